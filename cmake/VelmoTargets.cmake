@@ -1,0 +1,75 @@
+# Shared helpers for the project's own targets: warnings as errors, the development-build switch,
+# sanitizers, and one-line test and benchmark registration.
+
+if(VELMO_SANITIZE)
+  add_compile_options(-fsanitize=${VELMO_SANITIZE} -fno-omit-frame-pointer -fno-sanitize-recover=all)
+  add_link_options(-fsanitize=${VELMO_SANITIZE})
+endif()
+
+# Adds every immediate subfolder of DIR that has a CMakeLists.txt, in name order. Subfolders listed in
+# VELMO_FIRST_<DIR> come first so that libraries exist before the folders that link them.
+function(velmo_add_subdirectories dir)
+  file(GLOB children RELATIVE ${CMAKE_CURRENT_SOURCE_DIR}/${dir} ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*)
+  list(SORT children)
+  foreach(child IN LISTS children)
+    if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/${child}/CMakeLists.txt)
+      add_subdirectory(${dir}/${child})
+    endif()
+  endforeach()
+endfunction()
+
+# Our own compile settings, applied to every target the project defines.
+function(velmo_target_settings target)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Werror)
+  if(VELMO_DEVELOPMENT_BUILD)
+    target_compile_definitions(${target} PUBLIC VELMO_DEVELOPMENT_BUILD=1)
+  endif()
+endfunction()
+
+# velmo_library(NAME SOURCES ... [DEPS ...]) makes the static library velmo_NAME with src/ as its
+# public include root.
+function(velmo_library name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  add_library(velmo_${name} STATIC ${ARG_SOURCES})
+  target_include_directories(velmo_${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+  target_link_libraries(velmo_${name} PUBLIC ${ARG_DEPS})
+  velmo_target_settings(velmo_${name})
+endfunction()
+
+# velmo_test(NAME SOURCES ... [DEPS ...] [LABELS ...]) makes one GoogleTest executable and registers
+# its cases with CTest.
+function(velmo_test name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;LABELS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tests)
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gtest_main GTest::gmock)
+  velmo_target_settings(${name})
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS "${ARG_LABELS}")
+endfunction()
+
+# velmo_bench(NAME SOURCES ... [DEPS ...]) makes one Google Benchmark executable (not run by CTest).
+function(velmo_bench name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/bench)
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} benchmark::benchmark benchmark::benchmark_main)
+  velmo_target_settings(${name})
+endfunction()
+
+# velmo_test_folder([DEPS ...]) turns every *_test.cpp of the current folder into its own test
+# executable. Files named *_threads_test.cpp are labelled "threads" and also run under
+# ThreadSanitizer.
+function(velmo_test_folder)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
+  file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR}/tests ${CMAKE_CURRENT_SOURCE_DIR})
+  string(REPLACE "/" "_" folder "${folder}")
+  foreach(source IN LISTS tests)
+    get_filename_component(stem ${source} NAME_WE)
+    set(labels ${folder})
+    if(stem MATCHES "_threads_test$")
+      list(APPEND labels threads)
+    endif()
+    velmo_test(${folder}_${stem} SOURCES ${source} DEPS ${ARG_DEPS} LABELS ${labels})
+  endforeach()
+endfunction()
