@@ -4,7 +4,11 @@
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 
-wanted=$(grep -hvE '^\s*(#|$)' "$here"/packages.txt "$here"/setup.d/*.packages 2>/dev/null | sort -u)
+lists=("$here"/packages.txt)
+for extra in "$here"/setup.d/*.packages; do
+  [ -e "$extra" ] && lists+=("$extra")
+done
+wanted=$(cat "${lists[@]}" | grep -vE '^[[:space:]]*(#|$)' | sort -u)
 missing=()
 for pkg in $wanted; do
   if ! dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q 'install ok installed'; then
