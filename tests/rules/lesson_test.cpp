@@ -164,8 +164,10 @@ INSTANTIATE_TEST_SUITE_P(
         AttemptCase{"break-before-six", {{1, 3, 2}, {5, 6, 1}}, true, true},
         AttemptCase{"break-before-six", {{5, 6, 1}, {1, 3, 2}}, false, false},
         AttemptCase{"break-before-six", {{10, 11, 1}, {11, 13, 2}}, true, false},
+        AttemptCase{"break-before-six", {{1, 2, 1}, {2, 4, 2}}, true, false},
         // One Black checker is already past the block, so the six points are allowed.
         AttemptCase{"permitted-six", {{5, 6, 1}, {9, 11, 2}}, true, true},
+        AttemptCase{"permitted-six", {{9, 10, 1}, {9, 11, 2}}, true, false},
         AttemptCase{"permitted-six", {{9, 10, 1}, {10, 12, 2}}, false, false},
         AttemptCase{"enter-home-first", {{17, 23, 6}, {23, Off, 1}}, true, true},
         AttemptCase{"enter-home-first", {{17, 18, 1}, {18, Off, 6}}, true, true},
