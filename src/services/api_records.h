@@ -23,47 +23,47 @@ struct ApiAccountOutcomes {
 
 // The signed-in player as the backend reports it (GET "/me", PATCH "/me/profile", sign-in replies).
 struct ApiAccount {
-    WireText id;           // account id: the identity every stale-result test compares
-    WireText displayName;  // blank: shown as a guest
-    WireText avatarId;
-    WireText badgeId;
-    WireText badgeEdition;
-    WireText badgeLeague;
+    WireText id{};           // account id: the identity every stale-result test compares
+    WireText displayName{};  // blank: shown as a guest
+    WireText avatarId{};
+    WireText badgeId{};
+    WireText badgeEdition{};
+    WireText badgeLeague{};
     std::int64_t badgeSeason = 0;
     bool linked = false;  // linked to an e-mail address (not a guest)
     std::int32_t rating = 0;
     std::int32_t ratedGames = 0;
     std::int32_t wins = 0;
-    std::optional<ApiAccountOutcomes> outcomes;
+    std::optional<ApiAccountOutcomes> outcomes{};
     VELMO_WIRE_FIELDS(id, displayName, avatarId, badgeId, badgeEdition, badgeLeague, badgeSeason, linked, rating,
                       ratedGames, wins, outcomes)
 };
 
 // Reply of the guest, refresh and e-mail verification routes; also the stored sign-in record.
 struct SessionReply {
-    std::optional<ApiAccount> account;
-    WireText accessToken;
-    WireText refreshToken;
+    std::optional<ApiAccount> account{};
+    WireText accessToken{};
+    WireText refreshToken{};
     VELMO_WIRE_FIELDS(account, accessToken, refreshToken)
 };
 
 // Reply of POST "/auth/email/request": the challenge sent back with the mailed code.
 struct EmailChallengeReply {
-    WireText challengeId;
+    WireText challengeId{};
     VELMO_WIRE_FIELDS(challengeId)
 };
 
 // Reply of GET "/configuration": dice-signing public keys in PEM form.
 struct ConfigurationReply {
-    WireText signingPublicKeyPem;
-    std::optional<std::vector<std::string>> signingPublicKeys;
+    WireText signingPublicKeyPem{};
+    std::optional<std::vector<std::string>> signingPublicKeys{};
     VELMO_WIRE_FIELDS(signingPublicKeyPem, signingPublicKeys)
 };
 
 // Reply of POST and GET "/queue"; status "matched" means `matchId` names the match found.
 struct QueueReply {
-    WireText status;
-    WireText matchId;
+    WireText status{};
+    WireText matchId{};
     VELMO_WIRE_FIELDS(status, matchId)
 };
 
@@ -74,7 +74,7 @@ struct EmptyReply {
 
 // A board position. `points` must hold exactly 24 signed counts for a reader to use it.
 struct PositionReply {
-    std::optional<std::vector<std::int32_t>> points;
+    std::optional<std::vector<std::int32_t>> points{};
     std::int32_t whiteOff = 0;
     std::int32_t blackOff = 0;
     std::int32_t toMove = 0;
@@ -90,33 +90,33 @@ struct PositionReply {
 
 // The backend's authoritative snapshot of one online match.
 struct MatchReply {
-    WireText id;
-    WireText whiteId;
-    WireText blackId;
-    WireText status;  // "preparing", "active", "finished", "void", "cancelled_before_start", ...
-    WireText rulesVersion;
-    WireText rngVersion;
-    WireText deadline;
-    WireText serverTime;
-    WireText finishReason;  // "oin", "mars", "timeout", "resign"
-    WireText commitment;
-    WireText commitmentSignature;
-    WireText signingKeyId;
-    WireText whiteNonce;
-    WireText blackNonce;
-    WireText startSignature;
-    WireText revealedSeed;
-    WireText finalSignature;
+    WireText id{};
+    WireText whiteId{};
+    WireText blackId{};
+    WireText status{};  // "preparing", "active", "finished", "void", "cancelled_before_start", ...
+    WireText rulesVersion{};
+    WireText rngVersion{};
+    WireText deadline{};
+    WireText serverTime{};
+    WireText finishReason{};  // "oin", "mars", "timeout", "resign"
+    WireText commitment{};
+    WireText commitmentSignature{};
+    WireText signingKeyId{};
+    WireText whiteNonce{};
+    WireText blackNonce{};
+    WireText startSignature{};
+    WireText revealedSeed{};
+    WireText finalSignature{};
     std::int64_t sequence = 0;
     std::int64_t whiteRemainingMs = 0;
     std::int64_t blackRemainingMs = 0;
     std::int64_t finalRngByteOffset = 0;
-    std::optional<std::vector<std::int32_t>> dice;
+    std::optional<std::vector<std::int32_t>> dice{};
     std::int32_t winner = 0;
     bool whiteReady = false;
     bool blackReady = false;
     bool ranked = false;
-    std::optional<PositionReply> position;
+    std::optional<PositionReply> position{};
     VELMO_WIRE_FIELDS(id, whiteId, blackId, status, rulesVersion, rngVersion, deadline, serverTime, finishReason,
                       commitment, commitmentSignature, signingKeyId, whiteNonce, blackNonce, startSignature,
                       revealedSeed, finalSignature, sequence, whiteRemainingMs, blackRemainingMs,
@@ -125,21 +125,21 @@ struct MatchReply {
 
 // The roll that a logged match event announces.
 struct DiceEventPayload {
-    std::optional<std::vector<std::int32_t>> dice;
+    std::optional<std::vector<std::int32_t>> dice{};
     VELMO_WIRE_FIELDS(dice)
 };
 
 // One logged match event; the audit reads rolls from "opening_roll" and "turn_started".
 struct MatchEventReply {
     std::int64_t sequence = 0;
-    WireText kind;
-    std::optional<DiceEventPayload> payload;
+    WireText kind{};
+    std::optional<DiceEventPayload> payload{};
     VELMO_WIRE_FIELDS(sequence, kind, payload)
 };
 
 // GET "/matches/{id}/events": a bare array on the wire, read under the key "events".
 struct MatchEventsReply {
-    std::optional<std::vector<MatchEventReply>> events;
+    std::optional<std::vector<MatchEventReply>> events{};
     VELMO_WIRE_FIELDS(events)
 
     static constexpr const char* WrapKey = "events";
@@ -149,41 +149,41 @@ struct MatchEventsReply {
 
 // A raw reply body, not parsed; filled by the request pipeline, never read or written as JSON.
 struct ApiJsonReply {
-    std::string json;
+    std::string json{};
 };
 
 // The error body of a failed request.
 struct ApiProblem {
-    WireText code;
+    WireText code{};
     std::int32_t retryAfterSeconds = 0;
     VELMO_WIRE_FIELDS(code, retryAfterSeconds)
 };
 
 // Body of POST "/auth/refresh".
 struct RefreshRequest {
-    WireText refreshToken;
+    WireText refreshToken{};
     VELMO_WIRE_FIELDS(refreshToken)
 };
 
 // Body of POST "/auth/email/request".
 struct EmailRequest {
-    WireText email;
+    WireText email{};
     bool linkCurrentAccount = false;
     VELMO_WIRE_FIELDS(email, linkCurrentAccount)
 };
 
 // Body of POST "/auth/email/verify".
 struct EmailVerify {
-    WireText challengeId;
-    WireText code;
+    WireText challengeId{};
+    WireText code{};
     VELMO_WIRE_FIELDS(challengeId, code)
 };
 
 // The packaged "AppConfig" resource: the API origin and the dice-signing keys.
 struct ApiConfiguration {
-    WireText apiBaseUrl;
-    WireText fairnessPublicKeyPem;
-    std::optional<std::vector<std::string>> additionalFairnessPublicKeys;
+    WireText apiBaseUrl{};
+    WireText fairnessPublicKeyPem{};
+    std::optional<std::vector<std::string>> additionalFairnessPublicKeys{};
     VELMO_WIRE_FIELDS(apiBaseUrl, fairnessPublicKeyPem, additionalFairnessPublicKeys)
 };
 
