@@ -1,5 +1,7 @@
 #include "backend/auth_service.h"
 
+#include "platform/crypto/guid.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
@@ -18,21 +20,12 @@ std::string Lower(std::string_view text) {
 
 AuthService::AuthService() : random(std::random_device{}()) {}
 
-std::string AuthService::NewId() {
-    const std::uint64_t hi = (random() & 0xFFFFFFFFFFFF0FFFull) | 0x0000000000004000ull;
-    const std::uint64_t lo = (random() & 0x3FFFFFFFFFFFFFFFull) | 0x8000000000000000ull;
-    char text[37];
-    std::snprintf(text, sizeof text, "%08x-%04x-%04x-%04x-%012llx", static_cast<unsigned>(hi >> 32),
-                  static_cast<unsigned>((hi >> 16) & 0xFFFF), static_cast<unsigned>(hi & 0xFFFF),
-                  static_cast<unsigned>(lo >> 48), static_cast<unsigned long long>(lo & 0xFFFFFFFFFFFFull));
-    return text;
-}
+std::string AuthService::NewId() { return platform::crypto::NewGuid(); }
 
 std::string AuthService::NewToken(std::string_view kind) {
-    char text[40];
-    std::snprintf(text, sizeof text, "%016llx%016llx", static_cast<unsigned long long>(random()),
-                  static_cast<unsigned long long>(random()));
-    return std::string(kind) + "." + text;
+    auto id = platform::crypto::NewGuid();
+    std::erase(id, '-');
+    return std::string(kind) + "." + id;
 }
 
 SessionReply AuthService::IssueSession(const std::string& accountId) {

@@ -220,7 +220,11 @@ void TestBackend::Impl::Accept() {
     });
 }
 
-TestBackend::TestBackend() : impl(std::make_unique<Impl>(*this)) { RegisterAccountRoutes(*this); }
+TestBackend::TestBackend()
+    : impl(std::make_unique<Impl>(*this)), signingKey(platform::crypto::TestSigningKey::Generate()) {
+    configuration.signingPublicKeyPem = signingKey.PublicKeyPem();
+    RegisterAccountRoutes(*this);
+}
 
 TestBackend::~TestBackend() { Stop(); }
 

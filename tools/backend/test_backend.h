@@ -44,6 +44,7 @@
 
 #include "backend/auth_service.h"
 #include "backend/http_types.h"
+#include "platform/crypto/test_signing_key.h"
 
 namespace velmo::backend {
 
@@ -90,7 +91,12 @@ public:
     // The sign-in state: accounts, tokens, e-mail challenges. Inside a handler use it directly;
     // elsewhere through Exclusive.
     AuthService& Auth() { return auth; }
-    // The reply of GET "/configuration" (no keys until SetSigningKeys). Same locking as Auth().
+    // This run's dice-signing key, made fresh for every backend. Its PEM is what GET
+    // "/configuration" serves until SetSigningKeys says otherwise, and what a test puts in the
+    // client's "AppConfig".
+    const platform::crypto::TestSigningKey& SigningKey() const { return signingKey; }
+    std::string SigningKeyPem() const { return signingKey.PublicKeyPem(); }
+    // The reply of GET "/configuration". Same locking as Auth().
     ConfigurationReply& Configuration() { return configuration; }
 
     // Runs `work` under the backend's lock, for tests that read or change module state.
@@ -107,6 +113,7 @@ private:
     friend struct Impl;
     std::unique_ptr<Impl> impl;
     AuthService auth;
+    platform::crypto::TestSigningKey signingKey;
     ConfigurationReply configuration;
 };
 
