@@ -50,6 +50,7 @@ TEST(DataFolder, OverrideIsCreatedAndCanBeCleared) {
     DataFolder::SetOverride(folder);
     EXPECT_EQ(DataFolder::Path(), folder);
     EXPECT_TRUE(std::filesystem::is_directory(folder));
+    EXPECT_EQ(std::filesystem::status(folder).permissions(), std::filesystem::perms::owner_all);
     DataFolder::SetOverride(std::nullopt);
     EXPECT_EQ(DataFolder::Path(), temp.Path() / "xdg" / "velmo");
     EXPECT_TRUE(std::filesystem::is_directory(temp.Path() / "xdg" / "velmo"));
