@@ -1,4 +1,4 @@
-#include "localisation/ui_text.h"
+#include "localisation/l.h"
 #include "sessions/board_presentation.h"
 #include "sessions/board_snapshot.h"
 

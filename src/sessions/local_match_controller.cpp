@@ -1,6 +1,7 @@
 // The offline session's turn flow: new games and the opening roll, committing turns, the computer's
 // turn on a worker, forced passes, publishing, statuses and labels.
 
+#include "localisation/l.h"
 #include "sessions/local_match_controller.h"
 
 #include <algorithm>
@@ -48,10 +49,7 @@ LocalMatchController::LocalMatchController(Services services)
     : services(std::move(services)), saveFile(this->services.DataFolder) {
     if (this->services.Clock == nullptr) throw ArgumentNullError("services.Clock");
     if (this->services.Preferences == nullptr) throw ArgumentNullError("services.Preferences");
-    if (!this->services.Bot) {
-        this->services.Bot = [](const GameStatePtr& position, velmo::Dice roll, BotDifficulty level,
-                                std::stop_token token) { return HeuristicBot::ChooseTurn(*position, roll, level, token); };
-    }
+    if (!this->services.Bot) throw ArgumentNullError("services.Bot");
     if (!this->services.RandomBytes) this->services.RandomBytes = SystemRandomByte;
 }
 
@@ -241,8 +239,8 @@ void LocalMatchController::SetPresentation(BoardPresentationKind kind, const Boa
         for (std::size_t i = 0; i < 24; ++i) next->BeforePoints[i] = state->Points()[i];
         next->BeforeWhiteOff = state->WhiteOff();
         next->BeforeBlackOff = state->BlackOff();
-        next->BeforeFirstDie = dice.First;
-        next->BeforeSecondDie = dice.Second;
+        next->BeforeFirstDie = dice.First();
+        next->BeforeSecondDie = dice.Second();
     }
     if (kind == BoardPresentationKind::Opening) {
         next->RollingPlayer = -1;
@@ -251,13 +249,13 @@ void LocalMatchController::SetPresentation(BoardPresentationKind kind, const Boa
         next->RollingPlayer = static_cast<int>(state->ToMove());
         next->FirstPlayer = -1;
     }
-    next->FirstDie = dice.First;
-    next->SecondDie = dice.Second;
+    next->FirstDie = dice.First();
+    next->SecondDie = dice.Second();
     presentation = std::move(next);
 }
 
 void LocalMatchController::RefreshTurn() {
-    legalTurns = RulesEngine::GetLegalTurns(*state, dice);
+    legalTurns = RulesEngine::GetLegalTurns(state, dice);
     if (state->Result()) {
         status = ResultStatus();
     } else {
@@ -273,9 +271,9 @@ void LocalMatchController::RefreshTurn() {
 
 UiText LocalMatchController::ResultStatus() const {
     const auto& result = *state->Result();
-    const bool black = result.Winner == Player::Black;
+    const bool black = result.Winner() == Player::Black;
     const char* key = hotseat ? (black ? "play.dark_wins" : "play.light_wins") : (black ? "online.lost" : "online.won");
-    if (result.Kind == GameResultKind::Mars) return L::T("play.result_reason", L::T(key), L::T("play.result_mars"));
+    if (result.Kind() == GameResultKind::Mars) return L::T("play.result_reason", L::T(key), L::T("play.result_mars"));
     return L::T(key);
 }
 
@@ -359,7 +357,7 @@ void LocalMatchController::ReapRetiredTasks() {
 }
 
 void LocalMatchController::StartForcedPass() {
-    lastForcedPass = BoardPassNotice{static_cast<int>(state->ToMove()), dice.First, dice.Second, state->Ply(), false};
+    lastForcedPass = BoardPassNotice{static_cast<int>(state->ToMove()), dice.First(), dice.Second(), state->Ply(), false};
     isThinking = true;
     status = L::T("local.forced_pass");
     Publish();
@@ -381,9 +379,9 @@ void LocalMatchController::Commit(const TurnMove& turn, bool animateMoves) {
     auto turnSteps = turn.Steps();
     std::optional<BoardPassNotice> pass;
     if (turnSteps.empty())
-        pass = BoardPassNotice{static_cast<int>(state->ToMove()), dice.First, dice.Second, state->Ply(), true};
+        pass = BoardPassNotice{static_cast<int>(state->ToMove()), dice.First(), dice.Second(), state->Ply(), true};
 
-    auto next = RulesEngine::ApplyTurn(*state, dice, turn);
+    auto next = RulesEngine::ApplyTurn(state, dice, turn);
     if (pass) lastForcedPass = pass;
     state = std::move(next);
     ClearDraft();
@@ -393,7 +391,7 @@ void LocalMatchController::Commit(const TurnMove& turn, bool animateMoves) {
 
     std::vector<BoardMoveStep> steps;
     if (animateMoves)
-        for (const auto& step : turnSteps) steps.push_back(BoardMoveStep{sign, step.From, step.To, step.Die});
+        for (const auto& step : turnSteps) steps.push_back(BoardMoveStep{sign, step.From(), step.To(), step.Die()});
     const bool moves = !steps.empty();
     SetPresentation(moves ? BoardPresentationKind::Moves : BoardPresentationKind::Dice, before.get(), std::move(steps),
                     !state->Result());
@@ -408,7 +406,7 @@ void LocalMatchController::Commit(const TurnMove& turn, bool animateMoves) {
 void LocalMatchController::RecordRoll() {
     if (state->Result()) {
         finishedSeconds = ElapsedSeconds();
-    } else if (state->ToMove() == Player::White && dice.First == dice.Second) {
+    } else if (state->ToMove() == Player::White && dice.First() == dice.Second()) {
         ++ownDoubleTurns;
     }
 }

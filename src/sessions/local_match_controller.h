@@ -17,7 +17,8 @@
 #include "common/event.h"
 #include "common/preference_store.h"
 #include "localisation/ui_text.h"
-#include "rules/heuristic_bot.h"
+#include "sessions/bot_difficulty.h"
+#include "rules/rules_engine.h"
 #include "rules/training_lessons.h"
 #include "sessions/board_presentation.h"
 #include "sessions/lesson_guidance.h"
@@ -227,7 +228,7 @@ private:
     int selectedDie = 0;
     std::vector<CheckerMove> prefix;
     std::vector<int> gestureSizes;
-    LegalTurnList legalTurns;
+    TurnListPtr legalTurns;
     int selectedPoint = -1;
     bool lessonComplete = false;
     std::string presentationSession;
@@ -243,7 +244,7 @@ private:
 
     // lesson guidance cache
     const TrainingLesson* guideLesson = nullptr;
-    LegalTurnList guideLegalTurns;
+    TurnListPtr guideLegalTurns;
     std::vector<TurnMove> guideSolutions;
     std::vector<CheckerMove> guidePrefix;
     int guideSelectedPoint = -1;

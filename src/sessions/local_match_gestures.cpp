@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "localisation/l.h"
 #include "rules/game_state.h"
 #include "rules/rules_engine.h"
 #include "sessions/local_match_controller.h"
@@ -28,7 +29,7 @@ int LocalMatchController::ExplainedDestination(int source, int die) const {
 }
 
 void LocalMatchController::Reject(int source, int destination) {
-    auto rejection = RulesEngine::ExplainDestination(*state, dice, prefix, source, destination, selectedDie);
+    auto rejection = RulesEngine::ExplainDestination(state, dice, prefix, source, destination, selectedDie);
     if (rejection.IsAllowed()) return;
     moveRejected.Raise(MoveRejectionNotice{source, destination, rejection});
 }
@@ -36,7 +37,7 @@ void LocalMatchController::Reject(int source, int destination) {
 bool LocalMatchController::SelectSource(int source) {
     if (!MayInput() || source < 0 || source > 23) return false;
     auto next = NextSteps();
-    if (std::any_of(next.begin(), next.end(), [&](const CheckerMove& step) { return step.From == source; })) {
+    if (std::any_of(next.begin(), next.end(), [&](const CheckerMove& step) { return step.From() == source; })) {
         if (selectedDie != 0 && TurnDraftOptions::Routes(*legalTurns, prefix, source, selectedDie).empty()) selectedDie = 0;
         pendingMoveChoices.clear();
         selectedPoint = source;
@@ -67,7 +68,7 @@ void LocalMatchController::PressPoint(int point) {
             return;
         }
         auto next = NextSteps();
-        if (std::none_of(next.begin(), next.end(), [&](const CheckerMove& step) { return step.From == point; })) {
+        if (std::none_of(next.begin(), next.end(), [&](const CheckerMove& step) { return step.From() == point; })) {
             MoveFromTo(selectedPoint, point);
             CancelSelection();
             return;
@@ -115,7 +116,7 @@ void LocalMatchController::ApplyRoute(const MoveChoice& chosen) {
     ++userActionRevision;
 
     std::vector<BoardMoveStep> flights;
-    for (const auto& step : choice.Steps()) flights.push_back(BoardMoveStep{sign, step.From, step.To, step.Die});
+    for (const auto& step : choice.Steps()) flights.push_back(BoardMoveStep{sign, step.From(), step.To(), step.Die()});
     SetPresentation(BoardPresentationKind::Moves, before.get(), std::move(flights), false);
     status = L::T(CanConfirm() ? "local.turn_ready" : "local.continue_turn");
     Save();
@@ -127,7 +128,7 @@ void LocalMatchController::ApplyRoute(const MoveChoice& chosen) {
 void LocalMatchController::SelectDie(int die) {
     if (!MayInput()) return;
     auto next = NextSteps();
-    if (std::any_of(next.begin(), next.end(), [&](const CheckerMove& step) { return step.Die == die; })) {
+    if (std::any_of(next.begin(), next.end(), [&](const CheckerMove& step) { return step.Die() == die; })) {
         pendingMoveChoices.clear();
         selectedDie = die;
         status = L::T("local.die_selected", die);
@@ -137,7 +138,7 @@ void LocalMatchController::SelectDie(int die) {
     auto remaining = RemainingDice();
     if (selectedPoint < 0 || std::find(remaining.begin(), remaining.end(), die) == remaining.end()) return;
     int to = ExplainedDestination(selectedPoint, die);
-    auto rejection = RulesEngine::ExplainDestination(*state, dice, prefix, selectedPoint, to, die);
+    auto rejection = RulesEngine::ExplainDestination(state, dice, prefix, selectedPoint, to, die);
     if (!rejection.IsAllowed()) moveRejected.Raise(MoveRejectionNotice{selectedPoint, to, rejection});
 }
 
@@ -189,7 +190,7 @@ void LocalMatchController::UndoSteps(int size) {
     std::vector<BoardMoveStep> flights;
     for (int i = 0; i < n; ++i) {
         const auto& step = prefix[prefix.size() - 1 - static_cast<std::size_t>(i)];
-        flights.push_back(BoardMoveStep{sign, step.To, step.From, step.Die});
+        flights.push_back(BoardMoveStep{sign, step.To(), step.From(), step.Die()});
     }
     prefix.resize(prefix.size() - static_cast<std::size_t>(n));
     int left = n;

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "localisation/l.h"
 #include "localisation/learning_copy.h"
 #include "rules/rules_engine.h"
 #include "sessions/local_match_controller.h"
@@ -26,7 +27,7 @@ void LocalMatchController::StartLesson(int index) {
     state = currentLesson->Position();
     dice = currentLesson->Dice();
     ClearDraft();
-    legalTurns = RulesEngine::GetLegalTurns(*state, dice);
+    legalTurns = RulesEngine::GetLegalTurns(state, dice);
     SetPresentation(BoardPresentationKind::Reset, nullptr, {}, false);
     status = LearningCopy::For(currentLesson->Objective());
     services.Preferences->SetString(LessonLastKey, currentLesson->Id());
@@ -84,8 +85,8 @@ LessonGuidance LocalMatchController::ReadLessonGuidance() {
         }
         const auto& next = steps[prefix.size()];
         int score = 0;
-        if (selectedDie == 0 || next.Die == selectedDie) score += 1;
-        if (next.From == selectedPoint) score += 2;
+        if (selectedDie == 0 || next.Die() == selectedDie) score += 1;
+        if (next.From() == selectedPoint) score += 2;
         if (score > keptScore) {
             kept = &solution;
             keptScore = score;

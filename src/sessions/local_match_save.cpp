@@ -6,6 +6,8 @@
 #include <memory>
 #include <typeinfo>
 
+#include "localisation/l.h"
+#include "common/errors.h"
 #include "common/log.h"
 #include "rules/rules_engine.h"
 #include "sessions/local_match_controller.h"
@@ -26,7 +28,7 @@ BotDifficulty ClampDifficulty(int value) { return static_cast<BotDifficulty>(std
 
 GameStatePtr PositionOf(const TrainingSaveRecord& record) {
     if (!record.Points) throw ArgumentNullError("points");
-    return GameState::CreatePosition(*record.Points, record.WhiteOff, record.BlackOff,
+    return GameState::CreatePosition(std::span<const std::int32_t>(*record.Points), record.WhiteOff, record.BlackOff,
                                      static_cast<Player>(record.ToMove), static_cast<Player>(record.FirstPlayer),
                                      record.WhiteTurns, record.BlackTurns);
 }
@@ -43,8 +45,8 @@ TrainingSaveRecord LocalMatchController::MakeRecord() const {
     record.FirstPlayer = static_cast<int>(state->FirstPlayer());
     record.WhiteTurns = state->WhiteTurns();
     record.BlackTurns = state->BlackTurns();
-    record.FirstDie = dice.First;
-    record.SecondDie = dice.Second;
+    record.FirstDie = dice.First();
+    record.SecondDie = dice.Second();
     record.StatsVersion = hasRecordedStatistics ? 1 : 0;
     record.OwnDoubleTurns = ownDoubleTurns;
     record.ElapsedSeconds = ElapsedSeconds();
@@ -55,7 +57,7 @@ TrainingSaveRecord LocalMatchController::MakeRecord() const {
     record.LastPassSecond = lastForcedPass ? lastForcedPass->SecondDie : 0;
     record.LastPassPly = lastForcedPass ? lastForcedPass->Ply : 0;
     record.Points.emplace(state->Points().begin(), state->Points().end());
-    for (const auto& step : prefix) record.Draft.push_back(SavedStep{step.From, step.To, step.Die});
+    for (const auto& step : prefix) record.Draft.push_back(SavedStep{step.From(), step.To(), step.Die()});
     record.GestureSizes = gestureSizes;
     return record;
 }
@@ -100,12 +102,12 @@ bool LocalMatchController::LoadRecord(const TrainingSaveRecord& record) {
     // Everything is checked into locals first, so a refused file changes nothing half-way.
     GameStatePtr position;
     velmo::Dice roll{};
-    LegalTurnList turns;
+    TurnListPtr turns;
     std::vector<CheckerMove> draft;
     try {
         position = PositionOf(record);
         roll = velmo::Dice(record.FirstDie, record.SecondDie);
-        turns = RulesEngine::GetLegalTurns(*position, roll);
+        turns = RulesEngine::GetLegalTurns(position, roll);
         for (const auto& step : record.Draft) draft.emplace_back(step.From, step.To, step.Die);
     } catch (const std::exception& error) {
         Log::Warning("Training save could not be restored: " + TypeName(error));
@@ -161,8 +163,8 @@ bool LocalMatchController::LoadRecord(const TrainingSaveRecord& record) {
     // stays consistent with the snapshot that carries it.
     BoardSnapshot drafted;
     MatchViewData::ApplyDraft(*state, prefix, drafted.Points, drafted.WhiteOff, drafted.BlackOff);
-    drafted.FirstDie = dice.First;
-    drafted.SecondDie = dice.Second;
+    drafted.FirstDie = dice.First();
+    drafted.SecondDie = dice.Second();
     SetPresentation(BoardPresentationKind::Reset, &drafted, {}, false);
     status = state->Result() ? ResultStatus() : L::T("local.resumed");
     Publish();
@@ -211,7 +213,7 @@ bool LocalMatchController::TryGetSavedPreview(BoardSnapshot& preview) const {
         auto position = PositionOf(record);
         velmo::Dice roll(record.FirstDie, record.SecondDie);
         if (position->Result()) return false;
-        auto turns = RulesEngine::GetLegalTurns(*position, roll);
+        auto turns = RulesEngine::GetLegalTurns(position, roll);
         std::vector<CheckerMove> draft;
         for (const auto& step : record.Draft) draft.emplace_back(step.From, step.To, step.Die);
         if (std::none_of(turns->begin(), turns->end(),
@@ -219,8 +221,8 @@ bool LocalMatchController::TryGetSavedPreview(BoardSnapshot& preview) const {
             draft.clear();
         BoardSnapshot result;
         MatchViewData::ApplyDraft(*position, draft, result.Points, result.WhiteOff, result.BlackOff);
-        result.FirstDie = roll.First;
-        result.SecondDie = roll.Second;
+        result.FirstDie = roll.First();
+        result.SecondDie = roll.Second();
         result.CurrentPlayerIndex = static_cast<int>(position->ToMove());
         result.RemainingDice = TurnDraftOptions::Remaining(roll, draft);
         result.DieStates = MatchViewData::DiceStates(roll, draft, *turns);
@@ -240,8 +242,8 @@ LocalGameSummary LocalGameSummary::From(const GameState& position, BotDifficulty
     summary.DraftStepCount = draftCount;
     if (const auto& result = position.Result()) {
         summary.IsCompleted = true;
-        summary.WinnerPlayerIndex = static_cast<int>(result->Winner);
-        summary.ResultKind = result->Kind;
+        summary.WinnerPlayerIndex = static_cast<int>(result->Winner());
+        summary.ResultKind = result->Kind();
     } else {
         summary.CurrentPlayerIndex = static_cast<int>(position.ToMove());
     }

@@ -17,7 +17,6 @@
 
 namespace velmo {
 
-using GameStatePtr = std::shared_ptr<const GameState>;
 
 class IMatchSession {
 public:

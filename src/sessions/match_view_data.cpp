@@ -36,7 +36,7 @@ std::vector<BoardMoveTarget> MatchViewData::Targets(std::span<const MoveChoice> 
     for (const auto* route : best) {
         BoardMoveTarget target;
         target.Point = route->Destination();
-        for (const auto& step : route->Steps()) target.Dice.push_back(step.Die);
+        for (const auto& step : route->Steps()) target.Dice.push_back(step.Die());
         targets.push_back(std::move(target));
     }
     return targets;
@@ -44,15 +44,15 @@ std::vector<BoardMoveTarget> MatchViewData::Targets(std::span<const MoveChoice> 
 
 std::vector<BoardDieState> MatchViewData::DiceStates(const Dice& dice, std::span<const CheckerMove> prefix,
                                                      std::span<const TurnMove> turns) {
-    if (dice.First < 1 || dice.Second < 1) return {};
+    if (dice.First() < 1 || dice.Second() < 1) return {};
     std::vector<int> slots;
-    if (dice.First == dice.Second)
-        slots.assign(4, dice.First);
+    if (dice.First() == dice.Second())
+        slots.assign(4, dice.First());
     else
-        slots = {dice.First, dice.Second};
+        slots = {dice.First(), dice.Second()};
 
     std::vector<int> used;
-    for (const auto& step : prefix) used.push_back(step.Die);
+    for (const auto& step : prefix) used.push_back(step.Die());
     std::array<int, 7> counters{};
     std::vector<BoardDieState> states;
     states.reserve(slots.size());
@@ -70,7 +70,7 @@ std::vector<BoardDieState> MatchViewData::DiceStates(const Dice& dice, std::span
             if (!TurnDraftOptions::StartsWith(steps, prefix)) continue;
             int count = 0;
             for (std::size_t i = prefix.size(); i < steps.size(); ++i)
-                if (steps[i].Die == value) ++count;
+                if (steps[i].Die() == value) ++count;
             most = std::max(most, count);
         }
         states.push_back(k < most ? BoardDieState::Fresh : BoardDieState::Blocked);
@@ -98,9 +98,9 @@ void MatchViewData::ApplyDraft(const GameState& state, std::span<const CheckerMo
     const bool white = state.ToMove() == Player::White;
     const int sign = white ? 1 : -1;
     for (const auto& step : draft) {
-        points[static_cast<std::size_t>(step.From)] -= sign;
-        if (step.To >= 0)
-            points[static_cast<std::size_t>(step.To)] += sign;
+        points[static_cast<std::size_t>(step.From())] -= sign;
+        if (step.To() >= 0)
+            points[static_cast<std::size_t>(step.To())] += sign;
         else
             ++(white ? whiteOff : blackOff);
     }
@@ -119,12 +119,12 @@ BoardSnapshotPtr MatchViewData::Compose(const SnapshotInputs& in) {
             routes = TurnDraftOptions::Routes(in.LegalTurns, in.Draft, in.SelectedPoint, in.SelectedDie);
     }
 
-    snapshot->FirstDie = in.CurrentDice.First;
-    snapshot->SecondDie = in.CurrentDice.Second;
+    snapshot->FirstDie = in.CurrentDice.First();
+    snapshot->SecondDie = in.CurrentDice.Second();
     snapshot->SelectedPoint = in.SelectedPoint;
     for (const auto& step : next) {
-        PushDistinct(snapshot->Sources, step.From);
-        PushDistinct(snapshot->AvailableDice, step.Die);
+        PushDistinct(snapshot->Sources, step.From());
+        PushDistinct(snapshot->AvailableDice, step.Die());
     }
     snapshot->RemainingDice = in.RemainingDice;
     snapshot->CurrentPlayerIndex = in.CurrentPlayerIndex;

@@ -8,11 +8,11 @@ std::string MoveChoice::MakeId(std::span<const CheckerMove> steps) {
     std::string text;
     for (std::size_t i = 0; i < steps.size(); ++i) {
         if (i > 0) text += ';';
-        text += std::to_string(steps[i].From);
+        text += std::to_string(steps[i].From());
         text += ',';
-        text += std::to_string(steps[i].To);
+        text += std::to_string(steps[i].To());
         text += ',';
-        text += std::to_string(steps[i].Die);
+        text += std::to_string(steps[i].Die());
     }
     return text;
 }

@@ -18,7 +18,7 @@ public:
     // Each step as "from,to,die" joined by ";", e.g. "0,3,3;3,8,5" or "20,-1,6".
     const std::string& Id() const { return id; }
     // To of the last step; -1 bears the checker off.
-    int Destination() const { return steps.empty() ? -1 : steps.back().To; }
+    int Destination() const { return steps.empty() ? -1 : steps.back().To(); }
 
     static std::string MakeId(std::span<const CheckerMove> steps);
 

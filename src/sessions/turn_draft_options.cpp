@@ -19,7 +19,7 @@ bool Extends(const TurnMove& turn, std::span<const CheckerMove> prefix) {
 std::string RouteKey(int cursor, const std::vector<CheckerMove>& route) {
     std::vector<int> dice;
     dice.reserve(route.size());
-    for (const auto& step : route) dice.push_back(step.Die);
+    for (const auto& step : route) dice.push_back(step.Die());
     std::sort(dice.begin(), dice.end());
     std::string key = std::to_string(cursor);
     key += ':';
@@ -39,8 +39,8 @@ std::string ContinuationSignature(std::span<const TurnMove> turns, const std::ve
         if (!TurnDraftOptions::StartsWith(steps, full)) continue;
         std::array<int, 25> counters{};
         for (std::size_t i = full.size(); i < steps.size(); ++i) {
-            counters[static_cast<std::size_t>(steps[i].From)] -= 1;
-            counters[steps[i].To < 0 ? 24u : static_cast<std::size_t>(steps[i].To)] += 1;
+            counters[static_cast<std::size_t>(steps[i].From())] -= 1;
+            counters[steps[i].To() < 0 ? 24u : static_cast<std::size_t>(steps[i].To())] += 1;
         }
         std::string text;
         for (std::size_t i = 0; i < counters.size(); ++i) {
@@ -75,14 +75,14 @@ std::vector<CheckerMove> TurnDraftOptions::Next(std::span<const TurnMove> turns,
 }
 
 std::vector<int> TurnDraftOptions::Remaining(const Dice& dice, std::span<const CheckerMove> prefix) {
-    if (dice.First < 1 || dice.Second < 1) return {};
+    if (dice.First() < 1 || dice.Second() < 1) return {};
     std::vector<int> remaining;
-    if (dice.First == dice.Second)
-        remaining.assign(4, dice.First);
+    if (dice.First() == dice.Second())
+        remaining.assign(4, dice.First());
     else
-        remaining = {dice.First, dice.Second};
+        remaining = {dice.First(), dice.Second()};
     for (const auto& step : prefix) {
-        auto it = std::find(remaining.begin(), remaining.end(), step.Die);
+        auto it = std::find(remaining.begin(), remaining.end(), step.Die());
         if (it != remaining.end()) remaining.erase(it);
     }
     return remaining;
@@ -99,10 +99,10 @@ std::vector<MoveChoice> TurnDraftOptions::Routes(std::span<const TurnMove> turns
         int cursor = source;
         for (std::size_t i = prefix.size(); i < steps.size(); ++i) {
             const auto& step = steps[i];
-            if (step.From != cursor) break;
-            if (route.empty() && selectedDie != 0 && step.Die != selectedDie) break;
+            if (step.From() != cursor) break;
+            if (route.empty() && selectedDie != 0 && step.Die() != selectedDie) break;
             route.push_back(step);
-            cursor = step.To;
+            cursor = step.To();
             MoveChoice choice(route);
             auto key = RouteKey(cursor, route);
             auto found = candidates.find(key);
