@@ -242,7 +242,7 @@ TEST_F(LocalSession, SelectSourceExplainsTheFirstRemainingDie) {
 }
 
 TEST_F(LocalSession, SelectingADieNarrowsTheRoutes) {
-    StartHotseat(3, 5);
+    StartHotseat(5, 3);
     session->SelectDie(5);
     EXPECT_EQ(session->SelectedDie(), 5);
     EXPECT_EQ(session->Status(), "Die 5. Choose a destination");
@@ -257,7 +257,7 @@ TEST_F(LocalSession, SelectingADieNarrowsTheRoutes) {
 }
 
 TEST_F(LocalSession, ADieThatTheDraftUsedIsNotExplained) {
-    StartHotseat(3, 5);
+    StartHotseat(5, 3);
     session->MoveFromTo(0, 3);
     session->PressPoint(3);
     EventLog log(*session);
@@ -266,22 +266,26 @@ TEST_F(LocalSession, ADieThatTheDraftUsedIsNotExplained) {
     EXPECT_EQ(session->SelectedDie(), 0);
 }
 
-TEST_F(LocalSession, ADieTheSelectedCheckerCannotUseIsExplained) {
-    // White on 0 (14) and 6 (1); Black on 11 blocks the 5 from 6; 2-5.
+TEST_F(LocalSession, ADieThatNoStepCanUseIsExplainedForTheSelectedChecker) {
+    // Black holds 5 and 7: only the 2 can be played, from the head.
     SaveText save;
-    save.points = "[14,0,0,0,0,0,1,0,0,0,0,-1,-14,0,0,0,0,0,0,0,0,0,0,0]";
+    save.points = "[15,0,0,0,0,-1,0,-1,0,0,0,0,-13,0,0,0,0,0,0,0,0,0,0,0]";
     save.firstDie = 2;
     save.secondDie = 5;
     Resume(save);
-    session->PressPoint(0);
-    session->MoveFromTo(0, 2);
-    session->PressPoint(6);
-    ASSERT_EQ(session->SelectedPoint(), 6);
     EventLog log(*session);
-    session->SelectDie(5);
-    // The 5 can still be played by another checker, so it becomes the selected die.
-    EXPECT_EQ(session->SelectedDie(), 5);
+    session->SelectDie(5);  // no checker selected: nothing to explain
     EXPECT_TRUE(log.rejections.empty());
+    session->PressPoint(0);
+    session->SelectDie(5);
+    ASSERT_EQ(log.rejections.size(), 1u);
+    EXPECT_EQ(log.rejections[0].Source, 0);
+    EXPECT_EQ(log.rejections[0].Destination, 5);
+    EXPECT_EQ(log.rejections[0].Text().Resolve(), "The opponent occupies this point");
+    EXPECT_EQ(session->SelectedDie(), 0);
+    session->SelectDie(2);
+    EXPECT_EQ(session->SelectedDie(), 2);
+    EXPECT_EQ(session->SelectedPoint(), 0);
 }
 
 TEST_F(LocalSession, UndoTakesBackTheLastGesture) {
@@ -382,7 +386,7 @@ TEST_F(LocalSession, AWinningTurnShowsTheResultAndRollsNoDice) {
     EXPECT_EQ(presentation->Kind, BoardPresentationKind::Dice);
     EXPECT_TRUE(presentation->Steps.empty());
     EXPECT_EQ(session->Status(), "You won · mars");
-    EXPECT_EQ(session->TurnLabel(), "Game over");
+    EXPECT_EQ(session->TurnLabel(), "Game finished");
     EXPECT_TRUE(session->IsFinished());
     EXPECT_EQ(session->CurrentPlayerIndex(), -1);
     EXPECT_TRUE(session->RemainingDice().empty());

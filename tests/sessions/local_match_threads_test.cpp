@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "rules/cancellation.h"
 #include "sessions/session_harness.h"
 
 namespace velmo {

@@ -126,11 +126,13 @@ TEST(TurnDraftOptions, BearOffsWithDifferentContinuationsBothStay) {
     auto state = Position({{21, 1}, {23, 1}, {12, -15}}, 13);
     auto turns = RulesEngine::GetLegalTurns(state, Dice(1, 4));
     auto routes = TurnDraftOptions::Routes(*turns, {}, 21, 0);
-    EXPECT_EQ(Ids(routes), (std::vector<std::string>{"21,22,1", "21,-1,4", "21,22,1;22,-1,4"}));
+    EXPECT_EQ(Ids(routes), (std::vector<std::string>{"21,-1,4", "21,22,1", "21,22,1;22,-1,4"}));
+    // One target per destination, from its shortest route.
     auto targets = MatchViewData::Targets(routes);
     ASSERT_EQ(targets.size(), 2u);
-    EXPECT_EQ(targets[1].Point, -1);
-    EXPECT_EQ(targets[1].Dice, (std::vector<int>{4}));
+    EXPECT_EQ(targets[0].Point, -1);
+    EXPECT_EQ(targets[0].Dice, (std::vector<int>{4}));
+    EXPECT_EQ(targets[1].Point, 22);
 }
 
 TEST(MatchViewData, DiceStatesBlockSixesThatCannotBePlayed) {
