@@ -461,7 +461,7 @@ TEST_F(LocalSession, ConfirmingAgainstTheComputerShowsTheRollWithoutFlights) {
     session->Confirm();
     EXPECT_TRUE(session->IsThinking());
     EXPECT_EQ(session->Status(), "Computer is thinking");
-    EXPECT_EQ(session->TurnLabel(), "Opponent's turn");
+    EXPECT_EQ(session->TurnLabel(), "Opponent’s turn");
     auto presentation = session->Snapshot()->Presentation;
     EXPECT_EQ(presentation->Kind, BoardPresentationKind::Dice);
     EXPECT_TRUE(presentation->Steps.empty());
