@@ -66,15 +66,18 @@ bool RulesEngine::TryGetLegalTurns(const GameStatePtr& state, Dice dice, SearchB
         turns = EmptyTurns();
         return true;
     }
-    auto list = std::make_shared<TurnList>();
+    // The search grows a per-thread scratch list (kept turns are dropped whenever a longer sequence
+    // turns up); the shared list is then made once at its final size.
+    thread_local TurnList scratch;
     TurnSearch search(*state, dice, budget, cancellation);
-    const bool complete = search.Run(*list);
+    const bool complete = search.Run(scratch);
     visitedNodes = search.VisitedNodes();
     if (!complete) {
         turns = EmptyTurns();
         return false;
     }
-    turns = std::move(list);
+    turns = std::make_shared<const TurnList>(scratch.begin(), scratch.end());
+    if (scratch.capacity() > 65536) TurnList().swap(scratch);  // do not pin a rare huge list
     return true;
 }
 
@@ -87,8 +90,11 @@ TurnListPtr RulesEngine::GetLegalTurns(const GameStatePtr& state, Dice dice,
 }
 
 GameStatePtr RulesEngine::ApplyTurn(const GameStatePtr& state, Dice dice, const TurnMove& turn) {
-    const TurnListPtr legal = GetLegalTurns(state, dice);
-    for (const TurnMove& candidate : *legal) {
+    // The list is only looked through here, so it need not be shared: search into a per-thread buffer.
+    thread_local TurnList legal;
+    int visited = 0;
+    TryGetLegalTurns(state, dice, nullptr, legal, visited);
+    for (const TurnMove& candidate : legal) {
         if (candidate == turn) return ApplyKnownLegalTurn(state, candidate);
     }
     throw InvalidMoveException(InvalidMoveException::IllegalTurnMessage);

@@ -57,7 +57,7 @@ std::vector<std::int32_t> V(const Points& p) {
 
 class CreatePositionRefuses : public ::testing::TestWithParam<InvalidPosition> {};
 
-TEST_P(CreatePositionRefuses, WithTheFirstFailedCheck) {
+TEST_P(CreatePositionRefuses, NamesTheFirstBrokenRule) {
     const InvalidPosition& c = GetParam();
     std::optional<std::span<const std::int32_t>> points;
     if (c.points) points = std::span<const std::int32_t>(*c.points);

@@ -150,7 +150,7 @@ std::string Iso8601::FormatRoundTrip(std::int64_t unixMs) {
     const std::int64_t msOfDay = unixMs - days * MsPerDay;
     const CivilDate date = CivilFromDays(days);
     const auto secondsOfDay = static_cast<int>(msOfDay / 1000);
-    char buffer[40];
+    char buffer[128];  // room for any int fields, which keeps the format checker quiet
     std::snprintf(buffer, sizeof buffer, "%04d-%02u-%02uT%02d:%02d:%02d.%03d0000Z",
                   static_cast<int>(date.year), date.month, date.day, secondsOfDay / 3600,
                   secondsOfDay / 60 % 60, secondsOfDay % 60, static_cast<int>(msOfDay % 1000));

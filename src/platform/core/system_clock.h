@@ -12,6 +12,7 @@ public:
     SystemClock();
     double RealtimeSinceStartup() const override;
     double UnscaledDeltaTime() const override { return delta; }
+    std::int64_t UtcNowUnixMs() const override;
     void BeginFrame() override;
 
 private:
