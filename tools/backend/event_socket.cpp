@@ -425,6 +425,7 @@ void EventSocketHub::Stop() {
         live.assign(impl->sessions.begin(), impl->sessions.end());
     }
     for (const auto& session : live) session->Shutdown();
+    live.clear();
     if (impl->io && impl->thread.joinable()) {
         asio::post(*impl->io, [impl = impl] {
             beast::error_code ignored;
@@ -433,6 +434,14 @@ void EventSocketHub::Stop() {
         // Let the shutdowns run, then stop whatever is left.
         asio::post(*impl->io, [impl = impl] { impl->io->stop(); });
         impl->thread.join();
+        {
+            std::lock_guard guard(impl->lock);
+            impl->sessions.clear();
+            impl->open.clear();
+        }
+        // Handlers that never ran hold the hub and its sessions; destroying the context frees them.
+        impl->acceptor.reset();
+        impl->io.reset();
     }
     std::lock_guard guard(impl->lock);
     impl->sessions.clear();
