@@ -9,6 +9,7 @@
 #include "platform/crypto/hashing.h"
 #include "platform/crypto/secure_memory.h"
 #include "platform/crypto/secure_random.h"
+#include "rules/game_state.h"
 
 namespace velmo {
 namespace {
@@ -16,7 +17,7 @@ namespace {
 namespace crypto = platform::crypto;
 
 constexpr std::string_view kRngVersion = "velmo-rng-1";
-constexpr std::string_view kRulesVersion = "1.0";
+constexpr std::string_view kRulesVersion = GameState::RulesetVersion;
 constexpr std::string_view kStreamInfo = "velmo-dice-stream-v1";
 constexpr std::string_view kPemBegin = "-----BEGIN PUBLIC KEY-----";
 constexpr std::string_view kPemEnd = "-----END PUBLIC KEY-----";

@@ -8,7 +8,7 @@
 #include "common/log.h"
 #include "platform/core/clock.h"
 #include "platform/core/resources.h"
-#include "platform/crypto/guid.h"
+#include "platform/core/guid.h"
 #include "platform/secure_storage/secure_string_storage.h"
 #include "rules/fair_dice.h"
 #include "services/api_uri.h"
@@ -490,7 +490,7 @@ ApiCall VelmoApiClient::TryGetPresentationEvents(std::string matchId, std::int64
         else
             completed(std::nullopt);
     };
-    if (!platform::crypto::IsCanonicalGuid(matchId)) {
+    if (!platform::Guid::IsCanonicalNonZero(matchId)) {
         // Never put an unchecked id into a path: deliver none without a request.
         return StartFlow([completed](FlowTask& flow) {
             flow.Finish();

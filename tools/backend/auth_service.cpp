@@ -1,6 +1,6 @@
 #include "backend/auth_service.h"
 
-#include "platform/crypto/guid.h"
+#include "platform/core/guid.h"
 
 #include <algorithm>
 #include <cctype>
@@ -20,10 +20,10 @@ std::string Lower(std::string_view text) {
 
 AuthService::AuthService() : random(std::random_device{}()) {}
 
-std::string AuthService::NewId() { return platform::crypto::NewGuid(); }
+std::string AuthService::NewId() { return platform::Guid::NewV4().ToString(); }
 
 std::string AuthService::NewToken(std::string_view kind) {
-    auto id = platform::crypto::NewGuid();
+    auto id = platform::Guid::NewV4().ToString();
     std::erase(id, '-');
     return std::string(kind) + "." + id;
 }
