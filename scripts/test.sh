@@ -32,5 +32,5 @@ for preset in dev asan tsan; do
     status=1
   fi
 done
-echo "all builds: $passed passed, $failed failed"
+echo "total: $passed passed, $failed failed"
 exit $status

@@ -1,0 +1,84 @@
+#include "localisation/composite_format.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "localisation/ui_culture.h"
+#include "localisation/ui_format_error.h"
+
+namespace velmo {
+namespace {
+
+struct FormatCase {
+    const char* format;
+    std::vector<FormatArgument> arguments;
+    const char* english;
+    const char* russian;
+};
+
+class CompositeFormatCases : public ::testing::TestWithParam<FormatCase> {};
+
+TEST_P(CompositeFormatCases, FormatsInBothCultures) {
+    const auto& c = GetParam();
+    EXPECT_EQ(CompositeFormat::Format(c.format, c.arguments, UiCulture::English()), c.english) << c.format;
+    EXPECT_EQ(CompositeFormat::Format(c.format, c.arguments, UiCulture::Russian()), c.russian) << c.format;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, CompositeFormatCases,
+    ::testing::Values(
+        FormatCase{"Rating {0} ({1:+0;-0;0})",
+                   {std::int64_t{1510}, std::int64_t{12}},
+                   "Rating 1510 (+12)",
+                   "Rating 1510 (+12)"},
+        FormatCase{"({0:+0;-0;0})", {std::int64_t{-8}}, "(-8)", "(-8)"},
+        FormatCase{"({0:+0;-0;0})", {std::int64_t{0}}, "(0)", "(0)"},
+        FormatCase{"{0:N0} bytes", {std::int64_t{12345}}, "12,345 bytes", "12\u00A0345 bytes"},
+        FormatCase{"{0:N0}", {std::int64_t{-1234567}}, "-1,234,567", "-1\u00A0234\u00A0567"},
+        FormatCase{"{0:N0}", {std::int64_t{999}}, "999", "999"},
+        FormatCase{"{0:N0}", {2.5e3}, "2,500", "2\u00A0500"},
+        FormatCase{"{0:N2}", {1234.5}, "1,234.50", "1\u00A0234,50"}, FormatCase{"{0}", {1.5}, "1.5", "1,5"},
+        FormatCase{"{0:F1}", {std::int64_t{7}}, "7.0", "7,0"},
+        FormatCase{"{0:D3}", {std::int64_t{7}}, "007", "007"},
+        FormatCase{"{0:N0}",
+                   {std::uint64_t{18446744073709551615ull}},
+                   "18,446,744,073,709,551,615",
+                   "18\u00A0446\u00A0744\u00A0073\u00A0709\u00A0551\u00A0615"},
+        FormatCase{"{0}", {std::int64_t{INT64_MIN}}, "-9223372036854775808", "-9223372036854775808"},
+        FormatCase{"{0:#,##0.0#}", {1234.567}, "1,234.57", "1\u00A0234,57"},
+        FormatCase{"{0:00}:{1:00}", {std::int64_t{5}, std::int64_t{7}}, "05:07", "05:07"},
+        FormatCase{"{0:0%}", {0.25}, "25%", "25%"}, FormatCase{"{0:'#'0}", {std::int64_t{3}}, "#3", "#3"},
+        // Strings ignore number formats; later arguments without a placeholder are ignored.
+        FormatCase{
+            "{0:N0} · {1}", {std::string("abc"), std::string("x"), std::int64_t{9}}, "abc · x", "abc · x"},
+        FormatCase{"{0}.  {1}{2}",
+                   {std::int64_t{3}, std::string("Ann"), std::string("  · you")},
+                   "3.  Ann  · you",
+                   "3.  Ann  · you"},
+        FormatCase{"{{0}} {0}", {std::string("a")}, "{0} a", "{0} a"},
+        FormatCase{"[{0,4}][{0,-4}]", {std::int64_t{7}}, "[   7][7   ]", "[   7][7   ]"},
+        FormatCase{"line\nbreak {0}", {std::string("ж")}, "line\nbreak ж", "line\nbreak ж"},
+        FormatCase{"no placeholders", {}, "no placeholders", "no placeholders"}));
+
+TEST(CompositeFormat, MalformedTextsAndMissingArgumentsRaise) {
+    const std::vector<FormatArgument> one{std::int64_t{1}};
+    for (const char* format :
+         {"{1}", "{0", "{0}}x}", "x}", "{a}", "{}", "{0,}", "{0:N0", "{-1}", "{0:D2}x{9999999}"}) {
+        EXPECT_THROW(CompositeFormat::Format(format, one, UiCulture::English()), UiFormatError) << format;
+    }
+    EXPECT_THROW(CompositeFormat::Format("{0:D2}", std::vector<FormatArgument>{1.5}, UiCulture::English()),
+                 UiFormatError);
+    EXPECT_THROW(CompositeFormat::Format("{0:Q}", one, UiCulture::English()), UiFormatError);
+}
+
+TEST(CompositeFormat, PlaceholderNumbers) {
+    EXPECT_EQ(CompositeFormat::PlaceholderNumbers("Ход {0} · {1} · {2} > {3} · кость {4}"),
+              (std::vector<int>{0, 1, 2, 3, 4}));
+    EXPECT_EQ(CompositeFormat::PlaceholderNumbers("{1:+0;-0;0} {0} {1}"), (std::vector<int>{0, 1}));
+    EXPECT_EQ(CompositeFormat::PlaceholderNumbers("{{0}} plain"), std::vector<int>{});
+    EXPECT_THROW(CompositeFormat::PlaceholderNumbers("{0"), UiFormatError);
+}
+
+}  // namespace
+}  // namespace velmo
