@@ -180,8 +180,10 @@ void Canvas::HandleInput(const InputEvent& input) {
             Node* selectTarget = FindHandler(hit, SelectEvents);
             if (Selected() && selectTarget != Selected()) SetSelected(nullptr);
             Node* down = FindHandler(hit, PointerDownEvents);
-            state.press = Handle<Node>(down);
-            state.click = Handle<Node>(FindHandler(hit, PointerClickEvents));
+            Node* click = FindHandler(hit, PointerClickEvents);
+            // Without a down handler, the click handler is what was pressed (and gets the up).
+            state.press = Handle<Node>(down ? down : click);
+            state.click = Handle<Node>(click);
             state.drag = Handle<Node>(FindHandler(hit, DragEvents));
             Send(down, PointerDownEvents, [&](Component& c) { c.OnPointerDown(event); });
             break;
