@@ -24,7 +24,8 @@ platform::Routine UiMotion::Run(const platform::IClock& clock, float seconds, st
     DemandRendering::RequestFullRate(std::max(duration, 0.0f) + 0.1f);
     if (apply) apply(0);
     double elapsed = 0;
-    while (elapsed < duration) {
+    // A microsecond of slack, so that a duration given as a float ends on the frame it names.
+    while (elapsed + 1e-6 < duration) {
         co_await platform::NextFrame{};
         elapsed += clock.UnscaledDeltaTime();
         const float t = std::clamp(static_cast<float>(elapsed / std::max(static_cast<double>(duration), 0.0001)), 0.0f, 1.0f);
