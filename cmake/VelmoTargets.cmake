@@ -21,6 +21,12 @@ endfunction()
 # Our own compile settings, applied to every target the project defines.
 function(velmo_target_settings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Werror)
+  # GCC 12's optimiser reports std::string and std::vector copies it cannot prove safe (GCC bugs
+  # 105329, 106199). In optimised builds those three stay warnings; debug builds keep them as errors.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+    target_compile_options(${target} PRIVATE
+      $<$<NOT:$<CONFIG:Debug>>:-Wno-error=restrict -Wno-error=stringop-overflow -Wno-error=array-bounds>)
+  endif()
   if(VELMO_DEVELOPMENT_BUILD)
     target_compile_definitions(${target} PUBLIC VELMO_DEVELOPMENT_BUILD=1)
   endif()

@@ -28,12 +28,12 @@ UiText L::TArgs(std::string_view key, std::span<const UiTextArgument> arguments)
 
 UiText L::Date(std::string_view isoTimestamp) {
     const auto instant = platform::Iso8601::TryParseUnixMs(isoTimestamp);
-    if (!instant) return T("common.date_unavailable");
+    if (!instant) return L::T("common.date_unavailable");
     return DateFromUnixMilliseconds(*instant);
 }
 
 UiText L::Date(const char* isoTimestamp) {
-    if (isoTimestamp == nullptr) return T("common.date_unavailable");
+    if (isoTimestamp == nullptr) return L::T("common.date_unavailable");
     return Date(std::string_view(isoTimestamp));
 }
 

@@ -5,6 +5,7 @@
 
 namespace velmo {
 
+ILocalizedTextTarget::ILocalizedTextTarget() = default;
 ILocalizedTextTarget::~ILocalizedTextTarget() = default;
 
 LocalizedLabel& ILocalizedTextTarget::EnsureLocalized() {

@@ -25,7 +25,7 @@ public:
     LocalizedLabel& EnsureLocalized();
 
 protected:
-    ILocalizedTextTarget() = default;
+    ILocalizedTextTarget();
 
 private:
     std::unique_ptr<LocalizedLabel> localized;

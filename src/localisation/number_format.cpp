@@ -108,6 +108,14 @@ std::string ShortestFloating(double value, const UiCulture& culture) {
     return out;
 }
 
+std::string Signed(bool negative, const std::string& digits, const UiCulture& culture) {
+    std::string out;
+    out.reserve(digits.size() + 1);
+    if (negative) out.append(culture.NegativeSign());
+    out.append(digits);
+    return out;
+}
+
 std::string Standard(const FormatNumber& value, char letter, int precision, const UiCulture& culture) {
     const bool floating = IsFloating(value);
     if (floating && !std::isfinite(std::get<double>(value))) return SpecialFloating(std::get<double>(value));
@@ -130,7 +138,7 @@ std::string Standard(const FormatNumber& value, char letter, int precision, cons
             auto magnitude = MagnitudeDigits(value);
             if (precision > 0 && magnitude.size() < static_cast<std::size_t>(precision))
                 magnitude.insert(0, static_cast<std::size_t>(precision) - magnitude.size(), '0');
-            return (IsNegative(value) ? std::string(culture.NegativeSign()) : std::string()) + magnitude;
+            return Signed(IsNegative(value), magnitude, culture);
         }
         case 'X': {
             if (floating) throw UiFormatError("Format specifier was invalid.");
@@ -146,8 +154,7 @@ std::string Standard(const FormatNumber& value, char letter, int precision, cons
         }
         case 'G': {
             if (floating) return ShortestFloating(std::get<double>(value), culture);
-            return (IsNegative(value) ? std::string(culture.NegativeSign()) : std::string()) +
-                   MagnitudeDigits(value);
+            return Signed(IsNegative(value), MagnitudeDigits(value), culture);
         }
         default:
             throw UiFormatError("Format specifier was invalid.");

@@ -6,10 +6,10 @@
 #include "platform/crypto/base64.h"
 #include "platform/crypto/crypto_error.h"
 #include "platform/crypto/ecdsa_p256.h"
-#include "platform/crypto/guid.h"
 #include "platform/crypto/hashing.h"
 #include "platform/crypto/secure_memory.h"
 #include "platform/crypto/secure_random.h"
+#include "rules/game_state.h"
 
 namespace velmo {
 namespace {
@@ -17,7 +17,7 @@ namespace {
 namespace crypto = platform::crypto;
 
 constexpr std::string_view kRngVersion = "velmo-rng-1";
-constexpr std::string_view kRulesVersion = "1.0";
+constexpr std::string_view kRulesVersion = GameState::RulesetVersion;
 constexpr std::string_view kStreamInfo = "velmo-dice-stream-v1";
 constexpr std::string_view kPemBegin = "-----BEGIN PUBLIC KEY-----";
 constexpr std::string_view kPemEnd = "-----END PUBLIC KEY-----";
@@ -240,7 +240,20 @@ bool FairDice::ValidNonce(std::string_view nonce) {
 }
 
 bool FairDice::CanonicalId(std::string_view value) {
-    return crypto::IsCanonicalGuid(value);
+    // The lower-case 8-4-4-4-12 form is the only text that parses and gives itself back.
+    if (value.size() != 36) return false;
+    bool nonZero = false;
+    for (std::size_t i = 0; i < value.size(); ++i) {
+        const char c = value[i];
+        if (i == 8 || i == 13 || i == 18 || i == 23) {
+            if (c != '-') return false;
+        } else if ((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f')) {
+            nonZero = nonZero || c != '0';
+        } else {
+            return false;
+        }
+    }
+    return nonZero;
 }
 
 bool FairDice::LowerHex(std::string_view value, std::size_t length) {

@@ -5,13 +5,15 @@
 #include <optional>
 #include <string>
 
+#include "rules/game_state.h"
+
 namespace velmo {
 
 struct RandomProof {
-    std::string MatchId;  // canonical GUID text
-    std::string WhiteId;  // canonical GUID text
-    std::string BlackId;  // canonical GUID text, different from WhiteId
-    std::string RulesVersion = "1.0";
+    std::string MatchId;                                   // canonical GUID text
+    std::string WhiteId;                                   // canonical GUID text
+    std::string BlackId;                                   // canonical GUID text, different from WhiteId
+    std::string RulesVersion = GameState::RulesetVersion;  // "1.0"
     std::string RngVersion = "velmo-rng-1";
     std::string Commitment;                   // 64 lower-case hex digits
     std::string CommitmentSignature;          // base64 DER ECDSA signature of the commitment payload

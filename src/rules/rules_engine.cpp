@@ -90,8 +90,11 @@ TurnListPtr RulesEngine::GetLegalTurns(const GameStatePtr& state, Dice dice,
 }
 
 GameStatePtr RulesEngine::ApplyTurn(const GameStatePtr& state, Dice dice, const TurnMove& turn) {
-    const TurnListPtr legal = GetLegalTurns(state, dice);
-    for (const TurnMove& candidate : *legal) {
+    // The list is only looked through here, so it need not be shared: search into a per-thread buffer.
+    thread_local TurnList legal;
+    int visited = 0;
+    TryGetLegalTurns(state, dice, nullptr, legal, visited);
+    for (const TurnMove& candidate : legal) {
         if (candidate == turn) return ApplyKnownLegalTurn(state, candidate);
     }
     throw InvalidMoveException(InvalidMoveException::IllegalTurnMessage);

@@ -1,7 +1,10 @@
 #include "rules/turn_search.h"
 
+#include <array>
 #include <bit>
 #include <cassert>
+#include <cstring>
+#include <type_traits>
 
 #include "rules/cancellation.h"
 
@@ -41,11 +44,14 @@ TurnSearch::TurnSearch(const GameState& state, Dice dice, SearchBudget* budget,
     // The opponent's route starts 12 points after ours.
     opponentAhead = RotateHalf(opponentMask);
 
+    blockStoodAtStart = blockRuleApplies && CreatesForbiddenPrime(ownMask);
     if (isDouble) {
+        diceLeft = 4;
         dieKinds = 1;
         dieValue[0] = dice.First();
         dieLeft[0] = 4;
     } else {
+        diceLeft = 2;
         dieKinds = 2;
         dieValue[0] = dice.First() < dice.Second() ? dice.First() : dice.Second();
         dieValue[1] = dice.First() < dice.Second() ? dice.Second() : dice.First();
@@ -90,8 +96,8 @@ std::uint32_t TurnSearch::Sources(int die, int headDepartures) const noexcept {
 // the opponent's route (or the opponent has borne off). Windows are taken along the opponent's route,
 // starting at its positions 0..18. If the highest window has an opponent checker ahead of it, so does
 // every lower one, so only that window decides.
-bool TurnSearch::CreatesForbiddenPrime() const noexcept {
-    const std::uint32_t m = RotateHalf(ownMask);
+bool TurnSearch::CreatesForbiddenPrime(std::uint32_t occupied) const noexcept {
+    const std::uint32_t m = RotateHalf(occupied);
     const std::uint32_t runs = m & (m >> 1) & (m >> 2) & (m >> 3) & (m >> 4) & (m >> 5);
     if (runs == 0) return false;
     const int highest = 31 - std::countl_zero(runs);
@@ -99,20 +105,53 @@ bool TurnSearch::CreatesForbiddenPrime() const noexcept {
 }
 
 void TurnSearch::Keep(int length) {
-    const int single = length == 1 && !isDouble ? path[0].Die() : 0;
+    const int single = length == 1 && !isDouble ? static_cast<int>((path[0] >> 16) & 0xFF) : 0;
     if (length < bestLength || (length == bestLength && single < bestSingleDie)) return;
     if (length > bestLength || single > bestSingleDie) {
         best->clear();
         bestLength = length;
         bestSingleDie = single;
     }
-    best->push_back(TurnMove(TurnMove::Unchecked{}, path.data(), static_cast<std::size_t>(length)));
+    AppendTurn(length);
 }
 
-bool TurnSearch::Search(int depth, int headDepartures, int off) {
+// Leaves are the search's most frequent event. The path is packed into the sixteen bytes of a
+// TurnMove in registers and written into the list as two 8-byte stores; building the turn byte by
+// byte (or through a temporary) and copying it out stalls on store forwarding. Unused path words are
+// zero, so unused steps come out as default steps, as every TurnMove keeps them.
+void TurnSearch::AppendTurn(int length) {
+    if constexpr (std::endian::native == std::endian::little) {
+        static_assert(sizeof(TurnMove) == 16 && std::is_trivially_copyable_v<TurnMove> &&
+                      std::is_standard_layout_v<TurnMove>);
+        static_assert(TurnMove::StepsOffset == 0 && TurnMove::CountOffset == 12);
+        const std::uint64_t low =
+            std::uint64_t{path[0]} | (std::uint64_t{path[1]} << 24) | (std::uint64_t{path[2]} << 48);
+        const std::uint64_t high = (std::uint64_t{path[2]} >> 16) | (std::uint64_t{path[3]} << 8) |
+                                   (static_cast<std::uint64_t>(length) << 32);
+        auto* bytes = reinterpret_cast<unsigned char*>(&best->emplace_back());
+        std::memcpy(bytes, &low, sizeof low);
+        std::memcpy(bytes + 8, &high, sizeof high);
+    } else {
+        std::array<CheckerMove, TurnMove::MaxSteps> steps{};
+        for (int i = 0; i < length; ++i) {
+            const std::uint32_t word = path[static_cast<std::size_t>(i)];
+            steps[static_cast<std::size_t>(i)] = CheckerMove(
+                CheckerMove::Unchecked{}, static_cast<std::int8_t>(word & 0xFF),
+                static_cast<std::int8_t>((word >> 8) & 0xFF), static_cast<std::int8_t>((word >> 16) & 0xFF));
+        }
+        best->push_back(TurnMove(TurnMove::Unchecked{}, steps, static_cast<std::size_t>(length)));
+    }
+}
+
+bool TurnSearch::EnterNode() {
     if (cancellable && token.stop_requested()) throw OperationCanceledError();
     if (budget != nullptr && !budget->TryConsume()) return false;
     ++visitedNodes;
+    return true;
+}
+
+bool TurnSearch::Search(int depth, int headDepartures, int off) {
+    if (!EnterNode()) return false;
 
     bool anyStep = false;
     if (off != GameState::CheckersPerSide) {
@@ -125,39 +164,55 @@ bool TurnSearch::Search(int depth, int headDepartures, int off) {
             while (sources != 0) {
                 const int bit = std::countr_zero(sources);
                 sources &= sources - 1;
-                const int from = head == 0 ? bit : (bit + 12) % 24;  // route position
+                const int from = head == 0 ? bit : (bit < 12 ? bit + 12 : bit - 12);  // route position
                 const int target = from + die;
                 const bool bearsOff = target >= 24;
 
-                auto& source = own[static_cast<std::size_t>(from)];
-                if (--source == 0) ownMask &= ~(1u << from);
-                if (!bearsOff) {
-                    ++own[static_cast<std::size_t>(target)];
-                    ownMask |= 1u << target;
+                // The occupancy after the step, before the counts are touched.
+                std::uint32_t after = ownMask;
+                if (own[static_cast<std::size_t>(from)] == 1) after &= ~(1u << from);
+                const std::uint32_t landing = bearsOff ? 0u : 1u << target;
+                after |= landing;
+                // Every position on the path is free of forbidden blocks, and leaving a point or adding
+                // to a held one cannot make one; only a newly occupied point can complete a block
+                // (unless a made-up starting position already had one).
+                const bool newlyOccupied = (ownMask & landing) != landing;
+                if (blockRuleApplies && (newlyOccupied || blockStoodAtStart) &&
+                    CreatesForbiddenPrime(after)) {
+                    continue;
                 }
-                const std::uint32_t savedMask = ownMask;
-                bool allowed = !(blockRuleApplies && CreatesForbiddenPrime());
+
+                anyStep = true;
+                int absoluteFrom = from + head;
+                if (absoluteFrom >= 24) absoluteFrom -= 24;
+                int absoluteTo = CheckerMove::OffBoard;
+                if (!bearsOff) {
+                    absoluteTo = target + head;
+                    if (absoluteTo >= 24) absoluteTo -= 24;
+                }
+                path[static_cast<std::size_t>(depth)] = StepWord(absoluteFrom, absoluteTo, die);
+
                 bool complete = true;
-                if (allowed) {
-                    anyStep = true;
+                if (diceLeft == 1 || off + (bearsOff ? 1 : 0) == GameState::CheckersPerSide) {
+                    // The child can take no step: enter it as a leaf here rather than by a call.
+                    complete = EnterNode();
+                    if (complete) Keep(depth + 1);
+                } else {
+                    const std::uint32_t before = ownMask;
+                    --own[static_cast<std::size_t>(from)];
+                    if (!bearsOff) ++own[static_cast<std::size_t>(target)];
+                    ownMask = after;
                     --dieLeft[static_cast<std::size_t>(kind)];
-                    int absoluteFrom = from + head;
-                    if (absoluteFrom >= 24) absoluteFrom -= 24;
-                    int absoluteTo = CheckerMove::OffBoard;
-                    if (!bearsOff) {
-                        absoluteTo = target + head;
-                        if (absoluteTo >= 24) absoluteTo -= 24;
-                    }
-                    path[static_cast<std::size_t>(depth)] =
-                        CheckerMove(CheckerMove::Unchecked{}, absoluteFrom, absoluteTo, die);
+                    --diceLeft;
                     complete =
                         Search(depth + 1, headDepartures + (from == 0 ? 1 : 0), off + (bearsOff ? 1 : 0));
+                    ++diceLeft;
                     ++dieLeft[static_cast<std::size_t>(kind)];
+                    ownMask = before;
+                    ++own[static_cast<std::size_t>(from)];
+                    if (!bearsOff) --own[static_cast<std::size_t>(target)];
                 }
-                assert(ownMask == savedMask);
-                (void)savedMask;
-                if (!bearsOff && --own[static_cast<std::size_t>(target)] == 0) ownMask &= ~(1u << target);
-                if (source++ == 0) ownMask |= 1u << from;
+                path[static_cast<std::size_t>(depth)] = 0;
                 if (!complete) return false;
             }
         }

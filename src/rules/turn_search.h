@@ -45,8 +45,16 @@ private:
 
     bool Search(int depth, int headDepartures, int off);
     std::uint32_t Sources(int die, int headDepartures) const noexcept;
-    bool CreatesForbiddenPrime() const noexcept;
+    bool CreatesForbiddenPrime(std::uint32_t occupied) const noexcept;
+    bool EnterNode();
     void Keep(int length);
+    void AppendTurn(int length);
+
+    static constexpr std::uint32_t StepWord(int from, int to, int die) noexcept {
+        return static_cast<std::uint32_t>(from) |
+               (static_cast<std::uint32_t>(static_cast<std::uint8_t>(to)) << 8) |
+               (static_cast<std::uint32_t>(die) << 16);
+    }
 
     static constexpr std::uint32_t RotateHalf(std::uint32_t mask) noexcept {
         return ((mask << 12) | (mask >> 12)) & BoardMask;
@@ -60,14 +68,19 @@ private:
     int head = 0;
     int headLimit = 1;
     bool blockRuleApplies = true;  // the opponent has borne off nothing
+    bool blockStoodAtStart =
+        false;  // a forbidden block stands before any step (only from a made-up position)
     bool isDouble = false;
 
     // Unused dice: one slot per distinct value, smaller value first.
     std::array<int, 2> dieValue{};
     std::array<int, 2> dieLeft{};
     int dieKinds = 0;
+    int diceLeft = 0;
 
-    std::array<CheckerMove, TurnMove::MaxSteps> path{};
+    // The steps of the branch, one word each in the byte layout of CheckerMove (from, to, die);
+    // words past the current depth are zero.
+    std::array<std::uint32_t, TurnMove::MaxSteps> path{};
     std::vector<TurnMove>* best = nullptr;
     int bestLength = -1;
     int bestSingleDie = 0;

@@ -1,5 +1,7 @@
 #include "rules/types.h"
 
+#include <cstddef>
+#include <cstring>
 #include <ostream>
 
 #include "common/errors.h"
@@ -67,11 +69,6 @@ TurnMove::TurnMove(std::span<const CheckerMove> steps) {
 TurnMove::TurnMove(std::initializer_list<CheckerMove> steps)
     : TurnMove(std::span<const CheckerMove>(steps.begin(), steps.size())) {}
 
-TurnMove::TurnMove(Unchecked, const CheckerMove* first, std::size_t count) noexcept
-    : count(static_cast<std::uint8_t>(count)) {
-    for (std::size_t i = 0; i < count; ++i) steps[i] = first[i];
-}
-
 const TurnMove& TurnMove::Pass() noexcept {
     static const TurnMove pass;
     return pass;
@@ -94,11 +91,12 @@ std::string TurnMove::ToString() const {
 }
 
 bool operator==(const TurnMove& a, const TurnMove& b) noexcept {
-    if (a.count != b.count) return false;
-    for (std::size_t i = 0; i < a.count; ++i) {
-        if (!(a.steps[i] == b.steps[i])) return false;
-    }
-    return true;
+    // Unused slots hold default steps in every turn, so whole arrays compare equal exactly when the
+    // used steps do.
+    static_assert(sizeof(CheckerMove) == 3 && sizeof(a.steps) == 12);
+    static_assert(offsetof(TurnMove, steps) == TurnMove::StepsOffset &&
+                  offsetof(TurnMove, count) == TurnMove::CountOffset);
+    return a.count == b.count && std::memcmp(a.steps.data(), b.steps.data(), sizeof(a.steps)) == 0;
 }
 
 const char* ToString(Player player) noexcept {

@@ -148,10 +148,19 @@ public:
 private:
     friend class TurnSearch;
     struct Unchecked {};
-    TurnMove(Unchecked, const CheckerMove* first, std::size_t count) noexcept;
+    // For the search: `steps` holds the turn's steps followed by default steps, so the whole array is
+    // copied in one go.
+    constexpr TurnMove(Unchecked, const std::array<CheckerMove, MaxSteps>& steps, std::size_t count) noexcept
+        : steps(steps), count(static_cast<std::uint8_t>(count)) {}
 
+    // Unused slots always hold default steps. Sixteen bytes in all, so that a copy is one wide move.
     std::array<CheckerMove, MaxSteps> steps{};
     std::uint8_t count = 0;
+    std::array<std::uint8_t, 3> padding{};
+
+    // The byte layout the search writes directly (checked where it does so).
+    static constexpr std::size_t StepsOffset = 0;
+    static constexpr std::size_t CountOffset = sizeof(std::array<CheckerMove, MaxSteps>);
 };
 
 // Why a wanted move is refused.

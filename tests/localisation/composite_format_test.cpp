@@ -17,6 +17,10 @@ struct FormatCase {
     const char* russian;
 };
 
+void PrintTo(const FormatCase& c, std::ostream* out) {
+    *out << c.format;
+}
+
 class CompositeFormatCases : public ::testing::TestWithParam<FormatCase> {};
 
 TEST_P(CompositeFormatCases, FormatsInBothCultures) {
@@ -70,6 +74,25 @@ TEST(CompositeFormat, MalformedTextsAndMissingArgumentsRaise) {
     EXPECT_THROW(CompositeFormat::Format("{0:D2}", std::vector<FormatArgument>{1.5}, UiCulture::English()),
                  UiFormatError);
     EXPECT_THROW(CompositeFormat::Format("{0:Q}", one, UiCulture::English()), UiFormatError);
+}
+
+// Format strings come only from the catalogue, but a broken one must fail cleanly, never crash.
+TEST(CompositeFormat, ArbitraryFormatsEitherFormatOrRaise) {
+    std::uint32_t seed = 12345;
+    auto next = [&] { return seed = seed * 1664525u + 1013904223u; };
+    const std::string alphabet = "{}0123456789:,;.#%'\\\"-+ENDFGXabc \xD0\x96";
+    const std::vector<FormatArgument> arguments{std::int64_t{-42}, 3.25, std::string("x"), std::uint64_t{7}};
+    for (int round = 0; round < 4000; ++round) {
+        std::string format;
+        const auto length = next() % 24;
+        for (std::uint32_t i = 0; i < length; ++i) format.push_back(alphabet[next() % alphabet.size()]);
+        for (const auto* culture : {&UiCulture::English(), &UiCulture::Russian()}) {
+            try {
+                (void)CompositeFormat::Format(format, arguments, *culture);
+            } catch (const UiFormatError&) {
+            }
+        }
+    }
 }
 
 TEST(CompositeFormat, PlaceholderNumbers) {

@@ -17,6 +17,11 @@ struct StartCase {
     UiLanguage expected;
 };
 
+void PrintTo(const StartCase& c, std::ostream* out) {
+    *out << "ui-language=" << c.uiLanguage.value_or("(none)")
+         << " learning-language=" << c.learningLanguage.value_or("(none)") << " device=" << c.device;
+}
+
 class LocaleBootstrapCases : public testing::LocaleTest, public ::testing::WithParamInterface<StartCase> {};
 
 TEST_P(LocaleBootstrapCases, ChoosesTheStartLanguage) {

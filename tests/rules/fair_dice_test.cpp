@@ -392,10 +392,20 @@ TEST(FairDiceHelpersTest, NonceAndIdChecks) {
     };
     for (const auto& [text, valid] : nonces) EXPECT_EQ(FairDice::ValidNonce(text), valid) << text;
 
-    EXPECT_TRUE(FairDice::CanonicalId("6c1a9f0e-2b7d-4c3e-8f5a-0d9e8c7b6a51"));
-    EXPECT_FALSE(FairDice::CanonicalId("6C1A9F0E-2B7D-4C3E-8F5A-0D9E8C7B6A51"));
-    EXPECT_FALSE(FairDice::CanonicalId("6c1a9f0e2b7d4c3e8f5a0d9e8c7b6a51"));
-    EXPECT_FALSE(FairDice::CanonicalId("00000000-0000-0000-0000-000000000000"));
+    const std::pair<const char*, bool> ids[] = {
+        {"6c1a9f0e-2b7d-4c3e-8f5a-0d9e8c7b6a51", true},
+        {"00000000-0000-0000-0000-000000000001", true},
+        {"6C1A9F0E-2B7D-4C3E-8F5A-0D9E8C7B6A51", false},    // upper case
+        {"6c1a9f0e-2b7d-4c3e-8f5a-0d9e8c7b6A51", false},    // one upper-case digit
+        {"6c1a9f0e2b7d4c3e8f5a0d9e8c7b6a51", false},        // no hyphens
+        {"{6c1a9f0e-2b7d-4c3e-8f5a-0d9e8c7b6a51}", false},  // braces
+        {"6c1a9f0e-2b7d-4c3e-8f5a0-d9e8c7b6a51", false},    // hyphen misplaced
+        {"6c1a9f0e-2b7d-4c3e-8f5a-0d9e8c7b6a5g", false},    // not hex
+        {"6c1a9f0e-2b7d-4c3e-8f5a-0d9e8c7b6a5", false},     // short
+        {"00000000-0000-0000-0000-000000000000", false},    // all zeros
+        {"", false},
+    };
+    for (const auto& [id, canonical] : ids) EXPECT_EQ(FairDice::CanonicalId(id), canonical) << id;
 
     EXPECT_TRUE(FairDice::LowerHex("09af", 4));
     EXPECT_FALSE(FairDice::LowerHex("09aF", 4));

@@ -50,8 +50,11 @@ std::filesystem::path DataFolder::Path() {
         std::lock_guard lock(overrideMutex);
         folder = overrideFolder ? *overrideFolder : DefaultPath();
     }
+    // A folder made here is the app's own: readable by this user only, as app data is on a phone.
     std::error_code ec;
-    std::filesystem::create_directories(folder, ec);
+    if (std::filesystem::create_directories(folder, ec))
+        std::filesystem::permissions(folder, std::filesystem::perms::owner_all,
+                                     std::filesystem::perm_options::replace, ec);
     return folder;
 }
 

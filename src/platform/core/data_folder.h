@@ -10,7 +10,8 @@ namespace velmo::platform {
 
 class DataFolder {
 public:
-    // The folder, created if missing (creation failures surface when a file is written there).
+    // The folder, created if missing with access for this user only (creation failures surface when
+    // a file is written there).
     static std::filesystem::path Path();
 
     // Replaces the folder for the whole process (tests); nullopt restores the default.

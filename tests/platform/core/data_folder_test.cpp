@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include "platform/core/scoped_data_folder.h"
 #include "platform/core/temp_folder.h"
 
 namespace velmo::platform {
@@ -49,9 +50,25 @@ TEST(DataFolder, OverrideIsCreatedAndCanBeCleared) {
     DataFolder::SetOverride(folder);
     EXPECT_EQ(DataFolder::Path(), folder);
     EXPECT_TRUE(std::filesystem::is_directory(folder));
+    EXPECT_EQ(std::filesystem::status(folder).permissions(), std::filesystem::perms::owner_all);
     DataFolder::SetOverride(std::nullopt);
     EXPECT_EQ(DataFolder::Path(), temp.Path() / "xdg" / "velmo");
     EXPECT_TRUE(std::filesystem::is_directory(temp.Path() / "xdg" / "velmo"));
+}
+
+TEST(DataFolder, ScopedFolderIsPrivateToTheTestAndRemovedAfterwards) {
+    TempFolder temp;
+    ScopedEnv xdg("XDG_DATA_HOME", (temp.Path() / "xdg").c_str());
+    std::filesystem::path used;
+    {
+        ScopedDataFolder scoped;
+        used = DataFolder::Path();
+        EXPECT_EQ(used, scoped.Path());
+        EXPECT_NE(used, DataFolder::DefaultPath());
+        std::filesystem::create_directories(used / "inner");
+    }
+    EXPECT_FALSE(std::filesystem::exists(used));
+    EXPECT_EQ(DataFolder::Path(), temp.Path() / "xdg" / "velmo");
 }
 
 }  // namespace

@@ -76,11 +76,13 @@ TEST_F(ResourcesTest, BadNamesNameNothing) {
         EXPECT_TRUE(Resources::IsValidName(good)) << good;
 }
 
-TEST(ResourcesDefaults, ReachTheSourceTreeAssets) {
+TEST(ResourcesDefaults, NextToTheExecutableThenTheBuildTreeThenTheSourceTree) {
     Resources::SetRoots({});
     const auto roots = Resources::Roots();
-    ASSERT_FALSE(roots.empty());
-    EXPECT_EQ(roots.back().filename(), "assets");
+    ASSERT_EQ(roots.size(), 3u);
+    EXPECT_EQ(roots[0], std::filesystem::read_symlink("/proc/self/exe").parent_path() / "assets");
+    for (const auto& root : roots) EXPECT_EQ(root.filename(), "assets") << root;
+    EXPECT_NE(roots[1], roots[2]);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -63,6 +64,8 @@ protected:
         trace.push_back("parent starts" + Now());
         co_await Ticker("child", 2);
         trace.push_back("parent resumes" + Now());
+        co_await Ticker("quick", 0);  // ends at once: no pause
+        trace.push_back("parent ends" + Now());
     }
 
     FakeClock clock{0.25};
@@ -85,6 +88,23 @@ TEST_F(RoutineTest, RunsAtOnceThenResumesOncePerFrameInStartOrder) {
     EXPECT_EQ(host.Routines().RunningCount(), 0u);
 }
 
+TEST_F(RoutineTest, StartedDuringAFrameContinuesInTheNextFramesPass) {
+    struct Starter : Component {
+        std::function<void()> onUpdate;
+        void Update() override {
+            if (onUpdate) std::exchange(onUpdate, nullptr)();
+        }
+    };
+    auto starter = host.AddComponent<Starter>();
+    host.Step();
+    starter->onUpdate = [&] {
+        starter->StartRoutine(Ticker("u", 1));
+        starter->StartRoutine(Sleeper("s", 0));
+    };
+    Frames(2);
+    EXPECT_EQ(trace, (Trace{"u0@2", "s sleeps@2", "u done@3", "s wakes@3"}));
+}
+
 TEST_F(RoutineTest, RealSecondsFollowTheClock) {
     host.StartRoutine(owner, Sleeper("short", 0.5));
     host.StartRoutine(owner, Sleeper("zero", 0));
@@ -103,7 +123,8 @@ TEST_F(RoutineTest, RealSecondsFollowTheClock) {
 TEST_F(RoutineTest, AwaitingAnotherRoutineResumesWhenItEnds) {
     host.StartRoutine(owner, Parent());
     Frames(3);
-    EXPECT_EQ(trace, (Trace{"parent starts@0", "child0@0", "child1@1", "child done@2", "parent resumes@2"}));
+    EXPECT_EQ(trace, (Trace{"parent starts@0", "child0@0", "child1@1", "child done@2", "parent resumes@2",
+                            "quick done@2", "parent ends@2"}));
 
     // Awaiting a handle: the waiter goes on in the pass where the awaited routine finishes, and at
     // once when it has already ended.

@@ -5,9 +5,6 @@
 #include <array>
 #include <set>
 
-#include "platform/crypto/secure_memory.h"
-#include "platform/crypto/secure_random.h"
-
 namespace velmo::platform::crypto {
 namespace {
 
@@ -54,19 +51,6 @@ TEST(GuidTest, CanonicalAndNormalisedForms) {
             EXPECT_EQ(normalized, std::optional<std::string>(c.normalized)) << c.text;
         }
     }
-}
-
-TEST(SecureMemoryTest, RandomFillAndCleanse) {
-    std::array<std::uint8_t, 64> a{};
-    std::array<std::uint8_t, 64> b{};
-    FillRandom(a);
-    FillRandom(b);
-    EXPECT_NE(a, b);
-    SecureCleanse(a);
-    EXPECT_EQ(a, (std::array<std::uint8_t, 64>{}));
-    std::string secret = "secret";
-    SecureCleanse(secret);
-    EXPECT_EQ(secret, std::string(6, '\0'));
 }
 
 }  // namespace

@@ -1,0 +1,265 @@
+#pragma once
+// LocalMatchController: the offline session. A game against the computer (the device user plays
+// White), two people sharing the device, or a lesson. Everything runs on the main thread except the
+// computer's search, which runs on a worker over its own copies and is taken back by Update(),
+// called once per frame.
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <stop_token>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "common/event.h"
+#include "common/preference_store.h"
+#include "localisation/ui_text.h"
+#include "sessions/bot_difficulty.h"
+#include "rules/rules_engine.h"
+#include "rules/training_lessons.h"
+#include "sessions/board_presentation.h"
+#include "sessions/lesson_guidance.h"
+#include "sessions/local_game_summary.h"
+#include "sessions/match_session.h"
+#include "sessions/training_save.h"
+
+namespace velmo {
+namespace platform {
+class IClock;
+}
+
+class LocalMatchController final : public IMatchSession {
+public:
+    // The computer's choice for a position and roll; runs on a worker thread and should give up
+    // soon after the token is stopped.
+    using BotSearch = std::function<TurnMove(const GameStatePtr& state, velmo::Dice dice, BotDifficulty difficulty,
+                                             std::stop_token token)>;
+    // One random byte per call; the offline dice are drawn from it.
+    using RandomByteSource = std::function<std::uint8_t()>;
+
+    struct Services {
+        platform::IClock* Clock = nullptr;          // required: real time since start-up
+        IPreferenceStore* Preferences = nullptr;    // required: lesson progress
+        std::filesystem::path DataFolder;           // where "training-v1.json" lives
+        BotSearch Bot;                              // empty: the heuristic bot at its default budget
+        RandomByteSource RandomBytes;               // empty: the system's cryptographic source
+    };
+
+    // Seconds the computer's move is held back after its search began, however fast the search.
+    static constexpr double MinimumBotDelay = 0.55;
+    // Seconds a forced pass is announced before it is played.
+    static constexpr double ForcedPassDelay = 1.5;
+
+    explicit LocalMatchController(Services services);
+    ~LocalMatchController() override;
+    LocalMatchController(const LocalMatchController&) = delete;
+    LocalMatchController& operator=(const LocalMatchController&) = delete;
+
+    // ---- IMatchSession ----
+    Event<>& Changed() override { return changed; }
+    Event<>& UserMoveCompleted() override { return userMoveCompleted; }
+    Event<const MoveRejectionNotice&>& MoveRejected() override { return moveRejected; }
+    std::int64_t UserActionRevision() const override { return userActionRevision; }
+    bool SupportsAutoFinish() const override { return !isLesson; }
+    const std::vector<MoveChoice>& PendingMoveChoices() const override { return pendingMoveChoices; }
+    GameStatePtr State() const override { return state; }
+    velmo::Dice Dice() const override { return dice; }
+    BoardSnapshotPtr Snapshot() const override { return snapshot; }
+    std::string Status() const override;
+    bool CanUndo() const override;
+    bool CanConfirm() const override;
+    bool IsFinished() const override;
+    std::string OpponentLabel() const override;
+    std::string OwnLabel() const override;
+    std::string OwnClock() const override { return {}; }
+    std::string OpponentClock() const override { return {}; }
+    int CurrentPlayerIndex() const override;
+    std::vector<int> RemainingDice() const override;
+    bool ShouldFastForwardPresentation() const override { return false; }
+
+    void PressPoint(int point) override;
+    bool SelectSource(int source) override;
+    void CancelSelection() override;
+    bool MoveFromTo(int source, int destination) override;
+    void SelectDie(int die) override;
+    void Undo() override;
+    void UndoAll() override;
+    void Confirm() override;
+    void BearOff() override;
+    void ChooseMoveChoice(const std::string& id) override;
+    void CancelMoveChoice() override;
+
+    // ---- further members shared with the online session ----
+    std::string ModeLabel() const;
+    std::string ConnectionLabel() const;
+    int OwnOff() const { return snapshot ? snapshot->WhiteOff : 0; }
+    int OpponentOff() const { return snapshot ? snapshot->BlackOff : 0; }
+    std::string TurnLabel() const;
+    std::string LastAction() const;
+    std::optional<double> ActiveTurnSecondsRemaining() const { return std::nullopt; }
+    int SelectedDie() const { return selectedDie; }
+
+    // The steps drafted so far this turn and how many steps each gesture added.
+    const std::vector<CheckerMove>& Draft() const { return prefix; }
+    const std::vector<int>& GestureSizes() const { return gestureSizes; }
+    int SelectedPoint() const { return selectedPoint; }
+
+    // ---- own events ----
+    // A route of the user or a computer turn moved checkers.
+    Event<>& CheckerMoved() { return checkerMoved; }
+    // A confirmed lesson turn was legal but missed the goal.
+    Event<>& LessonGoalRejected() { return lessonGoalRejected; }
+
+    // ---- frame and lifecycle ----
+    // Runs the timed steps (the computer's turn, a forced pass) once per frame.
+    void Update();
+    // Follows language changes while enabled.
+    void OnEnable();
+    void OnDisable();
+    // Saves the game.
+    void OnPause() { Save(); }
+
+    // ---- game control ----
+    // Level and mode for the next StartNew.
+    void Configure(BotDifficulty difficulty, bool hotseat);
+    void StartNew();
+    bool IsThinking() const { return isThinking; }
+    bool Hotseat() const { return hotseat; }
+    bool IsLesson() const { return isLesson; }
+    int LessonIndex() const { return lessonIndex; }
+    const TrainingLesson* CurrentLesson() const { return currentLesson; }
+    BotDifficulty Difficulty() const { return difficulty; }
+    TrainingLanguage LessonLanguage() const;
+
+    // Draws one die from the byte source: bytes above 251 are drawn again.
+    static int RollDie(const RandomByteSource& bytes);
+
+    // ---- save, resume and summaries ----
+    bool TryResume();
+    bool HasGame() const { return state != nullptr; }
+    std::optional<LocalGameSummary> SavedGameSummary() const;
+    bool HasSavedGame() const;
+    bool HasCompletedSave() const;
+    std::optional<LocalGameSummary> CurrentGameSummary() const;
+    bool TryGetSavedPreview(BoardSnapshot& preview) const;
+    double ElapsedSeconds() const;
+    int OwnDoubleTurns() const { return ownDoubleTurns; }
+    bool HasRecordedStatistics() const { return hasRecordedStatistics; }
+    const std::filesystem::path& SavePath() const { return saveFile.Path(); }
+
+    // ---- lessons ----
+    void StartLesson(int index);
+    LessonGuidance ReadLessonGuidance();
+    static bool IsLessonCompleted(const IPreferenceStore& preferences, const std::string& id);
+    static int CompletedLessons(const IPreferenceStore& preferences);
+    static void ResetLessonProgress(IPreferenceStore& preferences);
+
+    static constexpr const char* LessonCompleteKeyPrefix = "lesson-complete-v1-";
+    static constexpr const char* LessonLastKey = "lesson-last-v1";
+
+private:
+    struct BotTask;
+    enum class Routine { None, BotTurn, ForcedPass };
+
+    bool MayInput() const;
+    double Now() const;
+    void StopSession();
+    void ResetPresentationSession();
+    void ResetStatistics();
+    void ClearDraft();
+    void SetPresentation(BoardPresentationKind kind, const BoardSnapshot* before, std::vector<BoardMoveStep> steps,
+                         bool roll);
+    void RefreshTurn();
+    UiText ResultStatus() const;
+    void ScheduleNextAction();
+    void StartBotTurn();
+    void StepBotTurn();
+    void StartForcedPass();
+    void StepForcedPass();
+    void CancelBotTask();
+    void ReapRetiredTasks();
+    void Commit(const TurnMove& turn, bool animateMoves);
+    void Publish();
+    velmo::Dice RollDice();
+    void RecordRoll();
+
+    // gestures
+    std::vector<MoveChoice> RoutesFrom(int source) const;
+    std::vector<CheckerMove> NextSteps() const;
+    int ExplainedDestination(int source, int die) const;
+    void Reject(int source, int destination);
+    void SelectRoute(std::vector<MoveChoice> candidates);
+    void ApplyRoute(const MoveChoice& choice);
+    void UndoSteps(int size);
+
+    // save
+    void Save();
+    TrainingSaveRecord MakeRecord() const;
+    enum class ReadOutcome { Missing, Unreadable, Read };
+    ReadOutcome ReadRecord(TrainingSaveRecord& record) const;
+    bool LoadRecord(const TrainingSaveRecord& record);
+
+    void ConfirmLesson();
+
+    Services services;
+    TrainingSaveFile saveFile;
+
+    Event<> changed;
+    Event<> checkerMoved;
+    Event<> userMoveCompleted;
+    Event<const MoveRejectionNotice&> moveRejected;
+    Event<> lessonGoalRejected;
+
+    std::int64_t userActionRevision = 0;
+    std::vector<MoveChoice> pendingMoveChoices;
+    GameStatePtr state;
+    velmo::Dice dice{};
+    BoardSnapshotPtr snapshot;
+    std::optional<UiText> status;
+    bool isThinking = false;
+    bool hotseat = false;
+    bool isLesson = false;
+    int lessonIndex = 0;
+    const TrainingLesson* currentLesson = nullptr;
+    BotDifficulty difficulty = BotDifficulty::Intermediate;
+    int selectedDie = 0;
+    std::vector<CheckerMove> prefix;
+    std::vector<int> gestureSizes;
+    TurnListPtr legalTurns;
+    int selectedPoint = -1;
+    bool lessonComplete = false;
+    std::string presentationSession;
+    std::int64_t presentationRevision = 0;
+    BoardPresentationPtr presentation;
+    std::optional<BoardPassNotice> lastForcedPass;
+
+    // timed steps
+    Routine routine = Routine::None;
+    double routineStart = 0;
+    std::shared_ptr<BotTask> botTask;
+    std::vector<std::shared_ptr<BotTask>> retiredTasks;
+
+    // lesson guidance cache
+    const TrainingLesson* guideLesson = nullptr;
+    TurnListPtr guideLegalTurns;
+    std::vector<TurnMove> guideSolutions;
+    std::vector<CheckerMove> guidePrefix;
+    int guideSelectedPoint = -1;
+    int guideSelectedDie = 0;
+    bool guideCached = false;
+    LessonGuidance cachedGuide;
+
+    // statistics
+    double recordedSeconds = 0;
+    double statisticsAnchor = 0;
+    std::optional<double> finishedSeconds;
+    bool hasRecordedStatistics = false;
+    int ownDoubleTurns = 0;
+
+    SubscriptionId languageSubscription = 0;
+};
+
+}  // namespace velmo

@@ -1,0 +1,259 @@
+// The offline session's save file: writing after every change, resuming with all its checks, the
+// summaries and the home-screen preview.
+
+#include <algorithm>
+#include <cxxabi.h>
+#include <memory>
+#include <typeinfo>
+
+#include "localisation/l.h"
+#include "common/errors.h"
+#include "common/log.h"
+#include "rules/rules_engine.h"
+#include "sessions/local_match_controller.h"
+#include "sessions/match_view_data.h"
+#include "sessions/turn_draft_options.h"
+
+namespace velmo {
+namespace {
+
+std::string TypeName(const std::exception& error) {
+    const char* mangled = typeid(error).name();
+    int result = 0;
+    std::unique_ptr<char, void (*)(void*)> name(abi::__cxa_demangle(mangled, nullptr, nullptr, &result), std::free);
+    return result == 0 && name ? std::string(name.get()) : std::string(mangled);
+}
+
+BotDifficulty ClampDifficulty(int value) { return static_cast<BotDifficulty>(std::clamp(value, 0, 2)); }
+
+GameStatePtr PositionOf(const TrainingSaveRecord& record) {
+    if (!record.Points) throw ArgumentNullError("points");
+    return GameState::CreatePosition(std::span<const std::int32_t>(*record.Points), record.WhiteOff, record.BlackOff,
+                                     static_cast<Player>(record.ToMove), static_cast<Player>(record.FirstPlayer),
+                                     record.WhiteTurns, record.BlackTurns);
+}
+
+}  // namespace
+
+TrainingSaveRecord LocalMatchController::MakeRecord() const {
+    TrainingSaveRecord record;
+    record.Version = 1;
+    record.Difficulty = static_cast<int>(difficulty);
+    record.WhiteOff = state->WhiteOff();
+    record.BlackOff = state->BlackOff();
+    record.ToMove = static_cast<int>(state->ToMove());
+    record.FirstPlayer = static_cast<int>(state->FirstPlayer());
+    record.WhiteTurns = state->WhiteTurns();
+    record.BlackTurns = state->BlackTurns();
+    record.FirstDie = dice.First();
+    record.SecondDie = dice.Second();
+    record.StatsVersion = hasRecordedStatistics ? 1 : 0;
+    record.OwnDoubleTurns = ownDoubleTurns;
+    record.ElapsedSeconds = ElapsedSeconds();
+    record.Hotseat = hotseat;
+    record.HasLastPass = lastForcedPass.has_value();
+    record.LastPassPlayer = lastForcedPass ? lastForcedPass->Player : -1;
+    record.LastPassFirst = lastForcedPass ? lastForcedPass->FirstDie : 0;
+    record.LastPassSecond = lastForcedPass ? lastForcedPass->SecondDie : 0;
+    record.LastPassPly = lastForcedPass ? lastForcedPass->Ply : 0;
+    record.Points.emplace(state->Points().begin(), state->Points().end());
+    for (const auto& step : prefix) record.Draft.push_back(SavedStep{step.From(), step.To(), step.Die()});
+    record.GestureSizes = gestureSizes;
+    return record;
+}
+
+void LocalMatchController::Save() {
+    if (!state || isLesson) return;
+    try {
+        saveFile.Write(MakeRecord());
+    } catch (const std::exception& error) {
+        Log::Warning("Training save failed: " + TypeName(error));
+    }
+}
+
+LocalMatchController::ReadOutcome LocalMatchController::ReadRecord(TrainingSaveRecord& record) const {
+    if (!saveFile.Exists()) return ReadOutcome::Missing;
+    auto text = saveFile.ReadText();
+    if (!text) return ReadOutcome::Unreadable;
+    auto parsed = TrainingSaveRecord::Parse(*text);
+    if (!parsed) return ReadOutcome::Unreadable;
+    record = std::move(*parsed);
+    return ReadOutcome::Read;
+}
+
+bool LocalMatchController::TryResume() {
+    TrainingSaveRecord record;
+    switch (ReadRecord(record)) {
+        case ReadOutcome::Missing: return false;
+        case ReadOutcome::Unreadable:
+            Log::Warning("Training save could not be restored: unreadable JSON");
+            break;
+        case ReadOutcome::Read:
+            if (record.Version != 1) return false;
+            if (LoadRecord(record)) return true;
+            break;
+    }
+    // The file is refused and stays on disk as it is. Whatever game is loaded is kept untouched:
+    // with a damaged file it is the only intact copy, and its next save mends the file.
+    return false;
+}
+
+bool LocalMatchController::LoadRecord(const TrainingSaveRecord& record) {
+    // Everything is checked into locals first, so a refused file changes nothing half-way.
+    GameStatePtr position;
+    velmo::Dice roll{};
+    TurnListPtr turns;
+    std::vector<CheckerMove> draft;
+    try {
+        position = PositionOf(record);
+        roll = velmo::Dice(record.FirstDie, record.SecondDie);
+        turns = RulesEngine::GetLegalTurns(position, roll);
+        for (const auto& step : record.Draft) draft.emplace_back(step.From, step.To, step.Die);
+    } catch (const std::exception& error) {
+        Log::Warning("Training save could not be restored: " + TypeName(error));
+        return false;
+    }
+    if (!draft.empty() && std::none_of(turns->begin(), turns->end(), [&](const TurnMove& turn) {
+            return TurnDraftOptions::StartsWith(turn.Steps(), draft);
+        }))
+        draft.clear();
+
+    std::vector<int> gestures;
+    bool gesturesFit = record.GestureSizes.has_value();
+    int sum = 0;
+    if (gesturesFit) {
+        for (int size : *record.GestureSizes) {
+            if (size < 1 || size > 4) gesturesFit = false;
+            sum += std::clamp(size, 0, 4);
+        }
+        gesturesFit = gesturesFit && sum == static_cast<int>(draft.size());
+    }
+    if (gesturesFit)
+        gestures = *record.GestureSizes;
+    else
+        gestures.assign(draft.size(), 1);
+
+    std::optional<BoardPassNotice> pass;
+    if (record.HasLastPass && (record.LastPassPlayer == 0 || record.LastPassPlayer == 1) && record.LastPassFirst >= 1 &&
+        record.LastPassFirst <= 6 && record.LastPassSecond >= 1 && record.LastPassSecond <= 6)
+        pass = BoardPassNotice{record.LastPassPlayer, record.LastPassFirst, record.LastPassSecond,
+                               std::max(0, record.LastPassPly), false};
+
+    StopSession();
+    isThinking = false;
+    ResetPresentationSession();
+    state = std::move(position);
+    hasRecordedStatistics = record.StatsVersion == 1;
+    recordedSeconds = std::max(0.0, record.ElapsedSeconds);
+    ownDoubleTurns = std::max(0, record.OwnDoubleTurns);
+    statisticsAnchor = Now();
+    finishedSeconds = state->Result() ? std::optional<double>(recordedSeconds) : std::nullopt;
+    currentLesson = nullptr;
+    lessonComplete = false;
+    isLesson = false;
+    hotseat = record.Hotseat;
+    difficulty = ClampDifficulty(record.Difficulty);
+    dice = roll;
+    ClearDraft();
+    legalTurns = std::move(turns);
+    prefix = std::move(draft);
+    gestureSizes = std::move(gestures);
+    lastForcedPass = pass;
+    // The board shows a reset at once; its before position is the drafted one, so the presentation
+    // stays consistent with the snapshot that carries it.
+    BoardSnapshot drafted;
+    MatchViewData::ApplyDraft(*state, prefix, drafted.Points, drafted.WhiteOff, drafted.BlackOff);
+    drafted.FirstDie = dice.First();
+    drafted.SecondDie = dice.Second();
+    SetPresentation(BoardPresentationKind::Reset, &drafted, {}, false);
+    status = state->Result() ? ResultStatus() : L::T("local.resumed");
+    Publish();
+    ScheduleNextAction();
+    return true;
+}
+
+std::optional<LocalGameSummary> LocalMatchController::SavedGameSummary() const {
+    TrainingSaveRecord record;
+    switch (ReadRecord(record)) {
+        case ReadOutcome::Missing: return std::nullopt;
+        case ReadOutcome::Unreadable: return LocalGameSummary::Unreadable();
+        case ReadOutcome::Read: break;
+    }
+    if (record.Version != 1) return LocalGameSummary::Unreadable();
+    try {
+        auto position = PositionOf(record);
+        velmo::Dice roll(record.FirstDie, record.SecondDie);
+        (void)roll;
+        return LocalGameSummary::From(*position, ClampDifficulty(record.Difficulty), record.Hotseat,
+                                      static_cast<int>(record.Draft.size()));
+    } catch (const std::exception&) {
+        return LocalGameSummary::Unreadable();
+    }
+}
+
+bool LocalMatchController::HasSavedGame() const {
+    auto summary = SavedGameSummary();
+    return summary && !summary->IsCompleted;
+}
+
+bool LocalMatchController::HasCompletedSave() const {
+    auto summary = SavedGameSummary();
+    return summary && summary->IsCompleted;
+}
+
+std::optional<LocalGameSummary> LocalMatchController::CurrentGameSummary() const {
+    if (!state || isLesson) return std::nullopt;
+    return LocalGameSummary::From(*state, difficulty, hotseat, static_cast<int>(prefix.size()));
+}
+
+bool LocalMatchController::TryGetSavedPreview(BoardSnapshot& preview) const {
+    TrainingSaveRecord record;
+    if (ReadRecord(record) != ReadOutcome::Read || record.Version != 1) return false;
+    try {
+        auto position = PositionOf(record);
+        velmo::Dice roll(record.FirstDie, record.SecondDie);
+        if (position->Result()) return false;
+        auto turns = RulesEngine::GetLegalTurns(position, roll);
+        std::vector<CheckerMove> draft;
+        for (const auto& step : record.Draft) draft.emplace_back(step.From, step.To, step.Die);
+        if (std::none_of(turns->begin(), turns->end(),
+                         [&](const TurnMove& turn) { return TurnDraftOptions::StartsWith(turn.Steps(), draft); }))
+            draft.clear();
+        BoardSnapshot result;
+        MatchViewData::ApplyDraft(*position, draft, result.Points, result.WhiteOff, result.BlackOff);
+        result.FirstDie = roll.First();
+        result.SecondDie = roll.Second();
+        result.CurrentPlayerIndex = static_cast<int>(position->ToMove());
+        result.RemainingDice = TurnDraftOptions::Remaining(roll, draft);
+        result.DieStates = MatchViewData::DiceStates(roll, draft, *turns);
+        preview = std::move(result);
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+LocalGameSummary LocalGameSummary::From(const GameState& position, BotDifficulty difficulty, bool hotseat,
+                                        int draftCount) {
+    LocalGameSummary summary;
+    summary.Hotseat = hotseat;
+    summary.Difficulty = difficulty;
+    summary.Ply = position.Ply();
+    summary.DraftStepCount = draftCount;
+    if (const auto& result = position.Result()) {
+        summary.IsCompleted = true;
+        summary.WinnerPlayerIndex = static_cast<int>(result->Winner());
+        summary.ResultKind = result->Kind();
+    } else {
+        summary.CurrentPlayerIndex = static_cast<int>(position.ToMove());
+    }
+    return summary;
+}
+
+LocalGameSummary LocalGameSummary::Unreadable() {
+    LocalGameSummary summary;
+    summary.IsUnreadable = true;
+    return summary;
+}
+
+}  // namespace velmo

@@ -1,0 +1,130 @@
+#include "platform/net/http_client.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+#include "backend/test_backend.h"
+
+namespace velmo::platform {
+namespace {
+
+using backend::HttpAnswer;
+using backend::HttpCall;
+using backend::ScriptedReply;
+
+class HttpClientTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        server.Route("POST", "/echo/{name}", [](const HttpCall& call) {
+            HttpAnswer answer = HttpAnswer::Json(201, call.body);
+            answer.headers.emplace_back("X-Name", call.Param("name"));
+            answer.headers.emplace_back("X-Type", call.Header("content-type").value_or("-"));
+            answer.headers.emplace_back("X-Method", call.method);
+            return answer;
+        });
+        server.Start();
+    }
+
+    HttpResponse Run(HttpRequest request, HttpClientOptions options = {}) {
+        HttpClient client(options);
+        auto exchange = client.Start(std::move(request));
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!exchange->IsDone() && std::chrono::steady_clock::now() < until) client.PollFor(20);
+        EXPECT_TRUE(exchange->IsDone());
+        return exchange->Response();
+    }
+
+    std::string Url(const std::string& path) { return server.Origin() + path; }
+
+    backend::TestBackend server;
+};
+
+TEST_F(HttpClientTest, SendsMethodHeadersAndBodyAndReadsTheReply) {
+    for (const char* method : {"POST", "PUT", "PATCH", "DELETE"}) {
+        server.Route(method, "/echo/{name}", [](const HttpCall& call) {
+            HttpAnswer answer = HttpAnswer::Json(201, call.body);
+            answer.headers.emplace_back("X-Method", call.method);
+            answer.headers.emplace_back("X-Type", call.Header("content-type").value_or("-"));
+            return answer;
+        });
+        auto response = Run({.method = method,
+                             .url = Url("/echo/a%20b"),
+                             .headers = {{"Content-Type", "application/json"}},
+                             .body = std::string(3000, 'x')});
+        EXPECT_EQ(response.status, 201) << method;
+        EXPECT_TRUE(response.Succeeded());
+        EXPECT_EQ(response.body, std::string(3000, 'x'));
+        EXPECT_EQ(response.Header("x-method"), method);
+        EXPECT_EQ(response.Header("X-TYPE"), "application/json");
+    }
+    const auto log = server.Requests();
+    ASSERT_EQ(log.size(), 4u);
+    EXPECT_EQ(log[0].path, "/echo/a%20b");
+}
+
+TEST_F(HttpClientTest, ErrorStatusKeepsBodyAndHeaders) {
+    server.Script("GET", "/limited", ScriptedReply{.status = 429, .problemCode = "slow", .retryAfterHeader = "30"});
+    auto response = Run({.method = "GET", .url = Url("/limited")});
+    EXPECT_EQ(response.status, 429);
+    EXPECT_FALSE(response.Succeeded());
+    EXPECT_EQ(response.Header("Retry-After"), "30");
+    EXPECT_NE(response.body.find("\"slow\""), std::string::npos);
+}
+
+TEST_F(HttpClientTest, TransportFailuresHaveNoStatus) {
+    server.Script("GET", "/slow", ScriptedReply{.delaySeconds = 5});
+    auto timedOut = Run({.method = "GET", .url = Url("/slow"), .timeoutSeconds = 0.2});
+    EXPECT_FALSE(timedOut.HasStatus());
+    EXPECT_FALSE(timedOut.transportError.empty());
+
+    server.Script("GET", "/drop", ScriptedReply{.dropConnection = true});
+    auto dropped = Run({.method = "GET", .url = Url("/drop")});
+    EXPECT_FALSE(dropped.HasStatus());
+
+    server.Script("GET", "/big", ScriptedReply{.body = std::string(5000, 'z')});
+    auto tooLarge = Run({.method = "GET", .url = Url("/big")}, {.maxResponseBytes = 1000});
+    EXPECT_FALSE(tooLarge.HasStatus());
+    EXPECT_TRUE(tooLarge.body.empty());
+
+    auto refused = Run({.method = "GET", .url = "http://127.0.0.1:1/none"});
+    EXPECT_FALSE(refused.HasStatus());
+
+    auto otherScheme = Run({.method = "GET", .url = "file:///etc/hostname"});
+    EXPECT_FALSE(otherScheme.HasStatus());
+}
+
+TEST_F(HttpClientTest, AbortAndAbandonStopTheExchange) {
+    server.Script("GET", "/slow", ScriptedReply{.delaySeconds = 5, .times = -1});
+    HttpClient client;
+    auto kept = client.Start({.method = "GET", .url = Url("/slow")});
+    client.Start({.method = "GET", .url = Url("/slow")});  // nobody holds this one
+    client.PollFor(50);
+    EXPECT_EQ(client.ActiveCount(), 1u);  // the abandoned one is gone
+    client.Abort(kept);
+    EXPECT_TRUE(kept->IsDone());
+    EXPECT_TRUE(kept->Response().aborted);
+    EXPECT_FALSE(kept->Response().HasStatus());
+    EXPECT_EQ(client.ActiveCount(), 0u);
+}
+
+TEST_F(HttpClientTest, ManyExchangesRunSideBySide) {
+    server.Script("GET", "/slow", ScriptedReply{.delaySeconds = 0.3, .passThrough = true, .times = -1});
+    server.Route("GET", "/slow", [](const HttpCall&) { return HttpAnswer::Json(200, "{}"); });
+    HttpClient client;
+    std::vector<std::shared_ptr<HttpExchange>> exchanges;
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < 8; ++i) exchanges.push_back(client.Start({.method = "GET", .url = Url("/slow")}));
+    auto allDone = [&] {
+        for (auto& e : exchanges)
+            if (!e->IsDone()) return false;
+        return true;
+    };
+    while (!allDone() && std::chrono::steady_clock::now() - start < std::chrono::seconds(10)) client.PollFor(20);
+    for (auto& e : exchanges) EXPECT_EQ(e->Response().status, 200);
+    // Delays overlap: eight 0.3 s replies do not take 2.4 s.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(2000));
+}
+
+}  // namespace
+}  // namespace velmo::platform

@@ -1,0 +1,198 @@
+// The computer's turn on a worker: the minimum delay, slow searches, failures, cancellation by a new
+// game and destruction while a search runs.
+
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+
+#include <gtest/gtest.h>
+
+#include "rules/cancellation.h"
+#include "sessions/session_harness.h"
+
+namespace velmo {
+namespace {
+
+using testing::SessionHarness;
+
+// A search that waits until the test releases it (or its token is stopped), then plays the first
+// legal turn.
+class GatedBot {
+public:
+    LocalMatchController::BotSearch Search() {
+        return [this](const GameStatePtr& state, Dice dice, BotDifficulty level, std::stop_token token) {
+            {
+                std::unique_lock lock(mutex);
+                ++started;
+                condition.notify_all();
+                condition.wait(lock, token, [&] { return released; });
+            }
+            ThrowIfCancellationRequested(token);
+            ++finished;
+            return testing::FirstLegalTurn(state, dice, level, token);
+        };
+    }
+    void Release() {
+        std::lock_guard lock(mutex);
+        released = true;
+        condition.notify_all();
+    }
+    void WaitStarted(int count) {
+        std::unique_lock lock(mutex);
+        condition.wait(lock, [&] { return started >= count; });
+    }
+    std::atomic<int> finished{0};
+
+private:
+    std::mutex mutex;
+    std::condition_variable_any condition;
+    int started = 0;
+    bool released = false;
+};
+
+// The computer moves first: opening 5-2 with the higher first die... for Black the second die
+// must be higher.
+void StartWithComputerFirst(SessionHarness& harness, LocalMatchController& session) {
+    harness.bytes->Dice({2, 5});
+    session.Configure(BotDifficulty::Beginner, false);
+    session.StartNew();
+}
+
+TEST(LocalMatchBot, AFastSearchIsHeldBackUntilTheMinimumDelay) {
+    SessionHarness harness;
+    auto session = harness.Make();
+    StartWithComputerFirst(harness, *session);
+    ASSERT_TRUE(session->IsThinking());
+    EXPECT_FALSE(session->Snapshot()->InputEnabled);
+    const auto start = harness.clock.RealtimeSinceStartup();
+    const auto position = session->State();
+
+    // Give the worker all the real time it needs while the fake clock stands still.
+    const auto wallEnd = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (std::chrono::steady_clock::now() < wallEnd && session->State() == position &&
+           harness.clock.RealtimeSinceStartup() - start < 0.54) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        harness.clock.Advance(0.01);
+        session->Update();
+    }
+    EXPECT_EQ(session->State(), position) << "committed before 0.55 s";
+    while (session->State() == position && std::chrono::steady_clock::now() < wallEnd) {
+        harness.clock.Advance(0.001);
+        session->Update();
+    }
+    EXPECT_GE(harness.clock.RealtimeSinceStartup() - start, LocalMatchController::MinimumBotDelay - 1e-9);
+    EXPECT_LT(harness.clock.RealtimeSinceStartup() - start, LocalMatchController::MinimumBotDelay + 0.01);
+    EXPECT_FALSE(session->IsThinking());
+    EXPECT_EQ(session->State()->ToMove(), Player::White);
+    auto presentation = session->Snapshot()->Presentation;
+    EXPECT_EQ(presentation->Kind, BoardPresentationKind::Moves);
+    EXPECT_EQ(presentation->Steps.size(), 2u);
+    EXPECT_EQ(presentation->Steps[0].Sign, -1);
+    EXPECT_TRUE(presentation->RollDice);
+    EXPECT_EQ(presentation->RollingPlayer, 0);
+    EXPECT_TRUE(session->Snapshot()->InputEnabled);
+}
+
+TEST(LocalMatchBot, ASlowSearchCommitsOnTheFirstFrameAfterItCompletes) {
+    SessionHarness harness;
+    GatedBot gate;
+    harness.bot = gate.Search();
+    auto session = harness.Make();
+    int moved = 0;
+    ScopedSubscription<> counting(session->CheckerMoved(), [&] { ++moved; });
+    StartWithComputerFirst(harness, *session);
+    gate.WaitStarted(1);
+    const auto position = session->State();
+    for (int i = 0; i < 180; ++i) harness.Frame(*session);  // 3 s
+    EXPECT_EQ(session->State(), position);
+    EXPECT_TRUE(session->IsThinking());
+    gate.Release();
+    while (gate.finished == 0) std::this_thread::yield();
+    // The worker may need a moment to hand the turn over; no fake time passes meanwhile.
+    const auto wallEnd = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (session->State() == position && std::chrono::steady_clock::now() < wallEnd) session->Update();
+    EXPECT_NE(session->State(), position);
+    EXPECT_EQ(moved, 1);
+}
+
+TEST(LocalMatchBot, ANewGameDuringASearchCancelsItAndItsLateResultChangesNothing) {
+    SessionHarness harness;
+    GatedBot gate;
+    harness.bot = gate.Search();
+    auto session = harness.Make();
+    StartWithComputerFirst(harness, *session);
+    gate.WaitStarted(1);
+
+    harness.bytes->Dice({5, 3});
+    session->Configure(BotDifficulty::Beginner, true);
+    session->StartNew();  // must not wait for the worker
+    EXPECT_FALSE(session->IsThinking());
+    const auto position = session->State();
+    const auto snapshot = session->Snapshot();
+    EXPECT_EQ(position->ToMove(), Player::White);
+    for (int i = 0; i < 120; ++i) harness.Frame(*session);
+    EXPECT_EQ(session->State(), position);
+    EXPECT_EQ(session->Snapshot(), snapshot);
+    EXPECT_EQ(gate.finished, 0);  // the stopped search gave up instead of finishing
+}
+
+TEST(LocalMatchBot, AFailedSearchLeavesTheGameAndSaysSo) {
+    SessionHarness harness;
+    harness.bot = [](const GameStatePtr&, Dice, BotDifficulty, std::stop_token) -> TurnMove {
+        throw std::runtime_error("search broke");
+    };
+    auto session = harness.Make();
+    StartWithComputerFirst(harness, *session);
+    const auto position = session->State();
+    harness.RunUntilIdle(*session);
+    EXPECT_EQ(session->State(), position);
+    EXPECT_EQ(session->Status(), "Could not complete the computer move. Return to the game from the menu.");
+    EXPECT_FALSE(session->Snapshot()->InputEnabled);
+    for (int i = 0; i < 120; ++i) harness.Frame(*session);
+    EXPECT_FALSE(session->IsThinking());
+    EXPECT_EQ(session->State(), position);
+}
+
+TEST(LocalMatchBot, AnIllegalAnswerCountsAsAFailedSearch) {
+    SessionHarness harness;
+    harness.bot = [](const GameStatePtr&, Dice, BotDifficulty, std::stop_token) {
+        return TurnMove{CheckerMove(12, 13, 1)};
+    };
+    auto session = harness.Make();
+    StartWithComputerFirst(harness, *session);
+    const auto position = session->State();
+    harness.RunUntilIdle(*session);
+    EXPECT_EQ(session->State(), position);
+    EXPECT_EQ(session->Status(), "Could not complete the computer move. Return to the game from the menu.");
+}
+
+TEST(LocalMatchBot, DestroyingTheSessionDuringASearchStopsIt) {
+    SessionHarness harness;
+    GatedBot gate;
+    harness.bot = gate.Search();
+    {
+        auto session = harness.Make();
+        StartWithComputerFirst(harness, *session);
+        gate.WaitStarted(1);
+        // Leaving the scope stops and joins the worker, which must not finish its search.
+    }
+    EXPECT_EQ(gate.finished, 0);
+}
+
+TEST(LocalMatchBot, StartingALessonDuringASearchCancelsIt) {
+    SessionHarness harness;
+    GatedBot gate;
+    harness.bot = gate.Search();
+    auto session = harness.Make();
+    StartWithComputerFirst(harness, *session);
+    gate.WaitStarted(1);
+    session->StartLesson(0);
+    EXPECT_FALSE(session->IsThinking());
+    EXPECT_TRUE(session->Snapshot()->InputEnabled);
+    const auto position = session->State();
+    for (int i = 0; i < 60; ++i) harness.Frame(*session);
+    EXPECT_EQ(session->State(), position);
+}
+
+}  // namespace
+}  // namespace velmo

@@ -1,0 +1,379 @@
+// The save file: what is written, resuming with its checks and repairs, summaries, the preview and
+// the playing-time statistics. A refused file is never deleted or rewritten and never disturbs the
+// game that is loaded.
+
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include "common/log.h"
+#include "sessions/session_harness.h"
+
+namespace velmo {
+namespace {
+
+using testing::SaveText;
+using testing::SessionHarness;
+
+struct SaveFile : ::testing::Test {
+    SessionHarness harness;
+    std::unique_ptr<LocalMatchController> session = harness.Make();
+    std::vector<std::string> warnings;
+    Log::Sink previous;
+
+    void SetUp() override {
+        previous = Log::SetSink([this](LogLevel level, std::string_view message) {
+            if (level == LogLevel::Warning) warnings.emplace_back(message);
+        });
+    }
+    void TearDown() override { Log::SetSink(previous); }
+
+    nlohmann::json SavedJson() const { return nlohmann::json::parse(harness.SaveText()); }
+};
+
+TEST_F(SaveFile, ANewGameIsWrittenAtOnceWithEveryKeyInOrder) {
+    harness.bytes->Dice({5, 3});
+    session->Configure(BotDifficulty::Expert, true);
+    session->StartNew();
+    auto text = harness.SaveText();
+    const char* keys[] = {"version",     "difficulty",     "whiteOff",       "blackOff",      "toMove",
+                          "firstPlayer", "whiteTurns",     "blackTurns",     "firstDie",      "secondDie",
+                          "statsVersion", "ownDoubleTurns", "elapsedSeconds", "hotseat",       "hasLastPass",
+                          "lastPassPlayer", "lastPassFirst", "lastPassSecond", "lastPassPly", "points",
+                          "draft",       "gestureSizes"};
+    std::size_t at = 0;
+    for (const char* key : keys) {
+        auto found = text.find(std::string("\"") + key + "\":", at);
+        ASSERT_NE(found, std::string::npos) << key;
+        at = found;
+    }
+    auto json = SavedJson();
+    EXPECT_EQ(json["version"], 1);
+    EXPECT_EQ(json["difficulty"], 2);
+    EXPECT_EQ(json["firstDie"], 5);
+    EXPECT_EQ(json["secondDie"], 3);
+    EXPECT_EQ(json["hotseat"], true);
+    EXPECT_EQ(json["hasLastPass"], false);
+    EXPECT_EQ(json["lastPassPlayer"], -1);
+    EXPECT_EQ(json["points"][0], 15);
+    EXPECT_EQ(json["points"][12], -15);
+    EXPECT_FALSE(std::filesystem::exists(platform::AtomicFile::TempPathFor(harness.SavePath())));
+}
+
+TEST_F(SaveFile, AGestureOfTwoStepsIsSavedAndResumedAsOne) {
+    harness.bytes->Dice({5, 3});
+    session->Configure(BotDifficulty::Beginner, true);
+    session->StartNew();
+    ASSERT_TRUE(session->MoveFromTo(0, 8));
+    auto json = SavedJson();
+    ASSERT_EQ(json["draft"].size(), 2u);
+    EXPECT_EQ(json["draft"][0], (nlohmann::json{{"from", 0}, {"to", 3}, {"die", 3}}));
+    EXPECT_EQ(json["gestureSizes"], nlohmann::json::array({2}));
+
+    auto resumed = harness.Make();
+    ASSERT_TRUE(resumed->TryResume());
+    EXPECT_EQ(resumed->Draft(), session->Draft());
+    EXPECT_EQ(resumed->GestureSizes(), (std::vector<int>{2}));
+    EXPECT_EQ(resumed->Status(), "Game restored");
+    EXPECT_EQ(resumed->Snapshot()->Presentation->Kind, BoardPresentationKind::Reset);
+    EXPECT_EQ(resumed->Snapshot()->Points[8], 1);
+    EXPECT_TRUE(resumed->CanConfirm());
+    resumed->Undo();
+    EXPECT_TRUE(resumed->Draft().empty());
+}
+
+TEST_F(SaveFile, UndoAndConfirmRewriteTheFile) {
+    harness.bytes->Dice({5, 3, 2, 4});
+    session->Configure(BotDifficulty::Beginner, true);
+    session->StartNew();
+    session->MoveFromTo(0, 3);
+    EXPECT_EQ(SavedJson()["draft"].size(), 1u);
+    session->Undo();
+    EXPECT_EQ(SavedJson()["draft"].size(), 0u);
+    session->MoveFromTo(0, 8);
+    session->Confirm();
+    auto json = SavedJson();
+    EXPECT_EQ(json["toMove"], 1);
+    EXPECT_EQ(json["whiteTurns"], 1);
+    EXPECT_EQ(json["firstDie"], 2);
+    EXPECT_EQ(json["points"][8], 1);
+    EXPECT_EQ(json["draft"].size(), 0u);
+}
+
+// Files that are refused, and files whose parts are repaired on resume.
+struct BadFile {
+    const char* name;
+    std::string text;
+};
+
+std::string With(void (*edit)(SaveText&)) {
+    SaveText save;
+    edit(save);
+    return save.Text();
+}
+
+std::string Replace(std::string text, const std::string& from, const std::string& to) {
+    auto at = text.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    if (at != std::string::npos) text.replace(at, from.size(), to);
+    return text;
+}
+
+TEST_F(SaveFile, RefusedFilesLeaveTheLoadedGameAndTheFileAlone) {
+    const SaveText good;
+    const BadFile files[] = {
+        {"unparsable", "{\"version\":1,"},
+        {"not an object", "[1,2,3]"},
+        {"empty", ""},
+        {"wrong version", Replace(good.Text(), "\"version\":1", "\"version\":2")},
+        {"no version", Replace(good.Text(), "\"version\":1,", "")},
+        {"no points", Replace(good.Text(), ",\"points\":[15,0,0,0,0,0,0,0,0,0,0,0,-15,0,0,0,0,0,0,0,0,0,0,0]", "")},
+        {"fourteen white checkers", With([](SaveText& s) { s.points = "[14,0,0,0,0,0,0,0,0,0,0,0,-15,0,0,0,0,0,0,0,0,0,0,0]"; })},
+        {"23 points", With([](SaveText& s) { s.points = "[15,0,0,0,0,0,0,0,0,0,0,-15,0,0,0,0,0,0,0,0,0,0,0]"; })},
+        {"a point of 16", With([](SaveText& s) { s.points = "[16,-1,0,0,0,0,0,0,0,0,0,0,-14,0,0,0,0,0,0,0,0,0,0,0]"; })},
+        {"die 7", With([](SaveText& s) { s.secondDie = 7; })},
+        {"die 0", With([](SaveText& s) { s.firstDie = 0; })},
+        {"side to move 2", With([](SaveText& s) { s.toMove = 2; })},
+        {"turn counts out of step", With([](SaveText& s) { s.whiteTurns = 2; s.blackTurns = 5; })},
+        {"negative off count", With([](SaveText& s) { s.whiteOff = -1; })},
+        {"opening double", With([](SaveText& s) { s.whiteTurns = 0; s.blackTurns = 0; s.firstDie = 3; s.secondDie = 3; })},
+        {"draft die 9", With([](SaveText& s) { s.draft = R"([{"from":0,"to":3,"die":9}])"; })},
+        {"draft from 30", With([](SaveText& s) { s.draft = R"([{"from":30,"to":3,"die":3}])"; })},
+        {"points as text", With([](SaveText& s) { s.points = "\"fifteen\""; })},
+        {"fractional count", With([](SaveText& s) { s.points = "[14.5,0,0,0,0,0,0,0,0,0,0,0,-15,0,0,0,0,0,0,0,0,0,0,0.5]"; })},
+        {"huge number", With([](SaveText& s) { s.extra = ",\"whiteTurns\":1e30"; })},
+        {"hotseat as number", Replace(good.Text(), "\"hotseat\":true", "\"hotseat\":1")},
+    };
+    harness.bytes->Dice({5, 3});
+    session->Configure(BotDifficulty::Beginner, true);
+    session->StartNew();
+    session->MoveFromTo(0, 3);
+    for (const auto& file : files) {
+        SCOPED_TRACE(file.name);
+        const auto state = session->State();
+        const auto snapshot = session->Snapshot();
+        const auto draft = session->Draft();
+        harness.WriteSave(file.text);
+        warnings.clear();
+
+        EXPECT_FALSE(session->TryResume());
+        EXPECT_EQ(session->State(), state);
+        EXPECT_EQ(session->Snapshot(), snapshot);
+        EXPECT_EQ(session->Draft(), draft);
+        BoardSnapshot preview;
+        EXPECT_FALSE(session->TryGetSavedPreview(preview));
+        auto summary = session->SavedGameSummary();
+        ASSERT_TRUE(summary.has_value());
+        if (std::string(file.name) == "draft die 9" || std::string(file.name) == "draft from 30" ||
+            std::string(file.name) == "opening double") {
+            // The summary looks at the position and the dice only.
+            EXPECT_FALSE(summary->IsUnreadable);
+        } else {
+            EXPECT_TRUE(summary->IsUnreadable);
+            EXPECT_TRUE(session->HasSavedGame());
+        }
+        if (std::string(file.name) != "wrong version" && std::string(file.name) != "no version") {
+            ASSERT_EQ(warnings.size(), 1u);
+            EXPECT_EQ(warnings[0].rfind("Training save could not be restored: ", 0), 0u) << warnings[0];
+        }
+        EXPECT_EQ(harness.SaveText(), file.text) << "the file was changed";
+    }
+}
+
+TEST_F(SaveFile, AFileThatFailsToResumeLeavesAFreshSessionWithoutAGame) {
+    harness.WriteSave(With([](SaveText& s) { s.points = "[14,0,0,0,0,0,0,0,0,0,0,0,-15,0,0,0,0,0,0,0,0,0,0,0]"; }));
+    int changes = 0;
+    ScopedSubscription<> counting(session->Changed(), [&] { ++changes; });
+    EXPECT_FALSE(session->TryResume());
+    EXPECT_FALSE(session->HasGame());
+    EXPECT_EQ(session->Snapshot(), nullptr);
+    EXPECT_EQ(changes, 0);
+    EXPECT_TRUE(std::filesystem::exists(harness.SavePath()));
+}
+
+TEST_F(SaveFile, NoFileMeansNoSummaryAndNoResume) {
+    EXPECT_FALSE(session->TryResume());
+    EXPECT_FALSE(session->SavedGameSummary().has_value());
+    EXPECT_FALSE(session->HasSavedGame());
+    EXPECT_FALSE(session->HasCompletedSave());
+    BoardSnapshot preview;
+    EXPECT_FALSE(session->TryGetSavedPreview(preview));
+    EXPECT_TRUE(warnings.empty());
+}
+
+TEST_F(SaveFile, PartsThatNoLongerFitAreRepaired) {
+    struct Case {
+        const char* name;
+        void (*edit)(SaveText&);
+        std::vector<CheckerMove> draft;
+        std::vector<int> gestures;
+        BotDifficulty difficulty;
+        bool pass;
+    };
+    const Case cases[] = {
+        {"draft that no longer starts a turn",
+         [](SaveText& s) { s.draft = R"([{"from":0,"to":4,"die":4}])"; s.gestureSizes = "[1]"; }, {}, {},
+         BotDifficulty::Intermediate, false},
+        {"gesture sizes that do not sum",
+         [](SaveText& s) { s.draft = R"([{"from":0,"to":3,"die":3},{"from":3,"to":8,"die":5}])"; s.gestureSizes = "[1]"; },
+         {CheckerMove(0, 3, 3), CheckerMove(3, 8, 5)}, {1, 1}, BotDifficulty::Intermediate, false},
+        {"a gesture of 0",
+         [](SaveText& s) { s.draft = R"([{"from":0,"to":3,"die":3},{"from":3,"to":8,"die":5}])"; s.gestureSizes = "[0,2]"; },
+         {CheckerMove(0, 3, 3), CheckerMove(3, 8, 5)}, {1, 1}, BotDifficulty::Intermediate, false},
+        {"a gesture of 5",
+         [](SaveText& s) { s.draft = R"([{"from":0,"to":3,"die":3}])"; s.gestureSizes = "[5]"; },
+         {CheckerMove(0, 3, 3)}, {1}, BotDifficulty::Intermediate, false},
+        {"gesture sizes missing",
+         [](SaveText& s) { s.draft = R"([{"from":0,"to":3,"die":3}])"; s.gestureSizes = "null"; },
+         {CheckerMove(0, 3, 3)}, {1}, BotDifficulty::Intermediate, false},
+        {"difficulty 7", [](SaveText& s) { s.difficulty = 7; }, {}, {}, BotDifficulty::Expert, false},
+        {"difficulty -3", [](SaveText& s) { s.difficulty = -3; }, {}, {}, BotDifficulty::Beginner, false},
+        {"pass kept",
+         [](SaveText& s) { s.extra = R"(,"hasLastPass":true,"lastPassPlayer":1,"lastPassFirst":2,"lastPassSecond":6,"lastPassPly":-4)"; },
+         {}, {}, BotDifficulty::Intermediate, true},
+        {"pass of player 2",
+         [](SaveText& s) { s.extra = R"(,"hasLastPass":true,"lastPassPlayer":2,"lastPassFirst":2,"lastPassSecond":6)"; },
+         {}, {}, BotDifficulty::Intermediate, false},
+        {"pass die 0",
+         [](SaveText& s) { s.extra = R"(,"hasLastPass":true,"lastPassPlayer":1,"lastPassFirst":0,"lastPassSecond":6)"; },
+         {}, {}, BotDifficulty::Intermediate, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SaveText save;
+        c.edit(save);
+        harness.WriteSave(save.Text());
+        auto resumed = harness.Make();
+        ASSERT_TRUE(resumed->TryResume());
+        EXPECT_EQ(resumed->Draft(), c.draft);
+        EXPECT_EQ(resumed->GestureSizes(), c.gestures);
+        EXPECT_EQ(resumed->Difficulty(), c.difficulty);
+        EXPECT_EQ(resumed->LastAction().empty(), !c.pass);
+        if (c.pass) {
+            EXPECT_EQ(resumed->LastAction(), "Dark has no legal moves · 2/6");
+        }
+        EXPECT_EQ(harness.SaveText(), save.Text()) << "resuming rewrote the file";
+    }
+}
+
+TEST_F(SaveFile, SummariesAndThePreviewDescribeTheFile) {
+    SaveText save;
+    save.hotseat = false;
+    save.difficulty = 2;
+    save.draft = R"([{"from":0,"to":3,"die":3}])";
+    harness.WriteSave(save.Text());
+    auto summary = session->SavedGameSummary();
+    ASSERT_TRUE(summary);
+    EXPECT_FALSE(summary->IsCompleted);
+    EXPECT_FALSE(summary->Hotseat);
+    EXPECT_EQ(summary->Difficulty, BotDifficulty::Expert);
+    EXPECT_EQ(summary->Ply, 12);
+    EXPECT_EQ(summary->CurrentPlayerIndex, 0);
+    EXPECT_EQ(summary->DraftStepCount, 1);
+    EXPECT_TRUE(session->HasSavedGame());
+
+    BoardSnapshot preview;
+    ASSERT_TRUE(session->TryGetSavedPreview(preview));
+    EXPECT_EQ(preview.Points[0], 14);
+    EXPECT_EQ(preview.Points[3], 1);
+    EXPECT_EQ(preview.FirstDie, 3);
+    EXPECT_EQ(preview.RemainingDice, (std::vector<int>{5}));
+    EXPECT_EQ(preview.DieStates, (std::vector<BoardDieState>{BoardDieState::Used, BoardDieState::Fresh}));
+    EXPECT_EQ(preview.CurrentPlayerIndex, 0);
+    EXPECT_FALSE(preview.InputEnabled);
+    EXPECT_TRUE(preview.Sources.empty());
+    EXPECT_EQ(preview.Presentation, nullptr);
+    EXPECT_FALSE(session->HasGame());  // reading the file loads nothing
+    EXPECT_FALSE(session->CurrentGameSummary());
+}
+
+TEST_F(SaveFile, AFinishedGameResumesWithItsResultAndFrozenTime) {
+    SaveText save;
+    save.points = "[0,0,0,0,0,0,0,0,0,0,0,0,-15,0,0,0,0,0,0,0,0,0,0,0]";
+    save.whiteOff = 15;
+    save.toMove = 1;
+    save.whiteTurns = 7;
+    save.hotseat = false;
+    harness.WriteSave(save.Text());
+    EXPECT_TRUE(session->HasCompletedSave());
+    EXPECT_FALSE(session->HasSavedGame());
+    auto summary = session->SavedGameSummary();
+    EXPECT_TRUE(summary->IsCompleted);
+    EXPECT_EQ(summary->WinnerPlayerIndex, 0);
+    EXPECT_EQ(summary->ResultKind, GameResultKind::Mars);
+    EXPECT_EQ(summary->CurrentPlayerIndex, -1);
+    BoardSnapshot preview;
+    EXPECT_FALSE(session->TryGetSavedPreview(preview));
+
+    ASSERT_TRUE(session->TryResume());
+    EXPECT_EQ(session->Status(), "You won · mars");
+    EXPECT_EQ(session->CurrentPlayerIndex(), -1);
+    EXPECT_TRUE(session->IsFinished());
+    EXPECT_FALSE(session->IsThinking());
+    EXPECT_DOUBLE_EQ(session->ElapsedSeconds(), 12.5);
+    harness.clock.Advance(30);
+    EXPECT_DOUBLE_EQ(session->ElapsedSeconds(), 12.5);
+    EXPECT_TRUE(session->HasRecordedStatistics());
+}
+
+TEST_F(SaveFile, PlayingTimeKeepsCountingAfterAResume) {
+    SaveText save;
+    save.extra = ",\"elapsedSeconds\":-40";  // a later duplicate key wins in the reader
+    harness.WriteSave(save.Text());
+    ASSERT_TRUE(session->TryResume());
+    EXPECT_GE(session->ElapsedSeconds(), 0.0);
+    harness.clock.Advance(3);
+    EXPECT_NEAR(session->ElapsedSeconds(), 3.0, 1e-9);
+
+    SaveText noStats;
+    noStats.extra = ",\"statsVersion\":0";
+    harness.WriteSave(noStats.Text());
+    ASSERT_TRUE(session->TryResume());
+    EXPECT_FALSE(session->HasRecordedStatistics());
+    EXPECT_DOUBLE_EQ(session->ElapsedSeconds(), 12.5);
+    harness.clock.Advance(2);
+    EXPECT_DOUBLE_EQ(session->ElapsedSeconds(), 14.5);
+}
+
+TEST_F(SaveFile, DoublesRolledForWhiteAreCounted) {
+    harness.bytes->Dice({5, 3, 6, 1, 4, 4});  // opening, Black's roll, White's double
+    session->Configure(BotDifficulty::Beginner, true);
+    session->StartNew();
+    session->MoveFromTo(0, 8);
+    session->Confirm();
+    EXPECT_EQ(session->OwnDoubleTurns(), 0);
+    ASSERT_TRUE(session->MoveFromTo(12, 18) || session->MoveFromTo(12, 13));
+    while (!session->CanConfirm()) {
+        auto sources = session->Snapshot()->Sources;
+        ASSERT_FALSE(sources.empty());
+        ASSERT_TRUE(session->SelectSource(sources[0]));
+        ASSERT_TRUE(session->MoveFromTo(sources[0], session->Snapshot()->MoveTargets[0].Point));
+    }
+    session->Confirm();
+    EXPECT_EQ(session->Dice(), Dice(4, 4));
+    EXPECT_EQ(session->OwnDoubleTurns(), 1);
+    EXPECT_EQ(SavedJson()["ownDoubleTurns"], 1);
+}
+
+TEST_F(SaveFile, AFailedWriteIsLoggedAndTheGameGoesOn) {
+    // The data folder is a file: nothing can be written below it.
+    auto blocked = harness.folder.Path() / "blocked";
+    ASSERT_TRUE(platform::AtomicFile::Write(blocked, "x"));
+    LocalMatchController::Services services;
+    services.Clock = &harness.clock;
+    services.Preferences = &harness.preferences;
+    services.DataFolder = blocked;
+    services.Bot = testing::FirstLegalTurn;
+    services.RandomBytes = [bytes = harness.bytes] { return bytes->Next(); };
+    LocalMatchController unsaved(std::move(services));
+    harness.bytes->Dice({5, 3});
+    unsaved.Configure(BotDifficulty::Beginner, true);
+    unsaved.StartNew();
+    EXPECT_TRUE(unsaved.HasGame());
+    EXPECT_TRUE(std::any_of(warnings.begin(), warnings.end(),
+                            [](const std::string& w) { return w.rfind("Training save failed: ", 0) == 0; }));
+    EXPECT_TRUE(unsaved.MoveFromTo(0, 8));
+}
+
+}  // namespace
+}  // namespace velmo

@@ -1,0 +1,325 @@
+#include "backend/test_backend.h"
+
+#include <boost/asio.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
+
+#include <chrono>
+#include <deque>
+#include <mutex>
+#include <set>
+#include <stdexcept>
+#include <thread>
+
+#include "backend/account_routes.h"
+
+namespace velmo::backend {
+
+namespace asio = boost::asio;
+namespace beast = boost::beast;
+namespace http = beast::http;
+using tcp = asio::ip::tcp;
+
+namespace {
+
+std::vector<std::string_view> Segments(std::string_view path) {
+    std::vector<std::string_view> out;
+    std::size_t start = 0;
+    while (start <= path.size()) {
+        const auto slash = path.find('/', start);
+        const auto end = slash == std::string_view::npos ? path.size() : slash;
+        out.push_back(path.substr(start, end - start));
+        if (slash == std::string_view::npos) break;
+        start = slash + 1;
+    }
+    return out;
+}
+
+struct RouteEntry {
+    std::string method;
+    std::vector<std::string> pattern;  // segments; "{name}" captures
+    RouteHandler handler;
+
+    bool Match(std::string_view m, std::string_view path, std::map<std::string, std::string, std::less<>>& params) const {
+        if (m != method) return false;
+        const auto segments = Segments(path);
+        if (segments.size() != pattern.size()) return false;
+        std::map<std::string, std::string, std::less<>> captured;
+        for (std::size_t i = 0; i < segments.size(); ++i) {
+            const auto& p = pattern[i];
+            if (p.size() > 2 && p.front() == '{' && p.back() == '}') {
+                if (segments[i].empty()) return false;
+                captured[p.substr(1, p.size() - 2)] = PercentDecode(segments[i]);
+            } else if (p != segments[i]) {
+                return false;
+            }
+        }
+        params = std::move(captured);
+        return true;
+    }
+};
+
+struct ScriptEntry {
+    std::string method;
+    std::string path;
+    ScriptedReply reply;
+};
+
+// What the server does with one request.
+struct Plan {
+    HttpAnswer answer;
+    double delaySeconds = 0;
+    bool drop = false;
+};
+
+}  // namespace
+
+struct TestBackend::Impl : std::enable_shared_from_this<TestBackend::Impl> {
+    explicit Impl(TestBackend& owner) : owner(owner) {}
+
+    TestBackend& owner;
+    mutable std::recursive_mutex lock;  // recursive: Exclusive() work may register routes
+    std::vector<RouteEntry> routes;
+    std::deque<ScriptEntry> scripts;
+    std::vector<LoggedRequest> log;
+
+    asio::io_context io;
+    std::optional<tcp::acceptor> acceptor;
+    std::thread thread;
+    std::uint16_t port = 0;
+    bool running = false;
+
+    class Session;
+    std::set<std::shared_ptr<Session>> sessions;  // touched only on the server thread
+
+    Plan Handle(HttpCall call) {
+        std::lock_guard guard(lock);
+        log.push_back(LoggedRequest{call.method, call.path, call.target, call.body, call.headers});
+
+        // The first queued script for this method and path applies.
+        for (auto it = scripts.begin(); it != scripts.end(); ++it) {
+            if (it->method != call.method || it->path != call.path) continue;
+            const ScriptedReply reply = it->reply;
+            if (it->reply.times > 0 && --it->reply.times == 0) scripts.erase(it);
+            Plan plan;
+            plan.delaySeconds = reply.delaySeconds;
+            plan.drop = reply.dropConnection;
+            if (reply.passThrough) {
+                plan.answer = Route(call);
+                return plan;
+            }
+            if (reply.body) {
+                plan.answer = HttpAnswer{reply.status, *reply.body, {{"Content-Type", "application/json"}}};
+            } else if (reply.problemCode || reply.problemRetryAfterSeconds) {
+                ApiProblem problem{.code = reply.problemCode, .retryAfterSeconds = reply.problemRetryAfterSeconds.value_or(0)};
+                plan.answer = HttpAnswer::Json(reply.status, ToJson(problem));
+            } else {
+                plan.answer = HttpAnswer::Empty(reply.status);
+            }
+            if (reply.retryAfterHeader) plan.answer.headers.emplace_back("Retry-After", *reply.retryAfterHeader);
+            return plan;
+        }
+        return Plan{Route(call), 0, false};
+    }
+
+    HttpAnswer Route(HttpCall& call) {
+        for (auto it = routes.rbegin(); it != routes.rend(); ++it) {
+            if (!it->Match(call.method, call.path, call.params)) continue;
+            try {
+                return it->handler(call);
+            } catch (...) {
+                return HttpAnswer::Problem(500, "handler_failed");
+            }
+        }
+        return HttpAnswer::Problem(404, "route_not_found");
+    }
+
+    void Accept();
+};
+
+class TestBackend::Impl::Session : public std::enable_shared_from_this<Session> {
+public:
+    Session(Impl& impl, tcp::socket socket) : impl(impl), socket(std::move(socket)), timer(impl.io) {}
+
+    void Run() { Read(); }
+    void Close() {
+        beast::error_code ignored;
+        timer.cancel();
+        socket.shutdown(tcp::socket::shutdown_both, ignored);
+        socket.close(ignored);
+    }
+
+private:
+    void Read() {
+        request = {};
+        http::async_read(socket, buffer, request,
+                         [self = shared_from_this()](beast::error_code ec, std::size_t) { self->OnRead(ec); });
+    }
+
+    void OnRead(beast::error_code ec) {
+        if (ec) return End();
+        HttpCall call;
+        call.method = std::string(request.method_string());
+        call.target = std::string(request.target());
+        const auto q = call.target.find('?');
+        call.path = call.target.substr(0, q);
+        if (q != std::string::npos) call.query = call.target.substr(q + 1);
+        for (const auto& field : request) call.headers.emplace_back(std::string(field.name_string()), std::string(field.value()));
+        call.body = request.body();
+        keepAlive = request.keep_alive();
+        plan = impl.Handle(std::move(call));
+        if (plan.delaySeconds > 0) {
+            timer.expires_after(std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                std::chrono::duration<double>(plan.delaySeconds)));
+            timer.async_wait([self = shared_from_this()](beast::error_code waitError) {
+                if (waitError) return self->End();
+                self->Answer();
+            });
+        } else {
+            Answer();
+        }
+    }
+
+    void Answer() {
+        if (plan.drop) return End();
+        response = {};
+        response.version(11);
+        response.result(static_cast<unsigned>(plan.answer.status));
+        for (const auto& [name, value] : plan.answer.headers) response.set(name, value);
+        response.body() = plan.answer.body;
+        response.keep_alive(keepAlive);
+        response.prepare_payload();
+        http::async_write(socket, response, [self = shared_from_this()](beast::error_code ec, std::size_t) {
+            if (ec || !self->keepAlive) return self->End();
+            self->Read();
+        });
+    }
+
+    void End() {
+        Close();
+        impl.sessions.erase(shared_from_this());
+    }
+
+    Impl& impl;
+    tcp::socket socket;
+    asio::steady_timer timer;
+    beast::flat_buffer buffer;
+    http::request<http::string_body> request;
+    http::response<http::string_body> response;
+    Plan plan;
+    bool keepAlive = false;
+};
+
+void TestBackend::Impl::Accept() {
+    acceptor->async_accept([this](beast::error_code ec, tcp::socket socket) {
+        if (ec) return;  // closed by Stop
+        auto session = std::make_shared<Session>(*this, std::move(socket));
+        sessions.insert(session);
+        session->Run();
+        Accept();
+    });
+}
+
+TestBackend::TestBackend()
+    : impl(std::make_unique<Impl>(*this)), signingKey(platform::crypto::TestSigningKey::Generate()) {
+    configuration.signingPublicKeyPem = signingKey.PublicKeyPem();
+    RegisterAccountRoutes(*this);
+}
+
+TestBackend::~TestBackend() { Stop(); }
+
+void TestBackend::Start() {
+    if (impl->running) return;
+    impl->io.restart();
+    impl->acceptor.emplace(impl->io);
+    tcp::endpoint endpoint(asio::ip::make_address("127.0.0.1"), 0);
+    impl->acceptor->open(endpoint.protocol());
+    impl->acceptor->set_option(asio::socket_base::reuse_address(true));
+    impl->acceptor->bind(endpoint);
+    impl->acceptor->listen();
+    impl->port = impl->acceptor->local_endpoint().port();
+    impl->running = true;
+    impl->Accept();
+    impl->thread = std::thread([this] { impl->io.run(); });
+}
+
+void TestBackend::Stop() {
+    if (!impl->running) return;
+    asio::post(impl->io, [this] {
+        beast::error_code ignored;
+        impl->acceptor->close(ignored);
+        for (const auto& session : std::set(impl->sessions)) session->Close();
+        impl->sessions.clear();
+    });
+    // Let the closes run, then stop whatever is left.
+    asio::post(impl->io, [this] { impl->io.stop(); });
+    impl->thread.join();
+    impl->running = false;
+}
+
+std::uint16_t TestBackend::Port() const { return impl->port; }
+
+std::string TestBackend::Origin() const { return "http://127.0.0.1:" + std::to_string(impl->port); }
+
+void TestBackend::Route(std::string method, std::string pattern, RouteHandler handler) {
+    std::lock_guard guard(impl->lock);
+    RouteEntry entry{std::move(method), {}, std::move(handler)};
+    for (auto segment : Segments(pattern)) entry.pattern.emplace_back(segment);
+    impl->routes.push_back(std::move(entry));
+}
+
+void TestBackend::Script(std::string method, std::string path, ScriptedReply reply) {
+    std::lock_guard guard(impl->lock);
+    if (reply.times == 0) return;
+    impl->scripts.push_back(ScriptEntry{std::move(method), std::move(path), std::move(reply)});
+}
+
+void TestBackend::ClearScripts() {
+    std::lock_guard guard(impl->lock);
+    impl->scripts.clear();
+}
+
+std::vector<LoggedRequest> TestBackend::Requests() const {
+    std::lock_guard guard(impl->lock);
+    return impl->log;
+}
+
+std::size_t TestBackend::CountRequests(std::string_view method, std::string_view path) const {
+    std::lock_guard guard(impl->lock);
+    std::size_t count = 0;
+    for (const auto& entry : impl->log)
+        if (entry.method == method && entry.path == path) ++count;
+    return count;
+}
+
+void TestBackend::ClearRequests() {
+    std::lock_guard guard(impl->lock);
+    impl->log.clear();
+}
+
+void TestBackend::Exclusive(const std::function<void()>& work) {
+    std::lock_guard guard(impl->lock);
+    work();
+}
+
+void TestBackend::ExpireAccessTokens() {
+    Exclusive([&] { auth.ExpireAccessTokens(); });
+}
+
+void TestBackend::ExpireRefreshTokens() {
+    Exclusive([&] { auth.ExpireRefreshTokens(); });
+}
+
+std::optional<std::string> TestBackend::MailedCode(std::string_view email) const {
+    std::lock_guard guard(impl->lock);
+    return auth.MailedCode(email);
+}
+
+void TestBackend::SetSigningKeys(std::optional<std::string> primaryPem, std::vector<std::string> morePems) {
+    Exclusive([&] {
+        configuration.signingPublicKeyPem = std::move(primaryPem);
+        configuration.signingPublicKeys = std::move(morePems);
+    });
+}
+
+}  // namespace velmo::backend
