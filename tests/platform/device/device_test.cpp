@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/offscreen_gl.h"
+
 #include <cmath>
 #include <cstdlib>
 #include <stdexcept>

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/offscreen_gl.h"
+
 #include <cstdlib>
 #include <memory>
 #include <string>

@@ -5,6 +5,8 @@
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
+#include "platform/offscreen_gl.h"
+
 #include <cstdlib>
 
 namespace velmo::platform {
