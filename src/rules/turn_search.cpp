@@ -2,7 +2,6 @@
 
 #include <array>
 #include <bit>
-#include <cassert>
 #include <cstring>
 #include <type_traits>
 
@@ -28,6 +27,7 @@ TurnSearch::TurnSearch(const GameState& state, Dice dice, SearchBudget* budget,
     headLimit = HeadLimit(state, dice);
     blockRuleApplies = (mover == Player::White ? state.BlackOff() : state.WhiteOff()) == 0;
     isDouble = dice.IsDouble();
+    startOff = mover == Player::White ? state.WhiteOff() : state.BlackOff();
 
     const auto points = state.Points();
     for (int p = 0; p < 24; ++p) {
@@ -66,12 +66,7 @@ bool TurnSearch::Run(std::vector<TurnMove>& turns) {
     bestLength = -1;
     bestSingleDie = 0;
     visitedNodes = 0;
-    int offCount = 0;
-    // Checkers borne off are not in the working copy; they only matter for the "all off" leaf.
-    int onBoard = 0;
-    for (int p = 0; p < 24; ++p) onBoard += own[static_cast<std::size_t>(p)];
-    offCount = GameState::CheckersPerSide - onBoard;
-    const bool complete = Search(0, 0, offCount);
+    const bool complete = Search(0, 0, startOff);
     if (!complete) turns.clear();
     best = nullptr;
     return complete;

@@ -71,6 +71,7 @@ private:
     bool blockStoodAtStart =
         false;  // a forbidden block stands before any step (only from a made-up position)
     bool isDouble = false;
+    int startOff = 0;  // the mover's checkers already borne off
 
     // Unused dice: one slot per distinct value, smaller value first.
     std::array<int, 2> dieValue{};
