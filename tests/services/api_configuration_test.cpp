@@ -57,7 +57,7 @@ TEST_F(ApiConfigurationTest, UnusableConfigurationReportsInvalidWithoutTouchingT
         auto call = broken->Send<ApiAccount>("GET", "/me", std::nullopt,
                                             [&](std::optional<ApiAccount>, ApiErrorText e) { error = e; });
         ASSERT_TRUE(RunUntilDone(call, broken.get()));
-        EXPECT_EQ(error, "api.configuration_invalid") << config;
+        EXPECT_EQ(ApiErrorKey(error), "api.configuration_invalid") << config;
         bool ok = true;
         ASSERT_TRUE(RunUntilDone(broken->EnsureGuest([&](bool success, ApiErrorText) { ok = success; }), broken.get()));
         EXPECT_FALSE(ok);
@@ -97,10 +97,10 @@ TEST_F(ApiConfigurationTest, MissingKeysAreFetchedOnlyInDevelopmentBuilds) {
     })));
     if (!VelmoApiClient::AllowsDevelopmentTransport()) {
         EXPECT_FALSE(ready);
-        EXPECT_EQ(error, "api.configuration_invalid");
+        EXPECT_EQ(ApiErrorKey(error), "api.configuration_invalid");
         return;
     }
-    EXPECT_TRUE(ready) << error;
+    EXPECT_TRUE(ready) << ApiErrorKey(error);
     EXPECT_EQ(client->FairnessKeyFor(FairDice::PublicKeyId(server.SigningKeyPem())), server.SigningKeyPem());
 
     // A backend with no keys to give.
@@ -111,7 +111,7 @@ TEST_F(ApiConfigurationTest, MissingKeysAreFetchedOnlyInDevelopmentBuilds) {
         error = e;
     }), fresh.get()));
     EXPECT_FALSE(ready);
-    EXPECT_EQ(error, "api.verification_key_unavailable");
+    EXPECT_EQ(ApiErrorKey(error), "api.verification_key_unavailable");
 
     server.Script("GET", "/api/v1/configuration", ScriptedReply{.status = 503});
     ASSERT_TRUE(RunUntilDone(fresh->EnsureFairnessKey([&](bool ok, ApiErrorText e) {
@@ -119,7 +119,7 @@ TEST_F(ApiConfigurationTest, MissingKeysAreFetchedOnlyInDevelopmentBuilds) {
         error = e;
     }), fresh.get()));
     EXPECT_FALSE(ready);
-    EXPECT_EQ(error, "api.request_failed");
+    EXPECT_EQ(ApiErrorKey(error), "api.request_failed");
 }
 
 // The client as a component: the host's frame loop moves it on, and a routine that awaits a call

@@ -56,7 +56,7 @@ TEST_F(SignIn, GuestIsStoredAndRestoredOnTheNextStart) {
     ScopedSubscription<> sub(client->AccountChanged, [&] { ++accountChanges; });
     Outcome outcome;
     ASSERT_TRUE(RunUntilDone(client->EnsureGuest(Into(outcome))));
-    ASSERT_TRUE(outcome.ok) << outcome.error;
+    ASSERT_TRUE(outcome.ok) << ApiErrorKey(outcome.error);
     EXPECT_EQ(accountChanges, 1);
     ASSERT_TRUE(client->Account() && client->Account()->id);
     const auto id = *client->Account()->id;
@@ -85,7 +85,7 @@ TEST_F(SignIn, GuestIsStoredAndRestoredOnTheNextStart) {
     client = std::move(restarted);
     MeResult me;
     ASSERT_TRUE(RunUntilDone(SendMe(me)));
-    ASSERT_TRUE(me.reply) << me.error;
+    ASSERT_TRUE(me.reply) << ApiErrorKey(me.error);
     EXPECT_EQ(me.reply->id, id);
     EXPECT_EQ(server.CountRequests("POST", "/api/v1/auth/guest"), 1u);
 }
@@ -137,7 +137,7 @@ TEST_F(SignIn, GuestReplyWithoutBothTokensIsRefused) {
         Outcome outcome;
         ASSERT_TRUE(RunUntilDone(client->EnsureGuest(Into(outcome))));
         EXPECT_FALSE(outcome.ok) << body;
-        EXPECT_EQ(outcome.error, "api.invalid_response") << body;
+        EXPECT_EQ(ApiErrorKey(outcome.error), "api.invalid_response") << body;
         EXPECT_FALSE(client->Account()) << body;
         EXPECT_TRUE(storage.Entries().empty()) << body;
     }
@@ -146,7 +146,7 @@ TEST_F(SignIn, GuestReplyWithoutBothTokensIsRefused) {
 TEST_F(SignIn, GuestGuardsAndFailures) {
     Outcome cancelled;
     ASSERT_TRUE(RunUntilDone(client->EnsureGuest(Into(cancelled), [] { return false; })));
-    EXPECT_EQ(cancelled.error, "api.auth_flow_cancelled");
+    EXPECT_EQ(ApiErrorKey(cancelled.error), "api.auth_flow_cancelled");
 
     // The identity changes while the guest request is on its way.
     server.Script("POST", "/api/v1/auth/guest", ScriptedReply{.delaySeconds = 0.2, .passThrough = true});
@@ -157,13 +157,13 @@ TEST_F(SignIn, GuestGuardsAndFailures) {
     client->ClearSession();
     ASSERT_TRUE(RunUntilDone(call));
     EXPECT_FALSE(changed.ok);
-    EXPECT_EQ(changed.error, "api.auth_flow_changed");
+    EXPECT_EQ(ApiErrorKey(changed.error), "api.auth_flow_changed");
     EXPECT_FALSE(client->Account());
 
     server.Script("POST", "/api/v1/auth/guest", ScriptedReply{.status = 503, .problemCode = "maintenance_active"});
     Outcome failed;
     ASSERT_TRUE(RunUntilDone(client->EnsureGuest(Into(failed))));
-    EXPECT_EQ(failed.error, "api.maintenance");
+    EXPECT_EQ(ApiErrorKey(failed.error), "api.maintenance");
 }
 
 TEST_F(SignIn, ClearSessionAlwaysRaisesAccountChangedAndForgetsTheRecord) {
@@ -191,7 +191,7 @@ TEST_F(SignIn, LinkingTheGuestKeepsTheAccount) {
     ScopedSubscription<> sub(client->AccountChanged, [&] { ++accountChanges; });
 
     auto outcome = RequestAndVerify("ann@example.test", true);
-    ASSERT_TRUE(outcome.ok) << outcome.error;
+    ASSERT_TRUE(outcome.ok) << ApiErrorKey(outcome.error);
     EXPECT_TRUE(client->IsLinked());
     EXPECT_EQ(client->Account()->id, guestId);
     EXPECT_EQ(client->IdentityRevision(), revision);
@@ -229,7 +229,7 @@ TEST_F(SignIn, EmailSignInOnAnotherDeviceSwitchesAccount) {
     Outcome outcome;
     ASSERT_TRUE(RunUntilDone(client->VerifyEmail(*challenge->challengeId, *server.MailedCode("bo@example.test"),
                                                  Into(outcome), client->Account()->id, false)));
-    ASSERT_TRUE(outcome.ok) << outcome.error;
+    ASSERT_TRUE(outcome.ok) << ApiErrorKey(outcome.error);
     EXPECT_EQ(client->Account()->id, linkedId);
     EXPECT_EQ(accountChanges, 1);
     EXPECT_GT(client->IdentityRevision(), revision);
@@ -244,7 +244,7 @@ TEST_F(SignIn, LinkingAnAddressOfAnotherAccountIsAConflict) {
     const auto guestId = client->Account()->id;
     auto outcome = RequestAndVerify("cy@example.test", true);
     EXPECT_FALSE(outcome.ok);
-    EXPECT_EQ(outcome.error, "api.email_already_linked");
+    EXPECT_EQ(ApiErrorKey(outcome.error), "api.email_already_linked");
     EXPECT_EQ(client->Account()->id, guestId);
     EXPECT_FALSE(client->IsLinked());
 }
@@ -260,7 +260,7 @@ TEST_F(SignIn, LinkWithAnExpiredSessionRefreshesAndResendsTheVerification) {
     Outcome outcome;
     ASSERT_TRUE(RunUntilDone(client->VerifyEmail(*challenge->challengeId, *server.MailedCode("di@example.test"),
                                                  Into(outcome), client->Account()->id, true)));
-    ASSERT_TRUE(outcome.ok) << outcome.error;
+    ASSERT_TRUE(outcome.ok) << ApiErrorKey(outcome.error);
     EXPECT_TRUE(client->IsLinked());
     EXPECT_EQ(server.CountRequests("POST", "/api/v1/auth/refresh"), 1u);
     EXPECT_EQ(server.CountRequests("POST", "/api/v1/auth/email/verify"), 2u);
@@ -287,7 +287,7 @@ TEST_F(SignIn, VerificationRepliesThatAreNotALinkedSessionOfTheSameAccountAreRef
         Outcome outcome;
         ASSERT_TRUE(RunUntilDone(client->VerifyEmail("challenge", "123456", Into(outcome), guestId, true)));
         EXPECT_FALSE(outcome.ok);
-        EXPECT_EQ(outcome.error, c.error) << c.body;
+        EXPECT_EQ(ApiErrorKey(outcome.error), c.error) << c.body;
         EXPECT_EQ(client->Account()->id, guestId);  // the guest stays signed in, unchanged
         EXPECT_FALSE(client->IsLinked());
         EXPECT_EQ(client->CurrentIdentity().accessToken, guestToken);
@@ -296,11 +296,11 @@ TEST_F(SignIn, VerificationRepliesThatAreNotALinkedSessionOfTheSameAccountAreRef
 
 TEST_F(SignIn, EmailFlowGuardsAndBackendErrors) {
     // A request for an expected account that is not the signed-in one.
-    std::optional<ApiErrorText> error;
+    ApiErrorText error;
     ASSERT_TRUE(RunUntilDone(client->RequestEmail(
         "ed@example.test", [&](std::optional<EmailChallengeReply>, ApiErrorText e) { error = e; }, false,
         std::string("0f1e2d3c-4b5a-4978-8695-a4b3c2d1e0f9"))));
-    EXPECT_EQ(error, "api.auth_flow_changed");
+    EXPECT_EQ(ApiErrorKey(error), "api.auth_flow_changed");
 
     // Signed out with no expectation: the request signs in a guest first.
     std::optional<EmailChallengeReply> challenge;
@@ -312,18 +312,18 @@ TEST_F(SignIn, EmailFlowGuardsAndBackendErrors) {
     Outcome wrongCode;
     ASSERT_TRUE(RunUntilDone(
         client->VerifyEmail(*challenge->challengeId, "000000x", Into(wrongCode), client->Account()->id, true)));
-    EXPECT_EQ(wrongCode.error, "api.invalid_code");
+    EXPECT_EQ(ApiErrorKey(wrongCode.error), "api.invalid_code");
 
-    error.reset();
+    error = {};
     ASSERT_TRUE(RunUntilDone(client->RequestEmail(
         "not-an-address", [&](std::optional<EmailChallengeReply>, ApiErrorText e) { error = e; }, true,
         client->Account()->id)));
-    EXPECT_EQ(error, "api.invalid_email");
+    EXPECT_EQ(ApiErrorKey(error), "api.invalid_email");
 
     Outcome noAccount;
     client->ClearSession();
     ASSERT_TRUE(RunUntilDone(client->VerifyEmail("c", "1", Into(noAccount), {}, true)));
-    EXPECT_EQ(noAccount.error, "api.auth_flow_changed");
+    EXPECT_EQ(ApiErrorKey(noAccount.error), "api.auth_flow_changed");
 }
 
 TEST_F(SignIn, LinkRequiredWithoutRefreshTokenReportsFlowChanged) {
@@ -336,7 +336,7 @@ TEST_F(SignIn, LinkRequiredWithoutRefreshTokenReportsFlowChanged) {
                   ScriptedReply{.status = 403, .problemCode = "link_session_required"});
     Outcome outcome;
     ASSERT_TRUE(RunUntilDone(client->VerifyEmail("c", "1", Into(outcome), {}, true)));
-    EXPECT_EQ(outcome.error, "api.auth_flow_changed");
+    EXPECT_EQ(ApiErrorKey(outcome.error), "api.auth_flow_changed");
     EXPECT_EQ(server.CountRequests("POST", "/api/v1/auth/refresh"), 0u);
 }
 
