@@ -43,7 +43,8 @@ protected:
 TEST_F(UiMotionTest, AppliesZeroFirstOneLastAndSmoothstepBetween) {
     std::vector<float> values;
     bool done = false;
-    UiMotion::Play(*owner, 0.4f, [&](float t) { values.push_back(t); }, [&] { done = true; });
+    UiMotion::Play(
+        *owner, 0.4f, [&](float t) { values.push_back(t); }, [&] { done = true; });
     ASSERT_EQ(values.size(), 1u);
     EXPECT_EQ(values.front(), 0);
     EXPECT_EQ(FramesUntilDone(done), 40);
@@ -66,7 +67,8 @@ TEST_F(UiMotionTest, ReducedMotionCapsTheLengthAtOneTenthOfASecond) {
         store.SetInt(UiMotion::ReduceMotionKey, c.reduce);
         bool done = false;
         int applied = 0;
-        UiMotion::Play(*owner, c.seconds, [&](float) { ++applied; }, [&] { done = true; });
+        UiMotion::Play(
+            *owner, c.seconds, [&](float) { ++applied; }, [&] { done = true; });
         if (c.frames == 0) {
             EXPECT_TRUE(done) << c.seconds;  // before Play returns
             EXPECT_EQ(applied, 2);
@@ -85,7 +87,8 @@ TEST_F(UiMotionTest, MotionsRunOnRealTimeSoSlowFramesKeepTheirLength) {
 TEST_F(UiMotionTest, AStoppedMotionNeverCompletes) {
     bool done = false;
     float last = -1;
-    const auto handle = UiMotion::Play(*owner, 0.5f, [&](float t) { last = t; }, [&] { done = true; });
+    const auto handle = UiMotion::Play(
+        *owner, 0.5f, [&](float t) { last = t; }, [&] { done = true; });
     host.Step();
     host.Step();
     owner->StopRoutine(handle);

@@ -2,9 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <optional>
-
 #include <glm/geometric.hpp>
+#include <optional>
 
 #include "platform/ui2d/graphic.h"
 #include "platform/ui2d/text_label.h"
@@ -20,7 +19,8 @@ void Send(Node* node, std::uint32_t events, Fn&& fn) {
     if (!node) return;
     std::vector<Handle<Component>> targets;
     for (const auto& component : node->Components())
-        if (component->IsActiveAndEnabled() && (component->HandledEvents() & events)) targets.emplace_back(component.get());
+        if (component->IsActiveAndEnabled() && (component->HandledEvents() & events))
+            targets.emplace_back(component.get());
     for (auto& target : targets)
         if (Component* c = target.Get(); c && c->IsActiveAndEnabled()) fn(*c);
 }
@@ -100,7 +100,9 @@ Node* Canvas::HitTest(Vec2 pixel) const {
     Node* hit = nullptr;
     std::function<void(Node&)> visit = [&](Node& node) {
         if (!node.ActiveInHierarchy()) return;
-        if (const auto* group = node.GetComponent<AlphaGroup>(); group && group->Enabled() && !group->BlocksTouches) return;
+        if (const auto* group = node.GetComponent<AlphaGroup>();
+            group && group->Enabled() && !group->BlocksTouches)
+            return;
         for (const auto& component : node.Components()) {
             const auto* graphic = dynamic_cast<const Graphic*>(component.get());
             if (!graphic || !graphic->IsActiveAndEnabled() || !graphic->RaycastTarget()) continue;
@@ -130,7 +132,8 @@ void Canvas::Hover(PointerState& state, Node* hit, PointerEvent& event) {
     }
     for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
         Node* n = *it;
-        const bool known = std::any_of(still.begin(), still.end(), [n](const auto& h) { return h.Get() == n; });
+        const bool known =
+            std::any_of(still.begin(), still.end(), [n](const auto& h) { return h.Get() == n; });
         if (!known) {
             still.emplace_back(n);
             Send(n, PointerEnterEvents, [&](Component& c) { c.OnPointerEnter(event); });
@@ -258,7 +261,8 @@ void Canvas::HandleInput(const InputEvent& input) {
             pointers.clear();
             break;
         }
-        default: break;
+        default:
+            break;
     }
 }
 
@@ -273,11 +277,14 @@ void Canvas::Update(float unscaledSeconds) {
     ForEachActive(*root, [&](Node& node) {
         for (const auto& component : node.Components())
             if (component->IsActiveAndEnabled())
-                entries.push_back({component->LateUpdateOrder(), entries.size(), Handle<Component>(component.get())});
+                entries.push_back(
+                    {component->LateUpdateOrder(), entries.size(), Handle<Component>(component.get())});
     });
-    std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.order < b.order; });
+    std::stable_sort(entries.begin(), entries.end(),
+                     [](const Entry& a, const Entry& b) { return a.order < b.order; });
     for (auto& entry : entries)
-        if (Component* c = entry.component.Get(); c && c->IsActiveAndEnabled()) c->OnLateUpdate(unscaledSeconds);
+        if (Component* c = entry.component.Get(); c && c->IsActiveAndEnabled())
+            c->OnLateUpdate(unscaledSeconds);
     FlushDestroyed();
     ForceLayout();
 }
@@ -287,7 +294,9 @@ void Canvas::LayoutPass() {
         const auto stamp = Node::LayoutStamp();
         ForEachActive(*root, [](Node& node) {
             const Vec2 size = node.LocalRect().Size();
-            if (std::abs(size.x - node.notifiedSize.x) < 1e-4f && std::abs(size.y - node.notifiedSize.y) < 1e-4f) return;
+            if (std::abs(size.x - node.notifiedSize.x) < 1e-4f &&
+                std::abs(size.y - node.notifiedSize.y) < 1e-4f)
+                return;
             node.notifiedSize = size;
             std::vector<Handle<Component>> live;
             for (const auto& component : node.Components())
@@ -310,7 +319,8 @@ void Canvas::RebuildMeshes() {
             for (const auto& component : node.Components()) {
                 auto* graphic = dynamic_cast<Graphic*>(component.get());
                 if (!graphic || !graphic->IsActiveAndEnabled()) continue;
-                if (rescaled || (atlasChanged && dynamic_cast<TextLabel*>(graphic))) graphic->SetVerticesDirty();
+                if (rescaled || (atlasChanged && dynamic_cast<TextLabel*>(graphic)))
+                    graphic->SetVerticesDirty();
                 if (graphic->IsDirty()) {
                     graphic->GetMesh();
                     ++lastRebuilds;
@@ -332,7 +342,7 @@ const DrawList& Canvas::BuildDrawList() {
     drawList.ScreenWidth = screenWidth;
     drawList.ScreenHeight = screenHeight;
     std::function<void(Node&, float, std::optional<Rect>)> visit = [&](Node& node, float parentAlpha,
-                                                                      std::optional<Rect> clip) {
+                                                                       std::optional<Rect> clip) {
         if (!node.ActiveInHierarchy()) return;
         float alpha = parentAlpha;
         if (const auto* group = node.GetComponent<AlphaGroup>(); group && group->Enabled())
@@ -349,7 +359,9 @@ const DrawList& Canvas::BuildDrawList() {
                 for (const Vertex& v : mesh.Vertices) {
                     Vertex out = v;
                     out.Position = t.Apply(v.Position);
-                    if (alpha < 1) out.Colour.A = static_cast<std::uint8_t>(std::lround(v.Colour.A * std::clamp(alpha, 0.0f, 1.0f)));
+                    if (alpha < 1)
+                        out.Colour.A = static_cast<std::uint8_t>(
+                            std::lround(v.Colour.A * std::clamp(alpha, 0.0f, 1.0f)));
                     drawList.Vertices.push_back(out);
                 }
                 const auto first = static_cast<std::uint32_t>(drawList.Indices.size());
@@ -360,7 +372,8 @@ const DrawList& Canvas::BuildDrawList() {
                     SameClip(drawList.Commands.back(), clip.has_value(), clipRect)) {
                     drawList.Commands.back().IndexCount += static_cast<std::uint32_t>(mesh.Indices.size());
                 } else {
-                    drawList.Commands.push_back({std::move(texture), first, static_cast<std::uint32_t>(mesh.Indices.size()),
+                    drawList.Commands.push_back({std::move(texture), first,
+                                                 static_cast<std::uint32_t>(mesh.Indices.size()),
                                                  clip.has_value(), clipRect});
                 }
             }

@@ -7,7 +7,9 @@
 
 namespace velmo::platform::ui2d {
 
-Canvas* Component::GetCanvas() const { return node ? node->GetCanvas() : nullptr; }
+Canvas* Component::GetCanvas() const {
+    return node ? node->GetCanvas() : nullptr;
+}
 
 void Component::SetEnabled(bool value) {
     if (enabled == value) return;
@@ -53,11 +55,14 @@ Canvas* Node::GetCanvas() const {
     return n->rootOf;
 }
 
-Node& Node::CreateChild(std::string childName) { return AddChild(std::make_unique<Node>(std::move(childName))); }
+Node& Node::CreateChild(std::string childName) {
+    return AddChild(std::make_unique<Node>(std::move(childName)));
+}
 
 Node& Node::AddChild(std::unique_ptr<Node> child, int index) {
     if (!child) throw ArgumentNullError("child");
-    if (child.get() == this || IsDescendantOf(*child)) throw ArgumentError("a node cannot hold its own ancestor", "child");
+    if (child.get() == this || IsDescendantOf(*child))
+        throw ArgumentError("a node cannot hold its own ancestor", "child");
     Node& added = *child;
     added.parent = this;
     const auto count = static_cast<int>(children.size());
@@ -69,7 +74,8 @@ Node& Node::AddChild(std::unique_ptr<Node> child, int index) {
 }
 
 void Node::SetParent(Node& newParent, int index) {
-    if (!parent) throw InvalidOperationError("a node without a parent is owned elsewhere: add it with AddChild");
+    if (!parent)
+        throw InvalidOperationError("a node without a parent is owned elsewhere: add it with AddChild");
     if (&newParent == this || newParent.IsDescendantOf(*this))
         throw ArgumentError("a node cannot move under itself", "newParent");
     auto owned = Detach();
@@ -79,7 +85,8 @@ void Node::SetParent(Node& newParent, int index) {
 std::unique_ptr<Node> Node::Detach() {
     if (!parent) return nullptr;
     auto& siblings = parent->children;
-    auto it = std::find_if(siblings.begin(), siblings.end(), [this](const auto& c) { return c.get() == this; });
+    auto it =
+        std::find_if(siblings.begin(), siblings.end(), [this](const auto& c) { return c.get() == this; });
     std::unique_ptr<Node> owned = std::move(*it);
     siblings.erase(it);
     parent = nullptr;
@@ -175,7 +182,8 @@ void Node::Attach(std::unique_ptr<Component> component) {
 }
 
 bool Node::RemoveComponent(Component& component) {
-    auto it = std::find_if(components.begin(), components.end(), [&](const auto& c) { return c.get() == &component; });
+    auto it = std::find_if(components.begin(), components.end(),
+                           [&](const auto& c) { return c.get() == &component; });
     if (it == components.end()) return false;
     std::unique_ptr<Component> owned = std::move(*it);
     components.erase(it);
@@ -246,7 +254,8 @@ void Node::EnsureLayout() const {
             cacheRect = {-size.x / 2, -size.y / 2, size.x, size.y};
             const float scale = rootOf->ScaleFactor();
             cacheTransform = {{scale, scale},
-                              {static_cast<float>(rootOf->ScreenWidth()) / 2, static_cast<float>(rootOf->ScreenHeight()) / 2}};
+                              {static_cast<float>(rootOf->ScreenWidth()) / 2,
+                               static_cast<float>(rootOf->ScreenHeight()) / 2}};
         } else {
             cacheRect = {-pivot.x * sizeDelta.x, -pivot.y * sizeDelta.y, sizeDelta.x, sizeDelta.y};
             cacheTransform = {localScale, anchoredPosition};

@@ -15,8 +15,8 @@ public:
     bool IsSelected() const;
 
     std::uint32_t HandledEvents() const override {
-        return PointerDownEvents | PointerUpEvents | PointerClickEvents | PointerEnterEvents | PointerExitEvents |
-               SubmitEvents | SelectEvents;
+        return PointerDownEvents | PointerUpEvents | PointerClickEvents | PointerEnterEvents |
+               PointerExitEvents | SubmitEvents | SelectEvents;
     }
     void OnPointerDown(PointerEvent& event) override;
 
