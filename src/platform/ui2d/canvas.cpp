@@ -50,7 +50,16 @@ Canvas::Canvas(Vec2 referenceSize) : reference(referenceSize), root(std::make_un
     Node::InvalidateLayout();
 }
 
-Canvas::~Canvas() = default;
+Canvas::~Canvas() {
+    root.reset();
+}
+
+void Canvas::SetClock(const IClock* value) {
+    if (value == clock) return;
+    clock = value;
+    // Routines waiting on the old clock's times would be meaningless on a new one.
+    routines = clock ? std::make_unique<RoutineScheduler>(*clock) : nullptr;
+}
 
 void Canvas::SetScreenSize(int width, int height) {
     if (width == screenWidth && height == screenHeight) return;
@@ -79,8 +88,13 @@ void Canvas::FlushDestroyed() {
     while (!pendingDestroy.empty()) {
         auto batch = std::move(pendingDestroy);
         pendingDestroy.clear();
-        for (auto& handle : batch)
-            if (Node* node = handle.Get(); node && node->Parent()) node->Detach().reset();
+        for (auto& handle : batch) {
+            Node* node = handle.Get();
+            if (!node || !node->Parent()) continue;
+            // Hooks run while the node is still in the tree, so its routines stop on this canvas.
+            node->RunDestroyHooks();
+            node->Detach().reset();
+        }
     }
 }
 
@@ -268,6 +282,7 @@ void Canvas::HandleInput(const InputEvent& input) {
 
 void Canvas::Update(float unscaledSeconds) {
     time += std::max(0.0f, unscaledSeconds);
+    if (routines) routines->ResumeFramePass();
     struct Entry {
         int order;
         std::size_t sequence;
@@ -287,6 +302,12 @@ void Canvas::Update(float unscaledSeconds) {
             c->OnLateUpdate(unscaledSeconds);
     FlushDestroyed();
     ForceLayout();
+    if (routines) {
+        routines->ResumeEndOfFramePass();
+        FlushDestroyed();
+        // Waits begun from here until the next update (input handlers included) fall due in it.
+        routines->BeginFrame();
+    }
 }
 
 void Canvas::LayoutPass() {

@@ -21,10 +21,29 @@ void Component::UpdateLive() {
     const bool shouldLive = enabled && node && node->activeInHierarchy && !node->destroyed;
     if (shouldLive == live) return;
     live = shouldLive;
-    if (live)
+    if (live) {
         OnEnable();
-    else
+    } else {
+        StopAllRoutines();
         OnDisable();
+    }
+}
+
+RoutineHandle Component::StartRoutine(Routine routine) {
+    Canvas* canvas = GetCanvas();
+    if (!canvas || !canvas->Routines())
+        throw InvalidOperationError("routines need a node on a canvas with a clock");
+    if (!live) return {};
+    return canvas->Routines()->Start(this, std::move(routine));
+}
+
+bool Component::StopRoutine(RoutineHandle handle) {
+    Canvas* canvas = GetCanvas();
+    return canvas && canvas->Routines() && canvas->Routines()->Stop(handle);
+}
+
+void Component::StopAllRoutines() {
+    if (Canvas* canvas = GetCanvas(); canvas && canvas->Routines()) canvas->Routines()->StopAll(this);
 }
 
 Node::Node(std::string nodeName) : name(std::move(nodeName)) {}
@@ -42,11 +61,15 @@ void Node::RunDestroyHooks() {
     for (auto& component : components) {
         if (component->live) {
             component->live = false;
+            component->StopAllRoutines();
             component->OnDisable();
         }
     }
     for (auto& child : children) child->RunDestroyHooks();
-    for (auto& component : components) component->OnDestroy();
+    for (auto& component : components) {
+        component->StopAllRoutines();
+        component->OnDestroy();
+    }
 }
 
 Canvas* Node::GetCanvas() const {
@@ -82,8 +105,15 @@ void Node::SetParent(Node& newParent, int index) {
     newParent.AddChild(std::move(owned), index);
 }
 
+void Node::StopRoutinesBelow() {
+    for (auto& component : components) component->StopAllRoutines();
+    for (auto& child : children) child->StopRoutinesBelow();
+}
+
 std::unique_ptr<Node> Node::Detach() {
     if (!parent) return nullptr;
+    // Routines run on the canvas being left; they cannot follow the node out of it.
+    if (GetCanvas()) StopRoutinesBelow();
     auto& siblings = parent->children;
     auto it =
         std::find_if(siblings.begin(), siblings.end(), [this](const auto& c) { return c.get() == this; });
@@ -189,8 +219,10 @@ bool Node::RemoveComponent(Component& component) {
     components.erase(it);
     if (owned->live) {
         owned->live = false;
+        owned->StopAllRoutines();
         owned->OnDisable();
     }
+    owned->StopAllRoutines();
     owned->OnDestroy();
     return true;
 }

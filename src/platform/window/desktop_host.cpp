@@ -16,6 +16,7 @@ std::unique_ptr<DesktopHost> DesktopHost::Create(const DesktopHostOptions& optio
     host->components = std::make_unique<ComponentHost>(host->clock);
     host->pacer.SetFrameRate(options.FramesPerSecond);
     host->canvas.SetScreenSize(host->window->PixelWidth(), host->window->PixelHeight());
+    host->canvas.SetClock(&host->clock);
     host->canvas.ClipboardGet = [window = host->window.get()] { return window->ClipboardText(); };
     host->canvas.ClipboardSet = [window = host->window.get()](const std::string& text) {
         window->SetClipboardText(text);
