@@ -144,6 +144,11 @@ void LocalMatchController::Update() {
     }
 }
 
+void LocalMatchController::OnDestroy() {
+    OnDisable();
+    StopSession();
+}
+
 void LocalMatchController::OnEnable() {
     if (languageSubscription != 0) return;
     languageSubscription = GameLocale::Changed().Subscribe([this] { Publish(); });
