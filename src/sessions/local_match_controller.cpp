@@ -3,8 +3,6 @@
 
 #include "sessions/local_match_controller.h"
 
-#include <sys/random.h>
-
 #include <algorithm>
 #include <atomic>
 
@@ -14,6 +12,7 @@
 #include "localisation/l.h"
 #include "platform/core/clock.h"
 #include "platform/core/guid.h"
+#include "platform/crypto/secure_random.h"
 #include "rules/heuristic_bot.h"
 #include "rules/rules_engine.h"
 #include "sessions/match_view_data.h"
@@ -40,8 +39,7 @@ namespace {
 
 std::uint8_t SystemRandomByte() {
     std::uint8_t byte = 0;
-    while (getrandom(&byte, 1, 0) != 1) {
-    }
+    platform::crypto::FillRandom(std::span<std::uint8_t>(&byte, 1));
     return byte;
 }
 

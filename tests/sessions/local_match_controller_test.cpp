@@ -45,6 +45,23 @@ TEST(LocalMatchRollDie, BytesAbove251AreDrawnAgain) {
     EXPECT_EQ(LocalMatchController::RollDie(source), 1);
 }
 
+TEST_F(LocalSession, WithoutAByteSourceTheDiceComeFromTheSystem) {
+    LocalMatchController::Services services;
+    services.Clock = &harness.clock;
+    services.Preferences = &harness.preferences;
+    services.DataFolder = harness.folder.Path();
+    LocalMatchController system(std::move(services));
+    system.Configure(BotDifficulty::Beginner, true);
+    for (int game = 0; game < 20; ++game) {
+        system.StartNew();
+        const auto dice = system.Dice();
+        EXPECT_NE(dice.First(), dice.Second());
+        EXPECT_TRUE(dice.First() >= 1 && dice.First() <= 6 && dice.Second() >= 1 && dice.Second() <= 6);
+        EXPECT_EQ(system.State()->FirstPlayer(),
+                  dice.Second() > dice.First() ? Player::Black : Player::White);
+    }
+}
+
 TEST_F(LocalSession, NothingIsPublishedBeforeAGame) {
     EventLog log(*session);
     session->CancelSelection();
