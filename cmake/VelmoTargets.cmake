@@ -4,6 +4,11 @@
 if(VELMO_SANITIZE)
   add_compile_options(-fsanitize=${VELMO_SANITIZE} -fno-omit-frame-pointer -fno-sanitize-recover=all)
   add_link_options(-fsanitize=${VELMO_SANITIZE})
+  if(VELMO_SANITIZE MATCHES "thread")
+    # Boost.Asio's lock-free queues use std::atomic_thread_fence, which ThreadSanitizer cannot model;
+    # GCC warns about every use. The fences guard Asio's own structures, not ours.
+    add_compile_options(-Wno-tsan)
+  endif()
 endif()
 
 # Adds every immediate subfolder of DIR that has a CMakeLists.txt, in name order. Subfolders listed in

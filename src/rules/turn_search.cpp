@@ -2,13 +2,36 @@
 
 #include <array>
 #include <bit>
-#include <cassert>
 #include <cstring>
 #include <type_traits>
 
 #include "rules/cancellation.h"
 
 namespace velmo {
+
+namespace {
+
+// Per side: the route position of each board point, and the destination byte of a step word for each
+// route target (0xFF, off the board, from 24 on).
+struct SideTables {
+    std::array<std::int8_t, 24> RouteOf{};
+    std::array<std::uint32_t, 32> StepTo{};
+};
+
+constexpr SideTables MakeSideTables(int head) {
+    SideTables tables;
+    for (int p = 0; p < 24; ++p) {
+        const int point = (p + head) % 24;
+        tables.RouteOf[static_cast<std::size_t>(point)] = static_cast<std::int8_t>(p);
+        tables.StepTo[static_cast<std::size_t>(p)] = static_cast<std::uint32_t>(point) << 8;
+    }
+    for (std::size_t p = 24; p < tables.StepTo.size(); ++p) tables.StepTo[p] = 0xFFu << 8;
+    return tables;
+}
+
+constexpr std::array<SideTables, 2> RouteTables{MakeSideTables(0), MakeSideTables(12)};
+
+}  // namespace
 
 int TurnSearch::HeadLimit(const GameState& state, Dice dice) noexcept {
     const Player mover = state.ToMove();
@@ -28,6 +51,7 @@ TurnSearch::TurnSearch(const GameState& state, Dice dice, SearchBudget* budget,
     headLimit = HeadLimit(state, dice);
     blockRuleApplies = (mover == Player::White ? state.BlackOff() : state.WhiteOff()) == 0;
     isDouble = dice.IsDouble();
+    startOff = mover == Player::White ? state.WhiteOff() : state.BlackOff();
 
     const auto points = state.Points();
     for (int p = 0; p < 24; ++p) {
@@ -41,6 +65,9 @@ TurnSearch::TurnSearch(const GameState& state, Dice dice, SearchBudget* budget,
             opponentMask |= 1u << p;
         }
     }
+    routeOf = &RouteTables[mover == Player::White ? 0 : 1].RouteOf;
+    stepTo = &RouteTables[mover == Player::White ? 0 : 1].StepTo;
+
     // The opponent's route starts 12 points after ours.
     opponentAhead = RotateHalf(opponentMask);
 
@@ -66,12 +93,7 @@ bool TurnSearch::Run(std::vector<TurnMove>& turns) {
     bestLength = -1;
     bestSingleDie = 0;
     visitedNodes = 0;
-    int offCount = 0;
-    // Checkers borne off are not in the working copy; they only matter for the "all off" leaf.
-    int onBoard = 0;
-    for (int p = 0; p < 24; ++p) onBoard += own[static_cast<std::size_t>(p)];
-    offCount = GameState::CheckersPerSide - onBoard;
-    const bool complete = Search(0, 0, offCount);
+    const bool complete = Search(0, 0, startOff);
     if (!complete) turns.clear();
     best = nullptr;
     return complete;
@@ -104,7 +126,7 @@ bool TurnSearch::CreatesForbiddenPrime(std::uint32_t occupied) const noexcept {
     return (opponentAhead >> (highest + 6)) == 0;
 }
 
-void TurnSearch::Keep(int length) {
+inline void TurnSearch::Keep(int length) {
     const int single = length == 1 && !isDouble ? static_cast<int>((path[0] >> 16) & 0xFF) : 0;
     if (length < bestLength || (length == bestLength && single < bestSingleDie)) return;
     if (length > bestLength || single > bestSingleDie) {
@@ -119,7 +141,7 @@ void TurnSearch::Keep(int length) {
 // TurnMove in registers and written into the list as two 8-byte stores; building the turn byte by
 // byte (or through a temporary) and copying it out stalls on store forwarding. Unused path words are
 // zero, so unused steps come out as default steps, as every TurnMove keeps them.
-void TurnSearch::AppendTurn(int length) {
+inline void TurnSearch::AppendTurn(int length) {
     if constexpr (std::endian::native == std::endian::little) {
         static_assert(sizeof(TurnMove) == 16 && std::is_trivially_copyable_v<TurnMove> &&
                       std::is_standard_layout_v<TurnMove>);
@@ -143,7 +165,7 @@ void TurnSearch::AppendTurn(int length) {
     }
 }
 
-bool TurnSearch::EnterNode() {
+inline bool TurnSearch::EnterNode() {
     if (cancellable && token.stop_requested()) throw OperationCanceledError();
     if (budget != nullptr && !budget->TryConsume()) return false;
     ++visitedNodes;
@@ -161,10 +183,11 @@ bool TurnSearch::Search(int depth, int headDepartures, int off) {
             // Visit sources in ascending absolute point order: rotate route positions onto the board.
             std::uint32_t sources = Sources(die, headDepartures);
             if (head != 0) sources = RotateHalf(sources);
+            const std::uint32_t dieBits = static_cast<std::uint32_t>(die) << 16;
             while (sources != 0) {
-                const int bit = std::countr_zero(sources);
+                const int point = std::countr_zero(sources);
                 sources &= sources - 1;
-                const int from = head == 0 ? bit : (bit < 12 ? bit + 12 : bit - 12);  // route position
+                const int from = (*routeOf)[static_cast<std::size_t>(point)];
                 const int target = from + die;
                 const bool bearsOff = target >= 24;
 
@@ -183,14 +206,8 @@ bool TurnSearch::Search(int depth, int headDepartures, int off) {
                 }
 
                 anyStep = true;
-                int absoluteFrom = from + head;
-                if (absoluteFrom >= 24) absoluteFrom -= 24;
-                int absoluteTo = CheckerMove::OffBoard;
-                if (!bearsOff) {
-                    absoluteTo = target + head;
-                    if (absoluteTo >= 24) absoluteTo -= 24;
-                }
-                path[static_cast<std::size_t>(depth)] = StepWord(absoluteFrom, absoluteTo, die);
+                path[static_cast<std::size_t>(depth)] =
+                    static_cast<std::uint32_t>(point) | (*stepTo)[static_cast<std::size_t>(target)] | dieBits;
 
                 bool complete = true;
                 if (diceLeft == 1 || off + (bearsOff ? 1 : 0) == GameState::CheckersPerSide) {

@@ -46,19 +46,18 @@ private:
     bool Search(int depth, int headDepartures, int off);
     std::uint32_t Sources(int die, int headDepartures) const noexcept;
     bool CreatesForbiddenPrime(std::uint32_t occupied) const noexcept;
-    bool EnterNode();
-    void Keep(int length);
-    void AppendTurn(int length);
-
-    static constexpr std::uint32_t StepWord(int from, int to, int die) noexcept {
-        return static_cast<std::uint32_t>(from) |
-               (static_cast<std::uint32_t>(static_cast<std::uint8_t>(to)) << 8) |
-               (static_cast<std::uint32_t>(die) << 16);
-    }
+    [[gnu::always_inline]] bool EnterNode();
+    // Inlined into the search: leaves are most of its nodes.
+    [[gnu::always_inline]] void Keep(int length);
+    [[gnu::always_inline]] void AppendTurn(int length);
 
     static constexpr std::uint32_t RotateHalf(std::uint32_t mask) noexcept {
         return ((mask << 12) | (mask >> 12)) & BoardMask;
     }
+
+    const std::array<std::int8_t, 24>* routeOf = nullptr;  // route position of each board point
+    const std::array<std::uint32_t, 32>* stepTo =
+        nullptr;  // destination byte of a step word, by route target
 
     // Working copy, indexed by the mover's route position.
     std::array<std::int8_t, 24> own{};
@@ -71,6 +70,7 @@ private:
     bool blockStoodAtStart =
         false;  // a forbidden block stands before any step (only from a made-up position)
     bool isDouble = false;
+    int startOff = 0;  // the mover's checkers already borne off
 
     // Unused dice: one slot per distinct value, smaller value first.
     std::array<int, 2> dieValue{};

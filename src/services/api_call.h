@@ -6,6 +6,8 @@
 
 #include <memory>
 
+#include "platform/core/routine.h"
+
 namespace velmo {
 
 class VelmoApiClient;
@@ -61,5 +63,9 @@ private:
     friend class VelmoApiClient;
     std::shared_ptr<detail::ApiTask> task;
 };
+
+// A routine that ends when the call has ended. Stopping the routine stops the call, so a screen's
+// routines take their requests with them.
+platform::Routine AwaitCall(ApiCall call);
 
 }  // namespace velmo

@@ -1,17 +1,19 @@
 #pragma once
-// The text a failed API call reports: a catalogue key, shown in the player's language.
+// The text a failed API call reports: a catalogue text, resolved in the player's language when shown.
 
-#include <string>
 #include <string_view>
+
+#include "localisation/l.h"
+#include "localisation/ui_text.h"
 
 namespace velmo {
 
-using ApiErrorText = std::string;
+using ApiErrorText = UiText;
 
 // The error text for a catalogue key.
-inline ApiErrorText ApiError(std::string_view key) { return std::string(key); }
+inline ApiErrorText ApiError(std::string_view key) { return L::T(key); }
 // The catalogue key of an error text; empty for no error.
-inline std::string_view ApiErrorKey(const ApiErrorText& error) { return error; }
-inline bool HasApiError(const ApiErrorText& error) { return !error.empty(); }
+inline std::string_view ApiErrorKey(const ApiErrorText& error) { return error.Key(); }
+inline bool HasApiError(const ApiErrorText& error) { return !error.IsNone(); }
 
 }  // namespace velmo

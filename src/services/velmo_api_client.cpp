@@ -352,8 +352,19 @@ VelmoApiClient::VelmoApiClient(VelmoApiClientSetup setup)
     LoadStoredSession();
 }
 
-VelmoApiClient::~VelmoApiClient() {
+platform::Routine AwaitCall(ApiCall call) {
+    struct StopOnExit {
+        ApiCall& call;
+        ~StopOnExit() { call.Stop(); }  // a no-op when it ended; stops it when the routine is stopped
+    } guard{call};
+    while (!call.IsDone()) co_await platform::NextFrame{};
+}
+
+VelmoApiClient::~VelmoApiClient() { OnDestroy(); }
+
+void VelmoApiClient::OnDestroy() {
     auto running = std::move(tasks);
+    tasks.clear();
     for (auto& task : running) {
         task->Stop();
         if (auto* send = dynamic_cast<SendTask*>(task.get())) send->Detach();
@@ -393,6 +404,9 @@ void VelmoApiClient::ReadConfiguration(const std::optional<std::string>& text) {
 
 void VelmoApiClient::AddFairnessKey(const WireText& pem) {
     if (!pem || IsBlank(*pem)) return;
+    // Only a real P-256 key counts: text that merely decodes would make the key check pass and
+    // every signature check fail later with a less helpful message.
+    if (!FairDice::IsP256PublicKey(*pem)) return;
     auto id = FairDice::PublicKeyId(*pem);
     if (!id) return;
     fairnessKeys.insert_or_assign(*id, *pem);

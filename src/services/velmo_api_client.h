@@ -7,8 +7,9 @@
 //   - three quiet polling reads that never refresh, never produce error texts and give up early;
 //   - guest and e-mail sign-in with account linking, and the sign-in kept in secure storage;
 //   - the registry of dice-signing keys.
-// Main thread only, except CurrentIdentity. Operations move on in Update, called once per frame;
-// they report through their completion callbacks from inside Update.
+// A component of the app object: main thread only, except CurrentIdentity. Operations move on in
+// Update, once per frame, and report through their completion callbacks from inside Update. A
+// routine waits for one with `co_await AwaitCall(call)`; stopping that routine stops the call.
 //
 // Every request is bound to the identity under which it started: a reply that arrives after a
 // sign-out or an account change is not delivered, the caller gets "api.auth_flow_changed" instead
@@ -26,6 +27,7 @@
 #include <vector>
 
 #include "common/event.h"
+#include "platform/core/component.h"
 #include "platform/net/http_client.h"
 #include "services/api_call.h"
 #include "services/api_error.h"
@@ -61,7 +63,7 @@ struct VelmoApiClientSetup {
     ApiTimeouts timeouts{};
 };
 
-class VelmoApiClient {
+class VelmoApiClient : public platform::Component {
 public:
     using StillCurrent = std::function<bool()>;
     using RateLimited = std::function<void(WireText code, int seconds)>;
@@ -81,12 +83,14 @@ public:
     // Reads the configuration and restores the stored sign-in. No event is raised for the restore.
     explicit VelmoApiClient(VelmoApiClientSetup setup);
     // Stops every operation still running, without reports.
-    ~VelmoApiClient();
+    ~VelmoApiClient() override;
     VelmoApiClient(const VelmoApiClient&) = delete;
     VelmoApiClient& operator=(const VelmoApiClient&) = delete;
 
     // Moves the exchanges and every operation on. Once per frame, from the frame loop.
-    void Update();
+    void Update() override;
+    // Stops every operation, without reports.
+    void OnDestroy() override;
 
     // Whether the configuration is usable. When not, every request reports
     // "api.configuration_invalid" without touching the network and the quiet reads deliver none.

@@ -4,7 +4,7 @@
 #include <optional>
 
 #include "rules/game_state.h"
-#include "sessions/bot_difficulty.h"
+#include "rules/bot_difficulty.h"
 #include "rules/types.h"
 
 namespace velmo {

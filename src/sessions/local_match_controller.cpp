@@ -13,6 +13,7 @@
 #include "localisation/game_locale.h"
 #include "platform/core/clock.h"
 #include "platform/core/guid.h"
+#include "rules/heuristic_bot.h"
 #include "rules/rules_engine.h"
 #include "sessions/match_view_data.h"
 #include "sessions/turn_draft_options.h"
@@ -49,7 +50,10 @@ LocalMatchController::LocalMatchController(Services services)
     : services(std::move(services)), saveFile(this->services.DataFolder) {
     if (this->services.Clock == nullptr) throw ArgumentNullError("services.Clock");
     if (this->services.Preferences == nullptr) throw ArgumentNullError("services.Preferences");
-    if (!this->services.Bot) throw ArgumentNullError("services.Bot");
+    if (!this->services.Bot) {
+        this->services.Bot = [](const GameStatePtr& position, velmo::Dice roll, BotDifficulty level,
+                                std::stop_token token) { return HeuristicBot::ChooseTurn(position, roll, level, token); };
+    }
     if (!this->services.RandomBytes) this->services.RandomBytes = SystemRandomByte;
 }
 

@@ -17,7 +17,7 @@
 #include "common/event.h"
 #include "common/preference_store.h"
 #include "localisation/ui_text.h"
-#include "sessions/bot_difficulty.h"
+#include "rules/bot_difficulty.h"
 #include "rules/rules_engine.h"
 #include "rules/training_lessons.h"
 #include "sessions/board_presentation.h"

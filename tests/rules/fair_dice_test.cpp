@@ -362,6 +362,60 @@ TEST_F(SignedMatchTest, MalformedKeysAndSignaturesAnswerFalse) {
     EXPECT_FALSE(FairDice::IsP256PublicKey(pem.substr(0, 80)));
 }
 
+TEST_F(SignedMatchTest, RandomCorruptionsNeverVerifyOrThrow) {
+    // Byte-level damage to the key and to each signed text, from a fixed sequence: every damaged
+    // record must answer false, and nothing may raise or read out of bounds.
+    std::uint64_t lcg = 12345;
+    auto next = [&lcg](std::size_t bound) {
+        lcg = lcg * 6364136223846793005ull + 1442695040888963407ull;
+        return static_cast<std::size_t>((lcg >> 33) % bound);
+    };
+    auto damage = [&](std::string text) {
+        const std::size_t edits = 1 + next(3);
+        for (std::size_t e = 0; e < edits; ++e) {
+            const std::size_t kind = next(3);
+            if (text.empty() || kind == 0) {
+                text.insert(text.begin() + static_cast<std::ptrdiff_t>(next(text.size() + 1)),
+                            static_cast<char>(next(256)));
+            } else if (kind == 1) {
+                text.erase(text.begin() + static_cast<std::ptrdiff_t>(next(text.size())));
+            } else {
+                text[next(text.size())] ^= static_cast<char>(1 + next(255));
+            }
+        }
+        return text;
+    };
+    for (int round = 0; round < 400; ++round) {
+        RandomProof p = proof;
+        std::string k = pem;
+        switch (round % 6) {
+            case 0:
+                k = damage(k);
+                break;
+            case 1:
+                p.CommitmentSignature = damage(p.CommitmentSignature);
+                break;
+            case 2:
+                p.StartSignature = damage(p.StartSignature);
+                break;
+            case 3:
+                p.FinalSignature = damage(p.FinalSignature);
+                break;
+            case 4:
+                p.WhiteNonce = damage(p.WhiteNonce);
+                break;
+            default:
+                p.RevealedSeed = damage(p.RevealedSeed);
+                break;
+        }
+        bool answer = true;
+        ASSERT_NO_THROW(answer = FairDice::VerifyFinished(p, k, rolls)) << round;
+        // A key edit inside white space or a line break can leave the key intact; nothing else can.
+        if (round % 6 == 0 && FairDice::PublicKeyId(k) == proof.SigningKeyId) continue;
+        EXPECT_FALSE(answer) << round;
+    }
+}
+
 TEST(FairDiceHelpersTest, KeyIdIsTheHashOfTheDerKey) {
     const TestSigningKey key = TestSigningKey::Generate();
     const std::string id = *FairDice::PublicKeyId(key.PublicKeyPem());

@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "common/errors.h"
+#include "random_play.h"
+#include "reference_search.h"
 #include "rules/cancellation.h"
 #include "rules/invalid_move_exception.h"
 #include "rules_test_positions.h"
@@ -172,6 +174,53 @@ INSTANTIATE_TEST_SUITE_P(Rules, SixBlock,
                                            // Point 18 lies behind the block along Black's route.
                                            BlockCase{"OpponentCheckerBehind", 0, 18, false}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Positions no game reaches: a forbidden block already standing (every step that keeps it is
+// refused), blocks on both sides, Black bearing off across the wrap, a side with one checker left.
+TEST(RulesEngine, MatchesThePlainSearchOnMadeUpPositions) {
+    const GameStatePtr positions[] = {
+        Position({{0, 10}, {1, 1}, {2, 1}, {3, 1}, {4, 1}, {5, 1}, {12, -15}}),
+        Position({{0, 10}, {1, 1}, {2, 1}, {3, 1}, {4, 1}, {5, 1}, {12, -15}}, 0, 0, Player::Black,
+                 Player::White, 7, 6),
+        Position({{13, 2},
+                  {14, 2},
+                  {15, 2},
+                  {16, 2},
+                  {17, 2},
+                  {19, 5},
+                  {6, -3},
+                  {7, -3},
+                  {8, -3},
+                  {9, -3},
+                  {10, -3}}),
+        Position({{13, 2},
+                  {14, 2},
+                  {15, 2},
+                  {16, 2},
+                  {17, 2},
+                  {19, 5},
+                  {6, -3},
+                  {7, -3},
+                  {8, -3},
+                  {9, -3},
+                  {10, -3}},
+                 0, 0, Player::Black, Player::White, 7, 6),
+        Position({{6, -4}, {8, -5}, {11, -6}, {20, 15}}, 0, 0, Player::Black, Player::White, 7, 6),
+        Position({{23, 1}, {5, -1}}, 14, 14),
+        Position({{0, 1}, {18, 14}, {1, -2}, {3, -13}}, 0, 0),
+    };
+    for (const GameStatePtr& state : positions) {
+        for (const Dice dice : velmo::testing::AllRolls()) {
+            SCOPED_TRACE(::testing::Message() << dice << " for " << state->ToMove());
+            velmo::testing::ReferenceSearch reference(*state, dice);
+            TurnListPtr turns;
+            int nodes = 0;
+            ASSERT_TRUE(RulesEngine::TryGetLegalTurns(state, dice, nullptr, turns, nodes));
+            EXPECT_EQ(TurnTexts(*turns), TurnTexts(reference.Run()));
+            EXPECT_EQ(nodes, reference.Nodes());
+        }
+    }
+}
 
 TEST(RulesEngine, PassHandsTheMoveOverAndCountsTheTurn) {
     const GameStatePtr state = Position({{0, 15}, {1, -1}, {2, -1}, {12, -13}});

@@ -5,6 +5,7 @@
 
 #include "api_client_fixture.h"
 #include "common/log.h"
+#include "localisation/ui_catalog.h"
 
 namespace velmo {
 namespace {
@@ -46,8 +47,8 @@ TEST_F(RequestPipeline, ConcurrentUnauthorizedRequestsShareOneRefreshAndAreEachR
     auto b = SendMe(second);
     ASSERT_TRUE(RunUntil([&] { return a.IsDone() && b.IsDone(); }));
 
-    ASSERT_TRUE(first.reply) << first.error;
-    ASSERT_TRUE(second.reply) << second.error;
+    ASSERT_TRUE(first.reply) << ApiErrorKey(first.error);
+    ASSERT_TRUE(second.reply) << ApiErrorKey(second.error);
     EXPECT_EQ(server.CountRequests("POST", "/api/v1/auth/refresh"), 1u);
     EXPECT_EQ(server.CountRequests("GET", "/api/v1/me"), 4u);  // two originals, two resends
     EXPECT_EQ(accountChanges, 0);                               // same account, new tokens
@@ -72,8 +73,8 @@ TEST_F(RequestPipeline, RefreshFailingWithoutUnauthorizedLetsEachRequestReportIt
     auto a = SendMe(first);
     auto b = SendMe(second);
     ASSERT_TRUE(RunUntil([&] { return a.IsDone() && b.IsDone(); }));
-    EXPECT_EQ(first.error, "api.request_failed");
-    EXPECT_EQ(second.error, "api.request_failed");
+    EXPECT_EQ(ApiErrorKey(first.error), "api.request_failed");
+    EXPECT_EQ(ApiErrorKey(second.error), "api.request_failed");
     EXPECT_EQ(server.CountRequests("POST", "/api/v1/auth/refresh"), 1u);
     EXPECT_TRUE(client->Account());  // the session is kept
     EXPECT_TRUE(client->HasAccessToken());
@@ -93,8 +94,8 @@ TEST_F(RequestPipeline, UnauthorizedRefreshEndsTheSignInOnce) {
     auto b = SendMe(second);
     ASSERT_TRUE(RunUntil([&] { return a.IsDone() && b.IsDone(); }));
 
-    EXPECT_EQ(first.error, "api.auth_flow_changed");
-    EXPECT_EQ(second.error, "api.auth_flow_changed");
+    EXPECT_EQ(ApiErrorKey(first.error), "api.auth_flow_changed");
+    EXPECT_EQ(ApiErrorKey(second.error), "api.auth_flow_changed");
     EXPECT_FALSE(first.reply);
     EXPECT_EQ(accountChanges, 1);
     EXPECT_EQ(expiries, 1);
@@ -115,7 +116,7 @@ TEST_F(RequestPipeline, UnauthorizedResendEndsTheSession) {
     ScopedSubscription<> expired(client->SessionExpired, [&] { ++expiries; });
     MeResult me;
     ASSERT_TRUE(RunUntilDone(SendMe(me)));
-    EXPECT_EQ(me.error, "api.session_expired");
+    EXPECT_EQ(ApiErrorKey(me.error), "api.session_expired");
     EXPECT_EQ(expiries, 1);
     EXPECT_FALSE(client->Account());
     EXPECT_EQ(server.CountRequests("GET", "/api/v1/me"), 2u);
@@ -127,7 +128,7 @@ TEST_F(RequestPipeline, UnauthorizedWithoutRefreshOrTokens) {
     server.Script("GET", "/api/v1/me", ScriptedReply{.status = 401, .problemCode = "maintenance_active"});
     MeResult mapped;
     ASSERT_TRUE(RunUntilDone(SendMe(mapped, false)));
-    EXPECT_EQ(mapped.error, "api.maintenance");
+    EXPECT_EQ(ApiErrorKey(mapped.error), "api.maintenance");
     EXPECT_FALSE(client->Account());
 
     // Signed out, no refresh token: a 401 reports the plain failure and nothing is cleared again.
@@ -135,7 +136,7 @@ TEST_F(RequestPipeline, UnauthorizedWithoutRefreshOrTokens) {
     ScopedSubscription<> changed(client->AccountChanged, [&] { ++accountChanges; });
     MeResult plain;
     ASSERT_TRUE(RunUntilDone(SendMe(plain)));
-    EXPECT_EQ(plain.error, "api.request_failed");
+    EXPECT_EQ(ApiErrorKey(plain.error), "api.request_failed");
     EXPECT_EQ(accountChanges, 0);
     EXPECT_EQ(server.CountRequests("POST", "/api/v1/auth/refresh"), 0u);
 }
@@ -171,7 +172,7 @@ TEST_F(RequestPipeline, RateLimitWaitComesFromProblemThenHeader) {
                 limitedSeconds = seconds;
             });
         ASSERT_TRUE(RunUntilDone(call)) << c.name;
-        EXPECT_EQ(error, "api.too_many_attempts") << c.name;  // even for a mapped code
+        EXPECT_EQ(ApiErrorKey(error), "api.too_many_attempts") << c.name;  // even for a mapped code
         EXPECT_EQ(limitedSeconds, c.expectedSeconds) << c.name;
         ASSERT_TRUE(limitedCode) << c.name;
         EXPECT_EQ(*limitedCode, c.code) << c.name;
@@ -201,7 +202,7 @@ TEST_F(RequestPipeline, FailuresMapToCatalogueKeys) {
         auto call = client->Send<QueueReply>("GET", "/queue", std::nullopt,
                                              [&](std::optional<QueueReply>, ApiErrorText e) { error = e; });
         ASSERT_TRUE(RunUntilDone(call));
-        EXPECT_EQ(error, c.key) << c.reply.status << " " << c.reply.problemCode.value_or("-");
+        EXPECT_EQ(ApiErrorKey(error), c.key) << c.reply.status << " " << c.reply.problemCode.value_or("-");
         server.ClearScripts();
     }
 }
@@ -232,11 +233,26 @@ TEST(ProblemCodes, EveryCodeOfTheTableMapsAndOthersFallBack) {
         {"invalid_reaction", "social.reactions_unavailable"}, {"rematch_pending", "social.rematch_busy"},
         {"rematch_expired", "social.rematch_expired"},      {"ranked_restricted", "social.restricted"},
     };
-    for (const auto& [code, key] : table)
-        EXPECT_EQ(VelmoApiClient::FailureForCode(std::string(code), ApiError("fallback")), key) << code;
+    for (const auto& [code, key] : table) {
+        EXPECT_EQ(ApiErrorKey(VelmoApiClient::FailureForCode(std::string(code), ApiError("fallback"))), key) << code;
+        // Every text the table names exists in both languages.
+        const auto* entry = UiCatalog::Find(key);
+        ASSERT_NE(entry, nullptr) << key;
+    }
     for (const char* other : {"", "STATE_CONFLICT", "state_conflict ", "unauthorized"})
-        EXPECT_EQ(VelmoApiClient::FailureForCode(std::string(other), ApiError("fallback")), "fallback") << other;
-    EXPECT_EQ(VelmoApiClient::FailureForCode(std::nullopt, ApiError("fallback")), "fallback");
+        EXPECT_EQ(ApiErrorKey(VelmoApiClient::FailureForCode(std::string(other), ApiError("fallback"))), "fallback")
+            << other;
+    EXPECT_EQ(ApiErrorKey(VelmoApiClient::FailureForCode(std::nullopt, ApiError("fallback"))), "fallback");
+}
+
+TEST(ProblemCodes, ThePipelinesOwnTextsExist) {
+    for (const char* key : {"api.auth_flow_cancelled", "api.auth_flow_changed", "api.invalid_response", "api.offline",
+                            "api.request_failed", "api.session_expired", "api.too_many_attempts",
+                            "api.verification_key_unavailable", "api.configuration_invalid"}) {
+        EXPECT_NE(UiCatalog::Find(key), nullptr) << key;
+        EXPECT_FALSE(ApiError(key).Resolve(UiLanguage::English).empty()) << key;
+        EXPECT_FALSE(ApiError(key).Resolve(UiLanguage::Russian).empty()) << key;
+    }
 }
 
 TEST_F(RequestPipeline, StaleRepliesAreNotDelivered) {
@@ -249,7 +265,7 @@ TEST_F(RequestPipeline, StaleRepliesAreNotDelivered) {
     client->ClearSession();
     ASSERT_TRUE(RunUntilDone(call));
     EXPECT_FALSE(changed.reply);
-    EXPECT_EQ(changed.error, "api.auth_flow_changed");
+    EXPECT_EQ(ApiErrorKey(changed.error), "api.auth_flow_changed");
     EXPECT_EQ(server.CountRequests("GET", "/api/v1/me"), 1u);  // it went out, the reply was dropped
 
     // A reply that arrives after the caller's own test failed.
@@ -262,13 +278,13 @@ TEST_F(RequestPipeline, StaleRepliesAreNotDelivered) {
     screenLive = false;
     ASSERT_TRUE(RunUntilDone(second));
     EXPECT_FALSE(cancelled.reply);
-    EXPECT_EQ(cancelled.error, "api.auth_flow_cancelled");
+    EXPECT_EQ(ApiErrorKey(cancelled.error), "api.auth_flow_cancelled");
 
     // A test that is already false: nothing is sent.
     server.ClearRequests();
     MeResult never;
     ASSERT_TRUE(RunUntilDone(SendMe(never, true, [] { return false; })));
-    EXPECT_EQ(never.error, "api.auth_flow_cancelled");
+    EXPECT_EQ(ApiErrorKey(never.error), "api.auth_flow_cancelled");
     EXPECT_TRUE(server.Requests().empty());
 }
 
@@ -285,7 +301,7 @@ TEST_F(RequestPipeline, RequestsStartedSignedOutAreNotBoundToAnIdentity) {
     client->Update();
     SignInGuest();  // the identity changes meanwhile
     ASSERT_TRUE(RunUntilDone(call));
-    ASSERT_TRUE(reply) << error;
+    ASSERT_TRUE(reply) << ApiErrorKey(error);
     EXPECT_TRUE(reply->challengeId);
 }
 
@@ -303,7 +319,7 @@ TEST_F(RequestPipeline, StoppedRequestReportsNothingAndReleasesTheRefresh) {
     ASSERT_TRUE(RunUntilDone(b));
     EXPECT_FALSE(owner.reported);
     EXPECT_TRUE(waiter.reported);
-    EXPECT_EQ(waiter.error, "api.request_failed");  // the refresh it waited for never renewed
+    EXPECT_EQ(ApiErrorKey(waiter.error), "api.request_failed");  // the refresh it waited for never renewed
 }
 
 TEST_F(RequestPipeline, RoundTripIsMeasuredForFailedAndStaleExchangesToo) {
@@ -315,7 +331,7 @@ TEST_F(RequestPipeline, RoundTripIsMeasuredForFailedAndStaleExchangesToo) {
     client->Update();      // sent at the current fake time
     clock.Advance(0.2501);  // the exchange takes 250.1 ms of real time
     ASSERT_TRUE(RunUntilDone(call));
-    EXPECT_EQ(failed.error, "api.request_failed");
+    EXPECT_EQ(ApiErrorKey(failed.error), "api.request_failed");
     EXPECT_EQ(client->LastRoundTripMs(), 251);
 
     MeResult stale;
@@ -324,7 +340,7 @@ TEST_F(RequestPipeline, RoundTripIsMeasuredForFailedAndStaleExchangesToo) {
     clock.Advance(0.0405);
     client->ClearSession();
     ASSERT_TRUE(RunUntilDone(second));
-    EXPECT_EQ(stale.error, "api.auth_flow_changed");
+    EXPECT_EQ(ApiErrorKey(stale.error), "api.auth_flow_changed");
     EXPECT_EQ(client->LastRoundTripMs(), 41);
 }
 
@@ -335,7 +351,7 @@ TEST_F(RequestPipeline, TimeOutReportsOffline) {
     auto call = client->Send<QueueReply>("GET", "/queue", std::nullopt,
                                          [&](std::optional<QueueReply>, ApiErrorText e) { error = e; });
     ASSERT_TRUE(RunUntilDone(call));
-    EXPECT_EQ(error, "api.offline");
+    EXPECT_EQ(ApiErrorKey(error), "api.offline");
 }
 
 TEST_F(RequestPipeline, MalformedRepliesReportInvalidResponse) {
@@ -358,7 +374,7 @@ TEST_F(RequestPipeline, MalformedRepliesReportInvalidResponse) {
         MeResult me;
         ASSERT_TRUE(RunUntilDone(SendMe(me)));
         EXPECT_FALSE(me.reply) << body.substr(0, 40);
-        EXPECT_EQ(me.error, "api.invalid_response") << body.substr(0, 40);
+        EXPECT_EQ(ApiErrorKey(me.error), "api.invalid_response") << body.substr(0, 40);
     }
     EXPECT_TRUE(client->Account());  // a bad reply changes nothing
 }

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "rules/heuristic_bot.h"
 #include "sessions/match_view_data.h"
 #include "sessions/session_harness.h"
 #include "sessions/turn_draft_options.h"
@@ -224,7 +225,12 @@ void PlayToTheEnd(SessionHarness& harness, LocalMatchController& session, Script
     ASSERT_TRUE(session.State()->Result());
 }
 
-// The computer at its three levels, cheap enough for the test suite.
+// The heuristic bot at a small reply budget, so a whole game stays quick.
+TurnMove SmallBudgetBot(const GameStatePtr& state, Dice dice, BotDifficulty level, std::stop_token token) {
+    return HeuristicBot::AnalyzeTurn(state, dice, level, BotSearchOptions(3000, 4), token).Move;
+}
+
+// The computer at its three levels.
 struct Level {
     BotDifficulty difficulty;
     unsigned seed;
@@ -235,12 +241,14 @@ class ComputerGames : public ::testing::TestWithParam<Level> {};
 TEST_P(ComputerGames, ASeededGameRunsToAResult) {
     SessionHarness harness;
     harness.bytes = std::make_shared<testing::ScriptedBytes>(GetParam().seed);
+    harness.bot = SmallBudgetBot;
     auto session = harness.Make();
     SnapshotAuditor auditor(harness, *session);
     ScriptedPlayer player(*session, GetParam().seed * 7 + 1);
     session->Configure(GetParam().difficulty, false);
     session->StartNew();
     PlayToTheEnd(harness, *session, player);
+    if (HasFatalFailure()) return;
     EXPECT_GT(player.turns, 10);
     EXPECT_GT(auditor.audits, player.turns);
     const auto& result = *session->State()->Result();
@@ -267,6 +275,7 @@ TEST(TwoPlayerGames, BothSidesAreDraftedOnTheDevice) {
     session->Configure(BotDifficulty::Beginner, true);
     session->StartNew();
     PlayToTheEnd(harness, *session, player);
+    if (HasFatalFailure()) return;
     EXPECT_GT(blackTurns, 0);
     const auto& result = *session->State()->Result();
     EXPECT_EQ(session->Status(), std::string(result.Winner() == Player::White ? "Light wins" : "Dark wins") +

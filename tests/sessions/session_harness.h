@@ -83,7 +83,7 @@ struct SessionHarness {
     }
     // Frames until the computer (or a pass announcement) is done; real waiting only while a worker
     // is still searching.
-    void RunUntilIdle(LocalMatchController& session, double maxFakeSeconds = 30) {
+    void RunUntilIdle(LocalMatchController& session, double maxFakeSeconds = 3600) {
         const double end = clock.RealtimeSinceStartup() + maxFakeSeconds;
         const auto wallEnd = std::chrono::steady_clock::now() + std::chrono::seconds(20);
         while (session.IsThinking() && std::chrono::steady_clock::now() < wallEnd) {

@@ -1,0 +1,112 @@
+#pragma once
+// What the game asks of the device: the screen, its density and safe area, orientation and sleep
+// policy, the clipboard, the browser, network reachability, the soft keyboard and vibration.
+// DesktopDevice stands in for the phone on the desktop; FakeDevice is set by hand in tests.
+
+#include <functional>
+#include <string>
+
+namespace velmo::platform {
+
+class DesktopWindow;
+
+// A rectangle of screen pixels from the bottom-left corner.
+struct ScreenRect {
+    float X = 0, Y = 0, Width = 0, Height = 0;
+    bool operator==(const ScreenRect&) const = default;
+};
+
+enum class NetworkReachability { NotReachable, ReachableViaCarrierData, ReachableViaLocalNetwork };
+
+enum class SleepPolicy { SystemSetting, NeverSleep };
+
+class IDevice {
+public:
+    virtual ~IDevice() = default;
+    virtual int ScreenWidth() const = 0;
+    virtual int ScreenHeight() const = 0;
+    // Dots per inch, 0 when unknown.
+    virtual float Dpi() const = 0;
+    // Pixels per density-independent pixel. Never fails: see ResolveDensity.
+    virtual float Density() const = 0;
+    virtual ScreenRect SafeArea() const = 0;
+    // Allows only the two landscape orientations (the desktop window is landscape by itself).
+    virtual void AllowLandscapeOnly() {}
+    virtual void SetSleepPolicy(SleepPolicy policy) = 0;
+    virtual std::string ClipboardText() const = 0;
+    virtual void SetClipboardText(const std::string& text) = 0;
+    // Opens an address in the system browser; false when nothing could open it.
+    virtual bool OpenUrl(const std::string& url) = 0;
+    virtual NetworkReachability Reachability() const = 0;
+    virtual bool SoftKeyboardVisible() const = 0;
+    // The soft keyboard's area on screen, empty when hidden.
+    virtual ScreenRect SoftKeyboardArea() const = 0;
+    // A short vibration; nothing where the device has none.
+    virtual void Vibrate() {}
+};
+
+// The density from the platform's own query; on any failure of the query, max(1, dpi / 160).
+float ResolveDensity(const std::function<float()>& query, float dpi);
+
+// The desktop: the window is the screen and its safe area (unless one is injected); no soft
+// keyboard; vibration does nothing; the network counts as reachable by local network.
+class DesktopDevice final : public IDevice {
+public:
+    explicit DesktopDevice(DesktopWindow& window) : window(&window) {}
+
+    int ScreenWidth() const override;
+    int ScreenHeight() const override;
+    float Dpi() const override;
+    float Density() const override;
+    ScreenRect SafeArea() const override;
+    void SetSleepPolicy(SleepPolicy policy) override;
+    std::string ClipboardText() const override;
+    void SetClipboardText(const std::string& text) override;
+    bool OpenUrl(const std::string& url) override;
+    NetworkReachability Reachability() const override { return NetworkReachability::ReachableViaLocalNetwork; }
+    bool SoftKeyboardVisible() const override { return false; }
+    ScreenRect SoftKeyboardArea() const override { return {}; }
+
+    // Replaces the safe area by a fixed inset of the window (left, bottom, right, top), to try
+    // layouts for notched phones on the desktop; all zero restores the whole window.
+    void SetSafeAreaInsets(float left, float bottom, float right, float top);
+
+private:
+    DesktopWindow* window;
+    float insetLeft = 0, insetBottom = 0, insetRight = 0, insetTop = 0;
+};
+
+// Every answer is a field that a test sets.
+class FakeDevice final : public IDevice {
+public:
+    int Width = 1920, Height = 1080;
+    float DotsPerInch = 0;
+    std::function<float()> DensityQuery;  // empty: the query fails
+    ScreenRect Safe{0, 0, 1920, 1080};
+    SleepPolicy Sleep = SleepPolicy::SystemSetting;
+    std::string Clipboard;
+    std::string LastUrl;
+    NetworkReachability Network = NetworkReachability::ReachableViaLocalNetwork;
+    bool KeyboardVisible = false;
+    ScreenRect KeyboardArea;
+    int Vibrations = 0;
+
+    int ScreenWidth() const override { return Width; }
+    int ScreenHeight() const override { return Height; }
+    float Dpi() const override { return DotsPerInch; }
+    float Density() const override { return ResolveDensity(DensityQuery, DotsPerInch); }
+    ScreenRect SafeArea() const override { return Safe; }
+    void SetSleepPolicy(SleepPolicy policy) override { Sleep = policy; }
+    std::string ClipboardText() const override { return Clipboard; }
+    void SetClipboardText(const std::string& text) override { Clipboard = text; }
+    bool OpenUrl(const std::string& url) override {
+        LastUrl = url;
+        return true;
+    }
+    NetworkReachability Reachability() const override { return Network; }
+    bool SoftKeyboardVisible() const override { return KeyboardVisible; }
+    ScreenRect SoftKeyboardArea() const override { return KeyboardArea; }
+    void Vibrate() override { ++Vibrations; }
+};
+
+}  // namespace velmo::platform

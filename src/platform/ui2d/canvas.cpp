@@ -1,0 +1,379 @@
+#include "platform/ui2d/canvas.h"
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+
+#include <glm/geometric.hpp>
+
+#include "platform/ui2d/graphic.h"
+#include "platform/ui2d/text_label.h"
+
+namespace velmo::platform::ui2d {
+
+namespace {
+
+// Calls fn on every enabled component of the node that handles the events; the list is copied as
+// handles first, so handlers may add or destroy components.
+template <typename Fn>
+void Send(Node* node, std::uint32_t events, Fn&& fn) {
+    if (!node) return;
+    std::vector<Handle<Component>> targets;
+    for (const auto& component : node->Components())
+        if (component->IsActiveAndEnabled() && (component->HandledEvents() & events)) targets.emplace_back(component.get());
+    for (auto& target : targets)
+        if (Component* c = target.Get(); c && c->IsActiveAndEnabled()) fn(*c);
+}
+
+template <typename Fn>
+void ForEachActive(Node& node, Fn&& fn) {
+    if (!node.ActiveInHierarchy()) return;
+    fn(node);
+    for (int i = 0; i < node.ChildCount(); ++i) ForEachActive(node.Child(i), fn);
+}
+
+bool SameClip(const DrawCommand& a, bool clipped, const Rect& clip) {
+    return a.Clipped == clipped && (!clipped || a.Clip == clip);
+}
+
+}  // namespace
+
+Node* FindHandler(Node* from, std::uint32_t events) {
+    for (Node* n = from; n; n = n->Parent())
+        for (const auto& component : n->Components())
+            if (component->IsActiveAndEnabled() && (component->HandledEvents() & events)) return n;
+    return nullptr;
+}
+
+Canvas::Canvas(Vec2 referenceSize) : reference(referenceSize), root(std::make_unique<Node>("Canvas")) {
+    root->SetCanvasRoot(this);
+    Node::InvalidateLayout();
+}
+
+Canvas::~Canvas() = default;
+
+void Canvas::SetScreenSize(int width, int height) {
+    if (width == screenWidth && height == screenHeight) return;
+    screenWidth = width;
+    screenHeight = height;
+    Node::InvalidateLayout();
+}
+
+float Canvas::ScaleFactor() const {
+    if (screenHeight <= 0 || reference.y <= 0) return 1;
+    return static_cast<float>(screenHeight) / reference.y;
+}
+
+Vec2 Canvas::Size() const {
+    if (screenWidth <= 0 || screenHeight <= 0) return reference;
+    return {static_cast<float>(screenWidth) / ScaleFactor(), reference.y};
+}
+
+bool Canvas::QueueDestroy(Node& node) {
+    if (!node.Parent()) return false;
+    pendingDestroy.emplace_back(&node);
+    return true;
+}
+
+void Canvas::FlushDestroyed() {
+    while (!pendingDestroy.empty()) {
+        auto batch = std::move(pendingDestroy);
+        pendingDestroy.clear();
+        for (auto& handle : batch)
+            if (Node* node = handle.Get(); node && node->Parent()) node->Detach().reset();
+    }
+}
+
+void Canvas::SetSelected(Node* node) {
+    Node* old = selected.Get();
+    if (old == node) return;
+    selected = Handle<Node>(node);
+    Send(old, SelectEvents, [](Component& c) { c.OnDeselect(); });
+    if (node && selected.Get() == node) Send(node, SelectEvents, [](Component& c) { c.OnSelect(); });
+}
+
+bool Canvas::AnyPointerDown() const {
+    return std::any_of(pointers.begin(), pointers.end(), [](const auto& p) { return p.second.down; });
+}
+
+Node* Canvas::HitTest(Vec2 pixel) const {
+    Node* hit = nullptr;
+    std::function<void(Node&)> visit = [&](Node& node) {
+        if (!node.ActiveInHierarchy()) return;
+        if (const auto* group = node.GetComponent<AlphaGroup>(); group && group->Enabled() && !group->BlocksTouches) return;
+        for (const auto& component : node.Components()) {
+            const auto* graphic = dynamic_cast<const Graphic*>(component.get());
+            if (!graphic || !graphic->IsActiveAndEnabled() || !graphic->RaycastTarget()) continue;
+            if (graphic->HitRect().Contains(node.ScreenToLocal(pixel))) hit = &node;
+        }
+        if (const auto* clip = node.GetComponent<RectClip>(); clip && clip->Enabled()) {
+            if (!node.ScreenRect().Contains(pixel)) return;
+        }
+        for (int i = 0; i < node.ChildCount(); ++i) visit(node.Child(i));
+    };
+    visit(*root);
+    return hit;
+}
+
+void Canvas::Hover(PointerState& state, Node* hit, PointerEvent& event) {
+    std::vector<Node*> chain;
+    for (Node* n = hit; n; n = n->Parent()) chain.push_back(n);
+    std::vector<Handle<Node>> still;
+    for (auto& handle : state.entered) {
+        Node* n = handle.Get();
+        if (!n) continue;
+        if (std::find(chain.begin(), chain.end(), n) == chain.end()) {
+            Send(n, PointerExitEvents, [&](Component& c) { c.OnPointerExit(event); });
+        } else {
+            still.push_back(handle);
+        }
+    }
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+        Node* n = *it;
+        const bool known = std::any_of(still.begin(), still.end(), [n](const auto& h) { return h.Get() == n; });
+        if (!known) {
+            still.emplace_back(n);
+            Send(n, PointerEnterEvents, [&](Component& c) { c.OnPointerEnter(event); });
+        }
+    }
+    state.entered = std::move(still);
+}
+
+void Canvas::Release(std::int64_t finger, PointerState& state, PointerEvent& event, bool cancelled) {
+    event.PressPosition = state.pressPosition;
+    event.Dragging = state.dragging;
+    Node* press = state.press.Get();
+    Send(press, PointerUpEvents, [&](Component& c) { c.OnPointerUp(event); });
+    if (!cancelled && state.eligibleForClick) {
+        Node* click = state.click.Get();
+        if (click && FindHandler(event.Target, PointerClickEvents) == click)
+            Send(click, PointerClickEvents, [&](Component& c) { c.OnPointerClick(event); });
+    }
+    if (state.dragging) Send(state.drag.Get(), DragEvents, [&](Component& c) { c.OnEndDrag(event); });
+    state.down = state.dragging = state.eligibleForClick = false;
+    state.press.Reset();
+    state.click.Reset();
+    state.drag.Reset();
+    // A finger that leaves the glass leaves every node; the mouse stays where it is.
+    if (finger != MouseFinger || cancelled) Hover(state, nullptr, event);
+}
+
+void Canvas::HandleInput(const InputEvent& input) {
+    const Vec2 position{input.X, input.Y};
+    PointerEvent event;
+    event.Finger = input.Finger;
+    event.Button = input.Finger == MouseFinger ? input.Button : 0;
+    event.Position = position;
+    switch (input.Kind) {
+        case InputKind::FingerDown: {
+            auto& state = pointers[input.Finger];
+            if (state.down) Release(input.Finger, state, event, true);
+            Node* hit = HitTest(position);
+            event.Target = hit;
+            event.PressPosition = position;
+            Hover(state, hit, event);
+            state.down = true;
+            state.dragging = false;
+            state.eligibleForClick = true;
+            state.button = event.Button;
+            state.pressPosition = state.last = position;
+            Node* selectTarget = FindHandler(hit, SelectEvents);
+            if (Selected() && selectTarget != Selected()) SetSelected(nullptr);
+            Node* down = FindHandler(hit, PointerDownEvents);
+            Node* click = FindHandler(hit, PointerClickEvents);
+            // Without a down handler, the click handler is what was pressed (and gets the up).
+            state.press = Handle<Node>(down ? down : click);
+            state.click = Handle<Node>(click);
+            state.drag = Handle<Node>(FindHandler(hit, DragEvents));
+            Send(down, PointerDownEvents, [&](Component& c) { c.OnPointerDown(event); });
+            break;
+        }
+        case InputKind::FingerMove:
+        case InputKind::PointerHover: {
+            auto& state = pointers[input.Finger];
+            Node* hit = HitTest(position);
+            event.Target = hit;
+            event.Delta = position - state.last;
+            event.PressPosition = state.pressPosition;
+            state.last = position;
+            Hover(state, hit, event);
+            if (!state.down) break;
+            event.Button = state.button;
+            if (!state.dragging && state.drag.Get() &&
+                glm::length(position - state.pressPosition) >= DragThreshold) {
+                state.dragging = true;
+                event.Dragging = true;
+                Send(state.drag.Get(), DragEvents, [&](Component& c) { c.OnBeginDrag(event); });
+                if (state.press.Get() != state.drag.Get()) {
+                    Send(state.press.Get(), PointerUpEvents, [&](Component& c) { c.OnPointerUp(event); });
+                    state.press.Reset();
+                    state.eligibleForClick = false;
+                }
+            }
+            if (state.dragging) {
+                event.Dragging = true;
+                Send(state.drag.Get(), DragEvents, [&](Component& c) { c.OnDrag(event); });
+            }
+            break;
+        }
+        case InputKind::FingerUp:
+        case InputKind::FingerCancel: {
+            auto found = pointers.find(input.Finger);
+            if (found == pointers.end() || !found->second.down) break;
+            event.Target = HitTest(position);
+            event.Button = found->second.button;
+            event.Delta = position - found->second.last;
+            found->second.last = position;
+            Release(input.Finger, found->second, event, input.Kind == InputKind::FingerCancel);
+            if (input.Finger != MouseFinger) pointers.erase(input.Finger);
+            break;
+        }
+        case InputKind::Wheel: {
+            Node* hit = HitTest(position);
+            event.Target = hit;
+            event.Scroll = {input.WheelX, input.WheelY};
+            Send(FindHandler(hit, ScrollEvents), ScrollEvents, [&](Component& c) { c.OnScroll(event); });
+            break;
+        }
+        case InputKind::KeyDown:
+        case InputKind::KeyUp:
+        case InputKind::Text: {
+            Node* focus = Selected();
+            if (!focus) break;
+            bool used = false;
+            Send(focus, SelectEvents, [&](Component& c) { used = c.OnKey(input) || used; });
+            if (!used && input.Kind == InputKind::KeyDown && input.KeyCode == Key::Enter && !input.Repeat)
+                Send(Selected(), SubmitEvents, [](Component& c) { c.OnSubmit(); });
+            break;
+        }
+        case InputKind::FocusLost:
+        case InputKind::Pause: {
+            for (auto& [finger, state] : pointers) {
+                if (!state.down) continue;
+                PointerEvent cancel;
+                cancel.Finger = finger;
+                cancel.Position = state.last;
+                Release(finger, state, cancel, true);
+            }
+            pointers.clear();
+            break;
+        }
+        default: break;
+    }
+}
+
+void Canvas::Update(float unscaledSeconds) {
+    time += std::max(0.0f, unscaledSeconds);
+    struct Entry {
+        int order;
+        std::size_t sequence;
+        Handle<Component> component;
+    };
+    std::vector<Entry> entries;
+    ForEachActive(*root, [&](Node& node) {
+        for (const auto& component : node.Components())
+            if (component->IsActiveAndEnabled())
+                entries.push_back({component->LateUpdateOrder(), entries.size(), Handle<Component>(component.get())});
+    });
+    std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.order < b.order; });
+    for (auto& entry : entries)
+        if (Component* c = entry.component.Get(); c && c->IsActiveAndEnabled()) c->OnLateUpdate(unscaledSeconds);
+    FlushDestroyed();
+    ForceLayout();
+}
+
+void Canvas::LayoutPass() {
+    for (int pass = 0; pass < 4; ++pass) {
+        const auto stamp = Node::LayoutStamp();
+        ForEachActive(*root, [](Node& node) {
+            const Vec2 size = node.LocalRect().Size();
+            if (std::abs(size.x - node.notifiedSize.x) < 1e-4f && std::abs(size.y - node.notifiedSize.y) < 1e-4f) return;
+            node.notifiedSize = size;
+            std::vector<Handle<Component>> live;
+            for (const auto& component : node.Components())
+                if (component->IsActiveAndEnabled()) live.emplace_back(component.get());
+            for (auto& handle : live)
+                if (Component* c = handle.Get()) c->OnRectSizeChanged();
+        });
+        if (Node::LayoutStamp() == stamp) break;
+    }
+}
+
+void Canvas::RebuildMeshes() {
+    const float scale = ScaleFactor();
+    const bool rescaled = std::abs(scale - builtScale) > 1e-6f;
+    builtScale = scale;
+    for (int pass = 0; pass < 2; ++pass) {
+        const bool atlasChanged = atlas.Generation() != atlasGeneration;
+        atlasGeneration = atlas.Generation();
+        ForEachActive(*root, [&](Node& node) {
+            for (const auto& component : node.Components()) {
+                auto* graphic = dynamic_cast<Graphic*>(component.get());
+                if (!graphic || !graphic->IsActiveAndEnabled()) continue;
+                if (rescaled || (atlasChanged && dynamic_cast<TextLabel*>(graphic))) graphic->SetVerticesDirty();
+                if (graphic->IsDirty()) {
+                    graphic->GetMesh();
+                    ++lastRebuilds;
+                }
+            }
+        });
+        if (atlas.Generation() == atlasGeneration) break;
+    }
+}
+
+void Canvas::ForceLayout() {
+    lastRebuilds = 0;
+    LayoutPass();
+    RebuildMeshes();
+}
+
+const DrawList& Canvas::BuildDrawList() {
+    drawList.Clear();
+    drawList.ScreenWidth = screenWidth;
+    drawList.ScreenHeight = screenHeight;
+    std::function<void(Node&, float, std::optional<Rect>)> visit = [&](Node& node, float parentAlpha,
+                                                                      std::optional<Rect> clip) {
+        if (!node.ActiveInHierarchy()) return;
+        float alpha = parentAlpha;
+        if (const auto* group = node.GetComponent<AlphaGroup>(); group && group->Enabled())
+            alpha = group->IgnoreParentGroups ? group->Alpha : alpha * group->Alpha;
+        if (clip && (clip->Width <= 0 || clip->Height <= 0)) return;
+        if (alpha > 0) {
+            const Transform t = node.LocalToScreen();
+            for (const auto& component : node.Components()) {
+                auto* graphic = dynamic_cast<Graphic*>(component.get());
+                if (!graphic || !graphic->IsActiveAndEnabled()) continue;
+                const Mesh& mesh = graphic->GetMesh();
+                if (mesh.Indices.empty()) continue;
+                const auto base = static_cast<std::uint32_t>(drawList.Vertices.size());
+                for (const Vertex& v : mesh.Vertices) {
+                    Vertex out = v;
+                    out.Position = t.Apply(v.Position);
+                    if (alpha < 1) out.Colour.A = static_cast<std::uint8_t>(std::lround(v.Colour.A * std::clamp(alpha, 0.0f, 1.0f)));
+                    drawList.Vertices.push_back(out);
+                }
+                const auto first = static_cast<std::uint32_t>(drawList.Indices.size());
+                for (auto index : mesh.Indices) drawList.Indices.push_back(base + index);
+                auto texture = graphic->Texture();
+                const Rect clipRect = clip.value_or(Rect{});
+                if (!drawList.Commands.empty() && drawList.Commands.back().Texture == texture &&
+                    SameClip(drawList.Commands.back(), clip.has_value(), clipRect)) {
+                    drawList.Commands.back().IndexCount += static_cast<std::uint32_t>(mesh.Indices.size());
+                } else {
+                    drawList.Commands.push_back({std::move(texture), first, static_cast<std::uint32_t>(mesh.Indices.size()),
+                                                 clip.has_value(), clipRect});
+                }
+            }
+        }
+        std::optional<Rect> childClip = clip;
+        if (const auto* mask = node.GetComponent<RectClip>(); mask && mask->Enabled()) {
+            const Rect own = node.ScreenRect();
+            childClip = clip ? Intersect(*clip, own) : own;
+        }
+        for (int i = 0; i < node.ChildCount(); ++i) visit(node.Child(i), alpha, childClip);
+    };
+    visit(*root, 1, std::nullopt);
+    return drawList;
+}
+
+}  // namespace velmo::platform::ui2d

@@ -1,0 +1,56 @@
+#pragma once
+// The desktop host's window: SDL2 with an OpenGL ES 3.0 context (EGL on Mesa), swap interval 0.
+// SDL's events come out as our flat InputEvent: touches and the mouse as fingers, Escape and the
+// Android back key as Back, text input, resizes, focus and the app's background transitions. Under
+// SDL_VIDEODRIVER=offscreen it runs without any display server.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/window/input_event.h"
+
+struct SDL_Window;
+
+namespace velmo::platform {
+
+struct WindowOptions {
+    std::string Title = "Velmo";
+    int Width = 1280;
+    int Height = 720;
+    bool Hidden = false;
+    bool Resizable = true;
+};
+
+class DesktopWindow {
+public:
+    // Null with the reason when SDL, the window or the GL ES 3 context cannot be had.
+    static std::unique_ptr<DesktopWindow> Create(const WindowOptions& options, std::string& error);
+    ~DesktopWindow();
+    DesktopWindow(const DesktopWindow&) = delete;
+    DesktopWindow& operator=(const DesktopWindow&) = delete;
+
+    // Appends the events that arrived since the last call.
+    void PollEvents(std::vector<InputEvent>& out);
+    void Present();
+
+    int PixelWidth() const;
+    int PixelHeight() const;
+    // The display's dots per inch, or 0 when the system does not say.
+    float Dpi() const;
+    std::string ClipboardText() const;
+    void SetClipboardText(const std::string& text);
+    void StartTextInput();
+    void StopTextInput();
+    bool TextInputActive() const;
+    bool OpenUrl(const std::string& url);
+    // Keeps the screen awake while true.
+    void KeepAwake(bool value);
+
+private:
+    DesktopWindow() = default;
+    SDL_Window* window = nullptr;
+    void* context = nullptr;
+};
+
+}  // namespace velmo::platform

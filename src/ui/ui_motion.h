@@ -1,0 +1,39 @@
+#pragma once
+// The one motion of the interface: a smoothstep tween over real time, run as a timed routine of its
+// owner, shortened to at most 0.1 s while the player asks for reduced motion ("reduce-motion" stored
+// as anything but 0), and an alpha fade built on it. A stopped motion never calls its completion.
+
+#include <functional>
+
+#include "platform/core/component.h"
+#include "platform/core/routine.h"
+
+namespace velmo {
+
+namespace platform {
+class IClock;
+namespace ui2d {
+class AlphaGroup;
+}
+}  // namespace platform
+
+class UiMotion {
+public:
+    static constexpr const char* ReduceMotionKey = "reduce-motion";
+
+    static bool ReduceMotion();
+
+    // Starts Run as a routine of owner (which must be in a component host) and answers its handle. A
+    // motion of length 0 has applied 0 and 1 and completed before this returns.
+    static platform::RoutineHandle Play(platform::Component& owner, float seconds, std::function<void(float)> apply,
+                                        std::function<void()> completed = {});
+    // The routine itself: apply(0), then each frame apply(smoothstep of the elapsed share), then
+    // apply(1) and completed; full-rate drawing is requested throughout.
+    static platform::Routine Run(const platform::IClock& clock, float seconds, std::function<void(float)> apply,
+                                 std::function<void()> completed);
+    // Moves the group's alpha from its current value to target.
+    static platform::RoutineHandle Fade(platform::Component& owner, platform::ui2d::AlphaGroup& group, float target,
+                                        float seconds, std::function<void()> completed = {});
+};
+
+}  // namespace velmo

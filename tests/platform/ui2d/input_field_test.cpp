@@ -1,0 +1,197 @@
+// Editing in the text field: typing, the limit in UTF-16 units, line types, selection, the
+// clipboard, submit and Escape, the key hook, the placeholder and the caret.
+#include "platform/ui2d/input_field.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/fonts/font_library.h"
+#include "platform/ui2d/text_label.h"
+#include "ui2d_test_support.h"
+
+namespace velmo::platform::ui2d {
+namespace {
+
+using testing::Box;
+using testing::Finger;
+using testing::KeyPress;
+using testing::Typed;
+
+class InputFieldTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_NE(FontLibrary::Shared().Get("GolosText-400"), nullptr) << "fonts missing: run scripts/setup.sh";
+        canvas.SetScreenSize(960, 540);
+        canvas.ClipboardGet = [this] { return clipboard; };
+        canvas.ClipboardSet = [this](const std::string& text) { clipboard = text; };
+        Node& root = Box(canvas.Root(), "Input", 100, 100, 400, 60);  // screen x 100..500, y 380..440
+        root.AddComponent<Image>();
+        field = &root.AddComponent<InputField>();
+        Node& viewport = root.CreateChild("Text viewport");
+        viewport.SetAnchors({0, 0}, {1, 1});
+        viewport.SetSizeDelta({0, 0});
+        viewport.AddComponent<RectClip>();
+        Node& text = viewport.CreateChild("Text");
+        text.SetAnchors({0, 0}, {1, 1});
+        text.SetSizeDelta({0, 0});
+        label = &text.AddComponent<TextLabel>();
+        label->SetFontSize(22);
+        placeholder = &viewport.CreateChild("Placeholder");
+        field->SetTextViewport(&viewport);
+        field->SetTextComponent(label);
+        field->SetPlaceholder(placeholder);
+        field->SelectAllOnFocus = false;
+        field->Submitted.Subscribe([this](const std::string& text) { submitted.push_back(text); });
+    }
+    void Focus() {
+        canvas.HandleInput(Finger(InputKind::FingerDown, 300, 410));
+        canvas.HandleInput(Finger(InputKind::FingerUp, 300, 410));
+        canvas.Update(0.016f);
+    }
+    void Send(const InputEvent& e) { canvas.HandleInput(e); }
+
+    Canvas canvas;
+    InputField* field = nullptr;
+    TextLabel* label = nullptr;
+    Node* placeholder = nullptr;
+    std::string clipboard;
+    std::vector<std::string> submitted;
+};
+
+TEST_F(InputFieldTest, ATapFocusesTheFieldAndTypingShowsTheTextLiterally) {
+    EXPECT_TRUE(placeholder->ActiveSelf());
+    Focus();
+    EXPECT_TRUE(field->AllowInput());
+    EXPECT_EQ(canvas.Selected(), &field->GetNode());
+    Send(Typed("Привет <mspace=1em>"));
+    EXPECT_EQ(field->Text(), "Привет <mspace=1em>");
+    EXPECT_EQ(label->Text(), "Привет <mspace=1em>");
+    EXPECT_FALSE(label->RichText());
+    EXPECT_FALSE(placeholder->ActiveSelf());
+    EXPECT_EQ(field->CaretPosition(), 19);
+}
+
+TEST_F(InputFieldTest, NoInputReachesAFieldThatIsNotBeingEdited) {
+    Send(Typed("x"));
+    EXPECT_EQ(field->Text(), "");
+    field->SetInteractable(false);
+    Focus();
+    EXPECT_FALSE(field->AllowInput());
+}
+
+TEST_F(InputFieldTest, TheLimitCountsUtf16UnitsAndCutsPastedText) {
+    field->SetCharacterLimit(5);
+    Focus();
+    Send(Typed("ab😀cd"));  // the emoji counts two
+    EXPECT_EQ(field->Text(), "ab😀c");
+    Send(Typed("z"));
+    EXPECT_EQ(field->Text(), "ab😀c");
+    field->SetText("0123456789");
+    EXPECT_EQ(field->Text(), "01234");
+}
+
+TEST_F(InputFieldTest, SelectionWithShiftAndEditingKeys) {
+    Focus();
+    Send(Typed("hello world"));
+    Send(KeyPress(Key::Home));
+    Send(KeyPress(Key::Right, ModifierShift));
+    Send(KeyPress(Key::Right, ModifierShift));
+    EXPECT_EQ(field->SelectedText(), "he");
+    Send(Typed("J"));
+    EXPECT_EQ(field->Text(), "Jllo world");
+    Send(KeyPress(Key::End));
+    Send(KeyPress(Key::Backspace));
+    Send(KeyPress(Key::Left));
+    Send(KeyPress(Key::Delete));
+    EXPECT_EQ(field->Text(), "Jllo wor");
+    Send(KeyPress(Key::A, ModifierControl));
+    Send(KeyPress(Key::C, ModifierControl));
+    EXPECT_EQ(clipboard, "Jllo wor");
+    Send(KeyPress(Key::X, ModifierControl));
+    EXPECT_EQ(field->Text(), "");
+    clipboard = "line\nbreak\tand tab";
+    Send(KeyPress(Key::V, ModifierControl));
+    EXPECT_EQ(field->Text(), "linebreakand tab");  // a single line drops breaks and controls
+}
+
+TEST_F(InputFieldTest, EnterSubmitsASingleLineAndBreaksAMultiLineNewlineField) {
+    Focus();
+    Send(Typed("code"));
+    Send(KeyPress(Key::Enter));
+    EXPECT_EQ(submitted, (std::vector<std::string>{"code"}));
+    EXPECT_FALSE(field->AllowInput());
+
+    field->SetLineType(LineType::MultiLineNewline);
+    field->ActivateInputField();
+    Send(KeyPress(Key::End, ModifierControl));
+    Send(KeyPress(Key::Enter));
+    Send(Typed("two"));
+    EXPECT_EQ(field->Text(), "code\ntwo");
+    EXPECT_EQ(submitted.size(), 1u);
+    Send(KeyPress(Key::Up));
+    EXPECT_LE(field->CaretPosition(), 4);
+
+    field->SetLineType(LineType::MultiLineSubmit);
+    Send(KeyPress(Key::Enter));
+    EXPECT_EQ(submitted.back(), "code\ntwo");
+    // Switching to a single line removes the breaks.
+    field->SetLineType(LineType::SingleLine);
+    EXPECT_EQ(field->Text(), "codetwo");
+}
+
+TEST_F(InputFieldTest, EscapeLeavesAndPutsBackTheTextUnlessTheHookKeepsIt) {
+    field->SetText("kept");
+    Focus();
+    Send(Typed("!"));
+    Send(KeyPress(Key::Escape));
+    EXPECT_EQ(field->Text(), "kept");
+    EXPECT_FALSE(field->AllowInput());
+
+    // A hook that handles Escape itself sees it first, and the field does nothing more.
+    int hooked = 0;
+    field->KeyHook = [&](const InputEvent& e) {
+        if (e.Kind != InputKind::KeyDown || e.KeyCode != Key::Escape) return false;
+        ++hooked;
+        field->DeactivateInputField();
+        return true;
+    };
+    field->ActivateInputField();
+    Send(Typed("!"));
+    Send(KeyPress(Key::Escape));
+    EXPECT_EQ(hooked, 1);
+    EXPECT_EQ(field->Text(), "kept!");
+}
+
+TEST_F(InputFieldTest, TheCaretIsDrawnWhileEditingAndBlinks) {
+    Focus();
+    Send(Typed("abc"));
+    canvas.Update(0.016f);
+    auto* caret = label->GetNode().FindChild("Caret")->GetComponent<InputCaret>();
+    ASSERT_NE(caret, nullptr);
+    EXPECT_EQ(caret->GetMesh().Vertices.size(), 4u);
+    // Past half the blink period the caret is hidden, and back after a full one.
+    canvas.Update(field->CaretBlinkSeconds * 0.6f);
+    EXPECT_TRUE(caret->GetMesh().Vertices.empty());
+    canvas.Update(field->CaretBlinkSeconds * 0.5f);
+    EXPECT_EQ(caret->GetMesh().Vertices.size(), 4u);
+    // The caret sits after the last character.
+    const float x = caret->GetMesh().Vertices[0].Position.x - caret->GetNode().LocalRect().XMin();
+    EXPECT_NEAR(x, label->Layout().Carets[3].X, 0.01f);
+    field->DeactivateInputField();
+    canvas.Update(0.016f);
+    EXPECT_TRUE(caret->GetMesh().Vertices.empty());
+}
+
+TEST_F(InputFieldTest, TappingInsideTheTextMovesTheCaretToTheNearestCharacter) {
+    field->SetText("abcdef");
+    Focus();
+    field->SetSelection(6, 6);
+    const auto& laid = label->Layout();
+    const float between = (laid.Carets[2].X + laid.Carets[3].X) / 2 + 0.4f * (laid.Carets[3].X - laid.Carets[2].X);
+    const Vec2 screen = label->GetNode().LocalToScreen().Apply({label->GetNode().LocalRect().XMin() + between, 0});
+    canvas.HandleInput(Finger(InputKind::FingerDown, screen.x, screen.y));
+    canvas.HandleInput(Finger(InputKind::FingerUp, screen.x, screen.y));
+    EXPECT_EQ(field->CaretPosition(), 3);
+}
+
+}  // namespace
+}  // namespace velmo::platform::ui2d
