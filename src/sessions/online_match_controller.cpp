@@ -300,7 +300,7 @@ Routine OnlineMatchController::InitializeAndObserve() {
     while (!key->done) co_await NextFrame{};
     if (generation != owner) co_return;
     if (!key->value || !*key->value) {
-        status = L::T(HasApiError(key->error) ? std::string_view(key->error) : std::string_view("api.verification_key_unavailable"));
+        status = HasApiError(key->error) ? key->error : L::T("api.verification_key_unavailable");
         Publish();
         co_return;
     }
@@ -373,7 +373,7 @@ Routine OnlineMatchController::SendReady(int ownerGeneration) {
     if (generation != ownerGeneration) co_return;
     resyncRequested = true;
     if (HasApiError(reply->error)) {
-        status = L::T(std::string_view(reply->error));
+        status = reply->error;
         connected = false;
         // A refusal is not sent again on this connection; a transport failure is.
         readySent = IsRefusal(reply->error);

@@ -147,7 +147,7 @@ Routine OnlineMatchController::Fetch() {
     }
     // 4. transport
     if (!reply->value) {
-        status = L::T(HasApiError(reply->error) ? std::string_view(reply->error) : std::string_view("api.request_failed"));
+        status = HasApiError(reply->error) ? reply->error : L::T("api.request_failed");
         connected = false;
         resetPresentation = true;
         Publish();
@@ -321,7 +321,7 @@ Routine OnlineMatchController::Fetch() {
             else
                 status = L::T("online.void");
         } else if (refusal) {
-            status = L::T(std::string_view(*refusal));
+            status = *refusal;
         } else if (current == "paused_by_incident") {
             status = L::T("online.server_recovery");
         } else if (current == "preparing") {
