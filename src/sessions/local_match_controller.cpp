@@ -55,6 +55,7 @@ LocalMatchController::LocalMatchController(Services services)
                                 std::stop_token token) { return HeuristicBot::ChooseTurn(position, roll, level, token); };
     }
     if (!this->services.RandomBytes) this->services.RandomBytes = SystemRandomByte;
+    statisticsAnchor = Now();
 }
 
 LocalMatchController::~LocalMatchController() {
@@ -142,6 +143,11 @@ void LocalMatchController::Update() {
         case Routine::ForcedPass: StepForcedPass(); break;
         case Routine::None: break;
     }
+}
+
+void LocalMatchController::OnDestroy() {
+    OnDisable();
+    StopSession();
 }
 
 void LocalMatchController::OnEnable() {

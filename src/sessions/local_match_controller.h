@@ -2,7 +2,9 @@
 // LocalMatchController: the offline session. A game against the computer (the device user plays
 // White), two people sharing the device, or a lesson. Everything runs on the main thread except the
 // computer's search, which runs on a worker over its own copies and is taken back by Update(),
-// called once per frame.
+// called once per frame. As a component of the app object's host it follows language changes from
+// Awake to OnDestroy and saves when the app is paused; without a host the owner calls Update,
+// OnEnable and OnDisable itself.
 
 #include <cstdint>
 #include <filesystem>
@@ -17,6 +19,7 @@
 #include "common/event.h"
 #include "common/preference_store.h"
 #include "localisation/ui_text.h"
+#include "platform/core/component.h"
 #include "rules/bot_difficulty.h"
 #include "rules/rules_engine.h"
 #include "rules/training_lessons.h"
@@ -31,7 +34,7 @@ namespace platform {
 class IClock;
 }
 
-class LocalMatchController final : public IMatchSession {
+class LocalMatchController final : public platform::Component, public IMatchSession {
 public:
     // The computer's choice for a position and roll; runs on a worker thread and should give up
     // soon after the token is stopped.
@@ -115,12 +118,15 @@ public:
 
     // ---- frame and lifecycle ----
     // Runs the timed steps (the computer's turn, a forced pass) once per frame.
-    void Update();
-    // Follows language changes while enabled.
+    void Update() override;
+    // Follows language changes while enabled: every change republishes.
     void OnEnable();
     void OnDisable();
+    void Awake() override { OnEnable(); }
     // Saves the game.
-    void OnPause() { Save(); }
+    void OnPause() override { Save(); }
+    // Stops the computer's search and the timed steps.
+    void OnDestroy() override;
 
     // ---- game control ----
     // Level and mode for the next StartNew.
