@@ -10,7 +10,7 @@ namespace velmo {
 
 namespace {
 
-// Hashes are specified in wrapping 32-bit arithmetic; unsigned arithmetic gives exactly that.
+// Hashes wrap around in 32 bits; unsigned arithmetic does exactly that without signed overflow.
 constexpr std::int32_t Wrap(std::uint32_t value) noexcept {
     return static_cast<std::int32_t>(value);
 }

@@ -4,6 +4,7 @@
 // between threads.
 
 #include <array>
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -136,7 +137,11 @@ public:
     std::span<const CheckerMove> Steps() const noexcept { return {steps.data(), count}; }
     constexpr std::size_t Size() const noexcept { return count; }
     constexpr bool IsPass() const noexcept { return count == 0; }
-    const CheckerMove& operator[](std::size_t index) const noexcept { return steps[index]; }
+    // The step at `index`, which must be below Size().
+    const CheckerMove& operator[](std::size_t index) const noexcept {
+        assert(index < count);
+        return steps[index];
+    }
 
     // Starts at 17; for each step in order h = h * 31 + the step's hash (wrapping 32-bit).
     std::int32_t GetHashCode() const noexcept;

@@ -2,7 +2,9 @@
 // LocalMatchController: the offline session. A game against the computer (the device user plays
 // White), two people sharing the device, or a lesson. Everything runs on the main thread except the
 // computer's search, which runs on a worker over its own copies and is taken back by Update(),
-// called once per frame.
+// called once per frame. As a component of the app object's host it follows language changes from
+// Awake to OnDestroy and saves when the app is paused; without a host the owner calls Update,
+// OnEnable and OnDisable itself.
 
 #include <cstdint>
 #include <filesystem>
@@ -17,6 +19,7 @@
 #include "common/event.h"
 #include "common/preference_store.h"
 #include "localisation/ui_text.h"
+#include "platform/core/component.h"
 #include "rules/bot_difficulty.h"
 #include "rules/rules_engine.h"
 #include "rules/training_lessons.h"
@@ -31,21 +34,21 @@ namespace platform {
 class IClock;
 }
 
-class LocalMatchController final : public IMatchSession {
+class LocalMatchController final : public platform::Component, public IMatchSession {
 public:
     // The computer's choice for a position and roll; runs on a worker thread and should give up
     // soon after the token is stopped.
-    using BotSearch = std::function<TurnMove(const GameStatePtr& state, velmo::Dice dice, BotDifficulty difficulty,
-                                             std::stop_token token)>;
+    using BotSearch = std::function<TurnMove(const GameStatePtr& state, velmo::Dice dice,
+                                             BotDifficulty difficulty, std::stop_token token)>;
     // One random byte per call; the offline dice are drawn from it.
     using RandomByteSource = std::function<std::uint8_t()>;
 
     struct Services {
-        platform::IClock* Clock = nullptr;          // required: real time since start-up
-        IPreferenceStore* Preferences = nullptr;    // required: lesson progress
-        std::filesystem::path DataFolder;           // where "training-v1.json" lives
-        BotSearch Bot;                              // empty: the heuristic bot at its default budget
-        RandomByteSource RandomBytes;               // empty: the system's cryptographic source
+        platform::IClock* Clock = nullptr;        // required: real time since start-up
+        IPreferenceStore* Preferences = nullptr;  // required: lesson progress
+        std::filesystem::path DataFolder;         // where "training-v1.json" lives
+        BotSearch Bot;                            // empty: the heuristic bot at its default budget
+        RandomByteSource RandomBytes;             // empty: the system's cryptographic source
     };
 
     // Seconds the computer's move is held back after its search began, however fast the search.
@@ -115,12 +118,15 @@ public:
 
     // ---- frame and lifecycle ----
     // Runs the timed steps (the computer's turn, a forced pass) once per frame.
-    void Update();
-    // Follows language changes while enabled.
+    void Update() override;
+    // Follows language changes while enabled: every change republishes.
     void OnEnable();
     void OnDisable();
+    void Awake() override { OnEnable(); }
     // Saves the game.
-    void OnPause() { Save(); }
+    void OnPause() override { Save(); }
+    // Stops the computer's search and the timed steps.
+    void OnDestroy() override;
 
     // ---- game control ----
     // Level and mode for the next StartNew.
@@ -170,8 +176,8 @@ private:
     void ResetPresentationSession();
     void ResetStatistics();
     void ClearDraft();
-    void SetPresentation(BoardPresentationKind kind, const BoardSnapshot* before, std::vector<BoardMoveStep> steps,
-                         bool roll);
+    void SetPresentation(BoardPresentationKind kind, const BoardSnapshot* before,
+                         std::vector<BoardMoveStep> steps, bool roll);
     void RefreshTurn();
     UiText ResultStatus() const;
     void ScheduleNextAction();

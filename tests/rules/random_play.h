@@ -21,8 +21,8 @@ struct PlayedTurn {
 
 // Plays one game with uniformly chosen legal turns and calls visit(turn) after each turn. Stops at
 // the end of the game or after maxTurns turns (then the returned state has no result).
-// std::mt19937 is fully specified, and dice and choices use plain remainders, so the game is the same
-// on every platform.
+// std::mt19937 is fully defined by the standard, and dice and choices use plain remainders, so the game is
+// the same on every platform.
 template <class Visit>
 GameStatePtr PlayRandomGame(std::uint32_t seed, Visit&& visit, int maxTurns = 5000) {
     std::mt19937 random(seed);

@@ -1,13 +1,15 @@
 // The computer's turn on a worker: the minimum delay, slow searches, failures, cancellation by a new
 // game and destruction while a search runs.
 
+#include <gtest/gtest.h>
+
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
 
-#include <gtest/gtest.h>
-
+#include "platform/core/component_host.h"
 #include "rules/cancellation.h"
+#include "rules/heuristic_bot.h"
 #include "sessions/session_harness.h"
 
 namespace velmo {
@@ -192,6 +194,61 @@ TEST(LocalMatchBot, StartingALessonDuringASearchCancelsIt) {
     const auto position = session->State();
     for (int i = 0; i < 60; ++i) harness.Frame(*session);
     EXPECT_EQ(session->State(), position);
+}
+
+TEST(LocalMatchBot, TheRealSearchIsStoppedByANewGame) {
+    SessionHarness harness;
+    harness.bot = [](const GameStatePtr& state, Dice dice, BotDifficulty level, std::stop_token token) {
+        // The largest reply search the bot allows: long enough to be interrupted.
+        return HeuristicBot::AnalyzeTurn(state, dice, level, BotSearchOptions(500000, 16), token).Move;
+    };
+    auto session = harness.Make();
+    harness.bytes->Dice({2, 5});
+    session->Configure(BotDifficulty::Expert, false);
+    session->StartNew();
+    ASSERT_TRUE(session->IsThinking());
+    harness.bytes->Dice({5, 3});
+    session->Configure(BotDifficulty::Expert, true);
+    session->StartNew();
+    EXPECT_FALSE(session->IsThinking());
+    const auto position = session->State();
+    for (int i = 0; i < 60; ++i) harness.Frame(*session);
+    EXPECT_EQ(session->State(), position);
+    session.reset();  // joins the stopped worker, which gives up at its next node
+}
+
+TEST(LocalMatchBot, TheHostDrivesTheSessionAsAComponent) {
+    SessionHarness harness;
+    platform::ComponentHost host(harness.clock);
+    auto handle = host.AddComponent(harness.Make());
+    auto* session = handle.Get();
+    ASSERT_NE(session, nullptr);
+    StartWithComputerFirst(harness, *session);
+    const auto position = session->State();
+    const auto wallEnd = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (session->State() == position && std::chrono::steady_clock::now() < wallEnd) {
+        host.Step();
+        std::this_thread::yield();
+    }
+    EXPECT_NE(session->State(), position);
+
+    int changes = 0;
+    ScopedSubscription<> counting(session->Changed(), [&] { ++changes; });
+    GameLocale::SetLanguage(UiLanguage::Russian);
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(session->Status(), "Ваш ход. Выберите шашку");
+    GameLocale::SetLanguage(UiLanguage::English);
+
+    std::filesystem::remove(harness.SavePath());
+    host.Pause();
+    EXPECT_TRUE(std::filesystem::exists(harness.SavePath()));
+
+    counting.Reset();
+    host.DestroyComponent(*session);
+    EXPECT_FALSE(handle.Get());
+    // The destroyed session no longer follows the language.
+    GameLocale::SetLanguage(UiLanguage::Russian);
+    GameLocale::SetLanguage(UiLanguage::English);
 }
 
 }  // namespace

@@ -1,0 +1,342 @@
+// The online session's snapshot fetch: every check in order, applying an accepted snapshot, and
+// publishing board snapshots and presentations.
+
+#include <algorithm>
+
+#include "common/errors.h"
+#include "localisation/l.h"
+#include "platform/core/iso8601.h"
+#include "rules/fair_dice.h"
+#include "rules/invalid_move_exception.h"
+#include "services/velmo_api_client.h"
+#include "sessions/match_view_data.h"
+#include "sessions/online_match_awaited.h"
+#include "sessions/online_match_controller.h"
+
+namespace velmo {
+
+using platform::NextFrame;
+using platform::Routine;
+
+GameStatePtr OnlineMatchController::Position(const PositionReply& value) {
+    if (!value.HasFullBoard()) throw InvalidOperationError("A position needs exactly 24 points.");
+    const auto toMove = static_cast<Player>(value.toMove);
+    const auto first = static_cast<Player>(value.firstPlayer);
+    return GameState::CreatePosition(std::span<const std::int32_t>(*value.points), value.whiteOff, value.blackOff,
+                                     toMove, first, value.whiteTurns, value.blackTurns);
+}
+
+RandomProof OnlineMatchController::Proof(const MatchReply& value) {
+    RandomProof proof;
+    proof.MatchId = value.id.value_or("");
+    proof.WhiteId = value.whiteId.value_or("");
+    proof.BlackId = value.blackId.value_or("");
+    proof.RulesVersion = value.rulesVersion.value_or("");
+    proof.RngVersion = value.rngVersion.value_or("");
+    proof.Commitment = value.commitment.value_or("");
+    proof.CommitmentSignature = value.commitmentSignature.value_or("");
+    proof.SigningKeyId = value.signingKeyId.value_or("");
+    proof.Status = value.status.value_or("");
+    proof.WhiteNonce = value.whiteNonce.value_or("");
+    proof.BlackNonce = value.blackNonce.value_or("");
+    proof.StartSignature = value.startSignature.value_or("");
+    proof.FinishReason = value.finishReason.value_or("");
+    proof.RevealedSeed = value.revealedSeed.value_or("");
+    proof.FinalSignature = value.finalSignature.value_or("");
+    if (proof.Status == "finished") proof.Winner = value.winner;
+    proof.FinalRngByteOffset = value.finalRngByteOffset;
+    return proof;
+}
+
+void OnlineMatchController::Halt(UiText message) {
+    halted = true;
+    connected = false;
+    StopEvents();
+    status = std::move(message);
+    Publish();
+}
+
+std::shared_ptr<BoardPresentation> OnlineMatchController::NewPresentation(BoardPresentationKind kind,
+                                                                          const BoardSnapshot* before,
+                                                                          std::vector<BoardMoveStep> steps, bool roll) {
+    auto made = std::make_shared<BoardPresentation>();
+    made->SessionId = presentationSession;
+    made->Revision = ++presentationRevision;
+    made->Kind = kind;
+    if (before) {
+        made->BeforePoints = before->Points;
+        made->BeforeWhiteOff = before->WhiteOff;
+        made->BeforeBlackOff = before->BlackOff;
+        made->BeforeFirstDie = before->FirstDie;
+        made->BeforeSecondDie = before->SecondDie;
+    } else {
+        if (state) {
+            for (int i = 0; i < GameState::PointCount; ++i) made->BeforePoints[static_cast<std::size_t>(i)] = (*state)[i];
+            made->BeforeWhiteOff = state->WhiteOff();
+            made->BeforeBlackOff = state->BlackOff();
+        } else {
+            made->BeforePoints = BoardSnapshot::Initial().Points;
+        }
+        made->BeforeFirstDie = dice.First();
+        made->BeforeSecondDie = dice.Second();
+    }
+    made->Steps = std::move(steps);
+    made->RollDice = roll;
+    made->FirstDie = dice.First();
+    made->SecondDie = dice.Second();
+    if (kind == BoardPresentationKind::Opening) {
+        made->RollingPlayer = -1;
+        made->FirstPlayer = state ? static_cast<int>(state->FirstPlayer()) : -1;
+    } else {
+        made->RollingPlayer = state ? static_cast<int>(state->ToMove()) : -1;
+        made->FirstPlayer = -1;
+    }
+    return made;
+}
+
+void OnlineMatchController::Publish() {
+    if (!state) {
+        auto initial = std::make_shared<BoardSnapshot>(BoardSnapshot::Initial());
+        initial->Status = Status();
+        initial->Presentation = presentation;
+        snapshot = std::move(initial);
+        changed.Raise();
+        return;
+    }
+    SnapshotInputs inputs;
+    inputs.State = state.get();
+    inputs.CurrentDice = dice;
+    inputs.Draft = draft;
+    inputs.SelectedPoint = selected;
+    inputs.SelectedDie = selectedDie;
+    if (legalTurns) inputs.LegalTurns = *legalTurns;
+    inputs.InputGate = MayInput();
+    inputs.Finished = IsFinished();
+    inputs.CurrentPlayerIndex = CurrentPlayerIndex();
+    inputs.RemainingDice = RemainingDice();
+    inputs.CanConfirm = CanConfirm();
+    inputs.Status = Status();
+    inputs.Presentation = presentation;
+    snapshot = MatchViewData::Compose(inputs);
+    changed.Raise();
+}
+
+Routine OnlineMatchController::Fetch() {
+    if (fetchingSnapshot) {
+        resyncRequested = true;
+        co_return;
+    }
+    const int owner = generation;
+    fetchingSnapshot = true;
+    auto finish = [this, owner] {
+        if (generation == owner) fetchingSnapshot = false;
+    };
+
+    auto reply = std::make_shared<Awaited<MatchReply>>();
+    api->Send<MatchReply>("GET", "/matches/" + *matchId + "/snapshot", std::nullopt,
+                          [reply](std::optional<MatchReply> value, ApiErrorText error) {
+                              reply->Complete(std::move(value), std::move(error));
+                          });
+    while (!reply->done) co_await NextFrame{};
+    const double received = Now();
+
+    // 3. owner
+    if (generation != owner || CurrentAccountId() != std::optional<std::string>(boundAccount)) {
+        finish();
+        co_return;
+    }
+    // 4. transport
+    if (!reply->value) {
+        status = HasApiError(reply->error) ? reply->error : L::T("api.request_failed");
+        connected = false;
+        resetPresentation = true;
+        Publish();
+        finish();
+        co_return;
+    }
+    MatchReply next = std::move(*reply->value);
+    const std::string nextStatus = next.status.value_or("");
+
+    // 5. identity
+    if (next.id != matchId || (next.whiteId != boundAccount && next.blackId != boundAccount)) {
+        Halt(L::T("online.wrong_account"));
+        finish();
+        co_return;
+    }
+    // 6. order
+    if (document && next.sequence < document->sequence) {
+        finish();
+        co_return;
+    }
+    const bool isChanged = !document || !connected || next.sequence != document->sequence;
+    // 7. signatures
+    {
+        const RandomProof proof = Proof(next);
+        const auto key = api->FairnessKeyFor(proof.SigningKeyId);
+        const bool needsStart = nextStatus == "active" || !proof.StartSignature.empty();
+        const bool valid = key && FairDice::VerifyCommitment(proof, *key) &&
+                           (!needsStart || FairDice::VerifyStart(proof, *key));
+        if (!valid) {
+            Halt(L::T("online.signature_failed"));
+            finish();
+            co_return;
+        }
+    }
+    // 8. commitment pin
+    if (originalCommitment && *originalCommitment != next.commitment.value_or("")) {
+        Halt(L::T("online.commitment_changed"));
+        finish();
+        co_return;
+    }
+    originalCommitment = next.commitment.value_or("");
+    services.Preferences->SetString(CommitmentKey(), *originalCommitment);
+    // 9. seat
+    ownPlayer = next.whiteId == boundAccount ? 0 : 1;
+    if (ownPlayer == 0 ? next.whiteReady : next.blackReady) readySent = true;
+    // 10. nonce pin
+    {
+        const std::string seatNonce = (ownPlayer == 0 ? next.whiteNonce : next.blackNonce).value_or("");
+        if (ownNonce && !seatNonce.empty() && seatNonce != *ownNonce) {
+            Halt(L::T("online.nonce_mismatch"));
+            finish();
+            co_return;
+        }
+    }
+    // 11. position present
+    const bool fullBoard = next.position && next.position->HasFullBoard();
+    if (nextStatus == "active" && !fullBoard) {
+        connected = false;
+        resetPresentation = true;
+        status = L::T("online.position_retry");
+        Publish();
+        finish();
+        co_return;
+    }
+    // 12. next position; a match still being prepared shows no position of its own.
+    GameStatePtr nextState = state;
+    velmo::Dice nextDice = dice;
+    if (fullBoard && nextStatus != "preparing" && (isChanged || !state)) {
+        try {
+            nextState = Position(*next.position);
+            if (!next.dice || next.dice->size() != 2) throw InvalidOperationError("A snapshot needs two dice.");
+            nextDice = velmo::Dice((*next.dice)[0], (*next.dice)[1]);
+        } catch (const ArgumentError&) {
+            nextState = nullptr;
+        } catch (const InvalidOperationError&) {
+            nextState = nullptr;
+        } catch (const InvalidMoveException&) {
+            nextState = nullptr;
+        }
+        if (!nextState) {
+            Halt(L::T("online.position_invalid"));
+            finish();
+            co_return;
+        }
+    }
+    // 13. what was shown before
+    const std::optional<MatchReply> oldDocument = document;
+    const GameStatePtr oldState = state;
+    const velmo::Dice oldDice = dice;
+    const BoardSnapshotPtr before = snapshot;
+    std::vector<BoardMoveStep> motion;
+    std::vector<BoardPassNotice> passes;
+    bool rolled = false;
+    bool hasMotion = false;
+    // 14. motion
+    if (isChanged) {
+        applyingSnapshot = true;
+        Publish();
+        const std::int64_t gap = oldDocument ? next.sequence - oldDocument->sequence : 0;
+        if (connected && !resetPresentation && oldDocument && oldState && nextState && gap > 0 && gap <= MaxMotionGap) {
+            auto page = std::make_shared<std::optional<std::vector<MetaReplayEvent>>>();
+            co_await ReadMotionEvents(oldDocument->sequence, page);
+            if (generation != owner || CurrentAccountId() != std::optional<std::string>(boundAccount)) {
+                finish();
+                co_return;
+            }
+            hasMotion = TryMotion(*page ? &**page : nullptr, oldDocument->sequence, next.sequence, oldState, oldDice,
+                                  before.get(), nextState, nextDice, motion, rolled, passes);
+        }
+    }
+    // 15. apply
+    if (!oldDocument || next.sequence != oldDocument->sequence) {
+        draft.clear();
+        gestureSizes.clear();
+        pendingMoveChoices.clear();
+        selected = -1;
+        selectedDie = 0;
+        if (pending && pending->expectedSequence < next.sequence) pending.reset();
+    }
+    std::optional<ApiErrorText> refusal;
+    if (pendingRefusal) {
+        // A refused turn is dropped once the match is seen unmoved: the draft stays for another try.
+        if (pending && next.sequence == pending->expectedSequence) {
+            pending.reset();
+            refusal = pendingRefusal;
+        }
+        pendingRefusal.reset();
+    }
+    state = nextState;
+    dice = nextDice;
+    document = std::move(next);
+    applyingSnapshot = false;
+    connected = true;
+    if (SnapshotStatus() == "active" || SnapshotStatus() == "paused_by_incident" || SnapshotStatus() == "finished" ||
+        !document->startSignature.value_or("").empty())
+        seenStarted = true;
+    deadlineMilliseconds = platform::Iso8601::TryParseUnixMs(document->deadline.value_or(""));
+    if (hasMotion && !passes.empty()) {
+        lastForcedPass = passes.back();
+    } else if (!hasMotion && !(oldState && state && oldState->Ply() == state->Ply())) {
+        lastForcedPass.reset();
+    }
+    if (auto serverTime = platform::Iso8601::TryParseUnixMs(document->serverTime.value_or(""))) {
+        serverAnchor = static_cast<double>(*serverTime);
+        monotonicAnchor = received;
+    }
+    if (isChanged || refusal) {
+        const std::string current = SnapshotStatus();
+        if (current == "active" && state && !state->IsFinished() && dice.First() >= 1)
+            legalTurns = RulesEngine::GetLegalTurns(state, dice);
+        else
+            legalTurns.reset();
+        std::shared_ptr<BoardPresentation> made;
+        const bool opening = allowOpening && state && state->Ply() == 0 && current == "active" &&
+                             (!oldDocument || oldDocument->status.value_or("") == "preparing");
+        if (opening) {
+            made = NewPresentation(BoardPresentationKind::Opening, nullptr, {}, true);
+        } else if (hasMotion) {
+            const auto kind = motion.empty() ? BoardPresentationKind::Dice : BoardPresentationKind::Moves;
+            made = NewPresentation(kind, before.get(), motion, rolled);
+        } else {
+            made = NewPresentation(BoardPresentationKind::Reset, nullptr, {}, false);
+        }
+        made->ForcedPasses = passes;
+        presentation = made;
+        if (current != "preparing") allowOpening = false;
+        resetPresentation = false;
+        if (IsFinished()) {
+            if (current == "finished")
+                status = L::T(document->winner == ownPlayer ? "online.won" : "online.lost");
+            else
+                status = L::T("online.void");
+        } else if (refusal) {
+            status = *refusal;
+        } else if (current == "paused_by_incident") {
+            status = L::T("online.server_recovery");
+        } else if (current == "preparing") {
+            status = L::T("online.waiting_ready");
+        } else if (pending) {
+            status = L::T("online.checking_turn");
+        } else if (MayInput()) {
+            status = L::T("online.your_turn");
+        } else {
+            status = L::T("online.opponent_turn");
+        }
+        Publish();
+    }
+    if (events) events->AcknowledgeSnapshot(document->sequence);
+    finish();
+}
+
+}  // namespace velmo

@@ -1,0 +1,205 @@
+// The online session's read-only members: seat clocks, labels, the result and the look-up of the
+// opponent's display name.
+
+#include <cctype>
+#include <cmath>
+
+#include "localisation/l.h"
+#include "platform/core/clock.h"
+#include "services/velmo_api_client.h"
+#include "sessions/online_match_awaited.h"
+#include "sessions/online_match_controller.h"
+#include "sessions/turn_draft_options.h"
+
+namespace velmo {
+
+using platform::NextFrame;
+using platform::Routine;
+
+namespace {
+
+bool EqualsIgnoringCase(const std::string& a, const std::string& b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+            return false;
+    return true;
+}
+
+bool Blank(const std::string& text) {
+    for (unsigned char c : text)
+        if (!std::isspace(c)) return false;
+    return true;
+}
+
+}  // namespace
+
+bool OnlineMatchController::IsFinished() const {
+    const auto current = SnapshotStatus();
+    return document && (current == "finished" || current == "void" || current == "cancelled_before_start");
+}
+
+int OnlineMatchController::OwnPlayerIndex() const {
+    if (!document || CurrentAccountId() != std::optional<std::string>(boundAccount)) return -1;
+    return ownPlayer;
+}
+
+std::optional<std::string> OnlineMatchController::OpponentAccountId() const {
+    if (!document || CurrentAccountId() != std::optional<std::string>(boundAccount)) return std::nullopt;
+    if (document->whiteId == boundAccount) return document->blackId;
+    if (document->blackId == boundAccount) return document->whiteId;
+    return std::nullopt;
+}
+
+int OnlineMatchController::CurrentPlayerIndex() const {
+    if (!state || IsFinished()) return -1;
+    return static_cast<int>(state->ToMove());
+}
+
+std::vector<int> OnlineMatchController::RemainingDice() const {
+    if (!state || IsFinished()) return {};
+    return TurnDraftOptions::Remaining(dice, draft);
+}
+
+std::optional<double> OnlineMatchController::ActiveTurnSecondsRemaining() const {
+    if (SnapshotStatus() != "active" || serverAnchor <= 0 || !deadlineMilliseconds) return std::nullopt;
+    const double left =
+        (static_cast<double>(*deadlineMilliseconds) - serverAnchor) / 1000.0 - (Now() - monotonicAnchor);
+    return std::max(0.0, left);
+}
+
+bool OnlineMatchController::ShouldFastForwardPresentation() const {
+    auto left = ActiveTurnSecondsRemaining();
+    return left && *left <= 10;
+}
+
+std::string OnlineMatchController::Clock(int player) const {
+    if (!document || player < 0 || player > 1) return "10:00";
+    double ms = static_cast<double>(player == 0 ? document->whiteRemainingMs : document->blackRemainingMs);
+    if (document->position && document->position->toMove == player) {
+        if (auto left = ActiveTurnSecondsRemaining()) ms = *left * 1000.0;
+    }
+    float exact = std::ceil(static_cast<float>(ms) / 1000.0f);
+    int seconds = (!std::isfinite(exact) || exact < 0) ? 0 : static_cast<int>(exact);
+    const auto index = static_cast<std::size_t>(player);
+    if (seconds != displayedClockSeconds[index]) {
+        displayedClockSeconds[index] = seconds;
+        const int rest = seconds % 60;
+        displayedClockText[index] = std::to_string(seconds / 60) + ":" + (rest < 10 ? "0" : "") + std::to_string(rest);
+    }
+    return displayedClockText[index];
+}
+
+std::string OnlineMatchController::OwnLabel() const { return L::T("common.you").Resolve(); }
+
+std::string OnlineMatchController::OpponentLabel() const {
+    return opponentName ? *opponentName : L::T("play.opponent").Resolve();
+}
+
+std::string OnlineMatchController::TurnLabel() const {
+    const auto current = SnapshotStatus();
+    if (IsFinished()) return L::T("local.finished").Resolve();
+    if (current == "paused_by_incident") return L::T("play.paused").Resolve();
+    if (!document || current != "active" || !state) return L::T("play.waiting").Resolve();
+    if (static_cast<int>(state->ToMove()) == ownPlayer) return L::T("hud.your_turn").Resolve();
+    return L::T("online.opponent_turn").Resolve();
+}
+
+std::string OnlineMatchController::ModeLabel() const {
+    return L::T(document && !document->ranked ? "online.private" : "online.ranked").Resolve();
+}
+
+std::string OnlineMatchController::ConnectionLabel() const {
+    if (SnapshotStatus() == "paused_by_incident") return L::T("online.incident_pause").Resolve();
+    if (!connected) return L::T("online.reconnecting_clock_runs").Resolve();
+    if (CommandPending()) return L::T("online.checking_command").Resolve();
+    if (EventStreamConnected()) return L::T("online.connected").Resolve();
+    return L::T("online.http_fallback").Resolve();
+}
+
+bool OnlineMatchController::NeedsAttention() const {
+    if (IsFinished()) return false;
+    return halted || !connected || SnapshotStatus() != "active" || CommandPending();
+}
+
+std::string OnlineMatchController::AttentionTitle() const {
+    if (halted) return L::T("play.stopped").Resolve();
+    if (SnapshotStatus() == "paused_by_incident") return L::T("play.paused").Resolve();
+    if (!connected) return L::T("play.reconnecting").Resolve();
+    if (SnapshotStatus() != "active") return L::T("play.waiting").Resolve();
+    return L::T("play.checking_move").Resolve();
+}
+
+std::string OnlineMatchController::AttentionText() const {
+    if (halted || SnapshotStatus() == "preparing") return Status();
+    return ConnectionLabel();
+}
+
+int OnlineMatchController::OwnOff() const {
+    if (!snapshot) return 0;
+    return ownPlayer == 1 ? snapshot->BlackOff : snapshot->WhiteOff;
+}
+
+int OnlineMatchController::OpponentOff() const {
+    if (!snapshot) return 0;
+    return ownPlayer == 1 ? snapshot->WhiteOff : snapshot->BlackOff;
+}
+
+std::string OnlineMatchController::LastAction() const {
+    return lastForcedPass ? lastForcedPass->Describe(ownPlayer, false) : std::string();
+}
+
+std::optional<std::string> OnlineMatchController::FinishReason() const {
+    if (!document) return std::nullopt;
+    return document->finishReason;
+}
+
+std::optional<int> OnlineMatchController::WinnerPlayerIndex() const {
+    if (SnapshotStatus() != "finished") return std::nullopt;
+    return document->winner;
+}
+
+std::string OnlineMatchController::ResultSummary() const {
+    if (!IsFinished()) return {};
+    const auto current = SnapshotStatus();
+    if (current == "cancelled_before_start") return L::T("play.not_started").Resolve();
+    if (current == "void") return L::T("play.void_result").Resolve();
+    UiText outcome = L::T(document->winner == ownPlayer ? "online.won" : "online.lost");
+    const auto reason = document->finishReason.value_or("");
+    const char* key = reason == "mars"      ? "play.result_mars"
+                      : reason == "oin"     ? "play.result_normal"
+                      : reason == "timeout" ? "play.result_timeout"
+                      : reason == "resign"  ? "play.result_resign"
+                                            : nullptr;
+    if (!key) return outcome.Resolve();
+    return L::T("play.result_reason", outcome, L::T(key)).Resolve();
+}
+
+void OnlineMatchController::BeginOpponentIdentityLookup() {
+    if (opponentIdentityLookupCompleted || !api || !matchId || boundAccount.empty() || !Host()) return;
+    StartRoutine(ReadOpponentIdentity(generation, boundAccount, *matchId));
+}
+
+Routine OnlineMatchController::ReadOpponentIdentity(int ownerGeneration, std::string ownerAccount,
+                                                    std::string ownerMatch) {
+    auto stillCurrent = [this, ownerGeneration, ownerAccount, ownerMatch] {
+        return generation == ownerGeneration && boundAccount == ownerAccount && matchId == ownerMatch && api &&
+               CurrentAccountId() == std::optional<std::string>(ownerAccount);
+    };
+    auto reply = std::make_shared<Awaited<MetaHistoryPage>>();
+    api->TryGetMatchHistory([reply](std::optional<MetaHistoryPage> page) { reply->Complete(std::move(page), {}); },
+                            stillCurrent);
+    while (!reply->done) co_await NextFrame{};
+    if (!stillCurrent() || !reply->value || !reply->value->matches) co_return;
+    opponentIdentityLookupCompleted = true;
+    for (const auto& entry : *reply->value->matches) {
+        if (!entry.id || !EqualsIgnoringCase(*entry.id, ownerMatch)) continue;
+        if (!entry.opponentId || EqualsIgnoringCase(*entry.opponentId, ownerAccount)) continue;
+        if (!entry.opponentName || Blank(*entry.opponentName)) continue;
+        opponentName = *entry.opponentName;
+        changed.Raise();
+        co_return;
+    }
+}
+
+}  // namespace velmo
