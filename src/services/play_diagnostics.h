@@ -103,6 +103,8 @@ public:
     // The outbox in memory; none while consent is off.
     const std::optional<Store>& Outbox() const { return local; }
     bool IsUploading() const { return phase != Phase::Idle; }
+    // Whether a batch is on its way to the backend right now.
+    bool IsSendingBatch() const { return phase == Phase::Sending; }
 
     // "other" for an unknown dpi, "tablet" when the shorter side is at least 600 dp, else "phone".
     static std::string DeviceClass(const ScreenMetrics& screen);

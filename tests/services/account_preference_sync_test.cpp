@@ -150,11 +150,13 @@ TEST_F(AccountPreferenceSyncTest, LinkingTheGuestUploadsTheDevicePreferencesVerb
 
     LinkGuest();
     owner.device.boardSkin = "obsidian";  // what the device holds when the link is noticed
-    const double linkedAt = clock.RealtimeSinceStartup();
-    ASSERT_TRUE(FramesUntil([&] { return Puts() == 1; }));
-    // Noticed by the half-second identity check, then sent 0.4 s later.
-    EXPECT_LE(clock.RealtimeSinceStartup() - linkedAt, 0.5 + 0.4 + 0.1);
+    // Noticed by the half-second identity check and sent 0.4 s later: with the clock stopped after
+    // that, the upload must still arrive.
     EXPECT_TRUE(sync->IsPending());
+    FramesFor(0.5 + 0.4 + 0.05);
+    frameStep = 0;
+    ASSERT_TRUE(FramesUntil([&] { return Puts() == 1; }));
+    frameStep = 0.01;
     ASSERT_TRUE(FramesUntil([&] { return !preferences.HasKey(AccountPreferenceSync::PendingKey(Id())); }));
     EXPECT_EQ(PutBodies(), std::vector<std::string>{ToJson(owner.device)});
     EXPECT_EQ(Gets(), 0u);
@@ -219,9 +221,8 @@ TEST_F(AccountPreferenceSyncTest, AnEditDuringAnUploadWinsOverItsReply) {
     sync->NotifyLocalChange();
     const auto secondText = ToJson(owner.device);
     ASSERT_TRUE(FramesUntil([&] { return Puts() == 2; }));
-    // The first reply was neither stored nor applied.
-    EXPECT_TRUE(owner.applied.empty());
     ASSERT_TRUE(FramesUntil([&] { return !sync->IsPending(); }));
+    // The first reply was neither stored nor applied.
     EXPECT_EQ(PutBodies().back(), secondText);
     ASSERT_EQ(owner.applied.size(), 1u);
     EXPECT_EQ(owner.applied[0].value.boardSkin, "second");
@@ -249,9 +250,10 @@ TEST_F(AccountPreferenceSyncTest, AFailedExchangeRetriesFifteenSecondsLater) {
     FramesFor(0.2);
     owner.device.reducedMotion = true;
     sync->NotifyLocalChange();
-    const double editedAt = clock.RealtimeSinceStartup();
+    // Sent 0.6 s after the edit: with the clock stopped after that, the upload must still arrive.
+    FramesFor(0.65);
+    frameStep = 0;
     ASSERT_TRUE(FramesUntil([&] { return Puts() == 2; }));
-    EXPECT_LT(clock.RealtimeSinceStartup() - editedAt, 1.0);
 }
 
 TEST_F(AccountPreferenceSyncTest, SigningOutDuringAnExchangeTouchesNothing) {

@@ -50,10 +50,12 @@ protected:
         return Start();
     }
 
+    // One frame. Real time stands still while a batch is on its way, so that the waits between
+    // uploads measure the component's schedule, not the loopback's speed.
     void Frame() {
         host->Step();
         client->Update();
-        clock.Advance(frameStep);
+        if (!diagnostics || !diagnostics->IsSendingBatch()) clock.Advance(frameStep);
         std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
     bool FramesUntil(const std::function<bool()>& done) {
@@ -205,12 +207,13 @@ TEST_F(PlayDiagnosticsTest, RefusedBatchesRetryWithADoublingWait) {
     auto waitForPost = [&](std::size_t n) {
         ASSERT_TRUE(FramesUntil([&] { return Posts() >= n; }));
         sentAt.push_back(clock.RealtimeSinceStartup());
+        ASSERT_TRUE(FramesUntil([&] { return !diagnostics->IsSendingBatch(); }));
     };
     for (std::size_t n = 1; n <= 4; ++n) waitForPost(n);
     ASSERT_EQ(sentAt.size(), 4u);
-    EXPECT_NEAR(sentAt[1] - sentAt[0], 10, 0.3);
-    EXPECT_NEAR(sentAt[2] - sentAt[1], 20, 0.3);
-    EXPECT_NEAR(sentAt[3] - sentAt[2], 40, 0.3);
+    EXPECT_NEAR(sentAt[1] - sentAt[0], 10, 0.11);
+    EXPECT_NEAR(sentAt[2] - sentAt[1], 20, 0.11);
+    EXPECT_NEAR(sentAt[3] - sentAt[2], 40, 0.11);
     EXPECT_EQ(PendingKinds(), std::vector<std::string>{"session"});
 
     // Accepted at last: the wait starts over at 10 s for the next failure.
