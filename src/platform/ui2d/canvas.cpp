@@ -2,9 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <optional>
-
 #include <glm/geometric.hpp>
+#include <optional>
 
 #include "platform/ui2d/graphic.h"
 #include "platform/ui2d/text_label.h"
@@ -20,7 +19,8 @@ void Send(Node* node, std::uint32_t events, Fn&& fn) {
     if (!node) return;
     std::vector<Handle<Component>> targets;
     for (const auto& component : node->Components())
-        if (component->IsActiveAndEnabled() && (component->HandledEvents() & events)) targets.emplace_back(component.get());
+        if (component->IsActiveAndEnabled() && (component->HandledEvents() & events))
+            targets.emplace_back(component.get());
     for (auto& target : targets)
         if (Component* c = target.Get(); c && c->IsActiveAndEnabled()) fn(*c);
 }
@@ -50,7 +50,16 @@ Canvas::Canvas(Vec2 referenceSize) : reference(referenceSize), root(std::make_un
     Node::InvalidateLayout();
 }
 
-Canvas::~Canvas() = default;
+Canvas::~Canvas() {
+    root.reset();
+}
+
+void Canvas::SetClock(const IClock* value) {
+    if (value == clock) return;
+    clock = value;
+    // Routines waiting on the old clock's times would be meaningless on a new one.
+    routines = clock ? std::make_unique<RoutineScheduler>(*clock) : nullptr;
+}
 
 void Canvas::SetScreenSize(int width, int height) {
     if (width == screenWidth && height == screenHeight) return;
@@ -79,8 +88,13 @@ void Canvas::FlushDestroyed() {
     while (!pendingDestroy.empty()) {
         auto batch = std::move(pendingDestroy);
         pendingDestroy.clear();
-        for (auto& handle : batch)
-            if (Node* node = handle.Get(); node && node->Parent()) node->Detach().reset();
+        for (auto& handle : batch) {
+            Node* node = handle.Get();
+            if (!node || !node->Parent()) continue;
+            // Hooks run while the node is still in the tree, so its routines stop on this canvas.
+            node->RunDestroyHooks();
+            node->Detach().reset();
+        }
     }
 }
 
@@ -100,7 +114,9 @@ Node* Canvas::HitTest(Vec2 pixel) const {
     Node* hit = nullptr;
     std::function<void(Node&)> visit = [&](Node& node) {
         if (!node.ActiveInHierarchy()) return;
-        if (const auto* group = node.GetComponent<AlphaGroup>(); group && group->Enabled() && !group->BlocksTouches) return;
+        if (const auto* group = node.GetComponent<AlphaGroup>();
+            group && group->Enabled() && !group->BlocksTouches)
+            return;
         for (const auto& component : node.Components()) {
             const auto* graphic = dynamic_cast<const Graphic*>(component.get());
             if (!graphic || !graphic->IsActiveAndEnabled() || !graphic->RaycastTarget()) continue;
@@ -130,7 +146,8 @@ void Canvas::Hover(PointerState& state, Node* hit, PointerEvent& event) {
     }
     for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
         Node* n = *it;
-        const bool known = std::any_of(still.begin(), still.end(), [n](const auto& h) { return h.Get() == n; });
+        const bool known =
+            std::any_of(still.begin(), still.end(), [n](const auto& h) { return h.Get() == n; });
         if (!known) {
             still.emplace_back(n);
             Send(n, PointerEnterEvents, [&](Component& c) { c.OnPointerEnter(event); });
@@ -258,12 +275,14 @@ void Canvas::HandleInput(const InputEvent& input) {
             pointers.clear();
             break;
         }
-        default: break;
+        default:
+            break;
     }
 }
 
 void Canvas::Update(float unscaledSeconds) {
     time += std::max(0.0f, unscaledSeconds);
+    if (routines) routines->ResumeFramePass();
     struct Entry {
         int order;
         std::size_t sequence;
@@ -273,13 +292,22 @@ void Canvas::Update(float unscaledSeconds) {
     ForEachActive(*root, [&](Node& node) {
         for (const auto& component : node.Components())
             if (component->IsActiveAndEnabled())
-                entries.push_back({component->LateUpdateOrder(), entries.size(), Handle<Component>(component.get())});
+                entries.push_back(
+                    {component->LateUpdateOrder(), entries.size(), Handle<Component>(component.get())});
     });
-    std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.order < b.order; });
+    std::stable_sort(entries.begin(), entries.end(),
+                     [](const Entry& a, const Entry& b) { return a.order < b.order; });
     for (auto& entry : entries)
-        if (Component* c = entry.component.Get(); c && c->IsActiveAndEnabled()) c->OnLateUpdate(unscaledSeconds);
+        if (Component* c = entry.component.Get(); c && c->IsActiveAndEnabled())
+            c->OnLateUpdate(unscaledSeconds);
     FlushDestroyed();
     ForceLayout();
+    if (routines) {
+        routines->ResumeEndOfFramePass();
+        FlushDestroyed();
+        // Waits begun from here until the next update (input handlers included) fall due in it.
+        routines->BeginFrame();
+    }
 }
 
 void Canvas::LayoutPass() {
@@ -287,7 +315,9 @@ void Canvas::LayoutPass() {
         const auto stamp = Node::LayoutStamp();
         ForEachActive(*root, [](Node& node) {
             const Vec2 size = node.LocalRect().Size();
-            if (std::abs(size.x - node.notifiedSize.x) < 1e-4f && std::abs(size.y - node.notifiedSize.y) < 1e-4f) return;
+            if (std::abs(size.x - node.notifiedSize.x) < 1e-4f &&
+                std::abs(size.y - node.notifiedSize.y) < 1e-4f)
+                return;
             node.notifiedSize = size;
             std::vector<Handle<Component>> live;
             for (const auto& component : node.Components())
@@ -310,7 +340,8 @@ void Canvas::RebuildMeshes() {
             for (const auto& component : node.Components()) {
                 auto* graphic = dynamic_cast<Graphic*>(component.get());
                 if (!graphic || !graphic->IsActiveAndEnabled()) continue;
-                if (rescaled || (atlasChanged && dynamic_cast<TextLabel*>(graphic))) graphic->SetVerticesDirty();
+                if (rescaled || (atlasChanged && dynamic_cast<TextLabel*>(graphic)))
+                    graphic->SetVerticesDirty();
                 if (graphic->IsDirty()) {
                     graphic->GetMesh();
                     ++lastRebuilds;
@@ -332,7 +363,7 @@ const DrawList& Canvas::BuildDrawList() {
     drawList.ScreenWidth = screenWidth;
     drawList.ScreenHeight = screenHeight;
     std::function<void(Node&, float, std::optional<Rect>)> visit = [&](Node& node, float parentAlpha,
-                                                                      std::optional<Rect> clip) {
+                                                                       std::optional<Rect> clip) {
         if (!node.ActiveInHierarchy()) return;
         float alpha = parentAlpha;
         if (const auto* group = node.GetComponent<AlphaGroup>(); group && group->Enabled())
@@ -349,7 +380,9 @@ const DrawList& Canvas::BuildDrawList() {
                 for (const Vertex& v : mesh.Vertices) {
                     Vertex out = v;
                     out.Position = t.Apply(v.Position);
-                    if (alpha < 1) out.Colour.A = static_cast<std::uint8_t>(std::lround(v.Colour.A * std::clamp(alpha, 0.0f, 1.0f)));
+                    if (alpha < 1)
+                        out.Colour.A = static_cast<std::uint8_t>(
+                            std::lround(v.Colour.A * std::clamp(alpha, 0.0f, 1.0f)));
                     drawList.Vertices.push_back(out);
                 }
                 const auto first = static_cast<std::uint32_t>(drawList.Indices.size());
@@ -360,7 +393,8 @@ const DrawList& Canvas::BuildDrawList() {
                     SameClip(drawList.Commands.back(), clip.has_value(), clipRect)) {
                     drawList.Commands.back().IndexCount += static_cast<std::uint32_t>(mesh.Indices.size());
                 } else {
-                    drawList.Commands.push_back({std::move(texture), first, static_cast<std::uint32_t>(mesh.Indices.size()),
+                    drawList.Commands.push_back({std::move(texture), first,
+                                                 static_cast<std::uint32_t>(mesh.Indices.size()),
                                                  clip.has_value(), clipRect});
                 }
             }

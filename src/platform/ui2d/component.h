@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "platform/core/routine.h"
 #include "platform/ui2d/handle.h"
 #include "platform/ui2d/ui_types.h"
 #include "platform/window/input_event.h"
@@ -47,6 +48,14 @@ public:
     void SetEnabled(bool value);
     // Enabled, and its node active in the hierarchy.
     bool IsActiveAndEnabled() const { return live; }
+
+    // Timed routines owned by this component, run by its canvas once per frame. They stop, without
+    // running what follows their current await, when the component is disabled, its node goes
+    // inactive or it is destroyed. Starting needs a canvas with a clock (InvalidOperationError
+    // otherwise); a component that is not active and enabled gets none.
+    RoutineHandle StartRoutine(Routine routine);
+    bool StopRoutine(RoutineHandle handle);
+    void StopAllRoutines();
 
     virtual std::uint32_t HandledEvents() const { return 0; }
     virtual void OnPointerEnter(PointerEvent&) {}

@@ -130,6 +130,7 @@ private:
     void RefreshActive(bool parentActive);
     void EnsureLayout() const;
     void RunDestroyHooks();
+    void StopRoutinesBelow();
     void SetCanvasRoot(Canvas* owner) { rootOf = owner; }
 
     std::string name;
