@@ -88,6 +88,7 @@ struct TestBackend::Impl : std::enable_shared_from_this<TestBackend::Impl> {
     std::thread thread;
     std::uint16_t port = 0;
     bool running = false;
+    bool stopping = false;  // touched only on the server thread
 
     class Session;
     std::set<std::shared_ptr<Session>> sessions;  // touched only on the server thread
@@ -212,7 +213,7 @@ private:
 
 void TestBackend::Impl::Accept() {
     acceptor->async_accept([this](beast::error_code ec, tcp::socket socket) {
-        if (ec) return;  // closed by Stop
+        if (ec || stopping) return;  // closed by Stop; a connection accepted meanwhile is dropped
         auto session = std::make_shared<Session>(*this, std::move(socket));
         sessions.insert(session);
         session->Run();
@@ -231,6 +232,7 @@ TestBackend::~TestBackend() { Stop(); }
 void TestBackend::Start() {
     if (impl->running) return;
     impl->io.restart();
+    impl->stopping = false;
     impl->acceptor.emplace(impl->io);
     tcp::endpoint endpoint(asio::ip::make_address("127.0.0.1"), 0);
     impl->acceptor->open(endpoint.protocol());
@@ -246,6 +248,7 @@ void TestBackend::Start() {
 void TestBackend::Stop() {
     if (!impl->running) return;
     asio::post(impl->io, [this] {
+        impl->stopping = true;
         beast::error_code ignored;
         impl->acceptor->close(ignored);
         for (const auto& session : std::set(impl->sessions)) session->Close();
@@ -254,6 +257,9 @@ void TestBackend::Stop() {
     // Let the closes run, then stop whatever is left.
     asio::post(impl->io, [this] { impl->io.stop(); });
     impl->thread.join();
+    // Whatever the last handlers opened is closed too, so no client waits on a silent socket.
+    for (const auto& session : impl->sessions) session->Close();
+    impl->sessions.clear();
     impl->running = false;
 }
 
