@@ -2,6 +2,8 @@
 
 #include <charconv>
 
+#include "platform/core/guid.h"
+
 namespace velmo {
 
 namespace {
@@ -94,6 +96,11 @@ std::string EscapeDataString(std::string_view text) {
         }
     }
     return out;
+}
+
+std::optional<std::string> IdSegment(std::string_view id) {
+    if (!platform::Guid::IsCanonicalNonZero(id)) return std::nullopt;
+    return EscapeDataString(id);
 }
 
 bool IsLoopbackHost(std::string_view host) {

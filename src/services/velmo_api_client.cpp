@@ -8,7 +8,6 @@
 #include "common/log.h"
 #include "platform/core/clock.h"
 #include "platform/core/resources.h"
-#include "platform/core/guid.h"
 #include "platform/secure_storage/secure_string_storage.h"
 #include "rules/fair_dice.h"
 #include "services/api_uri.h"
@@ -504,14 +503,15 @@ ApiCall VelmoApiClient::TryGetPresentationEvents(std::string matchId, std::int64
         else
             completed(std::nullopt);
     };
-    if (!platform::Guid::IsCanonicalNonZero(matchId)) {
+    const auto segment = IdSegment(matchId);
+    if (!segment) {
         // Never put an unchecked id into a path: deliver none without a request.
         return StartFlow([completed](FlowTask& flow) {
             flow.Finish();
             if (completed) completed(std::nullopt);
         });
     }
-    spec.url = baseUrl + ApiRoot + "/matches/" + EscapeDataString(matchId) +
+    spec.url = baseUrl + ApiRoot + "/matches/" + *segment +
                "/events?afterSequence=" + std::to_string(afterSequence);
     return StartQuiet(std::move(spec));
 }

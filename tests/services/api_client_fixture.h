@@ -21,6 +21,8 @@ namespace velmo::testing {
 class ApiClientFixture : public ::testing::Test {
 protected:
     void SetUp() override {
+        // The local backend speaks plain http, which only development builds may use.
+        if (!VelmoApiClient::AllowsDevelopmentTransport()) GTEST_SKIP() << "plain http needs a development build";
         server.Start();
         client = MakeClient();
     }

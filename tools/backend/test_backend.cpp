@@ -229,12 +229,12 @@ TestBackend::TestBackend()
 
 TestBackend::~TestBackend() { Stop(); }
 
-void TestBackend::Start() {
+void TestBackend::Start(std::uint16_t port) {
     if (impl->running) return;
     impl->io.restart();
     impl->stopping = false;
     impl->acceptor.emplace(impl->io);
-    tcp::endpoint endpoint(asio::ip::make_address("127.0.0.1"), 0);
+    tcp::endpoint endpoint(asio::ip::make_address("127.0.0.1"), port);
     impl->acceptor->open(endpoint.protocol());
     impl->acceptor->set_option(asio::socket_base::reuse_address(true));
     impl->acceptor->bind(endpoint);
