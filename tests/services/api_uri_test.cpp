@@ -29,8 +29,8 @@ TEST(ApiUri, ParsesOriginsAndRefusesWhatIsNotOne) {
         EXPECT_EQ(uri->port, c.port) << c.text;
     }
     for (const char* bad : {"", "example.test", "//example.test", "https://", "https://:80", "https://host:x",
-                            "https://host:65536", "https://host:-1", "ht tp://host", "https://ho\nst", "https://[::1",
-                            "https://a[b]c", "3https://host"})
+                            "https://host:65536", "https://host:-1", "ht tp://host", "https://ho\nst",
+                            "https://[::1", "https://a[b]c", "3https://host"})
         EXPECT_FALSE(ParseAbsoluteUri(bad)) << bad;
 }
 
@@ -43,9 +43,10 @@ TEST(ApiUri, EscapesEverythingOutsideTheUnreservedSet) {
 
 TEST(ApiUri, OnlyCanonicalNonZeroIdsBecomePathSegments) {
     EXPECT_EQ(IdSegment("5b2c9a1e-3d4f-4a6b-9c8d-7e6f5a4b3c2d"), "5b2c9a1e-3d4f-4a6b-9c8d-7e6f5a4b3c2d");
-    for (const char* bad : {"", "5B2C9A1E-3D4F-4A6B-9C8D-7E6F5A4B3C2D", "{5b2c9a1e-3d4f-4a6b-9c8d-7e6f5a4b3c2d}",
-                            "5b2c9a1e3d4f4a6b9c8d7e6f5a4b3c2d", "00000000-0000-0000-0000-000000000000", "../me",
-                            "5b2c9a1e-3d4f-4a6b-9c8d-7e6f5a4b3c2d/x"})
+    for (const char* bad :
+         {"", "5B2C9A1E-3D4F-4A6B-9C8D-7E6F5A4B3C2D", "{5b2c9a1e-3d4f-4a6b-9c8d-7e6f5a4b3c2d}",
+          "5b2c9a1e3d4f4a6b9c8d7e6f5a4b3c2d", "00000000-0000-0000-0000-000000000000", "../me",
+          "5b2c9a1e-3d4f-4a6b-9c8d-7e6f5a4b3c2d/x"})
         EXPECT_FALSE(IdSegment(bad)) << bad;
 }
 

@@ -54,10 +54,10 @@ struct ScriptedReply {
     std::optional<int> problemRetryAfterSeconds{};
     std::optional<std::string> retryAfterHeader{};  // "Retry-After" header value
     std::optional<std::string> body{};              // replaces everything else as the body
-    double delaySeconds = 0;                      // before answering; other requests go on meanwhile
-    bool dropConnection = false;                  // close without answering (a transport failure)
-    bool passThrough = false;                     // only delay: the route answers as usual
-    int times = 1;                                // how many requests it applies to; < 0 = all
+    double delaySeconds = 0;                        // before answering; other requests go on meanwhile
+    bool dropConnection = false;                    // close without answering (a transport failure)
+    bool passThrough = false;                       // only delay: the route answers as usual
+    int times = 1;                                  // how many requests it applies to; < 0 = all
 };
 
 class TestBackend {
