@@ -1,14 +1,13 @@
 // The test backend itself: routing, scripting, the request log and token expiry, driven over
 // loopback while tests change its state from their own thread.
 
-#include "backend/test_backend.h"
-
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
 #include <thread>
 
+#include "backend/test_backend.h"
 #include "platform/net/http_client.h"
 #include "services/api_records.h"
 
@@ -43,11 +42,12 @@ TEST_F(TestBackendTest, PatternsCaptureDecodedSegmentsAndTheLastRegistrationWins
     EXPECT_EQ(response.status, 200);
     EXPECT_EQ(response.body, "\"a/b|1 2\"");
 
-    EXPECT_EQ(Call("GET", "/api/v1/matches//snapshot").status, 404);          // empty capture
-    EXPECT_EQ(Call("GET", "/api/v1/matches/a/snapshot/more").status, 404);    // segment count
-    EXPECT_EQ(Call("POST", "/api/v1/matches/a/snapshot").status, 404);        // method
+    EXPECT_EQ(Call("GET", "/api/v1/matches//snapshot").status, 404);        // empty capture
+    EXPECT_EQ(Call("GET", "/api/v1/matches/a/snapshot/more").status, 404);  // segment count
+    EXPECT_EQ(Call("POST", "/api/v1/matches/a/snapshot").status, 404);      // method
 
-    server.Route("GET", "/api/v1/matches/{id}/snapshot", [](const HttpCall&) { return HttpAnswer::Empty(204); });
+    server.Route("GET", "/api/v1/matches/{id}/snapshot",
+                 [](const HttpCall&) { return HttpAnswer::Empty(204); });
     EXPECT_EQ(Call("GET", "/api/v1/matches/a/snapshot").status, 204);
 
     server.Route("GET", "/boom", [](const HttpCall&) -> HttpAnswer { throw std::runtime_error("bad"); });
@@ -56,8 +56,10 @@ TEST_F(TestBackendTest, PatternsCaptureDecodedSegmentsAndTheLastRegistrationWins
 
 TEST_F(TestBackendTest, ScriptsApplyInOrderForTheirCountThenTheRouteAnswers) {
     server.Script("GET", "/api/v1/me", ScriptedReply{.status = 503, .times = 2});
-    server.Script("GET", "/api/v1/me", ScriptedReply{.status = 429, .problemCode = "slow", .problemRetryAfterSeconds = 4,
-                                                     .retryAfterHeader = "9"});
+    server.Script(
+        "GET", "/api/v1/me",
+        ScriptedReply{
+            .status = 429, .problemCode = "slow", .problemRetryAfterSeconds = 4, .retryAfterHeader = "9"});
     EXPECT_EQ(Call("GET", "/api/v1/me").status, 503);
     EXPECT_EQ(Call("GET", "/api/v1/me?ignored=1").status, 503);  // the query is not part of the match
     auto limited = Call("GET", "/api/v1/me");
@@ -80,7 +82,8 @@ TEST_F(TestBackendTest, ScriptsApplyInOrderForTheirCountThenTheRouteAnswers) {
 
 TEST_F(TestBackendTest, DelayedRepliesDoNotHoldOthersUp) {
     server.Script("POST", "/api/v1/auth/guest", ScriptedReply{.delaySeconds = 0.5, .passThrough = true});
-    auto slow = http.Start({.method = "POST", .url = server.Origin() + "/api/v1/auth/guest", .body = std::string("{}")});
+    auto slow = http.Start(
+        {.method = "POST", .url = server.Origin() + "/api/v1/auth/guest", .body = std::string("{}")});
     while (server.CountRequests("POST", "/api/v1/auth/guest") == 0) http.PollFor(5);  // it took the delay
     const auto start = std::chrono::steady_clock::now();
     auto quick = Call("POST", "/api/v1/auth/guest", std::string("{}"));
@@ -106,8 +109,10 @@ TEST_F(TestBackendTest, TokensExpireOnCommandAndRefreshRotates) {
     EXPECT_EQ(Call("POST", "/api/v1/auth/refresh", body).status, 401);  // a used refresh token is spent
 
     server.ExpireRefreshTokens();
-    EXPECT_EQ(Call("POST", "/api/v1/auth/refresh", ToJson(RefreshRequest{.refreshToken = renewed->refreshToken})).status,
-              401);
+    EXPECT_EQ(
+        Call("POST", "/api/v1/auth/refresh", ToJson(RefreshRequest{.refreshToken = renewed->refreshToken}))
+            .status,
+        401);
     EXPECT_EQ(Call("POST", "/api/v1/auth/logout", std::string("{}"), renewed->accessToken).status, 204);
     EXPECT_EQ(Call("GET", "/api/v1/me", {}, renewed->accessToken).status, 401);
 }
@@ -143,7 +148,8 @@ TEST(TestBackendLifetime, StopsWithRequestsInFlightAndRestarts) {
     while (!pending->IsDone()) http.PollFor(10);
     EXPECT_FALSE(pending->Response().HasStatus());
     server.Start();
-    auto again = http.Start({.method = "POST", .url = server.Origin() + "/api/v1/auth/guest", .body = std::string("{}")});
+    auto again = http.Start(
+        {.method = "POST", .url = server.Origin() + "/api/v1/auth/guest", .body = std::string("{}")});
     while (!again->IsDone()) http.PollFor(10);
     EXPECT_EQ(again->Response().status, 200);
 }

@@ -17,9 +17,12 @@ namespace {
 TEST(IdentitySnapshot, WorkerReadsNeverMixTwoSignIns) {
     platform::FakeClock clock;
     platform::MemorySecureStorage storage;
-    VelmoApiClient client(VelmoApiClientSetup{
-        .appConfig = std::string(R"({"apiBaseUrl":"https://api.example.test"})"), .clock = &clock, .secureStorage = &storage});
-    const std::string ids[] = {"0f1e2d3c-4b5a-4978-8695-a4b3c2d1e0f9", "5b2c9a1e-3d4f-4a6b-9c8d-7e6f5a4b3c2d"};
+    VelmoApiClient client(
+        VelmoApiClientSetup{.appConfig = std::string(R"({"apiBaseUrl":"https://api.example.test"})"),
+                            .clock = &clock,
+                            .secureStorage = &storage});
+    const std::string ids[] = {"0f1e2d3c-4b5a-4978-8695-a4b3c2d1e0f9",
+                               "5b2c9a1e-3d4f-4a6b-9c8d-7e6f5a4b3c2d"};
 
     std::atomic<bool> stop = false;
     std::atomic<int> mixed = 0;
@@ -34,7 +37,8 @@ TEST(IdentitySnapshot, WorkerReadsNeverMixTwoSignIns) {
     });
     for (int i = 0; i < 2000; ++i) {
         const auto& id = ids[i % 2];
-        client.Adopt(SessionReply{.account = ApiAccount{.id = id}, .accessToken = "token-" + id,
+        client.Adopt(SessionReply{.account = ApiAccount{.id = id},
+                                  .accessToken = "token-" + id,
                                   .refreshToken = std::string("r")},
                      false);
         if (i % 7 == 0) client.ClearSession();

@@ -504,6 +504,29 @@ TEST_F(LocalSession, ConfirmingAgainstTheComputerShowsTheRollWithoutFlights) {
     harness.RunUntilIdle(*session);
 }
 
+TEST_F(LocalSession, TheLoadedGameIsSummarised) {
+    StartHotseat(5, 3);
+    int moved = 0;
+    ScopedSubscription<> counting(session->CheckerMoved(), [&] { ++moved; });
+    session->MoveFromTo(0, 3);
+    EXPECT_EQ(moved, 1);
+    auto summary = session->CurrentGameSummary();
+    ASSERT_TRUE(summary);
+    EXPECT_TRUE(summary->Hotseat);
+    EXPECT_EQ(summary->Difficulty, BotDifficulty::Intermediate);
+    EXPECT_EQ(summary->Ply, 0);
+    EXPECT_EQ(summary->CurrentPlayerIndex, 0);
+    EXPECT_EQ(summary->DraftStepCount, 1);
+    EXPECT_FALSE(summary->IsCompleted);
+    EXPECT_EQ(session->SavedGameSummary()->DraftStepCount, 1);
+    EXPECT_EQ(session->ConnectionLabel(), "Saved on this device");
+    EXPECT_EQ(session->OwnOff(), 0);
+    EXPECT_EQ(session->LessonLanguage(), TrainingLanguage::English);
+    GameLocale::SetLanguage(UiLanguage::Russian);
+    EXPECT_EQ(session->LessonLanguage(), TrainingLanguage::Russian);
+    GameLocale::SetLanguage(UiLanguage::English);
+}
+
 TEST_F(LocalSession, LabelsFollowTheLanguage) {
     StartHotseat(5, 3);
     session->OnEnable();

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <nlohmann/json.hpp>
+#include <random>
 
 #include "common/log.h"
 #include "sessions/session_harness.h"
@@ -413,6 +415,63 @@ TEST_F(SaveFile, DoublesRolledForWhiteAreCounted) {
     EXPECT_EQ(session->Dice(), Dice(4, 4));
     EXPECT_EQ(session->OwnDoubleTurns(), 1);
     EXPECT_EQ(SavedJson()["ownDoubleTurns"], 1);
+}
+
+TEST_F(SaveFile, MangledFilesAreRefusedOrResumeIntoASoundGame) {
+    SaveText save;
+    save.draft = R"([{"from":0,"to":3,"die":3}])";
+    save.gestureSizes = "[1]";
+    save.extra = R"(,"hasLastPass":true,"lastPassPlayer":1,"lastPassFirst":2,"lastPassSecond":6)";
+    const std::string valid = save.Text();
+    std::mt19937 random(7);
+    int resumed = 0;
+    for (int round = 0; round < 200; ++round) {
+        std::string text = valid;
+        const int edits = 1 + static_cast<int>(random() % 3);
+        for (int e = 0; e < edits; ++e) {
+            const std::size_t at = random() % text.size();
+            switch (random() % 4) {
+                case 0:
+                    text[at] = "0123456789-,:[]{}\"e."[random() % 18];
+                    break;
+                case 1:
+                    text.erase(at, 1 + random() % 4);
+                    break;
+                case 2:
+                    text.insert(at, 1, "1-9"[random() % 3]);
+                    break;
+                default:
+                    text.resize(at);
+                    break;
+            }
+        }
+        SCOPED_TRACE(text);
+        harness.WriteSave(text);
+        auto fresh = harness.Make();
+        BoardSnapshot preview;
+        (void)fresh->TryGetSavedPreview(preview);
+        ASSERT_TRUE(fresh->SavedGameSummary().has_value());
+        if (!fresh->TryResume()) {
+            EXPECT_FALSE(fresh->HasGame());
+            continue;
+        }
+        ++resumed;
+        // Whatever was read is a consistent game: a legal position, a draft that begins a legal
+        // turn and gesture sizes that add up to it.
+        auto turns = RulesEngine::GetLegalTurns(fresh->State(), fresh->Dice());
+        const auto& draft = fresh->Draft();
+        EXPECT_TRUE(std::any_of(turns->begin(), turns->end(), [&](const TurnMove& turn) {
+            return RulesEngine::HasPrefix(turn.Steps(), draft);
+        }));
+        int sum = 0;
+        for (int size : fresh->GestureSizes()) {
+            EXPECT_TRUE(size >= 1 && size <= 4);
+            sum += size;
+        }
+        EXPECT_EQ(sum, static_cast<int>(draft.size()));
+        EXPECT_EQ(harness.SaveText(), text);
+    }
+    EXPECT_GT(resumed, 0);
 }
 
 TEST_F(SaveFile, AFailedWriteIsLoggedAndTheGameGoesOn) {

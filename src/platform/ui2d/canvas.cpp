@@ -114,15 +114,13 @@ Node* Canvas::HitTest(Vec2 pixel) const {
     Node* hit = nullptr;
     std::function<void(Node&)> visit = [&](Node& node) {
         if (!node.ActiveInHierarchy()) return;
-        if (const auto* group = node.GetComponent<AlphaGroup>();
-            group && group->Enabled() && !group->BlocksTouches)
-            return;
+        if (const auto* group = node.Group(); group && group->Enabled() && !group->BlocksTouches) return;
         for (const auto& component : node.Components()) {
-            const auto* graphic = dynamic_cast<const Graphic*>(component.get());
+            const Graphic* graphic = component->AsGraphic();
             if (!graphic || !graphic->IsActiveAndEnabled() || !graphic->RaycastTarget()) continue;
             if (graphic->HitRect().Contains(node.ScreenToLocal(pixel))) hit = &node;
         }
-        if (const auto* clip = node.GetComponent<RectClip>(); clip && clip->Enabled()) {
+        if (const auto* clip = node.Clip(); clip && clip->Enabled()) {
             if (!node.ScreenRect().Contains(pixel)) return;
         }
         for (int i = 0; i < node.ChildCount(); ++i) visit(node.Child(i));
@@ -175,7 +173,8 @@ void Canvas::Release(std::int64_t finger, PointerState& state, PointerEvent& eve
     if (finger != MouseFinger || cancelled) Hover(state, nullptr, event);
 }
 
-void Canvas::HandleInput(const InputEvent& input) {
+bool Canvas::HandleInput(const InputEvent& input) {
+    bool keyUsed = false;
     const Vec2 position{input.X, input.Y};
     PointerEvent event;
     event.Finger = input.Finger;
@@ -261,6 +260,7 @@ void Canvas::HandleInput(const InputEvent& input) {
             Send(focus, SelectEvents, [&](Component& c) { used = c.OnKey(input) || used; });
             if (!used && input.Kind == InputKind::KeyDown && input.KeyCode == Key::Enter && !input.Repeat)
                 Send(Selected(), SubmitEvents, [](Component& c) { c.OnSubmit(); });
+            keyUsed = used;
             break;
         }
         case InputKind::FocusLost:
@@ -278,6 +278,7 @@ void Canvas::HandleInput(const InputEvent& input) {
         default:
             break;
     }
+    return keyUsed;
 }
 
 void Canvas::Update(float unscaledSeconds) {
@@ -338,7 +339,7 @@ void Canvas::RebuildMeshes() {
         atlasGeneration = atlas.Generation();
         ForEachActive(*root, [&](Node& node) {
             for (const auto& component : node.Components()) {
-                auto* graphic = dynamic_cast<Graphic*>(component.get());
+                auto* graphic = component->AsGraphic();
                 if (!graphic || !graphic->IsActiveAndEnabled()) continue;
                 if (rescaled || (atlasChanged && dynamic_cast<TextLabel*>(graphic)))
                     graphic->SetVerticesDirty();
@@ -366,27 +367,42 @@ const DrawList& Canvas::BuildDrawList() {
                                                                        std::optional<Rect> clip) {
         if (!node.ActiveInHierarchy()) return;
         float alpha = parentAlpha;
-        if (const auto* group = node.GetComponent<AlphaGroup>(); group && group->Enabled())
+        if (const auto* group = node.Group(); group && group->Enabled())
             alpha = group->IgnoreParentGroups ? group->Alpha : alpha * group->Alpha;
         if (clip && (clip->Width <= 0 || clip->Height <= 0)) return;
         if (alpha > 0) {
             const Transform t = node.LocalToScreen();
             for (const auto& component : node.Components()) {
-                auto* graphic = dynamic_cast<Graphic*>(component.get());
+                auto* graphic = component->AsGraphic();
                 if (!graphic || !graphic->IsActiveAndEnabled()) continue;
                 const Mesh& mesh = graphic->GetMesh();
                 if (mesh.Indices.empty()) continue;
                 const auto base = static_cast<std::uint32_t>(drawList.Vertices.size());
-                for (const Vertex& v : mesh.Vertices) {
-                    Vertex out = v;
-                    out.Position = t.Apply(v.Position);
-                    if (alpha < 1)
-                        out.Colour.A = static_cast<std::uint8_t>(
-                            std::lround(v.Colour.A * std::clamp(alpha, 0.0f, 1.0f)));
-                    drawList.Vertices.push_back(out);
+                const std::size_t vertexCount = mesh.Vertices.size();
+                drawList.Vertices.resize(base + vertexCount);
+                Vertex* out = drawList.Vertices.data() + base;
+                const Vertex* in = mesh.Vertices.data();
+                const Vec2 scale = t.Scale, offset = t.Offset;
+                if (alpha < 1) {
+                    // Alpha in 1/256 steps: close enough to the exact product and free of rounding calls.
+                    const auto fade =
+                        static_cast<std::uint32_t>(std::clamp(alpha, 0.0f, 1.0f) * 256.0f + 0.5f);
+                    for (std::size_t i = 0; i < vertexCount; ++i) {
+                        out[i] = in[i];
+                        out[i].Position = offset + scale * in[i].Position;
+                        out[i].Colour.A = static_cast<std::uint8_t>((in[i].Colour.A * fade) >> 8);
+                    }
+                } else {
+                    for (std::size_t i = 0; i < vertexCount; ++i) {
+                        out[i] = in[i];
+                        out[i].Position = offset + scale * in[i].Position;
+                    }
                 }
                 const auto first = static_cast<std::uint32_t>(drawList.Indices.size());
-                for (auto index : mesh.Indices) drawList.Indices.push_back(base + index);
+                const std::size_t indexCount = mesh.Indices.size();
+                drawList.Indices.resize(first + indexCount);
+                std::uint32_t* indices = drawList.Indices.data() + first;
+                for (std::size_t i = 0; i < indexCount; ++i) indices[i] = base + mesh.Indices[i];
                 auto texture = graphic->Texture();
                 const Rect clipRect = clip.value_or(Rect{});
                 if (!drawList.Commands.empty() && drawList.Commands.back().Texture == texture &&
@@ -400,7 +416,7 @@ const DrawList& Canvas::BuildDrawList() {
             }
         }
         std::optional<Rect> childClip = clip;
-        if (const auto* mask = node.GetComponent<RectClip>(); mask && mask->Enabled()) {
+        if (const auto* mask = node.Clip(); mask && mask->Enabled()) {
             const Rect own = node.ScreenRect();
             childClip = clip ? Intersect(*clip, own) : own;
         }

@@ -14,6 +14,7 @@ namespace velmo::platform::ui2d {
 
 class Node;
 class Canvas;
+class Graphic;
 
 enum EventFlag : std::uint32_t {
     PointerDownEvents = 1u << 0,
@@ -56,6 +57,9 @@ public:
     RoutineHandle StartRoutine(Routine routine);
     bool StopRoutine(RoutineHandle handle);
     void StopAllRoutines();
+
+    // This component as a graphic, or null (cheaper than a cast in the per-frame passes).
+    virtual Graphic* AsGraphic() { return nullptr; }
 
     virtual std::uint32_t HandledEvents() const { return 0; }
     virtual void OnPointerEnter(PointerEvent&) {}

@@ -23,6 +23,7 @@ struct Bitmap {
 
 class Graphic : public Component {
 public:
+    Graphic* AsGraphic() override { return this; }
     const Color& GetColor() const { return color; }
     virtual void SetColor(const Color& value);
 

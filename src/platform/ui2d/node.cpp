@@ -4,6 +4,7 @@
 
 #include "common/errors.h"
 #include "platform/ui2d/canvas.h"
+#include "platform/ui2d/graphic.h"
 
 namespace velmo::platform::ui2d {
 
@@ -207,6 +208,8 @@ void Node::Destroy() {
 
 void Node::Attach(std::unique_ptr<Component> component) {
     component->node = this;
+    if (!group) group = dynamic_cast<AlphaGroup*>(component.get());
+    if (!clip) clip = dynamic_cast<RectClip*>(component.get());
     components.push_back(std::move(component));
     components.back()->UpdateLive();
 }
@@ -217,6 +220,8 @@ bool Node::RemoveComponent(Component& component) {
     if (it == components.end()) return false;
     std::unique_ptr<Component> owned = std::move(*it);
     components.erase(it);
+    if (owned.get() == group) group = GetComponent<AlphaGroup>();
+    if (owned.get() == clip) clip = GetComponent<RectClip>();
     if (owned->live) {
         owned->live = false;
         owned->StopAllRoutines();
