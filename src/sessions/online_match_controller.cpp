@@ -11,6 +11,7 @@
 #include "platform/core/guid.h"
 #include "rules/fair_dice.h"
 #include "services/velmo_api_client.h"
+#include "sessions/online_event_stream_feed.h"
 #include "sessions/online_match_awaited.h"
 
 namespace velmo {
@@ -223,9 +224,10 @@ void OnlineMatchController::OnResume() {
 }
 
 void OnlineMatchController::StartEvents() {
-    if (events || !document || IsFinished() || halted || !services.OpenEvents || !matchId) return;
+    if (events || !document || IsFinished() || halted || !matchId || !api) return;
     try {
-        events = services.OpenEvents(*matchId, document->sequence);
+        auto open = services.OpenEvents ? services.OpenEvents : MatchEventStreamFeed::Opener(*api);
+        events = open(*matchId, document->sequence);
     } catch (const std::exception&) {
         events.reset();
     }
@@ -343,7 +345,8 @@ Routine OnlineMatchController::Observe(int ownerGeneration) {
             co_await SubmitResignation();
             if (generation != ownerGeneration) co_return;
         }
-        if (pending && !inFlight && connected) {
+        // Not while a fetch is under way: the snapshot it brings may already show the turn.
+        if (pending && !inFlight && connected && !fetchingSnapshot) {
             co_await SubmitPending();
             if (generation != ownerGeneration) co_return;
         }

@@ -48,7 +48,7 @@ public:
         const platform::IClock* Clock = nullptr;   // required: real time since start-up
         IPreferenceStore* Preferences = nullptr;   // required: the match keys
         std::function<NetworkReachability()> Reachability{};  // empty: always reachable by local network
-        OnlineEventFeedOpener OpenEvents{};        // empty: no live stream (fetches every 2 s)
+        OnlineEventFeedOpener OpenEvents{};        // empty: the client's event stream at its API origin
     };
 
     static constexpr int MaxMessagesPerFrame = 16;
