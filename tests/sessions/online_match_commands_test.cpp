@@ -24,6 +24,8 @@ struct TurnFault {
     std::size_t minimumPosts;     // turn requests at least, all of them under one id
 };
 
+void PrintTo(const TurnFault& value, std::ostream* out) { *out << value.name; }
+
 class OnlineTurnFaults : public OnlineMatchFixture, public ::testing::WithParamInterface<TurnFault> {};
 
 TEST_P(OnlineTurnFaults, AFailedTurnRequestIsAppliedOnceAndOnlyResentUnderItsOwnId) {
@@ -32,12 +34,12 @@ TEST_P(OnlineTurnFaults, AFailedTurnRequestIsAppliedOnceAndOnlyResentUnderItsOwn
     ASSERT_TRUE(RunUntilOwnTurn(*player));
     const auto drafted = player->Session().Document()->sequence;
     if (fault.applyFirst) {
-        int calls = 0;
-        server.Route("POST", "/api/v1/matches/{id}/turns", [this, &calls](const backend::HttpCall& call) {
+        auto calls = std::make_shared<int>(0);  // the route outlives this test's body
+        server.Route("POST", "/api/v1/matches/{id}/turns", [this, calls](const backend::HttpCall& call) {
             auto who = server.Auth().Authenticate(call);
             auto request = ParseRecord<TurnRequest>(call.body);
             auto outcome = store.Turn(call.Param("id"), *who.accountId, *request);
-            if (calls++ == 0) return backend::HttpAnswer::Problem(500, "internal");
+            if ((*calls)++ == 0) return backend::HttpAnswer::Problem(500, "internal");
             return outcome.Ok() ? backend::HttpAnswer::Json(200, "{}") : backend::HttpAnswer::Problem(409, outcome.code);
         });
     } else {

@@ -110,6 +110,7 @@ protected:
     void TearDown() override {
         players.clear();
         hub.Stop();
+        server.Stop();  // before the store that its routes use goes away
     }
 
     // Serves the event socket on a port of its own; players made after this follow the stream.

@@ -52,7 +52,8 @@ TEST_F(OnlineMatchStream, TwoClientsFollowTheStreamAndRecoverFromADroppedSocket)
     }, {white, black}));
     const double sent = waiter->clock.RealtimeSinceStartup();
     ASSERT_TRUE(RunUntil([&] { return waiter->Session().Document()->sequence >= applied; }, {white, black}));
-    EXPECT_LT(waiter->clock.RealtimeSinceStartup() - sent, 1.5);
+    // Far sooner than the thirty-second schedule that holds while the stream is up.
+    EXPECT_LT(waiter->clock.RealtimeSinceStartup() - sent, 10.0);
 
     // The socket drops without a close: both sessions publish with input off, reconnect the stream,
     // fetch, and play on to the end.

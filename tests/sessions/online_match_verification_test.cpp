@@ -17,6 +17,8 @@ struct SnapshotTamper {
     const char* message;  // the halting status key
 };
 
+void PrintTo(const SnapshotTamper& value, std::ostream* out) { *out << value.name; }
+
 class TamperedSnapshots : public OnlineMatchFixture, public ::testing::WithParamInterface<SnapshotTamper> {
 public:
     using OnlineMatchFixture::Resign;
@@ -147,6 +149,8 @@ struct RevealTamper {
     std::function<void(nlohmann::json&)> events;
     bool verified;
 };
+
+void PrintTo(const RevealTamper& value, std::ostream* out) { *out << value.name; }
 
 class TamperedReveals : public OnlineMatchFixture, public ::testing::WithParamInterface<RevealTamper> {
 public:
