@@ -25,7 +25,8 @@ protected:
     void BuildMesh(Mesh& mesh) override {
         const Rect r = GetNode().LocalRect();
         const float radius = std::min(r.Width, r.Height) / 2, aa = PixelSize();
-        const int n = std::clamp(static_cast<int>(std::ceil(6.2832f * std::sqrt(std::max(1.0f, radius / aa)))), 24, 192);
+        const int n = std::clamp(
+            static_cast<int>(std::ceil(6.2832f * std::sqrt(std::max(1.0f, radius / aa)))), 24, 192);
         const Rgba8 c = ToRgba8(GetColor()), clear{c.R, c.G, c.B, 0};
         const auto centre = mesh.Add(r.Center(), c);
         for (int i = 0; i < n; ++i) {
@@ -35,7 +36,8 @@ protected:
             mesh.Add(r.Center() + d * (radius + aa), clear);
         }
         for (int i = 0; i < n; ++i) {
-            const auto a = static_cast<std::uint32_t>(1 + 2 * i), b = static_cast<std::uint32_t>(1 + 2 * ((i + 1) % n));
+            const auto a = static_cast<std::uint32_t>(1 + 2 * i),
+                       b = static_cast<std::uint32_t>(1 + 2 * ((i + 1) % n));
             mesh.Triangle(centre, a, b);
             mesh.Quad(a, a + 1, b + 1, b);
         }
@@ -49,12 +51,13 @@ struct Screen {
 
     Screen() {
         canvas.SetScreenSize(2400, 1080);
-        const char* words[] = {"Играть", "Рейтинг", "Long backgammon", "Ход белых", "Settings", "Сезон 4",
-                               "Friends online", "Кости: 6 и 5"};
+        const char* words[] = {"Играть",   "Рейтинг", "Long backgammon", "Ход белых",
+                               "Settings", "Сезон 4", "Friends online",  "Кости: 6 и 5"};
         for (int i = 0; i < 200; ++i) {
             Node& row = canvas.Root().CreateChild("Row " + std::to_string(i));
             row.SetAnchors({0, 1}, {0, 1});
-            row.SetAnchoredPosition({60.0f + static_cast<float>(i % 10) * 110, -20.0f - static_cast<float>(i / 10) * 26});
+            row.SetAnchoredPosition(
+                {60.0f + static_cast<float>(i % 10) * 110, -20.0f - static_cast<float>(i / 10) * 26});
             row.SetSizeDelta({100, 24});
             auto& label = row.AddComponent<TextLabel>();
             label.SetFont(i % 3 == 0 ? FontFamily::Unbounded : FontFamily::GolosText, i % 3 == 0 ? 600 : 400);
@@ -118,7 +121,8 @@ void MeasureCatalogue(benchmark::State& state) {
     style.Size = 22;
     style.Wrap = true;
     std::size_t characters = 0;
-    for (const auto& record : records) characters += record.Entry.Russian().size() + record.Entry.English().size();
+    for (const auto& record : records)
+        characters += record.Entry.Russian().size() + record.Entry.English().size();
     for (auto _ : state) {
         float total = 0;
         for (const auto& record : records) {

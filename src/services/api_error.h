@@ -11,9 +11,15 @@ namespace velmo {
 using ApiErrorText = UiText;
 
 // The error text for a catalogue key.
-inline ApiErrorText ApiError(std::string_view key) { return L::T(key); }
+inline ApiErrorText ApiError(std::string_view key) {
+    return L::T(key);
+}
 // The catalogue key of an error text; empty for no error.
-inline std::string_view ApiErrorKey(const ApiErrorText& error) { return error.Key(); }
-inline bool HasApiError(const ApiErrorText& error) { return !error.IsNone(); }
+inline std::string_view ApiErrorKey(const ApiErrorText& error) {
+    return error.Key();
+}
+inline bool HasApiError(const ApiErrorText& error) {
+    return !error.IsNone();
+}
 
 }  // namespace velmo

@@ -35,8 +35,8 @@ struct ApiAccount {
     std::int32_t ratedGames = 0;
     std::int32_t wins = 0;
     std::optional<ApiAccountOutcomes> outcomes{};
-    VELMO_WIRE_FIELDS(id, displayName, avatarId, badgeId, badgeEdition, badgeLeague, badgeSeason, linked, rating,
-                      ratedGames, wins, outcomes)
+    VELMO_WIRE_FIELDS(id, displayName, avatarId, badgeId, badgeEdition, badgeLeague, badgeSeason, linked,
+                      rating, ratedGames, wins, outcomes)
 };
 
 // Reply of the guest, refresh and e-mail verification routes; also the stored sign-in record.
@@ -117,10 +117,11 @@ struct MatchReply {
     bool blackReady = false;
     bool ranked = false;
     std::optional<PositionReply> position{};
-    VELMO_WIRE_FIELDS(id, whiteId, blackId, status, rulesVersion, rngVersion, deadline, serverTime, finishReason,
-                      commitment, commitmentSignature, signingKeyId, whiteNonce, blackNonce, startSignature,
-                      revealedSeed, finalSignature, sequence, whiteRemainingMs, blackRemainingMs,
-                      finalRngByteOffset, dice, winner, whiteReady, blackReady, ranked, position)
+    VELMO_WIRE_FIELDS(id, whiteId, blackId, status, rulesVersion, rngVersion, deadline, serverTime,
+                      finishReason, commitment, commitmentSignature, signingKeyId, whiteNonce, blackNonce,
+                      startSignature, revealedSeed, finalSignature, sequence, whiteRemainingMs,
+                      blackRemainingMs, finalRngByteOffset, dice, winner, whiteReady, blackReady, ranked,
+                      position)
 };
 
 // The roll that a logged match event announces.

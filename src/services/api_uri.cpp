@@ -2,13 +2,19 @@
 
 #include <charconv>
 
+#include "platform/core/guid.h"
+
 namespace velmo {
 
 namespace {
 
-bool IsAsciiAlnum(unsigned char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool IsAsciiAlnum(unsigned char c) {
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
 
-char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+char LowerAscii(char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 std::string Lower(std::string_view text) {
     std::string out(text);
@@ -30,7 +36,8 @@ std::optional<AbsoluteUri> ParseAbsoluteUri(std::string_view text) {
     const auto colon = text.find("://");
     if (colon == std::string_view::npos || colon == 0) return std::nullopt;
     const auto scheme = text.substr(0, colon);
-    if (!IsAsciiAlnum(static_cast<unsigned char>(scheme[0])) || (scheme[0] >= '0' && scheme[0] <= '9')) return std::nullopt;
+    if (!IsAsciiAlnum(static_cast<unsigned char>(scheme[0])) || (scheme[0] >= '0' && scheme[0] <= '9'))
+        return std::nullopt;
     for (unsigned char c : scheme)
         if (!IsAsciiAlnum(c) && c != '+' && c != '-' && c != '.') return std::nullopt;
 
@@ -72,9 +79,11 @@ std::optional<AbsoluteUri> ParseAbsoluteUri(std::string_view text) {
             return std::nullopt;
         uri.port = port;
     }
-    std::string lowerAuthority = at == std::string_view::npos ? std::string() : std::string(authority.substr(0, at + 1));
+    std::string lowerAuthority =
+        at == std::string_view::npos ? std::string() : std::string(authority.substr(0, at + 1));
     lowerAuthority = Lower(lowerAuthority) + uri.host;
-    if (uri.port >= 0 && uri.port != DefaultPort(uri.scheme)) lowerAuthority += ":" + std::to_string(uri.port);
+    if (uri.port >= 0 && uri.port != DefaultPort(uri.scheme))
+        lowerAuthority += ":" + std::to_string(uri.port);
     uri.authority = std::move(lowerAuthority);
     uri.path = std::string(path);
     return uri;
@@ -94,6 +103,11 @@ std::string EscapeDataString(std::string_view text) {
         }
     }
     return out;
+}
+
+std::optional<std::string> IdSegment(std::string_view id) {
+    if (!platform::Guid::IsCanonicalNonZero(id)) return std::nullopt;
+    return EscapeDataString(id);
 }
 
 bool IsLoopbackHost(std::string_view host) {

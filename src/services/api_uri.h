@@ -23,6 +23,10 @@ std::optional<AbsoluteUri> ParseAbsoluteUri(std::string_view text);
 // Percent-encodes everything outside RFC 3986's unreserved set (letters, digits, "-._~").
 std::string EscapeDataString(std::string_view text);
 
+// An id ready for a request path or query: the id itself when it is a canonical (lower-case,
+// hyphenated) non-zero GUID, escaped; none for anything else, which must then not be sent.
+std::optional<std::string> IdSegment(std::string_view id);
+
 // Whether the host names this machine's loopback interface.
 bool IsLoopbackHost(std::string_view host);
 

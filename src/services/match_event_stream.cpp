@@ -75,7 +75,9 @@ std::string Lower(std::string_view text) {
 // Reads an absolute origin URL. Throws InvalidOperationError with the URL reader's message when it
 // is malformed.
 Origin ParseOrigin(std::string_view url) {
-    const auto malformed = [] { return InvalidOperationError("Invalid URI: The format of the URI could not be determined."); };
+    const auto malformed = [] {
+        return InvalidOperationError("Invalid URI: The format of the URI could not be determined.");
+    };
     const auto colon = url.find("://");
     if (colon == std::string_view::npos || colon == 0) throw malformed();
     for (std::size_t i = 0; i < colon; ++i) {
@@ -114,11 +116,13 @@ Origin ParseOrigin(std::string_view url) {
     if (host.empty() || (host.front() != '[' && host.find(':') != std::string_view::npos)) throw malformed();
     origin.authority = Lower(host);
     if (!port.empty()) {
-        if (port.size() > 5 || !std::all_of(port.begin(), port.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        if (port.size() > 5 ||
+            !std::all_of(port.begin(), port.end(), [](char c) { return c >= '0' && c <= '9'; }))
             throw malformed();
         const int value = std::stoi(std::string(port));
         if (value > 65535) throw malformed();
-        const bool defaultPort = (origin.scheme == "https" && value == 443) || (origin.scheme == "http" && value == 80);
+        const bool defaultPort =
+            (origin.scheme == "https" && value == 443) || (origin.scheme == "http" && value == 80);
         if (!defaultPort) origin.authority += ":" + std::to_string(value);
     }
     origin.path = std::string(tail);
@@ -142,17 +146,21 @@ MatchStreamTiming MatchStreamTiming::System() {
     return timing;
 }
 
-MatchEventStream::MatchEventStream(ConnectOperation connect, std::int64_t afterSequence, MatchStreamTiming timing)
+MatchEventStream::MatchEventStream(ConnectOperation connect, std::int64_t afterSequence,
+                                   MatchStreamTiming timing)
     : connect(std::move(connect)), timing(std::move(timing)) {
     if (!this->connect) throw ArgumentNullError("connect");
     if (afterSequence < 0) throw ArgumentOutOfRangeError("afterSequence");
-    if (!this->timing.monotonicTicks || !this->timing.wait || !this->timing.jitter || this->timing.ticksPerSecond <= 0)
+    if (!this->timing.monotonicTicks || !this->timing.wait || !this->timing.jitter ||
+        this->timing.ticksPerSecond <= 0)
         throw ArgumentError("Every timing function is required.", "timing");
     cursor.store(afterSequence);
     lifetime = std::thread([this] { Run(); });
 }
 
-MatchEventStream::~MatchEventStream() { Dispose(); }
+MatchEventStream::~MatchEventStream() {
+    Dispose();
+}
 
 double MatchEventStream::SilenceSeconds() const {
     const auto last = lastMessageTimestamp.load();
@@ -178,7 +186,9 @@ bool MatchEventStream::TryRead(std::string& message) {
     return true;
 }
 
-bool MatchEventStream::TakeResyncRequired() { return resyncRequired.exchange(0) != 0; }
+bool MatchEventStream::TakeResyncRequired() {
+    return resyncRequired.exchange(0) != 0;
+}
 
 void MatchEventStream::Reconnect() {
     resyncRequired.store(1);
@@ -211,7 +221,8 @@ void MatchEventStream::Run() {
     const auto token = stop.get_token();
     while (!token.stop_requested()) {
         std::int64_t opened = 0;
-        state.store(static_cast<std::int32_t>(failures != 0 ? MatchStreamState::Reconnecting : MatchStreamState::Connecting));
+        state.store(static_cast<std::int32_t>(failures != 0 ? MatchStreamState::Reconnecting
+                                                            : MatchStreamState::Connecting));
         try {
             const auto deadline = std::chrono::steady_clock::now() + timing.connectTimeout;
             Socket active = connect(cursor.load(), token, deadline);
@@ -251,7 +262,8 @@ void MatchEventStream::Receive(platform::WebSocketConnection& active, std::stop_
             return;
         }
         if (part.kind == platform::WebSocketReceiveResult::Kind::Binary) throw UnexpectedMessage();
-        if (assembled.size() + part.bytes > static_cast<std::size_t>(MaximumMessageBytes)) throw UnexpectedMessage();
+        if (assembled.size() + part.bytes > static_cast<std::size_t>(MaximumMessageBytes))
+            throw UnexpectedMessage();
         assembled.append(buffer.data(), part.bytes);
         if (!part.endOfMessage) continue;
         if (!IsValidUtf8(assembled)) throw std::runtime_error("The message is not valid UTF-8.");
@@ -285,12 +297,10 @@ std::string MatchEventStream::EventsEndpoint(std::string_view baseUrl, std::stri
     return scheme + "://" + origin.authority + path + "/api/v1/matches/" + std::string(matchId) + "/events";
 }
 
-MatchEventStream::Socket MatchEventStream::ConnectMatchEvents(const CredentialsRead& credentials,
-                                                              const std::string& endpoint,
-                                                              const std::string& boundAccount, std::int64_t cursor,
-                                                              std::stop_token cancellation,
-                                                              std::chrono::steady_clock::time_point deadline,
-                                                              const std::string& certificateAuthorityFile) {
+MatchEventStream::Socket MatchEventStream::ConnectMatchEvents(
+    const CredentialsRead& credentials, const std::string& endpoint, const std::string& boundAccount,
+    std::int64_t cursor, std::stop_token cancellation, std::chrono::steady_clock::time_point deadline,
+    const std::string& certificateAuthorityFile) {
     // One read of both values, so the token always belongs to the account that was checked.
     const auto current = credentials ? credentials() : std::nullopt;
     if (!current || current->accountId != boundAccount || current->accessToken.empty())
@@ -304,7 +314,8 @@ MatchEventStream::Socket MatchEventStream::ConnectMatchEvents(const CredentialsR
     return platform::WebSocketConnection::Connect(options, cancellation, deadline);
 }
 
-std::unique_ptr<MatchEventStream> MatchEventStream::Open(std::string_view baseUrl, CredentialsRead credentials,
+std::unique_ptr<MatchEventStream> MatchEventStream::Open(std::string_view baseUrl,
+                                                         CredentialsRead credentials,
                                                          std::string_view matchId, std::int64_t afterSequence,
                                                          bool allowPlainTransport, MatchStreamTiming timing,
                                                          std::string certificateAuthorityFile) {
@@ -318,7 +329,8 @@ std::unique_ptr<MatchEventStream> MatchEventStream::Open(std::string_view baseUr
                     boundAccount = std::move(boundAccount), caFile = std::move(certificateAuthorityFile)](
                        std::int64_t cursor, std::stop_token cancellation,
                        std::chrono::steady_clock::time_point deadline) {
-        return ConnectMatchEvents(credentials, endpoint, boundAccount, cursor, cancellation, deadline, caFile);
+        return ConnectMatchEvents(credentials, endpoint, boundAccount, cursor, cancellation, deadline,
+                                  caFile);
     };
     return std::make_unique<MatchEventStream>(std::move(connect), afterSequence, std::move(timing));
 }

@@ -99,7 +99,8 @@ public:
     // "/api/v1/matches/" + id + "/events", no query, and no port when it is the scheme's default.
     // Throws InvalidOperationError for a malformed origin, an origin with user information, a query
     // or a fragment, or a transport that is not allowed.
-    static std::string EventsEndpoint(std::string_view baseUrl, std::string_view matchId, bool allowPlainTransport);
+    static std::string EventsEndpoint(std::string_view baseUrl, std::string_view matchId,
+                                      bool allowPlainTransport);
 
     // Opens the stream of a match for the account signed in now: the connect operation adds the
     // bearer token on every attempt and fails with "The account changed before reconnect." without
@@ -116,7 +117,8 @@ public:
     // One connect attempt as Open's connect operation makes it.
     static Socket ConnectMatchEvents(const CredentialsRead& credentials, const std::string& endpoint,
                                      const std::string& boundAccount, std::int64_t cursor,
-                                     std::stop_token cancellation, std::chrono::steady_clock::time_point deadline,
+                                     std::stop_token cancellation,
+                                     std::chrono::steady_clock::time_point deadline,
                                      const std::string& certificateAuthorityFile = {});
 
 #ifdef VELMO_DEVELOPMENT_BUILD
@@ -130,7 +132,9 @@ private:
     void Receive(platform::WebSocketConnection& active, std::stop_token token);
     void DrainMessages();
     void AbortSocket();
-    std::int64_t Now() const { return timing.monotonicTicks(); }
+    std::int64_t Now() const {
+        return timing.monotonicTicks();
+    }
 
     ConnectOperation connect;
     MatchStreamTiming timing;

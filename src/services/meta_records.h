@@ -113,8 +113,8 @@ struct MetaRanking {
     std::optional<std::vector<MetaRankingEntry>> provisionalNeighbors{};
     std::optional<MetaRecentOpponentRanking> recentOpponent{};
     VELMO_WIRE_FIELDS(seasonId, startsAt, endsAt, league, seasonGames, uniqueOpponents, rating, ratedGames,
-                      calibrationRemaining, place, provisionalPlace, qualified, neighbors, provisionalNeighbors,
-                      recentOpponent)
+                      calibrationRemaining, place, provisionalPlace, qualified, neighbors,
+                      provisionalNeighbors, recentOpponent)
 };
 
 // GET "/leaderboard" and "/leaderboard/provisional": bare arrays.

@@ -8,7 +8,6 @@
 #include "common/log.h"
 #include "platform/core/clock.h"
 #include "platform/core/resources.h"
-#include "platform/core/guid.h"
 #include "platform/secure_storage/secure_string_storage.h"
 #include "rules/fair_dice.h"
 #include "services/api_uri.h"
@@ -26,7 +25,9 @@ bool ExchangeSucceeded(const platform::HttpResponse& response) {
     return response.HasStatus() && response.status < 400;
 }
 
-bool IsBlank(std::string_view text) { return text.find_first_not_of(" \t\r\n\f\v") == std::string_view::npos; }
+bool IsBlank(std::string_view text) {
+    return text.find_first_not_of(" \t\r\n\f\v") == std::string_view::npos;
+}
 
 // "Retry-After" as a whole number of seconds; 0 when absent or not a number (an HTTP date).
 int RetryAfterHeaderSeconds(const platform::HttpResponse& response) {
@@ -194,7 +195,8 @@ private:
         auto account = requestAccount;
         resend.stillCurrent = [owner, predicate, wasAuthenticated, revision, account] {
             if (!IsCurrent(predicate)) return false;
-            return !wasAuthenticated || (owner->identityRevision == revision && owner->AccountId() == account);
+            return !wasAuthenticated ||
+                   (owner->identityRevision == revision && owner->AccountId() == account);
         };
         delegate = client->StartSend(std::move(resend)).task;
         state = State::Ended;
@@ -217,8 +219,9 @@ private:
             }
             if (problem) text = FailureForCode(problem->code, text);
             if (response.status == 429) {
-                const int wait = problem && problem->retryAfterSeconds > 0 ? problem->retryAfterSeconds
-                                                                            : RetryAfterHeaderSeconds(response);
+                const int wait = problem && problem->retryAfterSeconds > 0
+                                     ? problem->retryAfterSeconds
+                                     : RetryAfterHeaderSeconds(response);
                 text = ApiError("api.too_many_attempts");
                 if (spec.rateLimited) spec.rateLimited(problem ? problem->code : WireText{}, wait);
             }
@@ -228,9 +231,7 @@ private:
         Fail(std::move(text));
     }
 
-    void EndStale() {
-        Fail(ApiError(SameIdentity() ? "api.auth_flow_cancelled" : "api.auth_flow_changed"));
-    }
+    void EndStale() { Fail(ApiError(SameIdentity() ? "api.auth_flow_cancelled" : "api.auth_flow_changed")); }
 
     void Fail(ApiErrorText text) {
         state = State::Ended;
@@ -284,7 +285,8 @@ protected:
 private:
     bool Holds() const {
         if (!spec.ownerBound) return true;
-        return IsCurrent(spec.stillCurrent) && client->identityRevision == revision && client->AccountId() == accountId;
+        return IsCurrent(spec.stillCurrent) && client->identityRevision == revision &&
+               client->AccountId() == accountId;
     }
 
     void Begin() {
@@ -342,12 +344,15 @@ private:
 
 // ---------------------------------------------------------------------------------------------
 
-std::optional<std::string> VelmoApiClient::LoadAppConfig() { return platform::Resources::LoadText("AppConfig"); }
+std::optional<std::string> VelmoApiClient::LoadAppConfig() {
+    return platform::Resources::LoadText("AppConfig");
+}
 
 VelmoApiClient::VelmoApiClient(VelmoApiClientSetup setup)
     : clock(setup.clock ? *setup.clock : throw ArgumentNullError("setup.clock")),
       timeouts(setup.timeouts),
-      sessionStore(setup.secureStorage ? *setup.secureStorage : throw ArgumentNullError("setup.secureStorage")) {
+      sessionStore(setup.secureStorage ? *setup.secureStorage
+                                       : throw ArgumentNullError("setup.secureStorage")) {
     ReadConfiguration(setup.appConfig);
     LoadStoredSession();
 }
@@ -360,7 +365,9 @@ platform::Routine AwaitCall(ApiCall call) {
     while (!call.IsDone()) co_await platform::NextFrame{};
 }
 
-VelmoApiClient::~VelmoApiClient() { OnDestroy(); }
+VelmoApiClient::~VelmoApiClient() {
+    OnDestroy();
+}
 
 void VelmoApiClient::OnDestroy() {
     auto running = std::move(tasks);
@@ -375,7 +382,8 @@ void VelmoApiClient::ReadConfiguration(const std::optional<std::string>& text) {
     std::optional<ApiConfiguration> config;
     if (!text) {
 #ifdef VELMO_DEVELOPMENT_BUILD
-        config = ApiConfiguration{.apiBaseUrl = DevelopmentOrigin, .fairnessPublicKeyPem = "",
+        config = ApiConfiguration{.apiBaseUrl = DevelopmentOrigin,
+                                  .fairnessPublicKeyPem = "",
                                   .additionalFairnessPublicKeys = std::nullopt};
 #else
         Log::Error("The \"AppConfig\" resource is missing.");
@@ -419,7 +427,9 @@ std::optional<std::string> VelmoApiClient::FairnessKeyFor(const WireText& matchK
     return it->second;
 }
 
-double VelmoApiClient::Now() const { return clock.RealtimeSinceStartup(); }
+double VelmoApiClient::Now() const {
+    return clock.RealtimeSinceStartup();
+}
 
 std::optional<std::string> VelmoApiClient::AccountId() const {
     if (!account || !account->id) return std::nullopt;
@@ -427,8 +437,9 @@ std::optional<std::string> VelmoApiClient::AccountId() const {
 }
 
 bool VelmoApiClient::IsCompleteSession(const std::optional<SessionReply>& reply) {
-    return reply && reply->account && reply->account->id && !reply->account->id->empty() && reply->accessToken &&
-           !reply->accessToken->empty() && reply->refreshToken && !reply->refreshToken->empty();
+    return reply && reply->account && reply->account->id && !reply->account->id->empty() &&
+           reply->accessToken && !reply->accessToken->empty() && reply->refreshToken &&
+           !reply->refreshToken->empty();
 }
 
 VelmoApiClient::IdentitySnapshot VelmoApiClient::CurrentIdentity() const {
@@ -504,15 +515,16 @@ ApiCall VelmoApiClient::TryGetPresentationEvents(std::string matchId, std::int64
         else
             completed(std::nullopt);
     };
-    if (!platform::Guid::IsCanonicalNonZero(matchId)) {
+    const auto segment = IdSegment(matchId);
+    if (!segment) {
         // Never put an unchecked id into a path: deliver none without a request.
         return StartFlow([completed](FlowTask& flow) {
             flow.Finish();
             if (completed) completed(std::nullopt);
         });
     }
-    spec.url = baseUrl + ApiRoot + "/matches/" + EscapeDataString(matchId) +
-               "/events?afterSequence=" + std::to_string(afterSequence);
+    spec.url =
+        baseUrl + ApiRoot + "/matches/" + *segment + "/events?afterSequence=" + std::to_string(afterSequence);
     return StartQuiet(std::move(spec));
 }
 
@@ -537,7 +549,8 @@ ApiCall VelmoApiClient::EnsureFairnessKey(Done completed) {
                 if (!fairnessKeys.empty()) {
                     if (completed) completed(true, {});
                 } else if (completed) {
-                    completed(false, HasApiError(error) ? error : ApiError("api.verification_key_unavailable"));
+                    completed(false,
+                              HasApiError(error) ? error : ApiError("api.verification_key_unavailable"));
                 }
             },
             true));
@@ -598,7 +611,9 @@ ApiCall VelmoApiClient::EnsureGuest(Done completed, StillCurrent stillCurrent) {
         if (stillCurrent && !stillCurrent()) return report(false, ApiError("api.auth_flow_cancelled"));
         if (!accessToken.empty()) return report(true, {});
         const auto revision = identityRevision;
-        auto test = [this, stillCurrent, revision] { return IsCurrent(stillCurrent) && identityRevision == revision; };
+        auto test = [this, stillCurrent, revision] {
+            return IsCurrent(stillCurrent) && identityRevision == revision;
+        };
         auto* self = &flow;
         flow.Follow(Send<SessionReply>(
             "POST", "/auth/guest", std::string("{}"),
@@ -619,7 +634,8 @@ ApiCall VelmoApiClient::EnsureGuest(Done completed, StillCurrent stillCurrent) {
 }
 
 ApiCall VelmoApiClient::RequestEmail(std::string email, Completed<EmailChallengeReply> completed,
-                                     bool linkCurrentAccount, WireText expectedAccountId, StillCurrent stillCurrent) {
+                                     bool linkCurrentAccount, WireText expectedAccountId,
+                                     StillCurrent stillCurrent) {
     return StartFlow([this, email = std::move(email), completed = std::move(completed), linkCurrentAccount,
                       expectedAccountId, stillCurrent](FlowTask& flow) {
         auto* self = &flow;
@@ -631,16 +647,18 @@ ApiCall VelmoApiClient::RequestEmail(std::string email, Completed<EmailChallenge
         if (expectedAccountId && *expectedAccountId != AccountId().value_or(""))
             return report(std::nullopt, ApiError("api.auth_flow_changed"));
         flow.Follow(EnsureGuest(
-            [this, self, report, email, linkCurrentAccount, expectedAccountId, stillCurrent](bool ok,
-                                                                                          ApiErrorText error) {
+            [this, self, report, email, linkCurrentAccount, expectedAccountId, stillCurrent](
+                bool ok, ApiErrorText error) {
                 if (!self->Live()) return;
                 if (!ok) return report(std::nullopt, std::move(error));
                 const auto accountId = AccountId();
                 const auto revision = identityRevision;
-                if (!accountId || accountId->empty() || (expectedAccountId && *expectedAccountId != *accountId))
+                if (!accountId || accountId->empty() ||
+                    (expectedAccountId && *expectedAccountId != *accountId))
                     return report(std::nullopt, ApiError("api.auth_flow_changed"));
                 auto test = [this, stillCurrent, revision, accountId] {
-                    return IsCurrent(stillCurrent) && identityRevision == revision && AccountId() == accountId;
+                    return IsCurrent(stillCurrent) && identityRevision == revision &&
+                           AccountId() == accountId;
                 };
                 self->Follow(Send<EmailChallengeReply>(
                     "POST", "/auth/email/request",
@@ -655,9 +673,11 @@ ApiCall VelmoApiClient::RequestEmail(std::string email, Completed<EmailChallenge
 }
 
 ApiCall VelmoApiClient::VerifyEmail(std::string challenge, std::string code, Done completed,
-                                    WireText expectedAccountId, bool preserveAccount, StillCurrent stillCurrent) {
-    return StartFlow([this, challenge = std::move(challenge), code = std::move(code), completed = std::move(completed),
-                      expectedAccountId, preserveAccount, stillCurrent](FlowTask& flow) {
+                                    WireText expectedAccountId, bool preserveAccount,
+                                    StillCurrent stillCurrent) {
+    return StartFlow([this, challenge = std::move(challenge), code = std::move(code),
+                      completed = std::move(completed), expectedAccountId, preserveAccount,
+                      stillCurrent](FlowTask& flow) {
         auto* self = &flow;
         auto report = [self, completed](bool ok, ApiErrorText error) {
             self->Finish();
@@ -665,14 +685,16 @@ ApiCall VelmoApiClient::VerifyEmail(std::string challenge, std::string code, Don
         };
         const auto accountId = AccountId();
         const auto revision = identityRevision;
-        if ((expectedAccountId && *expectedAccountId != accountId.value_or("")) || (preserveAccount && !accountId))
+        if ((expectedAccountId && *expectedAccountId != accountId.value_or("")) ||
+            (preserveAccount && !accountId))
             return report(false, ApiError("api.auth_flow_changed"));
         auto test = [this, stillCurrent, revision, accountId] {
             return IsCurrent(stillCurrent) && identityRevision == revision && AccountId() == accountId;
         };
         flow.Follow(Send<SessionReply>(
             "POST", "/auth/email/verify", ToJson(EmailVerify{.challengeId = challenge, .code = code}),
-            [this, report, test, preserveAccount, accountId](std::optional<SessionReply> reply, ApiErrorText error) {
+            [this, report, test, preserveAccount, accountId](std::optional<SessionReply> reply,
+                                                             ApiErrorText error) {
                 if (!test()) return report(false, ApiError("api.auth_flow_changed"));
                 if (!reply) return report(false, std::move(error));
                 if (!IsCompleteSession(reply) || !reply->account->linked)

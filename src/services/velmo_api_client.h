@@ -128,8 +128,9 @@ public:
     // none. completed gets the reply and no error, or no reply and an error. A reply type with a
     // `WrapKey` is read from a bare JSON array; ApiJsonReply receives the body unparsed.
     template <typename T>
-    ApiCall Send(std::string method, std::string path, std::optional<std::string> json, Completed<T> completed,
-                 bool allowRefresh = true, StillCurrent stillCurrent = {}, RateLimited rateLimited = {});
+    ApiCall Send(std::string method, std::string path, std::optional<std::string> json,
+                 Completed<T> completed, bool allowRefresh = true, StillCurrent stillCurrent = {},
+                 RateLimited rateLimited = {});
 
     // Quiet reads: no refresh, no round-trip measure, no error text; none on any failure or when the
     // identity or the caller's test changed meanwhile.
@@ -146,15 +147,21 @@ public:
     ApiCall EnsureFairnessKey(Done completed);
     // The PEM registered under a key id, or none.
     std::optional<std::string> FairnessKeyFor(const WireText& matchKeyId) const;
-    std::size_t FairnessKeyCount() const { return fairnessKeys.size(); }
+    std::size_t FairnessKeyCount() const {
+        return fairnessKeys.size();
+    }
 
     // The catalogue text for a problem code (exact, case-sensitive), else the fallback.
     static ApiErrorText FailureForCode(const WireText& code, ApiErrorText fallback);
-    static bool IsCurrent(const StillCurrent& stillCurrent) { return !stillCurrent || stillCurrent(); }
+    static bool IsCurrent(const StillCurrent& stillCurrent) {
+        return !stillCurrent || stillCurrent();
+    }
 
     // Sign-in.
     // The scope of the stored sign-in: BaseUrl.
-    const std::string& SessionStorageScope() const { return baseUrl; }
+    const std::string& SessionStorageScope() const {
+        return baseUrl;
+    }
     // Makes the session the signed-in one; stores it when persist.
     void Adopt(const SessionReply& session, bool persist);
     // Forgets the sign-in, here and in storage; always raises AccountChanged.

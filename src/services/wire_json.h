@@ -27,13 +27,13 @@ namespace velmo {
 using WireText = std::optional<std::string>;
 
 // Lists the fields of a record in declaration order. Use inside the struct.
-#define VELMO_WIRE_FIELDS(...)                                                 \
-    template <typename Self, typename Visitor>                                 \
-    static void VisitFields(Self& self, Visitor&& visit) {                     \
-        VELMO_WIRE_FOR_EACH(VELMO_WIRE_VISIT_ONE, __VA_ARGS__)                 \
+#define VELMO_WIRE_FIELDS(...)                                 \
+    template <typename Self, typename Visitor>                 \
+    static void VisitFields(Self& self, Visitor&& visit) {     \
+        VELMO_WIRE_FOR_EACH(VELMO_WIRE_VISIT_ONE, __VA_ARGS__) \
     }
-#define VELMO_WIRE_NO_FIELDS                                                   \
-    template <typename Self, typename Visitor>                                 \
+#define VELMO_WIRE_NO_FIELDS                   \
+    template <typename Self, typename Visitor> \
     static void VisitFields(Self&, Visitor&&) {}
 
 #define VELMO_WIRE_VISIT_ONE(field) visit(#field, self.field);
@@ -75,23 +75,22 @@ using WireText = std::optional<std::string>;
 #define VELMO_WIRE_PICK(_1, _2, _3, _4, _5, _6, _7, _8, _9, _10, _11, _12, _13, _14, _15, _16, _17, _18, \
                         _19, _20, _21, _22, _23, _24, _25, _26, _27, _28, _29, _30, _31, _32, name, ...) \
     name
-#define VELMO_WIRE_FOR_EACH(m, ...)                                                                    \
-    VELMO_WIRE_EXPAND(VELMO_WIRE_PICK(__VA_ARGS__, VELMO_WIRE_FE_32, VELMO_WIRE_FE_31, VELMO_WIRE_FE_30, \
-                                      VELMO_WIRE_FE_29, VELMO_WIRE_FE_28, VELMO_WIRE_FE_27,             \
-                                      VELMO_WIRE_FE_26, VELMO_WIRE_FE_25, VELMO_WIRE_FE_24,             \
-                                      VELMO_WIRE_FE_23, VELMO_WIRE_FE_22, VELMO_WIRE_FE_21,             \
-                                      VELMO_WIRE_FE_20, VELMO_WIRE_FE_19, VELMO_WIRE_FE_18,             \
-                                      VELMO_WIRE_FE_17, VELMO_WIRE_FE_16, VELMO_WIRE_FE_15,             \
-                                      VELMO_WIRE_FE_14, VELMO_WIRE_FE_13, VELMO_WIRE_FE_12,             \
-                                      VELMO_WIRE_FE_11, VELMO_WIRE_FE_10, VELMO_WIRE_FE_9,              \
-                                      VELMO_WIRE_FE_8, VELMO_WIRE_FE_7, VELMO_WIRE_FE_6, VELMO_WIRE_FE_5, \
-                                      VELMO_WIRE_FE_4, VELMO_WIRE_FE_3, VELMO_WIRE_FE_2,                \
-                                      VELMO_WIRE_FE_1)(m, __VA_ARGS__))
+#define VELMO_WIRE_FOR_EACH(m, ...)                                                               \
+    VELMO_WIRE_EXPAND(VELMO_WIRE_PICK(                                                            \
+        __VA_ARGS__, VELMO_WIRE_FE_32, VELMO_WIRE_FE_31, VELMO_WIRE_FE_30, VELMO_WIRE_FE_29,      \
+        VELMO_WIRE_FE_28, VELMO_WIRE_FE_27, VELMO_WIRE_FE_26, VELMO_WIRE_FE_25, VELMO_WIRE_FE_24, \
+        VELMO_WIRE_FE_23, VELMO_WIRE_FE_22, VELMO_WIRE_FE_21, VELMO_WIRE_FE_20, VELMO_WIRE_FE_19, \
+        VELMO_WIRE_FE_18, VELMO_WIRE_FE_17, VELMO_WIRE_FE_16, VELMO_WIRE_FE_15, VELMO_WIRE_FE_14, \
+        VELMO_WIRE_FE_13, VELMO_WIRE_FE_12, VELMO_WIRE_FE_11, VELMO_WIRE_FE_10, VELMO_WIRE_FE_9,  \
+        VELMO_WIRE_FE_8, VELMO_WIRE_FE_7, VELMO_WIRE_FE_6, VELMO_WIRE_FE_5, VELMO_WIRE_FE_4,      \
+        VELMO_WIRE_FE_3, VELMO_WIRE_FE_2, VELMO_WIRE_FE_1)(m, __VA_ARGS__))
 
 namespace wire {
 
 template <typename T>
-concept Record = requires(T& r) { T::VisitFields(r, [](const char*, auto&) {}); };
+concept Record = requires(T& r) {
+    T::VisitFields(r, [](const char*, auto&) {});
+};
 
 template <typename T>
 struct IsOptional : std::false_type {};

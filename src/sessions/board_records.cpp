@@ -20,6 +20,8 @@ UiText BoardPassNotice::Text(int ownPlayer, bool hotseat) const {
     return L::T(key, FirstDie, SecondDie);
 }
 
-std::string BoardPassNotice::Describe(int ownPlayer, bool hotseat) const { return Text(ownPlayer, hotseat).Resolve(); }
+std::string BoardPassNotice::Describe(int ownPlayer, bool hotseat) const {
+    return Text(ownPlayer, hotseat).Resolve();
+}
 
 }  // namespace velmo

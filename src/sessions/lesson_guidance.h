@@ -9,8 +9,13 @@ namespace velmo {
 class LessonGuidance {
 public:
     LessonGuidance() = default;
-    LessonGuidance(bool hasStep, bool canFinish, bool needsUndo, CheckerMove step, int prefixLength, int remainingMoves)
-        : hasStep(hasStep), canFinish(canFinish), needsUndo(needsUndo), step(step), prefixLength(prefixLength),
+    LessonGuidance(bool hasStep, bool canFinish, bool needsUndo, CheckerMove step, int prefixLength,
+                   int remainingMoves)
+        : hasStep(hasStep),
+          canFinish(canFinish),
+          needsUndo(needsUndo),
+          step(step),
+          prefixLength(prefixLength),
           remainingMoves(remainingMoves) {}
 
     // Step is a suggested next step.

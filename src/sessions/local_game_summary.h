@@ -3,8 +3,8 @@
 
 #include <optional>
 
-#include "rules/game_state.h"
 #include "rules/bot_difficulty.h"
+#include "rules/game_state.h"
 #include "rules/types.h"
 
 namespace velmo {
@@ -20,7 +20,8 @@ struct LocalGameSummary {
     std::optional<GameResultKind> ResultKind;
     int DraftStepCount = 0;
 
-    static LocalGameSummary From(const GameState& state, BotDifficulty difficulty, bool hotseat, int draftCount);
+    static LocalGameSummary From(const GameState& state, BotDifficulty difficulty, bool hotseat,
+                                 int draftCount);
     static LocalGameSummary Unreadable();
 };
 

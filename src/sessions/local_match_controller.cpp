@@ -1,18 +1,18 @@
 // The offline session's turn flow: new games and the opening roll, committing turns, the computer's
 // turn on a worker, forced passes, publishing, statuses and labels.
 
-#include "localisation/l.h"
 #include "sessions/local_match_controller.h"
 
 #include <algorithm>
 #include <atomic>
-#include <sys/random.h>
 
 #include "common/errors.h"
 #include "common/log.h"
 #include "localisation/game_locale.h"
+#include "localisation/l.h"
 #include "platform/core/clock.h"
 #include "platform/core/guid.h"
+#include "platform/crypto/secure_random.h"
 #include "rules/heuristic_bot.h"
 #include "rules/rules_engine.h"
 #include "sessions/match_view_data.h"
@@ -39,8 +39,7 @@ namespace {
 
 std::uint8_t SystemRandomByte() {
     std::uint8_t byte = 0;
-    while (getrandom(&byte, 1, 0) != 1) {
-    }
+    platform::crypto::FillRandom(std::span<std::uint8_t>(&byte, 1));
     return byte;
 }
 
@@ -52,7 +51,9 @@ LocalMatchController::LocalMatchController(Services services)
     if (this->services.Preferences == nullptr) throw ArgumentNullError("services.Preferences");
     if (!this->services.Bot) {
         this->services.Bot = [](const GameStatePtr& position, velmo::Dice roll, BotDifficulty level,
-                                std::stop_token token) { return HeuristicBot::ChooseTurn(position, roll, level, token); };
+                                std::stop_token token) {
+            return HeuristicBot::ChooseTurn(position, roll, level, token);
+        };
     }
     if (!this->services.RandomBytes) this->services.RandomBytes = SystemRandomByte;
     statisticsAnchor = Now();
@@ -69,13 +70,18 @@ LocalMatchController::~LocalMatchController() {
 
 // ---- contract members ----
 
-std::string LocalMatchController::Status() const { return status ? status->Resolve() : std::string(); }
-
-bool LocalMatchController::MayInput() const {
-    return state && !state->Result() && !lessonComplete && (hotseat || state->ToMove() == Player::White) && !isThinking;
+std::string LocalMatchController::Status() const {
+    return status ? status->Resolve() : std::string();
 }
 
-bool LocalMatchController::CanUndo() const { return !prefix.empty() && MayInput(); }
+bool LocalMatchController::MayInput() const {
+    return state && !state->Result() && !lessonComplete && (hotseat || state->ToMove() == Player::White) &&
+           !isThinking;
+}
+
+bool LocalMatchController::CanUndo() const {
+    return !prefix.empty() && MayInput();
+}
 
 bool LocalMatchController::CanConfirm() const {
     if (!MayInput() || !legalTurns) return false;
@@ -85,7 +91,9 @@ bool LocalMatchController::CanConfirm() const {
     });
 }
 
-bool LocalMatchController::IsFinished() const { return state && (state->Result() || lessonComplete); }
+bool LocalMatchController::IsFinished() const {
+    return state && (state->Result() || lessonComplete);
+}
 
 int LocalMatchController::CurrentPlayerIndex() const {
     if (!state || state->Result() || lessonComplete) return -1;
@@ -112,7 +120,8 @@ std::string LocalMatchController::ModeLabel() const {
 
 std::string LocalMatchController::ConnectionLabel() const {
     if (isLesson)
-        return L::T("local.lesson_number", lessonIndex + 1, static_cast<int>(TrainingLessons::All().size())).Resolve();
+        return L::T("local.lesson_number", lessonIndex + 1, static_cast<int>(TrainingLessons::All().size()))
+            .Resolve();
     return L::T("local.saved_on_device").Resolve();
 }
 
@@ -134,14 +143,21 @@ TrainingLanguage LocalMatchController::LessonLanguage() const {
 
 // ---- frame and lifecycle ----
 
-double LocalMatchController::Now() const { return services.Clock->RealtimeSinceStartup(); }
+double LocalMatchController::Now() const {
+    return services.Clock->RealtimeSinceStartup();
+}
 
 void LocalMatchController::Update() {
     ReapRetiredTasks();
     switch (routine) {
-        case Routine::BotTurn: StepBotTurn(); break;
-        case Routine::ForcedPass: StepForcedPass(); break;
-        case Routine::None: break;
+        case Routine::BotTurn:
+            StepBotTurn();
+            break;
+        case Routine::ForcedPass:
+            StepForcedPass();
+            break;
+        case Routine::None:
+            break;
     }
 }
 
@@ -282,8 +298,10 @@ void LocalMatchController::RefreshTurn() {
 UiText LocalMatchController::ResultStatus() const {
     const auto& result = *state->Result();
     const bool black = result.Winner() == Player::Black;
-    const char* key = hotseat ? (black ? "play.dark_wins" : "play.light_wins") : (black ? "online.lost" : "online.won");
-    if (result.Kind() == GameResultKind::Mars) return L::T("play.result_reason", L::T(key), L::T("play.result_mars"));
+    const char* key =
+        hotseat ? (black ? "play.dark_wins" : "play.light_wins") : (black ? "online.lost" : "online.won");
+    if (result.Kind() == GameResultKind::Mars)
+        return L::T("play.result_reason", L::T(key), L::T("play.result_mars"));
     return L::T(key);
 }
 
@@ -303,16 +321,15 @@ void LocalMatchController::StartBotTurn() {
     auto task = std::make_shared<BotTask>();
     task->state = state;
     try {
-        task->worker = std::jthread(
-            [search = services.Bot, position = state, roll = dice, level = difficulty,
-             outcome = task->outcome](std::stop_token token) {
-                try {
-                    outcome->turn.emplace(search(position, roll, level, token));
-                } catch (...) {
-                    outcome->failed = true;
-                }
-                outcome->done.store(true, std::memory_order_release);
-            });
+        task->worker = std::jthread([search = services.Bot, position = state, roll = dice, level = difficulty,
+                                     outcome = task->outcome](std::stop_token token) {
+            try {
+                outcome->turn.emplace(search(position, roll, level, token));
+            } catch (...) {
+                outcome->failed = true;
+            }
+            outcome->done.store(true, std::memory_order_release);
+        });
     } catch (const std::exception&) {
         // No worker could be started: report it as a failed search.
         task->outcome->failed = true;
@@ -367,7 +384,8 @@ void LocalMatchController::ReapRetiredTasks() {
 }
 
 void LocalMatchController::StartForcedPass() {
-    lastForcedPass = BoardPassNotice{static_cast<int>(state->ToMove()), dice.First(), dice.Second(), state->Ply(), false};
+    lastForcedPass =
+        BoardPassNotice{static_cast<int>(state->ToMove()), dice.First(), dice.Second(), state->Ply(), false};
     isThinking = true;
     status = L::T("local.forced_pass");
     Publish();
@@ -389,7 +407,8 @@ void LocalMatchController::Commit(const TurnMove& turn, bool animateMoves) {
     auto turnSteps = turn.Steps();
     std::optional<BoardPassNotice> pass;
     if (turnSteps.empty())
-        pass = BoardPassNotice{static_cast<int>(state->ToMove()), dice.First(), dice.Second(), state->Ply(), true};
+        pass = BoardPassNotice{static_cast<int>(state->ToMove()), dice.First(), dice.Second(), state->Ply(),
+                               true};
 
     auto next = RulesEngine::ApplyTurn(state, dice, turn);
     if (pass) lastForcedPass = pass;
@@ -401,10 +420,11 @@ void LocalMatchController::Commit(const TurnMove& turn, bool animateMoves) {
 
     std::vector<BoardMoveStep> steps;
     if (animateMoves)
-        for (const auto& step : turnSteps) steps.push_back(BoardMoveStep{sign, step.From(), step.To(), step.Die()});
+        for (const auto& step : turnSteps)
+            steps.push_back(BoardMoveStep{sign, step.From(), step.To(), step.Die()});
     const bool moves = !steps.empty();
-    SetPresentation(moves ? BoardPresentationKind::Moves : BoardPresentationKind::Dice, before.get(), std::move(steps),
-                    !state->Result());
+    SetPresentation(moves ? BoardPresentationKind::Moves : BoardPresentationKind::Dice, before.get(),
+                    std::move(steps), !state->Result());
     if (pass) {
         auto withPass = std::make_shared<BoardPresentation>(*presentation);
         withPass->ForcedPasses = {*pass};

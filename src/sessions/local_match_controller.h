@@ -38,17 +38,17 @@ class LocalMatchController final : public platform::Component, public IMatchSess
 public:
     // The computer's choice for a position and roll; runs on a worker thread and should give up
     // soon after the token is stopped.
-    using BotSearch = std::function<TurnMove(const GameStatePtr& state, velmo::Dice dice, BotDifficulty difficulty,
-                                             std::stop_token token)>;
+    using BotSearch = std::function<TurnMove(const GameStatePtr& state, velmo::Dice dice,
+                                             BotDifficulty difficulty, std::stop_token token)>;
     // One random byte per call; the offline dice are drawn from it.
     using RandomByteSource = std::function<std::uint8_t()>;
 
     struct Services {
-        platform::IClock* Clock = nullptr;          // required: real time since start-up
-        IPreferenceStore* Preferences = nullptr;    // required: lesson progress
-        std::filesystem::path DataFolder;           // where "training-v1.json" lives
-        BotSearch Bot;                              // empty: the heuristic bot at its default budget
-        RandomByteSource RandomBytes;               // empty: the system's cryptographic source
+        platform::IClock* Clock = nullptr;        // required: real time since start-up
+        IPreferenceStore* Preferences = nullptr;  // required: lesson progress
+        std::filesystem::path DataFolder;         // where "training-v1.json" lives
+        BotSearch Bot;                            // empty: the heuristic bot at its default budget
+        RandomByteSource RandomBytes;             // empty: the system's cryptographic source
     };
 
     // Seconds the computer's move is held back after its search began, however fast the search.
@@ -176,8 +176,8 @@ private:
     void ResetPresentationSession();
     void ResetStatistics();
     void ClearDraft();
-    void SetPresentation(BoardPresentationKind kind, const BoardSnapshot* before, std::vector<BoardMoveStep> steps,
-                         bool roll);
+    void SetPresentation(BoardPresentationKind kind, const BoardSnapshot* before,
+                         std::vector<BoardMoveStep> steps, bool roll);
     void RefreshTurn();
     UiText ResultStatus() const;
     void ScheduleNextAction();

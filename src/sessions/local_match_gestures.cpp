@@ -37,8 +37,10 @@ void LocalMatchController::Reject(int source, int destination) {
 bool LocalMatchController::SelectSource(int source) {
     if (!MayInput() || source < 0 || source > 23) return false;
     auto next = NextSteps();
-    if (std::any_of(next.begin(), next.end(), [&](const CheckerMove& step) { return step.From() == source; })) {
-        if (selectedDie != 0 && TurnDraftOptions::Routes(*legalTurns, prefix, source, selectedDie).empty()) selectedDie = 0;
+    if (std::any_of(next.begin(), next.end(),
+                    [&](const CheckerMove& step) { return step.From() == source; })) {
+        if (selectedDie != 0 && TurnDraftOptions::Routes(*legalTurns, prefix, source, selectedDie).empty())
+            selectedDie = 0;
         pendingMoveChoices.clear();
         selectedPoint = source;
         ++userActionRevision;
@@ -63,12 +65,14 @@ void LocalMatchController::PressPoint(int point) {
     }
     if (selectedPoint >= 0) {
         auto routes = RoutesFrom(selectedPoint);
-        if (std::any_of(routes.begin(), routes.end(), [&](const MoveChoice& route) { return route.Destination() == point; })) {
+        if (std::any_of(routes.begin(), routes.end(),
+                        [&](const MoveChoice& route) { return route.Destination() == point; })) {
             MoveFromTo(selectedPoint, point);
             return;
         }
         auto next = NextSteps();
-        if (std::none_of(next.begin(), next.end(), [&](const CheckerMove& step) { return step.From() == point; })) {
+        if (std::none_of(next.begin(), next.end(),
+                         [&](const CheckerMove& step) { return step.From() == point; })) {
             MoveFromTo(selectedPoint, point);
             CancelSelection();
             return;
@@ -116,7 +120,8 @@ void LocalMatchController::ApplyRoute(const MoveChoice& chosen) {
     ++userActionRevision;
 
     std::vector<BoardMoveStep> flights;
-    for (const auto& step : choice.Steps()) flights.push_back(BoardMoveStep{sign, step.From(), step.To(), step.Die()});
+    for (const auto& step : choice.Steps())
+        flights.push_back(BoardMoveStep{sign, step.From(), step.To(), step.Die()});
     SetPresentation(BoardPresentationKind::Moves, before.get(), std::move(flights), false);
     status = L::T(CanConfirm() ? "local.turn_ready" : "local.continue_turn");
     Save();
@@ -180,7 +185,9 @@ void LocalMatchController::Undo() {
     UndoSteps(gestureSizes.empty() ? 1 : gestureSizes.back());
 }
 
-void LocalMatchController::UndoAll() { UndoSteps(static_cast<int>(prefix.size())); }
+void LocalMatchController::UndoAll() {
+    UndoSteps(static_cast<int>(prefix.size()));
+}
 
 void LocalMatchController::UndoSteps(int size) {
     if (size <= 0 || !CanUndo()) return;

@@ -67,7 +67,8 @@ LessonGuidance LocalMatchController::ReadLessonGuidance() {
         guideCached = false;
     }
 
-    if (guideCached && selectedPoint == guideSelectedPoint && selectedDie == guideSelectedDie && prefix == guidePrefix)
+    if (guideCached && selectedPoint == guideSelectedPoint && selectedDie == guideSelectedDie &&
+        prefix == guidePrefix)
         return cachedGuide;
 
     const int length = static_cast<int>(prefix.size());
@@ -122,7 +123,8 @@ int LocalMatchController::CompletedLessons(const IPreferenceStore& preferences) 
 }
 
 void LocalMatchController::ResetLessonProgress(IPreferenceStore& preferences) {
-    for (const auto& lesson : TrainingLessons::All()) preferences.DeleteKey(LessonCompleteKeyPrefix + lesson.Id());
+    for (const auto& lesson : TrainingLessons::All())
+        preferences.DeleteKey(LessonCompleteKeyPrefix + lesson.Id());
     preferences.DeleteKey(LessonLastKey);
     preferences.Save();
 }

@@ -1,14 +1,15 @@
 // The offline session's save file: writing after every change, resuming with all its checks, the
 // summaries and the home-screen preview.
 
-#include <algorithm>
 #include <cxxabi.h>
+
+#include <algorithm>
 #include <memory>
 #include <typeinfo>
 
-#include "localisation/l.h"
 #include "common/errors.h"
 #include "common/log.h"
+#include "localisation/l.h"
 #include "rules/rules_engine.h"
 #include "sessions/local_match_controller.h"
 #include "sessions/match_view_data.h"
@@ -20,17 +21,21 @@ namespace {
 std::string TypeName(const std::exception& error) {
     const char* mangled = typeid(error).name();
     int result = 0;
-    std::unique_ptr<char, void (*)(void*)> name(abi::__cxa_demangle(mangled, nullptr, nullptr, &result), std::free);
+    std::unique_ptr<char, void (*)(void*)> name(abi::__cxa_demangle(mangled, nullptr, nullptr, &result),
+                                                std::free);
     return result == 0 && name ? std::string(name.get()) : std::string(mangled);
 }
 
-BotDifficulty ClampDifficulty(int value) { return static_cast<BotDifficulty>(std::clamp(value, 0, 2)); }
+BotDifficulty ClampDifficulty(int value) {
+    return static_cast<BotDifficulty>(std::clamp(value, 0, 2));
+}
 
 GameStatePtr PositionOf(const TrainingSaveRecord& record) {
     if (!record.Points) throw ArgumentNullError("points");
-    return GameState::CreatePosition(std::span<const std::int32_t>(*record.Points), record.WhiteOff, record.BlackOff,
-                                     static_cast<Player>(record.ToMove), static_cast<Player>(record.FirstPlayer),
-                                     record.WhiteTurns, record.BlackTurns);
+    return GameState::CreatePosition(std::span<const std::int32_t>(*record.Points), record.WhiteOff,
+                                     record.BlackOff, static_cast<Player>(record.ToMove),
+                                     static_cast<Player>(record.FirstPlayer), record.WhiteTurns,
+                                     record.BlackTurns);
 }
 
 }  // namespace
@@ -84,7 +89,8 @@ LocalMatchController::ReadOutcome LocalMatchController::ReadRecord(TrainingSaveR
 bool LocalMatchController::TryResume() {
     TrainingSaveRecord record;
     switch (ReadRecord(record)) {
-        case ReadOutcome::Missing: return false;
+        case ReadOutcome::Missing:
+            return false;
         case ReadOutcome::Unreadable:
             Log::Warning("Training save could not be restored: unreadable JSON");
             break;
@@ -134,8 +140,9 @@ bool LocalMatchController::LoadRecord(const TrainingSaveRecord& record) {
         gestures.assign(draft.size(), 1);
 
     std::optional<BoardPassNotice> pass;
-    if (record.HasLastPass && (record.LastPassPlayer == 0 || record.LastPassPlayer == 1) && record.LastPassFirst >= 1 &&
-        record.LastPassFirst <= 6 && record.LastPassSecond >= 1 && record.LastPassSecond <= 6)
+    if (record.HasLastPass && (record.LastPassPlayer == 0 || record.LastPassPlayer == 1) &&
+        record.LastPassFirst >= 1 && record.LastPassFirst <= 6 && record.LastPassSecond >= 1 &&
+        record.LastPassSecond <= 6)
         pass = BoardPassNotice{record.LastPassPlayer, record.LastPassFirst, record.LastPassSecond,
                                std::max(0, record.LastPassPly), false};
 
@@ -175,9 +182,12 @@ bool LocalMatchController::LoadRecord(const TrainingSaveRecord& record) {
 std::optional<LocalGameSummary> LocalMatchController::SavedGameSummary() const {
     TrainingSaveRecord record;
     switch (ReadRecord(record)) {
-        case ReadOutcome::Missing: return std::nullopt;
-        case ReadOutcome::Unreadable: return LocalGameSummary::Unreadable();
-        case ReadOutcome::Read: break;
+        case ReadOutcome::Missing:
+            return std::nullopt;
+        case ReadOutcome::Unreadable:
+            return LocalGameSummary::Unreadable();
+        case ReadOutcome::Read:
+            break;
     }
     if (record.Version != 1) return LocalGameSummary::Unreadable();
     try {
@@ -216,8 +226,9 @@ bool LocalMatchController::TryGetSavedPreview(BoardSnapshot& preview) const {
         auto turns = RulesEngine::GetLegalTurns(position, roll);
         std::vector<CheckerMove> draft;
         for (const auto& step : record.Draft) draft.emplace_back(step.From, step.To, step.Die);
-        if (std::none_of(turns->begin(), turns->end(),
-                         [&](const TurnMove& turn) { return TurnDraftOptions::StartsWith(turn.Steps(), draft); }))
+        if (std::none_of(turns->begin(), turns->end(), [&](const TurnMove& turn) {
+                return TurnDraftOptions::StartsWith(turn.Steps(), draft);
+            }))
             draft.clear();
         BoardSnapshot result;
         MatchViewData::ApplyDraft(*position, draft, result.Points, result.WhiteOff, result.BlackOff);

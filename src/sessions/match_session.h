@@ -17,7 +17,6 @@
 
 namespace velmo {
 
-
 class IMatchSession {
 public:
     virtual ~IMatchSession() = default;

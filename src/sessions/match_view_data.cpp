@@ -90,8 +90,8 @@ int MatchViewData::PipCount(const BoardSnapshot* snapshot, int player) {
     return pips;
 }
 
-void MatchViewData::ApplyDraft(const GameState& state, std::span<const CheckerMove> draft, std::array<int, 24>& points,
-                               int& whiteOff, int& blackOff) {
+void MatchViewData::ApplyDraft(const GameState& state, std::span<const CheckerMove> draft,
+                               std::array<int, 24>& points, int& whiteOff, int& blackOff) {
     for (std::size_t i = 0; i < 24; ++i) points[i] = state.Points()[i];
     whiteOff = state.WhiteOff();
     blackOff = state.BlackOff();
@@ -137,7 +137,8 @@ BoardSnapshotPtr MatchViewData::Compose(const SnapshotInputs& in) {
         for (const auto& route : routes)
             if (route.Destination() != -1) PushDistinct(snapshot->Destinations, route.Destination());
     }
-    snapshot->CanBearOff = std::any_of(routes.begin(), routes.end(), [](const MoveChoice& r) { return r.Destination() == -1; });
+    snapshot->CanBearOff =
+        std::any_of(routes.begin(), routes.end(), [](const MoveChoice& r) { return r.Destination() == -1; });
     snapshot->InputEnabled = in.InputGate;
     snapshot->Status = in.Status;
     snapshot->Presentation = in.Presentation;

@@ -40,8 +40,8 @@ public:
     // The pips player still has to travel on the snapshot's board; 0 without a snapshot.
     static int PipCount(const BoardSnapshot* snapshot, int player);
     // The points and off counts of state with the draft applied for the side to move.
-    static void ApplyDraft(const GameState& state, std::span<const CheckerMove> draft, std::array<int, 24>& points,
-                           int& whiteOff, int& blackOff);
+    static void ApplyDraft(const GameState& state, std::span<const CheckerMove> draft,
+                           std::array<int, 24>& points, int& whiteOff, int& blackOff);
     // The snapshot composition shared by the sessions.
     static BoardSnapshotPtr Compose(const SnapshotInputs& inputs);
 };

@@ -2,7 +2,8 @@
 
 namespace velmo {
 
-MoveChoice::MoveChoice(std::span<const CheckerMove> steps) : steps(steps.begin(), steps.end()), id(MakeId(steps)) {}
+MoveChoice::MoveChoice(std::span<const CheckerMove> steps)
+    : steps(steps.begin(), steps.end()), id(MakeId(steps)) {}
 
 std::string MoveChoice::MakeId(std::span<const CheckerMove> steps) {
     std::string text;

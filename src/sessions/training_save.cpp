@@ -2,9 +2,8 @@
 
 #include <cmath>
 #include <limits>
-#include <stdexcept>
-
 #include <nlohmann/json.hpp>
+#include <stdexcept>
 
 #include "platform/core/atomic_file.h"
 
@@ -21,11 +20,13 @@ int ToInt(const Json& value) {
     if (value.is_number_integer()) {
         if (value.is_number_unsigned()) {
             auto u = value.get<std::uint64_t>();
-            if (u > static_cast<std::uint64_t>(std::numeric_limits<int>::max())) throw BadField("integer out of range");
+            if (u > static_cast<std::uint64_t>(std::numeric_limits<int>::max()))
+                throw BadField("integer out of range");
             return static_cast<int>(u);
         }
         auto v = value.get<std::int64_t>();
-        if (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max()) throw BadField("integer out of range");
+        if (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max())
+            throw BadField("integer out of range");
         return static_cast<int>(v);
     }
     if (value.is_number_float()) {
@@ -93,7 +94,8 @@ std::string TrainingSaveRecord::ToJson() const {
         draft.push_back(std::move(item));
     }
     json["draft"] = std::move(draft);
-    json["gestureSizes"] = GestureSizes ? nlohmann::ordered_json(*GestureSizes) : nlohmann::ordered_json::array();
+    json["gestureSizes"] =
+        GestureSizes ? nlohmann::ordered_json(*GestureSizes) : nlohmann::ordered_json::array();
     return json.dump();
 }
 
@@ -153,7 +155,8 @@ std::optional<std::string> TrainingSaveFile::ReadText() const {
 }
 
 void TrainingSaveFile::Write(const TrainingSaveRecord& record) const {
-    if (!platform::AtomicFile::Write(path, record.ToJson())) throw std::runtime_error("the save file could not be written");
+    if (!platform::AtomicFile::Write(path, record.ToJson()))
+        throw std::runtime_error("the save file could not be written");
 }
 
 }  // namespace velmo

@@ -9,7 +9,9 @@
 namespace velmo {
 namespace {
 
-std::span<const CheckerMove> StepsOf(const TurnMove& turn) { return turn.Steps(); }
+std::span<const CheckerMove> StepsOf(const TurnMove& turn) {
+    return turn.Steps();
+}
 
 bool Extends(const TurnMove& turn, std::span<const CheckerMove> prefix) {
     auto steps = StepsOf(turn);
@@ -64,7 +66,8 @@ bool TurnDraftOptions::StartsWith(std::span<const CheckerMove> steps, std::span<
     return std::equal(prefix.begin(), prefix.end(), steps.begin());
 }
 
-std::vector<CheckerMove> TurnDraftOptions::Next(std::span<const TurnMove> turns, std::span<const CheckerMove> prefix) {
+std::vector<CheckerMove> TurnDraftOptions::Next(std::span<const TurnMove> turns,
+                                                std::span<const CheckerMove> prefix) {
     std::vector<CheckerMove> next;
     for (const auto& turn : turns) {
         if (!Extends(turn, prefix)) continue;
@@ -88,8 +91,9 @@ std::vector<int> TurnDraftOptions::Remaining(const Dice& dice, std::span<const C
     return remaining;
 }
 
-std::vector<MoveChoice> TurnDraftOptions::Routes(std::span<const TurnMove> turns, std::span<const CheckerMove> prefix,
-                                                 int source, int selectedDie) {
+std::vector<MoveChoice> TurnDraftOptions::Routes(std::span<const TurnMove> turns,
+                                                 std::span<const CheckerMove> prefix, int source,
+                                                 int selectedDie) {
     std::map<std::string, MoveChoice> candidates;
     std::vector<CheckerMove> route;
     for (const auto& turn : turns) {
@@ -122,7 +126,8 @@ std::vector<MoveChoice> TurnDraftOptions::Routes(std::span<const TurnMove> turns
         return a.Id() < b.Id();
     });
 
-    auto bearOffs = std::count_if(ordered.begin(), ordered.end(), [](const MoveChoice& c) { return c.Destination() == -1; });
+    auto bearOffs = std::count_if(ordered.begin(), ordered.end(),
+                                  [](const MoveChoice& c) { return c.Destination() == -1; });
     if (bearOffs < 2) return ordered;
 
     // Bear-offs with different dice that leave the same choices for the rest of the turn are one
@@ -137,7 +142,8 @@ std::vector<MoveChoice> TurnDraftOptions::Routes(std::span<const TurnMove> turns
         std::vector<CheckerMove> full(prefix.begin(), prefix.end());
         full.insert(full.end(), choice.Steps().begin(), choice.Steps().end());
         auto signature = ContinuationSignature(turns, full);
-        if (std::find(keptSignatures.begin(), keptSignatures.end(), signature) != keptSignatures.end()) continue;
+        if (std::find(keptSignatures.begin(), keptSignatures.end(), signature) != keptSignatures.end())
+            continue;
         keptSignatures.push_back(std::move(signature));
         merged.push_back(std::move(choice));
     }

@@ -11,9 +11,15 @@
 
 namespace velmo {
 
-int RenderPacingPlatform::RenderInterval() const { return pacer->RenderInterval(); }
-void RenderPacingPlatform::SetRenderInterval(int interval) { pacer->SetRenderInterval(interval); }
-platform::ui2d::Node* RenderPacingPlatform::FocusedObject() const { return canvas ? canvas->Selected() : nullptr; }
+int RenderPacingPlatform::RenderInterval() const {
+    return pacer->RenderInterval();
+}
+void RenderPacingPlatform::SetRenderInterval(int interval) {
+    pacer->SetRenderInterval(interval);
+}
+platform::ui2d::Node* RenderPacingPlatform::FocusedObject() const {
+    return canvas ? canvas->Selected() : nullptr;
+}
 
 double DemandRendering::Now() const {
     const platform::ComponentHost* host = Host();
@@ -39,7 +45,9 @@ void DemandRendering::Initialize(platform::WeakHandle<IBoardRenderState> view) {
     Request(0.75);
 }
 
-int DemandRendering::CurrentRenderInterval() const { return platform->RenderInterval(); }
+int DemandRendering::CurrentRenderInterval() const {
+    return platform->RenderInterval();
+}
 
 void DemandRendering::SetEnabled(bool value) {
     if (value == enabled) return;
@@ -72,8 +80,8 @@ void DemandRendering::LateUpdate() {
     platform::ui2d::Node* focus = platform->FocusedObject();
     if (focus != selected.Get()) {
         selected = platform::ui2d::Handle<platform::ui2d::Node>(focus);
-        input = platform::ui2d::Handle<platform::ui2d::InputField>(focus ? focus->GetComponent<platform::ui2d::InputField>()
-                                                                          : nullptr);
+        input = platform::ui2d::Handle<platform::ui2d::InputField>(
+            focus ? focus->GetComponent<platform::ui2d::InputField>() : nullptr);
         Request(0.35);
     }
 
@@ -87,9 +95,9 @@ void DemandRendering::LateUpdate() {
 
     const platform::ui2d::InputField* field = input.Get();
     const IBoardRenderState* view = board.Get();
-    if (frame.TouchCount() > 0 || frame.PrimaryHeld() || frame.PrimaryReleasedThisFrame() || frame.AnyKeyDownThisFrame() ||
-        frame.WheelScrolledThisFrame() || (field && field->AllowInput()) || platform->SoftKeyboardVisible() ||
-        (view && view->RequiresContinuousRendering()))
+    if (frame.TouchCount() > 0 || frame.PrimaryHeld() || frame.PrimaryReleasedThisFrame() ||
+        frame.AnyKeyDownThisFrame() || frame.WheelScrolledThisFrame() || (field && field->AllowInput()) ||
+        platform->SoftKeyboardVisible() || (view && view->RequiresContinuousRendering()))
         Request(0.35);
 
     const int wanted = Now() < activeUntil ? ActiveInterval : IdleInterval;

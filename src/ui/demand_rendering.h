@@ -45,8 +45,8 @@ public:
 // The desktop's pacing platform: the frame pacer, the device, the frame's input and the canvas.
 class RenderPacingPlatform final : public IRenderPacingPlatform {
 public:
-    RenderPacingPlatform(platform::FramePacer& pacer, const platform::IDevice& device, const platform::InputFrame& input,
-                         platform::ui2d::Canvas* canvas)
+    RenderPacingPlatform(platform::FramePacer& pacer, const platform::IDevice& device,
+                         const platform::InputFrame& input, platform::ui2d::Canvas* canvas)
         : pacer(&pacer), device(&device), input(&input), canvas(canvas) {}
     int RenderInterval() const override;
     void SetRenderInterval(int interval) override;

@@ -11,8 +11,12 @@ IPreferenceStore*& CurrentStore() {
 }
 }  // namespace
 
-void GamePreferences::UseStore(IPreferenceStore* store) { CurrentStore() = store; }
-IPreferenceStore* GamePreferences::Store() { return CurrentStore(); }
+void GamePreferences::UseStore(IPreferenceStore* store) {
+    CurrentStore() = store;
+}
+IPreferenceStore* GamePreferences::Store() {
+    return CurrentStore();
+}
 
 Event<>& GamePreferences::Changed() {
     static Event<> changed;

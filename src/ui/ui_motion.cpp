@@ -6,6 +6,7 @@
 #include "common/preference_store.h"
 #include "platform/core/clock.h"
 #include "platform/core/component_host.h"
+#include "platform/ui2d/canvas.h"
 #include "platform/ui2d/graphic.h"
 #include "platform/ui2d/node.h"
 #include "ui/demand_rendering.h"
@@ -18,8 +19,8 @@ bool UiMotion::ReduceMotion() {
     return store && store->GetInt(ReduceMotionKey, 0) != 0;
 }
 
-platform::Routine UiMotion::Run(const platform::IClock& clock, float seconds, std::function<void(float)> apply,
-                                std::function<void()> completed) {
+platform::Routine UiMotion::Run(const platform::IClock& clock, float seconds,
+                                std::function<void(float)> apply, std::function<void()> completed) {
     const float duration = ReduceMotion() ? std::min(seconds, 0.1f) : std::max(seconds, 0.0f);
     DemandRendering::RequestFullRate(std::max(duration, 0.0f) + 0.1f);
     if (apply) apply(0);
@@ -28,7 +29,8 @@ platform::Routine UiMotion::Run(const platform::IClock& clock, float seconds, st
     while (elapsed + 1e-6 < duration) {
         co_await platform::NextFrame{};
         elapsed += clock.UnscaledDeltaTime();
-        const float t = std::clamp(static_cast<float>(elapsed / std::max(static_cast<double>(duration), 0.0001)), 0.0f, 1.0f);
+        const float t = std::clamp(
+            static_cast<float>(elapsed / std::max(static_cast<double>(duration), 0.0001)), 0.0f, 1.0f);
         if (apply) apply(t * t * (3 - 2 * t));
         DemandRendering::RequestFullRate(0.1f);
     }
@@ -36,24 +38,40 @@ platform::Routine UiMotion::Run(const platform::IClock& clock, float seconds, st
     if (completed) completed();
 }
 
-platform::RoutineHandle UiMotion::Play(platform::Component& owner, float seconds, std::function<void(float)> apply,
-                                       std::function<void()> completed) {
+platform::RoutineHandle UiMotion::Play(platform::Component& owner, float seconds,
+                                       std::function<void(float)> apply, std::function<void()> completed) {
     platform::ComponentHost* host = owner.Host();
     if (!host) throw InvalidOperationError("a motion needs an owner that is in a component host");
     return owner.StartRoutine(Run(host->Clock(), seconds, std::move(apply), std::move(completed)));
 }
 
-platform::RoutineHandle UiMotion::Fade(platform::Component& owner, platform::ui2d::AlphaGroup& group, float target,
-                                       float seconds, std::function<void()> completed) {
+namespace {
+std::function<void(float)> FadeStep(platform::ui2d::AlphaGroup& group, float target) {
     const float start = group.Alpha;
     platform::ui2d::Handle<platform::ui2d::AlphaGroup> weak(&group);
-    return Play(
-        owner, seconds,
-        [weak, start, target](float t) {
-            // The group may go with its screen while the fade runs.
-            if (auto* g = weak.Get()) g->Alpha = start + std::clamp(t, 0.0f, 1.0f) * (target - start);
-        },
-        std::move(completed));
+    return [weak, start, target](float t) {
+        // The group may go with its screen while the fade runs.
+        if (auto* g = weak.Get()) g->Alpha = start + std::clamp(t, 0.0f, 1.0f) * (target - start);
+    };
+}
+}  // namespace
+
+platform::RoutineHandle UiMotion::Fade(platform::Component& owner, platform::ui2d::AlphaGroup& group,
+                                       float target, float seconds, std::function<void()> completed) {
+    return Play(owner, seconds, FadeStep(group, target), std::move(completed));
+}
+
+platform::RoutineHandle UiMotion::Play(platform::ui2d::Component& owner, float seconds,
+                                       std::function<void(float)> apply, std::function<void()> completed) {
+    platform::ui2d::Canvas* canvas = owner.GetCanvas();
+    if (!canvas || !canvas->Clock())
+        throw InvalidOperationError("a motion needs an owner on a canvas with a clock");
+    return owner.StartRoutine(Run(*canvas->Clock(), seconds, std::move(apply), std::move(completed)));
+}
+
+platform::RoutineHandle UiMotion::Fade(platform::ui2d::Component& owner, platform::ui2d::AlphaGroup& group,
+                                       float target, float seconds, std::function<void()> completed) {
+    return Play(owner, seconds, FadeStep(group, target), std::move(completed));
 }
 
 }  // namespace velmo

@@ -14,7 +14,8 @@ namespace platform {
 class IClock;
 namespace ui2d {
 class AlphaGroup;
-}
+class Component;
+}  // namespace ui2d
 }  // namespace platform
 
 class UiMotion {
@@ -25,15 +26,24 @@ public:
 
     // Starts Run as a routine of owner (which must be in a component host) and answers its handle. A
     // motion of length 0 has applied 0 and 1 and completed before this returns.
-    static platform::RoutineHandle Play(platform::Component& owner, float seconds, std::function<void(float)> apply,
+    static platform::RoutineHandle Play(platform::Component& owner, float seconds,
+                                        std::function<void(float)> apply,
                                         std::function<void()> completed = {});
     // The routine itself: apply(0), then each frame apply(smoothstep of the elapsed share), then
     // apply(1) and completed; full-rate drawing is requested throughout.
-    static platform::Routine Run(const platform::IClock& clock, float seconds, std::function<void(float)> apply,
-                                 std::function<void()> completed);
+    static platform::Routine Run(const platform::IClock& clock, float seconds,
+                                 std::function<void(float)> apply, std::function<void()> completed);
     // Moves the group's alpha from its current value to target.
-    static platform::RoutineHandle Fade(platform::Component& owner, platform::ui2d::AlphaGroup& group, float target,
-                                        float seconds, std::function<void()> completed = {});
+    static platform::RoutineHandle Fade(platform::Component& owner, platform::ui2d::AlphaGroup& group,
+                                        float target, float seconds, std::function<void()> completed = {});
+
+    // The same for an interface component as the owner: the routine runs on its canvas's clock and
+    // stops when the component is disabled or destroyed. The owner must be on a canvas with a clock.
+    static platform::RoutineHandle Play(platform::ui2d::Component& owner, float seconds,
+                                        std::function<void(float)> apply,
+                                        std::function<void()> completed = {});
+    static platform::RoutineHandle Fade(platform::ui2d::Component& owner, platform::ui2d::AlphaGroup& group,
+                                        float target, float seconds, std::function<void()> completed = {});
 };
 
 }  // namespace velmo

@@ -4,4 +4,6 @@
 // so the leak reports carry no frames that a suppression could match. Leak checking is switched off
 // for these programs only; address and undefined-behaviour checks stay on.
 
-extern "C" const char* __lsan_default_options() { return "detect_leaks=0"; }
+extern "C" const char* __lsan_default_options() {
+    return "detect_leaks=0";
+}

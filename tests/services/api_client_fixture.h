@@ -21,6 +21,9 @@ namespace velmo::testing {
 class ApiClientFixture : public ::testing::Test {
 protected:
     void SetUp() override {
+        // The local backend speaks plain http, which only development builds may use.
+        if (!VelmoApiClient::AllowsDevelopmentTransport())
+            GTEST_SKIP() << "plain http needs a development build";
         server.Start();
         client = MakeClient();
     }
@@ -29,7 +32,8 @@ protected:
         return R"({"apiBaseUrl":")" + server.Origin() + R"(/","fairnessPublicKeyPem":null})";
     }
 
-    std::unique_ptr<VelmoApiClient> MakeClient(ApiTimeouts timeouts = {}, std::optional<std::string> config = {}) {
+    std::unique_ptr<VelmoApiClient> MakeClient(ApiTimeouts timeouts = {},
+                                               std::optional<std::string> config = {}) {
         return std::make_unique<VelmoApiClient>(VelmoApiClientSetup{
             .appConfig = config ? config : std::optional<std::string>(AppConfig()),
             .clock = &clock,
@@ -66,7 +70,8 @@ protected:
         ApiErrorText error;
     };
 
-    ApiCall SendMe(MeResult& result, bool allowRefresh = true, VelmoApiClient::StillCurrent stillCurrent = {}) {
+    ApiCall SendMe(MeResult& result, bool allowRefresh = true,
+                   VelmoApiClient::StillCurrent stillCurrent = {}) {
         return client->Send<ApiAccount>(
             "GET", "/me", std::nullopt,
             [&result](std::optional<ApiAccount> reply, ApiErrorText error) {

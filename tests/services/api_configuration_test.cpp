@@ -55,11 +55,12 @@ TEST_F(ApiConfigurationTest, UnusableConfigurationReportsInvalidWithoutTouchingT
         EXPECT_FALSE(broken->IsConfigured()) << config;
         ApiErrorText error;
         auto call = broken->Send<ApiAccount>("GET", "/me", std::nullopt,
-                                            [&](std::optional<ApiAccount>, ApiErrorText e) { error = e; });
+                                             [&](std::optional<ApiAccount>, ApiErrorText e) { error = e; });
         ASSERT_TRUE(RunUntilDone(call, broken.get()));
         EXPECT_EQ(ApiErrorKey(error), "api.configuration_invalid") << config;
         bool ok = true;
-        ASSERT_TRUE(RunUntilDone(broken->EnsureGuest([&](bool success, ApiErrorText) { ok = success; }), broken.get()));
+        ASSERT_TRUE(RunUntilDone(broken->EnsureGuest([&](bool success, ApiErrorText) { ok = success; }),
+                                 broken.get()));
         EXPECT_FALSE(ok);
     }
     EXPECT_TRUE(server.Requests().empty());
@@ -82,7 +83,8 @@ TEST_F(ApiConfigurationTest, FairnessKeysRegisterByIdAndALaterSameIdKeyWins) {
     EXPECT_FALSE(keyed->FairnessKeyFor(std::string("0123456789abcdef")));
 
     bool ready = false;
-    ASSERT_TRUE(RunUntilDone(keyed->EnsureFairnessKey([&](bool ok, ApiErrorText) { ready = ok; }), keyed.get()));
+    ASSERT_TRUE(
+        RunUntilDone(keyed->EnsureFairnessKey([&](bool ok, ApiErrorText) { ready = ok; }), keyed.get()));
     EXPECT_TRUE(ready);
     EXPECT_EQ(server.CountRequests("GET", "/api/v1/configuration"), 0u);
 }
@@ -109,7 +111,8 @@ TEST_F(ApiConfigurationTest, MissingKeysAreFetchedOnlyInDevelopmentBuilds) {
     ASSERT_TRUE(RunUntilDone(fresh->EnsureFairnessKey([&](bool ok, ApiErrorText e) {
         ready = ok;
         error = e;
-    }), fresh.get()));
+    }),
+                             fresh.get()));
     EXPECT_FALSE(ready);
     EXPECT_EQ(ApiErrorKey(error), "api.verification_key_unavailable");
 
@@ -117,7 +120,8 @@ TEST_F(ApiConfigurationTest, MissingKeysAreFetchedOnlyInDevelopmentBuilds) {
     ASSERT_TRUE(RunUntilDone(fresh->EnsureFairnessKey([&](bool ok, ApiErrorText e) {
         ready = ok;
         error = e;
-    }), fresh.get()));
+    }),
+                             fresh.get()));
     EXPECT_FALSE(ready);
     EXPECT_EQ(ApiErrorKey(error), "api.request_failed");
 }
@@ -127,8 +131,9 @@ TEST_F(ApiConfigurationTest, MissingKeysAreFetchedOnlyInDevelopmentBuilds) {
 class Screen : public platform::Component {};
 
 platform::Routine LoadProfile(VelmoApiClient& api, std::optional<ApiAccount>& into, bool& finished) {
-    co_await AwaitCall(api.Send<ApiAccount>("GET", "/me", std::nullopt,
-                                            [&into](std::optional<ApiAccount> reply, ApiErrorText) { into = reply; }));
+    co_await AwaitCall(
+        api.Send<ApiAccount>("GET", "/me", std::nullopt,
+                             [&into](std::optional<ApiAccount> reply, ApiErrorText) { into = reply; }));
     finished = true;
 }
 

@@ -126,7 +126,8 @@ protected:
 };
 
 TEST_F(MatchEventStreamTest, ArgumentsAreChecked) {
-    auto connect = [](std::int64_t, std::stop_token, std::chrono::steady_clock::time_point) -> MatchEventStream::Socket {
+    auto connect = [](std::int64_t, std::stop_token,
+                      std::chrono::steady_clock::time_point) -> MatchEventStream::Socket {
         throw std::runtime_error("unused");
     };
     try {
@@ -160,7 +161,8 @@ TEST_F(MatchEventStreamTest, ConnectsWithBearerAndResumesFromTheAcknowledgedCurs
     EXPECT_TRUE(first[0].social);
     EXPECT_EQ(first[0].authorization, "Bearer token-a");
     EXPECT_EQ(first[0].accountId, "account-a");
-    EXPECT_EQ(first[0].target, std::string("/api/v1/matches/") + MatchId + "/events?afterSequence=7&social=1");
+    EXPECT_EQ(first[0].target,
+              std::string("/api/v1/matches/") + MatchId + "/events?afterSequence=7&social=1");
 
     // A smaller acknowledgement never lowers the cursor, and the open connection is not touched.
     stream->AcknowledgeSnapshot(12);
@@ -227,7 +229,8 @@ TEST_F(MatchEventStreamTest, ALongLivedConnectionResetsTheBackOff) {
 
 TEST_F(MatchEventStreamTest, SeventeenMessagesBeforeAReadKeepTheFirstSixteen) {
     std::vector<SocketFrame> burst;
-    for (int i = 1; i <= 17; ++i) burst.push_back(SocketFrame::Text("{\"sequence\":" + std::to_string(i) + "}"));
+    for (int i = 1; i <= 17; ++i)
+        burst.push_back(SocketFrame::Text("{\"sequence\":" + std::to_string(i) + "}"));
     hub.OnNextConnection(MatchId, std::move(burst));
     OpenStream();
     ASSERT_TRUE(WaitFor([&] { return stream->TakeResyncRequired(); }));
@@ -257,9 +260,11 @@ class MatchEventStreamFrameTest : public MatchEventStreamTest, public ::testing:
 const std::vector<FrameCase>& FrameCases() {
     static const std::vector<FrameCase> cases = {
         {"largest", SocketFrame::Text(std::string(MatchEventStream::MaximumMessageBytes, 'a')), true},
-        {"one byte too large", SocketFrame::Text(std::string(MatchEventStream::MaximumMessageBytes + 1, 'a')), false},
+        {"one byte too large", SocketFrame::Text(std::string(MatchEventStream::MaximumMessageBytes + 1, 'a')),
+         false},
         {"fragmented", SocketFrame::Fragmented(std::string(20000, 'f') + "\xD0\x96", 1001), true},
-        {"fragmented too large", SocketFrame::Fragmented(std::string(MatchEventStream::MaximumMessageBytes + 1, 'g'), 4096), false},
+        {"fragmented too large",
+         SocketFrame::Fragmented(std::string(MatchEventStream::MaximumMessageBytes + 1, 'g'), 4096), false},
         {"binary", SocketFrame::Binary("{\"sequence\":1}"), false},
         {"empty text", SocketFrame::Text(""), true},
     };
@@ -389,8 +394,8 @@ private:
 
 TEST_F(MatchEventStreamTest, DisposeDuringAConnectEndsTheWorker) {
     SilentPeer peer;
-    stream = MatchEventStream::Open("http://127.0.0.1:" + std::to_string(peer.Port()), Credentials(), MatchId, 0,
-                                    true, timing.Make());
+    stream = MatchEventStream::Open("http://127.0.0.1:" + std::to_string(peer.Port()), Credentials(), MatchId,
+                                    0, true, timing.Make());
     ASSERT_TRUE(WaitFor([&] { return peer.accepted.load() == 1; }));
     EXPECT_EQ(stream->State(), MatchStreamState::Connecting);
     stream->Dispose();
@@ -400,8 +405,8 @@ TEST_F(MatchEventStreamTest, DisposeDuringAConnectEndsTheWorker) {
 
 TEST_F(MatchEventStreamTest, AConnectThatHangsTimesOutAndRetries) {
     SilentPeer peer;
-    stream = MatchEventStream::Open("http://127.0.0.1:" + std::to_string(peer.Port()), Credentials(), MatchId, 0,
-                                    true, timing.Make(150ms));
+    stream = MatchEventStream::Open("http://127.0.0.1:" + std::to_string(peer.Port()), Credentials(), MatchId,
+                                    0, true, timing.Make(150ms));
     EXPECT_EQ(timing.WaitForWaits(1), (std::vector<std::int64_t>{1137}));
     EXPECT_TRUE(stream->TakeResyncRequired());
     timing.Release();
@@ -459,12 +464,16 @@ TEST(MatchEventStreamEndpoint, SocketAddressOfAnOrigin) {
         {"https://[::1]:9000", false, "wss://[::1]:9000" + tail, nullptr},
         {"http://127.0.0.1:5188", false, "", "Secure websocket transport is required."},
         {"ftp://files.example.com", true, "", "Secure websocket transport is required."},
-        {"https://user:secret@api.example.com", false, "", "The API origin cannot include credentials, a query or a fragment."},
-        {"https://api.example.com/?x=1", false, "", "The API origin cannot include credentials, a query or a fragment."},
-        {"https://api.example.com#top", false, "", "The API origin cannot include credentials, a query or a fragment."},
+        {"https://user:secret@api.example.com", false, "",
+         "The API origin cannot include credentials, a query or a fragment."},
+        {"https://api.example.com/?x=1", false, "",
+         "The API origin cannot include credentials, a query or a fragment."},
+        {"https://api.example.com#top", false, "",
+         "The API origin cannot include credentials, a query or a fragment."},
         {"api.example.com", false, "", "Invalid URI: The format of the URI could not be determined."},
         {"https://:443", false, "", "Invalid URI: The format of the URI could not be determined."},
-        {"https://api.example.com:99999", false, "", "Invalid URI: The format of the URI could not be determined."},
+        {"https://api.example.com:99999", false, "",
+         "Invalid URI: The format of the URI could not be determined."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.origin);

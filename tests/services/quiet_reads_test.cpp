@@ -25,10 +25,12 @@ protected:
                                              call.Query("after").value_or("0") + "}");
         });
         server.Route("GET", "/api/v1/matches/history", [](const HttpCall&) {
-            return HttpAnswer::Json(200, R"({"matches":[{"id":"m","opponentName":"Ann","won":true}],"nextBeforeId":"c"})");
+            return HttpAnswer::Json(
+                200, R"({"matches":[{"id":"m","opponentName":"Ann","won":true}],"nextBeforeId":"c"})");
         });
         server.Route("GET", "/api/v1/matches/{id}/events", [](const HttpCall& call) {
-            return HttpAnswer::Json(200, R"([{"sequence":)" + call.Query("afterSequence").value_or("?") + "}]");
+            return HttpAnswer::Json(200,
+                                    R"([{"sequence":)" + call.Query("afterSequence").value_or("?") + "}]");
         });
     }
 
@@ -59,7 +61,8 @@ TEST_F(QuietReads, OwnerBoundReadsDeliverParsedReplies) {
     EXPECT_EQ(d.page->reactions->at(0).reaction, "wave");
 
     std::optional<MetaHistoryPage> history;
-    ASSERT_TRUE(RunUntilDone(client->TryGetMatchHistory([&](std::optional<MetaHistoryPage> p) { history = p; })));
+    ASSERT_TRUE(
+        RunUntilDone(client->TryGetMatchHistory([&](std::optional<MetaHistoryPage> p) { history = p; })));
     ASSERT_TRUE(history && history->matches);
     EXPECT_EQ(history->matches->at(0).opponentName, "Ann");
     EXPECT_EQ(client->LastRoundTripMs(), roundTrip);  // quiet reads do not measure
@@ -162,23 +165,26 @@ TEST_F(QuietReads, TransportTimeOutDeliversNone) {
 
 TEST_F(QuietReads, PresentationEventsReadRawTextAndCheckTheMatchId) {
     std::optional<ApiJsonReply> events;
-    ASSERT_TRUE(RunUntilDone(client->TryGetPresentationEvents(MatchId, 9007199254740993LL,
-                                                              [&](std::optional<ApiJsonReply> r) { events = r; })));
+    ASSERT_TRUE(RunUntilDone(client->TryGetPresentationEvents(
+        MatchId, 9007199254740993LL, [&](std::optional<ApiJsonReply> r) { events = r; })));
     ASSERT_TRUE(events);  // no token needed
     EXPECT_EQ(events->json, R"([{"sequence":9007199254740993}])");
     const auto log = server.Requests();
     ASSERT_EQ(log.size(), 1u);
-    EXPECT_EQ(log[0].target, std::string("/api/v1/matches/") + MatchId + "/events?afterSequence=9007199254740993");
+    EXPECT_EQ(log[0].target,
+              std::string("/api/v1/matches/") + MatchId + "/events?afterSequence=9007199254740993");
     EXPECT_FALSE(log[0].Header("Authorization"));
 
     SignInGuest();
     const auto token = client->CurrentIdentity().accessToken;
-    ASSERT_TRUE(RunUntilDone(client->TryGetPresentationEvents(MatchId, 0, [&](std::optional<ApiJsonReply> r) { events = r; })));
+    ASSERT_TRUE(RunUntilDone(
+        client->TryGetPresentationEvents(MatchId, 0, [&](std::optional<ApiJsonReply> r) { events = r; })));
     EXPECT_EQ(server.Requests().back().Header("Authorization"), "Bearer " + token);
 
     server.ClearRequests();
-    for (const char* bad : {"../../me", "5B2C9A1E-3D4F-4A6B-9C8D-7E6F5A4B3C2D", "00000000-0000-0000-0000-000000000000",
-                            "5b2c9a1e-3d4f-4a6b-9c8d-7e6f5a4b3c2d?x=1", ""}) {
+    for (const char* bad :
+         {"../../me", "5B2C9A1E-3D4F-4A6B-9C8D-7E6F5A4B3C2D", "00000000-0000-0000-0000-000000000000",
+          "5b2c9a1e-3d4f-4a6b-9c8d-7e6f5a4b3c2d?x=1", ""}) {
         bool delivered = false;
         events = ApiJsonReply{"left"};
         ASSERT_TRUE(RunUntilDone(client->TryGetPresentationEvents(bad, 0, [&](std::optional<ApiJsonReply> r) {

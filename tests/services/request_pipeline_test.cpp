@@ -51,7 +51,7 @@ TEST_F(RequestPipeline, ConcurrentUnauthorizedRequestsShareOneRefreshAndAreEachR
     ASSERT_TRUE(second.reply) << ApiErrorKey(second.error);
     EXPECT_EQ(server.CountRequests("POST", "/api/v1/auth/refresh"), 1u);
     EXPECT_EQ(server.CountRequests("GET", "/api/v1/me"), 4u);  // two originals, two resends
-    EXPECT_EQ(accountChanges, 0);                               // same account, new tokens
+    EXPECT_EQ(accountChanges, 0);                              // same account, new tokens
     const auto newToken = client->CurrentIdentity().accessToken;
     EXPECT_NE(newToken, oldToken);
     // The refresh carried the old bearer and the refresh token; the renewed session was stored.
@@ -111,7 +111,8 @@ TEST_F(RequestPipeline, UnauthorizedResendEndsTheSession) {
     SignInGuest();
     server.ExpireAccessTokens();
     // The refresh works, but the resend meets another 401.
-    server.Script("GET", "/api/v1/me", ScriptedReply{.status = 401, .problemCode = "unauthorized", .times = 3});
+    server.Script("GET", "/api/v1/me",
+                  ScriptedReply{.status = 401, .problemCode = "unauthorized", .times = 3});
     int expiries = 0;
     ScopedSubscription<> expired(client->SessionExpired, [&] { ++expiries; });
     MeResult me;
@@ -159,7 +160,9 @@ TEST_F(RequestPipeline, RateLimitWaitComesFromProblemThenHeader) {
     };
     for (const auto& c : cases) {
         server.Script("POST", "/api/v1/matches/x/reactions",
-                      ScriptedReply{.status = 429, .problemCode = c.code, .problemRetryAfterSeconds = c.problemSeconds,
+                      ScriptedReply{.status = 429,
+                                    .problemCode = c.code,
+                                    .problemRetryAfterSeconds = c.problemSeconds,
                                     .retryAfterHeader = c.header});
         std::optional<WireText> limitedCode;
         int limitedSeconds = -1;
@@ -209,46 +212,72 @@ TEST_F(RequestPipeline, FailuresMapToCatalogueKeys) {
 
 TEST(ProblemCodes, EveryCodeOfTheTableMapsAndOthersFallBack) {
     const std::pair<const char*, const char*> table[] = {
-        {"active_match_exists", "api.active_match"},        {"already_friends", "api.already_friends"},
-        {"link_session_required", "api.auth_flow_changed"}, {"identity_conflict", "api.email_already_linked"},
-        {"invalid_code", "api.invalid_code"},               {"invalid_email", "api.invalid_email"},
-        {"invalid_invite_code", "api.invalid_invite"},      {"invalid_display_name", "api.invalid_name"},
-        {"invalid_appeal_context", "api.invalid_report"},   {"invalid_report_target", "api.invalid_report"},
-        {"invite_already_joined", "api.invite_joined"},     {"invite_expired", "api.invite_unavailable"},
-        {"invite_not_found", "api.invite_unavailable"},     {"rematch_not_found", "api.invite_unavailable"},
-        {"account_link_required", "api.link_required"},     {"maintenance_active", "api.maintenance"},
-        {"match_not_found", "api.match_unavailable"},       {"player_busy", "api.player_busy"},
-        {"profile_not_found", "api.player_unavailable"},    {"invalid_opponent", "api.player_unavailable"},
-        {"player_unavailable", "api.player_unavailable"},   {"queue_cooldown", "api.queue_cooldown"},
-        {"replay_not_ready", "api.replay_pending"},         {"request_already_answered", "api.request_unavailable"},
-        {"request_not_found", "api.request_unavailable"},   {"restriction_not_found", "api.request_unavailable"},
-        {"season_not_closed", "api.season_pending"},        {"authentication_busy", "api.server_busy"},
-        {"rematch_limit", "api.server_busy"},               {"latency_too_high", "api.slow_connection"},
-        {"state_conflict", "api.state_changed"},            {"not_your_turn", "api.state_changed"},
-        {"match_not_active", "api.state_changed"},          {"rematch_requires_result", "api.state_changed"},
-        {"invalid_support_message", "api.support_invalid"}, {"support_limit", "api.support_limit"},
-        {"ticket_resolved", "api.ticket_closed"},           {"ticket_full", "api.ticket_full"},
-        {"ticket_not_found", "api.ticket_unavailable"},     {"protocol_update_required", "api.update_required"},
-        {"reaction_limit", "social.reaction_limit"},        {"reactions_unavailable", "social.reactions_unavailable"},
-        {"invalid_reaction", "social.reactions_unavailable"}, {"rematch_pending", "social.rematch_busy"},
-        {"rematch_expired", "social.rematch_expired"},      {"ranked_restricted", "social.restricted"},
+        {"active_match_exists", "api.active_match"},
+        {"already_friends", "api.already_friends"},
+        {"link_session_required", "api.auth_flow_changed"},
+        {"identity_conflict", "api.email_already_linked"},
+        {"invalid_code", "api.invalid_code"},
+        {"invalid_email", "api.invalid_email"},
+        {"invalid_invite_code", "api.invalid_invite"},
+        {"invalid_display_name", "api.invalid_name"},
+        {"invalid_appeal_context", "api.invalid_report"},
+        {"invalid_report_target", "api.invalid_report"},
+        {"invite_already_joined", "api.invite_joined"},
+        {"invite_expired", "api.invite_unavailable"},
+        {"invite_not_found", "api.invite_unavailable"},
+        {"rematch_not_found", "api.invite_unavailable"},
+        {"account_link_required", "api.link_required"},
+        {"maintenance_active", "api.maintenance"},
+        {"match_not_found", "api.match_unavailable"},
+        {"player_busy", "api.player_busy"},
+        {"profile_not_found", "api.player_unavailable"},
+        {"invalid_opponent", "api.player_unavailable"},
+        {"player_unavailable", "api.player_unavailable"},
+        {"queue_cooldown", "api.queue_cooldown"},
+        {"replay_not_ready", "api.replay_pending"},
+        {"request_already_answered", "api.request_unavailable"},
+        {"request_not_found", "api.request_unavailable"},
+        {"restriction_not_found", "api.request_unavailable"},
+        {"season_not_closed", "api.season_pending"},
+        {"authentication_busy", "api.server_busy"},
+        {"rematch_limit", "api.server_busy"},
+        {"latency_too_high", "api.slow_connection"},
+        {"state_conflict", "api.state_changed"},
+        {"not_your_turn", "api.state_changed"},
+        {"match_not_active", "api.state_changed"},
+        {"rematch_requires_result", "api.state_changed"},
+        {"invalid_support_message", "api.support_invalid"},
+        {"support_limit", "api.support_limit"},
+        {"ticket_resolved", "api.ticket_closed"},
+        {"ticket_full", "api.ticket_full"},
+        {"ticket_not_found", "api.ticket_unavailable"},
+        {"protocol_update_required", "api.update_required"},
+        {"reaction_limit", "social.reaction_limit"},
+        {"reactions_unavailable", "social.reactions_unavailable"},
+        {"invalid_reaction", "social.reactions_unavailable"},
+        {"rematch_pending", "social.rematch_busy"},
+        {"rematch_expired", "social.rematch_expired"},
+        {"ranked_restricted", "social.restricted"},
     };
     for (const auto& [code, key] : table) {
-        EXPECT_EQ(ApiErrorKey(VelmoApiClient::FailureForCode(std::string(code), ApiError("fallback"))), key) << code;
+        EXPECT_EQ(ApiErrorKey(VelmoApiClient::FailureForCode(std::string(code), ApiError("fallback"))), key)
+            << code;
         // Every text the table names exists in both languages.
         const auto* entry = UiCatalog::Find(key);
         ASSERT_NE(entry, nullptr) << key;
     }
     for (const char* other : {"", "STATE_CONFLICT", "state_conflict ", "unauthorized"})
-        EXPECT_EQ(ApiErrorKey(VelmoApiClient::FailureForCode(std::string(other), ApiError("fallback"))), "fallback")
+        EXPECT_EQ(ApiErrorKey(VelmoApiClient::FailureForCode(std::string(other), ApiError("fallback"))),
+                  "fallback")
             << other;
     EXPECT_EQ(ApiErrorKey(VelmoApiClient::FailureForCode(std::nullopt, ApiError("fallback"))), "fallback");
 }
 
 TEST(ProblemCodes, ThePipelinesOwnTextsExist) {
-    for (const char* key : {"api.auth_flow_cancelled", "api.auth_flow_changed", "api.invalid_response", "api.offline",
-                            "api.request_failed", "api.session_expired", "api.too_many_attempts",
-                            "api.verification_key_unavailable", "api.configuration_invalid"}) {
+    for (const char* key :
+         {"api.auth_flow_cancelled", "api.auth_flow_changed", "api.invalid_response", "api.offline",
+          "api.request_failed", "api.session_expired", "api.too_many_attempts",
+          "api.verification_key_unavailable", "api.configuration_invalid"}) {
         EXPECT_NE(UiCatalog::Find(key), nullptr) << key;
         EXPECT_FALSE(ApiError(key).Resolve(UiLanguage::English).empty()) << key;
         EXPECT_FALSE(ApiError(key).Resolve(UiLanguage::Russian).empty()) << key;
@@ -289,11 +318,13 @@ TEST_F(RequestPipeline, StaleRepliesAreNotDelivered) {
 }
 
 TEST_F(RequestPipeline, RequestsStartedSignedOutAreNotBoundToAnIdentity) {
-    server.Script("POST", "/api/v1/auth/email/request", ScriptedReply{.delaySeconds = 0.2, .passThrough = true});
+    server.Script("POST", "/api/v1/auth/email/request",
+                  ScriptedReply{.delaySeconds = 0.2, .passThrough = true});
     std::optional<EmailChallengeReply> reply;
     ApiErrorText error;
     auto call = client->Send<EmailChallengeReply>(
-        "POST", "/auth/email/request", ToJson(EmailRequest{.email = "a@b.example", .linkCurrentAccount = false}),
+        "POST", "/auth/email/request",
+        ToJson(EmailRequest{.email = "a@b.example", .linkCurrentAccount = false}),
         [&](std::optional<EmailChallengeReply> r, ApiErrorText e) {
             reply = std::move(r);
             error = std::move(e);
@@ -328,7 +359,7 @@ TEST_F(RequestPipeline, RoundTripIsMeasuredForFailedAndStaleExchangesToo) {
     server.Script("GET", "/api/v1/me", ScriptedReply{.status = 500});
     MeResult failed;
     auto call = SendMe(failed);
-    client->Update();      // sent at the current fake time
+    client->Update();       // sent at the current fake time
     clock.Advance(0.2501);  // the exchange takes 250.1 ms of real time
     ASSERT_TRUE(RunUntilDone(call));
     EXPECT_EQ(ApiErrorKey(failed.error), "api.request_failed");
@@ -382,8 +413,9 @@ TEST_F(RequestPipeline, MalformedRepliesReportInvalidResponse) {
 TEST_F(RequestPipeline, EmptyBodiesAndBareArrays) {
     server.Script("GET", "/api/v1/queue", ScriptedReply{.status = 204});
     std::optional<QueueReply> queue;
-    auto a = client->Send<QueueReply>("GET", "/queue", std::nullopt,
-                                      [&](std::optional<QueueReply> r, ApiErrorText) { queue = std::move(r); });
+    auto a =
+        client->Send<QueueReply>("GET", "/queue", std::nullopt,
+                                 [&](std::optional<QueueReply> r, ApiErrorText) { queue = std::move(r); });
     server.Script("GET", "/api/v1/matches/m/events", ScriptedReply{.status = 200, .body = "  "});
     std::optional<MatchEventsReply> noEvents;
     auto b = client->Send<MatchEventsReply>(
@@ -391,12 +423,14 @@ TEST_F(RequestPipeline, EmptyBodiesAndBareArrays) {
         [&](std::optional<MatchEventsReply> r, ApiErrorText) { noEvents = std::move(r); });
     server.Script("GET", "/api/v1/friends", ScriptedReply{.body = R"([{"id":"f1","displayName":"Ann"}])"});
     std::optional<MetaFriends> friends;
-    auto c = client->Send<MetaFriends>("GET", "/friends", std::nullopt,
-                                       [&](std::optional<MetaFriends> r, ApiErrorText) { friends = std::move(r); });
+    auto c = client->Send<MetaFriends>(
+        "GET", "/friends", std::nullopt,
+        [&](std::optional<MetaFriends> r, ApiErrorText) { friends = std::move(r); });
     server.Script("GET", "/api/v1/me/export", ScriptedReply{.status = 200});
     std::optional<ApiJsonReply> raw;
-    auto d = client->Send<ApiJsonReply>("GET", "/me/export", std::nullopt,
-                                        [&](std::optional<ApiJsonReply> r, ApiErrorText) { raw = std::move(r); });
+    auto d =
+        client->Send<ApiJsonReply>("GET", "/me/export", std::nullopt,
+                                   [&](std::optional<ApiJsonReply> r, ApiErrorText) { raw = std::move(r); });
     ASSERT_TRUE(RunUntil([&] { return a.IsDone() && b.IsDone() && c.IsDone() && d.IsDone(); }));
     ASSERT_TRUE(queue);
     EXPECT_FALSE(queue->status);
@@ -411,9 +445,9 @@ TEST_F(RequestPipeline, EmptyBodiesAndBareArrays) {
 TEST_F(RequestPipeline, CallbackThatRaisesDoesNotStopOtherRequests) {
     auto previous = Log::SetSink([](LogLevel, std::string_view) {});
     bool otherReported = false;
-    auto a = client->Send<QueueReply>("GET", "/queue", std::nullopt, [](std::optional<QueueReply>, ApiErrorText) {
-        throw std::runtime_error("screen went away");
-    });
+    auto a = client->Send<QueueReply>(
+        "GET", "/queue", std::nullopt,
+        [](std::optional<QueueReply>, ApiErrorText) { throw std::runtime_error("screen went away"); });
     auto b = client->Send<QueueReply>("GET", "/queue", std::nullopt,
                                       [&](std::optional<QueueReply>, ApiErrorText) { otherReported = true; });
     EXPECT_TRUE(RunUntil([&] { return a.IsDone() && b.IsDone(); }));

@@ -16,15 +16,17 @@ TEST(SecureSessionStore, ScopeNormalisesOriginsAndSeparatesPaths) {
     ASSERT_TRUE(base);
     EXPECT_EQ(base->size(), 64u);
     EXPECT_EQ(base->find_first_not_of("0123456789abcdef"), std::string::npos);
-    for (const char* same : {"https://api.example.test/", "https://api.example.test///", "HTTPS://API.Example.TEST",
-                             "https://api.example.test:443", "https://api.example.test/?q=1#frag"})
+    for (const char* same :
+         {"https://api.example.test/", "https://api.example.test///", "HTTPS://API.Example.TEST",
+          "https://api.example.test:443", "https://api.example.test/?q=1#frag"})
         EXPECT_EQ(SecureSessionStore::Scope(same), base) << same;
-    for (const char* other : {"http://api.example.test", "https://api.example.test:8443", "https://api.example.test/v2",
-                              "https://other.example.test"})
+    for (const char* other : {"http://api.example.test", "https://api.example.test:8443",
+                              "https://api.example.test/v2", "https://other.example.test"})
         EXPECT_NE(SecureSessionStore::Scope(other), base) << other;
-    EXPECT_NE(SecureSessionStore::Scope("https://api.example.test/a"), SecureSessionStore::Scope("https://api.example.test/A"));
-    for (const char* invalid : {"", "api.example.test", "://x", "https://", "https://host:99999", "https://ho st",
-                                "1http://host"})
+    EXPECT_NE(SecureSessionStore::Scope("https://api.example.test/a"),
+              SecureSessionStore::Scope("https://api.example.test/A"));
+    for (const char* invalid :
+         {"", "api.example.test", "://x", "https://", "https://host:99999", "https://ho st", "1http://host"})
         EXPECT_FALSE(SecureSessionStore::Scope(invalid)) << invalid;
     // SHA-256 of the UTF-8 text "http://127.0.0.1:5188".
     EXPECT_EQ(SecureSessionStore::Scope("http://127.0.0.1:5188/"),

@@ -45,7 +45,8 @@ protected:
         EXPECT_TRUE(code);
         const WireText verifyExpected = expected ? expected : client->Account()->id;
         Outcome outcome;
-        auto verify = client->VerifyEmail(*challenge->challengeId, code.value_or(""), Into(outcome), verifyExpected, link);
+        auto verify = client->VerifyEmail(*challenge->challengeId, code.value_or(""), Into(outcome),
+                                          verifyExpected, link);
         EXPECT_TRUE(RunUntilDone(verify));
         return outcome;
     }
@@ -160,7 +161,8 @@ TEST_F(SignIn, GuestGuardsAndFailures) {
     EXPECT_EQ(ApiErrorKey(changed.error), "api.auth_flow_changed");
     EXPECT_FALSE(client->Account());
 
-    server.Script("POST", "/api/v1/auth/guest", ScriptedReply{.status = 503, .problemCode = "maintenance_active"});
+    server.Script("POST", "/api/v1/auth/guest",
+                  ScriptedReply{.status = 503, .problemCode = "maintenance_active"});
     Outcome failed;
     ASSERT_TRUE(RunUntilDone(client->EnsureGuest(Into(failed))));
     EXPECT_EQ(ApiErrorKey(failed.error), "api.maintenance");
@@ -196,12 +198,14 @@ TEST_F(SignIn, LinkingTheGuestKeepsTheAccount) {
     EXPECT_EQ(client->Account()->id, guestId);
     EXPECT_EQ(client->IdentityRevision(), revision);
     EXPECT_EQ(accountChanges, 0);
-    auto stored = ParseRecord<SessionReply>(*SecureSessionStore(storage).TryRead(client->SessionStorageScope()));
+    auto stored =
+        ParseRecord<SessionReply>(*SecureSessionStore(storage).TryRead(client->SessionStorageScope()));
     ASSERT_TRUE(stored && stored->account);
     EXPECT_TRUE(stored->account->linked);
 
     const auto log = server.Requests();
-    const auto request = std::find_if(log.begin(), log.end(), [](const auto& r) { return r.path == "/api/v1/auth/email/request"; });
+    const auto request = std::find_if(log.begin(), log.end(),
+                                      [](const auto& r) { return r.path == "/api/v1/auth/email/request"; });
     ASSERT_NE(request, log.end());
     EXPECT_EQ(request->body, R"({"email":"ann@example.test","linkCurrentAccount":true})");
 }
@@ -227,8 +231,9 @@ TEST_F(SignIn, EmailSignInOnAnotherDeviceSwitchesAccount) {
         client->Account()->id)));
     ASSERT_TRUE(challenge && challenge->challengeId);
     Outcome outcome;
-    ASSERT_TRUE(RunUntilDone(client->VerifyEmail(*challenge->challengeId, *server.MailedCode("bo@example.test"),
-                                                 Into(outcome), client->Account()->id, false)));
+    ASSERT_TRUE(
+        RunUntilDone(client->VerifyEmail(*challenge->challengeId, *server.MailedCode("bo@example.test"),
+                                         Into(outcome), client->Account()->id, false)));
     ASSERT_TRUE(outcome.ok) << ApiErrorKey(outcome.error);
     EXPECT_EQ(client->Account()->id, linkedId);
     EXPECT_EQ(accountChanges, 1);
@@ -258,8 +263,9 @@ TEST_F(SignIn, LinkWithAnExpiredSessionRefreshesAndResendsTheVerification) {
     ASSERT_TRUE(challenge && challenge->challengeId);
     server.ExpireAccessTokens();  // the verification meets "link_session_required"
     Outcome outcome;
-    ASSERT_TRUE(RunUntilDone(client->VerifyEmail(*challenge->challengeId, *server.MailedCode("di@example.test"),
-                                                 Into(outcome), client->Account()->id, true)));
+    ASSERT_TRUE(
+        RunUntilDone(client->VerifyEmail(*challenge->challengeId, *server.MailedCode("di@example.test"),
+                                         Into(outcome), client->Account()->id, true)));
     ASSERT_TRUE(outcome.ok) << ApiErrorKey(outcome.error);
     EXPECT_TRUE(client->IsLinked());
     EXPECT_EQ(server.CountRequests("POST", "/api/v1/auth/refresh"), 1u);
@@ -305,13 +311,14 @@ TEST_F(SignIn, EmailFlowGuardsAndBackendErrors) {
     // Signed out with no expectation: the request signs in a guest first.
     std::optional<EmailChallengeReply> challenge;
     ASSERT_TRUE(RunUntilDone(client->RequestEmail(
-        "ed@example.test", [&](std::optional<EmailChallengeReply> r, ApiErrorText) { challenge = r; }, true, {})));
+        "ed@example.test", [&](std::optional<EmailChallengeReply> r, ApiErrorText) { challenge = r; }, true,
+        {})));
     ASSERT_TRUE(challenge && challenge->challengeId);
     EXPECT_TRUE(client->Account());
 
     Outcome wrongCode;
-    ASSERT_TRUE(RunUntilDone(
-        client->VerifyEmail(*challenge->challengeId, "000000x", Into(wrongCode), client->Account()->id, true)));
+    ASSERT_TRUE(RunUntilDone(client->VerifyEmail(*challenge->challengeId, "000000x", Into(wrongCode),
+                                                 client->Account()->id, true)));
     EXPECT_EQ(ApiErrorKey(wrongCode.error), "api.invalid_code");
 
     error = {};
@@ -329,9 +336,11 @@ TEST_F(SignIn, EmailFlowGuardsAndBackendErrors) {
 TEST_F(SignIn, LinkRequiredWithoutRefreshTokenReportsFlowChanged) {
     // A signed-in request whose verification meets "link_session_required" and has no refresh token
     // to renew with: the table's text applies.
-    client->Adopt(SessionReply{.account = ApiAccount{.id = std::string("0f1e2d3c-4b5a-4978-8695-a4b3c2d1e0f9")},
-                               .accessToken = std::string("stale"), .refreshToken = std::nullopt},
-                  false);
+    client->Adopt(
+        SessionReply{.account = ApiAccount{.id = std::string("0f1e2d3c-4b5a-4978-8695-a4b3c2d1e0f9")},
+                     .accessToken = std::string("stale"),
+                     .refreshToken = std::nullopt},
+        false);
     server.Script("POST", "/api/v1/auth/email/verify",
                   ScriptedReply{.status = 403, .problemCode = "link_session_required"});
     Outcome outcome;

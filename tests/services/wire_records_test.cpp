@@ -10,7 +10,8 @@ namespace velmo {
 namespace {
 
 TEST(WireRecords, MissingKeysTakeDefaultsAndUnknownKeysAreIgnored) {
-    auto reply = ParseRecord<SessionReply>(R"({"accessToken":"a","surprise":{"deep":[1,2,3]},"refreshToken":null})");
+    auto reply =
+        ParseRecord<SessionReply>(R"({"accessToken":"a","surprise":{"deep":[1,2,3]},"refreshToken":null})");
     ASSERT_TRUE(reply);
     EXPECT_FALSE(reply->account);
     EXPECT_EQ(reply->accessToken, "a");
@@ -40,7 +41,8 @@ TEST(WireRecords, SixtyFourBitCountsSurviveRoundTrip) {
     MetaReplayEvent event;
     event.sequence = 9007199254740993LL;  // not representable as a double
     ApiAccount account;
-    account.outcomes = ApiAccountOutcomes{.oinWins = 5000000000LL, .oinLosses = -1, .marsWins = 0, .marsLosses = 7};
+    account.outcomes =
+        ApiAccountOutcomes{.oinWins = 5000000000LL, .oinLosses = -1, .marsWins = 0, .marsLosses = 7};
 
     auto matchBack = ParseRecord<MatchReply>(ToJson(match));
     auto eventBack = ParseRecord<MetaReplayEvent>(ToJson(event));
@@ -60,10 +62,11 @@ TEST(WireRecords, WriterWritesEveryFieldInDeclarationOrderWithNulls) {
     session.account = ApiAccount{};
     session.account->id = "11111111-2222-4333-8444-555555555555";
     session.accessToken = "tok";
-    EXPECT_EQ(ToJson(session),
-              R"({"account":{"id":"11111111-2222-4333-8444-555555555555","displayName":null,"avatarId":null,)"
-              R"("badgeId":null,"badgeEdition":null,"badgeLeague":null,"badgeSeason":0,"linked":false,"rating":0,)"
-              R"("ratedGames":0,"wins":0,"outcomes":null},"accessToken":"tok","refreshToken":null})");
+    EXPECT_EQ(
+        ToJson(session),
+        R"({"account":{"id":"11111111-2222-4333-8444-555555555555","displayName":null,"avatarId":null,)"
+        R"("badgeId":null,"badgeEdition":null,"badgeLeague":null,"badgeSeason":0,"linked":false,"rating":0,)"
+        R"("ratedGames":0,"wins":0,"outcomes":null},"accessToken":"tok","refreshToken":null})");
     EXPECT_EQ(ToJson(EmailRequest{.email = "a@b.c", .linkCurrentAccount = true}),
               R"({"email":"a@b.c","linkCurrentAccount":true})");
     EXPECT_EQ(ToJson(EmptyReply{}), "{}");
@@ -110,7 +113,8 @@ TEST(WireRecords, BareArraysParseOnlyThroughWrapping) {
     ASSERT_TRUE(empty && empty->items);
     EXPECT_TRUE(empty->items->empty());
     EXPECT_FALSE(ParseWrappedArray<MetaFriends>(MetaFriends::WrapKey, R"({"items":[]})"));
-    auto friends = ParseWrappedArray<MetaFriends>(MetaFriends::WrapKey, R"([{"id":"f","displayName":"Ann"}])");
+    auto friends =
+        ParseWrappedArray<MetaFriends>(MetaFriends::WrapKey, R"([{"id":"f","displayName":"Ann"}])");
     ASSERT_TRUE(friends && friends->items);
     EXPECT_EQ(friends->items->at(0).displayName, "Ann");
 }

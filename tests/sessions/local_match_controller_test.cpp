@@ -45,6 +45,23 @@ TEST(LocalMatchRollDie, BytesAbove251AreDrawnAgain) {
     EXPECT_EQ(LocalMatchController::RollDie(source), 1);
 }
 
+TEST_F(LocalSession, WithoutAByteSourceTheDiceComeFromTheSystem) {
+    LocalMatchController::Services services;
+    services.Clock = &harness.clock;
+    services.Preferences = &harness.preferences;
+    services.DataFolder = harness.folder.Path();
+    LocalMatchController system(std::move(services));
+    system.Configure(BotDifficulty::Beginner, true);
+    for (int game = 0; game < 20; ++game) {
+        system.StartNew();
+        const auto dice = system.Dice();
+        EXPECT_NE(dice.First(), dice.Second());
+        EXPECT_TRUE(dice.First() >= 1 && dice.First() <= 6 && dice.Second() >= 1 && dice.Second() <= 6);
+        EXPECT_EQ(system.State()->FirstPlayer(),
+                  dice.Second() > dice.First() ? Player::Black : Player::White);
+    }
+}
+
 TEST_F(LocalSession, NothingIsPublishedBeforeAGame) {
     EventLog log(*session);
     session->CancelSelection();
@@ -196,11 +213,24 @@ TEST_F(LocalSession, RefusedGesturesNameTheirReason) {
         {"no checker", start, 3, 5, {{4, 7}}, "Select one of your checkers"},
         {"head", start, 3, 5, {{0, 3}, {0, 5}}, "One checker from the head per turn"},
         {"complete", start, 3, 5, {{0, 3}, {3, 8}, {8, 11}}, "Turn ready — tap the puck or dice"},
-        {"opponent", "[14,0,0,0,-1,0,1,0,0,0,0,0,-14,0,0,0,0,0,0,0,0,0,0,0]", 4, 5, {{0, 4}},
+        {"opponent",
+         "[14,0,0,0,-1,0,1,0,0,0,0,0,-14,0,0,0,0,0,0,0,0,0,0,0]",
+         4,
+         5,
+         {{0, 4}},
          "The opponent occupies this point"},
-        {"not home", "[0,0,0,0,0,0,0,0,0,0,0,0,-15,0,0,0,0,1,0,0,0,0,0,14]", 1, 6, {{23, -1}},
+        {"not home",
+         "[0,0,0,0,0,0,0,0,0,0,0,0,-15,0,0,0,0,1,0,0,0,0,0,14]",
+         1,
+         6,
+         {{23, -1}},
          "Bring every checker home before bearing off"},
-        {"higher", "[15,0,0,-15,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0]", 1, 2, {{0, 1}}, "Use the higher die: 2"},
+        {"higher",
+         "[15,0,0,-15,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0]",
+         1,
+         2,
+         {{0, 1}},
+         "Use the higher die: 2"},
         {"mismatch", start, 3, 5, {{0, 4}}, "The remaining dice cannot reach this point"},
     };
     for (const auto& c : cases) {
@@ -308,7 +338,8 @@ TEST_F(LocalSession, UndoTakesBackTheLastGesture) {
     EXPECT_EQ(presentation->Kind, BoardPresentationKind::Moves);
     EXPECT_EQ(presentation->Steps, (std::vector<BoardMoveStep>{{1, 5, 4, 1}, {1, 4, 3, 1}}));
     EXPECT_EQ(presentation->BeforePoints, before->Points);
-    EXPECT_EQ(log.entries, (std::vector<std::string>{"Changed@" + std::to_string(session->UserActionRevision())}));
+    EXPECT_EQ(log.entries,
+              (std::vector<std::string>{"Changed@" + std::to_string(session->UserActionRevision())}));
     session->UndoAll();
     EXPECT_TRUE(session->Draft().empty());
     EXPECT_FALSE(session->CanUndo());
@@ -471,6 +502,29 @@ TEST_F(LocalSession, ConfirmingAgainstTheComputerShowsTheRollWithoutFlights) {
     EXPECT_EQ(presentation->FirstDie, 2);
     EXPECT_EQ(session->Dice(), Dice(2, 2));
     harness.RunUntilIdle(*session);
+}
+
+TEST_F(LocalSession, TheLoadedGameIsSummarised) {
+    StartHotseat(5, 3);
+    int moved = 0;
+    ScopedSubscription<> counting(session->CheckerMoved(), [&] { ++moved; });
+    session->MoveFromTo(0, 3);
+    EXPECT_EQ(moved, 1);
+    auto summary = session->CurrentGameSummary();
+    ASSERT_TRUE(summary);
+    EXPECT_TRUE(summary->Hotseat);
+    EXPECT_EQ(summary->Difficulty, BotDifficulty::Intermediate);
+    EXPECT_EQ(summary->Ply, 0);
+    EXPECT_EQ(summary->CurrentPlayerIndex, 0);
+    EXPECT_EQ(summary->DraftStepCount, 1);
+    EXPECT_FALSE(summary->IsCompleted);
+    EXPECT_EQ(session->SavedGameSummary()->DraftStepCount, 1);
+    EXPECT_EQ(session->ConnectionLabel(), "Saved on this device");
+    EXPECT_EQ(session->OwnOff(), 0);
+    EXPECT_EQ(session->LessonLanguage(), TrainingLanguage::English);
+    GameLocale::SetLanguage(UiLanguage::Russian);
+    EXPECT_EQ(session->LessonLanguage(), TrainingLanguage::Russian);
+    GameLocale::SetLanguage(UiLanguage::English);
 }
 
 TEST_F(LocalSession, LabelsFollowTheLanguage) {

@@ -2,10 +2,10 @@
 // against a scripted player, and two players on one device. Every published snapshot is checked
 // against the rules and against a fresh session resumed from the save file.
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <random>
-
-#include <gtest/gtest.h>
 
 #include "rules/heuristic_bot.h"
 #include "sessions/match_view_data.h"
@@ -20,7 +20,8 @@ using testing::SessionHarness;
 // Checks run on every Changed.
 class SnapshotAuditor {
 public:
-    SnapshotAuditor(SessionHarness& harness, LocalMatchController& session) : harness(harness), session(session) {
+    SnapshotAuditor(SessionHarness& harness, LocalMatchController& session)
+        : harness(harness), session(session) {
         subscription = ScopedSubscription<>(session.Changed(), [this] { Audit(); });
     }
     int audits = 0;
@@ -83,7 +84,8 @@ private:
                 return std::equal(turn.Steps().begin(), turn.Steps().end(), draft.begin(), draft.end());
             }));
             auto drafted = RulesEngine::ApplyTurn(state, session.Dice(), TurnMove(draft));
-            for (int p = 0; p < 24; ++p) EXPECT_EQ((*drafted)[p], snapshot->Points[static_cast<std::size_t>(p)]);
+            for (int p = 0; p < 24; ++p)
+                EXPECT_EQ((*drafted)[p], snapshot->Points[static_cast<std::size_t>(p)]);
         }
 
         // A fresh session resumed from the file holds the same game.
@@ -150,15 +152,16 @@ public:
                     session.SelectDie(Pick(dice));
                     session.PressPoint(source);
                     auto selected = session.Snapshot();
-                    if (selected->SelectedPoint != source) break;  // refused: this checker cannot use that die
+                    if (selected->SelectedPoint != source)
+                        break;  // refused: this checker cannot use that die
                     ASSERT_FALSE(selected->MoveTargets.empty());
                     auto target = selected->MoveTargets.front();
                     ASSERT_TRUE(session.MoveFromTo(source, target.Point));
                     break;
                 }
                 default: {  // drag to one of the checker's destinations
-                    auto routes = TurnDraftOptions::Routes(*RulesEngine::GetLegalTurns(session.State(), session.Dice()),
-                                                           draft, source, 0);
+                    auto routes = TurnDraftOptions::Routes(
+                        *RulesEngine::GetLegalTurns(session.State(), session.Dice()), draft, source, 0);
                     ASSERT_FALSE(routes.empty());
                     ASSERT_TRUE(session.MoveFromTo(source, routes[random() % routes.size()].Destination()));
                     break;
@@ -193,8 +196,9 @@ private:
     // A refused gesture leaves the draft and the published snapshot as they were.
     void TryRefused(const BoardSnapshot& snapshot) {
         for (int point = 0; point < 24; ++point) {
-            const bool own = session.State()->ToMove() == Player::White ? snapshot.Points[static_cast<std::size_t>(point)] > 0
-                                                                        : snapshot.Points[static_cast<std::size_t>(point)] < 0;
+            const bool own = session.State()->ToMove() == Player::White
+                                 ? snapshot.Points[static_cast<std::size_t>(point)] > 0
+                                 : snapshot.Points[static_cast<std::size_t>(point)] < 0;
             if (own) continue;
             auto draft = session.Draft();
             auto published = session.Snapshot();
@@ -252,14 +256,16 @@ TEST_P(ComputerGames, ASeededGameRunsToAResult) {
     EXPECT_GT(player.turns, 10);
     EXPECT_GT(auditor.audits, player.turns);
     const auto& result = *session->State()->Result();
-    EXPECT_EQ(session->Status(), std::string(result.Winner() == Player::White ? "You won" : "Your opponent won") +
-                                     (result.Kind() == GameResultKind::Mars ? " · mars" : ""));
+    EXPECT_EQ(session->Status(),
+              std::string(result.Winner() == Player::White ? "You won" : "Your opponent won") +
+                  (result.Kind() == GameResultKind::Mars ? " · mars" : ""));
     EXPECT_TRUE(session->HasCompletedSave());
     EXPECT_TRUE(session->HasRecordedStatistics());
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, ComputerGames,
-                         ::testing::Values(Level{BotDifficulty::Beginner, 11}, Level{BotDifficulty::Intermediate, 12},
+                         ::testing::Values(Level{BotDifficulty::Beginner, 11},
+                                           Level{BotDifficulty::Intermediate, 12},
                                            Level{BotDifficulty::Expert, 13}));
 
 TEST(TwoPlayerGames, BothSidesAreDraftedOnTheDevice) {

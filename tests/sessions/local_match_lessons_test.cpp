@@ -20,7 +20,8 @@ struct Lessons : ::testing::Test {
         const auto before = session->Draft().size();
         session->SelectDie(step.Die());
         ASSERT_TRUE(session->MoveFromTo(step.From(), step.To())) << step;
-        if (!session->PendingMoveChoices().empty()) session->ChooseMoveChoice(MoveChoice::MakeId(std::vector{step}));
+        if (!session->PendingMoveChoices().empty())
+            session->ChooseMoveChoice(MoveChoice::MakeId(std::vector{step}));
         ASSERT_EQ(session->Draft().size(), before + 1);
         ASSERT_EQ(session->Draft().back(), step);
     }
@@ -35,7 +36,8 @@ TEST_F(Lessons, AGuidanceFollowingPlayerSolvesEveryLesson) {
         SCOPED_TRACE(lessons[static_cast<std::size_t>(index)].Id());
         session->StartLesson(index);
         EXPECT_EQ(session->LessonIndex(), index);
-        EXPECT_EQ(session->Status(), LearningCopy::For(lessons[static_cast<std::size_t>(index)].Objective()).Resolve());
+        EXPECT_EQ(session->Status(),
+                  LearningCopy::For(lessons[static_cast<std::size_t>(index)].Objective()).Resolve());
         EXPECT_TRUE(session->Snapshot()->InputEnabled);
         for (int guard = 0; guard < 8; ++guard) {
             auto guide = session->ReadLessonGuidance();
@@ -59,7 +61,8 @@ TEST_F(Lessons, AGuidanceFollowingPlayerSolvesEveryLesson) {
         EXPECT_TRUE(session->RemainingDice().empty());
         EXPECT_EQ(session->Snapshot()->Points, drafted);
         EXPECT_EQ(session->ReadLessonGuidance(), LessonGuidance());
-        EXPECT_TRUE(LocalMatchController::IsLessonCompleted(harness.preferences, lessons[static_cast<std::size_t>(index)].Id()));
+        EXPECT_TRUE(LocalMatchController::IsLessonCompleted(harness.preferences,
+                                                            lessons[static_cast<std::size_t>(index)].Id()));
     }
     EXPECT_EQ(goalsRejected, 0);
     EXPECT_EQ(LocalMatchController::CompletedLessons(harness.preferences), 20);

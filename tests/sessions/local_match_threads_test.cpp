@@ -1,11 +1,11 @@
 // The computer's turn on a worker: the minimum delay, slow searches, failures, cancellation by a new
 // game and destruction while a search runs.
 
+#include <gtest/gtest.h>
+
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
-
-#include <gtest/gtest.h>
 
 #include "platform/core/component_host.h"
 #include "rules/cancellation.h"

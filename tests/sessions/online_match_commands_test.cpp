@@ -8,8 +8,8 @@
 
 #include "common/errors.h"
 #include "localisation/l.h"
-#include "platform/core/guid.h"
 #include "online_match_harness.h"
+#include "platform/core/guid.h"
 
 namespace velmo::testing {
 namespace {
@@ -19,12 +19,14 @@ class OnlineMatchCommands : public OnlineMatchFixture {};
 // How the backend answers the first turn request.
 struct TurnFault {
     const char* name;
-    bool applyFirst;              // the backend applies the turn before failing the answer
+    bool applyFirst;               // the backend applies the turn before failing the answer
     backend::ScriptedReply reply;  // the failed answer
-    std::size_t minimumPosts;     // turn requests at least, all of them under one id
+    std::size_t minimumPosts;      // turn requests at least, all of them under one id
 };
 
-void PrintTo(const TurnFault& value, std::ostream* out) { *out << value.name; }
+void PrintTo(const TurnFault& value, std::ostream* out) {
+    *out << value.name;
+}
 
 class OnlineTurnFaults : public OnlineMatchFixture, public ::testing::WithParamInterface<TurnFault> {};
 
@@ -40,7 +42,8 @@ TEST_P(OnlineTurnFaults, AFailedTurnRequestIsAppliedOnceAndOnlyResentUnderItsOwn
             auto request = ParseRecord<TurnRequest>(call.body);
             auto outcome = store.Turn(call.Param("id"), *who.accountId, *request);
             if ((*calls)++ == 0) return backend::HttpAnswer::Problem(500, "internal");
-            return outcome.Ok() ? backend::HttpAnswer::Json(200, "{}") : backend::HttpAnswer::Problem(409, outcome.code);
+            return outcome.Ok() ? backend::HttpAnswer::Json(200, "{}")
+                                : backend::HttpAnswer::Problem(409, outcome.code);
         });
     } else {
         server.Script("POST", Path("/turns"), fault.reply);
@@ -69,11 +72,11 @@ TEST_P(OnlineTurnFaults, AFailedTurnRequestIsAppliedOnceAndOnlyResentUnderItsOwn
 
 INSTANTIATE_TEST_SUITE_P(
     Faults, OnlineTurnFaults,
-    ::testing::Values(TurnFault{"AppliedThenServerError", true, {}, 1},
-                      TurnFault{"ServerErrorBeforeApplying", false, backend::ScriptedReply{.status = 500}, 2},
-                      TurnFault{"ConnectionDropped", false, backend::ScriptedReply{.dropConnection = true}, 2},
-                      TurnFault{"SlowAnswer", false, backend::ScriptedReply{.delaySeconds = 0.4, .passThrough = true},
-                                1}),
+    ::testing::Values(
+        TurnFault{"AppliedThenServerError", true, {}, 1},
+        TurnFault{"ServerErrorBeforeApplying", false, backend::ScriptedReply{.status = 500}, 2},
+        TurnFault{"ConnectionDropped", false, backend::ScriptedReply{.dropConnection = true}, 2},
+        TurnFault{"SlowAnswer", false, backend::ScriptedReply{.delaySeconds = 0.4, .passThrough = true}, 1}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(OnlineMatchCommands, ARefusedTurnIsDroppedOnceTheMatchIsSeenUnmovedAndTheDraftStays) {
@@ -107,7 +110,8 @@ TEST_F(OnlineMatchCommands, ARefusedTurnIsDroppedOnceTheMatchIsSeenUnmovedAndThe
 TEST_F(OnlineMatchCommands, ASlowBackendNeverHasTwoFetchesOrTwoTurnRequestsUnderWay) {
     auto* player = StartAgainstHouse(0);
     ASSERT_TRUE(RunUntilOwnTurn(*player));
-    server.Script("GET", Path("/snapshot"), backend::ScriptedReply{.delaySeconds = 0.3, .passThrough = true, .times = 4});
+    server.Script("GET", Path("/snapshot"),
+                  backend::ScriptedReply{.delaySeconds = 0.3, .passThrough = true, .times = 4});
     server.Script("POST", Path("/turns"), backend::ScriptedReply{.delaySeconds = 0.5, .passThrough = true});
     const auto before = server.CountRequests("GET", Path("/snapshot"));
     const auto sequence = player->Session().Document()->sequence;
@@ -148,7 +152,8 @@ TEST_F(OnlineMatchCommands, AQueuedResignationIsRenewedWhenTheMatchMovedBeforeIt
         request.commandId = platform::Guid::NewV4().ToString();
         request.expectedSequence = store.Sequence(matchId);
         std::vector<StepRequest> steps;
-        for (const auto& step : (*turns)[0].Steps()) steps.push_back(StepRequest{step.From(), step.To(), step.Die()});
+        for (const auto& step : (*turns)[0].Steps())
+            steps.push_back(StepRequest{step.From(), step.To(), step.Die()});
         request.steps = steps;
         ASSERT_TRUE(store.Turn(matchId, AccountOf(*player), request).Ok());
     });
@@ -156,7 +161,8 @@ TEST_F(OnlineMatchCommands, AQueuedResignationIsRenewedWhenTheMatchMovedBeforeIt
     std::vector<std::int64_t> sequences;
     for (const auto& request : server.Requests())
         if (request.method == "POST" && request.path == Path("/resign"))
-            sequences.push_back(nlohmann::json::parse(request.body).at("expectedSequence").get<std::int64_t>());
+            sequences.push_back(
+                nlohmann::json::parse(request.body).at("expectedSequence").get<std::int64_t>());
     const auto ids = CommandIds("/resign");
     ASSERT_GE(ids.size(), 2u);
     EXPECT_EQ(sequences.front(), issued);
@@ -183,12 +189,14 @@ TEST_F(OnlineMatchCommands, ResumingAfterARestartRebindsTheMatchWithItsPinnedCom
     EXPECT_EQ(CommandIds("/ready").size(), 1u);  // the seat is ready: no second ready command
 
     // A backend that now claims another commitment, validly signed, is caught by the stored pin.
-    server.Script("GET", Path("/snapshot"), backend::ScriptedReply{
-        .body = TamperedSnapshot(matchId, [&](MatchReply& reply) {
-            reply.commitment = std::string(64, 'a');
-            reply.sequence += 1;
-            Resign(reply);
-        }), .times = -1});
+    server.Script("GET", Path("/snapshot"),
+                  backend::ScriptedReply{.body = TamperedSnapshot(matchId,
+                                                                  [&](MatchReply& reply) {
+                                                                      reply.commitment = std::string(64, 'a');
+                                                                      reply.sequence += 1;
+                                                                      Resign(reply);
+                                                                  }),
+                                         .times = -1});
     ASSERT_TRUE(RunUntil([&] { return player->Session().IsHalted(); }, {player}));
     EXPECT_EQ(player->Session().Status(), L::T("online.commitment_changed").Resolve());
 }
@@ -207,8 +215,9 @@ TEST_F(OnlineMatchCommands, BeginRefusesIdsThatAreNotCanonical) {
     const auto id = platform::Guid::NewV4().ToString();
     std::string upper = id;
     for (auto& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    for (const std::string& bad : std::vector<std::string>{upper, "{" + id + "}", std::string("00000000-0000-0000-0000-000000000000"),
-                                   std::string("../me"), std::string()}) {
+    for (const std::string& bad :
+         std::vector<std::string>{upper, "{" + id + "}", std::string("00000000-0000-0000-0000-000000000000"),
+                                  std::string("../me"), std::string()}) {
         EXPECT_THROW(player->Session().Begin(*player->client, bad), ArgumentError) << bad;
     }
     EXPECT_FALSE(player->Session().HasMatch());

@@ -8,18 +8,18 @@
 #include <chrono>
 #include <condition_variable>
 #include <deque>
-#include <mutex>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "backend/event_socket.h"
 #include "backend/house_opponent.h"
 #include "backend/match_routes.h"
 #include "backend/match_store.h"
-#include "backend/event_socket.h"
 #include "backend/test_backend.h"
 #include "common/preference_store.h"
 #include "platform/core/component_host.h"
@@ -33,7 +33,9 @@
 
 namespace velmo::testing {
 
-inline std::string JsonString(const std::string& text) { return nlohmann::json(text).dump(); }
+inline std::string JsonString(const std::string& text) {
+    return nlohmann::json(text).dump();
+}
 
 // Stream back-off in real milliseconds rather than seconds, so that reconnects happen within a test.
 inline MatchStreamTiming QuickStreamTiming() {
@@ -53,7 +55,8 @@ inline MatchStreamTiming QuickStreamTiming() {
 struct OnlinePlayer {
     // `streamOrigin` empty: the session has no live stream and fetches on the 2-second schedule.
     OnlinePlayer(const std::string& appConfig, IPreferenceStore* sharedPreferences, std::string streamOrigin)
-        : preferences(sharedPreferences ? sharedPreferences : &ownPreferences), streamOrigin(std::move(streamOrigin)) {
+        : preferences(sharedPreferences ? sharedPreferences : &ownPreferences),
+          streamOrigin(std::move(streamOrigin)) {
         client = std::make_unique<VelmoApiClient>(
             VelmoApiClientSetup{.appConfig = appConfig, .clock = &clock, .secureStorage = &storage});
         MakeSession();
@@ -72,9 +75,11 @@ struct OnlinePlayer {
             };
         else
             opener = MatchEventStreamFeed::Opener(*client, streamOrigin, QuickStreamTiming());
-        session = host->AddComponent(std::make_unique<OnlineMatchController>(OnlineMatchController::Services{
-            .Clock = &clock, .Preferences = preferences, .Reachability = [this] { return reachability; },
-            .OpenEvents = opener}));
+        session = host->AddComponent(std::make_unique<OnlineMatchController>(
+            OnlineMatchController::Services{.Clock = &clock,
+                                            .Preferences = preferences,
+                                            .Reachability = [this] { return reachability; },
+                                            .OpenEvents = opener}));
         session->OnEnable();
     }
 
@@ -132,7 +137,6 @@ protected:
         for (auto& [matchId, message] : sending) hub.Push(matchId, backend::SocketFrame::Text(message));
     }
 
-
     std::string AppConfig() const {
         return R"({"apiBaseUrl":")" + server.Origin() + R"(/","fairnessPublicKeyPem":)" +
                JsonString(server.SigningKeyPem()) + "}";
@@ -140,7 +144,8 @@ protected:
 
     OnlinePlayer* NewPlayer(IPreferenceStore* preferences = nullptr) {
         players.push_back(std::make_unique<OnlinePlayer>(
-            AppConfig(), preferences, streaming ? "http://127.0.0.1:" + std::to_string(hub.Port()) : std::string()));
+            AppConfig(), preferences,
+            streaming ? "http://127.0.0.1:" + std::to_string(hub.Port()) : std::string()));
         auto* player = players.back().get();
         bool done = false;
         bool ok = false;
@@ -168,7 +173,8 @@ protected:
     }
 
     // Runs frames of every player until `done` holds; false after `realSeconds` of real time.
-    bool RunUntil(const std::function<bool()>& done, std::vector<OnlinePlayer*> players, double realSeconds = 20) {
+    bool RunUntil(const std::function<bool()>& done, std::vector<OnlinePlayer*> players,
+                  double realSeconds = 20) {
         const auto limit = std::chrono::steady_clock::now() + std::chrono::duration<double>(realSeconds);
         while (!done()) {
             if (std::chrono::steady_clock::now() > limit) return false;
@@ -266,8 +272,9 @@ protected:
 
     // Waits until the device user may draft.
     bool RunUntilOwnTurn(OnlinePlayer& player) {
-        return RunUntil([&] { return player.Session().Snapshot() && player.Session().Snapshot()->InputEnabled; },
-                        {&player});
+        return RunUntil(
+            [&] { return player.Session().Snapshot() && player.Session().Snapshot()->InputEnabled; },
+            {&player});
     }
 
     std::string Path(const std::string& tail) const { return "/api/v1/matches/" + matchId + tail; }

@@ -76,8 +76,9 @@ TEST_F(OnlineMatchPlay, ResigningAgainstTheHouseLosesWithVerifiedDice) {
     const auto id = CreateMatch(AccountOf(*player), house);
     autoPlay = false;
     player->Session().Begin(*player->client, id);
-    ASSERT_TRUE(RunUntil([&] { return player->Session().Document() && player->Session().Document()->status == "active"; },
-                         {player}));
+    ASSERT_TRUE(RunUntil(
+        [&] { return player->Session().Document() && player->Session().Document()->status == "active"; },
+        {player}));
     player->Session().Resign();
     EXPECT_EQ(player->Session().Status(), "Confirming the game result");
     EXPECT_FALSE(player->Session().Snapshot()->InputEnabled);

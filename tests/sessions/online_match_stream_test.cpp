@@ -20,15 +20,16 @@ TEST_F(OnlineMatchStream, TwoClientsFollowTheStreamAndRecoverFromADroppedSocket)
     matchId = CreateMatch(AccountOf(*white), AccountOf(*black));
     white->Session().Begin(*white->client, matchId);
     black->Session().Begin(*black->client, matchId);
-    ASSERT_TRUE(RunUntil([&] { return white->Session().EventStreamConnected() && black->Session().EventStreamConnected(); },
-                         {white, black}, 5)) << [&] {
-        std::string seen;
-        for (const auto& record : hub.Connections())
-            seen += record.target + " -> " + std::to_string(record.refusedStatus) + "; ";
-        return seen;
-    }();
+    ASSERT_TRUE(RunUntil(
+        [&] { return white->Session().EventStreamConnected() && black->Session().EventStreamConnected(); },
+        {white, black}, 5))
+        << [&] {
+               std::string seen;
+               for (const auto& record : hub.Connections())
+                   seen += record.target + " -> " + std::to_string(record.refusedStatus) + "; ";
+               return seen;
+           }();
     EXPECT_EQ(white->Session().ConnectionLabel(), "Connected");
-
 
     // With the stream up the schedule is thirty seconds: a turn reaches the other seat because the
     // stream announced it.
@@ -36,20 +37,24 @@ TEST_F(OnlineMatchStream, TwoClientsFollowTheStreamAndRecoverFromADroppedSocket)
                          {white, black}));
     autoPlay = false;
     OnlinePlayer* mover = nullptr;
-    ASSERT_TRUE(RunUntil([&] {
-        for (auto* p : {white, black})
-            if (p->Session().Snapshot()->InputEnabled) mover = p;
-        return mover != nullptr;
-    }, {white, black}));
+    ASSERT_TRUE(RunUntil(
+        [&] {
+            for (auto* p : {white, black})
+                if (p->Session().Snapshot()->InputEnabled) mover = p;
+            return mover != nullptr;
+        },
+        {white, black}));
     OnlinePlayer* waiter = mover == white ? black : white;
     ASSERT_TRUE(DraftFirstLegalTurn(mover->Session()));
     const auto drafted = mover->Session().Document()->sequence;
     mover->Session().Confirm();
     std::int64_t applied = 0;
-    ASSERT_TRUE(RunUntil([&] {
-        server.Exclusive([&] { applied = store.Sequence(matchId); });
-        return applied > drafted;
-    }, {white, black}));
+    ASSERT_TRUE(RunUntil(
+        [&] {
+            server.Exclusive([&] { applied = store.Sequence(matchId); });
+            return applied > drafted;
+        },
+        {white, black}));
     const double sent = waiter->clock.RealtimeSinceStartup();
     ASSERT_TRUE(RunUntil([&] { return waiter->Session().Document()->sequence >= applied; }, {white, black}));
     // Far sooner than the thirty-second schedule that holds while the stream is up.
@@ -67,10 +72,13 @@ TEST_F(OnlineMatchStream, TwoClientsFollowTheStreamAndRecoverFromADroppedSocket)
     watch(white);
     watch(black);
     hub.Push(matchId, backend::SocketFrame::Drop());
-    ASSERT_TRUE(RunUntil([&] {
-        return hub.Connections().size() >= connections + 2 && white->Session().EventStreamConnected() &&
-               black->Session().EventStreamConnected() && white->Session().IsConnected() && black->Session().IsConnected();
-    }, {white, black}));
+    ASSERT_TRUE(RunUntil(
+        [&] {
+            return hub.Connections().size() >= connections + 2 && white->Session().EventStreamConnected() &&
+                   black->Session().EventStreamConnected() && white->Session().IsConnected() &&
+                   black->Session().IsConnected();
+        },
+        {white, black}));
     EXPECT_GE(inputOffWhileDown, 2);
     // The new connections resume after the last acknowledged snapshot.
     const auto records = hub.Connections();
@@ -128,10 +136,11 @@ protected:
             OnlineMatchController::Services{.Clock = &player->clock,
                                             .Preferences = player->preferences,
                                             .Reachability = [this] { return player->reachability; },
-                                            .OpenEvents = [this](const std::string&, std::int64_t after) {
-                                                opened.push_back(after);
-                                                return std::make_unique<ScriptedFeed>(feed);
-                                            }}));
+                                            .OpenEvents =
+                                                [this](const std::string&, std::int64_t after) {
+                                                    opened.push_back(after);
+                                                    return std::make_unique<ScriptedFeed>(feed);
+                                                }}));
         ASSERT_TRUE(player->Session().TryResume(*player->client));
         ASSERT_TRUE(RunUntil([&] { return player->Session().EventStreamConnected(); }, {player}));
         RunFrames(3, {player});
@@ -173,8 +182,9 @@ TEST_F(OnlineStreamPump, OnlyANewerSequenceAsksForAFetch) {
 }
 
 TEST_F(OnlineStreamPump, InvalidMessagesReconnectTheStreamAndForceAFetch) {
-    for (const char* message : {"not json", R"({"sequence":0,"kind":"turn"})", R"({"sequence":-1,"kind":"turn"})",
-                                R"({"sequence":4,"kind":""})", R"({"sequence":4})", R"([1,2])"}) {
+    for (const char* message :
+         {"not json", R"({"sequence":0,"kind":"turn"})", R"({"sequence":-1,"kind":"turn"})",
+          R"({"sequence":4,"kind":""})", R"({"sequence":4})", R"([1,2])"}) {
         const auto reconnects = feed->reconnects;
         const auto before = Fetches();
         feed->messages.push_back(message);

@@ -17,7 +17,9 @@ struct SnapshotTamper {
     const char* message;  // the halting status key
 };
 
-void PrintTo(const SnapshotTamper& value, std::ostream* out) { *out << value.name; }
+void PrintTo(const SnapshotTamper& value, std::ostream* out) {
+    *out << value.name;
+}
 
 class TamperedSnapshots : public OnlineMatchFixture, public ::testing::WithParamInterface<SnapshotTamper> {
 public:
@@ -29,13 +31,18 @@ TEST_P(TamperedSnapshots, HaltWithTheirOwnMessage) {
     auto* player = StartAgainstHouse(0);
     ASSERT_TRUE(player->Session().IsConnected());
     const auto held = player->Session().Snapshot();
-    server.Script("GET", Path("/snapshot"), backend::ScriptedReply{
-        .body = TamperedSnapshot(matchId, [&](MatchReply& reply) {
-            reply.sequence += 1;  // a newer snapshot, so that every check applies
-            tamper.change(reply, *this);
-        }), .times = -1});
+    server.Script("GET", Path("/snapshot"),
+                  backend::ScriptedReply{
+                      .body = TamperedSnapshot(matchId,
+                                               [&](MatchReply& reply) {
+                                                   reply.sequence +=
+                                                       1;  // a newer snapshot, so that every check applies
+                                                   tamper.change(reply, *this);
+                                               }),
+                      .times = -1});
     player->Session().ResumeConnection();
-    ASSERT_TRUE(RunUntil([&] { return player->Session().IsHalted(); }, {player})) << player->Session().Status();
+    ASSERT_TRUE(RunUntil([&] { return player->Session().IsHalted(); }, {player}))
+        << player->Session().Status();
 
     auto& session = player->Session();
     EXPECT_EQ(session.Status(), L::T(tamper.message).Resolve());
@@ -50,7 +57,9 @@ TEST_P(TamperedSnapshots, HaltWithTheirOwnMessage) {
     EXPECT_TRUE(session.IsHalted());
 }
 
-std::string OtherId() { return platform::Guid::NewV4().ToString(); }
+std::string OtherId() {
+    return platform::Guid::NewV4().ToString();
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Snapshots, TamperedSnapshots,
@@ -94,9 +103,12 @@ INSTANTIATE_TEST_SUITE_P(
                        },
                        "online.position_invalid"},
         SnapshotTamper{"DiceOutOfRange",
-                       [](MatchReply& r, OnlineMatchFixture&) { r.dice = std::vector<std::int32_t>{0, 0}; },
+                       [](MatchReply& r, OnlineMatchFixture&) {
+                           r.dice = std::vector<std::int32_t>{0, 0};
+                       },
                        "online.position_invalid"},
-        SnapshotTamper{"OneDie", [](MatchReply& r, OnlineMatchFixture&) { r.dice = std::vector<std::int32_t>{3}; },
+        SnapshotTamper{"OneDie",
+                       [](MatchReply& r, OnlineMatchFixture&) { r.dice = std::vector<std::int32_t>{3}; },
                        "online.position_invalid"}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -105,12 +117,14 @@ class OnlineMatchChecks : public OnlineMatchFixture {};
 TEST_F(OnlineMatchChecks, AnActiveSnapshotWithoutAPositionIsRetriedOnTheFailureSchedule) {
     auto* player = StartAgainstHouse(0);
     const auto held = player->Session().Snapshot();
-    server.Script("GET", Path("/snapshot"), backend::ScriptedReply{
-        .body = TamperedSnapshot(matchId, [](MatchReply& reply) { reply.position.reset(); }), .times = 3});
+    server.Script("GET", Path("/snapshot"),
+                  backend::ScriptedReply{
+                      .body = TamperedSnapshot(matchId, [](MatchReply& reply) { reply.position.reset(); }),
+                      .times = 3});
     const auto before = server.CountRequests("GET", Path("/snapshot"));
     player->Session().ResumeConnection();
-    ASSERT_TRUE(RunUntil([&] { return player->Session().Status() == L::T("online.position_retry").Resolve(); },
-                         {player}));
+    ASSERT_TRUE(RunUntil(
+        [&] { return player->Session().Status() == L::T("online.position_retry").Resolve(); }, {player}));
     EXPECT_FALSE(player->Session().IsHalted());
     EXPECT_FALSE(player->Session().Snapshot()->InputEnabled);
     EXPECT_EQ(player->Session().Snapshot()->Points, held->Points);
@@ -129,11 +143,12 @@ TEST_F(OnlineMatchChecks, AnOlderSnapshotChangesNothingAndTheSameOneOnlyRefreshe
     int published = 0;
     player->Session().Changed().Subscribe([&] { ++published; });
     const auto held = player->Session().Snapshot();
-    server.Script("GET", Path("/snapshot"), backend::ScriptedReply{
-        .body = TamperedSnapshot(matchId, [](MatchReply& reply) {
-            reply.sequence -= 1;
-            reply.dice = std::vector<std::int32_t>{0, 0};  // would halt if it were looked at
-        })});
+    server.Script("GET", Path("/snapshot"),
+                  backend::ScriptedReply{
+                      .body = TamperedSnapshot(matchId, [](MatchReply& reply) {
+                          reply.sequence -= 1;
+                          reply.dice = std::vector<std::int32_t>{0, 0};  // would halt if it were looked at
+                      })});
     RunFrames(40, {player});  // past the two-second schedule: one older, then current snapshots
     EXPECT_FALSE(player->Session().IsHalted());
     EXPECT_EQ(published, 0);
@@ -150,7 +165,9 @@ struct RevealTamper {
     bool verified;
 };
 
-void PrintTo(const RevealTamper& value, std::ostream* out) { *out << value.name; }
+void PrintTo(const RevealTamper& value, std::ostream* out) {
+    *out << value.name;
+}
 
 class TamperedReveals : public OnlineMatchFixture, public ::testing::WithParamInterface<RevealTamper> {
 public:
@@ -172,13 +189,17 @@ TEST_P(TamperedReveals, LeaveTheAuditUnverified) {
         ASSERT_TRUE(store.Resign(matchId, AccountOf(*player), request).Ok());
     });
     if (tamper.snapshot)
-        server.Script("GET", Path("/snapshot"), backend::ScriptedReply{
-            .body = TamperedSnapshot(matchId, [&](MatchReply& reply) { tamper.snapshot(reply, *this); }), .times = -1});
+        server.Script(
+            "GET", Path("/snapshot"),
+            backend::ScriptedReply{
+                .body = TamperedSnapshot(matchId, [&](MatchReply& reply) { tamper.snapshot(reply, *this); }),
+                .times = -1});
     if (tamper.events) {
         std::string body;
         server.Exclusive([&] {
             auto log = nlohmann::json::array();
-            for (const auto& event : store.EventsAfter(matchId, 0)) log.push_back(nlohmann::json::parse(ToJson(event)));
+            for (const auto& event : store.EventsAfter(matchId, 0))
+                log.push_back(nlohmann::json::parse(ToJson(event)));
             tamper.events(log);
             body = log.dump();
         });
@@ -188,8 +209,9 @@ TEST_P(TamperedReveals, LeaveTheAuditUnverified) {
         << player->Session().Status();
     EXPECT_EQ(player->Session().FinalRandomVerified(), tamper.verified);
     EXPECT_FALSE(player->Session().IsHalted());
-    EXPECT_EQ(player->Session().Status(), tamper.verified ? "Your opponent won · dice verified"
-                                                          : "Your opponent won · dice verification incomplete");
+    EXPECT_EQ(player->Session().Status(), tamper.verified
+                                              ? "Your opponent won · dice verified"
+                                              : "Your opponent won · dice verification incomplete");
 }
 
 nlohmann::json* FindEvent(nlohmann::json& log, const std::string& kind, int nth = 0) {
@@ -202,41 +224,52 @@ INSTANTIATE_TEST_SUITE_P(
     Reveals, TamperedReveals,
     ::testing::Values(
         RevealTamper{"Untouched", {}, {}, true},
-        RevealTamper{"AnotherSeed", [](MatchReply& r, OnlineMatchFixture&) { r.revealedSeed = std::string(64, 'c'); },
-                     {}, false},
+        RevealTamper{"AnotherSeed",
+                     [](MatchReply& r, OnlineMatchFixture&) { r.revealedSeed = std::string(64, 'c'); },
+                     {},
+                     false},
         RevealTamper{"AnotherSeedSignedAgain",
                      [](MatchReply& r, OnlineMatchFixture& f) {
                          r.revealedSeed = std::string(64, 'c');
                          static_cast<TamperedReveals&>(f).ResignFinal(r);
                      },
-                     {}, false},
+                     {},
+                     false},
         RevealTamper{"FinalSignatureOfOtherBytes",
-                     [](MatchReply& r, OnlineMatchFixture&) { r.finalSignature = r.commitmentSignature; }, {}, false},
+                     [](MatchReply& r, OnlineMatchFixture&) { r.finalSignature = r.commitmentSignature; },
+                     {},
+                     false},
         RevealTamper{"StreamOffsetSignedAgain",
                      [](MatchReply& r, OnlineMatchFixture& f) {
                          r.finalRngByteOffset += 2;
                          static_cast<TamperedReveals&>(f).ResignFinal(r);
                      },
-                     {}, false},
+                     {},
+                     false},
         RevealTamper{"FinishedWithoutStartSignature",
-                     [](MatchReply& r, OnlineMatchFixture&) { r.startSignature.reset(); }, {}, false},
-        RevealTamper{"ARollChanged", {},
+                     [](MatchReply& r, OnlineMatchFixture&) { r.startSignature.reset(); },
+                     {},
+                     false},
+        RevealTamper{"ARollChanged",
+                     {},
                      [](nlohmann::json& log) {
                          auto& dice = (*FindEvent(log, "turn_started", 1))["payload"]["dice"];
                          dice[0] = dice[0].get<int>() % 6 + 1;
                      },
                      false},
-        RevealTamper{"AnOpeningRollWithoutDice", {},
-                     [](nlohmann::json& log) { (*FindEvent(log, "opening_roll"))["payload"]["dice"] = nullptr; },
-                     false},
-        RevealTamper{"ARollMissing", {},
+        RevealTamper{
+            "AnOpeningRollWithoutDice",
+            {},
+            [](nlohmann::json& log) { (*FindEvent(log, "opening_roll"))["payload"]["dice"] = nullptr; },
+            false},
+        RevealTamper{"ARollMissing",
+                     {},
                      [](nlohmann::json& log) {
                          auto* roll = FindEvent(log, "turn_started", 2);
                          log.erase(log.begin() + (roll - &log[0]));
                      },
                      false},
-        RevealTamper{"SequencesGoingBack", {},
-                     [](nlohmann::json& log) { log[2]["sequence"] = 1; }, false}),
+        RevealTamper{"SequencesGoingBack", {}, [](nlohmann::json& log) { log[2]["sequence"] = 1; }, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(OnlineMatchChecks, AFailedEventPageLeavesTheAuditUnverified) {

@@ -2,6 +2,8 @@
 // A headless offline session for tests: a stepped fake clock, a temporary data folder, an in-memory
 // preference store, scripted dice and a replaceable computer opponent.
 
+#include <gtest/gtest.h>
+
 #include <chrono>
 #include <deque>
 #include <memory>
@@ -9,8 +11,6 @@
 #include <string>
 #include <thread>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "common/preference_store.h"
 #include "localisation/game_locale.h"
@@ -74,7 +74,9 @@ struct SessionHarness {
 
     std::filesystem::path SavePath() const { return folder.Path() / "training-v1.json"; }
     std::string SaveText() const { return platform::AtomicFile::Read(SavePath()).value_or(""); }
-    void WriteSave(const std::string& text) const { ASSERT_TRUE(platform::AtomicFile::Write(SavePath(), text)); }
+    void WriteSave(const std::string& text) const {
+        ASSERT_TRUE(platform::AtomicFile::Write(SavePath(), text));
+    }
 
     // One frame: the clock steps, the session runs its timed work.
     void Frame(LocalMatchController& session) {
@@ -105,7 +107,10 @@ struct EventLog {
     ScopedSubscription<const MoveRejectionNotice&> rejected;
 
     explicit EventLog(LocalMatchController& session)
-        : changed(session.Changed(), [this, &session] { entries.push_back("Changed@" + std::to_string(session.UserActionRevision())); }),
+        : changed(session.Changed(),
+                  [this, &session] {
+                      entries.push_back("Changed@" + std::to_string(session.UserActionRevision()));
+                  }),
           completed(session.UserMoveCompleted(), [this] { entries.push_back("UserMoveCompleted"); }),
           rejected(session.MoveRejected(), [this](const MoveRejectionNotice& notice) {
               entries.push_back("MoveRejected");
@@ -124,11 +129,12 @@ struct SaveText {
     std::string extra;
 
     std::string Text() const {
-        return "{\"version\":1,\"difficulty\":" + std::to_string(difficulty) + ",\"whiteOff\":" +
-               std::to_string(whiteOff) + ",\"blackOff\":" + std::to_string(blackOff) +
+        return "{\"version\":1,\"difficulty\":" + std::to_string(difficulty) +
+               ",\"whiteOff\":" + std::to_string(whiteOff) + ",\"blackOff\":" + std::to_string(blackOff) +
                ",\"toMove\":" + std::to_string(toMove) + ",\"firstPlayer\":" + std::to_string(firstPlayer) +
-               ",\"whiteTurns\":" + std::to_string(whiteTurns) + ",\"blackTurns\":" + std::to_string(blackTurns) +
-               ",\"firstDie\":" + std::to_string(firstDie) + ",\"secondDie\":" + std::to_string(secondDie) +
+               ",\"whiteTurns\":" + std::to_string(whiteTurns) +
+               ",\"blackTurns\":" + std::to_string(blackTurns) + ",\"firstDie\":" + std::to_string(firstDie) +
+               ",\"secondDie\":" + std::to_string(secondDie) +
                ",\"statsVersion\":1,\"ownDoubleTurns\":0,\"elapsedSeconds\":12.5,\"hotseat\":" +
                (hotseat ? "true" : "false") + ",\"points\":" + points + ",\"draft\":" + draft +
                ",\"gestureSizes\":" + gestureSizes + extra + "}";

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <nlohmann/json.hpp>
+#include <random>
 
 #include "common/log.h"
 #include "sessions/session_harness.h"
@@ -36,11 +38,11 @@ TEST_F(SaveFile, ANewGameIsWrittenAtOnceWithEveryKeyInOrder) {
     session->Configure(BotDifficulty::Expert, true);
     session->StartNew();
     auto text = harness.SaveText();
-    const char* keys[] = {"version",     "difficulty",     "whiteOff",       "blackOff",      "toMove",
-                          "firstPlayer", "whiteTurns",     "blackTurns",     "firstDie",      "secondDie",
-                          "statsVersion", "ownDoubleTurns", "elapsedSeconds", "hotseat",       "hasLastPass",
-                          "lastPassPlayer", "lastPassFirst", "lastPassSecond", "lastPassPly", "points",
-                          "draft",       "gestureSizes"};
+    const char* keys[] = {"version",        "difficulty",     "whiteOff",       "blackOff",    "toMove",
+                          "firstPlayer",    "whiteTurns",     "blackTurns",     "firstDie",    "secondDie",
+                          "statsVersion",   "ownDoubleTurns", "elapsedSeconds", "hotseat",     "hasLastPass",
+                          "lastPassPlayer", "lastPassFirst",  "lastPassSecond", "lastPassPly", "points",
+                          "draft",          "gestureSizes"};
     std::size_t at = 0;
     for (const char* key : keys) {
         auto found = text.find(std::string("\"") + key + "\":", at);
@@ -127,20 +129,33 @@ TEST_F(SaveFile, RefusedFilesLeaveTheLoadedGameAndTheFileAlone) {
         {"empty", ""},
         {"wrong version", Replace(good.Text(), "\"version\":1", "\"version\":2")},
         {"no version", Replace(good.Text(), "\"version\":1,", "")},
-        {"no points", Replace(good.Text(), ",\"points\":[15,0,0,0,0,0,0,0,0,0,0,0,-15,0,0,0,0,0,0,0,0,0,0,0]", "")},
-        {"fourteen white checkers", With([](SaveText& s) { s.points = "[14,0,0,0,0,0,0,0,0,0,0,0,-15,0,0,0,0,0,0,0,0,0,0,0]"; })},
-        {"23 points", With([](SaveText& s) { s.points = "[15,0,0,0,0,0,0,0,0,0,0,-15,0,0,0,0,0,0,0,0,0,0,0]"; })},
-        {"a point of 16", With([](SaveText& s) { s.points = "[16,-1,0,0,0,0,0,0,0,0,0,0,-14,0,0,0,0,0,0,0,0,0,0,0]"; })},
+        {"no points",
+         Replace(good.Text(), ",\"points\":[15,0,0,0,0,0,0,0,0,0,0,0,-15,0,0,0,0,0,0,0,0,0,0,0]", "")},
+        {"fourteen white checkers",
+         With([](SaveText& s) { s.points = "[14,0,0,0,0,0,0,0,0,0,0,0,-15,0,0,0,0,0,0,0,0,0,0,0]"; })},
+        {"23 points",
+         With([](SaveText& s) { s.points = "[15,0,0,0,0,0,0,0,0,0,0,-15,0,0,0,0,0,0,0,0,0,0,0]"; })},
+        {"a point of 16",
+         With([](SaveText& s) { s.points = "[16,-1,0,0,0,0,0,0,0,0,0,0,-14,0,0,0,0,0,0,0,0,0,0,0]"; })},
         {"die 7", With([](SaveText& s) { s.secondDie = 7; })},
         {"die 0", With([](SaveText& s) { s.firstDie = 0; })},
         {"side to move 2", With([](SaveText& s) { s.toMove = 2; })},
-        {"turn counts out of step", With([](SaveText& s) { s.whiteTurns = 2; s.blackTurns = 5; })},
+        {"turn counts out of step", With([](SaveText& s) {
+             s.whiteTurns = 2;
+             s.blackTurns = 5;
+         })},
         {"negative off count", With([](SaveText& s) { s.whiteOff = -1; })},
-        {"opening double", With([](SaveText& s) { s.whiteTurns = 0; s.blackTurns = 0; s.firstDie = 3; s.secondDie = 3; })},
+        {"opening double", With([](SaveText& s) {
+             s.whiteTurns = 0;
+             s.blackTurns = 0;
+             s.firstDie = 3;
+             s.secondDie = 3;
+         })},
         {"draft die 9", With([](SaveText& s) { s.draft = R"([{"from":0,"to":3,"die":9}])"; })},
         {"draft from 30", With([](SaveText& s) { s.draft = R"([{"from":30,"to":3,"die":3}])"; })},
         {"points as text", With([](SaveText& s) { s.points = "\"fifteen\""; })},
-        {"fractional count", With([](SaveText& s) { s.points = "[14.5,0,0,0,0,0,0,0,0,0,0,0,-15,0,0,0,0,0,0,0,0,0,0,0.5]"; })},
+        {"fractional count",
+         With([](SaveText& s) { s.points = "[14.5,0,0,0,0,0,0,0,0,0,0,0,-15,0,0,0,0,0,0,0,0,0,0,0.5]"; })},
         {"huge number", With([](SaveText& s) { s.extra = ",\"whiteTurns\":1e30"; })},
         {"hotseat as number", Replace(good.Text(), "\"hotseat\":true", "\"hotseat\":1")},
     };
@@ -181,7 +196,8 @@ TEST_F(SaveFile, RefusedFilesLeaveTheLoadedGameAndTheFileAlone) {
 }
 
 TEST_F(SaveFile, AFileThatFailsToResumeLeavesAFreshSessionWithoutAGame) {
-    harness.WriteSave(With([](SaveText& s) { s.points = "[14,0,0,0,0,0,0,0,0,0,0,0,-15,0,0,0,0,0,0,0,0,0,0,0]"; }));
+    harness.WriteSave(
+        With([](SaveText& s) { s.points = "[14,0,0,0,0,0,0,0,0,0,0,0,-15,0,0,0,0,0,0,0,0,0,0,0]"; }));
     int changes = 0;
     ScopedSubscription<> counting(session->Changed(), [&] { ++changes; });
     EXPECT_FALSE(session->TryResume());
@@ -212,31 +228,77 @@ TEST_F(SaveFile, PartsThatNoLongerFitAreRepaired) {
     };
     const Case cases[] = {
         {"draft that no longer starts a turn",
-         [](SaveText& s) { s.draft = R"([{"from":0,"to":4,"die":4}])"; s.gestureSizes = "[1]"; }, {}, {},
-         BotDifficulty::Intermediate, false},
+         [](SaveText& s) {
+             s.draft = R"([{"from":0,"to":4,"die":4}])";
+             s.gestureSizes = "[1]";
+         },
+         {},
+         {},
+         BotDifficulty::Intermediate,
+         false},
         {"gesture sizes that do not sum",
-         [](SaveText& s) { s.draft = R"([{"from":0,"to":3,"die":3},{"from":3,"to":8,"die":5}])"; s.gestureSizes = "[1]"; },
-         {CheckerMove(0, 3, 3), CheckerMove(3, 8, 5)}, {1, 1}, BotDifficulty::Intermediate, false},
+         [](SaveText& s) {
+             s.draft = R"([{"from":0,"to":3,"die":3},{"from":3,"to":8,"die":5}])";
+             s.gestureSizes = "[1]";
+         },
+         {CheckerMove(0, 3, 3), CheckerMove(3, 8, 5)},
+         {1, 1},
+         BotDifficulty::Intermediate,
+         false},
         {"a gesture of 0",
-         [](SaveText& s) { s.draft = R"([{"from":0,"to":3,"die":3},{"from":3,"to":8,"die":5}])"; s.gestureSizes = "[0,2]"; },
-         {CheckerMove(0, 3, 3), CheckerMove(3, 8, 5)}, {1, 1}, BotDifficulty::Intermediate, false},
+         [](SaveText& s) {
+             s.draft = R"([{"from":0,"to":3,"die":3},{"from":3,"to":8,"die":5}])";
+             s.gestureSizes = "[0,2]";
+         },
+         {CheckerMove(0, 3, 3), CheckerMove(3, 8, 5)},
+         {1, 1},
+         BotDifficulty::Intermediate,
+         false},
         {"a gesture of 5",
-         [](SaveText& s) { s.draft = R"([{"from":0,"to":3,"die":3}])"; s.gestureSizes = "[5]"; },
-         {CheckerMove(0, 3, 3)}, {1}, BotDifficulty::Intermediate, false},
+         [](SaveText& s) {
+             s.draft = R"([{"from":0,"to":3,"die":3}])";
+             s.gestureSizes = "[5]";
+         },
+         {CheckerMove(0, 3, 3)},
+         {1},
+         BotDifficulty::Intermediate,
+         false},
         {"gesture sizes missing",
-         [](SaveText& s) { s.draft = R"([{"from":0,"to":3,"die":3}])"; s.gestureSizes = "null"; },
-         {CheckerMove(0, 3, 3)}, {1}, BotDifficulty::Intermediate, false},
+         [](SaveText& s) {
+             s.draft = R"([{"from":0,"to":3,"die":3}])";
+             s.gestureSizes = "null";
+         },
+         {CheckerMove(0, 3, 3)},
+         {1},
+         BotDifficulty::Intermediate,
+         false},
         {"difficulty 7", [](SaveText& s) { s.difficulty = 7; }, {}, {}, BotDifficulty::Expert, false},
         {"difficulty -3", [](SaveText& s) { s.difficulty = -3; }, {}, {}, BotDifficulty::Beginner, false},
         {"pass kept",
-         [](SaveText& s) { s.extra = R"(,"hasLastPass":true,"lastPassPlayer":1,"lastPassFirst":2,"lastPassSecond":6,"lastPassPly":-4)"; },
-         {}, {}, BotDifficulty::Intermediate, true},
+         [](SaveText& s) {
+             s.extra =
+                 R"(,"hasLastPass":true,"lastPassPlayer":1,"lastPassFirst":2,"lastPassSecond":6,"lastPassPly":-4)";
+         },
+         {},
+         {},
+         BotDifficulty::Intermediate,
+         true},
         {"pass of player 2",
-         [](SaveText& s) { s.extra = R"(,"hasLastPass":true,"lastPassPlayer":2,"lastPassFirst":2,"lastPassSecond":6)"; },
-         {}, {}, BotDifficulty::Intermediate, false},
+         [](SaveText& s) {
+             s.extra = R"(,"hasLastPass":true,"lastPassPlayer":2,"lastPassFirst":2,"lastPassSecond":6)";
+         },
+         {},
+         {},
+         BotDifficulty::Intermediate,
+         false},
         {"pass die 0",
-         [](SaveText& s) { s.extra = R"(,"hasLastPass":true,"lastPassPlayer":1,"lastPassFirst":0,"lastPassSecond":6)"; },
-         {}, {}, BotDifficulty::Intermediate, false},
+         [](SaveText& s) {
+             s.extra = R"(,"hasLastPass":true,"lastPassPlayer":1,"lastPassFirst":0,"lastPassSecond":6)";
+         },
+         {},
+         {},
+         BotDifficulty::Intermediate,
+         false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -353,6 +415,63 @@ TEST_F(SaveFile, DoublesRolledForWhiteAreCounted) {
     EXPECT_EQ(session->Dice(), Dice(4, 4));
     EXPECT_EQ(session->OwnDoubleTurns(), 1);
     EXPECT_EQ(SavedJson()["ownDoubleTurns"], 1);
+}
+
+TEST_F(SaveFile, MangledFilesAreRefusedOrResumeIntoASoundGame) {
+    SaveText save;
+    save.draft = R"([{"from":0,"to":3,"die":3}])";
+    save.gestureSizes = "[1]";
+    save.extra = R"(,"hasLastPass":true,"lastPassPlayer":1,"lastPassFirst":2,"lastPassSecond":6)";
+    const std::string valid = save.Text();
+    std::mt19937 random(7);
+    int resumed = 0;
+    for (int round = 0; round < 200; ++round) {
+        std::string text = valid;
+        const int edits = 1 + static_cast<int>(random() % 3);
+        for (int e = 0; e < edits; ++e) {
+            const std::size_t at = random() % text.size();
+            switch (random() % 4) {
+                case 0:
+                    text[at] = "0123456789-,:[]{}\"e."[random() % 18];
+                    break;
+                case 1:
+                    text.erase(at, 1 + random() % 4);
+                    break;
+                case 2:
+                    text.insert(at, 1, "1-9"[random() % 3]);
+                    break;
+                default:
+                    text.resize(at);
+                    break;
+            }
+        }
+        SCOPED_TRACE(text);
+        harness.WriteSave(text);
+        auto fresh = harness.Make();
+        BoardSnapshot preview;
+        (void)fresh->TryGetSavedPreview(preview);
+        ASSERT_TRUE(fresh->SavedGameSummary().has_value());
+        if (!fresh->TryResume()) {
+            EXPECT_FALSE(fresh->HasGame());
+            continue;
+        }
+        ++resumed;
+        // Whatever was read is a consistent game: a legal position, a draft that begins a legal
+        // turn and gesture sizes that add up to it.
+        auto turns = RulesEngine::GetLegalTurns(fresh->State(), fresh->Dice());
+        const auto& draft = fresh->Draft();
+        EXPECT_TRUE(std::any_of(turns->begin(), turns->end(), [&](const TurnMove& turn) {
+            return RulesEngine::HasPrefix(turn.Steps(), draft);
+        }));
+        int sum = 0;
+        for (int size : fresh->GestureSizes()) {
+            EXPECT_TRUE(size >= 1 && size <= 4);
+            sum += size;
+        }
+        EXPECT_EQ(sum, static_cast<int>(draft.size()));
+        EXPECT_EQ(harness.SaveText(), text);
+    }
+    EXPECT_GT(resumed, 0);
 }
 
 TEST_F(SaveFile, AFailedWriteIsLoggedAndTheGameGoesOn) {

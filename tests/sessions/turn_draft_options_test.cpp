@@ -1,11 +1,12 @@
 // Drafting functions and snapshot composition over real legal-turn lists and small synthetic ones.
 
+#include "sessions/turn_draft_options.h"
+
 #include <gtest/gtest.h>
 
 #include "rules/rules_engine.h"
 #include "rules/rules_test_positions.h"
 #include "sessions/match_view_data.h"
-#include "sessions/turn_draft_options.h"
 
 namespace velmo {
 namespace {
@@ -18,7 +19,9 @@ std::vector<std::string> Ids(const std::vector<MoveChoice>& routes) {
     return ids;
 }
 
-std::vector<CheckerMove> Draft(std::initializer_list<CheckerMove> steps) { return steps; }
+std::vector<CheckerMove> Draft(std::initializer_list<CheckerMove> steps) {
+    return steps;
+}
 
 struct OpeningThreeFive : ::testing::Test {
     GameStatePtr state = GameState::CreateInitial(Player::White);
@@ -35,7 +38,8 @@ TEST_F(OpeningThreeFive, NextListsTheDistinctFirstSteps) {
 TEST_F(OpeningThreeFive, RoutesKeepTheSmallestIdPerDestinationAndDice) {
     EXPECT_EQ(Ids(TurnDraftOptions::Routes(*turns, {}, 0, 0)),
               (std::vector<std::string>{"0,3,3", "0,5,5", "0,3,3;3,8,5"}));
-    EXPECT_EQ(Ids(TurnDraftOptions::Routes(*turns, {}, 0, 5)), (std::vector<std::string>{"0,5,5", "0,5,5;5,8,3"}));
+    EXPECT_EQ(Ids(TurnDraftOptions::Routes(*turns, {}, 0, 5)),
+              (std::vector<std::string>{"0,5,5", "0,5,5;5,8,3"}));
     auto routes = TurnDraftOptions::Routes(*turns, {}, 0, 0);
     EXPECT_EQ(routes[2].Destination(), 8);
 }
@@ -100,7 +104,8 @@ TEST(TurnDraftOptions, RemainingRemovesOneDiePerDraftedStep) {
         {Dice(2, 2), {}, {2, 2, 2, 2}},
         {Dice(), {}, {}},
     };
-    for (const auto& c : cases) EXPECT_EQ(TurnDraftOptions::Remaining(c.dice, c.draft), c.remaining) << c.dice;
+    for (const auto& c : cases)
+        EXPECT_EQ(TurnDraftOptions::Remaining(c.dice, c.draft), c.remaining) << c.dice;
     EXPECT_TRUE(MatchViewData::DiceStates(Dice(), {}, {}).empty());
 }
 

@@ -9,6 +9,7 @@
 #include "common/preference_store.h"
 #include "platform/core/component_host.h"
 #include "platform/core/fake_clock.h"
+#include "platform/ui2d/canvas.h"
 #include "platform/ui2d/graphic.h"
 #include "platform/ui2d/node.h"
 #include "ui/game_preferences.h"
@@ -43,7 +44,8 @@ protected:
 TEST_F(UiMotionTest, AppliesZeroFirstOneLastAndSmoothstepBetween) {
     std::vector<float> values;
     bool done = false;
-    UiMotion::Play(*owner, 0.4f, [&](float t) { values.push_back(t); }, [&] { done = true; });
+    UiMotion::Play(
+        *owner, 0.4f, [&](float t) { values.push_back(t); }, [&] { done = true; });
     ASSERT_EQ(values.size(), 1u);
     EXPECT_EQ(values.front(), 0);
     EXPECT_EQ(FramesUntilDone(done), 40);
@@ -66,7 +68,8 @@ TEST_F(UiMotionTest, ReducedMotionCapsTheLengthAtOneTenthOfASecond) {
         store.SetInt(UiMotion::ReduceMotionKey, c.reduce);
         bool done = false;
         int applied = 0;
-        UiMotion::Play(*owner, c.seconds, [&](float) { ++applied; }, [&] { done = true; });
+        UiMotion::Play(
+            *owner, c.seconds, [&](float) { ++applied; }, [&] { done = true; });
         if (c.frames == 0) {
             EXPECT_TRUE(done) << c.seconds;  // before Play returns
             EXPECT_EQ(applied, 2);
@@ -85,7 +88,8 @@ TEST_F(UiMotionTest, MotionsRunOnRealTimeSoSlowFramesKeepTheirLength) {
 TEST_F(UiMotionTest, AStoppedMotionNeverCompletes) {
     bool done = false;
     float last = -1;
-    const auto handle = UiMotion::Play(*owner, 0.5f, [&](float t) { last = t; }, [&] { done = true; });
+    const auto handle = UiMotion::Play(
+        *owner, 0.5f, [&](float t) { last = t; }, [&] { done = true; });
     host.Step();
     host.Step();
     owner->StopRoutine(handle);
@@ -113,6 +117,34 @@ TEST_F(UiMotionTest, AFadeStartsFromTheGroupsCurrentAlpha) {
     }
     EXPECT_FLOAT_EQ(group.Alpha, 0);
     EXPECT_NEAR(seen[4], 0.3f, 1e-4);  // half time: half way
+}
+
+TEST_F(UiMotionTest, AnInterfaceComponentOwnsMotionsOnItsCanvasUntilItGoesInactive) {
+    platform::ui2d::Canvas canvas;
+    canvas.SetClock(&clock);
+    auto& screen = canvas.Root().CreateChild("Screen");
+    auto& group = screen.AddComponent<platform::ui2d::AlphaGroup>();
+    group.Alpha = 0;
+    bool done = false;
+    UiMotion::Fade(group, group, 1, 0.05f, [&] { done = true; });
+    int frames = 0;
+    while (!done && frames < 100) {
+        clock.BeginFrame();
+        canvas.Update(static_cast<float>(clock.UnscaledDeltaTime()));
+        ++frames;
+    }
+    EXPECT_EQ(frames, 6);  // the frame it started in, then five of 0.01 s
+    EXPECT_FLOAT_EQ(group.Alpha, 1);
+    // Switching the screen off stops a running fade without completing it.
+    done = false;
+    UiMotion::Fade(group, group, 0, 0.5f, [&] { done = true; });
+    screen.SetActive(false);
+    for (int i = 0; i < 100; ++i) {
+        clock.BeginFrame();
+        canvas.Update(0.01f);
+    }
+    EXPECT_FALSE(done);
+    EXPECT_FLOAT_EQ(group.Alpha, 1);
 }
 
 TEST_F(UiMotionTest, ReduceMotionReadsAnyNonZeroValueAsOn) {

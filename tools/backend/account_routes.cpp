@@ -7,11 +7,14 @@ namespace velmo::backend {
 
 namespace {
 
-HttpAnswer SessionAnswer(const SessionReply& session) { return HttpAnswer::Json(200, ToJson(session)); }
+HttpAnswer SessionAnswer(const SessionReply& session) {
+    return HttpAnswer::Json(200, ToJson(session));
+}
 
 bool LooksLikeEmail(const std::string& email) {
     const auto at = email.find('@');
-    return at != std::string::npos && at > 0 && at + 1 < email.size() && email.find('@', at + 1) == std::string::npos;
+    return at != std::string::npos && at > 0 && at + 1 < email.size() &&
+           email.find('@', at + 1) == std::string::npos;
 }
 
 }  // namespace
@@ -20,9 +23,8 @@ void RegisterAccountRoutes(TestBackend& backend) {
     constexpr const char* base = "/api/v1";
     auto path = [&](const char* p) { return std::string(base) + p; };
 
-    backend.Route("POST", path("/auth/guest"), [&backend](const HttpCall&) {
-        return SessionAnswer(backend.Auth().CreateGuest());
-    });
+    backend.Route("POST", path("/auth/guest"),
+                  [&backend](const HttpCall&) { return SessionAnswer(backend.Auth().CreateGuest()); });
 
     backend.Route("POST", path("/auth/refresh"), [&backend](const HttpCall& call) {
         auto body = ParseRecord<RefreshRequest>(call.body);
@@ -42,7 +44,8 @@ void RegisterAccountRoutes(TestBackend& backend) {
             if (!who.accountId) return who.failure;
             accountId = *who.accountId;
         }
-        const auto& challenge = backend.Auth().CreateChallenge(*body->email, body->linkCurrentAccount, accountId);
+        const auto& challenge =
+            backend.Auth().CreateChallenge(*body->email, body->linkCurrentAccount, accountId);
         return HttpAnswer::Json(200, ToJson(EmailChallengeReply{.challengeId = challenge.id}));
     });
 

@@ -1,10 +1,10 @@
 #include "backend/auth_service.h"
 
-#include "platform/core/guid.h"
-
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+
+#include "platform/core/guid.h"
 
 namespace velmo::backend {
 
@@ -20,7 +20,9 @@ std::string Lower(std::string_view text) {
 
 AuthService::AuthService() : random(std::random_device{}()) {}
 
-std::string AuthService::NewId() { return platform::Guid::NewV4().ToString(); }
+std::string AuthService::NewId() {
+    return platform::Guid::NewV4().ToString();
+}
 
 std::string AuthService::NewToken(std::string_view kind) {
     auto id = platform::Guid::NewV4().ToString();

@@ -24,8 +24,8 @@ struct EmailChallenge {
     std::string id{};
     std::string email{};
     std::string code{};
-    bool link = false;       // link the e-mail to `accountId` rather than sign in by it
-    std::string accountId{};   // the account that asked, for links
+    bool link = false;        // link the e-mail to `accountId` rather than sign in by it
+    std::string accountId{};  // the account that asked, for links
 };
 
 class AuthService {

@@ -1,12 +1,26 @@
-// Runs the test backend until standard input closes, printing its origin.
+// Runs the test backend on 127.0.0.1 for trying the game by hand, until standard input closes.
+// Usage: velmo_backend_server [port]   (default 5188, the development builds' default origin)
+// Typing "expire" makes every access token issued so far stop working.
+#include <cstdlib>
+#include <exception>
 #include <iostream>
 #include <string>
 
 #include "backend/test_backend.h"
 
-int main() {
+int main(int argc, char** argv) {
+    const long port = argc > 1 ? std::strtol(argv[1], nullptr, 10) : 5188;
+    if (port < 0 || port > 65535) {
+        std::cerr << "port out of range\n";
+        return 2;
+    }
     velmo::backend::TestBackend backend;
-    backend.Start();
+    try {
+        backend.Start(static_cast<std::uint16_t>(port));
+    } catch (const std::exception& error) {
+        std::cerr << "cannot serve: " << error.what() << "\n";
+        return 1;
+    }
     std::cout << backend.Origin() << std::endl;
     std::string line;
     while (std::getline(std::cin, line)) {

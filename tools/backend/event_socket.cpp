@@ -82,7 +82,8 @@ std::optional<std::string> QueryValue(std::string_view query, std::string_view n
     return std::nullopt;
 }
 
-std::optional<std::string> HeaderValue(const http::request<http::string_body>& request, std::string_view name) {
+std::optional<std::string> HeaderValue(const http::request<http::string_body>& request,
+                                       std::string_view name) {
     const auto found = request.find(beast::string_view(name.data(), name.size()));
     if (found == request.end()) return std::nullopt;
     return std::string(found->value());
@@ -179,8 +180,8 @@ private:
             seconds = hub->heartbeatSeconds;
         }
         if (seconds <= 0 || ended) return;
-        heartbeat.expires_after(std::chrono::duration_cast<asio::steady_timer::duration>(
-            std::chrono::duration<double>(seconds)));
+        heartbeat.expires_after(
+            std::chrono::duration_cast<asio::steady_timer::duration>(std::chrono::duration<double>(seconds)));
         heartbeat.async_wait([self = shared_from_this()](beast::error_code ec) {
             if (ec || self->ended) return;
             std::int64_t sequence = 0;
@@ -189,7 +190,8 @@ private:
                 const auto found = self->hub->sequences.find(self->matchId);
                 if (found != self->hub->sequences.end()) sequence = found->second;
             }
-            self->Enqueue(SocketFrame::Text("{\"sequence\":" + std::to_string(sequence) + ",\"kind\":\"heartbeat\"}"));
+            self->Enqueue(
+                SocketFrame::Text("{\"sequence\":" + std::to_string(sequence) + ",\"kind\":\"heartbeat\"}"));
             self->ScheduleHeartbeat();
         });
     }
@@ -340,7 +342,8 @@ void EventSocketHub::Impl::Begin(tcp::socket socket, http::request<http::string_
         }
         // Answer in plain HTTP and close; the response owns itself until written.
         auto stream = std::make_shared<beast::tcp_stream>(std::move(socket));
-        auto response = std::make_shared<http::response<http::string_body>>(static_cast<http::status>(status), 11);
+        auto response =
+            std::make_shared<http::response<http::string_body>>(static_cast<http::status>(status), 11);
         response->set(http::field::content_type, "application/json");
         response->body() = status == 401 ? "{\"code\":\"unauthorized\"}" : "{\"code\":\"refused\"}";
         response->keep_alive(false);
@@ -353,7 +356,8 @@ void EventSocketHub::Impl::Begin(tcp::socket socket, http::request<http::string_
         return;
     }
 
-    auto session = std::make_shared<Session>(shared_from_this(), std::move(socket), std::move(leftover), record.matchId);
+    auto session =
+        std::make_shared<Session>(shared_from_this(), std::move(socket), std::move(leftover), record.matchId);
     {
         std::lock_guard guard(lock);
         auto scripted = nextFrames.find(record.matchId);
@@ -388,9 +392,12 @@ void EventSocketHub::Impl::Accept() {
     });
 }
 
-EventSocketHub::EventSocketHub(Authenticator authenticate) : impl(std::make_shared<Impl>(std::move(authenticate))) {}
+EventSocketHub::EventSocketHub(Authenticator authenticate)
+    : impl(std::make_shared<Impl>(std::move(authenticate))) {}
 
-EventSocketHub::~EventSocketHub() { Stop(); }
+EventSocketHub::~EventSocketHub() {
+    Stop();
+}
 
 bool EventSocketHub::IsEventSocketUpgrade(const http::request<http::string_body>& request) {
     if (request.method() != http::verb::get || !websocket::is_upgrade(request)) return false;
@@ -448,9 +455,13 @@ void EventSocketHub::Stop() {
     impl->open.clear();
 }
 
-std::uint16_t EventSocketHub::Port() const { return impl->port; }
+std::uint16_t EventSocketHub::Port() const {
+    return impl->port;
+}
 
-std::string EventSocketHub::SocketOrigin() const { return "ws://127.0.0.1:" + std::to_string(impl->port); }
+std::string EventSocketHub::SocketOrigin() const {
+    return "ws://127.0.0.1:" + std::to_string(impl->port);
+}
 
 void EventSocketHub::Push(std::string_view matchId, SocketFrame frame) {
     std::vector<std::shared_ptr<Impl::Session>> targets;
@@ -467,7 +478,8 @@ void EventSocketHub::Push(std::string_view matchId, SocketFrame frame) {
 void EventSocketHub::OnNextConnection(std::string_view matchId, std::vector<SocketFrame> frames) {
     std::lock_guard guard(impl->lock);
     auto found = impl->nextFrames.find(matchId);
-    if (found == impl->nextFrames.end()) found = impl->nextFrames.emplace(std::string(matchId), std::deque<std::vector<SocketFrame>>{}).first;
+    if (found == impl->nextFrames.end())
+        found = impl->nextFrames.emplace(std::string(matchId), std::deque<std::vector<SocketFrame>>{}).first;
     found->second.push_back(std::move(frames));
 }
 
@@ -501,7 +513,9 @@ std::size_t EventSocketHub::OpenCount(std::string_view matchId) const {
     return count;
 }
 
-std::size_t EventSocketHub::ReceivedCount() const { return impl->received.load(); }
+std::size_t EventSocketHub::ReceivedCount() const {
+    return impl->received.load();
+}
 
 bool EventSocketHub::WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds limit) const {
     const auto end = std::chrono::steady_clock::now() + limit;

@@ -79,7 +79,8 @@ public:
     EventSocketHub& operator=(const EventSocketHub&) = delete;
 
     // Whether a request is an upgrade to the event socket (method, path and upgrade headers).
-    static bool IsEventSocketUpgrade(const boost::beast::http::request<boost::beast::http::string_body>& request);
+    static bool IsEventSocketUpgrade(
+        const boost::beast::http::request<boost::beast::http::string_body>& request);
 
     // Takes over a connection whose upgrade request the HTTP server has already read. `leftover`
     // holds bytes read past the request, if any.
@@ -96,10 +97,10 @@ public:
     std::string SocketOrigin() const;
 
     // Scripting.
-    void Push(std::string_view matchId, SocketFrame frame);             // to every open socket of it
+    void Push(std::string_view matchId, SocketFrame frame);  // to every open socket of it
     void OnNextConnection(std::string_view matchId, std::vector<SocketFrame> frames);
     void RefuseNext(int status, int times = 1);  // the next upgrades get this HTTP status
-    void SetHeartbeatSeconds(double seconds);     // 15 by default; 0 = none
+    void SetHeartbeatSeconds(double seconds);    // 15 by default; 0 = none
     void SetSequence(std::string_view matchId, std::int64_t sequence);  // what heartbeats carry
 
     // What happened.

@@ -11,7 +11,8 @@ namespace {
 
 bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+               return std::tolower(static_cast<unsigned char>(x)) ==
+                      std::tolower(static_cast<unsigned char>(y));
            });
 }
 
@@ -49,9 +50,13 @@ std::string PercentDecode(std::string_view text) {
     return out;
 }
 
-std::optional<std::string> HttpCall::Header(std::string_view name) const { return FindHeader(headers, name); }
+std::optional<std::string> HttpCall::Header(std::string_view name) const {
+    return FindHeader(headers, name);
+}
 
-std::optional<std::string> LoggedRequest::Header(std::string_view name) const { return FindHeader(headers, name); }
+std::optional<std::string> LoggedRequest::Header(std::string_view name) const {
+    return FindHeader(headers, name);
+}
 
 std::optional<std::string> HttpCall::Query(std::string_view name) const {
     std::string_view rest = query;
@@ -71,7 +76,8 @@ std::optional<std::string> HttpCall::BearerToken() const {
     auto value = Header("Authorization");
     if (!value) return std::nullopt;
     constexpr std::string_view prefix = "Bearer ";
-    if (value->size() <= prefix.size() || !EqualsIgnoreCase(std::string_view(*value).substr(0, prefix.size()), prefix))
+    if (value->size() <= prefix.size() ||
+        !EqualsIgnoreCase(std::string_view(*value).substr(0, prefix.size()), prefix))
         return std::nullopt;
     return value->substr(prefix.size());
 }
@@ -85,10 +91,13 @@ HttpAnswer HttpAnswer::Json(int status, std::string body) {
     return HttpAnswer{status, std::move(body), {{"Content-Type", "application/json"}}};
 }
 
-HttpAnswer HttpAnswer::Empty(int status) { return HttpAnswer{status, {}, {}}; }
+HttpAnswer HttpAnswer::Empty(int status) {
+    return HttpAnswer{status, {}, {}};
+}
 
 HttpAnswer HttpAnswer::Problem(int status, std::string_view code, int retryAfterSeconds) {
-    return Json(status, ToJson(ApiProblem{.code = std::string(code), .retryAfterSeconds = retryAfterSeconds}));
+    return Json(status,
+                ToJson(ApiProblem{.code = std::string(code), .retryAfterSeconds = retryAfterSeconds}));
 }
 
 }  // namespace velmo::backend

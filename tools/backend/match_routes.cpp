@@ -16,7 +16,8 @@ HttpAnswer Answer(const CommandOutcome& outcome) {
 
 template <typename Request>
 HttpAnswer Command(TestBackend& backend, MatchStore& store, const HttpCall& call,
-                   CommandOutcome (MatchStore::*run)(const std::string&, const std::string&, const Request&)) {
+                   CommandOutcome (MatchStore::*run)(const std::string&, const std::string&,
+                                                     const Request&)) {
     auto who = backend.Auth().Authenticate(call);
     if (!who.accountId) return who.failure;
     auto request = ParseRecord<Request>(call.body);
@@ -56,7 +57,8 @@ void RegisterMatchRoutes(TestBackend& backend, MatchStore& store) {
         }
         store.Tick();
         auto out = nlohmann::ordered_json::array();
-        for (const auto& event : store.EventsAfter(call.Param("id"), after)) out.push_back(ToJsonValue(event));
+        for (const auto& event : store.EventsAfter(call.Param("id"), after))
+            out.push_back(ToJsonValue(event));
         return HttpAnswer::Json(200, out.dump());
     });
     backend.Route("GET", "/api/v1/matches/history", [&backend, &store](const HttpCall& call) {
@@ -71,7 +73,8 @@ void RegisterMatchRoutes(TestBackend& backend, MatchStore& store) {
             entry.id = *it;
             entry.status = snapshot->status;
             entry.opponentId = snapshot->whiteId == who.accountId ? snapshot->blackId : snapshot->whiteId;
-            if (auto* opponent = backend.Auth().FindAccount(*entry.opponentId)) entry.opponentName = opponent->displayName;
+            if (auto* opponent = backend.Auth().FindAccount(*entry.opponentId))
+                entry.opponentName = opponent->displayName;
             entry.ranked = snapshot->ranked;
             entry.sequence = snapshot->sequence;
             entries.push_back(std::move(entry));

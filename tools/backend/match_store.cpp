@@ -4,13 +4,13 @@
 #include <array>
 #include <chrono>
 
+#include "common/errors.h"
 #include "platform/core/guid.h"
 #include "platform/core/iso8601.h"
 #include "platform/crypto/secure_memory.h"
 #include "platform/crypto/secure_random.h"
 #include "platform/crypto/test_signing_key.h"
 #include "rules/fair_dice.h"
-#include "common/errors.h"
 #include "rules/invalid_move_exception.h"
 #include "rules/rules_engine.h"
 
@@ -53,11 +53,14 @@ struct MatchStore::Match {
 namespace {
 
 std::int64_t SystemNowMs() {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::system_clock::now().time_since_epoch())
         .count();
 }
 
-CommandOutcome Refused(int status, std::string code) { return CommandOutcome{status, std::move(code)}; }
+CommandOutcome Refused(int status, std::string code) {
+    return CommandOutcome{status, std::move(code)};
+}
 
 }  // namespace
 
@@ -68,7 +71,9 @@ MatchStore::MatchStore(const platform::crypto::TestSigningKey& key, NowMs now)
 
 MatchStore::~MatchStore() = default;
 
-std::int64_t MatchStore::Now() const { return now(); }
+std::int64_t MatchStore::Now() const {
+    return now();
+}
 
 MatchStore::Match* MatchStore::Find(const std::string& matchId) {
     auto found = matches.find(matchId);
@@ -133,7 +138,8 @@ std::string MatchStore::Create(const std::string& whiteId, const std::string& bl
     order.push_back(id);
     Append(added, "created", {});
     for (int seat = 0; seat < 2; ++seat)
-        if (seatPlayers.contains(added.seats[static_cast<std::size_t>(seat)])) MarkReady(added, seat, FairDice::NewNonce());
+        if (seatPlayers.contains(added.seats[static_cast<std::size_t>(seat)]))
+            MarkReady(added, seat, FairDice::NewNonce());
     return id;
 }
 
@@ -296,8 +302,10 @@ CommandOutcome MatchStore::Ready(const std::string& matchId, const std::string& 
     if (!request.commandId || !platform::Guid::IsCanonicalNonZero(*request.commandId) || !request.nonce ||
         !FairDice::ValidNonce(*request.nonce))
         return Refused(400, "invalid_request");
-    if (auto known = match->commands.find(*request.commandId); known != match->commands.end()) return known->second;
-    if (!request.commitment || *request.commitment != match->commitment) return Refused(409, "commitment_mismatch");
+    if (auto known = match->commands.find(*request.commandId); known != match->commands.end())
+        return known->second;
+    if (!request.commitment || *request.commitment != match->commitment)
+        return Refused(409, "commitment_mismatch");
     const auto s = static_cast<std::size_t>(seat);
     if (match->ready[s]) {
         if (match->nonces[s] != *request.nonce) return Refused(409, "nonce_conflict");
@@ -316,7 +324,8 @@ CommandOutcome MatchStore::Turn(const std::string& matchId, const std::string& a
     if (seat < 0) return Refused(403, "not_participant");
     if (!request.commandId || !platform::Guid::IsCanonicalNonZero(*request.commandId) || !request.steps)
         return Refused(400, "invalid_request");
-    if (auto known = match->commands.find(*request.commandId); known != match->commands.end()) return known->second;
+    if (auto known = match->commands.find(*request.commandId); known != match->commands.end())
+        return known->second;
     CheckDeadline(*match);
     if (match->status != "active") return Refused(409, "match_not_active");
     if (static_cast<int>(match->state->ToMove()) != seat) return Refused(409, "not_your_turn");
@@ -352,7 +361,8 @@ CommandOutcome MatchStore::Resign(const std::string& matchId, const std::string&
     if (seat < 0) return Refused(403, "not_participant");
     if (!request.commandId || !platform::Guid::IsCanonicalNonZero(*request.commandId))
         return Refused(400, "invalid_request");
-    if (auto known = match->commands.find(*request.commandId); known != match->commands.end()) return known->second;
+    if (auto known = match->commands.find(*request.commandId); known != match->commands.end())
+        return known->second;
     CheckDeadline(*match);
     if (match->status != "active") return Refused(409, "match_not_active");
     if (request.expectedSequence != match->Sequence()) return Refused(409, "stale_sequence");
@@ -411,7 +421,8 @@ std::optional<MatchReply> MatchStore::Snapshot(const std::string& matchId) {
     return reply;
 }
 
-std::vector<MetaReplayEvent> MatchStore::EventsAfter(const std::string& matchId, std::int64_t afterSequence) const {
+std::vector<MetaReplayEvent> MatchStore::EventsAfter(const std::string& matchId,
+                                                     std::int64_t afterSequence) const {
     std::vector<MetaReplayEvent> out;
     const Match* match = Find(matchId);
     if (!match) return out;

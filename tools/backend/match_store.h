@@ -64,9 +64,11 @@ public:
     void SetSeatPlayer(const std::string& accountId, SeatPlayer player);
     void SetEventSink(EventSink sink) { eventSink = std::move(sink); }
 
-    CommandOutcome Ready(const std::string& matchId, const std::string& accountId, const ReadyRequest& request);
+    CommandOutcome Ready(const std::string& matchId, const std::string& accountId,
+                         const ReadyRequest& request);
     CommandOutcome Turn(const std::string& matchId, const std::string& accountId, const TurnRequest& request);
-    CommandOutcome Resign(const std::string& matchId, const std::string& accountId, const ResignRequest& request);
+    CommandOutcome Resign(const std::string& matchId, const std::string& accountId,
+                          const ResignRequest& request);
     // Ends an active match as void (a server decision).
     bool Void(const std::string& matchId);
 

@@ -3,7 +3,6 @@
 #include <boost/asio.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
-
 #include <chrono>
 #include <deque>
 #include <mutex>
@@ -40,7 +39,8 @@ struct RouteEntry {
     std::vector<std::string> pattern;  // segments; "{name}" captures
     RouteHandler handler;
 
-    bool Match(std::string_view m, std::string_view path, std::map<std::string, std::string, std::less<>>& params) const {
+    bool Match(std::string_view m, std::string_view path,
+               std::map<std::string, std::string, std::less<>>& params) const {
         if (m != method) return false;
         const auto segments = Segments(path);
         if (segments.size() != pattern.size()) return false;
@@ -88,6 +88,7 @@ struct TestBackend::Impl : std::enable_shared_from_this<TestBackend::Impl> {
     std::thread thread;
     std::uint16_t port = 0;
     bool running = false;
+    bool stopping = false;  // touched only on the server thread
 
     class Session;
     std::set<std::shared_ptr<Session>> sessions;  // touched only on the server thread
@@ -111,12 +112,14 @@ struct TestBackend::Impl : std::enable_shared_from_this<TestBackend::Impl> {
             if (reply.body) {
                 plan.answer = HttpAnswer{reply.status, *reply.body, {{"Content-Type", "application/json"}}};
             } else if (reply.problemCode || reply.problemRetryAfterSeconds) {
-                ApiProblem problem{.code = reply.problemCode, .retryAfterSeconds = reply.problemRetryAfterSeconds.value_or(0)};
+                ApiProblem problem{.code = reply.problemCode,
+                                   .retryAfterSeconds = reply.problemRetryAfterSeconds.value_or(0)};
                 plan.answer = HttpAnswer::Json(reply.status, ToJson(problem));
             } else {
                 plan.answer = HttpAnswer::Empty(reply.status);
             }
-            if (reply.retryAfterHeader) plan.answer.headers.emplace_back("Retry-After", *reply.retryAfterHeader);
+            if (reply.retryAfterHeader)
+                plan.answer.headers.emplace_back("Retry-After", *reply.retryAfterHeader);
             return plan;
         }
         return Plan{Route(call), 0, false};
@@ -152,8 +155,9 @@ public:
 private:
     void Read() {
         request = {};
-        http::async_read(socket, buffer, request,
-                         [self = shared_from_this()](beast::error_code ec, std::size_t) { self->OnRead(ec); });
+        http::async_read(
+            socket, buffer, request,
+            [self = shared_from_this()](beast::error_code ec, std::size_t) { self->OnRead(ec); });
     }
 
     void OnRead(beast::error_code ec) {
@@ -164,7 +168,8 @@ private:
         const auto q = call.target.find('?');
         call.path = call.target.substr(0, q);
         if (q != std::string::npos) call.query = call.target.substr(q + 1);
-        for (const auto& field : request) call.headers.emplace_back(std::string(field.name_string()), std::string(field.value()));
+        for (const auto& field : request)
+            call.headers.emplace_back(std::string(field.name_string()), std::string(field.value()));
         call.body = request.body();
         keepAlive = request.keep_alive();
         plan = impl.Handle(std::move(call));
@@ -212,7 +217,7 @@ private:
 
 void TestBackend::Impl::Accept() {
     acceptor->async_accept([this](beast::error_code ec, tcp::socket socket) {
-        if (ec) return;  // closed by Stop
+        if (ec || stopping) return;  // closed by Stop; a connection accepted meanwhile is dropped
         auto session = std::make_shared<Session>(*this, std::move(socket));
         sessions.insert(session);
         session->Run();
@@ -226,13 +231,16 @@ TestBackend::TestBackend()
     RegisterAccountRoutes(*this);
 }
 
-TestBackend::~TestBackend() { Stop(); }
+TestBackend::~TestBackend() {
+    Stop();
+}
 
-void TestBackend::Start() {
+void TestBackend::Start(std::uint16_t port) {
     if (impl->running) return;
     impl->io.restart();
+    impl->stopping = false;
     impl->acceptor.emplace(impl->io);
-    tcp::endpoint endpoint(asio::ip::make_address("127.0.0.1"), 0);
+    tcp::endpoint endpoint(asio::ip::make_address("127.0.0.1"), port);
     impl->acceptor->open(endpoint.protocol());
     impl->acceptor->set_option(asio::socket_base::reuse_address(true));
     impl->acceptor->bind(endpoint);
@@ -246,6 +254,7 @@ void TestBackend::Start() {
 void TestBackend::Stop() {
     if (!impl->running) return;
     asio::post(impl->io, [this] {
+        impl->stopping = true;
         beast::error_code ignored;
         impl->acceptor->close(ignored);
         for (const auto& session : std::set(impl->sessions)) session->Close();
@@ -254,12 +263,19 @@ void TestBackend::Stop() {
     // Let the closes run, then stop whatever is left.
     asio::post(impl->io, [this] { impl->io.stop(); });
     impl->thread.join();
+    // Whatever the last handlers opened is closed too, so no client waits on a silent socket.
+    for (const auto& session : impl->sessions) session->Close();
+    impl->sessions.clear();
     impl->running = false;
 }
 
-std::uint16_t TestBackend::Port() const { return impl->port; }
+std::uint16_t TestBackend::Port() const {
+    return impl->port;
+}
 
-std::string TestBackend::Origin() const { return "http://127.0.0.1:" + std::to_string(impl->port); }
+std::string TestBackend::Origin() const {
+    return "http://127.0.0.1:" + std::to_string(impl->port);
+}
 
 void TestBackend::Route(std::string method, std::string pattern, RouteHandler handler) {
     std::lock_guard guard(impl->lock);

@@ -54,10 +54,10 @@ struct ScriptedReply {
     std::optional<int> problemRetryAfterSeconds{};
     std::optional<std::string> retryAfterHeader{};  // "Retry-After" header value
     std::optional<std::string> body{};              // replaces everything else as the body
-    double delaySeconds = 0;                      // before answering; other requests go on meanwhile
-    bool dropConnection = false;                  // close without answering (a transport failure)
-    bool passThrough = false;                     // only delay: the route answers as usual
-    int times = 1;                                // how many requests it applies to; < 0 = all
+    double delaySeconds = 0;                        // before answering; other requests go on meanwhile
+    bool dropConnection = false;                    // close without answering (a transport failure)
+    bool passThrough = false;                       // only delay: the route answers as usual
+    int times = 1;                                  // how many requests it applies to; < 0 = all
 };
 
 class TestBackend {
@@ -67,9 +67,9 @@ public:
     TestBackend(const TestBackend&) = delete;
     TestBackend& operator=(const TestBackend&) = delete;
 
-    // Binds 127.0.0.1 on an ephemeral port and starts serving. The auth and account routes are
-    // registered by the constructor.
-    void Start();
+    // Binds 127.0.0.1 on the port (0: an ephemeral one, what tests use) and starts serving. The
+    // auth and account routes are registered by the constructor. Throws when the port is taken.
+    void Start(std::uint16_t port = 0);
     // Stops serving and closes every connection; requests in flight get no answer.
     void Stop();
     std::uint16_t Port() const;

@@ -20,12 +20,20 @@ float ResolveDensity(const std::function<float()>& query, float dpi) {
     }
 }
 
-int DesktopDevice::ScreenWidth() const { return window->PixelWidth(); }
-int DesktopDevice::ScreenHeight() const { return window->PixelHeight(); }
-float DesktopDevice::Dpi() const { return window->Dpi(); }
+int DesktopDevice::ScreenWidth() const {
+    return window->PixelWidth();
+}
+int DesktopDevice::ScreenHeight() const {
+    return window->PixelHeight();
+}
+float DesktopDevice::Dpi() const {
+    return window->Dpi();
+}
 
 // The desktop has no activity bridge to ask, so the density is always the dots-per-inch estimate.
-float DesktopDevice::Density() const { return ResolveDensity({}, Dpi()); }
+float DesktopDevice::Density() const {
+    return ResolveDensity({}, Dpi());
+}
 
 ScreenRect DesktopDevice::SafeArea() const {
     const auto w = static_cast<float>(ScreenWidth()), h = static_cast<float>(ScreenHeight());
@@ -41,9 +49,17 @@ void DesktopDevice::SetSafeAreaInsets(float left, float bottom, float right, flo
     insetTop = std::max(0.0f, top);
 }
 
-void DesktopDevice::SetSleepPolicy(SleepPolicy policy) { window->KeepAwake(policy == SleepPolicy::NeverSleep); }
-std::string DesktopDevice::ClipboardText() const { return window->ClipboardText(); }
-void DesktopDevice::SetClipboardText(const std::string& text) { window->SetClipboardText(text); }
-bool DesktopDevice::OpenUrl(const std::string& url) { return window->OpenUrl(url); }
+void DesktopDevice::SetSleepPolicy(SleepPolicy policy) {
+    window->KeepAwake(policy == SleepPolicy::NeverSleep);
+}
+std::string DesktopDevice::ClipboardText() const {
+    return window->ClipboardText();
+}
+void DesktopDevice::SetClipboardText(const std::string& text) {
+    window->SetClipboardText(text);
+}
+bool DesktopDevice::OpenUrl(const std::string& url) {
+    return window->OpenUrl(url);
+}
 
 }  // namespace velmo::platform

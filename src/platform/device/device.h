@@ -63,7 +63,9 @@ public:
     std::string ClipboardText() const override;
     void SetClipboardText(const std::string& text) override;
     bool OpenUrl(const std::string& url) override;
-    NetworkReachability Reachability() const override { return NetworkReachability::ReachableViaLocalNetwork; }
+    NetworkReachability Reachability() const override {
+        return NetworkReachability::ReachableViaLocalNetwork;
+    }
     bool SoftKeyboardVisible() const override { return false; }
     ScreenRect SoftKeyboardArea() const override { return {}; }
 

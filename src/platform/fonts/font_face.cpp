@@ -21,7 +21,9 @@ FT_Library Library() {
     return library;
 }
 
-std::uint64_t InkKey(std::uint32_t glyph) { return glyph; }
+std::uint64_t InkKey(std::uint32_t glyph) {
+    return glyph;
+}
 
 }  // namespace
 
@@ -61,7 +63,8 @@ std::unique_ptr<FontFace> FontFace::Load(std::string name, const std::vector<std
     // The typographic line metrics; hhea values when OS/2 gives none.
     result->metrics.Ascender = static_cast<float>(face->ascender) / upem;
     result->metrics.Descender = static_cast<float>(face->descender) / upem;
-    result->metrics.LineGap = std::max(0.0f, static_cast<float>(face->height - face->ascender + face->descender) / upem);
+    result->metrics.LineGap =
+        std::max(0.0f, static_cast<float>(face->height - face->ascender + face->descender) / upem);
     return result;
 }
 
@@ -79,13 +82,14 @@ int FontFace::SubsetFor(char32_t c, int preferred) const {
     return -1;
 }
 
-void FontFace::Shape(int subset, std::u32string_view text, std::size_t start, std::size_t length, bool kerning,
-                     std::vector<ShapedGlyph>& out) const {
+void FontFace::Shape(int subset, std::u32string_view text, std::size_t start, std::size_t length,
+                     bool kerning, std::vector<ShapedGlyph>& out) const {
     if (subset < 0 || subset >= SubsetCount() || length == 0) return;
     const auto& s = *subsets[static_cast<std::size_t>(subset)];
     hb_buffer_t* buffer = hb_buffer_create();
-    hb_buffer_add_utf32(buffer, reinterpret_cast<const std::uint32_t*>(text.data()), static_cast<int>(text.size()),
-                        static_cast<unsigned>(start), static_cast<int>(length));
+    hb_buffer_add_utf32(buffer, reinterpret_cast<const std::uint32_t*>(text.data()),
+                        static_cast<int>(text.size()), static_cast<unsigned>(start),
+                        static_cast<int>(length));
     hb_buffer_set_direction(buffer, HB_DIRECTION_LTR);
     hb_buffer_guess_segment_properties(buffer);
     hb_feature_t feature{};

@@ -18,7 +18,9 @@ std::size_t GlyphAtlas::KeyHash::operator()(const Key& k) const noexcept {
     return h;
 }
 
-GlyphAtlas::GlyphAtlas(int initialSize) : size(std::clamp(initialSize, 64, MaxSize)) { Reset(size); }
+GlyphAtlas::GlyphAtlas(int initialSize) : size(std::clamp(initialSize, 64, MaxSize)) {
+    Reset(size);
+}
 
 void GlyphAtlas::Reset(int newSize) {
     size = newSize;
@@ -95,8 +97,8 @@ const AtlasGlyph* GlyphAtlas::Find(const FontFace& face, int subset, std::uint32
             }
         }
         for (int row = 0; row < scratch.Height; ++row)
-            std::copy_n(scratch.Coverage.begin() + static_cast<std::ptrdiff_t>(row) * scratch.Width, scratch.Width,
-                        pixels.begin() + static_cast<std::ptrdiff_t>(y + row) * size + x);
+            std::copy_n(scratch.Coverage.begin() + static_cast<std::ptrdiff_t>(row) * scratch.Width,
+                        scratch.Width, pixels.begin() + static_cast<std::ptrdiff_t>(y + row) * size + x);
         const float s = static_cast<float>(size);
         entry.U0 = static_cast<float>(x) / s;
         entry.V0 = static_cast<float>(y) / s;

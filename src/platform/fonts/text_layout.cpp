@@ -10,8 +10,12 @@ namespace velmo::platform {
 
 namespace {
 
-bool IsSpace(char32_t c) { return c == U' ' || c == U'\t' || c == U'\u3000' || c == U'\u200B'; }
-bool IsBreak(char32_t c) { return c == U'\n' || c == U'\u2028' || c == U'\u2029'; }
+bool IsSpace(char32_t c) {
+    return c == U' ' || c == U'\t' || c == U'\u3000' || c == U'\u200B';
+}
+bool IsBreak(char32_t c) {
+    return c == U'\n' || c == U'\u2028' || c == U'\u2029';
+}
 bool BreaksAfter(char32_t c) {
     return IsSpace(c) || c == U'-' || c == U'/' || c == U'\u2013' || c == U'\u2014';
 }
@@ -29,7 +33,8 @@ bool ReadMspaceOpen(std::string_view text, std::size_t& i, float& value, bool& i
     if (inEm) body.remove_suffix(2);
     float parsed = 0;
     auto [end, error] = std::from_chars(body.data(), body.data() + body.size(), parsed);
-    if (error != std::errc() || end != body.data() + body.size() || !(parsed > 0) || parsed > 1000) return false;
+    if (error != std::errc() || end != body.data() + body.size() || !(parsed > 0) || parsed > 1000)
+        return false;
     value = parsed;
     i = close + 1;
     return true;
@@ -88,7 +93,8 @@ std::vector<Line> BreakLines(const Metrics& m, bool wrap, float width) {
             continue;
         }
         const float a = m.Advance(i);
-        if (wraps && !IsSpace(c) && m.text.ClusterStart(i) && i > lineStart && x + a - m.spacing > width + 0.001f) {
+        if (wraps && !IsSpace(c) && m.text.ClusterStart(i) && i > lineStart &&
+            x + a - m.spacing > width + 0.001f) {
             const std::size_t at = (lastBreak != std::string::npos && lastBreak > lineStart) ? lastBreak : i;
             lines.push_back({lineStart, at, at, 0, false});
             lineStart = at;
@@ -238,7 +244,8 @@ TextLayoutResult LayoutText(const ShapedText& text, const TextStyle& style, floa
     if (cuts && height > 0) {
         std::size_t keep = 1;
         while (keep < lines.size() &&
-               result.Ascender + static_cast<float>(keep) * result.LineHeight - result.Descender <= height + 0.01f)
+               result.Ascender + static_cast<float>(keep) * result.LineHeight - result.Descender <=
+                   height + 0.01f)
             ++keep;
         if (keep < lines.size()) {
             lines.resize(keep);
@@ -261,7 +268,8 @@ TextLayoutResult LayoutText(const ShapedText& text, const TextStyle& style, floa
         if (line.Ellipsis) line.Width += ellipsisWidth - (line.Width > 0 ? 0 : m.spacing);
 
     const float boxWidth = std::max(0.0f, width);
-    result.Height = result.Ascender - result.Descender + static_cast<float>(lines.size() - 1) * result.LineHeight;
+    result.Height =
+        result.Ascender - result.Descender + static_cast<float>(lines.size() - 1) * result.LineHeight;
     const auto& chars = text.Text().Chars;
     result.Lines.reserve(lines.size());
     result.Glyphs.reserve(text.Glyphs().size() + 3);
@@ -289,12 +297,19 @@ TextLayoutResult LayoutText(const ShapedText& text, const TextStyle& style, floa
         out.Width = line.Width;
         out.Baseline = result.Ascender + static_cast<float>(k) * result.LineHeight;
         switch (style.AlignH) {
-            case TextAlignH::Left: out.X = 0; break;
-            case TextAlignH::Center: out.X = (boxWidth - line.Width) / 2; break;
-            case TextAlignH::Right: out.X = boxWidth - line.Width; break;
+            case TextAlignH::Left:
+                out.X = 0;
+                break;
+            case TextAlignH::Center:
+                out.X = (boxWidth - line.Width) / 2;
+                break;
+            case TextAlignH::Right:
+                out.X = boxWidth - line.Width;
+                break;
         }
         float x = out.X;
-        for (; nextCaret < line.First && nextCaret <= n; ++nextCaret) result.Carets[nextCaret] = {x, static_cast<int>(k)};
+        for (; nextCaret < line.First && nextCaret <= n; ++nextCaret)
+            result.Carets[nextCaret] = {x, static_cast<int>(k)};
         for (std::size_t i = line.First; i < line.End; ++i) {
             result.Carets[i] = {x, static_cast<int>(k)};
             if (text.ClusterStart(i) && !IsBreak(chars[i])) {
@@ -338,9 +353,15 @@ TextLayoutResult LayoutText(const ShapedText& text, const TextStyle& style, floa
     float offset = 0;
     const float boxHeight = height;
     switch (style.AlignV) {
-        case TextAlignV::Top: offset = 0; break;
-        case TextAlignV::Bottom: offset = boxHeight - result.Height; break;
-        case TextAlignV::Middle: offset = (boxHeight - result.Height) / 2; break;
+        case TextAlignV::Top:
+            offset = 0;
+            break;
+        case TextAlignV::Bottom:
+            offset = boxHeight - result.Height;
+            break;
+        case TextAlignV::Middle:
+            offset = (boxHeight - result.Height) / 2;
+            break;
         case TextAlignV::Midline:
             offset = inkFound ? boxHeight / 2 - (inkTop + inkBottom) / 2 : (boxHeight - result.Height) / 2;
             break;
@@ -353,12 +374,14 @@ TextLayoutResult LayoutText(const ShapedText& text, const TextStyle& style, floa
     }
     result.Top = offset;
     result.HasInk = inkFound;
-    result.InkLeft = inkLeft, result.InkRight = inkRight, result.InkTop = inkTop, result.InkBottom = inkBottom;
+    result.InkLeft = inkLeft, result.InkRight = inkRight, result.InkTop = inkTop,
+    result.InkBottom = inkBottom;
     return result;
 }
 
 float PreferredWidth(const ShapedText& text, const TextStyle& style) {
-    const Metrics m{text, std::max(0.0f, style.Size), style.CharacterSpacing / 100.0f * std::max(0.0f, style.Size)};
+    const Metrics m{text, std::max(0.0f, style.Size),
+                    style.CharacterSpacing / 100.0f * std::max(0.0f, style.Size)};
     float widest = 0;
     for (const auto& line : BreakLines(m, false, 0)) widest = std::max(widest, line.Width);
     return widest;

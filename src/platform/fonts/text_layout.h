@@ -36,8 +36,8 @@ struct TextStyle {
 // inside advances by W with its glyph centred.
 struct MarkedText {
     std::u32string Chars;
-    std::vector<float> Fixed;        // per character; 0 = natural advance
-    std::vector<bool> FixedInEm;     // per character: Fixed is in em rather than box units
+    std::vector<float> Fixed;     // per character; 0 = natural advance
+    std::vector<bool> FixedInEm;  // per character: Fixed is in em rather than box units
 };
 MarkedText ReadText(std::string_view utf8, bool markup);
 MarkedText ReadText(std::u32string_view chars);

@@ -108,11 +108,14 @@ bool UiRenderer::Initialize(std::string& error) {
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo);
     const auto stride = static_cast<GLsizei>(sizeof(ui2d::Vertex));
     glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(ui2d::Vertex, Position)));
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<void*>(offsetof(ui2d::Vertex, Position)));
     glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, reinterpret_cast<void*>(offsetof(ui2d::Vertex, Colour)));
+    glVertexAttribPointer(1, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
+                          reinterpret_cast<void*>(offsetof(ui2d::Vertex, Colour)));
     glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(ui2d::Vertex, Uv)));
+    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<void*>(offsetof(ui2d::Vertex, Uv)));
     glBindVertexArray(0);
 
     glGenTextures(1, &atlasTexture);
@@ -136,16 +139,19 @@ void UiRenderer::UploadAtlas(const GlyphAtlas& atlas) {
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     if (atlas.Size() != atlasSize) {
         atlasSize = atlas.Size();
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, atlasSize, atlasSize, 0, GL_RED, GL_UNSIGNED_BYTE, atlas.Pixels().data());
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, atlasSize, atlasSize, 0, GL_RED, GL_UNSIGNED_BYTE,
+                     atlas.Pixels().data());
     } else {
-        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, atlasSize, atlasSize, GL_RED, GL_UNSIGNED_BYTE, atlas.Pixels().data());
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, atlasSize, atlasSize, GL_RED, GL_UNSIGNED_BYTE,
+                        atlas.Pixels().data());
     }
     atlasVersion = atlas.Version();
 }
 
 unsigned UiRenderer::Upload(const std::shared_ptr<const ui2d::Bitmap>& bitmap) {
     auto& picture = pictures[bitmap.get()];
-    if (picture.texture && picture.version == bitmap->Version && !picture.source.expired()) return picture.texture;
+    if (picture.texture && picture.version == bitmap->Version && !picture.source.expired())
+        return picture.texture;
     if (!picture.texture) {
         glGenTextures(1, &picture.texture);
         glBindTexture(GL_TEXTURE_2D, picture.texture);
@@ -157,10 +163,11 @@ unsigned UiRenderer::Upload(const std::shared_ptr<const ui2d::Bitmap>& bitmap) {
     glBindTexture(GL_TEXTURE_2D, picture.texture);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     const bool valid = bitmap->Width > 0 && bitmap->Height > 0 &&
-                       bitmap->Rgba.size() >= static_cast<std::size_t>(bitmap->Width) * static_cast<std::size_t>(bitmap->Height) * 4;
+                       bitmap->Rgba.size() >= static_cast<std::size_t>(bitmap->Width) *
+                                                  static_cast<std::size_t>(bitmap->Height) * 4;
     const std::uint8_t blank[4] = {0, 0, 0, 0};
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, valid ? bitmap->Width : 1, valid ? bitmap->Height : 1, 0, GL_RGBA,
-                 GL_UNSIGNED_BYTE, valid ? bitmap->Rgba.data() : blank);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, valid ? bitmap->Width : 1, valid ? bitmap->Height : 1, 0,
+                 GL_RGBA, GL_UNSIGNED_BYTE, valid ? bitmap->Rgba.data() : blank);
     picture.version = bitmap->Version;
     picture.source = bitmap;
     return picture.texture;
@@ -190,18 +197,20 @@ void UiRenderer::Render(const ui2d::DrawList& list, const GlyphAtlas& atlas) {
     glActiveTexture(GL_TEXTURE0);
     glBindVertexArray(vao);
     glBindBuffer(GL_ARRAY_BUFFER, vbo);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(list.Vertices.size() * sizeof(ui2d::Vertex)), list.Vertices.data(),
-                 GL_STREAM_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(list.Vertices.size() * sizeof(ui2d::Vertex)),
+                 list.Vertices.data(), GL_STREAM_DRAW);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(list.Indices.size() * sizeof(std::uint32_t)),
-                 list.Indices.data(), GL_STREAM_DRAW);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER,
+                 static_cast<GLsizeiptr>(list.Indices.size() * sizeof(std::uint32_t)), list.Indices.data(),
+                 GL_STREAM_DRAW);
     for (const auto& command : list.Commands) {
         if (command.Clipped) {
             const float x0 = std::floor(command.Clip.XMin()), y0 = std::floor(command.Clip.YMin());
             const float x1 = std::ceil(command.Clip.XMax()), y1 = std::ceil(command.Clip.YMax());
             if (x1 <= x0 || y1 <= y0) continue;
             glEnable(GL_SCISSOR_TEST);
-            glScissor(static_cast<GLint>(x0), static_cast<GLint>(y0), static_cast<GLsizei>(x1 - x0), static_cast<GLsizei>(y1 - y0));
+            glScissor(static_cast<GLint>(x0), static_cast<GLint>(y0), static_cast<GLsizei>(x1 - x0),
+                      static_cast<GLsizei>(y1 - y0));
         } else {
             glDisable(GL_SCISSOR_TEST);
         }
@@ -212,8 +221,9 @@ void UiRenderer::Render(const ui2d::DrawList& list, const GlyphAtlas& atlas) {
             glBindTexture(GL_TEXTURE_2D, atlasTexture);
             glUniform1i(modeLocation, 0);
         }
-        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(command.IndexCount), GL_UNSIGNED_INT,
-                       reinterpret_cast<void*>(static_cast<std::uintptr_t>(command.FirstIndex) * sizeof(std::uint32_t)));
+        glDrawElements(
+            GL_TRIANGLES, static_cast<GLsizei>(command.IndexCount), GL_UNSIGNED_INT,
+            reinterpret_cast<void*>(static_cast<std::uintptr_t>(command.FirstIndex) * sizeof(std::uint32_t)));
         ++drawCalls;
     }
     glDisable(GL_SCISSOR_TEST);
@@ -221,14 +231,16 @@ void UiRenderer::Render(const ui2d::DrawList& list, const GlyphAtlas& atlas) {
 }
 
 std::vector<std::uint8_t> ReadFramebuffer(int width, int height) {
-    std::vector<std::uint8_t> bottomUp(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);
+    std::vector<std::uint8_t> bottomUp(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) *
+                                       4);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, bottomUp.data());
     std::vector<std::uint8_t> topDown(bottomUp.size());
     const std::size_t row = static_cast<std::size_t>(width) * 4;
     for (int y = 0; y < height; ++y)
-        std::copy_n(bottomUp.begin() + static_cast<std::ptrdiff_t>(static_cast<std::size_t>(height - 1 - y) * row), row,
-                    topDown.begin() + static_cast<std::ptrdiff_t>(static_cast<std::size_t>(y) * row));
+        std::copy_n(
+            bottomUp.begin() + static_cast<std::ptrdiff_t>(static_cast<std::size_t>(height - 1 - y) * row),
+            row, topDown.begin() + static_cast<std::ptrdiff_t>(static_cast<std::size_t>(y) * row));
     return topDown;
 }
 

@@ -51,7 +51,8 @@ private:
 // The framebuffer's pixels as RGBA rows, top row first.
 std::vector<std::uint8_t> ReadFramebuffer(int width, int height);
 // Writes RGBA rows (top row first) as a PNG. False when the file cannot be written.
-bool WritePng(const std::filesystem::path& path, int width, int height, const std::vector<std::uint8_t>& rgba);
+bool WritePng(const std::filesystem::path& path, int width, int height,
+              const std::vector<std::uint8_t>& rgba);
 // Reads a PNG as RGBA rows, top row first. Null when the file is missing or not a PNG.
 std::shared_ptr<ui2d::Bitmap> ReadPng(const std::filesystem::path& path);
 

@@ -17,7 +17,8 @@ void GlobalInit() {
 
 bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+               return std::tolower(static_cast<unsigned char>(x)) ==
+                      std::tolower(static_cast<unsigned char>(y));
            });
 }
 
@@ -86,7 +87,8 @@ HttpClient::HttpClient(HttpClientOptions options) : options(options) {
 HttpClient::~HttpClient() {
     auto* m = static_cast<CURLM*>(multi);
     for (auto& exchange : active) {
-        if (exchange->transfer && exchange->transfer->easy) curl_multi_remove_handle(m, exchange->transfer->easy);
+        if (exchange->transfer && exchange->transfer->easy)
+            curl_multi_remove_handle(m, exchange->transfer->easy);
         exchange->transfer.reset();
         exchange->response.aborted = true;
         exchange->response.transportError = "aborted";
@@ -126,7 +128,8 @@ std::shared_ptr<HttpExchange> HttpClient::Start(HttpRequest request) {
     curl_easy_setopt(e, CURLOPT_HEADERDATA, &t);
     curl_easy_setopt(e, CURLOPT_PRIVATE, exchange.get());
     if (request.timeoutSeconds > 0)
-        curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, std::max(1L, static_cast<long>(request.timeoutSeconds * 1000.0)));
+        curl_easy_setopt(e, CURLOPT_TIMEOUT_MS,
+                         std::max(1L, static_cast<long>(request.timeoutSeconds * 1000.0)));
 
     if (request.method == "GET") {
         curl_easy_setopt(e, CURLOPT_HTTPGET, 1L);
@@ -148,7 +151,8 @@ std::shared_ptr<HttpExchange> HttpClient::Start(HttpRequest request) {
     t.headerList = curl_slist_append(t.headerList, "Expect:");
     for (const auto& [name, value] : request.headers) {
         // Header texts come from our own code, but a line break would start a new header.
-        if (name.find_first_of("\r\n:") != std::string::npos || value.find_first_of("\r\n") != std::string::npos)
+        if (name.find_first_of("\r\n:") != std::string::npos ||
+            value.find_first_of("\r\n") != std::string::npos)
             return fail("invalid header");
         std::string line = name + ": " + value;
         t.headerList = curl_slist_append(t.headerList, line.c_str());
@@ -184,7 +188,8 @@ void HttpClient::Poll() {
 }
 
 void HttpClient::PollFor(int milliseconds) {
-    if (multi && !active.empty()) curl_multi_poll(static_cast<CURLM*>(multi), nullptr, 0, milliseconds, nullptr);
+    if (multi && !active.empty())
+        curl_multi_poll(static_cast<CURLM*>(multi), nullptr, 0, milliseconds, nullptr);
     Poll();
 }
 
@@ -200,8 +205,9 @@ void HttpClient::Finish(const std::shared_ptr<HttpExchange>& exchange, int curlC
         r.status = 0;
         r.body.clear();
         r.transportError = t.overflow ? "reply too large"
-                           : t.errorBuffer[0] ? std::string(t.errorBuffer)
-                                              : std::string(curl_easy_strerror(static_cast<CURLcode>(curlCode)));
+                           : t.errorBuffer[0]
+                               ? std::string(t.errorBuffer)
+                               : std::string(curl_easy_strerror(static_cast<CURLcode>(curlCode)));
     }
     Remove(exchange);
 }

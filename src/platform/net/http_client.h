@@ -17,7 +17,7 @@ struct HttpRequest {
     std::string url{};
     std::vector<std::pair<std::string, std::string>> headers{};
     std::optional<std::string> body{};  // sent as is; none sends no body
-    double timeoutSeconds = 0;        // whole exchange, 0 = no limit
+    double timeoutSeconds = 0;          // whole exchange, 0 = no limit
 };
 
 // The outcome of one exchange. `status` is 0 when no HTTP status arrived (time-out, refused

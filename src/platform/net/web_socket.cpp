@@ -25,7 +25,9 @@ using tcp = asio::ip::tcp;
 
 namespace {
 
-bool IsAsciiAlpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool IsAsciiAlpha(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
 
 std::string LowerAscii(std::string_view text) {
     std::string out(text);
@@ -130,18 +132,21 @@ public:
             auto& tls = ws.next_layer();
             // Server name indication, and the certificate must name this host (or address).
             if (!SSL_set_tlsext_host_name(tls.native_handle(), address.host.c_str()))
-                throw WebSocketError(WebSocketError::Kind::Transport, "The TLS server name could not be set.");
+                throw WebSocketError(WebSocketError::Kind::Transport,
+                                     "The TLS server name could not be set.");
             tls.set_verify_mode(ssl::verify_peer);
             tls.set_verify_callback(ssl::host_name_verification(address.host));
-            if (Run([&](auto done) { tls.async_handshake(ssl::stream_base::client, done); }, [] {}, cancel, deadline))
+            if (Run([&](auto done) { tls.async_handshake(ssl::stream_base::client, done); }, [] {}, cancel,
+                    deadline))
                 throw WebSocketError(WebSocketError::Kind::Transport, "The connection was closed.");
         }
 
         websocket::stream_base::timeout timeouts{};
         timeouts.handshake_timeout = websocket::stream_base::none();
-        timeouts.idle_timeout = options.keepAlive.count() > 0
-                                    ? std::chrono::duration_cast<websocket::stream_base::duration>(options.keepAlive)
-                                    : websocket::stream_base::none();
+        timeouts.idle_timeout =
+            options.keepAlive.count() > 0
+                ? std::chrono::duration_cast<websocket::stream_base::duration>(options.keepAlive)
+                : websocket::stream_base::none();
         timeouts.keep_alive_pings = true;
         ws.set_option(timeouts);
         auto headers = options.headers;
@@ -153,9 +158,11 @@ public:
         ws.auto_fragment(false);
 
         const bool defaultPort = address.port == (address.secure ? "443" : "80");
-        std::string hostHeader = address.host.find(':') != std::string::npos ? "[" + address.host + "]" : address.host;
+        std::string hostHeader =
+            address.host.find(':') != std::string::npos ? "[" + address.host + "]" : address.host;
         if (!defaultPort) hostHeader += ":" + address.port;
-        if (Run([&](auto done) { ws.async_handshake(hostHeader, address.target, done); }, [] {}, cancel, deadline))
+        if (Run([&](auto done) { ws.async_handshake(hostHeader, address.target, done); }, [] {}, cancel,
+                deadline))
             throw WebSocketError(WebSocketError::Kind::Transport, "The connection was closed.");
         open.store(true);
     }
@@ -176,7 +183,8 @@ public:
             result.kind = WebSocketReceiveResult::Kind::Close;
             return result;
         }
-        result.kind = ws.got_binary() ? WebSocketReceiveResult::Kind::Binary : WebSocketReceiveResult::Kind::Text;
+        result.kind =
+            ws.got_binary() ? WebSocketReceiveResult::Kind::Binary : WebSocketReceiveResult::Kind::Text;
         result.bytes = received;
         result.endOfMessage = ws.is_message_done();
         return result;
@@ -206,7 +214,6 @@ public:
     }
 
 private:
-
     void Shutdown() {
         beast::error_code ignored;
         timer.cancel();
@@ -220,8 +227,10 @@ private:
     template <typename Start, typename OnCancel>
     bool Run(Start&& start, OnCancel&& onCancel, const std::stop_token& cancel,
              std::optional<std::chrono::steady_clock::time_point> deadline) {
-        if (aborted.load()) throw WebSocketError(WebSocketError::Kind::Aborted, "The connection was aborted.");
-        if (cancel.stop_requested()) throw WebSocketError(WebSocketError::Kind::Cancelled, "The operation was cancelled.");
+        if (aborted.load())
+            throw WebSocketError(WebSocketError::Kind::Aborted, "The connection was aborted.");
+        if (cancel.stop_requested())
+            throw WebSocketError(WebSocketError::Kind::Cancelled, "The operation was cancelled.");
         bool finished = false;
         bool timedOut = false;
         beast::error_code result;
@@ -259,9 +268,12 @@ private:
         if (!result) return false;
         open.store(false);
         if (result == websocket::error::closed) return true;
-        if (aborted.load()) throw WebSocketError(WebSocketError::Kind::Aborted, "The connection was aborted.");
-        if (cancel.stop_requested()) throw WebSocketError(WebSocketError::Kind::Cancelled, "The operation was cancelled.");
-        if (timedOut) throw WebSocketError(WebSocketError::Kind::TimedOut, "The connection attempt timed out.");
+        if (aborted.load())
+            throw WebSocketError(WebSocketError::Kind::Aborted, "The connection was aborted.");
+        if (cancel.stop_requested())
+            throw WebSocketError(WebSocketError::Kind::Cancelled, "The operation was cancelled.");
+        if (timedOut)
+            throw WebSocketError(WebSocketError::Kind::TimedOut, "The connection attempt timed out.");
         throw WebSocketError(WebSocketError::Kind::Transport, result.message());
     }
 
@@ -278,9 +290,8 @@ using SecureWs = websocket::stream<beast::ssl_stream<beast::tcp_stream>>;
 
 }  // namespace
 
-std::shared_ptr<WebSocketConnection> WebSocketConnection::Connect(const WebSocketOptions& options,
-                                                                  std::stop_token cancel,
-                                                                  std::chrono::steady_clock::time_point deadline) {
+std::shared_ptr<WebSocketConnection> WebSocketConnection::Connect(
+    const WebSocketOptions& options, std::stop_token cancel, std::chrono::steady_clock::time_point deadline) {
     const auto address = WebSocketAddress::Parse(options.url);
     if (!address) throw WebSocketError(WebSocketError::Kind::Address, "The WebSocket address is not valid.");
     try {
@@ -290,8 +301,8 @@ std::shared_ptr<WebSocketConnection> WebSocketConnection::Connect(const WebSocke
             return connection;
         }
         auto context = std::make_shared<ssl::context>(ssl::context::tls_client);
-        context->set_options(ssl::context::default_workarounds | ssl::context::no_sslv2 | ssl::context::no_sslv3 |
-                            ssl::context::no_tlsv1 | ssl::context::no_tlsv1_1);
+        context->set_options(ssl::context::default_workarounds | ssl::context::no_sslv2 |
+                             ssl::context::no_sslv3 | ssl::context::no_tlsv1 | ssl::context::no_tlsv1_1);
         if (options.certificateAuthorityFile.empty()) {
             context->set_default_verify_paths();
         } else {

@@ -56,8 +56,8 @@ struct WebSocketOptions {
     std::string url{};
     std::vector<std::pair<std::string, std::string>> headers{};  // added to the upgrade request
     std::chrono::milliseconds keepAlive{20000};                  // ping after this much silence
-    std::size_t bufferBytes = 8192;                               // read and write buffer size
-    std::size_t maxMessageBytes = 0;                              // 0 = no limit of our own
+    std::size_t bufferBytes = 8192;                              // read and write buffer size
+    std::size_t maxMessageBytes = 0;                             // 0 = no limit of our own
     // PEM file of the certificate authorities to trust for "wss"; empty = the system's store.
     std::string certificateAuthorityFile{};
 };
@@ -76,7 +76,8 @@ public:
 
     // Resolves, connects, runs TLS (for "wss") and the upgrade handshake. Throws WebSocketError on
     // failure, on `cancel` and once `deadline` has passed.
-    static std::shared_ptr<WebSocketConnection> Connect(const WebSocketOptions& options, std::stop_token cancel,
+    static std::shared_ptr<WebSocketConnection> Connect(const WebSocketOptions& options,
+                                                        std::stop_token cancel,
                                                         std::chrono::steady_clock::time_point deadline);
 
     // Receives the next part of a message (at most buffer.size() bytes) or the peer's close. Throws

@@ -14,14 +14,20 @@ namespace velmo::platform {
 namespace {
 
 const SecretSchema* Schema() {
-    static const SecretSchema schema = {
-        "com.velmo.SecureSessionStorage",
-        SECRET_SCHEMA_NONE,
-        {
-            {"key", SECRET_SCHEMA_ATTRIBUTE_STRING},
-            {nullptr, SECRET_SCHEMA_ATTRIBUTE_STRING},
-        },
-        0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+    static const SecretSchema schema = {"com.velmo.SecureSessionStorage",
+                                        SECRET_SCHEMA_NONE,
+                                        {
+                                            {"key", SECRET_SCHEMA_ATTRIBUTE_STRING},
+                                            {nullptr, SECRET_SCHEMA_ATTRIBUTE_STRING},
+                                        },
+                                        0,
+                                        nullptr,
+                                        nullptr,
+                                        nullptr,
+                                        nullptr,
+                                        nullptr,
+                                        nullptr,
+                                        nullptr};
     return &schema;
 }
 
@@ -54,8 +60,8 @@ public:
         const std::string k(key);
         const std::string v(value);
         GError* error = nullptr;
-        const gboolean ok = secret_password_store_sync(Schema(), SECRET_COLLECTION_DEFAULT, "Velmo sign-in", v.c_str(),
-                                                       nullptr, &error, "key", k.c_str(), nullptr);
+        const gboolean ok = secret_password_store_sync(Schema(), SECRET_COLLECTION_DEFAULT, "Velmo sign-in",
+                                                       v.c_str(), nullptr, &error, "key", k.c_str(), nullptr);
         Drop(error);
         return ok;
     }

@@ -2,9 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <optional>
-
 #include <glm/geometric.hpp>
+#include <optional>
 
 #include "platform/ui2d/graphic.h"
 #include "platform/ui2d/text_label.h"
@@ -20,7 +19,8 @@ void Send(Node* node, std::uint32_t events, Fn&& fn) {
     if (!node) return;
     std::vector<Handle<Component>> targets;
     for (const auto& component : node->Components())
-        if (component->IsActiveAndEnabled() && (component->HandledEvents() & events)) targets.emplace_back(component.get());
+        if (component->IsActiveAndEnabled() && (component->HandledEvents() & events))
+            targets.emplace_back(component.get());
     for (auto& target : targets)
         if (Component* c = target.Get(); c && c->IsActiveAndEnabled()) fn(*c);
 }
@@ -50,7 +50,16 @@ Canvas::Canvas(Vec2 referenceSize) : reference(referenceSize), root(std::make_un
     Node::InvalidateLayout();
 }
 
-Canvas::~Canvas() = default;
+Canvas::~Canvas() {
+    root.reset();
+}
+
+void Canvas::SetClock(const IClock* value) {
+    if (value == clock) return;
+    clock = value;
+    // Routines waiting on the old clock's times would be meaningless on a new one.
+    routines = clock ? std::make_unique<RoutineScheduler>(*clock) : nullptr;
+}
 
 void Canvas::SetScreenSize(int width, int height) {
     if (width == screenWidth && height == screenHeight) return;
@@ -79,8 +88,13 @@ void Canvas::FlushDestroyed() {
     while (!pendingDestroy.empty()) {
         auto batch = std::move(pendingDestroy);
         pendingDestroy.clear();
-        for (auto& handle : batch)
-            if (Node* node = handle.Get(); node && node->Parent()) node->Detach().reset();
+        for (auto& handle : batch) {
+            Node* node = handle.Get();
+            if (!node || !node->Parent()) continue;
+            // Hooks run while the node is still in the tree, so its routines stop on this canvas.
+            node->RunDestroyHooks();
+            node->Detach().reset();
+        }
     }
 }
 
@@ -100,13 +114,13 @@ Node* Canvas::HitTest(Vec2 pixel) const {
     Node* hit = nullptr;
     std::function<void(Node&)> visit = [&](Node& node) {
         if (!node.ActiveInHierarchy()) return;
-        if (const auto* group = node.GetComponent<AlphaGroup>(); group && group->Enabled() && !group->BlocksTouches) return;
+        if (const auto* group = node.Group(); group && group->Enabled() && !group->BlocksTouches) return;
         for (const auto& component : node.Components()) {
-            const auto* graphic = dynamic_cast<const Graphic*>(component.get());
+            const Graphic* graphic = component->AsGraphic();
             if (!graphic || !graphic->IsActiveAndEnabled() || !graphic->RaycastTarget()) continue;
             if (graphic->HitRect().Contains(node.ScreenToLocal(pixel))) hit = &node;
         }
-        if (const auto* clip = node.GetComponent<RectClip>(); clip && clip->Enabled()) {
+        if (const auto* clip = node.Clip(); clip && clip->Enabled()) {
             if (!node.ScreenRect().Contains(pixel)) return;
         }
         for (int i = 0; i < node.ChildCount(); ++i) visit(node.Child(i));
@@ -130,7 +144,8 @@ void Canvas::Hover(PointerState& state, Node* hit, PointerEvent& event) {
     }
     for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
         Node* n = *it;
-        const bool known = std::any_of(still.begin(), still.end(), [n](const auto& h) { return h.Get() == n; });
+        const bool known =
+            std::any_of(still.begin(), still.end(), [n](const auto& h) { return h.Get() == n; });
         if (!known) {
             still.emplace_back(n);
             Send(n, PointerEnterEvents, [&](Component& c) { c.OnPointerEnter(event); });
@@ -258,12 +273,14 @@ void Canvas::HandleInput(const InputEvent& input) {
             pointers.clear();
             break;
         }
-        default: break;
+        default:
+            break;
     }
 }
 
 void Canvas::Update(float unscaledSeconds) {
     time += std::max(0.0f, unscaledSeconds);
+    if (routines) routines->ResumeFramePass();
     struct Entry {
         int order;
         std::size_t sequence;
@@ -273,13 +290,22 @@ void Canvas::Update(float unscaledSeconds) {
     ForEachActive(*root, [&](Node& node) {
         for (const auto& component : node.Components())
             if (component->IsActiveAndEnabled())
-                entries.push_back({component->LateUpdateOrder(), entries.size(), Handle<Component>(component.get())});
+                entries.push_back(
+                    {component->LateUpdateOrder(), entries.size(), Handle<Component>(component.get())});
     });
-    std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.order < b.order; });
+    std::stable_sort(entries.begin(), entries.end(),
+                     [](const Entry& a, const Entry& b) { return a.order < b.order; });
     for (auto& entry : entries)
-        if (Component* c = entry.component.Get(); c && c->IsActiveAndEnabled()) c->OnLateUpdate(unscaledSeconds);
+        if (Component* c = entry.component.Get(); c && c->IsActiveAndEnabled())
+            c->OnLateUpdate(unscaledSeconds);
     FlushDestroyed();
     ForceLayout();
+    if (routines) {
+        routines->ResumeEndOfFramePass();
+        FlushDestroyed();
+        // Waits begun from here until the next update (input handlers included) fall due in it.
+        routines->BeginFrame();
+    }
 }
 
 void Canvas::LayoutPass() {
@@ -287,7 +313,9 @@ void Canvas::LayoutPass() {
         const auto stamp = Node::LayoutStamp();
         ForEachActive(*root, [](Node& node) {
             const Vec2 size = node.LocalRect().Size();
-            if (std::abs(size.x - node.notifiedSize.x) < 1e-4f && std::abs(size.y - node.notifiedSize.y) < 1e-4f) return;
+            if (std::abs(size.x - node.notifiedSize.x) < 1e-4f &&
+                std::abs(size.y - node.notifiedSize.y) < 1e-4f)
+                return;
             node.notifiedSize = size;
             std::vector<Handle<Component>> live;
             for (const auto& component : node.Components())
@@ -308,9 +336,10 @@ void Canvas::RebuildMeshes() {
         atlasGeneration = atlas.Generation();
         ForEachActive(*root, [&](Node& node) {
             for (const auto& component : node.Components()) {
-                auto* graphic = dynamic_cast<Graphic*>(component.get());
+                auto* graphic = component->AsGraphic();
                 if (!graphic || !graphic->IsActiveAndEnabled()) continue;
-                if (rescaled || (atlasChanged && dynamic_cast<TextLabel*>(graphic))) graphic->SetVerticesDirty();
+                if (rescaled || (atlasChanged && dynamic_cast<TextLabel*>(graphic)))
+                    graphic->SetVerticesDirty();
                 if (graphic->IsDirty()) {
                     graphic->GetMesh();
                     ++lastRebuilds;
@@ -332,41 +361,59 @@ const DrawList& Canvas::BuildDrawList() {
     drawList.ScreenWidth = screenWidth;
     drawList.ScreenHeight = screenHeight;
     std::function<void(Node&, float, std::optional<Rect>)> visit = [&](Node& node, float parentAlpha,
-                                                                      std::optional<Rect> clip) {
+                                                                       std::optional<Rect> clip) {
         if (!node.ActiveInHierarchy()) return;
         float alpha = parentAlpha;
-        if (const auto* group = node.GetComponent<AlphaGroup>(); group && group->Enabled())
+        if (const auto* group = node.Group(); group && group->Enabled())
             alpha = group->IgnoreParentGroups ? group->Alpha : alpha * group->Alpha;
         if (clip && (clip->Width <= 0 || clip->Height <= 0)) return;
         if (alpha > 0) {
             const Transform t = node.LocalToScreen();
             for (const auto& component : node.Components()) {
-                auto* graphic = dynamic_cast<Graphic*>(component.get());
+                auto* graphic = component->AsGraphic();
                 if (!graphic || !graphic->IsActiveAndEnabled()) continue;
                 const Mesh& mesh = graphic->GetMesh();
                 if (mesh.Indices.empty()) continue;
                 const auto base = static_cast<std::uint32_t>(drawList.Vertices.size());
-                for (const Vertex& v : mesh.Vertices) {
-                    Vertex out = v;
-                    out.Position = t.Apply(v.Position);
-                    if (alpha < 1) out.Colour.A = static_cast<std::uint8_t>(std::lround(v.Colour.A * std::clamp(alpha, 0.0f, 1.0f)));
-                    drawList.Vertices.push_back(out);
+                const std::size_t vertexCount = mesh.Vertices.size();
+                drawList.Vertices.resize(base + vertexCount);
+                Vertex* out = drawList.Vertices.data() + base;
+                const Vertex* in = mesh.Vertices.data();
+                const Vec2 scale = t.Scale, offset = t.Offset;
+                if (alpha < 1) {
+                    // Alpha in 1/256 steps: close enough to the exact product and free of rounding calls.
+                    const auto fade =
+                        static_cast<std::uint32_t>(std::clamp(alpha, 0.0f, 1.0f) * 256.0f + 0.5f);
+                    for (std::size_t i = 0; i < vertexCount; ++i) {
+                        out[i] = in[i];
+                        out[i].Position = offset + scale * in[i].Position;
+                        out[i].Colour.A = static_cast<std::uint8_t>((in[i].Colour.A * fade) >> 8);
+                    }
+                } else {
+                    for (std::size_t i = 0; i < vertexCount; ++i) {
+                        out[i] = in[i];
+                        out[i].Position = offset + scale * in[i].Position;
+                    }
                 }
                 const auto first = static_cast<std::uint32_t>(drawList.Indices.size());
-                for (auto index : mesh.Indices) drawList.Indices.push_back(base + index);
+                const std::size_t indexCount = mesh.Indices.size();
+                drawList.Indices.resize(first + indexCount);
+                std::uint32_t* indices = drawList.Indices.data() + first;
+                for (std::size_t i = 0; i < indexCount; ++i) indices[i] = base + mesh.Indices[i];
                 auto texture = graphic->Texture();
                 const Rect clipRect = clip.value_or(Rect{});
                 if (!drawList.Commands.empty() && drawList.Commands.back().Texture == texture &&
                     SameClip(drawList.Commands.back(), clip.has_value(), clipRect)) {
                     drawList.Commands.back().IndexCount += static_cast<std::uint32_t>(mesh.Indices.size());
                 } else {
-                    drawList.Commands.push_back({std::move(texture), first, static_cast<std::uint32_t>(mesh.Indices.size()),
+                    drawList.Commands.push_back({std::move(texture), first,
+                                                 static_cast<std::uint32_t>(mesh.Indices.size()),
                                                  clip.has_value(), clipRect});
                 }
             }
         }
         std::optional<Rect> childClip = clip;
-        if (const auto* mask = node.GetComponent<RectClip>(); mask && mask->Enabled()) {
+        if (const auto* mask = node.Clip(); mask && mask->Enabled()) {
             const Rect own = node.ScreenRect();
             childClip = clip ? Intersect(*clip, own) : own;
         }

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/clock.h"
+#include "platform/core/routine_scheduler.h"
 #include "platform/fonts/glyph_atlas.h"
 #include "platform/ui2d/draw_list.h"
 #include "platform/ui2d/handle.h"
@@ -41,6 +43,13 @@ public:
 
     GlyphAtlas& Atlas() { return atlas; }
 
+    // The clock of the components' timed routines (real time, unscaled frame time). Without one,
+    // components cannot start routines. The clock's frames are begun by whoever owns it.
+    void SetClock(const IClock* value);
+    const IClock* Clock() const { return clock; }
+    // Null until a clock is set.
+    RoutineScheduler* Routines() { return routines.get(); }
+
     // Clipboard access for text fields; empty functions mean no clipboard.
     std::function<std::string()> ClipboardGet;
     std::function<void(const std::string&)> ClipboardSet;
@@ -50,7 +59,8 @@ public:
 
     // Input. Positions are screen pixels from the bottom-left corner.
     void HandleInput(const InputEvent& event);
-    // Once per frame after the frame's updates: late updates, deferred destruction, layout, meshes.
+    // Once per frame after the frame's updates: the routines' frame pass, late updates, deferred
+    // destruction, layout, meshes, the routines' end-of-frame pass.
     void Update(float unscaledSeconds);
     // Lays out every rectangle, runs the size-change hooks and rebuilds dirty meshes now.
     void ForceLayout();
@@ -85,6 +95,9 @@ private:
 
     Vec2 reference;
     int screenWidth = 0, screenHeight = 0;
+    const IClock* clock = nullptr;
+    // Before the root: the nodes' components stop their routines while the tree goes.
+    std::unique_ptr<RoutineScheduler> routines;
     std::unique_ptr<Node> root;
     GlyphAtlas atlas;
     std::uint32_t atlasGeneration = 0;

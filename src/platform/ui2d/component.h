@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "platform/core/routine.h"
 #include "platform/ui2d/handle.h"
 #include "platform/ui2d/ui_types.h"
 #include "platform/window/input_event.h"
@@ -13,6 +14,7 @@ namespace velmo::platform::ui2d {
 
 class Node;
 class Canvas;
+class Graphic;
 
 enum EventFlag : std::uint32_t {
     PointerDownEvents = 1u << 0,
@@ -47,6 +49,17 @@ public:
     void SetEnabled(bool value);
     // Enabled, and its node active in the hierarchy.
     bool IsActiveAndEnabled() const { return live; }
+
+    // Timed routines owned by this component, run by its canvas once per frame. They stop, without
+    // running what follows their current await, when the component is disabled, its node goes
+    // inactive or it is destroyed. Starting needs a canvas with a clock (InvalidOperationError
+    // otherwise); a component that is not active and enabled gets none.
+    RoutineHandle StartRoutine(Routine routine);
+    bool StopRoutine(RoutineHandle handle);
+    void StopAllRoutines();
+
+    // This component as a graphic, or null (cheaper than a cast in the per-frame passes).
+    virtual Graphic* AsGraphic() { return nullptr; }
 
     virtual std::uint32_t HandledEvents() const { return 0; }
     virtual void OnPointerEnter(PointerEvent&) {}

@@ -62,7 +62,7 @@ void Image::BuildMesh(Mesh& out) {
 float EffectiveAlpha(const Node& node) {
     float alpha = 1;
     for (const Node* n = &node; n; n = n->Parent()) {
-        const auto* group = n->GetComponent<AlphaGroup>();
+        const auto* group = n->Group();
         if (group && group->Enabled()) {
             alpha *= group->Alpha;
             if (group->IgnoreParentGroups) break;
@@ -73,7 +73,7 @@ float EffectiveAlpha(const Node& node) {
 
 bool GroupsAllowInteraction(const Node& node) {
     for (const Node* n = &node; n; n = n->Parent()) {
-        const auto* group = n->GetComponent<AlphaGroup>();
+        const auto* group = n->Group();
         if (group && group->Enabled()) {
             if (!group->Interactable) return false;
             if (group->IgnoreParentGroups) break;

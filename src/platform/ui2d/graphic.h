@@ -4,10 +4,9 @@
 // bottom, right, top; negative values enlarge it).
 
 #include <cstdint>
+#include <glm/vec4.hpp>
 #include <memory>
 #include <vector>
-
-#include <glm/vec4.hpp>
 
 #include "platform/ui2d/component.h"
 #include "platform/ui2d/ui_types.h"
@@ -24,6 +23,7 @@ struct Bitmap {
 
 class Graphic : public Component {
 public:
+    Graphic* AsGraphic() override { return this; }
     const Color& GetColor() const { return color; }
     virtual void SetColor(const Color& value);
 

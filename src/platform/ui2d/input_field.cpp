@@ -12,7 +12,9 @@ namespace velmo::platform::ui2d {
 
 namespace {
 
-bool IsLineBreak(char32_t c) { return c == U'\n' || c == U'\r'; }
+bool IsLineBreak(char32_t c) {
+    return c == U'\n' || c == U'\r';
+}
 
 std::u32string Clean(std::u32string_view in, bool singleLine) {
     std::u32string out;
@@ -60,14 +62,18 @@ void InputField::SetTextComponent(TextLabel* value) {
     ShowText();
 }
 
-TextLabel* InputField::TextComponent() const { return label.Get(); }
+TextLabel* InputField::TextComponent() const {
+    return label.Get();
+}
 
 void InputField::SetPlaceholder(Node* node) {
     placeholder = Handle<Node>(node);
     ShowText();
 }
 
-std::string InputField::Text() const { return EncodeUtf8(text); }
+std::string InputField::Text() const {
+    return EncodeUtf8(text);
+}
 
 void InputField::SetText(std::string_view value) {
     std::u32string cleaned = Clean(DecodeUtf8(value), lineType == LineType::SingleLine);
@@ -100,7 +106,8 @@ void InputField::SetSelection(int anchorPosition, int caretPosition) {
 
 std::string InputField::SelectedText() const {
     const auto [from, to] = std::minmax(caret, anchor);
-    return EncodeUtf8(std::u32string_view(text).substr(static_cast<std::size_t>(from), static_cast<std::size_t>(to - from)));
+    return EncodeUtf8(std::u32string_view(text).substr(static_cast<std::size_t>(from),
+                                                       static_cast<std::size_t>(to - from)));
 }
 
 void InputField::ActivateInputField() {
@@ -127,8 +134,12 @@ void InputField::DeactivateInputField() {
     EditEnded.Raise(Text());
 }
 
-void InputField::OnSelect() { ActivateInputField(); }
-void InputField::OnDeselect() { DeactivateInputField(); }
+void InputField::OnSelect() {
+    ActivateInputField();
+}
+void InputField::OnDeselect() {
+    DeactivateInputField();
+}
 
 void InputField::OnDisable() {
     DeactivateInputField();
@@ -186,7 +197,8 @@ void InputField::Insert(std::u32string_view typed) {
     if (HasSelection()) DeleteSelection();
     if (limit > 0) {
         const std::size_t used = Utf16Length(text);
-        const std::size_t room = used >= static_cast<std::size_t>(limit) ? 0 : static_cast<std::size_t>(limit) - used;
+        const std::size_t room =
+            used >= static_cast<std::size_t>(limit) ? 0 : static_cast<std::size_t>(limit) - used;
         cleaned.resize(FitCount(cleaned, room));
     }
     if (cleaned.empty()) return;
@@ -211,7 +223,8 @@ int InputField::Vertical(int position, int lines) {
     if (!text_) return position;
     const TextLayoutResult& laid = text_->Layout();
     if (laid.Carets.empty()) return position;
-    const auto& at = laid.Carets[static_cast<std::size_t>(std::min<int>(position, static_cast<int>(laid.Carets.size()) - 1))];
+    const auto& at = laid.Carets[static_cast<std::size_t>(
+        std::min<int>(position, static_cast<int>(laid.Carets.size()) - 1))];
     const int target = at.Line + lines;
     if (target < 0) return 0;
     if (target >= static_cast<int>(laid.Lines.size())) return static_cast<int>(text.size());
@@ -275,8 +288,12 @@ bool InputField::ProcessKey(const InputEvent& event) {
                 moveTo(std::min(n, caret + 1));
             }
             return true;
-        case Key::Home: moveTo(control ? 0 : LineStart(caret)); return true;
-        case Key::End: moveTo(control ? n : LineEnd(caret)); return true;
+        case Key::Home:
+            moveTo(control ? 0 : LineStart(caret));
+            return true;
+        case Key::End:
+            moveTo(control ? n : LineEnd(caret));
+            return true;
         case Key::Up:
             if (lineType == LineType::SingleLine) return false;
             moveTo(Vertical(caret, -1));
@@ -326,7 +343,8 @@ bool InputField::ProcessKey(const InputEvent& event) {
             }
             return true;
         }
-        default: return false;
+        default:
+            return false;
     }
 }
 
@@ -348,8 +366,9 @@ void InputField::OnLateUpdate(float) {
     TextLabel* text_ = label.Get();
     if (!canvas || !text_) return;
     // Blink: the caret shows for the first half of every period after the last edit or move.
-    const bool shown = allowInput && (CaretBlinkSeconds <= 0 ||
-                                      std::fmod(canvas->Time() - blinkStart, CaretBlinkSeconds) < CaretBlinkSeconds / 2);
+    const bool shown =
+        allowInput && (CaretBlinkSeconds <= 0 ||
+                       std::fmod(canvas->Time() - blinkStart, CaretBlinkSeconds) < CaretBlinkSeconds / 2);
     if (shown != caretShown) {
         caretShown = shown;
         if (Node* node = caretNode.Get())
@@ -382,8 +401,9 @@ void InputCaret::BuildMesh(Mesh& mesh) {
     const Rect r = GetNode().LocalRect();
     const std::size_t last = laid.Carets.size() - 1;
     auto top = [&](int line) {
-        const float baseline = line < static_cast<int>(laid.Lines.size()) ? laid.Lines[static_cast<std::size_t>(line)].Baseline
-                                                                            : laid.Top + laid.Ascender;
+        const float baseline = line < static_cast<int>(laid.Lines.size())
+                                   ? laid.Lines[static_cast<std::size_t>(line)].Baseline
+                                   : laid.Top + laid.Ascender;
         return r.YMax() - (baseline - laid.Ascender);
     };
     auto box = [&](float x0, float x1, int line, const Color& colour) {
@@ -400,7 +420,8 @@ void InputCaret::BuildMesh(Mesh& mesh) {
         const auto& start = laid.Carets[std::min<std::size_t>(static_cast<std::size_t>(from), last)];
         const auto& end = laid.Carets[std::min<std::size_t>(static_cast<std::size_t>(to), last)];
         for (int line = start.Line; line <= end.Line; ++line) {
-            const auto& info = laid.Lines[static_cast<std::size_t>(std::min<int>(line, static_cast<int>(laid.Lines.size()) - 1))];
+            const auto& info = laid.Lines[static_cast<std::size_t>(
+                std::min<int>(line, static_cast<int>(laid.Lines.size()) - 1))];
             const float x0 = line == start.Line ? start.X : info.X;
             const float x1 = line == end.Line ? end.X : info.X + info.Width;
             if (x1 > x0) box(x0, x1, line, owner->SelectionColor);

@@ -4,10 +4,13 @@
 
 #include "common/errors.h"
 #include "platform/ui2d/canvas.h"
+#include "platform/ui2d/graphic.h"
 
 namespace velmo::platform::ui2d {
 
-Canvas* Component::GetCanvas() const { return node ? node->GetCanvas() : nullptr; }
+Canvas* Component::GetCanvas() const {
+    return node ? node->GetCanvas() : nullptr;
+}
 
 void Component::SetEnabled(bool value) {
     if (enabled == value) return;
@@ -19,10 +22,29 @@ void Component::UpdateLive() {
     const bool shouldLive = enabled && node && node->activeInHierarchy && !node->destroyed;
     if (shouldLive == live) return;
     live = shouldLive;
-    if (live)
+    if (live) {
         OnEnable();
-    else
+    } else {
+        StopAllRoutines();
         OnDisable();
+    }
+}
+
+RoutineHandle Component::StartRoutine(Routine routine) {
+    Canvas* canvas = GetCanvas();
+    if (!canvas || !canvas->Routines())
+        throw InvalidOperationError("routines need a node on a canvas with a clock");
+    if (!live) return {};
+    return canvas->Routines()->Start(this, std::move(routine));
+}
+
+bool Component::StopRoutine(RoutineHandle handle) {
+    Canvas* canvas = GetCanvas();
+    return canvas && canvas->Routines() && canvas->Routines()->Stop(handle);
+}
+
+void Component::StopAllRoutines() {
+    if (Canvas* canvas = GetCanvas(); canvas && canvas->Routines()) canvas->Routines()->StopAll(this);
 }
 
 Node::Node(std::string nodeName) : name(std::move(nodeName)) {}
@@ -40,11 +62,15 @@ void Node::RunDestroyHooks() {
     for (auto& component : components) {
         if (component->live) {
             component->live = false;
+            component->StopAllRoutines();
             component->OnDisable();
         }
     }
     for (auto& child : children) child->RunDestroyHooks();
-    for (auto& component : components) component->OnDestroy();
+    for (auto& component : components) {
+        component->StopAllRoutines();
+        component->OnDestroy();
+    }
 }
 
 Canvas* Node::GetCanvas() const {
@@ -53,11 +79,14 @@ Canvas* Node::GetCanvas() const {
     return n->rootOf;
 }
 
-Node& Node::CreateChild(std::string childName) { return AddChild(std::make_unique<Node>(std::move(childName))); }
+Node& Node::CreateChild(std::string childName) {
+    return AddChild(std::make_unique<Node>(std::move(childName)));
+}
 
 Node& Node::AddChild(std::unique_ptr<Node> child, int index) {
     if (!child) throw ArgumentNullError("child");
-    if (child.get() == this || IsDescendantOf(*child)) throw ArgumentError("a node cannot hold its own ancestor", "child");
+    if (child.get() == this || IsDescendantOf(*child))
+        throw ArgumentError("a node cannot hold its own ancestor", "child");
     Node& added = *child;
     added.parent = this;
     const auto count = static_cast<int>(children.size());
@@ -69,17 +98,26 @@ Node& Node::AddChild(std::unique_ptr<Node> child, int index) {
 }
 
 void Node::SetParent(Node& newParent, int index) {
-    if (!parent) throw InvalidOperationError("a node without a parent is owned elsewhere: add it with AddChild");
+    if (!parent)
+        throw InvalidOperationError("a node without a parent is owned elsewhere: add it with AddChild");
     if (&newParent == this || newParent.IsDescendantOf(*this))
         throw ArgumentError("a node cannot move under itself", "newParent");
     auto owned = Detach();
     newParent.AddChild(std::move(owned), index);
 }
 
+void Node::StopRoutinesBelow() {
+    for (auto& component : components) component->StopAllRoutines();
+    for (auto& child : children) child->StopRoutinesBelow();
+}
+
 std::unique_ptr<Node> Node::Detach() {
     if (!parent) return nullptr;
+    // Routines run on the canvas being left; they cannot follow the node out of it.
+    if (GetCanvas()) StopRoutinesBelow();
     auto& siblings = parent->children;
-    auto it = std::find_if(siblings.begin(), siblings.end(), [this](const auto& c) { return c.get() == this; });
+    auto it =
+        std::find_if(siblings.begin(), siblings.end(), [this](const auto& c) { return c.get() == this; });
     std::unique_ptr<Node> owned = std::move(*it);
     siblings.erase(it);
     parent = nullptr;
@@ -170,19 +208,26 @@ void Node::Destroy() {
 
 void Node::Attach(std::unique_ptr<Component> component) {
     component->node = this;
+    if (!group) group = dynamic_cast<AlphaGroup*>(component.get());
+    if (!clip) clip = dynamic_cast<RectClip*>(component.get());
     components.push_back(std::move(component));
     components.back()->UpdateLive();
 }
 
 bool Node::RemoveComponent(Component& component) {
-    auto it = std::find_if(components.begin(), components.end(), [&](const auto& c) { return c.get() == &component; });
+    auto it = std::find_if(components.begin(), components.end(),
+                           [&](const auto& c) { return c.get() == &component; });
     if (it == components.end()) return false;
     std::unique_ptr<Component> owned = std::move(*it);
     components.erase(it);
+    if (owned.get() == group) group = GetComponent<AlphaGroup>();
+    if (owned.get() == clip) clip = GetComponent<RectClip>();
     if (owned->live) {
         owned->live = false;
+        owned->StopAllRoutines();
         owned->OnDisable();
     }
+    owned->StopAllRoutines();
     owned->OnDestroy();
     return true;
 }
@@ -246,7 +291,8 @@ void Node::EnsureLayout() const {
             cacheRect = {-size.x / 2, -size.y / 2, size.x, size.y};
             const float scale = rootOf->ScaleFactor();
             cacheTransform = {{scale, scale},
-                              {static_cast<float>(rootOf->ScreenWidth()) / 2, static_cast<float>(rootOf->ScreenHeight()) / 2}};
+                              {static_cast<float>(rootOf->ScreenWidth()) / 2,
+                               static_cast<float>(rootOf->ScreenHeight()) / 2}};
         } else {
             cacheRect = {-pivot.x * sizeDelta.x, -pivot.y * sizeDelta.y, sizeDelta.x, sizeDelta.y};
             cacheTransform = {localScale, anchoredPosition};

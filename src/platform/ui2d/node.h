@@ -19,6 +19,9 @@
 
 namespace velmo::platform::ui2d {
 
+class AlphaGroup;
+class RectClip;
+
 class Node : public Tracked {
 public:
     explicit Node(std::string name);
@@ -87,6 +90,9 @@ public:
     }
     const std::vector<std::unique_ptr<Component>>& Components() const { return components; }
     bool RemoveComponent(Component& component);
+    // The node's alpha group and clip, if it has them (kept at hand for the per-frame passes).
+    AlphaGroup* Group() const { return group; }
+    RectClip* Clip() const { return clip; }
 
     // Layout values.
     Vec2 AnchorMin() const { return anchorMin; }
@@ -130,6 +136,7 @@ private:
     void RefreshActive(bool parentActive);
     void EnsureLayout() const;
     void RunDestroyHooks();
+    void StopRoutinesBelow();
     void SetCanvasRoot(Canvas* owner) { rootOf = owner; }
 
     std::string name;
@@ -137,6 +144,8 @@ private:
     Canvas* rootOf = nullptr;  // set on a canvas's root node
     std::vector<std::unique_ptr<Node>> children;
     std::vector<std::unique_ptr<Component>> components;
+    AlphaGroup* group = nullptr;
+    RectClip* clip = nullptr;
     bool activeSelf = true;
     bool activeInHierarchy = true;
     bool destroyPending = false;

@@ -32,14 +32,18 @@ void ScrollView::Move(float y) {
     ValueChanged.Raise(clamped);
 }
 
-void ScrollView::SetPosition(float y) { Move(y); }
+void ScrollView::SetPosition(float y) {
+    Move(y);
+}
 
 float ScrollView::NormalizedPosition() const {
     const float max = MaxPosition();
     return max <= 0 ? 1 : 1 - Position() / max;
 }
 
-void ScrollView::SetNormalizedPosition(float value) { Move((1 - std::clamp(value, 0.0f, 1.0f)) * MaxPosition()); }
+void ScrollView::SetNormalizedPosition(float value) {
+    Move((1 - std::clamp(value, 0.0f, 1.0f)) * MaxPosition());
+}
 
 void ScrollView::OnBeginDrag(PointerEvent& event) {
     if (event.Button != 0) return;
@@ -56,7 +60,9 @@ void ScrollView::OnDrag(PointerEvent& event) {
     Move(dragStartPosition + (pointer - dragStartPointer));
 }
 
-void ScrollView::OnEndDrag(PointerEvent&) { dragging = false; }
+void ScrollView::OnEndDrag(PointerEvent&) {
+    dragging = false;
+}
 
 void ScrollView::OnScroll(PointerEvent& event) {
     velocity = 0;

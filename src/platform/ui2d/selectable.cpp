@@ -15,6 +15,10 @@ bool Selectable::IsSelected() const {
     return canvas && canvas->Selected() == &GetNode();
 }
 
+void Selectable::SetTargetGraphic(Graphic* graphic) {
+    target = Handle<Graphic>(graphic);
+}
+
 void Selectable::OnPointerDown(PointerEvent& event) {
     if (event.Button != 0 || !IsInteractable()) return;
     if (Canvas* canvas = GetCanvas()) canvas->SetSelected(&GetNode());

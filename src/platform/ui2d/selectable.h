@@ -3,8 +3,11 @@
 // down while interactable; subclasses add what pressing means.
 
 #include "platform/ui2d/component.h"
+#include "platform/ui2d/handle.h"
 
 namespace velmo::platform::ui2d {
+
+class Graphic;
 
 class Selectable : public Component {
 public:
@@ -13,15 +16,20 @@ public:
     // Interactable, enabled and not under a group that refuses interaction.
     bool IsInteractable() const;
     bool IsSelected() const;
+    // The graphic that stands for the control (its hit area). The layer never recolours it: pressed
+    // and disabled looks are the control's own business.
+    Graphic* TargetGraphic() const { return target.Get(); }
+    void SetTargetGraphic(Graphic* graphic);
 
     std::uint32_t HandledEvents() const override {
-        return PointerDownEvents | PointerUpEvents | PointerClickEvents | PointerEnterEvents | PointerExitEvents |
-               SubmitEvents | SelectEvents;
+        return PointerDownEvents | PointerUpEvents | PointerClickEvents | PointerEnterEvents |
+               PointerExitEvents | SubmitEvents | SelectEvents;
     }
     void OnPointerDown(PointerEvent& event) override;
 
 private:
     bool interactable = true;
+    Handle<Graphic> target;
 };
 
 }  // namespace velmo::platform::ui2d

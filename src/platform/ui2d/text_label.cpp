@@ -9,7 +9,9 @@
 
 namespace velmo::platform::ui2d {
 
-TextLabel::TextLabel() { SetRaycastTarget(false); }
+TextLabel::TextLabel() {
+    SetRaycastTarget(false);
+}
 
 void TextLabel::SetFont(FontFamily newFamily, int newWeight) {
     if (newFamily == family && newWeight == weight) return;
@@ -18,7 +20,9 @@ void TextLabel::SetFont(FontFamily newFamily, int newWeight) {
     TextChanged();
 }
 
-const FontFace* TextLabel::Face() const { return FontLibrary::Shared().Get(family, weight); }
+const FontFace* TextLabel::Face() const {
+    return FontLibrary::Shared().Get(family, weight);
+}
 
 void TextLabel::SetFontSize(float size) {
     if (size == style.Size) return;
@@ -174,7 +178,8 @@ void TextLabel::BuildMesh(Mesh& mesh) {
     const float unitsToPixels = std::max(0.01f, std::abs(GetNode().PixelsPerUnit()));
     const float size = AppliedFontSize();
     const int pixelSize = std::clamp(static_cast<int>(std::lround(size * unitsToPixels)), 1, 400);
-    const float k = size * unitsToPixels / static_cast<float>(pixelSize) / unitsToPixels;  // bitmap pixel to units
+    const float k =
+        size * unitsToPixels / static_cast<float>(pixelSize) / unitsToPixels;  // bitmap pixel to units
     const Rgba8 colour = ToRgba8(GetColor());
     GlyphAtlas& atlas = canvas->Atlas();
     mesh.Vertices.reserve(laid.Glyphs.size() * 4);

@@ -3,10 +3,9 @@
 // built in an element's local space (x right, y up, canvas units).
 
 #include <cstdint>
-#include <vector>
-
 #include <glm/vec2.hpp>
 #include <glm/vec4.hpp>
+#include <vector>
 
 namespace velmo::platform::ui2d {
 
@@ -72,7 +71,9 @@ struct Transform {
     Vec2 Offset{0, 0};
     Vec2 Apply(Vec2 p) const { return Offset + Scale * p; }
     Vec2 Inverse(Vec2 p) const { return (p - Offset) / Scale; }
-    Transform Then(const Transform& inner) const { return {Scale * inner.Scale, Offset + Scale * inner.Offset}; }
+    Transform Then(const Transform& inner) const {
+        return {Scale * inner.Scale, Offset + Scale * inner.Offset};
+    }
 };
 
 }  // namespace velmo::platform::ui2d

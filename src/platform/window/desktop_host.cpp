@@ -16,8 +16,11 @@ std::unique_ptr<DesktopHost> DesktopHost::Create(const DesktopHostOptions& optio
     host->components = std::make_unique<ComponentHost>(host->clock);
     host->pacer.SetFrameRate(options.FramesPerSecond);
     host->canvas.SetScreenSize(host->window->PixelWidth(), host->window->PixelHeight());
+    host->canvas.SetClock(&host->clock);
     host->canvas.ClipboardGet = [window = host->window.get()] { return window->ClipboardText(); };
-    host->canvas.ClipboardSet = [window = host->window.get()](const std::string& text) { window->SetClipboardText(text); };
+    host->canvas.ClipboardSet = [window = host->window.get()](const std::string& text) {
+        window->SetClipboardText(text);
+    };
     return host;
 }
 
@@ -29,13 +32,22 @@ DesktopHost::~DesktopHost() {
 void DesktopHost::Route(const InputEvent& event) {
     input.Apply(event);
     switch (event.Kind) {
-        case InputKind::Quit: quit = true; break;
-        case InputKind::Resize: canvas.SetScreenSize(event.Width, event.Height); break;
+        case InputKind::Quit:
+            quit = true;
+            break;
+        case InputKind::Resize:
+            canvas.SetScreenSize(event.Width, event.Height);
+            break;
         case InputKind::FocusLost:
-        case InputKind::Pause: components->Pause(); break;
+        case InputKind::Pause:
+            components->Pause();
+            break;
         case InputKind::FocusGained:
-        case InputKind::Resume: components->Resume(); break;
-        default: break;
+        case InputKind::Resume:
+            components->Resume();
+            break;
+        default:
+            break;
     }
     canvas.HandleInput(event);
     InputReceived.Raise(event);

@@ -8,23 +8,39 @@ namespace {
 
 Key MapKey(SDL_Keycode code) {
     switch (code) {
-        case SDLK_BACKSPACE: return Key::Backspace;
-        case SDLK_DELETE: return Key::Delete;
-        case SDLK_LEFT: return Key::Left;
-        case SDLK_RIGHT: return Key::Right;
-        case SDLK_UP: return Key::Up;
-        case SDLK_DOWN: return Key::Down;
-        case SDLK_HOME: return Key::Home;
-        case SDLK_END: return Key::End;
+        case SDLK_BACKSPACE:
+            return Key::Backspace;
+        case SDLK_DELETE:
+            return Key::Delete;
+        case SDLK_LEFT:
+            return Key::Left;
+        case SDLK_RIGHT:
+            return Key::Right;
+        case SDLK_UP:
+            return Key::Up;
+        case SDLK_DOWN:
+            return Key::Down;
+        case SDLK_HOME:
+            return Key::Home;
+        case SDLK_END:
+            return Key::End;
         case SDLK_RETURN:
-        case SDLK_KP_ENTER: return Key::Enter;
-        case SDLK_ESCAPE: return Key::Escape;
-        case SDLK_TAB: return Key::Tab;
-        case SDLK_a: return Key::A;
-        case SDLK_c: return Key::C;
-        case SDLK_v: return Key::V;
-        case SDLK_x: return Key::X;
-        default: return code == SDLK_UNKNOWN ? Key::Unknown : Key::Other;
+        case SDLK_KP_ENTER:
+            return Key::Enter;
+        case SDLK_ESCAPE:
+            return Key::Escape;
+        case SDLK_TAB:
+            return Key::Tab;
+        case SDLK_a:
+            return Key::A;
+        case SDLK_c:
+            return Key::C;
+        case SDLK_v:
+            return Key::V;
+        case SDLK_x:
+            return Key::X;
+        default:
+            return code == SDLK_UNKNOWN ? Key::Unknown : Key::Other;
     }
 }
 
@@ -38,10 +54,14 @@ std::uint8_t MapModifiers(Uint16 mod) {
 
 int MapButton(Uint8 button) {
     switch (button) {
-        case SDL_BUTTON_LEFT: return 0;
-        case SDL_BUTTON_MIDDLE: return 1;
-        case SDL_BUTTON_RIGHT: return 2;
-        default: return 3;
+        case SDL_BUTTON_LEFT:
+            return 0;
+        case SDL_BUTTON_MIDDLE:
+            return 1;
+        case SDL_BUTTON_RIGHT:
+            return 2;
+        default:
+            return 3;
     }
 }
 
@@ -69,8 +89,8 @@ std::unique_ptr<DesktopWindow> DesktopWindow::Create(const WindowOptions& option
     if (options.Hidden) flags |= SDL_WINDOW_HIDDEN;
     if (options.Resizable) flags |= SDL_WINDOW_RESIZABLE;
     std::unique_ptr<DesktopWindow> result(new DesktopWindow());
-    result->window = SDL_CreateWindow(options.Title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options.Width,
-                                      options.Height, flags);
+    result->window = SDL_CreateWindow(options.Title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                      options.Width, options.Height, flags);
     if (!result->window) {
         error = std::string("the window could not be made: ") + SDL_GetError();
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
@@ -127,21 +147,36 @@ void DesktopWindow::PollEvents(std::vector<InputEvent>& out) {
     while (SDL_PollEvent(&sdl)) {
         InputEvent e;
         switch (sdl.type) {
-            case SDL_QUIT: e.Kind = InputKind::Quit; break;
-            case SDL_APP_WILLENTERBACKGROUND: e.Kind = InputKind::Pause; break;
-            case SDL_APP_DIDENTERFOREGROUND: e.Kind = InputKind::Resume; break;
+            case SDL_QUIT:
+                e.Kind = InputKind::Quit;
+                break;
+            case SDL_APP_WILLENTERBACKGROUND:
+                e.Kind = InputKind::Pause;
+                break;
+            case SDL_APP_DIDENTERFOREGROUND:
+                e.Kind = InputKind::Resume;
+                break;
             case SDL_WINDOWEVENT:
                 switch (sdl.window.event) {
-                    case SDL_WINDOWEVENT_FOCUS_GAINED: e.Kind = InputKind::FocusGained; break;
-                    case SDL_WINDOWEVENT_FOCUS_LOST: e.Kind = InputKind::FocusLost; break;
-                    case SDL_WINDOWEVENT_MINIMIZED: e.Kind = InputKind::Pause; break;
-                    case SDL_WINDOWEVENT_RESTORED: e.Kind = InputKind::Resume; break;
+                    case SDL_WINDOWEVENT_FOCUS_GAINED:
+                        e.Kind = InputKind::FocusGained;
+                        break;
+                    case SDL_WINDOWEVENT_FOCUS_LOST:
+                        e.Kind = InputKind::FocusLost;
+                        break;
+                    case SDL_WINDOWEVENT_MINIMIZED:
+                        e.Kind = InputKind::Pause;
+                        break;
+                    case SDL_WINDOWEVENT_RESTORED:
+                        e.Kind = InputKind::Resume;
+                        break;
                     case SDL_WINDOWEVENT_SIZE_CHANGED:
                         e.Kind = InputKind::Resize;
                         e.Width = PixelWidth();
                         e.Height = PixelHeight();
                         break;
-                    default: continue;
+                    default:
+                        continue;
                 }
                 break;
             case SDL_MOUSEBUTTONDOWN:
@@ -154,7 +189,8 @@ void DesktopWindow::PollEvents(std::vector<InputEvent>& out) {
                 break;
             case SDL_MOUSEMOTION:
                 if (sdl.motion.which == SDL_TOUCH_MOUSEID) continue;
-                e.Kind = (sdl.motion.state & SDL_BUTTON_LMASK) ? InputKind::FingerMove : InputKind::PointerHover;
+                e.Kind =
+                    (sdl.motion.state & SDL_BUTTON_LMASK) ? InputKind::FingerMove : InputKind::PointerHover;
                 e.Finger = MouseFinger;
                 toPixels(static_cast<float>(sdl.motion.x), static_cast<float>(sdl.motion.y), e);
                 break;
@@ -198,13 +234,16 @@ void DesktopWindow::PollEvents(std::vector<InputEvent>& out) {
                 e.Kind = InputKind::Text;
                 e.Text = sdl.text.text;
                 break;
-            default: continue;
+            default:
+                continue;
         }
         out.push_back(std::move(e));
     }
 }
 
-void DesktopWindow::Present() { SDL_GL_SwapWindow(window); }
+void DesktopWindow::Present() {
+    SDL_GL_SwapWindow(window);
+}
 
 std::string DesktopWindow::ClipboardText() const {
     if (!SDL_HasClipboardText()) return {};
@@ -214,11 +253,21 @@ std::string DesktopWindow::ClipboardText() const {
     return out;
 }
 
-void DesktopWindow::SetClipboardText(const std::string& text) { SDL_SetClipboardText(text.c_str()); }
-void DesktopWindow::StartTextInput() { SDL_StartTextInput(); }
-void DesktopWindow::StopTextInput() { SDL_StopTextInput(); }
-bool DesktopWindow::TextInputActive() const { return SDL_IsTextInputActive() == SDL_TRUE; }
-bool DesktopWindow::OpenUrl(const std::string& url) { return SDL_OpenURL(url.c_str()) == 0; }
+void DesktopWindow::SetClipboardText(const std::string& text) {
+    SDL_SetClipboardText(text.c_str());
+}
+void DesktopWindow::StartTextInput() {
+    SDL_StartTextInput();
+}
+void DesktopWindow::StopTextInput() {
+    SDL_StopTextInput();
+}
+bool DesktopWindow::TextInputActive() const {
+    return SDL_IsTextInputActive() == SDL_TRUE;
+}
+bool DesktopWindow::OpenUrl(const std::string& url) {
+    return SDL_OpenURL(url.c_str()) == 0;
+}
 
 void DesktopWindow::KeepAwake(bool value) {
     if (value)

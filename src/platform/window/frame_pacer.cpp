@@ -7,9 +7,13 @@ namespace velmo::platform {
 
 FramePacer::FramePacer(int framesPerSecond) : fps(std::max(1, framesPerSecond)) {}
 
-void FramePacer::SetFrameRate(int framesPerSecond) { fps = std::max(1, framesPerSecond); }
+void FramePacer::SetFrameRate(int framesPerSecond) {
+    fps = std::max(1, framesPerSecond);
+}
 
-void FramePacer::SetRenderInterval(int value) { interval = std::max(1, value); }
+void FramePacer::SetRenderInterval(int value) {
+    interval = std::max(1, value);
+}
 
 void FramePacer::WaitForNextFrame() {
     using clock = std::chrono::steady_clock;

@@ -36,8 +36,12 @@ void InputFrame::Apply(const InputEvent& event) {
             }
             pointerX = event.X, pointerY = event.Y;
             break;
-        case InputKind::Wheel: wheel = true; break;
-        case InputKind::KeyDown: anyDown = true; break;
+        case InputKind::Wheel:
+            wheel = true;
+            break;
+        case InputKind::KeyDown:
+            anyDown = true;
+            break;
         case InputKind::Back:
             back = true;
             anyDown = true;
@@ -49,7 +53,8 @@ void InputFrame::Apply(const InputEvent& event) {
             if (primaryHeld) primaryReleased = true;
             primaryHeld = false;
             break;
-        default: break;
+        default:
+            break;
     }
 }
 

@@ -3,12 +3,11 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/offscreen_gl.h"
-
 #include <cmath>
 #include <cstdlib>
 #include <stdexcept>
 
+#include "platform/offscreen_gl.h"
 #include "platform/window/desktop_window.h"
 
 namespace velmo::platform {

@@ -16,10 +16,12 @@ protected:
     void SetUp() override {
         body = FontLibrary::Shared().Get(FontFamily::GolosText, 400);
         heading = FontLibrary::Shared().Get(FontFamily::Unbounded, 600);
-        ASSERT_NE(body, nullptr) << "interface fonts missing in " << FontLibrary::DefaultFolder() << ": run scripts/setup.sh";
+        ASSERT_NE(body, nullptr) << "interface fonts missing in " << FontLibrary::DefaultFolder()
+                                 << ": run scripts/setup.sh";
         ASSERT_NE(heading, nullptr);
     }
-    ShapedText Shape(std::string_view text, bool markup = false, bool kerning = true, const FontFace* face = nullptr) {
+    ShapedText Shape(std::string_view text, bool markup = false, bool kerning = true,
+                     const FontFace* face = nullptr) {
         return ShapedText(face ? *face : *body, ReadText(text, markup), kerning);
     }
     const FontFace* body = nullptr;
@@ -32,7 +34,8 @@ TEST_F(TextLayoutTest, EveryWeightOfBothFacesCoversLatinAndCyrillic) {
             const FontFace* face = FontLibrary::Shared().Get(family, weight);
             ASSERT_NE(face, nullptr) << FontLibrary::FamilyName(family) << "-" << weight;
             for (char32_t c : std::u32string(U"AzЖяёЁ0€—ŁĞ…")) {
-                EXPECT_GE(face->SubsetFor(c), 0) << face->Name() << " lacks U+" << std::hex << static_cast<int>(c);
+                EXPECT_GE(face->SubsetFor(c), 0)
+                    << face->Name() << " lacks U+" << std::hex << static_cast<int>(c);
             }
         }
     }
@@ -77,7 +80,8 @@ TEST_F(TextLayoutTest, KerningChangesTheAdvanceOfAKernedPair) {
 }
 
 TEST_F(TextLayoutTest, WrapsAtSpacesAndKeepsEveryLineInsideTheWidth) {
-    const ShapedText text = Shape("Каждый ход проверяется на устройстве, кости и позиции сверяются с правилами.");
+    const ShapedText text =
+        Shape("Каждый ход проверяется на устройстве, кости и позиции сверяются с правилами.");
     TextStyle style;
     style.Size = 24;
     style.Wrap = true;
@@ -92,7 +96,8 @@ TEST_F(TextLayoutTest, WrapsAtSpacesAndKeepsEveryLineInsideTheWidth) {
         }
     }
     EXPECT_FLOAT_EQ(PreferredHeight(text, style, width), laid.Height);
-    EXPECT_NEAR(laid.Height, laid.Ascender - laid.Descender + (laid.Lines.size() - 1) * laid.LineHeight, 0.01f);
+    EXPECT_NEAR(laid.Height, laid.Ascender - laid.Descender + (laid.Lines.size() - 1) * laid.LineHeight,
+                0.01f);
     // A hard break always starts a line; without wrapping nothing else does.
     style.Wrap = false;
     EXPECT_EQ(LayoutText(Shape("один\nдва три"), style, 10, 0).Lines.size(), 2u);
@@ -190,7 +195,8 @@ TEST_F(TextLayoutTest, MarkupIsReadOnlyWhenAskedAndOnlyTheMspaceTag) {
     EXPECT_EQ(ReadText("<mspace=0.72em>7</mspace>", false).Chars, U"<mspace=0.72em>7</mspace>");
     const MarkedText marked = ReadText("a<b>c</b><mspace=1em>d</mspace>e<mspace=oops>", true);
     EXPECT_EQ(marked.Chars, U"a<b>c</b>de<mspace=oops>");
-    for (std::size_t i = 0; i < marked.Chars.size(); ++i) EXPECT_EQ(marked.Fixed[i] > 0, marked.Chars[i] == U'd') << i;
+    for (std::size_t i = 0; i < marked.Chars.size(); ++i)
+        EXPECT_EQ(marked.Fixed[i] > 0, marked.Chars[i] == U'd') << i;
 }
 
 TEST_F(TextLayoutTest, CaretsFollowCharactersAcrossWrappedLines) {
@@ -208,9 +214,11 @@ TEST_F(TextLayoutTest, CaretsFollowCharactersAcrossWrappedLines) {
 
 TEST(Utf8Test, DecodesAndReplacesMalformedBytes) {
     EXPECT_EQ(DecodeUtf8("Ж€😀"), U"Ж€😀");
-    EXPECT_EQ(DecodeUtf8("a\xC0\xAF" "b"), U"a\uFFFD\uFFFDb");  // overlong
+    EXPECT_EQ(DecodeUtf8("a\xC0\xAF"
+                         "b"),
+              U"a\uFFFD\uFFFDb");                                  // overlong
     EXPECT_EQ(DecodeUtf8("\xED\xA0\x80"), U"\uFFFD\uFFFD\uFFFD");  // surrogate
-    EXPECT_EQ(DecodeUtf8("\xE2\x82"), U"\uFFFD\uFFFD");  // cut short
+    EXPECT_EQ(DecodeUtf8("\xE2\x82"), U"\uFFFD\uFFFD");            // cut short
     EXPECT_EQ(EncodeUtf8(U"Ход 😀"), "Ход 😀");
     EXPECT_EQ(Utf16Length(U"a😀"), 3u);
 }
@@ -226,7 +234,8 @@ TEST_F(TextLayoutTest, TheAtlasPacksEachGlyphOnceAndGrowsWhenFull) {
     EXPECT_EQ(atlas.Find(*body, 0, g, 40), first);
     EXPECT_EQ(atlas.GlyphCount(), count);
     const auto generation = atlas.Generation();
-    for (char32_t c = U'A'; c <= U'Z'; ++c) ASSERT_NE(atlas.Find(*body, 0, body->GlyphIndex(0, c), 40), nullptr);
+    for (char32_t c = U'A'; c <= U'Z'; ++c)
+        ASSERT_NE(atlas.Find(*body, 0, body->GlyphIndex(0, c), 40), nullptr);
     EXPECT_GT(atlas.Size(), 64);
     EXPECT_NE(atlas.Generation(), generation);
     // Coordinates stay inside the texture and point at inked texels.
@@ -236,7 +245,8 @@ TEST_F(TextLayoutTest, TheAtlasPacksEachGlyphOnceAndGrowsWhenFull) {
     int inked = 0;
     const int x0 = static_cast<int>(w->U0 * atlas.Size()), y0 = static_cast<int>(w->V0 * atlas.Size());
     for (int y = 0; y < w->Height; ++y)
-        for (int x = 0; x < w->Width; ++x) inked += atlas.Pixels()[static_cast<std::size_t>((y0 + y) * atlas.Size() + x0 + x)] > 128;
+        for (int x = 0; x < w->Width; ++x)
+            inked += atlas.Pixels()[static_cast<std::size_t>((y0 + y) * atlas.Size() + x0 + x)] > 128;
     EXPECT_GT(inked, 50);
 }
 

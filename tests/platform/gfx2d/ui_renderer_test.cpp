@@ -4,15 +4,16 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/offscreen_gl.h"
-
 #include <cstdlib>
 #include <memory>
 #include <string>
 
 #include "platform/fonts/font_library.h"
+#include "platform/offscreen_gl.h"
 #include "platform/ui2d/canvas.h"
 #include "platform/ui2d/graphic.h"
+#include "platform/ui2d/input_field.h"
+#include "platform/ui2d/scroll_view.h"
 #include "platform/ui2d/text_label.h"
 #include "platform/window/desktop_window.h"
 
@@ -34,11 +35,13 @@ protected:
     void SetUp() override {
         setenv("SDL_VIDEODRIVER", "offscreen", 1);
         std::string error;
-        window = DesktopWindow::Create({.Title = "render test", .Width = Width, .Height = Height, .Hidden = true}, error);
+        window = DesktopWindow::Create(
+            {.Title = "render test", .Width = Width, .Height = Height, .Hidden = true}, error);
         // No skip: a machine that cannot make the context must fail here, loudly.
         ASSERT_NE(window, nullptr) << error;
         ASSERT_TRUE(renderer.Initialize(error)) << error;
-        ASSERT_NE(FontLibrary::Shared().Get("GolosText-400"), nullptr) << "fonts missing: run scripts/setup.sh";
+        ASSERT_NE(FontLibrary::Shared().Get("GolosText-400"), nullptr)
+            << "fonts missing: run scripts/setup.sh";
         canvas.SetScreenSize(window->PixelWidth(), window->PixelHeight());
     }
 
@@ -55,8 +58,10 @@ protected:
     // A pixel at screen coordinates from the bottom-left corner.
     Pixel At(int x, int y) const {
         const int row = canvas.ScreenHeight() - 1 - y;
-        const std::size_t i = (static_cast<std::size_t>(row) * static_cast<std::size_t>(canvas.ScreenWidth()) +
-                               static_cast<std::size_t>(x)) * 4;
+        const std::size_t i =
+            (static_cast<std::size_t>(row) * static_cast<std::size_t>(canvas.ScreenWidth()) +
+             static_cast<std::size_t>(x)) *
+            4;
         return {pixels[i], pixels[i + 1], pixels[i + 2], pixels[i + 3]};
     }
 
@@ -81,8 +86,8 @@ protected:
         return node;
     }
 
-    ui2d::TextLabel& Label(Node& parent, const std::string& name, const std::string& text, float x, float y, float w,
-                           float h, FontFamily family, int weight, float size) {
+    ui2d::TextLabel& Label(Node& parent, const std::string& name, const std::string& text, float x, float y,
+                           float w, float h, FontFamily family, int weight, float size) {
         Node& node = Box(parent, name, x, y, w, h);
         auto& label = node.AddComponent<ui2d::TextLabel>();
         label.SetFont(family, weight);
@@ -102,10 +107,12 @@ TEST_F(UiRendererTest, LabelsInBothLanguagesShapesAndAPictureLandWhereTheyAreLai
     Node& root = canvas.Root();
     auto& title = Label(root, "Title", "Длинные нарды", 40, 30, 600, 70, FontFamily::Unbounded, 600, 48);
     title.SetAlignment(TextAlignH::Left, TextAlignV::Midline);
-    Label(root, "English", "Long backgammon, played offline or online.", 40, 120, 800, 40, FontFamily::GolosText, 400, 28);
-    auto& wrapped = Label(root, "Wrapped",
-                          "Каждый ход проверяется на устройстве: кости, позиции и подписи сверяются с правилами.", 40, 180,
-                          420, 120, FontFamily::GolosText, 500, 24);
+    Label(root, "English", "Long backgammon, played offline or online.", 40, 120, 800, 40,
+          FontFamily::GolosText, 400, 28);
+    auto& wrapped =
+        Label(root, "Wrapped",
+              "Каждый ход проверяется на устройстве: кости, позиции и подписи сверяются с правилами.", 40,
+              180, 420, 120, FontFamily::GolosText, 500, 24);
     wrapped.SetWrap(true);
 
     // A plain red rectangle, a picture with four coloured quarters, and a clipped green bar.
@@ -127,7 +134,9 @@ TEST_F(UiRendererTest, LabelsInBothLanguagesShapesAndAPictureLandWhereTheyAreLai
     Draw("labels_shapes_image");
 
     const float s = canvas.ScaleFactor();
-    auto screen = [&](float x, float y) { return std::pair<int, int>(static_cast<int>(x * s), static_cast<int>((540 - y) * s)); };
+    auto screen = [&](float x, float y) {
+        return std::pair<int, int>(static_cast<int>(x * s), static_cast<int>((540 - y) * s));
+    };
     // Text pixels are present where each label is laid out, and absent in the gap between lines.
     EXPECT_GT(Inked({40 * s, (540 - 100) * s, 560 * s, 70 * s}), 500);
     EXPECT_GT(Inked({40 * s, (540 - 160) * s, 600 * s, 40 * s}), 300);
@@ -162,6 +171,59 @@ TEST_F(UiRendererTest, AnAlphaGroupFadesEverythingUnderIt) {
     const Pixel p = At(static_cast<int>(200 * s), static_cast<int>((540 - 200) * s));
     // Half of white over the dark background.
     EXPECT_NEAR(p.r, (255 + 26) / 2, 4);
+}
+
+TEST_F(UiRendererTest, AScrolledListDrawsOnlyInsideItsViewportAndAFieldShowsItsSelection) {
+    Node& view = Box(canvas.Root(), "View", 40, 40, 400, 300);
+    view.AddComponent<ui2d::RectClip>();
+    view.AddComponent<ui2d::Image>().SetColor({0.2f, 0.2f, 0.25f, 1});
+    Node& content = view.CreateChild("Content");
+    content.SetAnchors({0, 1}, {1, 1});
+    content.SetPivot({0.5f, 1});
+    content.SetSizeDelta({0, 20 * 50});
+    for (int i = 0; i < 20; ++i) {
+        auto& row =
+            Label(content, "Row", "Партия " + std::to_string(i + 1) + " · game " + std::to_string(i + 1), 16,
+                  static_cast<float>(i) * 50, 360, 50, FontFamily::GolosText, 500, 26);
+        row.SetAlignment(TextAlignH::Left, TextAlignV::Midline);
+    }
+    auto& scroll = view.AddComponent<ui2d::ScrollView>();
+    scroll.SetContent(&content);
+    scroll.SetPosition(125);  // row 3 is cut by the top edge
+
+    Node& input = Box(canvas.Root(), "Input", 500, 60, 420, 56);
+    input.AddComponent<ui2d::Image>().SetColor({0.95f, 0.93f, 0.88f, 1});
+    auto& field = input.AddComponent<ui2d::InputField>();
+    Node& viewport = input.CreateChild("Text viewport");
+    viewport.SetAnchors({0, 0}, {1, 1});
+    viewport.SetSizeDelta({-24, -16});
+    viewport.AddComponent<ui2d::RectClip>();
+    Node& textNode = viewport.CreateChild("Text");
+    textNode.SetAnchors({0, 0}, {1, 1});
+    textNode.SetSizeDelta({0, 0});
+    auto& text = textNode.AddComponent<ui2d::TextLabel>();
+    text.SetFontSize(24);
+    text.SetColor({0.1f, 0.1f, 0.1f, 1});
+    text.SetAlignment(TextAlignH::Left, TextAlignV::Middle);
+    field.SetTextComponent(&text);
+    field.SelectionColor = {0.2f, 0.4f, 1.0f, 0.35f};
+    field.SetText("игрок@example.com");
+    canvas.SetSelected(&input);
+    field.SetSelection(0, 5);
+
+    Draw("scroll_and_field");
+    const float s = canvas.ScaleFactor();
+    // Rows show inside the viewport and nothing of them above or below it.
+    EXPECT_GT(Inked({60 * s, (540 - 330) * s, 380 * s, 280 * s}), 2000);
+    EXPECT_EQ(Inked({40 * s, (540 - 38) * s, 400 * s, 30 * s}), 0);
+    EXPECT_EQ(Inked({40 * s, (540 - 380) * s, 400 * s, 36 * s}), 0);
+    // The selection tints the field's first characters blue; the rest of the field stays light.
+    const auto& laid = text.Layout();
+    const float selectionMiddle = 500 + 12 + (laid.Carets[0].X + laid.Carets[5].X) / 2;
+    const Pixel selected = At(static_cast<int>(selectionMiddle * s), static_cast<int>((540 - 88) * s));
+    EXPECT_GT(selected.b, selected.r + 40);
+    const Pixel plain = At(static_cast<int>(910 * s), static_cast<int>((540 - 88) * s));
+    EXPECT_GT(plain.r, 200);
 }
 
 }  // namespace

@@ -64,7 +64,8 @@ TEST_F(HttpClientTest, SendsMethodHeadersAndBodyAndReadsTheReply) {
 }
 
 TEST_F(HttpClientTest, ErrorStatusKeepsBodyAndHeaders) {
-    server.Script("GET", "/limited", ScriptedReply{.status = 429, .problemCode = "slow", .retryAfterHeader = "30"});
+    server.Script("GET", "/limited",
+                  ScriptedReply{.status = 429, .problemCode = "slow", .retryAfterHeader = "30"});
     auto response = Run({.method = "GET", .url = Url("/limited")});
     EXPECT_EQ(response.status, 429);
     EXPECT_FALSE(response.Succeeded());
@@ -120,7 +121,8 @@ TEST_F(HttpClientTest, ManyExchangesRunSideBySide) {
             if (!e->IsDone()) return false;
         return true;
     };
-    while (!allDone() && std::chrono::steady_clock::now() - start < std::chrono::seconds(10)) client.PollFor(20);
+    while (!allDone() && std::chrono::steady_clock::now() - start < std::chrono::seconds(10))
+        client.PollFor(20);
     for (auto& e : exchanges) EXPECT_EQ(e->Response().status, 200);
     // Delays overlap: eight 0.3 s replies do not take 2.4 s.
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(2000));

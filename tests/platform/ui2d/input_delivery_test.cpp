@@ -14,8 +14,8 @@ using testing::Finger;
 using testing::KeyPress;
 using testing::Recorder;
 
-constexpr std::uint32_t Everything = PointerDownEvents | PointerUpEvents | PointerClickEvents | PointerEnterEvents |
-                                     PointerExitEvents | SubmitEvents | SelectEvents;
+constexpr std::uint32_t Everything = PointerDownEvents | PointerUpEvents | PointerClickEvents |
+                                     PointerEnterEvents | PointerExitEvents | SubmitEvents | SelectEvents;
 
 class InputDeliveryTest : public ::testing::Test {
 protected:
@@ -53,10 +53,11 @@ struct InsetCase {
 TEST_F(InputDeliveryTest, HitInsetsShrinkOrEnlargeTheHitArea) {
     Node& button = Target(canvas.Root(), "Button", 100, 100, 20, 60);  // x 100..120, screen y 380..440
     auto& image = *button.GetComponent<Image>();
-    for (const auto& c : {InsetCase{{0, 0, 0, 0}, 99, 400, false}, InsetCase{{-38, 0, -38, 0}, 63, 400, true},
-                          InsetCase{{-38, 0, -38, 0}, 61, 400, false}, InsetCase{{-76, 0, 0, 0}, 25, 400, true},
-                          InsetCase{{-76, 0, 0, 0}, 125, 400, false}, InsetCase{{0, -18, 0, -18}, 110, 362.5f, true},
-                          InsetCase{{5, 5, 5, 5}, 102, 400, false}}) {
+    for (const auto& c :
+         {InsetCase{{0, 0, 0, 0}, 99, 400, false}, InsetCase{{-38, 0, -38, 0}, 63, 400, true},
+          InsetCase{{-38, 0, -38, 0}, 61, 400, false}, InsetCase{{-76, 0, 0, 0}, 25, 400, true},
+          InsetCase{{-76, 0, 0, 0}, 125, 400, false}, InsetCase{{0, -18, 0, -18}, 110, 362.5f, true},
+          InsetCase{{5, 5, 5, 5}, 102, 400, false}}) {
         image.SetHitInsets(c.insets);
         EXPECT_EQ(canvas.HitTest({c.x, c.y}) == &button, c.hit) << c.insets.x << "," << c.x << "," << c.y;
     }
@@ -89,8 +90,8 @@ TEST_F(InputDeliveryTest, ATapDeliversEnterDownSelectUpClickExitInOrder) {
     button.AddComponent<Recorder>(log, Everything);
     canvas.HandleInput(Finger(InputKind::FingerDown, 150, 390));
     canvas.HandleInput(Finger(InputKind::FingerUp, 152, 388));
-    EXPECT_EQ(log, (std::vector<std::string>{"Button:enter", "Button:select", "Button:down", "Button:up", "Button:click",
-                                             "Button:exit"}));
+    EXPECT_EQ(log, (std::vector<std::string>{"Button:enter", "Button:select", "Button:down", "Button:up",
+                                             "Button:click", "Button:exit"}));
     EXPECT_EQ(canvas.Selected(), &button);
 }
 
@@ -106,7 +107,8 @@ TEST_F(InputDeliveryTest, EventsBubbleToTheNearestAncestorThatHandlesThem) {
 TEST_F(InputDeliveryTest, ReleasingElsewhereOrWithAnotherButtonGivesNoPrimaryClick) {
     Node& a = Target(canvas.Root(), "A", 0, 0, 100, 100);
     Node& b = Target(canvas.Root(), "B", 200, 0, 100, 100);
-    a.AddComponent<Recorder>(log, PointerDownEvents | PointerUpEvents | PointerClickEvents | PointerExitEvents);
+    a.AddComponent<Recorder>(log,
+                             PointerDownEvents | PointerUpEvents | PointerClickEvents | PointerExitEvents);
     b.AddComponent<Recorder>(log, PointerClickEvents);
     canvas.HandleInput(Finger(InputKind::FingerDown, 50, 490));
     canvas.HandleInput(Finger(InputKind::FingerMove, 250, 490));

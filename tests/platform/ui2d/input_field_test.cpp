@@ -19,7 +19,8 @@ using testing::Typed;
 class InputFieldTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_NE(FontLibrary::Shared().Get("GolosText-400"), nullptr) << "fonts missing: run scripts/setup.sh";
+        ASSERT_NE(FontLibrary::Shared().Get("GolosText-400"), nullptr)
+            << "fonts missing: run scripts/setup.sh";
         canvas.SetScreenSize(960, 540);
         canvas.ClipboardGet = [this] { return clipboard; };
         canvas.ClipboardSet = [this](const std::string& text) { clipboard = text; };
@@ -186,8 +187,10 @@ TEST_F(InputFieldTest, TappingInsideTheTextMovesTheCaretToTheNearestCharacter) {
     Focus();
     field->SetSelection(6, 6);
     const auto& laid = label->Layout();
-    const float between = (laid.Carets[2].X + laid.Carets[3].X) / 2 + 0.4f * (laid.Carets[3].X - laid.Carets[2].X);
-    const Vec2 screen = label->GetNode().LocalToScreen().Apply({label->GetNode().LocalRect().XMin() + between, 0});
+    const float between =
+        (laid.Carets[2].X + laid.Carets[3].X) / 2 + 0.4f * (laid.Carets[3].X - laid.Carets[2].X);
+    const Vec2 screen =
+        label->GetNode().LocalToScreen().Apply({label->GetNode().LocalRect().XMin() + between, 0});
     canvas.HandleInput(Finger(InputKind::FingerDown, screen.x, screen.y));
     canvas.HandleInput(Finger(InputKind::FingerUp, screen.x, screen.y));
     EXPECT_EQ(field->CaretPosition(), 3);

@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 
 #include "common/errors.h"
-
 #include "platform/ui2d/canvas.h"
 #include "platform/ui2d/node.h"
 #include "ui2d_test_support.h"
@@ -18,8 +17,9 @@ struct ScreenCase {
 };
 
 TEST(LayoutTest, TheCanvasKeepsItsHeightAndScalesToTheScreenHeight) {
-    for (const auto& c : {ScreenCase{960, 540, 1, 960}, ScreenCase{1920, 1080, 2, 960}, ScreenCase{2400, 1080, 2, 1200},
-                          ScreenCase{1280, 1024, 1024.0f / 540, 1280 * 540.0f / 1024}}) {
+    for (const auto& c :
+         {ScreenCase{960, 540, 1, 960}, ScreenCase{1920, 1080, 2, 960}, ScreenCase{2400, 1080, 2, 1200},
+          ScreenCase{1280, 1024, 1024.0f / 540, 1280 * 540.0f / 1024}}) {
         Canvas canvas;
         canvas.SetScreenSize(c.width, c.height);
         EXPECT_FLOAT_EQ(canvas.ScaleFactor(), c.scale);

@@ -15,7 +15,8 @@ using testing::Box;
 class TextLabelTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_NE(FontLibrary::Shared().Get("GolosText-400"), nullptr) << "fonts missing: run scripts/setup.sh";
+        ASSERT_NE(FontLibrary::Shared().Get("GolosText-400"), nullptr)
+            << "fonts missing: run scripts/setup.sh";
         canvas.SetScreenSize(1920, 1080);
     }
     TextLabel& Make(const std::string& text, float w, float h, float size = 24) {

@@ -33,7 +33,9 @@ public:
         Write("down");
     }
     void OnPointerUp(PointerEvent&) override { Write("up"); }
-    void OnPointerClick(PointerEvent& e) override { Write(e.Button == 0 ? "click" : "click" + std::to_string(e.Button)); }
+    void OnPointerClick(PointerEvent& e) override {
+        Write(e.Button == 0 ? "click" : "click" + std::to_string(e.Button));
+    }
     void OnBeginDrag(PointerEvent&) override { Write("begindrag"); }
     void OnDrag(PointerEvent&) override { Write("drag"); }
     void OnEndDrag(PointerEvent&) override { Write("enddrag"); }

@@ -5,11 +5,10 @@
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
-#include "platform/offscreen_gl.h"
-
 #include <cstdlib>
 
 #include "common/log.h"
+#include "platform/offscreen_gl.h"
 #include "platform/ui2d/graphic.h"
 
 namespace velmo::platform {

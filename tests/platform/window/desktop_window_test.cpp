@@ -5,9 +5,9 @@
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
-#include "platform/offscreen_gl.h"
-
 #include <cstdlib>
+
+#include "platform/offscreen_gl.h"
 
 namespace velmo::platform {
 namespace {
@@ -17,7 +17,8 @@ protected:
     void SetUp() override {
         setenv("SDL_VIDEODRIVER", "offscreen", 1);
         std::string error;
-        window = DesktopWindow::Create({.Title = "window test", .Width = 800, .Height = 450, .Hidden = true}, error);
+        window = DesktopWindow::Create({.Title = "window test", .Width = 800, .Height = 450, .Hidden = true},
+                                       error);
         ASSERT_NE(window, nullptr) << error;  // fails loudly where no context can be made
         std::vector<InputEvent> drained;
         window->PollEvents(drained);
