@@ -60,17 +60,11 @@ TEST_F(OnlineMatchStream, TwoClientsFollowTheStreamAndRecoverFromADroppedSocket)
     // Far sooner than the thirty-second schedule that holds while the stream is up.
     EXPECT_LT(waiter->clock.RealtimeSinceStartup() - sent, 10.0);
 
-    // The socket drops without a close: both sessions publish with input off, reconnect the stream,
-    // fetch, and play on to the end.
+    // The socket drops without a close: both sessions reconnect the stream, fetch again, and play on
+    // to the end. (Whether a frame sees the stream down in between depends on thread timing; the
+    // scripted feed tests pin that down.)
     const auto connections = hub.Connections().size();
-    int inputOffWhileDown = 0;
-    auto watch = [&](OnlinePlayer* p) {
-        return p->Session().Changed().Subscribe([&inputOffWhileDown, p] {
-            if (!p->Session().IsConnected() && !p->Session().Snapshot()->InputEnabled) ++inputOffWhileDown;
-        });
-    };
-    watch(white);
-    watch(black);
+    const auto fetches = server.CountRequests("GET", Path("/snapshot"));
     hub.Push(matchId, backend::SocketFrame::Drop());
     ASSERT_TRUE(RunUntil(
         [&] {
@@ -79,7 +73,7 @@ TEST_F(OnlineMatchStream, TwoClientsFollowTheStreamAndRecoverFromADroppedSocket)
                    black->Session().IsConnected();
         },
         {white, black}));
-    EXPECT_GE(inputOffWhileDown, 2);
+    EXPECT_GT(server.CountRequests("GET", Path("/snapshot")), fetches);
     // The new connections resume after the last acknowledged snapshot.
     const auto records = hub.Connections();
     EXPECT_GT(*records.back().afterSequence, 0);
