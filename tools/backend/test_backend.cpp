@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "backend/account_routes.h"
+#include "backend/connection_takeover.h"
 
 namespace velmo::backend {
 
@@ -59,6 +60,11 @@ struct RouteEntry {
     }
 };
 
+struct TakeoverEntry {
+    RouteEntry route;  // its handler is unused
+    TakeoverHandler handler;
+};
+
 struct ScriptEntry {
     std::string method;
     std::string path;
@@ -80,6 +86,8 @@ struct TestBackend::Impl : std::enable_shared_from_this<TestBackend::Impl> {
     TestBackend& owner;
     mutable std::recursive_mutex lock;  // recursive: Exclusive() work may register routes
     std::vector<RouteEntry> routes;
+    std::vector<TakeoverEntry> takeovers;
+    std::vector<std::function<void()>> stopHooks;
     std::deque<ScriptEntry> scripts;
     std::vector<LoggedRequest> log;
 
@@ -162,15 +170,8 @@ private:
 
     void OnRead(beast::error_code ec) {
         if (ec) return End();
-        HttpCall call;
-        call.method = std::string(request.method_string());
-        call.target = std::string(request.target());
-        const auto q = call.target.find('?');
-        call.path = call.target.substr(0, q);
-        if (q != std::string::npos) call.query = call.target.substr(q + 1);
-        for (const auto& field : request)
-            call.headers.emplace_back(std::string(field.name_string()), std::string(field.value()));
-        call.body = request.body();
+        HttpCall call = Describe();
+        if (TryTakeover(call)) return;
         keepAlive = request.keep_alive();
         plan = impl.Handle(std::move(call));
         if (plan.delaySeconds > 0) {
@@ -183,6 +184,40 @@ private:
         } else {
             Answer();
         }
+    }
+
+    // Hands the connection to a takeover route when one matches; the session then ends without
+    // closing the socket, which now belongs to the handler.
+    bool TryTakeover(HttpCall& call) {
+        std::lock_guard guard(impl.lock);
+        for (auto it = impl.takeovers.rbegin(); it != impl.takeovers.rend(); ++it) {
+            if (!it->route.Match(call.method, call.path, call.params)) continue;
+            impl.log.push_back(LoggedRequest{call.method, call.path, call.target, call.body, call.headers});
+            timer.cancel();
+            auto handler = it->handler;
+            auto self = shared_from_this();
+            impl.sessions.erase(self);
+            try {
+                handler(ConnectionTakeover{std::move(socket), std::move(request), std::move(buffer), std::move(call)});
+            } catch (...) {
+                // The handler owns the socket now; a failure there is its own.
+            }
+            return true;
+        }
+        return false;
+    }
+
+    HttpCall Describe() const {
+        HttpCall call;
+        call.method = std::string(request.method_string());
+        call.target = std::string(request.target());
+        const auto q = call.target.find('?');
+        call.path = call.target.substr(0, q);
+        if (q != std::string::npos) call.query = call.target.substr(q + 1);
+        for (const auto& field : request)
+            call.headers.emplace_back(std::string(field.name_string()), std::string(field.value()));
+        call.body = request.body();
+        return call;
     }
 
     void Answer() {
@@ -255,6 +290,15 @@ void TestBackend::Stop() {
     if (!impl->running) return;
     asio::post(impl->io, [this] {
         impl->stopping = true;
+        {
+            std::lock_guard guard(impl->lock);
+            for (auto& hook : impl->stopHooks) {
+                try {
+                    hook();
+                } catch (...) {
+                }
+            }
+        }
         beast::error_code ignored;
         impl->acceptor->close(ignored);
         for (const auto& session : std::set(impl->sessions)) session->Close();
@@ -282,6 +326,18 @@ void TestBackend::Route(std::string method, std::string pattern, RouteHandler ha
     RouteEntry entry{std::move(method), {}, std::move(handler)};
     for (auto segment : Segments(pattern)) entry.pattern.emplace_back(segment);
     impl->routes.push_back(std::move(entry));
+}
+
+void TestBackend::RouteTakeover(std::string method, std::string pattern, TakeoverHandler handler) {
+    std::lock_guard guard(impl->lock);
+    RouteEntry entry{std::move(method), {}, {}};
+    for (auto segment : Segments(pattern)) entry.pattern.emplace_back(segment);
+    impl->takeovers.push_back(TakeoverEntry{std::move(entry), std::move(handler)});
+}
+
+void TestBackend::OnStop(std::function<void()> hook) {
+    std::lock_guard guard(impl->lock);
+    impl->stopHooks.push_back(std::move(hook));
 }
 
 void TestBackend::Script(std::string method, std::string path, ScriptedReply reply) {
