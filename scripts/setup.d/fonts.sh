@@ -6,7 +6,7 @@
 set -euo pipefail
 top=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 out="$top/build/assets/Fonts/Ui"
-cache="${XDG_CACHE_HOME:-$HOME/.cache}/velmo/npm"
+cache="${XDG_CACHE_HOME:-${HOME:-$top/build}/.cache}/velmo/npm"
 
 # package, version, file stem inside the package, our face name
 faces=(
@@ -26,7 +26,16 @@ complete() {
       done
     done
   done
-  [ -s "$out/VERSIONS" ]
+  [ "$(cat "$out/VERSIONS" 2>/dev/null)" = "$(pinned)" ]
+}
+
+# The VERSIONS file names what was laid out; a change of pin lays everything out again.
+pinned() {
+  local package version
+  for entry in "${faces[@]}"; do
+    read -r package version _ <<<"$entry"
+    echo "$package $version"
+  done
 }
 
 if complete; then exit 0; fi

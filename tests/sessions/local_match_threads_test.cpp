@@ -62,6 +62,12 @@ void StartWithComputerFirst(SessionHarness& harness, LocalMatchController& sessi
 
 TEST(LocalMatchBot, AFastSearchIsHeldBackUntilTheMinimumDelay) {
     SessionHarness harness;
+    std::atomic<bool> searched{false};
+    harness.bot = [&](const GameStatePtr& state, Dice dice, BotDifficulty level, std::stop_token token) {
+        auto turn = testing::FirstLegalTurn(state, dice, level, token);
+        searched = true;
+        return turn;
+    };
     auto session = harness.Make();
     StartWithComputerFirst(harness, *session);
     ASSERT_TRUE(session->IsThinking());
@@ -69,21 +75,26 @@ TEST(LocalMatchBot, AFastSearchIsHeldBackUntilTheMinimumDelay) {
     const auto start = harness.clock.RealtimeSinceStartup();
     const auto position = session->State();
 
-    // Give the worker all the real time it needs while the fake clock stands still.
+    // Frames up to just before the delay, with all the real time the worker needs.
     const auto wallEnd = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (std::chrono::steady_clock::now() < wallEnd && session->State() == position &&
-           harness.clock.RealtimeSinceStartup() - start < 0.54) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    while (harness.clock.RealtimeSinceStartup() - start < 0.54) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
         harness.clock.Advance(0.01);
         session->Update();
     }
-    EXPECT_EQ(session->State(), position) << "committed before 0.55 s";
-    while (session->State() == position && std::chrono::steady_clock::now() < wallEnd) {
-        harness.clock.Advance(0.001);
+    while (!searched && std::chrono::steady_clock::now() < wallEnd) std::this_thread::yield();
+    ASSERT_TRUE(searched);
+    for (int i = 0; i < 50; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
         session->Update();
     }
-    EXPECT_GE(harness.clock.RealtimeSinceStartup() - start, LocalMatchController::MinimumBotDelay - 1e-9);
-    EXPECT_LT(harness.clock.RealtimeSinceStartup() - start, LocalMatchController::MinimumBotDelay + 0.01);
+    EXPECT_EQ(session->State(), position) << "committed before 0.55 s";
+
+    // At 0.55 s the finished search is taken on the next frame.
+    harness.clock.Advance(start + LocalMatchController::MinimumBotDelay + 1e-9 -
+                          harness.clock.RealtimeSinceStartup());
+    while (session->State() == position && std::chrono::steady_clock::now() < wallEnd) session->Update();
+    EXPECT_NE(session->State(), position);
     EXPECT_FALSE(session->IsThinking());
     EXPECT_EQ(session->State()->ToMove(), Player::White);
     auto presentation = session->Snapshot()->Presentation;

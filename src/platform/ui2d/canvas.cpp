@@ -173,7 +173,8 @@ void Canvas::Release(std::int64_t finger, PointerState& state, PointerEvent& eve
     if (finger != MouseFinger || cancelled) Hover(state, nullptr, event);
 }
 
-void Canvas::HandleInput(const InputEvent& input) {
+bool Canvas::HandleInput(const InputEvent& input) {
+    bool keyUsed = false;
     const Vec2 position{input.X, input.Y};
     PointerEvent event;
     event.Finger = input.Finger;
@@ -259,6 +260,7 @@ void Canvas::HandleInput(const InputEvent& input) {
             Send(focus, SelectEvents, [&](Component& c) { used = c.OnKey(input) || used; });
             if (!used && input.Kind == InputKind::KeyDown && input.KeyCode == Key::Enter && !input.Repeat)
                 Send(Selected(), SubmitEvents, [](Component& c) { c.OnSubmit(); });
+            keyUsed = used;
             break;
         }
         case InputKind::FocusLost:
@@ -276,6 +278,7 @@ void Canvas::HandleInput(const InputEvent& input) {
         default:
             break;
     }
+    return keyUsed;
 }
 
 void Canvas::Update(float unscaledSeconds) {

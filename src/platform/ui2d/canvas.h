@@ -58,7 +58,8 @@ public:
     float DragThreshold = 10;
 
     // Input. Positions are screen pixels from the bottom-left corner.
-    void HandleInput(const InputEvent& event);
+    // Answers whether a key or text event was used by the selected node.
+    bool HandleInput(const InputEvent& event);
     // Once per frame after the frame's updates: the routines' frame pass, late updates, deferred
     // destruction, layout, meshes, the routines' end-of-frame pass.
     void Update(float unscaledSeconds);

@@ -5,12 +5,14 @@
 // activated (AllowInput). What is typed is shown literally, never read as markup.
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 
 #include "common/event.h"
 #include "platform/ui2d/graphic.h"
 #include "platform/ui2d/selectable.h"
+#include "platform/ui2d/soft_keyboard.h"
 
 namespace velmo::platform::ui2d {
 
@@ -60,6 +62,10 @@ public:
     bool HasSelection() const { return caret != anchor; }
     std::string SelectedText() const;
 
+    // The on-screen keyboard open for this field, or null (always on the desktop).
+    ISoftKeyboard* SoftKeyboard() const { return keyboard.get(); }
+    void SetSoftKeyboard(std::shared_ptr<ISoftKeyboard> value) { keyboard = std::move(value); }
+
     Event<const std::string&> Submitted;
     Event<const std::string&> ValueChanged;
     Event<const std::string&> EditEnded;
@@ -99,6 +105,7 @@ private:
     float scrollX = 0;
     double blinkStart = 0;
     bool caretShown = false;
+    std::shared_ptr<ISoftKeyboard> keyboard;
     Handle<TextLabel> label;
     Handle<Node> placeholder, textViewport, caretNode;
 };

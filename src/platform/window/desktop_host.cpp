@@ -29,7 +29,7 @@ DesktopHost::~DesktopHost() {
     components.reset();
 }
 
-void DesktopHost::Route(const InputEvent& event) {
+bool DesktopHost::Route(const InputEvent& event) {
     input.Apply(event);
     switch (event.Kind) {
         case InputKind::Quit:
@@ -49,8 +49,9 @@ void DesktopHost::Route(const InputEvent& event) {
         default:
             break;
     }
-    canvas.HandleInput(event);
+    const bool used = canvas.HandleInput(event);
     InputReceived.Raise(event);
+    return used;
 }
 
 void DesktopHost::SyncTextInput() {
@@ -71,7 +72,16 @@ bool DesktopHost::RunFrame() {
         input.BeginFrame();
         events.clear();
         window->PollEvents(events);
-        for (const auto& event : events) Route(event);
+        bool escapeUsed = false;
+        for (const auto& event : events) {
+            // Escape that a text field used (to leave it) is not also the back key: one press, one
+            // action.
+            if (event.Kind == InputKind::Back && escapeUsed) {
+                escapeUsed = false;
+                continue;
+            }
+            escapeUsed = Route(event) && event.Kind == InputKind::KeyDown && event.KeyCode == Key::Escape;
+        }
         components->Step();
         canvas.Update(static_cast<float>(clock.UnscaledDeltaTime()));
         SyncTextInput();

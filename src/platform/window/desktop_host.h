@@ -57,7 +57,8 @@ public:
 
 private:
     DesktopHost() = default;
-    void Route(const InputEvent& event);
+    // Answers whether the canvas used the event.
+    bool Route(const InputEvent& event);
     void SyncTextInput();
 
     std::unique_ptr<DesktopWindow> window;

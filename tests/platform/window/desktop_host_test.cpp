@@ -10,6 +10,7 @@
 #include "common/log.h"
 #include "platform/offscreen_gl.h"
 #include "platform/ui2d/graphic.h"
+#include "platform/ui2d/input_field.h"
 
 namespace velmo::platform {
 namespace {
@@ -81,6 +82,32 @@ TEST_F(DesktopHostTest, InputReachesTheCanvasAndTheFrameSummary) {
     EXPECT_EQ(seen, (std::vector<InputKind>{InputKind::FingerDown}));
     EXPECT_TRUE(host->Input().PrimaryHeld());
     EXPECT_TRUE(host->Canvas().AnyPointerDown());
+}
+
+TEST_F(DesktopHostTest, EscapeThatLeavesATextFieldIsNotAlsoTheBackKey) {
+    auto& field = host->Canvas().Root().CreateChild("Field").AddComponent<ui2d::InputField>();
+    std::vector<InputKind> seen;
+    host->InputReceived.Subscribe([&](const InputEvent& e) { seen.push_back(e.Kind); });
+    auto escape = [] {
+        SDL_Event e{};
+        e.type = SDL_KEYDOWN;
+        e.key.keysym.sym = SDLK_ESCAPE;
+        SDL_PushEvent(&e);
+    };
+    field.ActivateInputField();
+    host->RunFrame();
+    EXPECT_TRUE(field.AllowInput());
+    EXPECT_TRUE(SDL_IsTextInputActive());  // the system's text input runs while a field is edited
+    escape();
+    host->RunFrame();
+    EXPECT_FALSE(field.AllowInput());
+    EXPECT_FALSE(host->Input().BackPressedThisFrame());
+    EXPECT_EQ(seen, (std::vector<InputKind>{InputKind::KeyDown}));
+    // With no field to leave, the same press is the back key.
+    escape();
+    host->RunFrame();
+    EXPECT_TRUE(host->Input().BackPressedThisFrame());
+    EXPECT_EQ(seen.back(), InputKind::Back);
 }
 
 TEST_F(DesktopHostTest, AFailingFrameIsLoggedAndTheNextOneRuns) {
