@@ -91,7 +91,7 @@ struct TestBackend::Impl : std::enable_shared_from_this<TestBackend::Impl> {
     std::deque<ScriptEntry> scripts;
     std::vector<LoggedRequest> log;
 
-    asio::io_context io;
+    std::unique_ptr<asio::io_context> io;  // a fresh one for every Start, so nothing stale runs
     std::optional<tcp::acceptor> acceptor;
     std::thread thread;
     std::uint16_t port = 0;
@@ -150,7 +150,7 @@ struct TestBackend::Impl : std::enable_shared_from_this<TestBackend::Impl> {
 
 class TestBackend::Impl::Session : public std::enable_shared_from_this<Session> {
 public:
-    Session(Impl& impl, tcp::socket socket) : impl(impl), socket(std::move(socket)), timer(impl.io) {}
+    Session(Impl& impl, tcp::socket socket) : impl(impl), socket(std::move(socket)), timer(*impl.io) {}
 
     void Run() { Read(); }
     void Close() {
@@ -272,9 +272,9 @@ TestBackend::~TestBackend() {
 
 void TestBackend::Start(std::uint16_t port) {
     if (impl->running) return;
-    impl->io.restart();
+    impl->io = std::make_unique<asio::io_context>();
     impl->stopping = false;
-    impl->acceptor.emplace(impl->io);
+    impl->acceptor.emplace(*impl->io);
     tcp::endpoint endpoint(asio::ip::make_address("127.0.0.1"), port);
     impl->acceptor->open(endpoint.protocol());
     impl->acceptor->set_option(asio::socket_base::reuse_address(true));
@@ -283,12 +283,12 @@ void TestBackend::Start(std::uint16_t port) {
     impl->port = impl->acceptor->local_endpoint().port();
     impl->running = true;
     impl->Accept();
-    impl->thread = std::thread([this] { impl->io.run(); });
+    impl->thread = std::thread([io = impl->io.get()] { io->run(); });
 }
 
 void TestBackend::Stop() {
     if (!impl->running) return;
-    asio::post(impl->io, [this] {
+    asio::post(*impl->io, [this] {
         impl->stopping = true;
         {
             std::lock_guard guard(impl->lock);
@@ -305,11 +305,14 @@ void TestBackend::Stop() {
         impl->sessions.clear();
     });
     // Let the closes run, then stop whatever is left.
-    asio::post(impl->io, [this] { impl->io.stop(); });
+    asio::post(*impl->io, [io = impl->io.get()] { io->stop(); });
     impl->thread.join();
-    // Whatever the last handlers opened is closed too, so no client waits on a silent socket.
+    // Whatever the last handlers opened is closed too, so no client waits on a silent socket; then
+    // the handlers still queued are dropped with their io_context.
     for (const auto& session : impl->sessions) session->Close();
     impl->sessions.clear();
+    impl->acceptor.reset();
+    impl->io.reset();
     impl->running = false;
 }
 
