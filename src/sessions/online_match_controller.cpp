@@ -11,6 +11,7 @@
 #include "platform/core/guid.h"
 #include "rules/fair_dice.h"
 #include "services/velmo_api_client.h"
+#include "sessions/online_event_stream_feed.h"
 #include "sessions/online_match_awaited.h"
 
 namespace velmo {
@@ -30,7 +31,9 @@ OnlineMatchController::~OnlineMatchController() {
     StopEvents();
 }
 
-double OnlineMatchController::Now() const { return services.Clock->RealtimeSinceStartup(); }
+double OnlineMatchController::Now() const {
+    return services.Clock->RealtimeSinceStartup();
+}
 
 NetworkReachability OnlineMatchController::ReadReachability() const {
     return services.Reachability ? services.Reachability() : NetworkReachability::ViaLocalNetwork;
@@ -51,8 +54,12 @@ std::string OnlineMatchController::ReferenceKey(const VelmoApiClient& client) {
     return "velmo.match." + client.BaseUrl() + "." + (account && account->id ? *account->id : std::string());
 }
 
-std::string OnlineMatchController::CommitmentKey() const { return referenceKey + "." + MatchId() + ".commitment"; }
-std::string OnlineMatchController::NonceKey() const { return referenceKey + "." + MatchId() + ".nonce"; }
+std::string OnlineMatchController::CommitmentKey() const {
+    return referenceKey + "." + MatchId() + ".commitment";
+}
+std::string OnlineMatchController::NonceKey() const {
+    return referenceKey + "." + MatchId() + ".nonce";
+}
 
 void OnlineMatchController::StopEverything() {
     if (Host()) StopAllRoutines();
@@ -60,7 +67,8 @@ void OnlineMatchController::StopEverything() {
 }
 
 void OnlineMatchController::Begin(VelmoApiClient& client, const std::string& id) {
-    if (!platform::Guid::IsCanonicalNonZero(id)) throw ArgumentError("A canonical non-zero match id is required.", "id");
+    if (!platform::Guid::IsCanonicalNonZero(id))
+        throw ArgumentError("A canonical non-zero match id is required.", "id");
     if (!client.Account() || !client.Account()->id || client.Account()->id->empty())
         throw InvalidOperationError("A signed-in account is required.");
     StopEverything();
@@ -126,7 +134,8 @@ void OnlineMatchController::Begin(VelmoApiClient& client, const std::string& id)
 bool OnlineMatchController::TryResume(VelmoApiClient& client) {
     if (!client.Account() || !client.Account()->id || client.Account()->id->empty()) return false;
     const auto key = ReferenceKey(client);
-    const auto stored = services.Preferences->HasKey(key) ? services.Preferences->GetString(key, "") : std::string();
+    const auto stored =
+        services.Preferences->HasKey(key) ? services.Preferences->GetString(key, "") : std::string();
     auto parsed = platform::Guid::TryParse(stored);
     if (!parsed || parsed->IsZero()) return false;
     Begin(client, parsed->ToString());
@@ -195,7 +204,8 @@ void OnlineMatchController::ClearSession() {
 }
 
 void OnlineMatchController::OnEnable() {
-    if (languageSubscription == 0) languageSubscription = GameLocale::Changed().Subscribe([this] { Publish(); });
+    if (languageSubscription == 0)
+        languageSubscription = GameLocale::Changed().Subscribe([this] { Publish(); });
 }
 
 void OnlineMatchController::OnDisable() {
@@ -223,9 +233,10 @@ void OnlineMatchController::OnResume() {
 }
 
 void OnlineMatchController::StartEvents() {
-    if (events || !document || IsFinished() || halted || !services.OpenEvents || !matchId) return;
+    if (events || !document || IsFinished() || halted || !matchId || !api) return;
     try {
-        events = services.OpenEvents(*matchId, document->sequence);
+        auto open = services.OpenEvents ? services.OpenEvents : MatchEventStreamFeed::Opener(*api);
+        events = open(*matchId, document->sequence);
     } catch (const std::exception&) {
         events.reset();
     }
@@ -266,7 +277,8 @@ void OnlineMatchController::Update() {
             ReceiveSocialFrame(message);
             continue;
         }
-        const bool invalid = !envelope || !envelope->kind || envelope->kind->empty() || envelope->sequence < 0 ||
+        const bool invalid = !envelope || !envelope->kind || envelope->kind->empty() ||
+                             envelope->sequence < 0 ||
                              (envelope->sequence == 0 && *envelope->kind != "heartbeat");
         if (invalid) {
             events->Reconnect();
@@ -321,7 +333,9 @@ Routine OnlineMatchController::Observe(int ownerGeneration) {
             if (generation != ownerGeneration || halted) co_return;
             failures = connected ? 0 : std::min(3, failures + 1);
             if (connected) StartEvents();
-            const double wait = events && events->Connected() ? 30.0 : connected ? 2.0 : std::min(4, failures + 1);
+            const double wait = events && events->Connected() ? 30.0
+                                : connected                   ? 2.0
+                                                              : std::min(4, failures + 1);
             nextFetch = Now() + wait;
         }
         if (IsFinished()) {
@@ -343,7 +357,8 @@ Routine OnlineMatchController::Observe(int ownerGeneration) {
             co_await SubmitResignation();
             if (generation != ownerGeneration) co_return;
         }
-        if (pending && !inFlight && connected) {
+        // Not while a fetch is under way: the snapshot it brings may already show the turn.
+        if (pending && !inFlight && connected && !fetchingSnapshot) {
             co_await SubmitPending();
             if (generation != ownerGeneration) co_return;
         }
@@ -385,9 +400,10 @@ bool OnlineMatchController::IsRefusal(const ApiErrorText& error) {
     // The client reports problem codes by their own texts; these are the texts of failures that
     // carried no verdict on the command (no answer, a server error, sign-in or rate trouble).
     static constexpr std::string_view transport[] = {
-        "api.offline",           "api.request_failed",    "api.session_expired",   "api.too_many_attempts",
-        "api.auth_flow_changed", "api.auth_flow_cancelled", "api.invalid_response", "api.configuration_invalid",
-        "api.server_busy",       "api.maintenance",
+        "api.offline",           "api.request_failed",        "api.session_expired",
+        "api.too_many_attempts", "api.auth_flow_changed",     "api.auth_flow_cancelled",
+        "api.invalid_response",  "api.configuration_invalid", "api.server_busy",
+        "api.maintenance",
     };
     const std::string_view key = ApiErrorKey(error);
     if (key.empty()) return false;

@@ -45,10 +45,10 @@ enum class NetworkReachability : std::int32_t { NotReachable = 0, ViaCarrierData
 class OnlineMatchController final : public platform::Component, public IMatchSession {
 public:
     struct Services {
-        const platform::IClock* Clock = nullptr;   // required: real time since start-up
-        IPreferenceStore* Preferences = nullptr;   // required: the match keys
+        const platform::IClock* Clock = nullptr;              // required: real time since start-up
+        IPreferenceStore* Preferences = nullptr;              // required: the match keys
         std::function<NetworkReachability()> Reachability{};  // empty: always reachable by local network
-        OnlineEventFeedOpener OpenEvents{};        // empty: no live stream (fetches every 2 s)
+        OnlineEventFeedOpener OpenEvents{};  // empty: the client's event stream at its API origin
     };
 
     static constexpr int MaxMessagesPerFrame = 16;
@@ -153,10 +153,11 @@ public:
     // ---- pure helpers ----
     // The board motion from `initial` to `expected` told by the events after `after` through
     // `through`; false when the log does not lead there by legal turns.
-    static bool TryMotion(const std::vector<MetaReplayEvent>* events, std::int64_t after, std::int64_t through,
-                          const GameStatePtr& initial, velmo::Dice initialDice, const BoardSnapshot* displayed,
-                          const GameStatePtr& expected, velmo::Dice expectedDice, std::vector<BoardMoveStep>& steps,
-                          bool& rolled, std::vector<BoardPassNotice>& forcedPasses);
+    static bool TryMotion(const std::vector<MetaReplayEvent>* events, std::int64_t after,
+                          std::int64_t through, const GameStatePtr& initial, velmo::Dice initialDice,
+                          const BoardSnapshot* displayed, const GameStatePtr& expected,
+                          velmo::Dice expectedDice, std::vector<BoardMoveStep>& steps, bool& rolled,
+                          std::vector<BoardPassNotice>& forcedPasses);
     static bool SamePosition(const BoardSnapshot& snapshot, const GameState& state);
     // Raises InvalidOperationError unless the position has 24 points, and the position's own errors.
     static GameStatePtr Position(const PositionReply& value);
@@ -180,20 +181,25 @@ private:
     platform::Routine SubmitPending();
     platform::Routine SubmitResignation();
     platform::Routine SendReady(int ownerGeneration);
-    platform::Routine ReadMotionEvents(std::int64_t after, std::shared_ptr<std::optional<std::vector<MetaReplayEvent>>> out);
+    platform::Routine ReadMotionEvents(std::int64_t after,
+                                       std::shared_ptr<std::optional<std::vector<MetaReplayEvent>>> out);
     platform::Routine VerifyFinalRolls();
-    platform::Routine ReadOpponentIdentity(int ownerGeneration, std::string ownerAccount, std::string ownerMatch);
+    platform::Routine ReadOpponentIdentity(int ownerGeneration, std::string ownerAccount,
+                                           std::string ownerMatch);
 
     void Halt(UiText message);
     void Publish();
-    std::shared_ptr<BoardPresentation> NewPresentation(BoardPresentationKind kind, const BoardSnapshot* before,
-                                         std::vector<BoardMoveStep> steps, bool roll);
+    std::shared_ptr<BoardPresentation> NewPresentation(BoardPresentationKind kind,
+                                                       const BoardSnapshot* before,
+                                                       std::vector<BoardMoveStep> steps, bool roll);
     bool MayInput() const;
     std::string Clock(int player) const;
     // Whether a failed command was refused by the backend (rather than lost on the way).
     static bool IsRefusal(const ApiErrorText& error);
     bool CommandPending() const { return pending.has_value() || pendingResignation.has_value(); }
-    std::string SnapshotStatus() const { return document && document->status ? *document->status : std::string(); }
+    std::string SnapshotStatus() const {
+        return document && document->status ? *document->status : std::string();
+    }
 
     // gestures
     std::vector<MoveChoice> RoutesFrom(int source) const;

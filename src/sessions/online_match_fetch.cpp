@@ -22,8 +22,8 @@ GameStatePtr OnlineMatchController::Position(const PositionReply& value) {
     if (!value.HasFullBoard()) throw InvalidOperationError("A position needs exactly 24 points.");
     const auto toMove = static_cast<Player>(value.toMove);
     const auto first = static_cast<Player>(value.firstPlayer);
-    return GameState::CreatePosition(std::span<const std::int32_t>(*value.points), value.whiteOff, value.blackOff,
-                                     toMove, first, value.whiteTurns, value.blackTurns);
+    return GameState::CreatePosition(std::span<const std::int32_t>(*value.points), value.whiteOff,
+                                     value.blackOff, toMove, first, value.whiteTurns, value.blackTurns);
 }
 
 RandomProof OnlineMatchController::Proof(const MatchReply& value) {
@@ -58,7 +58,8 @@ void OnlineMatchController::Halt(UiText message) {
 
 std::shared_ptr<BoardPresentation> OnlineMatchController::NewPresentation(BoardPresentationKind kind,
                                                                           const BoardSnapshot* before,
-                                                                          std::vector<BoardMoveStep> steps, bool roll) {
+                                                                          std::vector<BoardMoveStep> steps,
+                                                                          bool roll) {
     auto made = std::make_shared<BoardPresentation>();
     made->SessionId = presentationSession;
     made->Revision = ++presentationRevision;
@@ -71,7 +72,8 @@ std::shared_ptr<BoardPresentation> OnlineMatchController::NewPresentation(BoardP
         made->BeforeSecondDie = before->SecondDie;
     } else {
         if (state) {
-            for (int i = 0; i < GameState::PointCount; ++i) made->BeforePoints[static_cast<std::size_t>(i)] = (*state)[i];
+            for (int i = 0; i < GameState::PointCount; ++i)
+                made->BeforePoints[static_cast<std::size_t>(i)] = (*state)[i];
             made->BeforeWhiteOff = state->WhiteOff();
             made->BeforeBlackOff = state->BlackOff();
         } else {
@@ -218,7 +220,8 @@ Routine OnlineMatchController::Fetch() {
     if (fullBoard && nextStatus != "preparing" && (isChanged || !state)) {
         try {
             nextState = Position(*next.position);
-            if (!next.dice || next.dice->size() != 2) throw InvalidOperationError("A snapshot needs two dice.");
+            if (!next.dice || next.dice->size() != 2)
+                throw InvalidOperationError("A snapshot needs two dice.");
             nextDice = velmo::Dice((*next.dice)[0], (*next.dice)[1]);
         } catch (const ArgumentError&) {
             nextState = nullptr;
@@ -247,15 +250,16 @@ Routine OnlineMatchController::Fetch() {
         applyingSnapshot = true;
         Publish();
         const std::int64_t gap = oldDocument ? next.sequence - oldDocument->sequence : 0;
-        if (connected && !resetPresentation && oldDocument && oldState && nextState && gap > 0 && gap <= MaxMotionGap) {
+        if (connected && !resetPresentation && oldDocument && oldState && nextState && gap > 0 &&
+            gap <= MaxMotionGap) {
             auto page = std::make_shared<std::optional<std::vector<MetaReplayEvent>>>();
             co_await ReadMotionEvents(oldDocument->sequence, page);
             if (generation != owner || CurrentAccountId() != std::optional<std::string>(boundAccount)) {
                 finish();
                 co_return;
             }
-            hasMotion = TryMotion(*page ? &**page : nullptr, oldDocument->sequence, next.sequence, oldState, oldDice,
-                                  before.get(), nextState, nextDice, motion, rolled, passes);
+            hasMotion = TryMotion(*page ? &**page : nullptr, oldDocument->sequence, next.sequence, oldState,
+                                  oldDice, before.get(), nextState, nextDice, motion, rolled, passes);
         }
     }
     // 15. apply
@@ -281,8 +285,8 @@ Routine OnlineMatchController::Fetch() {
     document = std::move(next);
     applyingSnapshot = false;
     connected = true;
-    if (SnapshotStatus() == "active" || SnapshotStatus() == "paused_by_incident" || SnapshotStatus() == "finished" ||
-        !document->startSignature.value_or("").empty())
+    if (SnapshotStatus() == "active" || SnapshotStatus() == "paused_by_incident" ||
+        SnapshotStatus() == "finished" || !document->startSignature.value_or("").empty())
         seenStarted = true;
     deadlineMilliseconds = platform::Iso8601::TryParseUnixMs(document->deadline.value_or(""));
     if (hasMotion && !passes.empty()) {

@@ -18,8 +18,9 @@ using platform::NextFrame;
 using platform::Routine;
 
 bool OnlineMatchController::MayInput() const {
-    return connected && !applyingSnapshot && !pendingResignation && !pending && SnapshotStatus() == "active" &&
-           state && !state->IsFinished() && static_cast<int>(state->ToMove()) == ownPlayer;
+    return connected && !applyingSnapshot && !pendingResignation && !pending &&
+           SnapshotStatus() == "active" && state && !state->IsFinished() &&
+           static_cast<int>(state->ToMove()) == ownPlayer;
 }
 
 bool OnlineMatchController::Matches(std::span<const CheckerMove> a, std::span<const CheckerMove> b) {
@@ -30,7 +31,9 @@ BoardMoveStep OnlineMatchController::VisualStep(const CheckerMove& step, int sig
     return BoardMoveStep{sign, step.From(), step.To(), step.Die()};
 }
 
-bool OnlineMatchController::CanUndo() const { return MayInput() && !draft.empty(); }
+bool OnlineMatchController::CanUndo() const {
+    return MayInput() && !draft.empty();
+}
 
 bool OnlineMatchController::CanConfirm() const {
     if (!MayInput() || !legalTurns) return false;
@@ -63,7 +66,8 @@ void OnlineMatchController::Reject(int source, int destination) {
 bool OnlineMatchController::SelectSource(int source) {
     if (!MayInput() || source < 0 || source > 23) return false;
     auto next = NextSteps();
-    if (std::any_of(next.begin(), next.end(), [&](const CheckerMove& step) { return step.From() == source; })) {
+    if (std::any_of(next.begin(), next.end(),
+                    [&](const CheckerMove& step) { return step.From() == source; })) {
         if (selectedDie != 0 && RoutesFrom(source).empty()) selectedDie = 0;
         pendingMoveChoices.clear();
         selected = source;
@@ -89,12 +93,14 @@ void OnlineMatchController::PressPoint(int point) {
     }
     if (selected >= 0) {
         auto routes = RoutesFrom(selected);
-        if (std::any_of(routes.begin(), routes.end(), [&](const MoveChoice& route) { return route.Destination() == point; })) {
+        if (std::any_of(routes.begin(), routes.end(),
+                        [&](const MoveChoice& route) { return route.Destination() == point; })) {
             MoveFromTo(selected, point);
             return;
         }
         auto next = NextSteps();
-        if (std::none_of(next.begin(), next.end(), [&](const CheckerMove& step) { return step.From() == point; })) {
+        if (std::none_of(next.begin(), next.end(),
+                         [&](const CheckerMove& step) { return step.From() == point; })) {
             MoveFromTo(selected, point);
             CancelSelection();
             return;
@@ -198,9 +204,13 @@ void OnlineMatchController::CancelSelection() {
     Publish();
 }
 
-void OnlineMatchController::Undo() { UndoSteps(gestureSizes.empty() ? 1 : gestureSizes.back()); }
+void OnlineMatchController::Undo() {
+    UndoSteps(gestureSizes.empty() ? 1 : gestureSizes.back());
+}
 
-void OnlineMatchController::UndoAll() { UndoSteps(static_cast<int>(draft.size())); }
+void OnlineMatchController::UndoAll() {
+    UndoSteps(static_cast<int>(draft.size()));
+}
 
 void OnlineMatchController::UndoSteps(int size) {
     if (size <= 0 || !CanUndo()) return;

@@ -85,12 +85,15 @@ std::string OnlineMatchController::Clock(int player) const {
     if (seconds != displayedClockSeconds[index]) {
         displayedClockSeconds[index] = seconds;
         const int rest = seconds % 60;
-        displayedClockText[index] = std::to_string(seconds / 60) + ":" + (rest < 10 ? "0" : "") + std::to_string(rest);
+        displayedClockText[index] =
+            std::to_string(seconds / 60) + ":" + (rest < 10 ? "0" : "") + std::to_string(rest);
     }
     return displayedClockText[index];
 }
 
-std::string OnlineMatchController::OwnLabel() const { return L::T("common.you").Resolve(); }
+std::string OnlineMatchController::OwnLabel() const {
+    return L::T("common.you").Resolve();
+}
 
 std::string OnlineMatchController::OpponentLabel() const {
     return opponentName ? *opponentName : L::T("play.opponent").Resolve();
@@ -183,12 +186,12 @@ void OnlineMatchController::BeginOpponentIdentityLookup() {
 Routine OnlineMatchController::ReadOpponentIdentity(int ownerGeneration, std::string ownerAccount,
                                                     std::string ownerMatch) {
     auto stillCurrent = [this, ownerGeneration, ownerAccount, ownerMatch] {
-        return generation == ownerGeneration && boundAccount == ownerAccount && matchId == ownerMatch && api &&
-               CurrentAccountId() == std::optional<std::string>(ownerAccount);
+        return generation == ownerGeneration && boundAccount == ownerAccount && matchId == ownerMatch &&
+               api && CurrentAccountId() == std::optional<std::string>(ownerAccount);
     };
     auto reply = std::make_shared<Awaited<MetaHistoryPage>>();
-    api->TryGetMatchHistory([reply](std::optional<MetaHistoryPage> page) { reply->Complete(std::move(page), {}); },
-                            stillCurrent);
+    api->TryGetMatchHistory(
+        [reply](std::optional<MetaHistoryPage> page) { reply->Complete(std::move(page), {}); }, stillCurrent);
     while (!reply->done) co_await NextFrame{};
     if (!stillCurrent() || !reply->value || !reply->value->matches) co_return;
     opponentIdentityLookupCompleted = true;

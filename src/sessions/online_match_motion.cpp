@@ -23,9 +23,10 @@ bool OnlineMatchController::SamePosition(const BoardSnapshot& snapshot, const Ga
 }
 
 bool OnlineMatchController::TryMotion(const std::vector<MetaReplayEvent>* events, std::int64_t after,
-                                      std::int64_t through, const GameStatePtr& initial, velmo::Dice initialDice,
-                                      const BoardSnapshot* displayed, const GameStatePtr& expected,
-                                      velmo::Dice expectedDice, std::vector<BoardMoveStep>& steps, bool& rolled,
+                                      std::int64_t through, const GameStatePtr& initial,
+                                      velmo::Dice initialDice, const BoardSnapshot* displayed,
+                                      const GameStatePtr& expected, velmo::Dice expectedDice,
+                                      std::vector<BoardMoveStep>& steps, bool& rolled,
                                       std::vector<BoardPassNotice>& forcedPasses) {
     steps.clear();
     forcedPasses.clear();
@@ -67,10 +68,11 @@ bool OnlineMatchController::TryMotion(const std::vector<MetaReplayEvent>* events
                 }
                 aligned = true;
                 position = std::move(next);
-            } else if (kind == "turn_started" || kind == "finished" || kind == "paused" || kind == "resumed" ||
-                       kind == "void") {
+            } else if (kind == "turn_started" || kind == "finished" || kind == "paused" ||
+                       kind == "resumed" || kind == "void") {
                 if (!payload.position) return false;
-                if (StateFingerprint::Compute(position) != StateFingerprint::Compute(Position(*payload.position)))
+                if (StateFingerprint::Compute(position) !=
+                    StateFingerprint::Compute(Position(*payload.position)))
                     return false;
                 if (kind == "turn_started") {
                     if (!payload.dice || payload.dice->size() != 2) return false;
@@ -98,8 +100,8 @@ bool OnlineMatchController::TryMotion(const std::vector<MetaReplayEvent>* events
     }
 }
 
-Routine OnlineMatchController::ReadMotionEvents(std::int64_t after,
-                                                std::shared_ptr<std::optional<std::vector<MetaReplayEvent>>> out) {
+Routine OnlineMatchController::ReadMotionEvents(
+    std::int64_t after, std::shared_ptr<std::optional<std::vector<MetaReplayEvent>>> out) {
     auto reply = std::make_shared<Awaited<ApiJsonReply>>();
     api->TryGetPresentationEvents(*matchId, after, [reply](std::optional<ApiJsonReply> value) {
         reply->Complete(std::move(value), {});
@@ -131,10 +133,11 @@ Routine OnlineMatchController::VerifyFinalRolls() {
     bool failed = false;
     while (true) {
         auto reply = std::make_shared<Awaited<MatchEventsReply>>();
-        api->Send<MatchEventsReply>("GET", "/matches/" + *matchId + "/events?afterSequence=" + std::to_string(cursor),
-                                    std::nullopt, [reply](std::optional<MatchEventsReply> value, ApiErrorText error) {
-                                        reply->Complete(std::move(value), std::move(error));
-                                    });
+        api->Send<MatchEventsReply>(
+            "GET", "/matches/" + *matchId + "/events?afterSequence=" + std::to_string(cursor), std::nullopt,
+            [reply](std::optional<MatchEventsReply> value, ApiErrorText error) {
+                reply->Complete(std::move(value), std::move(error));
+            });
         while (!reply->done) co_await NextFrame{};
         if (generation != owner) co_return;
         if (!reply->value) {

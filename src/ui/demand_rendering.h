@@ -11,6 +11,7 @@
 #include "platform/core/weak_handle.h"
 #include "platform/device/device.h"
 #include "platform/ui2d/handle.h"
+#include "platform/ui2d/node.h"
 #include "platform/ui2d/input_field.h"
 #include "ui/board_render_state.h"
 

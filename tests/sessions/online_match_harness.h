@@ -6,13 +6,17 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <condition_variable>
+#include <deque>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "backend/event_socket.h"
 #include "backend/house_opponent.h"
 #include "backend/match_routes.h"
 #include "backend/match_store.h"
@@ -21,26 +25,61 @@
 #include "platform/core/component_host.h"
 #include "platform/core/fake_clock.h"
 #include "platform/secure_storage/memory_secure_storage.h"
+#include "rules/fair_dice.h"
 #include "rules/rules_engine.h"
 #include "services/velmo_api_client.h"
+#include "sessions/online_event_stream_feed.h"
 #include "sessions/online_match_controller.h"
 
 namespace velmo::testing {
 
-inline std::string JsonString(const std::string& text) { return nlohmann::json(text).dump(); }
+inline std::string JsonString(const std::string& text) {
+    return nlohmann::json(text).dump();
+}
+
+// Stream back-off in real milliseconds rather than seconds, so that reconnects happen within a test.
+inline MatchStreamTiming QuickStreamTiming() {
+    MatchStreamTiming timing = MatchStreamTiming::System();
+    timing.wait = [](std::chrono::milliseconds duration, std::stop_token stop) {
+        std::mutex gate;
+        std::condition_variable_any wake;
+        std::unique_lock hold(gate);
+        wake.wait_for(hold, stop, duration / 50, [] { return false; });
+        return !stop.stop_requested();
+    };
+    timing.jitter = [] { return 0; };
+    timing.connectTimeout = std::chrono::milliseconds(2000);
+    return timing;
+}
 
 struct OnlinePlayer {
-    explicit OnlinePlayer(const std::string& appConfig, IPreferenceStore* sharedPreferences = nullptr)
-        : preferences(sharedPreferences ? sharedPreferences : &ownPreferences) {
+    // `streamOrigin` empty: the session has no live stream and fetches on the 2-second schedule.
+    OnlinePlayer(const std::string& appConfig, IPreferenceStore* sharedPreferences, std::string streamOrigin)
+        : preferences(sharedPreferences ? sharedPreferences : &ownPreferences),
+          streamOrigin(std::move(streamOrigin)) {
         client = std::make_unique<VelmoApiClient>(
             VelmoApiClientSetup{.appConfig = appConfig, .clock = &clock, .secureStorage = &storage});
         MakeSession();
     }
 
+    ~OnlinePlayer() { host.reset(); }
+
+    // A new host and session over the same client and preferences, as after a restart of the app.
     void MakeSession() {
+        host.reset();
         host = std::make_unique<platform::ComponentHost>(clock);
+        OnlineEventFeedOpener opener;
+        if (streamOrigin.empty())
+            opener = [](const std::string&, std::int64_t) -> std::unique_ptr<OnlineEventFeed> {
+                throw std::runtime_error("no stream in this test");
+            };
+        else
+            opener = MatchEventStreamFeed::Opener(*client, streamOrigin, QuickStreamTiming());
         session = host->AddComponent(std::make_unique<OnlineMatchController>(
-            OnlineMatchController::Services{.Clock = &clock, .Preferences = preferences}));
+            OnlineMatchController::Services{.Clock = &clock,
+                                            .Preferences = preferences,
+                                            .Reachability = [this] { return reachability; },
+                                            .OpenEvents = opener}));
         session->OnEnable();
     }
 
@@ -55,6 +94,8 @@ struct OnlinePlayer {
     platform::MemorySecureStorage storage;
     MemoryPreferenceStore ownPreferences;
     IPreferenceStore* preferences;
+    std::string streamOrigin;
+    NetworkReachability reachability = NetworkReachability::ViaLocalNetwork;
     std::unique_ptr<VelmoApiClient> client;
     std::unique_ptr<platform::ComponentHost> host;
     platform::WeakHandle<OnlineMatchController> session;
@@ -64,24 +105,55 @@ class OnlineMatchFixture : public ::testing::Test {
 protected:
     void SetUp() override {
         backend::RegisterMatchRoutes(server, store);
+        store.SetEventSink([this](const std::string& matchId, const std::string& message) {
+            std::lock_guard hold(outboxGate);
+            outbox.emplace_back(matchId, message);
+        });
         server.Start();
     }
 
+    void TearDown() override {
+        players.clear();
+        hub.Stop();
+        server.Stop();  // before the store that its routes use goes away
+    }
+
+    // Serves the event socket on a port of its own; players made after this follow the stream.
+    void StartStream() {
+        hub.SetHeartbeatSeconds(0);
+        hub.Listen();
+        streaming = true;
+    }
+
+    // Hands the events the backend logged to the socket (from the test thread, outside the
+    // backend's lock).
+    void PumpStream() {
+        std::deque<std::pair<std::string, std::string>> sending;
+        {
+            std::lock_guard hold(outboxGate);
+            sending.swap(outbox);
+        }
+        if (!streaming) return;
+        for (auto& [matchId, message] : sending) hub.Push(matchId, backend::SocketFrame::Text(message));
+    }
 
     std::string AppConfig() const {
         return R"({"apiBaseUrl":")" + server.Origin() + R"(/","fairnessPublicKeyPem":)" +
                JsonString(server.SigningKeyPem()) + "}";
     }
 
-    std::unique_ptr<OnlinePlayer> NewPlayer(IPreferenceStore* preferences = nullptr) {
-        auto player = std::make_unique<OnlinePlayer>(AppConfig(), preferences);
+    OnlinePlayer* NewPlayer(IPreferenceStore* preferences = nullptr) {
+        players.push_back(std::make_unique<OnlinePlayer>(
+            AppConfig(), preferences,
+            streaming ? "http://127.0.0.1:" + std::to_string(hub.Port()) : std::string()));
+        auto* player = players.back().get();
         bool done = false;
         bool ok = false;
         player->client->EnsureGuest([&](bool success, ApiErrorText) {
             done = true;
             ok = success;
         });
-        EXPECT_TRUE(RunUntil([&] { return done; }, {player.get()}));
+        EXPECT_TRUE(RunUntil([&] { return done; }, {player}));
         EXPECT_TRUE(ok);
         return player;
     }
@@ -101,10 +173,12 @@ protected:
     }
 
     // Runs frames of every player until `done` holds; false after `realSeconds` of real time.
-    bool RunUntil(const std::function<bool()>& done, std::vector<OnlinePlayer*> players, double realSeconds = 20) {
+    bool RunUntil(const std::function<bool()>& done, std::vector<OnlinePlayer*> players,
+                  double realSeconds = 20) {
         const auto limit = std::chrono::steady_clock::now() + std::chrono::duration<double>(realSeconds);
         while (!done()) {
             if (std::chrono::steady_clock::now() > limit) return false;
+            PumpStream();
             for (auto* player : players) {
                 player->Frame();
                 if (autoPlay) PlayIfOwnTurn(*player);
@@ -116,6 +190,7 @@ protected:
 
     void RunFrames(int frames, std::vector<OnlinePlayer*> players) {
         for (int i = 0; i < frames; ++i) {
+            PumpStream();
             for (auto* player : players) {
                 player->Frame();
                 if (autoPlay) PlayIfOwnTurn(*player);
@@ -167,9 +242,71 @@ protected:
 
     RandomProof ProofOf(const MatchReply& reply) { return OnlineMatchController::Proof(reply); }
 
+    // Signs the reply's commitment and start records again with the backend's key, as a backend
+    // that really changed them would.
+    void Resign(MatchReply& reply, bool start = true) {
+        const RandomProof proof = ProofOf(reply);
+        reply.commitmentSignature = server.SigningKey().SignBase64(FairDice::CommitmentPayload(proof));
+        if (start) reply.startSignature = server.SigningKey().SignBase64(FairDice::StartPayload(proof));
+    }
+    void ResignFinal(MatchReply& reply) {
+        reply.finalSignature = server.SigningKey().SignBase64(FairDice::FinalPayload(ProofOf(reply)));
+    }
+
+    // A match against the house with the device user as `seat`, run until it is active and
+    // connected. Nothing is played automatically.
+    OnlinePlayer* StartAgainstHouse(int seat = 0) {
+        autoPlay = false;
+        auto* player = NewPlayer();
+        const auto house = House();
+        matchId = seat == 0 ? CreateMatch(AccountOf(*player), house) : CreateMatch(house, AccountOf(*player));
+        player->Session().Begin(*player->client, matchId);
+        EXPECT_TRUE(RunUntil([&] { return IsActiveAndConnected(*player); }, {player}));
+        return player;
+    }
+
+    static bool IsActiveAndConnected(OnlinePlayer& player) {
+        auto& session = player.Session();
+        return session.IsConnected() && session.Document() && session.Document()->status == "active";
+    }
+
+    // Waits until the device user may draft.
+    bool RunUntilOwnTurn(OnlinePlayer& player) {
+        return RunUntil(
+            [&] { return player.Session().Snapshot() && player.Session().Snapshot()->InputEnabled; },
+            {&player});
+    }
+
+    std::string Path(const std::string& tail) const { return "/api/v1/matches/" + matchId + tail; }
+
+    std::vector<std::string> CommandIds(const std::string& tail) {
+        std::vector<std::string> ids;
+        for (const auto& request : server.Requests())
+            if (request.method == "POST" && request.path == Path(tail))
+                ids.push_back(nlohmann::json::parse(request.body).at("commandId").get<std::string>());
+        return ids;
+    }
+
+    std::string matchId;
+
+    std::optional<std::string> SocketAccount(std::string_view token) {
+        std::optional<std::string> account;
+        server.Exclusive([&] {
+            backend::HttpCall call;
+            call.headers.emplace_back("Authorization", "Bearer " + std::string(token));
+            account = server.Auth().Authenticate(call).accountId;
+        });
+        return account;
+    }
+
     backend::TestBackend server;
     backend::MatchStore store{server.SigningKey()};
+    backend::EventSocketHub hub{[this](std::string_view token) { return SocketAccount(token); }};
+    bool streaming = false;
     bool autoPlay = true;
+    std::mutex outboxGate;
+    std::deque<std::pair<std::string, std::string>> outbox;
+    std::vector<std::unique_ptr<OnlinePlayer>> players;
 };
 
 }  // namespace velmo::testing

@@ -31,11 +31,10 @@ TEST_F(OnlineMatchPlay, TwoClientsPlayAWholeMatchAndBothVerifyTheDice) {
     white->Session().Begin(*white->client, id);
     black->Session().Begin(*black->client, id);
 
-    ASSERT_TRUE(
-        RunUntil([&] { return Finished(*white) && Finished(*black); }, {white.get(), black.get()}, 60))
+    ASSERT_TRUE(RunUntil([&] { return Finished(*white) && Finished(*black); }, {white, black}, 60))
         << white->Session().Status() << " / " << black->Session().Status();
 
-    for (auto* player : {white.get(), black.get()}) {
+    for (auto* player : {white, black}) {
         auto& session = player->Session();
         EXPECT_TRUE(session.FinalRandomVerified()) << session.Status();
         EXPECT_FALSE(session.IsHalted());
@@ -61,8 +60,7 @@ TEST_F(OnlineMatchPlay, OneClientBeatsOrLosesToTheHouseAndVerifiesTheDice) {
     const auto id = CreateMatch(house, AccountOf(*player));
     player->Session().Begin(*player->client, id);
 
-    ASSERT_TRUE(RunUntil([&] { return Finished(*player); }, {player.get()}, 40))
-        << player->Session().Status();
+    ASSERT_TRUE(RunUntil([&] { return Finished(*player); }, {player}, 40)) << player->Session().Status();
     auto& session = player->Session();
     EXPECT_TRUE(session.FinalRandomVerified()) << session.Status();
     EXPECT_EQ(session.OwnPlayerIndex(), 1);
@@ -80,11 +78,11 @@ TEST_F(OnlineMatchPlay, ResigningAgainstTheHouseLosesWithVerifiedDice) {
     player->Session().Begin(*player->client, id);
     ASSERT_TRUE(RunUntil(
         [&] { return player->Session().Document() && player->Session().Document()->status == "active"; },
-        {player.get()}));
+        {player}));
     player->Session().Resign();
     EXPECT_EQ(player->Session().Status(), "Confirming the game result");
     EXPECT_FALSE(player->Session().Snapshot()->InputEnabled);
-    ASSERT_TRUE(RunUntil([&] { return Finished(*player); }, {player.get()}));
+    ASSERT_TRUE(RunUntil([&] { return Finished(*player); }, {player}));
     auto& session = player->Session();
     EXPECT_TRUE(session.FinalRandomVerified());
     EXPECT_EQ(session.ResultSummary(), "Your opponent won · resignation");

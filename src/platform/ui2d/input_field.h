@@ -11,6 +11,7 @@
 
 #include "common/event.h"
 #include "platform/ui2d/graphic.h"
+#include "platform/ui2d/node.h"
 #include "platform/ui2d/selectable.h"
 #include "platform/ui2d/soft_keyboard.h"
 

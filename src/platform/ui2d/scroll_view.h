@@ -7,6 +7,7 @@
 #include "common/event.h"
 #include "platform/ui2d/component.h"
 #include "platform/ui2d/handle.h"
+#include "platform/ui2d/node.h"
 
 namespace velmo::platform::ui2d {
 

@@ -63,6 +63,19 @@ TEST_F(InputDeliveryTest, HitInsetsShrinkOrEnlargeTheHitArea) {
     }
 }
 
+TEST_F(InputDeliveryTest, AGraphicThatDrawsNothingIsStillAHitTarget) {
+    struct Invisible : Graphic {
+        void BuildMesh(Mesh&) override {}
+    };
+    Node& area = Box(canvas.Root(), "Area", 100, 100, 50, 50);
+    auto& surface = area.AddComponent<Invisible>();
+    surface.SetHitInsets({-20, -20, -20, -20});
+    canvas.ForceLayout();
+    EXPECT_TRUE(surface.GetMesh().Vertices.empty());
+    EXPECT_EQ(canvas.HitTest({85, 540 - 85}), &area);  // in the enlarged margin
+    EXPECT_TRUE(canvas.BuildDrawList().Commands.empty());
+}
+
 TEST_F(InputDeliveryTest, AGroupThatDoesNotBlockTouchesLetsThemThroughToWhatLiesBelow) {
     Node& below = Target(canvas.Root(), "Below", 0, 0, 300, 300);
     Node& overlay = Box(canvas.Root(), "Overlay", 0, 0, 300, 300);

@@ -3,6 +3,7 @@
 
 #include "common/errors.h"
 #include "platform/ui2d/canvas.h"
+#include "platform/ui2d/graphic.h"
 #include "platform/ui2d/node.h"
 #include "ui2d_test_support.h"
 
@@ -68,6 +69,11 @@ TEST(LayoutTest, AnchorsPivotAndOffsetsPlaceTheRectangleInItsParent) {
     panel.SetLocalScale({0.5f, 0.5f});
     EXPECT_FLOAT_EQ(inner.ScreenRect().Width, 360.0f);
     EXPECT_FLOAT_EQ(inner.PixelsPerUnit(), 1.0f);
+    // One screen pixel in local units, as shape fringes need it.
+    auto& graphic = inner.AddComponent<Image>();
+    EXPECT_FLOAT_EQ(graphic.PixelSize(), 1.0f);  // 2 px per canvas unit, halved by the panel's scale
+    panel.SetLocalScale({1, 1});
+    EXPECT_FLOAT_EQ(graphic.PixelSize(), 0.5f);
     // SetSize keeps the anchors.
     inner.SetSize({100, 50});
     EXPECT_FLOAT_EQ(inner.LocalRect().Width, 100);
