@@ -143,17 +143,22 @@ TEST_F(OnlineMatchChecks, AnOlderSnapshotChangesNothingAndTheSameOneOnlyRefreshe
     int published = 0;
     player->Session().Changed().Subscribe([&] { ++published; });
     const auto held = player->Session().Snapshot();
+    const auto heldTime = player->Session().Document()->serverTime;
+    const auto before = server.CountRequests("GET", Path("/snapshot"));
     server.Script("GET", Path("/snapshot"),
                   backend::ScriptedReply{
                       .body = TamperedSnapshot(matchId, [](MatchReply& reply) {
                           reply.sequence -= 1;
                           reply.dice = std::vector<std::int32_t>{0, 0};  // would halt if it were looked at
                       })});
-    RunFrames(40, {player});  // past the two-second schedule: one older, then current snapshots
+    // Two scheduled fetches: the older snapshot, then the current one again.
+    ASSERT_TRUE(
+        RunUntil([&] { return server.CountRequests("GET", Path("/snapshot")) >= before + 2; }, {player}));
+    RunFrames(5, {player});
     EXPECT_FALSE(player->Session().IsHalted());
     EXPECT_EQ(published, 0);
     EXPECT_EQ(player->Session().Snapshot(), held);
-    EXPECT_GE(server.CountRequests("GET", Path("/snapshot")), 2u);
+    EXPECT_NE(player->Session().Document()->serverTime, heldTime);
 }
 
 struct RevealTamper {
