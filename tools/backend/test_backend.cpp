@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "backend/account_routes.h"
+#include "backend/event_socket.h"
 
 namespace velmo::backend {
 
@@ -89,6 +90,7 @@ struct TestBackend::Impl : std::enable_shared_from_this<TestBackend::Impl> {
     std::uint16_t port = 0;
     bool running = false;
     bool stopping = false;  // touched only on the server thread
+    EventSocketHub* eventSocket = nullptr;
 
     class Session;
     std::set<std::shared_ptr<Session>> sessions;  // touched only on the server thread
@@ -162,6 +164,14 @@ private:
 
     void OnRead(beast::error_code ec) {
         if (ec) return End();
+        if (impl.eventSocket && EventSocketHub::IsEventSocketUpgrade(request)) {
+            // The socket leaves HTTP for good: the hub owns it from here.
+            auto self = shared_from_this();
+            impl.eventSocket->Serve(std::move(socket), std::move(request), std::move(buffer));
+            timer.cancel();
+            impl.sessions.erase(self);
+            return;
+        }
         HttpCall call;
         call.method = std::string(request.method_string());
         call.target = std::string(request.target());
@@ -253,6 +263,7 @@ void TestBackend::Start(std::uint16_t port) {
 
 void TestBackend::Stop() {
     if (!impl->running) return;
+    if (impl->eventSocket) impl->eventSocket->CloseAll();
     asio::post(impl->io, [this] {
         impl->stopping = true;
         beast::error_code ignored;
@@ -276,6 +287,8 @@ std::uint16_t TestBackend::Port() const {
 std::string TestBackend::Origin() const {
     return "http://127.0.0.1:" + std::to_string(impl->port);
 }
+
+void TestBackend::AttachEventSocket(EventSocketHub* hub) { impl->eventSocket = hub; }
 
 void TestBackend::Route(std::string method, std::string pattern, RouteHandler handler) {
     std::lock_guard guard(impl->lock);

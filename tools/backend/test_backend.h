@@ -48,6 +48,8 @@
 
 namespace velmo::backend {
 
+class EventSocketHub;
+
 struct ScriptedReply {
     int status = 200;
     std::optional<std::string> problemCode{};  // with either problem field set, the body is a problem
@@ -75,6 +77,10 @@ public:
     std::uint16_t Port() const;
     // "http://127.0.0.1:" + port, the value for the client's "apiBaseUrl".
     std::string Origin() const;
+
+    // Serves the match event socket's WebSocket upgrades on this port through `hub` (none: plain
+    // HTTP only). The hub must outlive the backend's serving. Call before Start.
+    void AttachEventSocket(EventSocketHub* hub);
 
     // Registers a handler (see above). Takes the lock.
     void Route(std::string method, std::string pattern, RouteHandler handler);
