@@ -128,14 +128,16 @@ TEST_F(OnlineMatchChecks, AnActiveSnapshotWithoutAPositionIsRetriedOnTheFailureS
     EXPECT_FALSE(player->Session().IsHalted());
     EXPECT_FALSE(player->Session().Snapshot()->InputEnabled);
     EXPECT_EQ(player->Session().Snapshot()->Points, held->Points);
-    // Retries after 2, 3 and 4 s, then the real snapshot is accepted again.
+    // Retries after 2, 3 and 4 s, then the real snapshot is accepted again. Short frames keep the
+    // time the requests themselves take small beside the waits.
+    player->clock.SetFrameStep(0.02);
     const double start = player->clock.RealtimeSinceStartup();
     ASSERT_TRUE(RunUntil([&] { return player->Session().IsConnected(); }, {player}));
     EXPECT_EQ(server.CountRequests("GET", Path("/snapshot")) - before, 4u);
     // 2 + 3 + 4 s of waiting, plus the frames each request takes.
     const double waited = player->clock.RealtimeSinceStartup() - start;
     EXPECT_GE(waited, 9.0);
-    EXPECT_LT(waited, 11.0);
+    EXPECT_LT(waited, 10.5);
 }
 
 TEST_F(OnlineMatchChecks, AnOlderSnapshotChangesNothingAndTheSameOneOnlyRefreshesTheClocks) {
