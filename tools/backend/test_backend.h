@@ -49,6 +49,8 @@
 namespace velmo::backend {
 
 class EventSocketHub;
+struct ConnectionTakeover;
+using TakeoverHandler = std::function<void(ConnectionTakeover takeover)>;
 
 struct ScriptedReply {
     int status = 200;
@@ -84,6 +86,13 @@ public:
 
     // Registers a handler (see above). Takes the lock.
     void Route(std::string method, std::string pattern, RouteHandler handler);
+    // Registers a handler that takes the whole connection (see connection_takeover.h). Takes the
+    // lock.
+    void RouteTakeover(std::string method, std::string pattern, TakeoverHandler handler);
+    // Registers work that runs on the server thread when Stop begins, under the lock: modules close
+    // the connections they keep. Takes the lock.
+    void OnStop(std::function<void()> hook);
+
     // Queues a scripted reply for method + exact path. Takes the lock.
     void Script(std::string method, std::string path, ScriptedReply reply);
     // Drops every queued script. Takes the lock.
