@@ -9,6 +9,7 @@
 #include "common/errors.h"
 #include "platform/core/guid.h"
 #include "platform/net/web_socket.h"
+#include "services/velmo_api_client.h"
 
 namespace velmo {
 
@@ -333,6 +334,17 @@ std::unique_ptr<MatchEventStream> MatchEventStream::Open(std::string_view baseUr
                                   caFile);
     };
     return std::make_unique<MatchEventStream>(std::move(connect), afterSequence, std::move(timing));
+}
+
+std::unique_ptr<MatchEventStream> MatchEventStream::Open(const VelmoApiClient& client, std::string_view matchId,
+                                                         std::int64_t afterSequence, MatchStreamTiming timing) {
+    CredentialsRead credentials = [&client]() -> std::optional<StreamCredentials> {
+        auto identity = client.CurrentIdentity();
+        if (identity.accountId.empty()) return std::nullopt;
+        return StreamCredentials{std::move(identity.accountId), std::move(identity.accessToken)};
+    };
+    return Open(client.BaseUrl(), std::move(credentials), matchId, afterSequence,
+                VelmoApiClient::AllowsDevelopmentTransport(), std::move(timing));
 }
 
 }  // namespace velmo

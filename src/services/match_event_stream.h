@@ -28,6 +28,7 @@ namespace velmo {
 namespace platform {
 class WebSocketConnection;
 }
+class VelmoApiClient;
 
 enum class MatchStreamState : std::int32_t { Connecting = 0, Open = 1, Reconnecting = 2, Stopped = 3 };
 
@@ -113,6 +114,13 @@ public:
                                                   bool allowPlainTransport = AllowsDevelopmentTransport,
                                                   MatchStreamTiming timing = MatchStreamTiming::System(),
                                                   std::string certificateAuthorityFile = {});
+
+    // Open for the client's origin and sign-in, as VelmoApiClient.OpenMatchEvents: the worker reads
+    // the client's account id and token through CurrentIdentity, one snapshot per attempt. The
+    // client must outlive the stream.
+    static std::unique_ptr<MatchEventStream> Open(const VelmoApiClient& client, std::string_view matchId,
+                                                  std::int64_t afterSequence,
+                                                  MatchStreamTiming timing = MatchStreamTiming::System());
 
     // One connect attempt as Open's connect operation makes it.
     static Socket ConnectMatchEvents(const CredentialsRead& credentials, const std::string& endpoint,

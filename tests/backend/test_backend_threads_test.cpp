@@ -8,6 +8,9 @@
 #include <thread>
 
 #include "backend/test_backend.h"
+
+#include <boost/asio/write.hpp>
+#include "backend/connection_takeover.h"
 #include "platform/net/http_client.h"
 #include "services/api_records.h"
 
@@ -135,6 +138,41 @@ TEST_F(TestBackendTest, RequestLogIsReadableWhileServing) {
     auto config = ParseRecord<ConfigurationReply>(Call("GET", "/api/v1/configuration").body);
     ASSERT_TRUE(config);
     EXPECT_EQ(config->signingPublicKeyPem, server.SigningKeyPem());
+}
+
+TEST_F(TestBackendTest, TakeoverRoutesOwnTheConnectionAndStopHooksCloseIt) {
+    // A module that answers by writing raw bytes, and one that keeps its connection open.
+    std::vector<std::shared_ptr<boost::asio::ip::tcp::socket>> kept;
+    server.RouteTakeover("GET", "/api/v1/matches/{id}/events", [&](ConnectionTakeover takeover) {
+        auto socket = std::make_shared<boost::asio::ip::tcp::socket>(std::move(takeover.socket));
+        if (takeover.call.Query("hold")) {
+            kept.push_back(socket);
+            return;
+        }
+        auto reply = std::make_shared<std::string>("HTTP/1.1 200 OK\r\nContent-Length: " +
+                                                   std::to_string(takeover.call.Param("id").size()) +
+                                                   "\r\nConnection: close\r\n\r\n" + takeover.call.Param("id"));
+        boost::asio::async_write(*socket, boost::asio::buffer(*reply), [socket, reply](auto, auto) {});
+    });
+    server.OnStop([&] {
+        for (auto& socket : kept) socket->close();
+    });
+
+    auto answered = Call("GET", "/api/v1/matches/m7/events?afterSequence=3");
+    EXPECT_EQ(answered.status, 200);
+    EXPECT_EQ(answered.body, "m7");
+    EXPECT_EQ(Call("GET", "/api/v1/matches/m7/snapshot").status, 404);  // other routes unaffected
+    EXPECT_EQ(server.CountRequests("GET", "/api/v1/matches/m7/events"), 1u);
+
+    auto held = http.Start({.method = "GET", .url = server.Origin() + "/api/v1/matches/m8/events?hold=1"});
+    while (server.CountRequests("GET", "/api/v1/matches/m8/events") == 0) http.PollFor(5);
+    for (int i = 0; i < 5; ++i) http.PollFor(5);
+    EXPECT_FALSE(held->IsDone());
+    server.Stop();
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!held->IsDone() && std::chrono::steady_clock::now() < limit) http.PollFor(10);
+    ASSERT_TRUE(held->IsDone());
+    EXPECT_FALSE(held->Response().HasStatus());
 }
 
 TEST(TestBackendLifetime, StopsWithRequestsInFlightAndRestarts) {

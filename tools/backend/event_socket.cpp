@@ -455,6 +455,15 @@ void EventSocketHub::Stop() {
     impl->open.clear();
 }
 
+void EventSocketHub::CloseAll() {
+    std::vector<std::shared_ptr<Impl::Session>> live;
+    {
+        std::lock_guard guard(impl->lock);
+        live.assign(impl->sessions.begin(), impl->sessions.end());
+    }
+    for (const auto& session : live) session->Shutdown();
+}
+
 std::uint16_t EventSocketHub::Port() const {
     return impl->port;
 }

@@ -90,6 +90,8 @@ public:
 
     // Listens on 127.0.0.1 with an ephemeral port of its own, on one server thread.
     void Listen();
+    // Closes every open socket (without a close message); new upgrades are still served.
+    void CloseAll();
     // Closes every socket and, after Listen, stops the server thread. Safe to call twice.
     void Stop();
     std::uint16_t Port() const;

@@ -11,6 +11,8 @@
 #include <thread>
 
 #include "backend/account_routes.h"
+#include "backend/connection_takeover.h"
+#include "backend/event_socket.h"
 
 namespace velmo::backend {
 
@@ -59,6 +61,11 @@ struct RouteEntry {
     }
 };
 
+struct TakeoverEntry {
+    RouteEntry route;  // its handler is unused
+    TakeoverHandler handler;
+};
+
 struct ScriptEntry {
     std::string method;
     std::string path;
@@ -80,15 +87,18 @@ struct TestBackend::Impl : std::enable_shared_from_this<TestBackend::Impl> {
     TestBackend& owner;
     mutable std::recursive_mutex lock;  // recursive: Exclusive() work may register routes
     std::vector<RouteEntry> routes;
+    std::vector<TakeoverEntry> takeovers;
+    std::vector<std::function<void()>> stopHooks;
     std::deque<ScriptEntry> scripts;
     std::vector<LoggedRequest> log;
 
-    asio::io_context io;
+    std::unique_ptr<asio::io_context> io;  // a fresh one for every Start, so nothing stale runs
     std::optional<tcp::acceptor> acceptor;
     std::thread thread;
     std::uint16_t port = 0;
     bool running = false;
     bool stopping = false;  // touched only on the server thread
+    EventSocketHub* eventSocket = nullptr;
 
     class Session;
     std::set<std::shared_ptr<Session>> sessions;  // touched only on the server thread
@@ -142,7 +152,7 @@ struct TestBackend::Impl : std::enable_shared_from_this<TestBackend::Impl> {
 
 class TestBackend::Impl::Session : public std::enable_shared_from_this<Session> {
 public:
-    Session(Impl& impl, tcp::socket socket) : impl(impl), socket(std::move(socket)), timer(impl.io) {}
+    Session(Impl& impl, tcp::socket socket) : impl(impl), socket(std::move(socket)), timer(*impl.io) {}
 
     void Run() { Read(); }
     void Close() {
@@ -162,15 +172,16 @@ private:
 
     void OnRead(beast::error_code ec) {
         if (ec) return End();
-        HttpCall call;
-        call.method = std::string(request.method_string());
-        call.target = std::string(request.target());
-        const auto q = call.target.find('?');
-        call.path = call.target.substr(0, q);
-        if (q != std::string::npos) call.query = call.target.substr(q + 1);
-        for (const auto& field : request)
-            call.headers.emplace_back(std::string(field.name_string()), std::string(field.value()));
-        call.body = request.body();
+        if (impl.eventSocket && EventSocketHub::IsEventSocketUpgrade(request)) {
+            // The socket leaves HTTP for good: the hub owns it from here.
+            auto self = shared_from_this();
+            impl.eventSocket->Serve(std::move(socket), std::move(request), std::move(buffer));
+            timer.cancel();
+            impl.sessions.erase(self);
+            return;
+        }
+        HttpCall call = Describe();
+        if (TryTakeover(call)) return;
         keepAlive = request.keep_alive();
         plan = impl.Handle(std::move(call));
         if (plan.delaySeconds > 0) {
@@ -183,6 +194,40 @@ private:
         } else {
             Answer();
         }
+    }
+
+    // Hands the connection to a takeover route when one matches; the session then ends without
+    // closing the socket, which now belongs to the handler.
+    bool TryTakeover(HttpCall& call) {
+        std::lock_guard guard(impl.lock);
+        for (auto it = impl.takeovers.rbegin(); it != impl.takeovers.rend(); ++it) {
+            if (!it->route.Match(call.method, call.path, call.params)) continue;
+            impl.log.push_back(LoggedRequest{call.method, call.path, call.target, call.body, call.headers});
+            timer.cancel();
+            auto handler = it->handler;
+            auto self = shared_from_this();
+            impl.sessions.erase(self);
+            try {
+                handler(ConnectionTakeover{std::move(socket), std::move(request), std::move(buffer), std::move(call)});
+            } catch (...) {
+                // The handler owns the socket now; a failure there is its own.
+            }
+            return true;
+        }
+        return false;
+    }
+
+    HttpCall Describe() const {
+        HttpCall call;
+        call.method = std::string(request.method_string());
+        call.target = std::string(request.target());
+        const auto q = call.target.find('?');
+        call.path = call.target.substr(0, q);
+        if (q != std::string::npos) call.query = call.target.substr(q + 1);
+        for (const auto& field : request)
+            call.headers.emplace_back(std::string(field.name_string()), std::string(field.value()));
+        call.body = request.body();
+        return call;
     }
 
     void Answer() {
@@ -237,9 +282,9 @@ TestBackend::~TestBackend() {
 
 void TestBackend::Start(std::uint16_t port) {
     if (impl->running) return;
-    impl->io.restart();
+    impl->io = std::make_unique<asio::io_context>();
     impl->stopping = false;
-    impl->acceptor.emplace(impl->io);
+    impl->acceptor.emplace(*impl->io);
     tcp::endpoint endpoint(asio::ip::make_address("127.0.0.1"), port);
     impl->acceptor->open(endpoint.protocol());
     impl->acceptor->set_option(asio::socket_base::reuse_address(true));
@@ -248,24 +293,37 @@ void TestBackend::Start(std::uint16_t port) {
     impl->port = impl->acceptor->local_endpoint().port();
     impl->running = true;
     impl->Accept();
-    impl->thread = std::thread([this] { impl->io.run(); });
+    impl->thread = std::thread([io = impl->io.get()] { io->run(); });
 }
 
 void TestBackend::Stop() {
     if (!impl->running) return;
-    asio::post(impl->io, [this] {
+    if (impl->eventSocket) impl->eventSocket->CloseAll();
+    asio::post(*impl->io, [this] {
         impl->stopping = true;
+        {
+            std::lock_guard guard(impl->lock);
+            for (auto& hook : impl->stopHooks) {
+                try {
+                    hook();
+                } catch (...) {
+                }
+            }
+        }
         beast::error_code ignored;
         impl->acceptor->close(ignored);
         for (const auto& session : std::set(impl->sessions)) session->Close();
         impl->sessions.clear();
     });
     // Let the closes run, then stop whatever is left.
-    asio::post(impl->io, [this] { impl->io.stop(); });
+    asio::post(*impl->io, [io = impl->io.get()] { io->stop(); });
     impl->thread.join();
-    // Whatever the last handlers opened is closed too, so no client waits on a silent socket.
+    // Whatever the last handlers opened is closed too, so no client waits on a silent socket; then
+    // the handlers still queued are dropped with their io_context.
     for (const auto& session : impl->sessions) session->Close();
     impl->sessions.clear();
+    impl->acceptor.reset();
+    impl->io.reset();
     impl->running = false;
 }
 
@@ -277,11 +335,25 @@ std::string TestBackend::Origin() const {
     return "http://127.0.0.1:" + std::to_string(impl->port);
 }
 
+void TestBackend::AttachEventSocket(EventSocketHub* hub) { impl->eventSocket = hub; }
+
 void TestBackend::Route(std::string method, std::string pattern, RouteHandler handler) {
     std::lock_guard guard(impl->lock);
     RouteEntry entry{std::move(method), {}, std::move(handler)};
     for (auto segment : Segments(pattern)) entry.pattern.emplace_back(segment);
     impl->routes.push_back(std::move(entry));
+}
+
+void TestBackend::RouteTakeover(std::string method, std::string pattern, TakeoverHandler handler) {
+    std::lock_guard guard(impl->lock);
+    RouteEntry entry{std::move(method), {}, {}};
+    for (auto segment : Segments(pattern)) entry.pattern.emplace_back(segment);
+    impl->takeovers.push_back(TakeoverEntry{std::move(entry), std::move(handler)});
+}
+
+void TestBackend::OnStop(std::function<void()> hook) {
+    std::lock_guard guard(impl->lock);
+    impl->stopHooks.push_back(std::move(hook));
 }
 
 void TestBackend::Script(std::string method, std::string path, ScriptedReply reply) {

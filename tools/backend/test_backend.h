@@ -48,6 +48,10 @@
 
 namespace velmo::backend {
 
+class EventSocketHub;
+struct ConnectionTakeover;
+using TakeoverHandler = std::function<void(ConnectionTakeover takeover)>;
+
 struct ScriptedReply {
     int status = 200;
     std::optional<std::string> problemCode{};  // with either problem field set, the body is a problem
@@ -76,8 +80,19 @@ public:
     // "http://127.0.0.1:" + port, the value for the client's "apiBaseUrl".
     std::string Origin() const;
 
+    // Serves the match event socket's WebSocket upgrades on this port through `hub` (none: plain
+    // HTTP only). The hub must outlive the backend's serving. Call before Start.
+    void AttachEventSocket(EventSocketHub* hub);
+
     // Registers a handler (see above). Takes the lock.
     void Route(std::string method, std::string pattern, RouteHandler handler);
+    // Registers a handler that takes the whole connection (see connection_takeover.h). Takes the
+    // lock.
+    void RouteTakeover(std::string method, std::string pattern, TakeoverHandler handler);
+    // Registers work that runs on the server thread when Stop begins, under the lock: modules close
+    // the connections they keep. Takes the lock.
+    void OnStop(std::function<void()> hook);
+
     // Queues a scripted reply for method + exact path. Takes the lock.
     void Script(std::string method, std::string path, ScriptedReply reply);
     // Drops every queued script. Takes the lock.
