@@ -43,6 +43,13 @@ INSTANTIATE_TEST_SUITE_P(
         FormatCase{"{0:N0}", {std::int64_t{999}}, "999", "999"},
         FormatCase{"{0:N0}", {2.5e3}, "2,500", "2\u00A0500"},
         FormatCase{"{0:N2}", {1234.5}, "1,234.50", "1\u00A0234,50"}, FormatCase{"{0}", {1.5}, "1.5", "1,5"},
+        // A fraction exactly half-way rounds away from zero.
+        FormatCase{"{0:N0}", {2.5}, "3", "3"},
+        FormatCase{"{0:N0}", {-1234.5}, "-1,235", "-1\u00A0235"},
+        FormatCase{"({0:+0;-0;0})", {0.5}, "(+1)", "(+1)"},
+        FormatCase{"({0:+0;-0;0})", {-2.5}, "(-3)", "(-3)"},
+        FormatCase{"{0:F2}", {0.125}, "0.13", "0,13"},
+        FormatCase{"{0:N0}", {2.4999999999999996}, "2", "2"},
         FormatCase{"{0:F1}", {std::int64_t{7}}, "7.0", "7,0"},
         FormatCase{"{0:D3}", {std::int64_t{7}}, "007", "007"},
         FormatCase{"{0:N0}",

@@ -57,8 +57,15 @@ struct OnlinePlayer {
     OnlinePlayer(const std::string& appConfig, IPreferenceStore* sharedPreferences, std::string streamOrigin)
         : preferences(sharedPreferences ? sharedPreferences : &ownPreferences),
           streamOrigin(std::move(streamOrigin)) {
-        client = std::make_unique<VelmoApiClient>(
-            VelmoApiClientSetup{.appConfig = appConfig, .clock = &clock, .secureStorage = &storage});
+        // The fake clock runs far ahead of real time (a tenth of a second a frame, frames a fraction
+        // of a millisecond apart), so the client's time limits are stretched to match real latency.
+        ApiTimeouts timeouts;
+        timeouts.requestSeconds = 600;
+        timeouts.historyTimeoutSeconds = timeouts.historyAbortSeconds = 300;
+        timeouts.eventsTimeoutSeconds = timeouts.eventsAbortSeconds = 300;
+        timeouts.socialTimeoutSeconds = timeouts.socialAbortSeconds = 300;
+        client = std::make_unique<VelmoApiClient>(VelmoApiClientSetup{
+            .appConfig = appConfig, .clock = &clock, .secureStorage = &storage, .timeouts = timeouts});
         MakeSession();
     }
 
@@ -166,9 +173,10 @@ protected:
         return id;
     }
 
-    std::string CreateMatch(const std::string& white, const std::string& black) {
+    std::string CreateMatch(const std::string& white, const std::string& black, bool ranked = true,
+                            std::int64_t seatMilliseconds = backend::MatchStore::DefaultSeatMilliseconds) {
         std::string id;
-        server.Exclusive([&] { id = store.Create(white, black); });
+        server.Exclusive([&] { id = store.Create(white, black, ranked, seatMilliseconds); });
         return id;
     }
 

@@ -18,18 +18,14 @@ TEST_F(OnlineMatchStream, TwoClientsFollowTheStreamAndRecoverFromADroppedSocket)
     auto* white = NewPlayer();
     auto* black = NewPlayer();
     matchId = CreateMatch(AccountOf(*white), AccountOf(*black));
+    autoPlay = false;
     white->Session().Begin(*white->client, matchId);
     black->Session().Begin(*black->client, matchId);
     ASSERT_TRUE(RunUntil(
         [&] { return white->Session().EventStreamConnected() && black->Session().EventStreamConnected(); },
-        {white, black}, 5))
-        << [&] {
-               std::string seen;
-               for (const auto& record : hub.Connections())
-                   seen += record.target + " -> " + std::to_string(record.refusedStatus) + "; ";
-               return seen;
-           }();
+        {white, black}, 5));
     EXPECT_EQ(white->Session().ConnectionLabel(), "Connected");
+    autoPlay = true;
 
     // With the stream up the schedule is thirty seconds: a turn reaches the other seat because the
     // stream announced it.
@@ -169,6 +165,7 @@ TEST_F(OnlineStreamPump, OnlyANewerSequenceAsksForAFetch) {
     RunFrames(10, {player});
     EXPECT_EQ(Fetches(), before);
     feed->messages.push_back(R"({"sequence":)" + std::to_string(Held() + 1) + R"(,"kind":"turn"})");
+    ASSERT_TRUE(RunUntil([&] { return feed->acknowledged == Held(); }, {player}));
     RunFrames(10, {player});
     EXPECT_EQ(Fetches(), before + 1);
     EXPECT_TRUE(player->Session().IsConnected());

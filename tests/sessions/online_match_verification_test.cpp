@@ -128,14 +128,16 @@ TEST_F(OnlineMatchChecks, AnActiveSnapshotWithoutAPositionIsRetriedOnTheFailureS
     EXPECT_FALSE(player->Session().IsHalted());
     EXPECT_FALSE(player->Session().Snapshot()->InputEnabled);
     EXPECT_EQ(player->Session().Snapshot()->Points, held->Points);
-    // Retries after 2, 3 and 4 s, then the real snapshot is accepted again.
+    // Retries after 2, 3 and 4 s, then the real snapshot is accepted again. Short frames keep the
+    // time the requests themselves take small beside the waits.
+    player->clock.SetFrameStep(0.02);
     const double start = player->clock.RealtimeSinceStartup();
     ASSERT_TRUE(RunUntil([&] { return player->Session().IsConnected(); }, {player}));
     EXPECT_EQ(server.CountRequests("GET", Path("/snapshot")) - before, 4u);
     // 2 + 3 + 4 s of waiting, plus the frames each request takes.
     const double waited = player->clock.RealtimeSinceStartup() - start;
     EXPECT_GE(waited, 9.0);
-    EXPECT_LT(waited, 11.0);
+    EXPECT_LT(waited, 10.5);
 }
 
 TEST_F(OnlineMatchChecks, AnOlderSnapshotChangesNothingAndTheSameOneOnlyRefreshesTheClocks) {
@@ -143,17 +145,22 @@ TEST_F(OnlineMatchChecks, AnOlderSnapshotChangesNothingAndTheSameOneOnlyRefreshe
     int published = 0;
     player->Session().Changed().Subscribe([&] { ++published; });
     const auto held = player->Session().Snapshot();
+    const auto heldTime = player->Session().Document()->serverTime;
+    const auto before = server.CountRequests("GET", Path("/snapshot"));
     server.Script("GET", Path("/snapshot"),
                   backend::ScriptedReply{
                       .body = TamperedSnapshot(matchId, [](MatchReply& reply) {
                           reply.sequence -= 1;
                           reply.dice = std::vector<std::int32_t>{0, 0};  // would halt if it were looked at
                       })});
-    RunFrames(40, {player});  // past the two-second schedule: one older, then current snapshots
+    // Two scheduled fetches: the older snapshot, then the current one again.
+    ASSERT_TRUE(
+        RunUntil([&] { return server.CountRequests("GET", Path("/snapshot")) >= before + 2; }, {player}));
+    RunFrames(5, {player});
     EXPECT_FALSE(player->Session().IsHalted());
     EXPECT_EQ(published, 0);
     EXPECT_EQ(player->Session().Snapshot(), held);
-    EXPECT_GE(server.CountRequests("GET", Path("/snapshot")), 2u);
+    EXPECT_NE(player->Session().Document()->serverTime, heldTime);
 }
 
 struct RevealTamper {

@@ -305,13 +305,13 @@ CommandOutcome MatchStore::Ready(const std::string& matchId, const std::string& 
     if (auto known = match->commands.find(*request.commandId); known != match->commands.end())
         return known->second;
     if (!request.commitment || *request.commitment != match->commitment)
-        return Refused(409, "commitment_mismatch");
+        return Refused(409, "state_conflict");
     const auto s = static_cast<std::size_t>(seat);
     if (match->ready[s]) {
-        if (match->nonces[s] != *request.nonce) return Refused(409, "nonce_conflict");
+        if (match->nonces[s] != *request.nonce) return Refused(409, "state_conflict");
         return Remember(*match, *request.commandId, {});
     }
-    if (match->status != "preparing") return Refused(409, "match_not_preparing");
+    if (match->status != "preparing") return Refused(409, "state_conflict");
     MarkReady(*match, seat, *request.nonce);
     return Remember(*match, *request.commandId, {});
 }
@@ -329,17 +329,17 @@ CommandOutcome MatchStore::Turn(const std::string& matchId, const std::string& a
     CheckDeadline(*match);
     if (match->status != "active") return Refused(409, "match_not_active");
     if (static_cast<int>(match->state->ToMove()) != seat) return Refused(409, "not_your_turn");
-    if (request.expectedSequence != match->Sequence()) return Refused(409, "stale_sequence");
+    if (request.expectedSequence != match->Sequence()) return Refused(409, "state_conflict");
     std::vector<CheckerMove> steps;
     GameStatePtr next;
     try {
         for (const auto& step : *request.steps) steps.emplace_back(step.from, step.to, step.die);
-        if (steps.size() > 4) return Refused(422, "illegal_turn");
+        if (steps.size() > 4) return Refused(422, "state_conflict");
         next = RulesEngine::ApplyTurn(match->state, *match->roll, TurnMove(steps));
     } catch (const InvalidMoveException&) {
-        return Refused(422, "illegal_turn");
+        return Refused(422, "state_conflict");
     } catch (const ArgumentError&) {
-        return Refused(422, "illegal_turn");
+        return Refused(422, "state_conflict");
     }
     ChargeClock(*match);
     MetaReplayPayload payload;
@@ -365,7 +365,7 @@ CommandOutcome MatchStore::Resign(const std::string& matchId, const std::string&
         return known->second;
     CheckDeadline(*match);
     if (match->status != "active") return Refused(409, "match_not_active");
-    if (request.expectedSequence != match->Sequence()) return Refused(409, "stale_sequence");
+    if (request.expectedSequence != match->Sequence()) return Refused(409, "state_conflict");
     auto outcome = Remember(*match, *request.commandId, {});
     ChargeClock(*match);
     Finish(*match, 1 - seat, "resign");
@@ -376,6 +376,29 @@ bool MatchStore::Void(const std::string& matchId) {
     Match* match = Find(matchId);
     if (!match || match->status != "active") return false;
     Finish(*match, std::nullopt, "void", "void");
+    return true;
+}
+
+bool MatchStore::PauseByIncident(const std::string& matchId) {
+    Match* match = Find(matchId);
+    if (!match || match->status != "active") return false;
+    ChargeClock(*match);
+    match->status = "paused_by_incident";
+    MetaReplayPayload payload;
+    payload.position = ToPositionReply(*match->state);
+    Append(*match, "paused", payload);
+    return true;
+}
+
+bool MatchStore::ResumeFromIncident(const std::string& matchId) {
+    Match* match = Find(matchId);
+    if (!match || match->status != "paused_by_incident") return false;
+    match->status = "active";
+    match->turnStartMs = Now();
+    MetaReplayPayload payload;
+    payload.position = ToPositionReply(*match->state);
+    Append(*match, "resumed", payload);
+    PlaySeats(*match);
     return true;
 }
 

@@ -7,7 +7,8 @@
 //
 // Not locked by itself: the backend calls it under its lock (see test_backend.h). Seats may be
 // played by the store itself (the house opponent): such a seat is ready at once and plays as soon
-// as it is to move.
+// as it is to move. Refusals carry problem codes the client knows ("state_conflict",
+// "not_your_turn", "match_not_active", "match_not_found").
 
 #include <cstdint>
 #include <functional>
@@ -71,6 +72,9 @@ public:
                           const ResignRequest& request);
     // Ends an active match as void (a server decision).
     bool Void(const std::string& matchId);
+    // Stops an active match's clocks ("paused_by_incident") and starts them again.
+    bool PauseByIncident(const std::string& matchId);
+    bool ResumeFromIncident(const std::string& matchId);
 
     // The snapshot as a participant sees it; none for an unknown match or a stranger (404 / 403).
     CommandOutcome Access(const std::string& matchId, const std::string& accountId) const;
