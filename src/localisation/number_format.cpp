@@ -57,12 +57,15 @@ Digits Split(const FormatNumber& value, int decimals, double scale = 1.0) {
         magnitude = static_cast<double>(std::get<std::uint64_t>(value));
     }
     magnitude *= scale;
-    // Every finite double has a finite decimal expansion (at most 1074 fraction digits), which
-    // printf writes exactly. Rounding it here, half away from zero, gives 2.5 -> 3 and 0.125 -> 0.13
-    // as the display cultures' number formatting does; printf's own rounding would go to even.
-    constexpr int ExactFractionDigits = 1100;
-    std::vector<char> buffer(static_cast<std::size_t>(ExactFractionDigits) + 330);
-    std::snprintf(buffer.data(), buffer.size(), "%.*f", ExactFractionDigits, magnitude);
+    // Every finite double has a finite decimal expansion, which printf writes exactly when asked
+    // for enough digits: a value f * 2^e with a 53-bit f has at most 53 - e fraction digits. Rounding
+    // that expansion here, half away from zero, gives 2.5 -> 3 and 0.125 -> 0.13 as the display
+    // cultures' number formatting does; printf's own rounding would go to even.
+    int exponent = 0;
+    std::frexp(magnitude, &exponent);
+    const int exactDigits = std::clamp(53 - exponent, decimals + 1, 1100);
+    std::vector<char> buffer(static_cast<std::size_t>(exactDigits) + 330);
+    std::snprintf(buffer.data(), buffer.size(), "%.*f", exactDigits, magnitude);
     const std::string text(buffer.data());
     const auto point = text.find('.');
     digits.integer = text.substr(0, point);

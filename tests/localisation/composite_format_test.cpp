@@ -50,6 +50,8 @@ INSTANTIATE_TEST_SUITE_P(
         FormatCase{"({0:+0;-0;0})", {-2.5}, "(-3)", "(-3)"},
         FormatCase{"{0:F2}", {0.125}, "0.13", "0,13"},
         FormatCase{"{0:N0}", {2.4999999999999996}, "2", "2"},
+        FormatCase{"{0:N1}", {999.96}, "1,000.0", "1\u00A0000,0"},
+        FormatCase{"{0:F2}", {5e-324}, "0.00", "0,00"},
         FormatCase{"{0:F1}", {std::int64_t{7}}, "7.0", "7,0"},
         FormatCase{"{0:D3}", {std::int64_t{7}}, "007", "007"},
         FormatCase{"{0:N0}",
