@@ -22,7 +22,9 @@ bool HoldsNothing(std::string_view text) {
 
 }  // namespace
 
-AccountPreferenceSync::~AccountPreferenceSync() { Unsubscribe(); }
+AccountPreferenceSync::~AccountPreferenceSync() {
+    Unsubscribe();
+}
 
 void AccountPreferenceSync::Initialize(VelmoApiClient* client, Read current, Apply restore) {
     Unsubscribe();
@@ -58,7 +60,9 @@ std::optional<std::string> AccountPreferenceSync::CurrentAccountId() const {
     return *api->Account()->id;
 }
 
-double AccountPreferenceSync::Now() const { return Host() ? Host()->Clock().RealtimeSinceStartup() : 0; }
+double AccountPreferenceSync::Now() const {
+    return Host() ? Host()->Clock().RealtimeSinceStartup() : 0;
+}
 
 void AccountPreferenceSync::SetStatus(UiText value) {
     status = std::move(value);
@@ -113,12 +117,16 @@ void AccountPreferenceSync::CheckIdentity() {
                 const auto epoch = generation;
                 const auto version = revision;
                 const auto restore = ++restoreRevision;
-                auto stillCurrent = [this, owner, epoch, version, restore] {
-                    return api && api->IsLinked() && CurrentAccountId() == owner && generation == epoch &&
-                           revision == version && restoreRevision == restore;
+                // The owner may finish in a later frame: a destroyed sync counts as not current.
+                auto self = platform::WeakHandleOf(*this);
+                auto stillCurrent = [self, owner, epoch, version, restore] {
+                    const auto* sync = self.Get();
+                    return sync && sync->api && sync->api->IsLinked() && sync->CurrentAccountId() == owner &&
+                           sync->generation == epoch && sync->revision == version &&
+                           sync->restoreRevision == restore;
                 };
-                apply(*parsed, fromPending, stillCurrent, [this, stillCurrent](UiText) {
-                    if (stillCurrent()) Changed.Raise();
+                apply(*parsed, fromPending, stillCurrent, [self, stillCurrent](UiText) {
+                    if (stillCurrent()) self->Changed.Raise();
                 });
             }
         }
@@ -184,8 +192,9 @@ void AccountPreferenceSync::Synchronize() {
     // A request refused before it started has already reported (and cleared `running`).
 }
 
-void AccountPreferenceSync::Finish(std::optional<MetaPreferences> reply, bool uploading, const std::string& uploaded,
-                                   const std::string& owner, std::int32_t epoch, std::int32_t version) {
+void AccountPreferenceSync::Finish(std::optional<MetaPreferences> reply, bool uploading,
+                                   const std::string& uploaded, const std::string& owner, std::int32_t epoch,
+                                   std::int32_t version) {
     running = false;
     const auto current = [this, owner, epoch] {
         return api && CurrentAccountId() == owner && api->IsLinked() && generation == epoch;
@@ -214,14 +223,17 @@ void AccountPreferenceSync::Finish(std::optional<MetaPreferences> reply, bool up
     }
     if (!apply) return;
     const auto restore = ++restoreRevision;
-    auto stillCurrent = [this, current, version, restore] {
-        return current() && revision == version && restoreRevision == restore;
+    auto self = platform::WeakHandleOf(*this);
+    auto stillCurrent = [self, owner, epoch, version, restore] {
+        const auto* sync = self.Get();
+        return sync && sync->api && sync->CurrentAccountId() == owner && sync->api->IsLinked() &&
+               sync->generation == epoch && sync->revision == version && sync->restoreRevision == restore;
     };
     auto completed = std::make_shared<bool>(false);
-    apply(*reply, false, stillCurrent, [this, stillCurrent, completed](UiText text) {
+    apply(*reply, false, stillCurrent, [self, stillCurrent, completed](UiText text) {
         if (!stillCurrent()) return;
         *completed = true;
-        SetStatus(std::move(text));
+        self->SetStatus(std::move(text));
     });
     if (!*completed) SetStatus(L::T("section.sync.appearance"));
 }
