@@ -1,5 +1,6 @@
 #include "localisation/number_format.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -56,12 +57,35 @@ Digits Split(const FormatNumber& value, int decimals, double scale = 1.0) {
         magnitude = static_cast<double>(std::get<std::uint64_t>(value));
     }
     magnitude *= scale;
-    std::vector<char> buffer(static_cast<std::size_t>(decimals) + 330);
-    std::snprintf(buffer.data(), buffer.size(), "%.*f", decimals, magnitude);
-    std::string text(buffer.data());
+    // Every finite double has a finite decimal expansion, which printf writes exactly when asked
+    // for enough digits: a value f * 2^e with a 53-bit f has at most 53 - e fraction digits. Rounding
+    // that expansion here, half away from zero, gives 2.5 -> 3 and 0.125 -> 0.13 as the display
+    // cultures' number formatting does; printf's own rounding would go to even.
+    int exponent = 0;
+    std::frexp(magnitude, &exponent);
+    const int exactDigits = std::clamp(53 - exponent, decimals + 1, 1100);
+    std::vector<char> buffer(static_cast<std::size_t>(exactDigits) + 330);
+    std::snprintf(buffer.data(), buffer.size(), "%.*f", exactDigits, magnitude);
+    const std::string text(buffer.data());
     const auto point = text.find('.');
     digits.integer = text.substr(0, point);
-    if (point != std::string::npos) digits.fraction = text.substr(point + 1);
+    const std::string exact = point == std::string::npos ? std::string() : text.substr(point + 1);
+    const auto kept = static_cast<std::size_t>(decimals);
+    digits.fraction = exact.substr(0, std::min(kept, exact.size()));
+    digits.fraction.append(kept - digits.fraction.size(), '0');
+    if (kept < exact.size() && exact[kept] >= '5') {
+        // Carry one into the last kept digit, through the fraction into the integer part.
+        bool carry = true;
+        for (auto it = digits.fraction.rbegin(); carry && it != digits.fraction.rend(); ++it) {
+            carry = *it == '9';
+            *it = carry ? '0' : static_cast<char>(*it + 1);
+        }
+        for (auto it = digits.integer.rbegin(); carry && it != digits.integer.rend(); ++it) {
+            carry = *it == '9';
+            *it = carry ? '0' : static_cast<char>(*it + 1);
+        }
+        if (carry) digits.integer.insert(digits.integer.begin(), '1');
+    }
     return digits;
 }
 

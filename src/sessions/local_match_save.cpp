@@ -4,6 +4,7 @@
 #include <cxxabi.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <typeinfo>
 
@@ -152,7 +153,10 @@ bool LocalMatchController::LoadRecord(const TrainingSaveRecord& record) {
     state = std::move(position);
     hasRecordedStatistics = record.StatsVersion == 1;
     recordedSeconds = std::max(0.0, record.ElapsedSeconds);
-    ownDoubleTurns = std::max(0, record.OwnDoubleTurns);
+    // White cannot have rolled more doubles than it has had rolls; a hand-edited count is cut back
+    // so that the next double can never overflow it.
+    ownDoubleTurns = static_cast<int>(
+        std::clamp<std::int64_t>(record.OwnDoubleTurns, 0, std::int64_t{state->WhiteTurns()} + 1));
     statisticsAnchor = Now();
     finishedSeconds = state->Result() ? std::optional<double>(recordedSeconds) : std::nullopt;
     currentLesson = nullptr;

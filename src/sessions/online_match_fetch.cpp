@@ -217,12 +217,17 @@ Routine OnlineMatchController::Fetch() {
     // 12. next position; a match still being prepared shows no position of its own.
     GameStatePtr nextState = state;
     velmo::Dice nextDice = dice;
+    TurnListPtr nextTurns;
     if (fullBoard && nextStatus != "preparing" && (isChanged || !state)) {
         try {
             nextState = Position(*next.position);
             if (!next.dice || next.dice->size() != 2)
                 throw InvalidOperationError("A snapshot needs two dice.");
             nextDice = velmo::Dice((*next.dice)[0], (*next.dice)[1]);
+            // A roll the rules cannot play from this position (a double for the opening turn) is
+            // as invalid as a die out of range.
+            if (nextStatus == "active" && !nextState->IsFinished())
+                nextTurns = RulesEngine::GetLegalTurns(nextState, nextDice);
         } catch (const ArgumentError&) {
             nextState = nullptr;
         } catch (const InvalidOperationError&) {
@@ -301,7 +306,7 @@ Routine OnlineMatchController::Fetch() {
     if (isChanged || refusal) {
         const std::string current = SnapshotStatus();
         if (current == "active" && state && !state->IsFinished() && dice.First() >= 1)
-            legalTurns = RulesEngine::GetLegalTurns(state, dice);
+            legalTurns = nextTurns ? nextTurns : RulesEngine::GetLegalTurns(state, dice);
         else
             legalTurns.reset();
         std::shared_ptr<BoardPresentation> made;

@@ -6,6 +6,7 @@
 
 #include "localisation/l.h"
 #include "platform/core/clock.h"
+#include "platform/core/weak_handle.h"
 #include "services/velmo_api_client.h"
 #include "sessions/online_match_awaited.h"
 #include "sessions/online_match_controller.h"
@@ -185,9 +186,12 @@ void OnlineMatchController::BeginOpponentIdentityLookup() {
 
 Routine OnlineMatchController::ReadOpponentIdentity(int ownerGeneration, std::string ownerAccount,
                                                     std::string ownerMatch) {
-    auto stillCurrent = [this, ownerGeneration, ownerAccount, ownerMatch] {
-        return generation == ownerGeneration && boundAccount == ownerAccount && matchId == ownerMatch &&
-               api && CurrentAccountId() == std::optional<std::string>(ownerAccount);
+    // The client may ask this after the session is gone: it holds a weak handle, never `this`.
+    auto stillCurrent = [self = platform::WeakHandleOf(*this), ownerGeneration, ownerAccount, ownerMatch] {
+        const auto* session = self.Get();
+        return session && session->generation == ownerGeneration && session->boundAccount == ownerAccount &&
+               session->matchId == ownerMatch && session->api &&
+               session->CurrentAccountId() == std::optional<std::string>(ownerAccount);
     };
     auto reply = std::make_shared<Awaited<MetaHistoryPage>>();
     api->TryGetMatchHistory(

@@ -106,6 +106,41 @@ TEST(LocalMatchBot, AFastSearchIsHeldBackUntilTheMinimumDelay) {
     EXPECT_TRUE(session->Snapshot()->InputEnabled);
 }
 
+TEST(LocalMatchBot, TheComputersOwnPassIsAnnouncedWithItsCommittedTurn) {
+    // Black to move with 1-2 from its head; White holds 13 and 14, so nothing can be played.
+    SessionHarness harness;
+    testing::SaveText save;
+    save.points = "[13,0,0,0,0,0,0,0,0,0,0,0,-15,1,1,0,0,0,0,0,0,0,0,0]";
+    save.toMove = 1;
+    save.whiteTurns = 7;
+    save.firstDie = 1;
+    save.secondDie = 2;
+    save.hotseat = false;
+    harness.WriteSave(save.Text());
+    auto session = harness.Make();
+    int moved = 0;
+    ScopedSubscription<> counting(session->CheckerMoved(), [&] { ++moved; });
+    harness.bytes->Dice({4, 6});
+    ASSERT_TRUE(session->TryResume());
+    EXPECT_TRUE(session->IsThinking());
+    EXPECT_EQ(session->Status(), "Game restored");  // the computer's pass has no announcement step
+    harness.RunUntilIdle(*session);
+
+    EXPECT_EQ(session->State()->ToMove(), Player::White);
+    EXPECT_EQ(session->Dice(), Dice(4, 6));
+    EXPECT_EQ(moved, 1);
+    auto presentation = session->Snapshot()->Presentation;
+    EXPECT_EQ(presentation->Kind, BoardPresentationKind::Dice);
+    EXPECT_TRUE(presentation->Steps.empty());
+    EXPECT_TRUE(presentation->RollDice);
+    EXPECT_EQ(presentation->RollingPlayer, 0);
+    ASSERT_EQ(presentation->ForcedPasses.size(), 1u);
+    EXPECT_EQ(presentation->ForcedPasses[0], (BoardPassNotice{1, 1, 2, 13, true}));
+    EXPECT_EQ(session->LastAction(), "Your opponent has no legal moves · 1/2");
+    EXPECT_EQ(session->Status(), "Your turn. Choose a checker");
+    EXPECT_TRUE(session->Snapshot()->InputEnabled);
+}
+
 TEST(LocalMatchBot, ASlowSearchCommitsOnTheFirstFrameAfterItCompletes) {
     SessionHarness harness;
     GatedBot gate;

@@ -107,6 +107,31 @@ TEST_F(OnlineMatchCommands, ARefusedTurnIsDroppedOnceTheMatchIsSeenUnmovedAndThe
     EXPECT_NE(ids[0], ids[1]);
 }
 
+TEST_F(OnlineMatchCommands, ARefusedReadyIsNotRepeatedOnTheSameConnectionAndKeepsItsIdAndNonce) {
+    autoPlay = false;
+    auto* player = NewPlayer();
+    matchId = CreateMatch(House(), AccountOf(*player));
+    server.Script("POST", Path("/ready"),
+                  backend::ScriptedReply{.status = 409, .problemCode = std::string("state_conflict")});
+    player->Session().Begin(*player->client, matchId);
+    ASSERT_TRUE(RunUntil([&] { return CommandIds("/ready").size() == 1; }, {player}));
+    RunFrames(60, {player});
+    EXPECT_EQ(CommandIds("/ready").size(), 1u);
+    EXPECT_EQ(player->Session().Document()->status, "preparing");
+
+    player->Session().ResumeConnection();
+    ASSERT_TRUE(RunUntil([&] { return IsActiveAndConnected(*player); }, {player}));
+    const auto ids = CommandIds("/ready");
+    ASSERT_EQ(ids.size(), 2u);
+    EXPECT_EQ(ids[0], ids[1]);
+    std::vector<std::string> nonces;
+    for (const auto& request : server.Requests())
+        if (request.path == Path("/ready"))
+            nonces.push_back(nlohmann::json::parse(request.body).at("nonce").get<std::string>());
+    EXPECT_EQ(nonces[0], nonces[1]);
+    EXPECT_EQ(*player->Session().Document()->blackNonce, nonces[0]);
+}
+
 TEST_F(OnlineMatchCommands, ASlowBackendNeverHasTwoFetchesOrTwoTurnRequestsUnderWay) {
     auto* player = StartAgainstHouse(0);
     ASSERT_TRUE(RunUntilOwnTurn(*player));

@@ -5,6 +5,7 @@
 
 #include <thread>
 
+#include "localisation/game_locale.h"
 #include "localisation/l.h"
 #include "online_match_harness.h"
 #include "platform/core/iso8601.h"
@@ -119,6 +120,29 @@ TEST_F(OnlineMatchLabels, AnExpiredTurnEndsTheMatchOnTimeAndTheDiceStillVerify) 
     EXPECT_FALSE(session.NeedsAttention());
     EXPECT_EQ(session.CurrentPlayerIndex(), -1);
     EXPECT_TRUE(session.RemainingDice().empty());
+    EXPECT_TRUE(session.FinalRandomVerified());
+}
+
+TEST_F(OnlineMatchLabels, ALanguageChangeRepublishesTheStatusInTheNewLanguage) {
+    auto* player = StartAgainstHouse(0);
+    ASSERT_TRUE(RunUntilOwnTurn(*player));
+    const auto before = player->Session().Snapshot();
+    GameLocale::SetLanguage(UiLanguage::Russian);
+    const auto after = player->Session().Snapshot();
+    GameLocale::SetLanguage(UiLanguage::English);
+    EXPECT_NE(after, before);
+    EXPECT_EQ(after->Status, "Ваш ход. Выберите шашку");
+    EXPECT_EQ(after->Points, before->Points);
+}
+
+TEST_F(OnlineMatchLabels, AVoidedMatchIsNotCountedAndItsDiceStillVerify) {
+    auto* player = StartAgainstHouse(1);
+    server.Exclusive([&] { ASSERT_TRUE(store.Void(matchId)); });
+    ASSERT_TRUE(RunUntil([&] { return Finished(*player); }, {player}));
+    auto& session = player->Session();
+    EXPECT_EQ(session.ResultSummary(), "Match voided · rating unchanged");
+    EXPECT_EQ(session.Status(), "Game not counted · dice verified");
+    EXPECT_FALSE(session.WinnerPlayerIndex());
     EXPECT_TRUE(session.FinalRandomVerified());
 }
 

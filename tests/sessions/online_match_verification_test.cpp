@@ -107,6 +107,13 @@ INSTANTIATE_TEST_SUITE_P(
                            r.dice = std::vector<std::int32_t>{0, 0};
                        },
                        "online.position_invalid"},
+        SnapshotTamper{"ADoubleForTheOpeningTurn",
+                       [](MatchReply& r, OnlineMatchFixture&) {
+                           r.position =
+                               backend::MatchStore::ToPositionReply(*GameState::CreateInitial(Player::White));
+                           r.dice = std::vector<std::int32_t>{3, 3};
+                       },
+                       "online.position_invalid"},
         SnapshotTamper{"OneDie",
                        [](MatchReply& r, OnlineMatchFixture&) { r.dice = std::vector<std::int32_t>{3}; },
                        "online.position_invalid"}),

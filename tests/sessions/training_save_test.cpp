@@ -417,6 +417,15 @@ TEST_F(SaveFile, DoublesRolledForWhiteAreCounted) {
     EXPECT_EQ(SavedJson()["ownDoubleTurns"], 1);
 }
 
+TEST_F(SaveFile, AnImpossibleDoublesCountIsCutBackToWhitesRolls) {
+    SaveText save;
+    save.extra = ",\"ownDoubleTurns\":2147483647";  // a later duplicate key wins in the reader
+    harness.WriteSave(save.Text());
+    ASSERT_TRUE(session->TryResume());
+    EXPECT_GE(session->OwnDoubleTurns(), 0);
+    EXPECT_LE(session->OwnDoubleTurns(), session->State()->WhiteTurns() + 1);
+}
+
 TEST_F(SaveFile, MangledFilesAreRefusedOrResumeIntoASoundGame) {
     SaveText save;
     save.draft = R"([{"from":0,"to":3,"die":3}])";
