@@ -113,12 +113,15 @@ void AccountPreferenceSync::CheckIdentity() {
                 const auto epoch = generation;
                 const auto version = revision;
                 const auto restore = ++restoreRevision;
-                auto stillCurrent = [this, owner, epoch, version, restore] {
-                    return api && api->IsLinked() && CurrentAccountId() == owner && generation == epoch &&
-                           revision == version && restoreRevision == restore;
+                // The owner may finish in a later frame: a destroyed sync counts as not current.
+                auto self = platform::WeakHandleOf(*this);
+                auto stillCurrent = [self, owner, epoch, version, restore] {
+                    const auto* sync = self.Get();
+                    return sync && sync->api && sync->api->IsLinked() && sync->CurrentAccountId() == owner &&
+                           sync->generation == epoch && sync->revision == version && sync->restoreRevision == restore;
                 };
-                apply(*parsed, fromPending, stillCurrent, [this, stillCurrent](UiText) {
-                    if (stillCurrent()) Changed.Raise();
+                apply(*parsed, fromPending, stillCurrent, [self, stillCurrent](UiText) {
+                    if (stillCurrent()) self->Changed.Raise();
                 });
             }
         }
@@ -214,14 +217,17 @@ void AccountPreferenceSync::Finish(std::optional<MetaPreferences> reply, bool up
     }
     if (!apply) return;
     const auto restore = ++restoreRevision;
-    auto stillCurrent = [this, current, version, restore] {
-        return current() && revision == version && restoreRevision == restore;
+    auto self = platform::WeakHandleOf(*this);
+    auto stillCurrent = [self, owner, epoch, version, restore] {
+        const auto* sync = self.Get();
+        return sync && sync->api && sync->CurrentAccountId() == owner && sync->api->IsLinked() &&
+               sync->generation == epoch && sync->revision == version && sync->restoreRevision == restore;
     };
     auto completed = std::make_shared<bool>(false);
-    apply(*reply, false, stillCurrent, [this, stillCurrent, completed](UiText text) {
+    apply(*reply, false, stillCurrent, [self, stillCurrent, completed](UiText text) {
         if (!stillCurrent()) return;
         *completed = true;
-        SetStatus(std::move(text));
+        self->SetStatus(std::move(text));
     });
     if (!*completed) SetStatus(L::T("section.sync.appearance"));
 }

@@ -206,6 +206,19 @@ TEST_F(AccountPreferenceSyncTest, AFreshDeviceDownloadsAndAppliesTheAccountsCopy
     EXPECT_EQ(Gets(), 1u);  // nothing owed: no periodic refresh
 }
 
+TEST_F(AccountPreferenceSyncTest, AnApplyThatFinishesAfterTheSyncIsGoneChangesNothing) {
+    SignInLinked();
+    Start();
+    owner.completeAtOnce = false;
+    ASSERT_TRUE(FramesUntil([&] { return !owner.applied.empty(); }));
+    const int before = changes;
+    sync->Destroy();
+    host->Step();
+    ASSERT_FALSE(sync);
+    owner.later();  // the late completion finds no sync and does nothing
+    EXPECT_EQ(changes, before);
+}
+
 TEST_F(AccountPreferenceSyncTest, AnEditDuringAnUploadWinsOverItsReply) {
     SignInLinked();
     Start();

@@ -13,6 +13,7 @@
 #include <boost/beast/ssl.hpp>
 #include <boost/beast/websocket.hpp>
 #include <boost/beast/websocket/ssl.hpp>
+#include <functional>
 #include <optional>
 
 namespace velmo::platform {
@@ -249,10 +250,15 @@ private:
                 Shutdown();
             });
         }
+        currentCancel = onCancel;
         {
             std::stop_callback onStop(cancel, [this] {
                 try {
-                    asio::post(io, [this] { Shutdown(); });
+                    asio::post(io, [this] {
+                        // The operation's own cancel (a pending name look-up has no socket to close).
+                        if (currentCancel) currentCancel();
+                        Shutdown();
+                    });
                 } catch (...) {
                 }
             });
@@ -260,6 +266,7 @@ private:
                 if (io.run_one() == 0) io.restart();
             }
         }
+        currentCancel = nullptr;
         // Let the timer's cancelled wait finish while its captures are still alive.
         if (deadline) {
             timer.cancel();
@@ -278,6 +285,7 @@ private:
     }
 
     asio::io_context io;
+    std::function<void()> currentCancel;  // only touched on the thread running `io`
     std::shared_ptr<ssl::context> tlsContext;  // outlives the stream that uses it
     Ws ws;
     asio::steady_timer timer;
