@@ -80,15 +80,11 @@ bool LocalMatchController::MayInput() const {
 }
 
 bool LocalMatchController::CanUndo() const {
-    return !prefix.empty() && MayInput();
+    return !turnDraft.Steps().empty() && MayInput();
 }
 
 bool LocalMatchController::CanConfirm() const {
-    if (!MayInput() || !legalTurns) return false;
-    return std::any_of(legalTurns->begin(), legalTurns->end(), [&](const TurnMove& turn) {
-        auto steps = turn.Steps();
-        return steps.size() == prefix.size() && std::equal(steps.begin(), steps.end(), prefix.begin());
-    });
+    return MayInput() && turnDraft.IsLegalTurn();
 }
 
 bool LocalMatchController::IsFinished() const {
@@ -102,7 +98,7 @@ int LocalMatchController::CurrentPlayerIndex() const {
 
 std::vector<int> LocalMatchController::RemainingDice() const {
     if (!state || state->Result() || lessonComplete) return {};
-    return TurnDraftOptions::Remaining(dice, prefix);
+    return TurnDraftOptions::Remaining(dice, turnDraft.Steps());
 }
 
 std::string LocalMatchController::OpponentLabel() const {
@@ -217,7 +213,7 @@ void LocalMatchController::StartNew() {
 
     state = GameState::CreateInitial(second > first ? Player::Black : Player::White);
     dice = velmo::Dice(first, second);
-    ClearDraft();
+    turnDraft.Clear();
     SetPresentation(BoardPresentationKind::Opening, nullptr, {}, true);
     RefreshTurn();
     ScheduleNextAction();
@@ -226,25 +222,18 @@ void LocalMatchController::StartNew() {
 void LocalMatchController::StopSession() {
     CancelBotTask();
     routine = Routine::None;
-    pendingMoveChoices.clear();
+    turnDraft.ClearChoices();
 }
 
 void LocalMatchController::ResetPresentationSession() {
     // The board keys its presentations by this id: 32 lower-case hex digits, no hyphens.
     presentationSession = platform::Guid::NewV4().ToString();
     std::erase(presentationSession, '-');
-    userActionRevision = 0;
+    turnDraft.ResetRevision();
     presentationRevision = 0;
     presentation.reset();
     lastForcedPass.reset();
-    pendingMoveChoices.clear();
-}
-
-void LocalMatchController::ClearDraft() {
-    prefix.clear();
-    gestureSizes.clear();
-    selectedPoint = -1;
-    selectedDie = 0;
+    turnDraft.ClearChoices();
 }
 
 void LocalMatchController::SetPresentation(BoardPresentationKind kind, const BoardSnapshot* before,
@@ -413,8 +402,8 @@ void LocalMatchController::Commit(const TurnMove& turn, bool animateMoves) {
     auto next = RulesEngine::ApplyTurn(state, dice, turn);
     if (pass) lastForcedPass = pass;
     state = std::move(next);
-    ClearDraft();
-    pendingMoveChoices.clear();
+    turnDraft.Clear();
+    turnDraft.ClearChoices();
     if (!state->Result()) dice = RollDice();
     RecordRoll();
 
@@ -443,22 +432,19 @@ void LocalMatchController::RecordRoll() {
 
 void LocalMatchController::Publish() {
     if (!state) return;
-    SnapshotInputs inputs;
-    inputs.State = state.get();
-    inputs.CurrentDice = dice;
-    inputs.Draft = prefix;
-    inputs.SelectedPoint = selectedPoint;
-    inputs.SelectedDie = selectedDie;
-    if (legalTurns) inputs.LegalTurns = *legalTurns;
-    inputs.InputGate = MayInput();
-    inputs.Finished = IsFinished();
-    inputs.CurrentPlayerIndex = CurrentPlayerIndex();
-    inputs.RemainingDice = RemainingDice();
-    inputs.CanConfirm = CanConfirm();
-    inputs.Status = Status();
-    inputs.Presentation = presentation;
-    snapshot = MatchViewData::Compose(inputs);
+    snapshot = turnDraft.Compose(presentation);
     changed.Raise();
+}
+
+void LocalMatchController::DraftMoved(const BoardSnapshot* before, std::vector<BoardMoveStep> flights,
+                                      bool undone) {
+    if (!undone) lastForcedPass.reset();
+    SetPresentation(BoardPresentationKind::Moves, before, std::move(flights), false);
+    Save();
+    Publish();
+    if (undone) return;
+    checkerMoved.Raise();
+    userMoveCompleted.Raise();
 }
 
 void LocalMatchController::Confirm() {
@@ -467,7 +453,7 @@ void LocalMatchController::Confirm() {
         return;
     }
     if (!CanConfirm()) return;
-    Commit(TurnMove(prefix), false);
+    Commit(TurnMove(turnDraft.Steps()), false);
     ScheduleNextAction();
 }
 

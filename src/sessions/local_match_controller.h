@@ -28,13 +28,14 @@
 #include "sessions/local_game_summary.h"
 #include "sessions/match_session.h"
 #include "sessions/training_save.h"
+#include "sessions/turn_draft.h"
 
 namespace velmo {
 namespace platform {
 class IClock;
 }
 
-class LocalMatchController final : public platform::Component, public IMatchSession {
+class LocalMatchController final : public platform::Component, public IMatchSession, private ITurnDraftHost {
 public:
     // The computer's choice for a position and roll; runs on a worker thread and should give up
     // soon after the token is stopped.
@@ -64,10 +65,10 @@ public:
     // ---- IMatchSession ----
     Event<>& Changed() override { return changed; }
     Event<>& UserMoveCompleted() override { return userMoveCompleted; }
-    Event<const MoveRejectionNotice&>& MoveRejected() override { return moveRejected; }
-    std::int64_t UserActionRevision() const override { return userActionRevision; }
+    Event<const MoveRejectionNotice&>& MoveRejected() override { return turnDraft.Rejected(); }
+    std::int64_t UserActionRevision() const override { return turnDraft.Revision(); }
     bool SupportsAutoFinish() const override { return !isLesson; }
-    const std::vector<MoveChoice>& PendingMoveChoices() const override { return pendingMoveChoices; }
+    const std::vector<MoveChoice>& PendingMoveChoices() const override { return turnDraft.PendingChoices(); }
     GameStatePtr State() const override { return state; }
     velmo::Dice Dice() const override { return dice; }
     BoardSnapshotPtr Snapshot() const override { return snapshot; }
@@ -83,17 +84,19 @@ public:
     std::vector<int> RemainingDice() const override;
     bool ShouldFastForwardPresentation() const override { return false; }
 
-    void PressPoint(int point) override;
-    bool SelectSource(int source) override;
-    void CancelSelection() override;
-    bool MoveFromTo(int source, int destination) override;
-    void SelectDie(int die) override;
-    void Undo() override;
-    void UndoAll() override;
+    void PressPoint(int point) override { turnDraft.PressPoint(point); }
+    bool SelectSource(int source) override { return turnDraft.SelectSource(source); }
+    void CancelSelection() override { turnDraft.CancelSelection(); }
+    bool MoveFromTo(int source, int destination) override {
+        return turnDraft.MoveFromTo(source, destination);
+    }
+    void SelectDie(int die) override { turnDraft.SelectDie(die); }
+    void Undo() override { turnDraft.Undo(); }
+    void UndoAll() override { turnDraft.UndoAll(); }
     void Confirm() override;
-    void BearOff() override;
-    void ChooseMoveChoice(const std::string& id) override;
-    void CancelMoveChoice() override;
+    void BearOff() override { turnDraft.BearOff(); }
+    void ChooseMoveChoice(const std::string& id) override { turnDraft.ChooseMoveChoice(id); }
+    void CancelMoveChoice() override { turnDraft.CancelMoveChoice(); }
 
     // ---- further members shared with the online session ----
     std::string ModeLabel() const;
@@ -103,12 +106,12 @@ public:
     std::string TurnLabel() const;
     std::string LastAction() const;
     std::optional<double> ActiveTurnSecondsRemaining() const { return std::nullopt; }
-    int SelectedDie() const { return selectedDie; }
+    int SelectedDie() const { return turnDraft.SelectedDie(); }
 
     // The steps drafted so far this turn and how many steps each gesture added.
-    const std::vector<CheckerMove>& Draft() const { return prefix; }
-    const std::vector<int>& GestureSizes() const { return gestureSizes; }
-    int SelectedPoint() const { return selectedPoint; }
+    const std::vector<CheckerMove>& Draft() const { return turnDraft.Steps(); }
+    const std::vector<int>& GestureSizes() const { return turnDraft.GestureSizes(); }
+    int SelectedPoint() const { return turnDraft.SelectedPoint(); }
 
     // ---- own events ----
     // A route of the user or a computer turn moved checkers.
@@ -170,12 +173,16 @@ private:
     struct BotTask;
     enum class Routine { None, BotTurn, ForcedPass };
 
-    bool MayInput() const;
+    // ---- drafting ----
+    bool MayInput() const override;
+    const TurnListPtr& LegalTurns() const override { return legalTurns; }
+    void ShowStatus(UiText text) override { status = std::move(text); }
+    void DraftMoved(const BoardSnapshot* before, std::vector<BoardMoveStep> flights, bool undone) override;
+
     double Now() const;
     void StopSession();
     void ResetPresentationSession();
     void ResetStatistics();
-    void ClearDraft();
     void SetPresentation(BoardPresentationKind kind, const BoardSnapshot* before,
                          std::vector<BoardMoveStep> steps, bool roll);
     void RefreshTurn();
@@ -188,18 +195,9 @@ private:
     void CancelBotTask();
     void ReapRetiredTasks();
     void Commit(const TurnMove& turn, bool animateMoves);
-    void Publish();
+    void Publish() override;
     velmo::Dice RollDice();
     void RecordRoll();
-
-    // gestures
-    std::vector<MoveChoice> RoutesFrom(int source) const;
-    std::vector<CheckerMove> NextSteps() const;
-    int ExplainedDestination(int source, int die) const;
-    void Reject(int source, int destination);
-    void SelectRoute(std::vector<MoveChoice> candidates);
-    void ApplyRoute(const MoveChoice& choice);
-    void UndoSteps(int size);
 
     // save
     void Save();
@@ -216,11 +214,8 @@ private:
     Event<> changed;
     Event<> checkerMoved;
     Event<> userMoveCompleted;
-    Event<const MoveRejectionNotice&> moveRejected;
     Event<> lessonGoalRejected;
 
-    std::int64_t userActionRevision = 0;
-    std::vector<MoveChoice> pendingMoveChoices;
     GameStatePtr state;
     velmo::Dice dice{};
     BoardSnapshotPtr snapshot;
@@ -231,11 +226,11 @@ private:
     int lessonIndex = 0;
     const TrainingLesson* currentLesson = nullptr;
     BotDifficulty difficulty = BotDifficulty::Intermediate;
-    int selectedDie = 0;
-    std::vector<CheckerMove> prefix;
-    std::vector<int> gestureSizes;
     TurnListPtr legalTurns;
-    int selectedPoint = -1;
+    TurnDraft turnDraft{*this,
+                        *this,
+                        {"local.choose_destination", "local.die_selected", "local.choose_legal_checker",
+                         "local.turn_ready", "local.continue_turn", "local.undone"}};
     bool lessonComplete = false;
     std::string presentationSession;
     std::int64_t presentationRevision = 0;

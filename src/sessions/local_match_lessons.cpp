@@ -26,7 +26,7 @@ void LocalMatchController::StartLesson(int index) {
     currentLesson = &lessons[static_cast<std::size_t>(index)];
     state = currentLesson->Position();
     dice = currentLesson->Dice();
-    ClearDraft();
+    turnDraft.Clear();
     legalTurns = RulesEngine::GetLegalTurns(state, dice);
     SetPresentation(BoardPresentationKind::Reset, nullptr, {}, false);
     status = LearningCopy::For(currentLesson->Objective());
@@ -37,11 +37,11 @@ void LocalMatchController::StartLesson(int index) {
 
 void LocalMatchController::ConfirmLesson() {
     if (!CanConfirm() || currentLesson == nullptr) return;
-    auto attempt = currentLesson->Evaluate(TurnMove(prefix));
+    auto attempt = currentLesson->Evaluate(TurnMove(turnDraft.Steps()));
     if (attempt.Solved) {
         state = attempt.ResultingState;
-        ClearDraft();
-        pendingMoveChoices.clear();
+        turnDraft.Clear();
+        turnDraft.ClearChoices();
         lessonComplete = true;
         services.Preferences->SetInt(LessonCompleteKeyPrefix + currentLesson->Id(), 1);
         services.Preferences->Save();
@@ -67,27 +67,27 @@ LessonGuidance LocalMatchController::ReadLessonGuidance() {
         guideCached = false;
     }
 
-    if (guideCached && selectedPoint == guideSelectedPoint && selectedDie == guideSelectedDie &&
-        prefix == guidePrefix)
+    if (guideCached && turnDraft.SelectedPoint() == guideSelectedPoint &&
+        turnDraft.SelectedDie() == guideSelectedDie && turnDraft.Steps() == guidePrefix)
         return cachedGuide;
 
-    const int length = static_cast<int>(prefix.size());
+    const int length = static_cast<int>(turnDraft.Steps().size());
     LessonGuidance guide;
     bool whole = false;
     const TurnMove* kept = nullptr;
     int keptScore = -1;
     for (const auto& solution : guideSolutions) {
         auto steps = solution.Steps();
-        if (!TurnDraftOptions::StartsWith(steps, prefix)) continue;
-        if (steps.size() == prefix.size()) {
+        if (!TurnDraftOptions::StartsWith(steps, turnDraft.Steps())) continue;
+        if (steps.size() == turnDraft.Steps().size()) {
             guide = LessonGuidance(false, true, false, CheckerMove{}, length, 0);
             whole = true;
             break;
         }
-        const auto& next = steps[prefix.size()];
+        const auto& next = steps[turnDraft.Steps().size()];
         int score = 0;
-        if (selectedDie == 0 || next.Die() == selectedDie) score += 1;
-        if (next.From() == selectedPoint) score += 2;
+        if (turnDraft.SelectedDie() == 0 || next.Die() == turnDraft.SelectedDie()) score += 1;
+        if (next.From() == turnDraft.SelectedPoint()) score += 2;
         if (score > keptScore) {
             kept = &solution;
             keptScore = score;
@@ -96,17 +96,17 @@ LessonGuidance LocalMatchController::ReadLessonGuidance() {
     if (!whole) {
         if (kept != nullptr) {
             auto steps = kept->Steps();
-            guide = LessonGuidance(true, false, false, steps[prefix.size()], length,
+            guide = LessonGuidance(true, false, false, steps[turnDraft.Steps().size()], length,
                                    static_cast<int>(steps.size()) - length);
         } else {
-            guide = LessonGuidance(false, false, !prefix.empty(), CheckerMove{}, length, 0);
+            guide = LessonGuidance(false, false, !turnDraft.Steps().empty(), CheckerMove{}, length, 0);
         }
     }
 
     cachedGuide = guide;
-    guideSelectedPoint = selectedPoint;
-    guideSelectedDie = selectedDie;
-    if (guidePrefix != prefix) guidePrefix = prefix;
+    guideSelectedPoint = turnDraft.SelectedPoint();
+    guideSelectedDie = turnDraft.SelectedDie();
+    if (guidePrefix != turnDraft.Steps()) guidePrefix = turnDraft.Steps();
     guideCached = true;
     return guide;
 }

@@ -63,8 +63,9 @@ TrainingSaveRecord LocalMatchController::MakeRecord() const {
     record.LastPassSecond = lastForcedPass ? lastForcedPass->SecondDie : 0;
     record.LastPassPly = lastForcedPass ? lastForcedPass->Ply : 0;
     record.Points.emplace(state->Points().begin(), state->Points().end());
-    for (const auto& step : prefix) record.Draft.push_back(SavedStep{step.From(), step.To(), step.Die()});
-    record.GestureSizes = gestureSizes;
+    for (const auto& step : turnDraft.Steps())
+        record.Draft.push_back(SavedStep{step.From(), step.To(), step.Die()});
+    record.GestureSizes = turnDraft.GestureSizes();
     return record;
 }
 
@@ -165,15 +166,14 @@ bool LocalMatchController::LoadRecord(const TrainingSaveRecord& record) {
     hotseat = record.Hotseat;
     difficulty = ClampDifficulty(record.Difficulty);
     dice = roll;
-    ClearDraft();
+    turnDraft.Clear();
     legalTurns = std::move(turns);
-    prefix = std::move(draft);
-    gestureSizes = std::move(gestures);
+    turnDraft.Restore(std::move(draft), std::move(gestures));
     lastForcedPass = pass;
     // The board shows a reset at once; its before position is the drafted one, so the presentation
     // stays consistent with the snapshot that carries it.
     BoardSnapshot drafted;
-    MatchViewData::ApplyDraft(*state, prefix, drafted.Points, drafted.WhiteOff, drafted.BlackOff);
+    MatchViewData::ApplyDraft(*state, turnDraft.Steps(), drafted.Points, drafted.WhiteOff, drafted.BlackOff);
     drafted.FirstDie = dice.First();
     drafted.SecondDie = dice.Second();
     SetPresentation(BoardPresentationKind::Reset, &drafted, {}, false);
@@ -217,7 +217,7 @@ bool LocalMatchController::HasCompletedSave() const {
 
 std::optional<LocalGameSummary> LocalMatchController::CurrentGameSummary() const {
     if (!state || isLesson) return std::nullopt;
-    return LocalGameSummary::From(*state, difficulty, hotseat, static_cast<int>(prefix.size()));
+    return LocalGameSummary::From(*state, difficulty, hotseat, static_cast<int>(turnDraft.Steps().size()));
 }
 
 bool LocalMatchController::TryGetSavedPreview(BoardSnapshot& preview) const {

@@ -32,6 +32,7 @@
 #include "sessions/match_session.h"
 #include "sessions/online_event_feed.h"
 #include "sessions/online_match_records.h"
+#include "sessions/turn_draft.h"
 
 namespace velmo {
 
@@ -42,7 +43,7 @@ class IClock;
 
 enum class NetworkReachability : std::int32_t { NotReachable = 0, ViaCarrierData = 1, ViaLocalNetwork = 2 };
 
-class OnlineMatchController final : public platform::Component, public IMatchSession {
+class OnlineMatchController final : public platform::Component, public IMatchSession, private ITurnDraftHost {
 public:
     struct Services {
         const platform::IClock* Clock = nullptr;              // required: real time since start-up
@@ -61,10 +62,10 @@ public:
     // ---- IMatchSession ----
     Event<>& Changed() override { return changed; }
     Event<>& UserMoveCompleted() override { return userMoveCompleted; }
-    Event<const MoveRejectionNotice&>& MoveRejected() override { return moveRejected; }
-    std::int64_t UserActionRevision() const override { return userActionRevision; }
+    Event<const MoveRejectionNotice&>& MoveRejected() override { return turnDraft.Rejected(); }
+    std::int64_t UserActionRevision() const override { return turnDraft.Revision(); }
     bool SupportsAutoFinish() const override { return true; }
-    const std::vector<MoveChoice>& PendingMoveChoices() const override { return pendingMoveChoices; }
+    const std::vector<MoveChoice>& PendingMoveChoices() const override { return turnDraft.PendingChoices(); }
     GameStatePtr State() const override { return state; }
     velmo::Dice Dice() const override { return dice; }
     BoardSnapshotPtr Snapshot() const override { return snapshot; }
@@ -80,20 +81,22 @@ public:
     std::vector<int> RemainingDice() const override;
     bool ShouldFastForwardPresentation() const override;
 
-    void PressPoint(int point) override;
-    bool SelectSource(int source) override;
-    void CancelSelection() override;
-    bool MoveFromTo(int source, int destination) override;
-    void SelectDie(int die) override;
-    void Undo() override;
-    void UndoAll() override;
+    void PressPoint(int point) override { turnDraft.PressPoint(point); }
+    bool SelectSource(int source) override { return turnDraft.SelectSource(source); }
+    void CancelSelection() override { turnDraft.CancelSelection(); }
+    bool MoveFromTo(int source, int destination) override {
+        return turnDraft.MoveFromTo(source, destination);
+    }
+    void SelectDie(int die) override { turnDraft.SelectDie(die); }
+    void Undo() override { turnDraft.Undo(); }
+    void UndoAll() override { turnDraft.UndoAll(); }
     void Confirm() override;
-    void BearOff() override;
-    void ChooseMoveChoice(const std::string& id) override;
-    void CancelMoveChoice() override;
+    void BearOff() override { turnDraft.BearOff(); }
+    void ChooseMoveChoice(const std::string& id) override { turnDraft.ChooseMoveChoice(id); }
+    void CancelMoveChoice() override { turnDraft.CancelMoveChoice(); }
 
     // ---- further members shared with the offline session ----
-    int SelectedDie() const { return selectedDie; }
+    int SelectedDie() const { return turnDraft.SelectedDie(); }
     std::string ModeLabel() const;
     std::string ConnectionLabel() const;
     int OwnOff() const;
@@ -188,11 +191,17 @@ private:
                                            std::string ownerMatch);
 
     void Halt(UiText message);
-    void Publish();
+    void Publish() override;
     std::shared_ptr<BoardPresentation> NewPresentation(BoardPresentationKind kind,
                                                        const BoardSnapshot* before,
                                                        std::vector<BoardMoveStep> steps, bool roll);
-    bool MayInput() const;
+    // ---- drafting ----
+    bool MayInput() const override;
+    const TurnListPtr& LegalTurns() const override { return legalTurns; }
+    // A cleared session has nothing to cancel.
+    bool MayCancelSelection() const override { return matchId.has_value(); }
+    void ShowStatus(UiText text) override { status = std::move(text); }
+    void DraftMoved(const BoardSnapshot* before, std::vector<BoardMoveStep> flights, bool undone) override;
     std::string Clock(int player) const;
     // Whether a failed command was refused by the backend (rather than lost on the way).
     static bool IsRefusal(const ApiErrorText& error);
@@ -201,16 +210,7 @@ private:
         return document && document->status ? *document->status : std::string();
     }
 
-    // gestures
-    std::vector<MoveChoice> RoutesFrom(int source) const;
-    std::vector<CheckerMove> NextSteps() const;
-    int ExplainedDestination(int source, int die) const;
-    void Reject(int source, int destination);
-    void Choose(std::vector<MoveChoice> routes);
-    void ApplyChoice(const MoveChoice& choice);
-    void UndoSteps(int size);
     static BoardMoveStep VisualStep(const CheckerMove& step, int sign);
-    static bool Matches(std::span<const CheckerMove> a, std::span<const CheckerMove> b);
 
     Services services;
 
@@ -219,26 +219,23 @@ private:
     Event<const SocialReactionPage&> reactionsReceived;
     Event<> changed;
     Event<> userMoveCompleted;
-    Event<const MoveRejectionNotice&> moveRejected;
-    std::int64_t userActionRevision = 0;
-    std::vector<MoveChoice> pendingMoveChoices;
     GameStatePtr state;
     velmo::Dice dice{};
     BoardSnapshotPtr snapshot;
     UiText status;
     bool finalRandomAuditComplete = false;
     bool finalRandomVerified = false;
-    int selectedDie = 0;
     VelmoApiClient* api = nullptr;
     std::optional<MatchReply> document;
     std::optional<std::string> matchId;
     std::optional<std::string> originalCommitment;
     std::optional<std::string> ownNonce;
     int ownPlayer = 0;
-    int selected = -1;
-    std::vector<CheckerMove> draft;
-    std::vector<int> gestureSizes;
     TurnListPtr legalTurns;
+    TurnDraft turnDraft{*this,
+                        *this,
+                        {"online.choose_destination", "online.die_destination", "online.choose_checker",
+                         "online.confirm_turn", "online.continue_turn", "online.move_undone"}};
     bool connected = false;
     bool readySent = false;
     bool inFlight = false;

@@ -105,21 +105,7 @@ void OnlineMatchController::Publish() {
         changed.Raise();
         return;
     }
-    SnapshotInputs inputs;
-    inputs.State = state.get();
-    inputs.CurrentDice = dice;
-    inputs.Draft = draft;
-    inputs.SelectedPoint = selected;
-    inputs.SelectedDie = selectedDie;
-    if (legalTurns) inputs.LegalTurns = *legalTurns;
-    inputs.InputGate = MayInput();
-    inputs.Finished = IsFinished();
-    inputs.CurrentPlayerIndex = CurrentPlayerIndex();
-    inputs.RemainingDice = RemainingDice();
-    inputs.CanConfirm = CanConfirm();
-    inputs.Status = Status();
-    inputs.Presentation = presentation;
-    snapshot = MatchViewData::Compose(inputs);
+    snapshot = turnDraft.Compose(presentation);
     changed.Raise();
 }
 
@@ -269,11 +255,8 @@ Routine OnlineMatchController::Fetch() {
     }
     // 15. apply
     if (!oldDocument || next.sequence != oldDocument->sequence) {
-        draft.clear();
-        gestureSizes.clear();
-        pendingMoveChoices.clear();
-        selected = -1;
-        selectedDie = 0;
+        turnDraft.Clear();
+        turnDraft.ClearChoices();
         if (pending && pending->expectedSequence < next.sequence) pending.reset();
     }
     std::optional<ApiErrorText> refusal;

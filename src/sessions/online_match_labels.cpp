@@ -59,7 +59,7 @@ int OnlineMatchController::CurrentPlayerIndex() const {
 
 std::vector<int> OnlineMatchController::RemainingDice() const {
     if (!state || IsFinished()) return {};
-    return TurnDraftOptions::Remaining(dice, draft);
+    return TurnDraftOptions::Remaining(dice, turnDraft.Steps());
 }
 
 std::optional<double> OnlineMatchController::ActiveTurnSecondsRemaining() const {
