@@ -15,7 +15,6 @@
 #include "platform/crypto/secure_random.h"
 #include "rules/heuristic_bot.h"
 #include "rules/rules_engine.h"
-#include "sessions/match_view_data.h"
 #include "sessions/turn_draft_options.h"
 
 namespace velmo {

@@ -67,27 +67,30 @@ LessonGuidance LocalMatchController::ReadLessonGuidance() {
         guideCached = false;
     }
 
-    if (guideCached && turnDraft.SelectedPoint() == guideSelectedPoint &&
-        turnDraft.SelectedDie() == guideSelectedDie && turnDraft.Steps() == guidePrefix)
+    const auto& prefix = turnDraft.Steps();
+    const int selectedPoint = turnDraft.SelectedPoint();
+    const int selectedDie = turnDraft.SelectedDie();
+    if (guideCached && selectedPoint == guideSelectedPoint && selectedDie == guideSelectedDie &&
+        prefix == guidePrefix)
         return cachedGuide;
 
-    const int length = static_cast<int>(turnDraft.Steps().size());
+    const int length = static_cast<int>(prefix.size());
     LessonGuidance guide;
     bool whole = false;
     const TurnMove* kept = nullptr;
     int keptScore = -1;
     for (const auto& solution : guideSolutions) {
         auto steps = solution.Steps();
-        if (!TurnDraftOptions::StartsWith(steps, turnDraft.Steps())) continue;
-        if (steps.size() == turnDraft.Steps().size()) {
+        if (!TurnDraftOptions::StartsWith(steps, prefix)) continue;
+        if (steps.size() == prefix.size()) {
             guide = LessonGuidance(false, true, false, CheckerMove{}, length, 0);
             whole = true;
             break;
         }
-        const auto& next = steps[turnDraft.Steps().size()];
+        const auto& next = steps[prefix.size()];
         int score = 0;
-        if (turnDraft.SelectedDie() == 0 || next.Die() == turnDraft.SelectedDie()) score += 1;
-        if (next.From() == turnDraft.SelectedPoint()) score += 2;
+        if (selectedDie == 0 || next.Die() == selectedDie) score += 1;
+        if (next.From() == selectedPoint) score += 2;
         if (score > keptScore) {
             kept = &solution;
             keptScore = score;
@@ -96,17 +99,17 @@ LessonGuidance LocalMatchController::ReadLessonGuidance() {
     if (!whole) {
         if (kept != nullptr) {
             auto steps = kept->Steps();
-            guide = LessonGuidance(true, false, false, steps[turnDraft.Steps().size()], length,
+            guide = LessonGuidance(true, false, false, steps[prefix.size()], length,
                                    static_cast<int>(steps.size()) - length);
         } else {
-            guide = LessonGuidance(false, false, !turnDraft.Steps().empty(), CheckerMove{}, length, 0);
+            guide = LessonGuidance(false, false, !prefix.empty(), CheckerMove{}, length, 0);
         }
     }
 
     cachedGuide = guide;
-    guideSelectedPoint = turnDraft.SelectedPoint();
-    guideSelectedDie = turnDraft.SelectedDie();
-    if (guidePrefix != turnDraft.Steps()) guidePrefix = turnDraft.Steps();
+    guideSelectedPoint = selectedPoint;
+    guideSelectedDie = selectedDie;
+    if (guidePrefix != prefix) guidePrefix = prefix;
     guideCached = true;
     return guide;
 }

@@ -9,7 +9,6 @@
 #include "rules/fair_dice.h"
 #include "rules/invalid_move_exception.h"
 #include "services/velmo_api_client.h"
-#include "sessions/match_view_data.h"
 #include "sessions/online_match_awaited.h"
 #include "sessions/online_match_controller.h"
 

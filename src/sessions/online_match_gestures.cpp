@@ -9,7 +9,6 @@
 #include "services/velmo_api_client.h"
 #include "sessions/online_match_awaited.h"
 #include "sessions/online_match_controller.h"
-#include "sessions/turn_draft_options.h"
 
 namespace velmo {
 
