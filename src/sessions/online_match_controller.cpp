@@ -373,11 +373,7 @@ Routine OnlineMatchController::SendReady(int ownerGeneration) {
         request.nonce = ownNonce;
         readyRequest = request;
     }
-    auto reply = std::make_shared<Awaited<EmptyReply>>();
-    api->Send<EmptyReply>("POST", "/matches/" + *matchId + "/ready", ToJson(*readyRequest),
-                          [reply](std::optional<EmptyReply> value, ApiErrorText error) {
-                              reply->Complete(std::move(value), std::move(error));
-                          });
+    auto reply = PostCommand("ready", ToJson(*readyRequest));
     while (!reply->done) co_await NextFrame{};
     if (generation != ownerGeneration) co_return;
     resyncRequested = true;

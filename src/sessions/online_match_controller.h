@@ -37,6 +37,8 @@
 namespace velmo {
 
 class VelmoApiClient;
+template <typename T>
+struct Awaited;
 namespace platform {
 class IClock;
 }
@@ -181,6 +183,8 @@ private:
     platform::Routine InitializeAndObserve();
     platform::Routine Observe(int ownerGeneration);
     platform::Routine Fetch();
+    // Posts a command ("turns", "resign", "ready") of the bound match; the reply arrives later.
+    std::shared_ptr<Awaited<EmptyReply>> PostCommand(const std::string& action, std::string json);
     platform::Routine SubmitPending();
     platform::Routine SubmitResignation();
     platform::Routine SendReady(int ownerGeneration);

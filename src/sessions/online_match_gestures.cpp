@@ -41,6 +41,16 @@ void OnlineMatchController::DraftMoved(const BoardSnapshot* before, std::vector<
     if (!undone) userMoveCompleted.Raise();
 }
 
+std::shared_ptr<Awaited<EmptyReply>> OnlineMatchController::PostCommand(const std::string& action,
+                                                                        std::string json) {
+    auto reply = std::make_shared<Awaited<EmptyReply>>();
+    api->Send<EmptyReply>("POST", "/matches/" + *matchId + "/" + action, std::move(json),
+                          [reply](std::optional<EmptyReply> value, ApiErrorText error) {
+                              reply->Complete(std::move(value), std::move(error));
+                          });
+    return reply;
+}
+
 void OnlineMatchController::Confirm() {
     if (!CanConfirm()) return;
     TurnRequest request;
@@ -61,11 +71,7 @@ Routine OnlineMatchController::SubmitPending() {
     if (!pending || inFlight) co_return;
     inFlight = true;
     const int owner = generation;
-    auto reply = std::make_shared<Awaited<EmptyReply>>();
-    api->Send<EmptyReply>("POST", "/matches/" + *matchId + "/turns", ToJson(*pending),
-                          [reply](std::optional<EmptyReply> value, ApiErrorText error) {
-                              reply->Complete(std::move(value), std::move(error));
-                          });
+    auto reply = PostCommand("turns", ToJson(*pending));
     while (!reply->done) co_await NextFrame{};
     if (generation != owner) co_return;
     if (HasApiError(reply->error)) {
@@ -105,11 +111,7 @@ Routine OnlineMatchController::SubmitResignation() {
     }
     resigning = true;
     const int owner = generation;
-    auto reply = std::make_shared<Awaited<EmptyReply>>();
-    api->Send<EmptyReply>("POST", "/matches/" + *matchId + "/resign", ToJson(*pendingResignation),
-                          [reply](std::optional<EmptyReply> value, ApiErrorText error) {
-                              reply->Complete(std::move(value), std::move(error));
-                          });
+    auto reply = PostCommand("resign", ToJson(*pendingResignation));
     while (!reply->done) co_await NextFrame{};
     if (generation != owner) co_return;
     if (HasApiError(reply->error)) {
