@@ -22,7 +22,9 @@ bool HoldsNothing(std::string_view text) {
 
 }  // namespace
 
-AccountPreferenceSync::~AccountPreferenceSync() { Unsubscribe(); }
+AccountPreferenceSync::~AccountPreferenceSync() {
+    Unsubscribe();
+}
 
 void AccountPreferenceSync::Initialize(VelmoApiClient* client, Read current, Apply restore) {
     Unsubscribe();
@@ -58,7 +60,9 @@ std::optional<std::string> AccountPreferenceSync::CurrentAccountId() const {
     return *api->Account()->id;
 }
 
-double AccountPreferenceSync::Now() const { return Host() ? Host()->Clock().RealtimeSinceStartup() : 0; }
+double AccountPreferenceSync::Now() const {
+    return Host() ? Host()->Clock().RealtimeSinceStartup() : 0;
+}
 
 void AccountPreferenceSync::SetStatus(UiText value) {
     status = std::move(value);
@@ -118,7 +122,8 @@ void AccountPreferenceSync::CheckIdentity() {
                 auto stillCurrent = [self, owner, epoch, version, restore] {
                     const auto* sync = self.Get();
                     return sync && sync->api && sync->api->IsLinked() && sync->CurrentAccountId() == owner &&
-                           sync->generation == epoch && sync->revision == version && sync->restoreRevision == restore;
+                           sync->generation == epoch && sync->revision == version &&
+                           sync->restoreRevision == restore;
                 };
                 apply(*parsed, fromPending, stillCurrent, [self, stillCurrent](UiText) {
                     if (stillCurrent()) self->Changed.Raise();
@@ -187,8 +192,9 @@ void AccountPreferenceSync::Synchronize() {
     // A request refused before it started has already reported (and cleared `running`).
 }
 
-void AccountPreferenceSync::Finish(std::optional<MetaPreferences> reply, bool uploading, const std::string& uploaded,
-                                   const std::string& owner, std::int32_t epoch, std::int32_t version) {
+void AccountPreferenceSync::Finish(std::optional<MetaPreferences> reply, bool uploading,
+                                   const std::string& uploaded, const std::string& owner, std::int32_t epoch,
+                                   std::int32_t version) {
     running = false;
     const auto current = [this, owner, epoch] {
         return api && CurrentAccountId() == owner && api->IsLinked() && generation == epoch;

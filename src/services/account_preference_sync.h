@@ -31,8 +31,9 @@ class VelmoApiClient;
 class AccountPreferenceSync final : public platform::Component {
 public:
     using Read = std::function<MetaPreferences()>;
-    using Apply = std::function<void(const MetaPreferences& value, bool fromPending, std::function<bool()> stillCurrent,
-                                     std::function<void(UiText)> completed)>;
+    using Apply =
+        std::function<void(const MetaPreferences& value, bool fromPending, std::function<bool()> stillCurrent,
+                           std::function<void(UiText)> completed)>;
 
     static constexpr double IdentityCheckSeconds = 0.5;
     static constexpr double IdentityDelaySeconds = 0.4;

@@ -336,8 +336,9 @@ std::unique_ptr<MatchEventStream> MatchEventStream::Open(std::string_view baseUr
     return std::make_unique<MatchEventStream>(std::move(connect), afterSequence, std::move(timing));
 }
 
-std::unique_ptr<MatchEventStream> MatchEventStream::Open(const VelmoApiClient& client, std::string_view matchId,
-                                                         std::int64_t afterSequence, MatchStreamTiming timing) {
+std::unique_ptr<MatchEventStream> MatchEventStream::Open(const VelmoApiClient& client,
+                                                         std::string_view matchId, std::int64_t afterSequence,
+                                                         MatchStreamTiming timing) {
     CredentialsRead credentials = [&client]() -> std::optional<StreamCredentials> {
         auto identity = client.CurrentIdentity();
         if (identity.accountId.empty()) return std::nullopt;

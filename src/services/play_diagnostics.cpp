@@ -8,7 +8,7 @@
 #include "common/preference_store.h"
 #include "platform/core/clock.h"
 #include "platform/core/component_host.h"
-#include "platform/crypto/guid.h"
+#include "platform/core/guid.h"
 #include "services/previous_exit.h"
 #include "services/velmo_api_client.h"
 
@@ -38,7 +38,9 @@ void PlayDiagnostics::Initialize(VelmoApiClient* client) {
     if (Enabled()) StartSession();
 }
 
-bool PlayDiagnostics::Enabled() const { return preferences.GetInt(ConsentKey, 0) == 1; }
+bool PlayDiagnostics::Enabled() const {
+    return preferences.GetInt(ConsentKey, 0) == 1;
+}
 
 std::string PlayDiagnostics::DeviceClass(const ScreenMetrics& screen) {
     if (!(screen.dpi > 0)) return "other";
@@ -51,7 +53,9 @@ std::optional<std::string> PlayDiagnostics::CurrentAccountId() const {
     return *api->Account()->id;
 }
 
-double PlayDiagnostics::Now() const { return Host() ? Host()->Clock().RealtimeSinceStartup() : 0; }
+double PlayDiagnostics::Now() const {
+    return Host() ? Host()->Clock().RealtimeSinceStartup() : 0;
+}
 
 std::string PlayDiagnostics::ExitKind(std::int64_t start, std::int64_t end, std::int32_t pid) const {
     try {
@@ -63,20 +67,23 @@ std::string PlayDiagnostics::ExitKind(std::int64_t start, std::int64_t end, std:
 
 void PlayDiagnostics::StartSession() {
     std::optional<Store> outbox;
-    if (const auto text = preferences.GetString(OutboxKey, ""); !text.empty()) outbox = ParseRecord<Store>(text);
+    if (const auto text = preferences.GetString(OutboxKey, ""); !text.empty())
+        outbox = ParseRecord<Store>(text);
     if (!outbox) outbox = Store{};
     if (!outbox->pending) outbox->pending = std::vector<Record>();
     const auto id = CurrentAccountId();
-    if (outbox->owner && !outbox->owner->empty() && outbox->owner != id) outbox = Store{.pending = std::vector<Record>()};
+    if (outbox->owner && !outbox->owner->empty() && outbox->owner != id)
+        outbox = Store{.pending = std::vector<Record>()};
     outbox->owner = id;
     local = std::move(outbox);
 
     const auto now = setup.utcMilliseconds();
     if (local->lastSession && !local->lastSession->empty() && now >= local->lastStarted) {
         const auto kind = ExitKind(local->lastStarted, now, local->pid);
-        if (!kind.empty()) Add(*local->lastSession, kind, local->lastStarted / 1000, local->lastVersion, local->lastClass);
+        if (!kind.empty())
+            Add(*local->lastSession, kind, local->lastStarted / 1000, local->lastVersion, local->lastClass);
     }
-    current = platform::crypto::NewGuid();
+    current = platform::Guid::NewV4().ToString();
     local->lastSession = current;
     local->lastStarted = now;
     local->pid = setup.processId();
@@ -97,9 +104,10 @@ void PlayDiagnostics::Observe(std::string_view kind) {
 void PlayDiagnostics::Add(const std::string& session, const std::string& kind, std::int64_t unixTime,
                           const WireText& version, const WireText& device) {
     auto& pending = *local->pending;
-    if (pending.size() >= MaximumPending) pending.erase(pending.begin(), pending.begin() + (pending.size() - MaximumPending + 1));
+    if (pending.size() >= MaximumPending)
+        pending.erase(pending.begin(), pending.begin() + (pending.size() - MaximumPending + 1));
     pending.push_back(Record{
-        .eventId = platform::crypto::NewGuid(),
+        .eventId = platform::Guid::NewV4().ToString(),
         .sessionId = session,
         .kind = kind,
         .version = version,

@@ -45,7 +45,8 @@ struct PlayDiagnosticsSetup {
     // This process's id; the operating system's by default.
     std::function<std::int32_t()> processId{};
     // The previous-exit bridge; PreviousExit::Reason by default.
-    std::function<std::optional<std::string>(std::int64_t start, std::int64_t end, std::int32_t pid)> previousExit{};
+    std::function<std::optional<std::string>(std::int64_t start, std::int64_t end, std::int32_t pid)>
+        previousExit{};
 };
 
 class PlayDiagnostics final : public platform::Component {
@@ -119,13 +120,14 @@ private:
     enum class Phase { Idle, Waiting, Sending };
 
     void StartSession();
-    void Add(const std::string& session, const std::string& kind, std::int64_t unixTime, const WireText& version,
-             const WireText& device);
+    void Add(const std::string& session, const std::string& kind, std::int64_t unixTime,
+             const WireText& version, const WireText& device);
     void Save();
     void ScheduleUpload();
     void CancelUpload();
     void UploadStep();
-    void Uploaded(const std::optional<Reply>& reply, const std::vector<std::string>& ids, const std::string& owner);
+    void Uploaded(const std::optional<Reply>& reply, const std::vector<std::string>& ids,
+                  const std::string& owner);
     void AccountChanged();
     std::optional<std::string> CurrentAccountId() const;
     std::string ExitKind(std::int64_t start, std::int64_t end, std::int32_t pid) const;

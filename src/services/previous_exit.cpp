@@ -2,6 +2,8 @@
 
 namespace velmo {
 
-std::optional<std::string> PreviousExit::Reason(std::int64_t, std::int64_t, std::int32_t) { return std::nullopt; }
+std::optional<std::string> PreviousExit::Reason(std::int64_t, std::int64_t, std::int32_t) {
+    return std::nullopt;
+}
 
 }  // namespace velmo

@@ -7,9 +7,12 @@
 
 namespace velmo {
 
-SupportDraftBinding::~SupportDraftBinding() { Unbind(); }
+SupportDraftBinding::~SupportDraftBinding() {
+    Unbind();
+}
 
-void SupportDraftBinding::Initialize(std::string accountScope, std::shared_ptr<SupportDraftStore::Draft> value,
+void SupportDraftBinding::Initialize(std::string accountScope,
+                                     std::shared_ptr<SupportDraftStore::Draft> value,
                                      ISupportDraftInput& field, ILocalizedTextTarget* label) {
     Unbind();
     scope = std::move(accountScope);

@@ -7,7 +7,9 @@ namespace velmo {
 
 namespace {
 
-bool IsSpace(unsigned char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+bool IsSpace(unsigned char c) {
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
 
 // Unicode spaces that a typed text may carry at its ends: no-break space, the general punctuation
 // spaces, line and paragraph separators, the narrow no-break and ideographic spaces.
@@ -20,7 +22,8 @@ std::size_t SpaceLengthAt(std::string_view text, std::size_t at) {
         const auto third = static_cast<unsigned char>(rest[2]);
         if ((third >= 0x80 && third <= 0x8A) || third == 0xA8 || third == 0xA9 || third == 0xAF) return 3;
     }
-    if (rest.starts_with("\xE2\x81\x9F") || rest.starts_with("\xE3\x80\x80") || rest.starts_with("\xE1\x9A\x80"))
+    if (rest.starts_with("\xE2\x81\x9F") || rest.starts_with("\xE3\x80\x80") ||
+        rest.starts_with("\xE1\x9A\x80"))
         return 3;
     return 0;
 }
@@ -50,14 +53,16 @@ std::string SupportDraftStore::Scope(std::string_view origin, std::string_view a
     return std::string(origin) + "/local-support-drafts/" + EscapeDataString(account);
 }
 
-std::shared_ptr<SupportDraftStore::Draft> SupportDraftStore::Open(const std::string& scope, std::string_view key) {
+std::shared_ptr<SupportDraftStore::Draft> SupportDraftStore::Open(const std::string& scope,
+                                                                  std::string_view key) {
     auto found = accounts.find(scope);
     if (found == accounts.end()) {
         Account account;
         if (const auto text = secure.TryRead(scope)) {
             // A text that does not parse counts as nothing; the next save replaces it.
             if (auto envelope = ParseRecord<Envelope>(*text); envelope && envelope->drafts) {
-                for (auto& draft : *envelope->drafts) account.drafts.push_back(std::make_shared<Draft>(std::move(draft)));
+                for (auto& draft : *envelope->drafts)
+                    account.drafts.push_back(std::make_shared<Draft>(std::move(draft)));
             }
         }
         found = accounts.emplace(scope, std::move(account)).first;

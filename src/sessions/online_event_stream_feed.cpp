@@ -18,15 +18,17 @@ OnlineEventFeedOpener MatchEventStreamFeed::Opener(VelmoApiClient& client, std::
                                                    MatchStreamTiming timing) {
     return [&client, origin = std::move(origin), timing](
                const std::string& matchId, std::int64_t afterSequence) -> std::unique_ptr<OnlineEventFeed> {
+        if (origin.empty())
+            return std::make_unique<MatchEventStreamFeed>(
+                MatchEventStream::Open(client, matchId, afterSequence, timing));
         auto credentials = [&client]() -> std::optional<StreamCredentials> {
             auto identity = client.CurrentIdentity();
             if (identity.accountId.empty() || identity.accessToken.empty()) return std::nullopt;
             return StreamCredentials{identity.accountId, identity.accessToken};
         };
-        auto stream =
-            MatchEventStream::Open(origin.empty() ? client.BaseUrl() : origin, credentials, matchId,
-                                   afterSequence, MatchEventStream::AllowsDevelopmentTransport, timing);
-        return std::make_unique<MatchEventStreamFeed>(std::move(stream));
+        return std::make_unique<MatchEventStreamFeed>(
+            MatchEventStream::Open(origin, credentials, matchId, afterSequence,
+                                   MatchEventStream::AllowsDevelopmentTransport, timing));
     };
 }
 

@@ -23,7 +23,8 @@ constexpr const char* Route = "/api/v1/me/preferences";
 // The app object's side: device preferences it reports, and every apply it was asked for.
 struct FakeOwner : IAccountPreferenceOwner {
     MetaPreferences ReadDevicePreferences() override { return device; }
-    void ApplyAccountPreferences(const MetaPreferences& value, bool fromPending, std::function<bool()> stillCurrent,
+    void ApplyAccountPreferences(const MetaPreferences& value, bool fromPending,
+                                 std::function<bool()> stillCurrent,
                                  std::function<void(UiText)> completed) override {
         if (!stillCurrent()) return;
         applied.push_back({value, fromPending});
@@ -39,9 +40,15 @@ struct FakeOwner : IAccountPreferenceOwner {
         MetaPreferences value;
         bool fromPending;
     };
-    MetaPreferences device{.boardSkin = "solstice", .checkerSkin = "classic", .diceSkin = "ivory",
-                           .avatarId = "fox", .badgeId = "", .soundEnabled = true, .musicEnabled = true,
-                           .hapticsEnabled = true, .reducedMotion = false};
+    MetaPreferences device{.boardSkin = "solstice",
+                           .checkerSkin = "classic",
+                           .diceSkin = "ivory",
+                           .avatarId = "fox",
+                           .badgeId = "",
+                           .soundEnabled = true,
+                           .musicEnabled = true,
+                           .hapticsEnabled = true,
+                           .reducedMotion = false};
     std::vector<Applied> applied;
     bool completeAtOnce = true;
     std::function<void()> later;

@@ -40,6 +40,21 @@ TEST_F(ApiConfigurationTest, OriginLosesTrailingSlashesAndDefaultsToLoopbackInDe
     }
 }
 
+// The packaged configuration names the local backend over plain http: usable in development
+// builds, refused by release builds, which only talk https.
+TEST_F(ApiConfigurationTest, PackagedConfigurationNamesTheLocalBackend) {
+    const auto text = VelmoApiClient::LoadAppConfig();
+    ASSERT_TRUE(text);
+    const auto config = ParseRecord<ApiConfiguration>(*text);
+    ASSERT_TRUE(config);
+    EXPECT_EQ(config->apiBaseUrl, "http://127.0.0.1:5188");
+    auto packaged = MakeClient({}, text);
+    EXPECT_EQ(packaged->IsConfigured(), VelmoApiClient::AllowsDevelopmentTransport());
+    if (packaged->IsConfigured()) {
+        EXPECT_EQ(packaged->BaseUrl(), "http://127.0.0.1:5188");
+    }
+}
+
 TEST_F(ApiConfigurationTest, UnusableConfigurationReportsInvalidWithoutTouchingTheNetwork) {
     const char* configs[] = {
         "{not json",

@@ -103,7 +103,9 @@ TEST_F(EventSocketOnTheApiPortTest, AnExpiredTokenIsRefusedAndASignOutStopsReach
 TEST_F(EventSocketOnTheApiPortTest, AnUnauthenticatedUpgradeIsRefused) {
     SignInGuest();
     const auto endpoint = MatchEventStream::EventsEndpoint(client->BaseUrl(), MatchId, true);
-    const auto credentials = [] { return std::optional<StreamCredentials>(StreamCredentials{"someone", "forged"}); };
+    const auto credentials = [] {
+        return std::optional<StreamCredentials>(StreamCredentials{"someone", "forged"});
+    };
     EXPECT_THROW(MatchEventStream::ConnectMatchEvents(credentials, endpoint, "someone", 0, {},
                                                       std::chrono::steady_clock::now() + 5s),
                  std::exception);

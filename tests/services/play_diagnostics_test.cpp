@@ -35,7 +35,8 @@ protected:
         setup.screen = [] { return ScreenMetrics{2400, 1080, 420}; };
         setup.utcMilliseconds = [this] { return utcMs; };
         setup.processId = [] { return 4321; };
-        setup.previousExit = [this](std::int64_t start, std::int64_t end, std::int32_t pid) -> std::optional<std::string> {
+        setup.previousExit = [this](std::int64_t start, std::int64_t end,
+                                    std::int32_t pid) -> std::optional<std::string> {
             exitQueries.push_back({start, end, pid});
             return exitReason;
         };
@@ -74,7 +75,8 @@ protected:
     std::vector<std::string> PendingKinds() const {
         std::vector<std::string> kinds;
         if (diagnostics->Outbox())
-            for (const auto& record : *diagnostics->Outbox()->pending) kinds.push_back(record.kind.value_or(""));
+            for (const auto& record : *diagnostics->Outbox()->pending)
+                kinds.push_back(record.kind.value_or(""));
         return kinds;
     }
     std::size_t Posts() const { return server.CountRequests("POST", Route); }
@@ -176,7 +178,7 @@ TEST_F(PlayDiagnosticsTest, FortyEventsGoUpAsThirtyTwoThenEight) {
     diagnostics->SetConsent(true);
     Observe(39);
     EXPECT_FALSE(diagnostics->IsUploading());  // signed out
-    SignInGuest();                            // the next account adopts the events
+    SignInGuest();                             // the next account adopts the events
     EXPECT_EQ(diagnostics->Outbox()->owner, client->Account()->id);
     ASSERT_TRUE(FramesUntil([&] { return PendingKinds().empty(); }));
     EXPECT_EQ(BatchSizes(), (std::vector<std::size_t>{32, 8}));
@@ -274,7 +276,8 @@ TEST_F(PlayDiagnosticsTest, TheOutboxOutlivesARestartAndReportsThePreviousExit) 
     EXPECT_EQ(exitQueries[0].start, firstStart);
     EXPECT_EQ(exitQueries[0].end, utcMs);
     EXPECT_EQ(exitQueries[0].pid, 4321);
-    EXPECT_EQ(PendingKinds(), (std::vector<std::string>{"session", "intro_started", "low_memory", "session"}));
+    EXPECT_EQ(PendingKinds(),
+              (std::vector<std::string>{"session", "intro_started", "low_memory", "session"}));
     const auto& exit = (*diagnostics->Outbox()->pending)[2];
     EXPECT_EQ(exit.sessionId, firstSession);
     EXPECT_EQ(exit.unixTime, firstStart / 1000);
@@ -294,7 +297,7 @@ TEST(PlayDiagnosticsDeviceClass, ByShorterSideInDensityIndependentPixels) {
         const char* expected;
     };
     const Case cases[] = {
-        {{2400, 1080, 0}, "other"},    {{2400, 1080, -1}, "other"}, {{1920, 1200, 320}, "tablet"},
+        {{2400, 1080, 0}, "other"},    {{2400, 1080, -1}, "other"},  {{1920, 1200, 320}, "tablet"},
         {{1200, 1920, 320}, "tablet"}, {{1919, 1199, 320}, "phone"}, {{2400, 1080, 420}, "phone"},
     };
     for (const auto& c : cases)

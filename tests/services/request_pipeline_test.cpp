@@ -80,6 +80,38 @@ TEST_F(RequestPipeline, RefreshFailingWithoutUnauthorizedLetsEachRequestReportIt
     EXPECT_TRUE(client->HasAccessToken());
 }
 
+TEST_F(RequestPipeline, RefreshRepliesThatAreNotACompleteSessionOfTheSameAccountAreNotAdopted) {
+    const std::string other = "0f1e2d3c-4b5a-4978-8695-a4b3c2d1e0f9";
+    const std::string bodies[] = {
+        R"({"account":{"id":")" + other + R"("},"accessToken":"a","refreshToken":"r"})",
+        R"({"account":null,"accessToken":"a","refreshToken":"r"})",
+        R"({"account":{"id":"SAME"},"accessToken":"","refreshToken":"r"})",
+        R"({"account":{"id":"SAME"},"accessToken":"a"})",
+    };
+    SignInGuest();
+    const auto id = *client->Account()->id;
+    for (auto body : bodies) {
+        if (auto at = body.find("SAME"); at != std::string::npos) body.replace(at, 4, id);
+        const auto before = client->CurrentIdentity();
+        server.ExpireAccessTokens();
+        server.Script("POST", "/api/v1/auth/refresh", ScriptedReply{.body = body});
+        int accountChanges = 0;
+        ScopedSubscription<> changed(client->AccountChanged, [&] { ++accountChanges; });
+        MeResult first, second;
+        auto a = SendMe(first);
+        auto b = SendMe(second);
+        ASSERT_TRUE(RunUntil([&] { return a.IsDone() && b.IsDone(); })) << body;
+        EXPECT_EQ(ApiErrorKey(first.error), "api.request_failed") << body;
+        EXPECT_EQ(ApiErrorKey(second.error), "api.request_failed") << body;
+        EXPECT_EQ(accountChanges, 0) << body;
+        EXPECT_EQ(client->Account()->id, id) << body;
+        EXPECT_EQ(client->CurrentIdentity().accessToken, before.accessToken) << body;
+        auto stored = SecureSessionStore(storage).TryRead(client->SessionStorageScope());
+        ASSERT_TRUE(stored) << body;
+        EXPECT_NE(stored->find(before.accessToken), std::string::npos) << body;
+    }
+}
+
 TEST_F(RequestPipeline, UnauthorizedRefreshEndsTheSignInOnce) {
     SignInGuest();
     server.ExpireAccessTokens();

@@ -1,5 +1,7 @@
 // Support drafts in the secure store, and the binding that saves a form's typing.
 
+#include "services/support_draft_store.h"
+
 #include <gtest/gtest.h>
 
 #include "localisation/localized_label.h"
@@ -9,7 +11,6 @@
 #include "platform/secure_storage/memory_secure_storage.h"
 #include "services/secure_session_store.h"
 #include "services/support_draft_binding.h"
-#include "services/support_draft_store.h"
 
 namespace velmo {
 namespace {
@@ -69,9 +70,10 @@ TEST_F(SupportDraftStoreTest, DraftsAndTheirCommandIdsSurviveARestart) {
     draft->command = Command;
     store->Open(scope, "reply:empty");  // neither body nor command: kept in memory only
     ASSERT_TRUE(store->Save(scope));
-    EXPECT_EQ(Stored(),
-              "{\"drafts\":[{\"key\":\"new:bug:::\",\"body\":\"  The dice froze  \",\"pendingBody\":\"The dice "
-              "froze\",\"command\":\"0f8fad5b-d9cb-469f-a165-70867728950e\"}]}");
+    EXPECT_EQ(
+        Stored(),
+        "{\"drafts\":[{\"key\":\"new:bug:::\",\"body\":\"  The dice froze  \",\"pendingBody\":\"The dice "
+        "froze\",\"command\":\"0f8fad5b-d9cb-469f-a165-70867728950e\"}]}");
 
     store = Restart();
     auto restored = store->Open(scope, "new:bug:::");
@@ -142,7 +144,10 @@ TEST_F(SupportDraftStoreTest, ForgetDropsMemoryAndStorage) {
 
 TEST(SupportDraftTrim, TrimsAsciiAndUnicodeSpaceAtBothEnds) {
     EXPECT_EQ(SupportDraftStore::Trim(" \t\n text \r\n"), "text");
-    EXPECT_EQ(SupportDraftStore::Trim("\xC2\xA0\xE2\x80\x83" "a b" "\xE3\x80\x80"), "a b");
+    EXPECT_EQ(SupportDraftStore::Trim("\xC2\xA0\xE2\x80\x83"
+                                      "a b"
+                                      "\xE3\x80\x80"),
+              "a b");
     EXPECT_EQ(SupportDraftStore::Trim("\xD0\x96"), "\xD0\x96");
     EXPECT_EQ(SupportDraftStore::Trim("   "), "");
 }

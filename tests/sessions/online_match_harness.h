@@ -53,10 +53,9 @@ inline MatchStreamTiming QuickStreamTiming() {
 }
 
 struct OnlinePlayer {
-    // `streamOrigin` empty: the session has no live stream and fetches on the 2-second schedule.
-    OnlinePlayer(const std::string& appConfig, IPreferenceStore* sharedPreferences, std::string streamOrigin)
-        : preferences(sharedPreferences ? sharedPreferences : &ownPreferences),
-          streamOrigin(std::move(streamOrigin)) {
+    // Without `stream` the session has no live stream and fetches on the 2-second schedule.
+    OnlinePlayer(const std::string& appConfig, IPreferenceStore* sharedPreferences, bool stream)
+        : preferences(sharedPreferences ? sharedPreferences : &ownPreferences), stream(stream) {
         // The fake clock runs far ahead of real time (a tenth of a second a frame, frames a fraction
         // of a millisecond apart), so the client's time limits are stretched to match real latency.
         ApiTimeouts timeouts;
@@ -76,12 +75,12 @@ struct OnlinePlayer {
         host.reset();
         host = std::make_unique<platform::ComponentHost>(clock);
         OnlineEventFeedOpener opener;
-        if (streamOrigin.empty())
+        if (!stream)
             opener = [](const std::string&, std::int64_t) -> std::unique_ptr<OnlineEventFeed> {
                 throw std::runtime_error("no stream in this test");
             };
         else
-            opener = MatchEventStreamFeed::Opener(*client, streamOrigin, QuickStreamTiming());
+            opener = MatchEventStreamFeed::Opener(*client, {}, QuickStreamTiming());
         session = host->AddComponent(std::make_unique<OnlineMatchController>(
             OnlineMatchController::Services{.Clock = &clock,
                                             .Preferences = preferences,
@@ -101,7 +100,7 @@ struct OnlinePlayer {
     platform::MemorySecureStorage storage;
     MemoryPreferenceStore ownPreferences;
     IPreferenceStore* preferences;
-    std::string streamOrigin;
+    bool stream = false;
     NetworkReachability reachability = NetworkReachability::ViaLocalNetwork;
     std::unique_ptr<VelmoApiClient> client;
     std::unique_ptr<platform::ComponentHost> host;
@@ -112,6 +111,7 @@ class OnlineMatchFixture : public ::testing::Test {
 protected:
     void SetUp() override {
         backend::RegisterMatchRoutes(server, store);
+        server.AttachEventSocket(&hub);  // the event socket shares the API's port
         store.SetEventSink([this](const std::string& matchId, const std::string& message) {
             std::lock_guard hold(outboxGate);
             outbox.emplace_back(matchId, message);
@@ -121,14 +121,13 @@ protected:
 
     void TearDown() override {
         players.clear();
-        hub.Stop();
         server.Stop();  // before the store that its routes use goes away
+        hub.Stop();
     }
 
-    // Serves the event socket on a port of its own; players made after this follow the stream.
+    // Players made after this follow the event stream at the API origin.
     void StartStream() {
         hub.SetHeartbeatSeconds(0);
-        hub.Listen();
         streaming = true;
     }
 
@@ -150,9 +149,7 @@ protected:
     }
 
     OnlinePlayer* NewPlayer(IPreferenceStore* preferences = nullptr) {
-        players.push_back(std::make_unique<OnlinePlayer>(
-            AppConfig(), preferences,
-            streaming ? "http://127.0.0.1:" + std::to_string(hub.Port()) : std::string()));
+        players.push_back(std::make_unique<OnlinePlayer>(AppConfig(), preferences, streaming));
         auto* player = players.back().get();
         bool done = false;
         bool ok = false;

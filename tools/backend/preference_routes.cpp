@@ -10,8 +10,10 @@ PreferenceRoutes::PreferenceRoutes(TestBackend& backend) {
     backend.Route("GET", "/api/v1/me/preferences", [this, &backend](const HttpCall& call) {
         auto who = backend.Auth().Authenticate(call);
         if (!who.accountId) return who.failure;
-        if (const auto found = stored.find(*who.accountId); found != stored.end()) return HttpAnswer::Json(200, found->second);
-        if (const auto found = initial.find(*who.accountId); found != initial.end()) return HttpAnswer::Json(200, found->second);
+        if (const auto found = stored.find(*who.accountId); found != stored.end())
+            return HttpAnswer::Json(200, found->second);
+        if (const auto found = initial.find(*who.accountId); found != initial.end())
+            return HttpAnswer::Json(200, found->second);
         MetaPreferences defaults;
         defaults.soundEnabled = defaults.musicEnabled = defaults.hapticsEnabled = true;
         return HttpAnswer::Json(200, ToJson(defaults));

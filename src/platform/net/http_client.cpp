@@ -149,6 +149,11 @@ std::shared_ptr<HttpExchange> HttpClient::Start(HttpRequest request) {
 
     // No "Expect: 100-continue" round trip for larger bodies.
     t.headerList = curl_slist_append(t.headerList, "Expect:");
+    // curl would label any POST body (also the empty one) as a form; only the caller names a type.
+    const bool typed = std::any_of(request.headers.begin(), request.headers.end(), [](const auto& header) {
+        return EqualsIgnoreCase(header.first, "Content-Type");
+    });
+    if (!typed) t.headerList = curl_slist_append(t.headerList, "Content-Type:");
     for (const auto& [name, value] : request.headers) {
         // Header texts come from our own code, but a line break would start a new header.
         if (name.find_first_of("\r\n:") != std::string::npos ||

@@ -285,7 +285,7 @@ private:
     }
 
     asio::io_context io;
-    std::function<void()> currentCancel;  // only touched on the thread running `io`
+    std::function<void()> currentCancel;       // only touched on the thread running `io`
     std::shared_ptr<ssl::context> tlsContext;  // outlives the stream that uses it
     Ws ws;
     asio::steady_timer timer;

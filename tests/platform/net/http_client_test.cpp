@@ -63,6 +63,20 @@ TEST_F(HttpClientTest, SendsMethodHeadersAndBodyAndReadsTheReply) {
     EXPECT_EQ(log[0].path, "/echo/a%20b");
 }
 
+// A request without a body says nothing about a body's type: a POST without one must not claim to
+// carry a form.
+TEST_F(HttpClientTest, RequestsWithoutABodyCarryNoContentType) {
+    for (const char* method : {"POST", "PUT", "DELETE"}) {
+        server.Route(method, "/plain", [](const HttpCall&) { return HttpAnswer::Empty(204); });
+        auto response = Run({.method = method, .url = Url("/plain")});
+        EXPECT_EQ(response.status, 204) << method;
+    }
+    for (const auto& request : server.Requests()) {
+        EXPECT_FALSE(request.Header("Content-Type")) << request.method;
+        EXPECT_EQ(request.body, "") << request.method;
+    }
+}
+
 TEST_F(HttpClientTest, ErrorStatusKeepsBodyAndHeaders) {
     server.Script("GET", "/limited",
                   ScriptedReply{.status = 429, .problemCode = "slow", .retryAfterHeader = "30"});

@@ -2,8 +2,6 @@
 // certificate must name the host that was asked for. A certificate authority and a server
 // certificate for "localhost" are made fresh for the run; nothing secret is kept in the tree.
 
-#include "platform/net/web_socket.h"
-
 #include <gtest/gtest.h>
 #include <openssl/evp.h>
 #include <openssl/pem.h>
@@ -21,6 +19,8 @@
 #include <fstream>
 #include <memory>
 #include <thread>
+
+#include "platform/net/web_socket.h"
 
 namespace velmo::platform {
 namespace {
@@ -60,8 +60,8 @@ void AddExtension(X509* cert, X509* issuer, int nid, const char* value) {
     X509_EXTENSION_free(extension);
 }
 
-Cert MakeCertificate(EVP_PKEY* subjectKey, const char* commonName, X509* issuer, EVP_PKEY* issuerKey, bool authority,
-                     long serial) {
+Cert MakeCertificate(EVP_PKEY* subjectKey, const char* commonName, X509* issuer, EVP_PKEY* issuerKey,
+                     bool authority, long serial) {
     Cert cert(X509_new());
     X509_set_version(cert.get(), 2);
     ASN1_INTEGER_set(X509_get_serialNumber(cert.get()), serial);
@@ -69,8 +69,8 @@ Cert MakeCertificate(EVP_PKEY* subjectKey, const char* commonName, X509* issuer,
     X509_gmtime_adj(X509_getm_notAfter(cert.get()), 3600);
     X509_set_pubkey(cert.get(), subjectKey);
     X509_NAME* name = X509_get_subject_name(cert.get());
-    X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>(commonName), -1, -1,
-                               0);
+    X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>(commonName),
+                               -1, -1, 0);
     X509_set_issuer_name(cert.get(), issuer ? X509_get_subject_name(issuer) : name);
     X509* signer = issuer ? issuer : cert.get();
     if (authority) {
@@ -92,17 +92,21 @@ public:
     TlsServer() : context(ssl::context::tls_server), acceptor(io, {asio::ip::make_address("127.0.0.1"), 0}) {
         Key authorityKey(EVP_EC_gen("P-256"));
         Key serverKey(EVP_EC_gen("P-256"));
-        auto authority = MakeCertificate(authorityKey.get(), "Velmo Test Authority", nullptr, authorityKey.get(), true, 1);
-        auto server = MakeCertificate(serverKey.get(), "localhost", authority.get(), authorityKey.get(), false, 2);
+        auto authority =
+            MakeCertificate(authorityKey.get(), "Velmo Test Authority", nullptr, authorityKey.get(), true, 1);
+        auto server =
+            MakeCertificate(serverKey.get(), "localhost", authority.get(), authorityKey.get(), false, 2);
         const auto certPem = Pem([&](BIO* bio) { return PEM_write_bio_X509(bio, server.get()); });
         const auto keyPem = Pem([&](BIO* bio) {
             return PEM_write_bio_PrivateKey(bio, serverKey.get(), nullptr, nullptr, 0, nullptr, nullptr);
         });
         context.use_certificate(asio::buffer(certPem), ssl::context::pem);
         context.use_private_key(asio::buffer(keyPem), ssl::context::pem);
-        authorityFile = std::filesystem::temp_directory_path() /
-                        ("velmo-test-authority-" + std::to_string(::getpid()) + "-" + std::to_string(Port()) + ".pem");
-        std::ofstream(authorityFile) << Pem([&](BIO* bio) { return PEM_write_bio_X509(bio, authority.get()); });
+        authorityFile =
+            std::filesystem::temp_directory_path() /
+            ("velmo-test-authority-" + std::to_string(::getpid()) + "-" + std::to_string(Port()) + ".pem");
+        std::ofstream(authorityFile) << Pem(
+            [&](BIO* bio) { return PEM_write_bio_X509(bio, authority.get()); });
         Accept();
         thread = std::thread([this] { io.run(); });
     }
@@ -156,8 +160,8 @@ TEST(WebSocketTls, VerifiesThePeerChainAndTheHostName) {
     };
     const Case cases[] = {
         {"trusted authority, matching name", "wss://localhost:" + port + "/events", true, true},
-        {"trusted authority, the certificate does not name the address", "wss://127.0.0.1:" + port + "/events", true,
-         false},
+        {"trusted authority, the certificate does not name the address",
+         "wss://127.0.0.1:" + port + "/events", true, false},
         {"authority not trusted", "wss://localhost:" + port + "/events", false, false},
     };
     for (const auto& c : cases) {
