@@ -8,7 +8,7 @@
 #include "common/preference_store.h"
 #include "platform/core/clock.h"
 #include "platform/core/component_host.h"
-#include "platform/crypto/guid.h"
+#include "platform/core/guid.h"
 #include "services/previous_exit.h"
 #include "services/velmo_api_client.h"
 
@@ -83,7 +83,7 @@ void PlayDiagnostics::StartSession() {
         if (!kind.empty())
             Add(*local->lastSession, kind, local->lastStarted / 1000, local->lastVersion, local->lastClass);
     }
-    current = platform::crypto::NewGuid();
+    current = platform::Guid::NewV4().ToString();
     local->lastSession = current;
     local->lastStarted = now;
     local->pid = setup.processId();
@@ -107,7 +107,7 @@ void PlayDiagnostics::Add(const std::string& session, const std::string& kind, s
     if (pending.size() >= MaximumPending)
         pending.erase(pending.begin(), pending.begin() + (pending.size() - MaximumPending + 1));
     pending.push_back(Record{
-        .eventId = platform::crypto::NewGuid(),
+        .eventId = platform::Guid::NewV4().ToString(),
         .sessionId = session,
         .kind = kind,
         .version = version,

@@ -1,8 +1,8 @@
 #include "platform/core/guid.h"
 
-#include <openssl/rand.h>
-
 #include <stdexcept>
+
+#include "platform/crypto/secure_random.h"
 
 namespace velmo::platform {
 
@@ -37,8 +37,7 @@ std::optional<Guid> ParseDigits(std::string_view text, bool hyphenated) {
 
 Guid Guid::NewV4() {
     Bytes bytes{};
-    if (RAND_bytes(bytes.data(), static_cast<int>(bytes.size())) != 1)
-        throw std::runtime_error("The secure random source failed to produce a GUID.");
+    platform::crypto::FillRandom(bytes);  // raises CryptoError, a std::runtime_error, on failure
     bytes[6] = static_cast<std::uint8_t>((bytes[6] & 0x0F) | 0x40);  // version 4
     bytes[8] = static_cast<std::uint8_t>((bytes[8] & 0x3F) | 0x80);  // RFC 4122 variant
     return Guid(bytes);
