@@ -9,8 +9,10 @@ namespace velmo {
 bool PersonalDataClipboard::TryCopy(std::string_view text) {
     if (text.empty() || !device) return false;
     try {
-        device->SetClipboardText(std::string(text));
-        return true;
+        const std::string value(text);
+        device->SetClipboardText(value);
+        // The device's write answers nothing; what the clipboard holds afterwards is its answer.
+        return device->ClipboardText() == value;
     } catch (...) {
         return false;
     }

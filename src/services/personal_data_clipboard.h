@@ -16,7 +16,8 @@ public:
     // `device` may be null: no device to copy to (the Android activity is gone).
     explicit PersonalDataClipboard(platform::IDevice* device) : device(device) {}
 
-    // False at once for an empty text, false without a device or when the copy fails.
+    // False at once for an empty text, false without a device or when the clipboard did not take
+    // the text.
     bool TryCopy(std::string_view text);
 
 private:

@@ -12,7 +12,7 @@ namespace velmo {
 
 class LocalizedTextLabel final : public platform::ui2d::TextLabel, public ILocalizedTextTarget {
 public:
-    void SetText(std::string_view text) override { TextLabel::SetText(text); }
+    void SetText(std::string_view text) override;
 
 protected:
     void OnEnable() override;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
 #include "platform/core/component_host.h"
 #include "platform/core/fake_clock.h"
@@ -119,6 +120,7 @@ TEST_F(DemandRenderingTest, RequestsWithoutAnEnabledPacerDoNothingAndDisablingLe
 struct ActivityCase {
     const char* name;
     void (*apply)(FakePacingPlatform&);
+    double seconds;  // of full rate from this frame
 };
 
 TEST_F(DemandRenderingTest, InputKeepsDrawingAtFullRate) {
@@ -129,28 +131,33 @@ TEST_F(DemandRenderingTest, InputKeepsDrawingAtFullRate) {
              e.Kind = InputKind::FingerDown;
              e.Finger = 7;
              p.Frame.Apply(e);
-         }},
+         },
+         0.35},
         {"key down",
          [](FakePacingPlatform& p) {
              InputEvent e;
              e.Kind = InputKind::KeyDown;
              p.Frame.Apply(e);
-         }},
+         },
+         0.35},
         {"wheel",
          [](FakePacingPlatform& p) {
              InputEvent e;
              e.Kind = InputKind::Wheel;
              p.Frame.Apply(e);
-         }},
+         },
+         0.35},
         {"pointer moved",
          [](FakePacingPlatform& p) {
              InputEvent e;
              e.Kind = InputKind::PointerHover;
              e.X = 100 + static_cast<float>(p.Writes);
              p.Frame.Apply(e);
-         }},
-        {"keyboard shown", [](FakePacingPlatform& p) { p.Keyboard = true; }},
-        {"safe area moved", [](FakePacingPlatform& p) { p.Safe.X += 10; }},
+         },
+         0.35},
+        {"keyboard shown", [](FakePacingPlatform& p) { p.Keyboard = true; }, 0.35},
+        {"safe area moved", [](FakePacingPlatform& p) { p.Safe.X += 10; }, 0.75},
+        {"screen rotated", [](FakePacingPlatform& p) { std::swap(p.Width, p.Height); }, 0.75},
     };
     for (const auto& c : cases) {
         FakePacingPlatform fresh;
@@ -166,6 +173,8 @@ TEST_F(DemandRenderingTest, InputKeepsDrawingAtFullRate) {
         c.apply(fresh);
         freshHost.Step();
         EXPECT_EQ(fresh.Interval, 1) << c.name;
+        const auto* pacer = freshHost.FindComponent<DemandRendering>().Get();
+        EXPECT_NEAR(pacer->ActiveUntil(), freshClock.RealtimeSinceStartup() + c.seconds, 1e-6) << c.name;
     }
 }
 

@@ -31,6 +31,20 @@ TEST_F(LocalizedTextLabelTest, FollowsTheLanguageWhileEnabledAndCatchesUpWhenEna
     EXPECT_EQ(label.Text(), "Назад");
 }
 
+TEST_F(LocalizedTextLabelTest, ALabelBoundWhileSwitchedOffWaitsUntilItIsSwitchedOn) {
+    auto& node = canvas.Root().CreateChild("Hidden");
+    node.SetActive(false);
+    auto& label = node.AddComponent<LocalizedTextLabel>();
+    L::Set(label, L::T("common.back"));
+    EXPECT_EQ(label.Text(), "Назад");  // shown once by the binding itself
+    GameLocale::Initialize(UiLanguage::English, nullptr, true);
+    EXPECT_EQ(label.Text(), "Назад");  // not listening while off
+    node.SetActive(true);
+    EXPECT_EQ(label.Text(), "Back");
+    GameLocale::Initialize(UiLanguage::Russian, nullptr, true);
+    EXPECT_EQ(label.Text(), "Назад");
+}
+
 TEST_F(LocalizedTextLabelTest, BoundTextIsNeverReadAsMarkup) {
     auto& label = canvas.Root().CreateChild("Name").AddComponent<LocalizedTextLabel>();
     label.SetRichText(true);
