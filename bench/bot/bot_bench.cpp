@@ -11,41 +11,21 @@
 #include <optional>
 #include <vector>
 
+#include "rules/bot_test_games.h"
 #include "rules/heuristic_bot.h"
 #include "rules/rules_engine.h"
 
 namespace velmo {
 namespace {
 
-struct Sample {
-    GameStatePtr State;
-    Dice Roll;
-};
-
-class FixedDice {
-public:
-    explicit FixedDice(std::uint64_t seed) : state(seed) {}
-    Dice Next(bool opening) {
-        while (true) {
-            const Dice dice(Die(), Die());
-            if (!opening || !dice.IsDouble()) return dice;
-        }
-    }
-
-private:
-    int Die() {
-        state = state * 6364136223846793005ull + 1442695040888963407ull;
-        return static_cast<int>((state >> 33) % 6) + 1;
-    }
-    std::uint64_t state;
-};
+using Sample = testing::BotPosition;
 
 // Positions from turn 8 to turn 60 of expert-against-intermediate games with a fixed dice sequence,
 // one every third turn: the contact phase, where the searches are widest.
 const std::vector<Sample>& Corpus() {
     static const std::vector<Sample> corpus = [] {
         std::vector<Sample> samples;
-        FixedDice dice(2026);
+        testing::FixedDice dice(2026);
         for (int game = 0; game < 6; ++game) {
             GameStatePtr state = GameState::CreateInitial(game % 2 == 0 ? Player::White : Player::Black);
             for (int ply = 0; !state->IsFinished() && ply < 400; ++ply) {

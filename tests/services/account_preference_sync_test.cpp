@@ -81,18 +81,10 @@ protected:
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     bool FramesUntil(const std::function<bool()>& done) {
-        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > limit) return false;
-            Frame();
-        }
-        return true;
+        return ApiClientFixture::FramesUntil([this] { Frame(); }, done);
     }
     // Frames covering `seconds` of the fake real-time clock.
-    void FramesFor(double seconds) {
-        const double until = clock.RealtimeSinceStartup() + seconds;
-        while (clock.RealtimeSinceStartup() < until) Frame();
-    }
+    void FramesFor(double seconds) { ApiClientFixture::FramesFor(seconds, [this] { Frame(); }); }
 
     std::string Id() const { return *client->Account()->id; }
     std::string StatusKey() const { return std::string(sync->Status().Key()); }

@@ -42,17 +42,31 @@ protected:
         });
     }
 
-    // Runs frames until `done` holds (at most five seconds of real time). Returns whether it did.
-    bool RunUntil(const std::function<bool()>& done, VelmoApiClient* which = nullptr) {
-        auto& c = which ? *which : *client;
+    // Runs `frame` until `done` holds (at most five seconds of real time). Returns whether it did.
+    static bool FramesUntil(const std::function<void()>& frame, const std::function<bool()>& done) {
         const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(5);
         while (!done()) {
             if (std::chrono::steady_clock::now() > limit) return false;
-            c.Update();
-            clock.Advance(frameStep);
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            frame();
         }
         return true;
+    }
+    // Runs `frame` until the fake real-time clock has moved on by `seconds`.
+    void FramesFor(double seconds, const std::function<void()>& frame) {
+        const double until = clock.RealtimeSinceStartup() + seconds;
+        while (clock.RealtimeSinceStartup() < until) frame();
+    }
+
+    // Runs client frames until `done` holds (at most five seconds of real time). Returns whether it did.
+    bool RunUntil(const std::function<bool()>& done, VelmoApiClient* which = nullptr) {
+        auto& c = which ? *which : *client;
+        return FramesUntil(
+            [&] {
+                c.Update();
+                clock.Advance(frameStep);
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            },
+            done);
     }
     // Runs frames for a stretch of real time.
     void RunFor(double realSeconds) {

@@ -60,17 +60,9 @@ protected:
         std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
     bool FramesUntil(const std::function<bool()>& done) {
-        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > limit) return false;
-            Frame();
-        }
-        return true;
+        return ApiClientFixture::FramesUntil([this] { Frame(); }, done);
     }
-    void FramesFor(double seconds) {
-        const double until = clock.RealtimeSinceStartup() + seconds;
-        while (clock.RealtimeSinceStartup() < until) Frame();
-    }
+    void FramesFor(double seconds) { ApiClientFixture::FramesFor(seconds, [this] { Frame(); }); }
 
     std::vector<std::string> PendingKinds() const {
         std::vector<std::string> kinds;
