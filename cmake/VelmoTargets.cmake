@@ -55,6 +55,8 @@ function(velmo_test name)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tests)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gtest_main GTest::gmock)
   velmo_target_settings(${name})
+  # Named by the tests that find the fetched assets missing (tests/support/interface_fonts.h).
+  target_compile_definitions(${name} PRIVATE VELMO_FETCH_COMMAND="${VELMO_FETCH_COMMAND}")
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS "${ARG_LABELS}")
 endfunction()
 

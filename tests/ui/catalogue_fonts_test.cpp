@@ -9,6 +9,7 @@
 #include "platform/fonts/font_library.h"
 #include "platform/fonts/text_layout.h"
 #include "platform/fonts/utf8.h"
+#include "support/interface_fonts.h"
 
 namespace velmo {
 namespace {
@@ -17,6 +18,7 @@ using platform::FontFamily;
 using platform::FontLibrary;
 
 TEST(CatalogueFontsTest, EveryCatalogueCharacterHasAGlyphInEveryInterfaceFace) {
+    if (auto missing = testing::MissingInterfaceFonts(FontLibrary::Shared())) GTEST_FAIL() << *missing;
     struct Face {
         FontFamily family;
         int weight;
@@ -24,7 +26,7 @@ TEST(CatalogueFontsTest, EveryCatalogueCharacterHasAGlyphInEveryInterfaceFace) {
     for (const Face face : {Face{FontFamily::GolosText, 400}, Face{FontFamily::GolosText, 500},
                             Face{FontFamily::GolosText, 600}, Face{FontFamily::Unbounded, 600}}) {
         const platform::FontFace* font = FontLibrary::Shared().Get(face.family, face.weight);
-        ASSERT_NE(font, nullptr) << "fonts missing: run scripts/setup.sh";
+        ASSERT_NE(font, nullptr);
         std::set<char32_t> missing;
         for (const auto& record : UiCatalog::Records()) {
             for (const std::string* text : {&record.Entry.Russian(), &record.Entry.English()}) {

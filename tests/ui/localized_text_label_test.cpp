@@ -6,6 +6,7 @@
 #include "localisation/game_locale.h"
 #include "localisation/l.h"
 #include "platform/ui2d/canvas.h"
+#include "support/interface_fonts.h"
 
 namespace velmo {
 namespace {
@@ -46,6 +47,7 @@ TEST_F(LocalizedTextLabelTest, ALabelBoundWhileSwitchedOffWaitsUntilItIsSwitched
 }
 
 TEST_F(LocalizedTextLabelTest, BoundTextIsNeverReadAsMarkup) {
+    if (auto missing = testing::MissingInterfaceFonts(platform::FontLibrary::Shared())) GTEST_FAIL() << *missing;
     auto& label = canvas.Root().CreateChild("Name").AddComponent<LocalizedTextLabel>();
     label.SetRichText(true);
     L::Set(label, L::Raw("<mspace=1em>Игрок</mspace>"));

@@ -7,6 +7,7 @@
 #include "platform/fonts/font_library.h"
 #include "platform/fonts/glyph_atlas.h"
 #include "platform/fonts/utf8.h"
+#include "support/interface_fonts.h"
 
 namespace velmo::platform {
 namespace {
@@ -14,10 +15,10 @@ namespace {
 class TextLayoutTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        if (auto missing = testing::MissingInterfaceFonts(FontLibrary::Shared())) GTEST_FAIL() << *missing;
         body = FontLibrary::Shared().Get(FontFamily::GolosText, 400);
         heading = FontLibrary::Shared().Get(FontFamily::Unbounded, 600);
-        ASSERT_NE(body, nullptr) << "interface fonts missing in " << FontLibrary::DefaultFolder()
-                                 << ": run scripts/setup.sh";
+        ASSERT_NE(body, nullptr);
         ASSERT_NE(heading, nullptr);
     }
     ShapedText Shape(std::string_view text, bool markup = false, bool kerning = true,

@@ -16,6 +16,7 @@
 #include "platform/ui2d/scroll_view.h"
 #include "platform/ui2d/text_label.h"
 #include "platform/window/desktop_window.h"
+#include "support/interface_fonts.h"
 
 namespace velmo::platform {
 namespace {
@@ -40,8 +41,7 @@ protected:
         // No skip: a machine that cannot make the context must fail here, loudly.
         ASSERT_NE(window, nullptr) << error;
         ASSERT_TRUE(renderer.Initialize(error)) << error;
-        ASSERT_NE(FontLibrary::Shared().Get("GolosText-400"), nullptr)
-            << "fonts missing: run scripts/setup.sh";
+        if (auto missing = velmo::testing::MissingInterfaceFonts(FontLibrary::Shared())) GTEST_FAIL() << *missing;
         canvas.SetScreenSize(window->PixelWidth(), window->PixelHeight());
     }
 

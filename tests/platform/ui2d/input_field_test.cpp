@@ -6,6 +6,7 @@
 
 #include "platform/fonts/font_library.h"
 #include "platform/ui2d/text_label.h"
+#include "support/interface_fonts.h"
 #include "ui2d_test_support.h"
 
 namespace velmo::platform::ui2d {
@@ -19,8 +20,7 @@ using testing::Typed;
 class InputFieldTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_NE(FontLibrary::Shared().Get("GolosText-400"), nullptr)
-            << "fonts missing: run scripts/setup.sh";
+        if (auto missing = velmo::testing::MissingInterfaceFonts(FontLibrary::Shared())) GTEST_FAIL() << *missing;
         canvas.SetScreenSize(960, 540);
         canvas.ClipboardGet = [this] { return clipboard; };
         canvas.ClipboardSet = [this](const std::string& text) { clipboard = text; };

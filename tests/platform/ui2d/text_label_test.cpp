@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/fonts/font_library.h"
+#include "support/interface_fonts.h"
 #include "ui2d_test_support.h"
 
 namespace velmo::platform::ui2d {
@@ -15,8 +16,7 @@ using testing::Box;
 class TextLabelTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_NE(FontLibrary::Shared().Get("GolosText-400"), nullptr)
-            << "fonts missing: run scripts/setup.sh";
+        if (auto missing = velmo::testing::MissingInterfaceFonts(FontLibrary::Shared())) GTEST_FAIL() << *missing;
         canvas.SetScreenSize(1920, 1080);
     }
     TextLabel& Make(const std::string& text, float w, float h, float size = 24) {
