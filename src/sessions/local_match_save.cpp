@@ -11,6 +11,7 @@
 #include "common/errors.h"
 #include "common/log.h"
 #include "localisation/l.h"
+#include "rules/invalid_move_exception.h"
 #include "rules/rules_engine.h"
 #include "sessions/local_match_controller.h"
 #include "sessions/match_view_data.h"
@@ -31,12 +32,37 @@ BotDifficulty ClampDifficulty(int value) {
     return static_cast<BotDifficulty>(std::clamp(value, 0, 2));
 }
 
+// No real game comes near this many turns a side. A count above it is a damaged file, and it would
+// leave too little room below the 32-bit turn total to play the game to its end.
+constexpr int MaxSavedTurns = 1'000'000;
+
 GameStatePtr PositionOf(const TrainingSaveRecord& record) {
     if (!record.Points) throw ArgumentNullError("points");
+    if (record.WhiteTurns > MaxSavedTurns) throw ArgumentOutOfRangeError("whiteTurns");
+    if (record.BlackTurns > MaxSavedTurns) throw ArgumentOutOfRangeError("blackTurns");
     return GameState::CreatePosition(std::span<const std::int32_t>(*record.Points), record.WhiteOff,
                                      record.BlackOff, static_cast<Player>(record.ToMove),
                                      static_cast<Player>(record.FirstPlayer), record.WhiteTurns,
                                      record.BlackTurns);
+}
+
+// What a save must hold to be resumed: a position, its dice and drafted steps that are each valid.
+// The resume, the home-screen summary and the preview all read a save through this one check, so a
+// game offered to continue always resumes.
+struct CheckedSave {
+    GameStatePtr position;
+    velmo::Dice roll;
+    std::vector<CheckerMove> draft;
+};
+
+CheckedSave CheckSave(const TrainingSaveRecord& record) {
+    CheckedSave save;
+    save.position = PositionOf(record);
+    save.roll = velmo::Dice(record.FirstDie, record.SecondDie);
+    if (save.position->Ply() == 0 && save.roll.IsDouble())
+        throw InvalidMoveException(InvalidMoveException::OpeningDoubleMessage);
+    for (const auto& step : record.Draft) save.draft.emplace_back(step.From, step.To, step.Die);
+    return save;
 }
 
 }  // namespace
@@ -113,10 +139,11 @@ bool LocalMatchController::LoadRecord(const TrainingSaveRecord& record) {
     TurnListPtr turns;
     std::vector<CheckerMove> draft;
     try {
-        position = PositionOf(record);
-        roll = velmo::Dice(record.FirstDie, record.SecondDie);
+        auto save = CheckSave(record);
+        position = std::move(save.position);
+        roll = save.roll;
+        draft = std::move(save.draft);
         turns = RulesEngine::GetLegalTurns(position, roll);
-        for (const auto& step : record.Draft) draft.emplace_back(step.From, step.To, step.Die);
     } catch (const std::exception& error) {
         Log::Warning("Training save could not be restored: " + TypeName(error));
         return false;
@@ -195,9 +222,7 @@ std::optional<LocalGameSummary> LocalMatchController::SavedGameSummary() const {
     }
     if (record.Version != 1) return LocalGameSummary::Unreadable();
     try {
-        auto position = PositionOf(record);
-        velmo::Dice roll(record.FirstDie, record.SecondDie);
-        (void)roll;
+        auto position = CheckSave(record).position;
         return LocalGameSummary::From(*position, ClampDifficulty(record.Difficulty), record.Hotseat,
                                       static_cast<int>(record.Draft.size()));
     } catch (const std::exception&) {
@@ -224,12 +249,9 @@ bool LocalMatchController::TryGetSavedPreview(BoardSnapshot& preview) const {
     TrainingSaveRecord record;
     if (ReadRecord(record) != ReadOutcome::Read || record.Version != 1) return false;
     try {
-        auto position = PositionOf(record);
-        velmo::Dice roll(record.FirstDie, record.SecondDie);
+        auto [position, roll, draft] = CheckSave(record);
         if (position->Result()) return false;
         auto turns = RulesEngine::GetLegalTurns(position, roll);
-        std::vector<CheckerMove> draft;
-        for (const auto& step : record.Draft) draft.emplace_back(step.From, step.To, step.Die);
         if (std::none_of(turns->begin(), turns->end(), [&](const TurnMove& turn) {
                 return TurnDraftOptions::StartsWith(turn.Steps(), draft);
             }))
