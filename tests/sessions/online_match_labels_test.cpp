@@ -5,10 +5,10 @@
 
 #include <thread>
 
+#include "common/iso8601.h"
 #include "localisation/game_locale.h"
 #include "localisation/l.h"
 #include "online_match_harness.h"
-#include "platform/core/iso8601.h"
 
 namespace velmo::testing {
 namespace {
@@ -41,17 +41,15 @@ TEST_F(OnlineMatchLabels, TheClockOfTheSideToMoveRunsFromTheDeadlineAgainstTheSe
     ASSERT_TRUE(RunUntilOwnTurn(*player));
     const std::int64_t serverNow = platform::FakeClock::DefaultUtcStartUnixMs;
     server.Script("GET", Path("/snapshot"),
-                  backend::ScriptedReply{
-                      .body = TamperedSnapshot(matchId,
-                                               [&](MatchReply& reply) {
-                                                   reply.serverTime =
-                                                       platform::Iso8601::FormatRoundTrip(serverNow);
-                                                   reply.deadline =
-                                                       platform::Iso8601::FormatRoundTrip(serverNow + 42500);
-                                                   reply.whiteRemainingMs = 90000;
-                                                   reply.blackRemainingMs = 61000;
-                                               }),
-                      .times = -1});
+                  backend::ScriptedReply{.body = TamperedSnapshot(
+                                             matchId,
+                                             [&](MatchReply& reply) {
+                                                 reply.serverTime = Iso8601::FormatRoundTrip(serverNow);
+                                                 reply.deadline = Iso8601::FormatRoundTrip(serverNow + 42500);
+                                                 reply.whiteRemainingMs = 90000;
+                                                 reply.blackRemainingMs = 61000;
+                                             }),
+                                         .times = -1});
     player->Session().ResumeConnection();
     const auto fetched = server.CountRequests("GET", Path("/snapshot"));
     ASSERT_TRUE(RunUntil(
