@@ -49,7 +49,8 @@ bool IsBase64Character(char c) {
 
 // The DER bytes of a PEM public key. Like OpenSSL's PEM reader, exactly one block is accepted: the
 // begin marker on a line of its own, one or more lines of base64, the end marker on a line of its
-// own, with nothing but white space around the block or at line ends. None for anything else
+// own, with nothing but white space around the block or at line ends (and one blank line allowed
+// after the begin marker). None for anything else
 // (bare base64, markers swapped, repeated or on one line with the body, too long, not base64).
 std::optional<FairDice::Bytes> PemToDer(std::string_view pem) {
     if (pem.empty() || pem.size() > FairDice::MaxPemLength) return std::nullopt;
@@ -67,8 +68,12 @@ std::optional<FairDice::Bytes> PemToDer(std::string_view pem) {
     while (first < last && lines[first].empty()) ++first;
     while (last > first && lines[last - 1].empty()) --last;
     if (last - first < 3 || lines[first] != kPemBegin || lines[last - 1] != kPemEnd) return std::nullopt;
+    // One blank line may follow the begin marker: OpenSSL reads it as the end of an empty header.
+    std::size_t bodyFirst = first + 1;
+    if (lines[bodyFirst].empty()) ++bodyFirst;
+    if (bodyFirst + 1 >= last) return std::nullopt;
     std::string body;
-    for (std::size_t i = first + 1; i + 1 < last; ++i) {
+    for (std::size_t i = bodyFirst; i + 1 < last; ++i) {
         if (lines[i].empty() || !std::all_of(lines[i].begin(), lines[i].end(), IsBase64Character))
             return std::nullopt;
         body += lines[i];

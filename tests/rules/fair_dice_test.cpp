@@ -377,6 +377,9 @@ TEST_F(SignedMatchTest, OnlyExactlyOneWellFormedPemBlockIsAKey) {
     } cases[] = {
         {"as issued", pem, true},
         {"blank lines and trailing spaces around", "\n\n" + begin + "  \n" + body + "\t\n" + end + " \n\n", true},
+        {"a blank line after the begin marker", begin + "\n\n" + body + "\n" + end + "\n", true},
+        {"two blank lines after the begin marker", begin + "\n\n\n" + body + "\n" + end + "\n", false},
+        {"only markers", begin + "\n\n" + end + "\n", false},
         {"body on one long line", begin + "\n" + oneLineBody + "\n" + end, true},
         {"bare base64", body, false},
         {"bare base64 on one line", oneLineBody, false},
