@@ -43,8 +43,8 @@ bool IsTrimmedSpace(char c) {
 }
 
 bool IsBase64Character(char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' || c == '/' ||
-           c == '=';
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' ||
+           c == '/' || c == '=';
 }
 
 // The DER bytes of a PEM public key. Like OpenSSL's PEM reader, exactly one block is accepted: the

@@ -376,7 +376,8 @@ TEST_F(SignedMatchTest, OnlyExactlyOneWellFormedPemBlockIsAKey) {
         bool key;
     } cases[] = {
         {"as issued", pem, true},
-        {"blank lines and trailing spaces around", "\n\n" + begin + "  \n" + body + "\t\n" + end + " \n\n", true},
+        {"blank lines and trailing spaces around", "\n\n" + begin + "  \n" + body + "\t\n" + end + " \n\n",
+         true},
         {"a blank line after the begin marker", begin + "\n\n" + body + "\n" + end + "\n", true},
         {"two blank lines after the begin marker", begin + "\n\n\n" + body + "\n" + end + "\n", false},
         {"only markers", begin + "\n\n" + end + "\n", false},
@@ -391,18 +392,20 @@ TEST_F(SignedMatchTest, OnlyExactlyOneWellFormedPemBlockIsAKey) {
         {"two blocks", pem + pem, false},
         {"all on one line", begin + oneLineBody + end, false},
         {"markers and body on one line with spaces", begin + " " + oneLineBody + " " + end, false},
-        {"marker inside the body", begin + "\n" + oneLineBody.substr(0, 20) + end + oneLineBody.substr(20) + "\n" + end,
-         false},
+        {"marker inside the body",
+         begin + "\n" + oneLineBody.substr(0, 20) + end + oneLineBody.substr(20) + "\n" + end, false},
         {"text before the block", "key:\n" + pem, false},
         {"text after the block", pem + "more\n", false},
-        {"blank line inside the body", begin + "\n" + body.substr(0, 64) + "\n\n" + body.substr(65) + "\n" + end, false},
+        {"blank line inside the body",
+         begin + "\n" + body.substr(0, 64) + "\n\n" + body.substr(65) + "\n" + end, false},
         {"indented body", begin + "\n " + body + "\n" + end, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(FairDice::PublicKeyId(c.text), c.key ? std::optional<std::string>(id) : std::nullopt);
         EXPECT_EQ(FairDice::IsP256PublicKey(c.text), c.key);
-        EXPECT_EQ(FairDice::Verify(c.text, id, FairDice::CommitmentPayload(proof), proof.CommitmentSignature), c.key);
+        EXPECT_EQ(FairDice::Verify(c.text, id, FairDice::CommitmentPayload(proof), proof.CommitmentSignature),
+                  c.key);
     }
 }
 

@@ -81,7 +81,8 @@ TEST_F(OnlineMatchLabels, ClocksFarBeyondAnyRealMatchShowTheFullestClockNotGarba
     server.Script("GET", Path("/snapshot"),
                   backend::ScriptedReply{.body = TamperedSnapshot(matchId,
                                                                   [&](MatchReply& reply) {
-                                                                      reply.serverTime = "2026-12-27T15:00:00Z";
+                                                                      reply.serverTime =
+                                                                          "2026-12-27T15:00:00Z";
                                                                       reply.deadline = "2100-01-01T00:00:00Z";
                                                                       reply.whiteRemainingMs = 2147483648000;
                                                                       reply.blackRemainingMs = 2147483648000;
