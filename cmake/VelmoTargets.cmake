@@ -38,9 +38,17 @@ function(velmo_target_settings target)
 endfunction()
 
 # velmo_library(NAME SOURCES ... [DEPS ...]) makes the static library velmo_NAME with src/ as its
-# public include root.
+# public include root. Under src/ there is one library a folder, named after the folder's path:
+# src/platform/ui2d is velmo_platform_ui2d.
 function(velmo_library name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR}/src ${CMAKE_CURRENT_SOURCE_DIR})
+  if(NOT folder MATCHES "^\\.\\.")
+    string(REPLACE "/" "_" expected "${folder}")
+    if(NOT name STREQUAL expected)
+      message(FATAL_ERROR "The library of src/${folder} is velmo_${expected}, not velmo_${name}")
+    endif()
+  endif()
   add_library(velmo_${name} STATIC ${ARG_SOURCES})
   target_include_directories(velmo_${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
   target_link_libraries(velmo_${name} PUBLIC ${ARG_DEPS})

@@ -12,6 +12,7 @@
 #include "platform/ui2d/canvas.h"
 #include "platform/ui2d/graphic.h"
 #include "platform/ui2d/text_label.h"
+#include "support/interface_fonts.h"
 
 namespace {
 
@@ -45,7 +46,7 @@ protected:
 };
 
 struct Screen {
-    Canvas canvas;
+    Canvas canvas{velmo::testing::InterfaceFonts()};
     std::vector<TextLabel*> labels;
     std::vector<Disc*> shapes;
 
@@ -75,7 +76,7 @@ struct Screen {
 };
 
 void LayoutAndMeshes(benchmark::State& state) {
-    if (!FontLibrary::Shared().Get("GolosText-400")) {
+    if (!velmo::testing::InterfaceFonts().Get("GolosText-400")) {
         state.SkipWithError("interface fonts missing: run scripts/setup.sh");
         return;
     }
@@ -97,7 +98,7 @@ void LayoutAndMeshes(benchmark::State& state) {
 BENCHMARK(LayoutAndMeshes)->Unit(benchmark::kMicrosecond);
 
 void StillFrame(benchmark::State& state) {
-    if (!FontLibrary::Shared().Get("GolosText-400")) {
+    if (!velmo::testing::InterfaceFonts().Get("GolosText-400")) {
         state.SkipWithError("interface fonts missing: run scripts/setup.sh");
         return;
     }
@@ -110,8 +111,8 @@ void StillFrame(benchmark::State& state) {
 BENCHMARK(StillFrame)->Unit(benchmark::kMicrosecond);
 
 void MeasureCatalogue(benchmark::State& state) {
-    const FontFace* body = FontLibrary::Shared().Get("GolosText-400");
-    const FontFace* heading = FontLibrary::Shared().Get("Unbounded-600");
+    const FontFace* body = velmo::testing::InterfaceFonts().Get("GolosText-400");
+    const FontFace* heading = velmo::testing::InterfaceFonts().Get("Unbounded-600");
     if (!body || !heading) {
         state.SkipWithError("interface fonts missing: run scripts/setup.sh");
         return;

@@ -1,10 +1,10 @@
 #include "localisation/l.h"
 
 #include "common/errors.h"
+#include "common/iso8601.h"
 #include "localisation/localized_label.h"
 #include "localisation/localized_text_target.h"
 #include "localisation/ui_culture.h"
-#include "platform/core/iso8601.h"
 
 namespace velmo {
 
@@ -27,7 +27,7 @@ UiText L::TArgs(std::string_view key, std::span<const UiTextArgument> arguments)
 }
 
 UiText L::Date(std::string_view isoTimestamp) {
-    const auto instant = platform::Iso8601::TryParseUnixMs(isoTimestamp);
+    const auto instant = Iso8601::TryParseUnixMs(isoTimestamp);
     if (!instant) return L::T("common.date_unavailable");
     return DateFromUnixMilliseconds(*instant);
 }

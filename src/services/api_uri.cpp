@@ -38,7 +38,8 @@ bool IsIpv4Address(std::string_view text) {
     while (true) {
         const auto dot = text.find('.');
         const auto part = text.substr(0, dot);
-        if (part.empty() || part.size() > 3 || part.find_first_not_of("0123456789") != std::string_view::npos ||
+        if (part.empty() || part.size() > 3 ||
+            part.find_first_not_of("0123456789") != std::string_view::npos ||
             (part.size() > 1 && part.front() == '0'))
             return false;
         int value = 0;
@@ -61,7 +62,8 @@ int Ipv6Groups(std::string_view text, bool last) {
         const auto group = text.substr(0, colon);
         if (colon == std::string_view::npos && last && group.find('.') != std::string_view::npos)
             return IsIpv4Address(group) ? groups + 2 : -1;
-        if (group.empty() || group.size() > 4 || !std::all_of(group.begin(), group.end(), IsHexDigit)) return -1;
+        if (group.empty() || group.size() > 4 || !std::all_of(group.begin(), group.end(), IsHexDigit))
+            return -1;
         ++groups;
         if (colon == std::string_view::npos) return groups;
         text.remove_prefix(colon + 1);
@@ -80,7 +82,8 @@ bool IsIpv6Address(std::string_view text) {
 
 bool IsWellFormedHost(std::string_view host) {
     if (host.empty()) return false;
-    if (host.front() == '[') return host.size() > 2 && host.back() == ']' && IsIpv6Address(host.substr(1, host.size() - 2));
+    if (host.front() == '[')
+        return host.size() > 2 && host.back() == ']' && IsIpv6Address(host.substr(1, host.size() - 2));
     for (std::size_t i = 0; i < host.size(); ++i) {
         const auto c = static_cast<unsigned char>(host[i]);
         if (IsAsciiAlnum(c) || c == '-' || c == '.' || c == '_' || c == '~') continue;

@@ -35,8 +35,9 @@ double OnlineMatchController::Now() const {
     return services.Clock->RealtimeSinceStartup();
 }
 
-NetworkReachability OnlineMatchController::ReadReachability() const {
-    return services.Reachability ? services.Reachability() : NetworkReachability::ViaLocalNetwork;
+platform::NetworkReachability OnlineMatchController::ReadReachability() const {
+    return services.Reachability ? services.Reachability()
+                                 : platform::NetworkReachability::ReachableViaLocalNetwork;
 }
 
 std::optional<std::string> OnlineMatchController::CurrentAccountId() const {
@@ -257,7 +258,7 @@ void OnlineMatchController::Update() {
     const auto now = ReadReachability();
     if (now != reachability) {
         reachability = now;
-        if (now != NetworkReachability::NotReachable) {
+        if (now != platform::NetworkReachability::NotReachable) {
             ResumeConnection();
             return;
         }

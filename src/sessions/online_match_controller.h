@@ -17,12 +17,14 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "common/event.h"
 #include "common/preference_store.h"
 #include "localisation/ui_text.h"
 #include "platform/core/component.h"
+#include "platform/device/network_reachability.h"
 #include "rules/random_proof.h"
 #include "rules/rules_engine.h"
 #include "services/api_error.h"
@@ -43,14 +45,13 @@ namespace platform {
 class IClock;
 }
 
-enum class NetworkReachability : std::int32_t { NotReachable = 0, ViaCarrierData = 1, ViaLocalNetwork = 2 };
-
 class OnlineMatchController final : public platform::Component, public IMatchSession, private ITurnDraftHost {
 public:
     struct Services {
-        const platform::IClock* Clock = nullptr;              // required: real time since start-up
-        IPreferenceStore* Preferences = nullptr;              // required: the match keys
-        std::function<NetworkReachability()> Reachability{};  // empty: always reachable by local network
+        const platform::IClock* Clock = nullptr;  // required: real time since start-up
+        IPreferenceStore* Preferences = nullptr;  // required: the match keys
+        // Empty: always reachable by local network.
+        std::function<platform::NetworkReachability()> Reachability{};
         OnlineEventFeedOpener OpenEvents{};  // empty: the client's event stream at its API origin
     };
 
@@ -163,6 +164,8 @@ public:
                           const BoardSnapshot* displayed, const GameStatePtr& expected,
                           velmo::Dice expectedDice, std::vector<BoardMoveStep>& steps, bool& rolled,
                           std::vector<BoardPassNotice>& forcedPasses);
+    // The events of a presentation-events reply, which must be a JSON array; none otherwise.
+    static std::optional<std::vector<MetaReplayEvent>> ParseMotionEvents(std::string_view body);
     static bool SamePosition(const BoardSnapshot& snapshot, const GameState& state);
     // Raises InvalidOperationError unless the position has 24 points, and the position's own errors.
     static GameStatePtr Position(const PositionReply& value);
@@ -170,7 +173,7 @@ public:
 
 private:
     double Now() const;
-    NetworkReachability ReadReachability() const;
+    platform::NetworkReachability ReadReachability() const;
     std::optional<std::string> CurrentAccountId() const;
     std::string CommitmentKey() const;
     std::string NonceKey() const;
@@ -261,7 +264,7 @@ private:
     bool suspended = false;
     bool halted = false;
     bool wasStreamConnected = false;
-    NetworkReachability reachability = NetworkReachability::ViaLocalNetwork;
+    platform::NetworkReachability reachability = platform::NetworkReachability::ReachableViaLocalNetwork;
     std::string presentationSession;
     std::int64_t presentationRevision = 0;
     BoardPresentationPtr presentation;

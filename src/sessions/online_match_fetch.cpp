@@ -4,8 +4,8 @@
 #include <algorithm>
 
 #include "common/errors.h"
+#include "common/iso8601.h"
 #include "localisation/l.h"
-#include "platform/core/iso8601.h"
 #include "rules/fair_dice.h"
 #include "rules/invalid_move_exception.h"
 #include "services/velmo_api_client.h"
@@ -275,13 +275,13 @@ Routine OnlineMatchController::Fetch() {
     if (SnapshotStatus() == "active" || SnapshotStatus() == "paused_by_incident" ||
         SnapshotStatus() == "finished" || !document->startSignature.value_or("").empty())
         seenStarted = true;
-    deadlineMilliseconds = platform::Iso8601::TryParseUnixMs(document->deadline.value_or(""));
+    deadlineMilliseconds = Iso8601::TryParseUnixMs(document->deadline.value_or(""));
     if (hasMotion && !passes.empty()) {
         lastForcedPass = passes.back();
     } else if (!hasMotion && !(oldState && state && oldState->Ply() == state->Ply())) {
         lastForcedPass.reset();
     }
-    if (auto serverTime = platform::Iso8601::TryParseUnixMs(document->serverTime.value_or(""))) {
+    if (auto serverTime = Iso8601::TryParseUnixMs(document->serverTime.value_or(""))) {
         serverAnchor = static_cast<double>(*serverTime);
         monotonicAnchor = received;
     }

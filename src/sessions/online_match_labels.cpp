@@ -86,7 +86,7 @@ std::string OnlineMatchController::Clock(int player) const {
     float exact = std::ceil(static_cast<float>(ms) / 1000.0f);
     // The backend's numbers are outside input: a clock never shows more than it can hold, and the
     // conversion to int stays in range whatever the snapshot says.
-    int seconds = (!std::isfinite(exact) || exact < 0) ? 0
+    int seconds = (!std::isfinite(exact) || exact < 0)           ? 0
                   : exact >= static_cast<float>(MaxClockSeconds) ? MaxClockSeconds
                                                                  : static_cast<int>(exact);
     const auto index = static_cast<std::size_t>(player);

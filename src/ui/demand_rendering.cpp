@@ -4,10 +4,10 @@
 
 #include "platform/core/clock.h"
 #include "platform/core/component_host.h"
+#include "platform/input/frame_pacer.h"
+#include "platform/input/input_frame.h"
 #include "platform/ui2d/canvas.h"
 #include "platform/ui2d/scroll_view.h"
-#include "platform/window/frame_pacer.h"
-#include "platform/window/input_frame.h"
 
 namespace velmo {
 

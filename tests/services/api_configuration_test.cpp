@@ -3,9 +3,9 @@
 #include <string>
 
 #include "api_client_fixture.h"
+#include "common/errors.h"
 #include "common/log.h"
 #include "platform/core/component_host.h"
-#include "common/errors.h"
 #include "rules/fair_dice.h"
 #include "services/match_event_stream.h"
 
@@ -84,9 +84,9 @@ TEST_F(ApiConfigurationTest, UnusableConfigurationReportsInvalidWithoutTouchingT
 }
 
 TEST_F(ApiConfigurationTest, OriginsWithCredentialsQueriesBadPortsOrMalformedHostsAreRefused) {
-    for (const char* origin :
-         {"https://a@b", "https://h?x", "https://h#x", "https://h:0", "https://2::16666", "https://[]",
-          "https://[1:2]", "https://[::1%25eth0]", "https://ex ample.test", "https://h/p?", "https://u:p@h/"}) {
+    for (const char* origin : {"https://a@b", "https://h?x", "https://h#x", "https://h:0", "https://2::16666",
+                               "https://[]", "https://[1:2]", "https://[::1%25eth0]", "https://ex ample.test",
+                               "https://h/p?", "https://u:p@h/"}) {
         SCOPED_TRACE(origin);
         auto broken = MakeClient({}, nlohmann::json{{"apiBaseUrl", origin}}.dump());
         EXPECT_FALSE(broken->IsConfigured());
@@ -96,7 +96,8 @@ TEST_F(ApiConfigurationTest, OriginsWithCredentialsQueriesBadPortsOrMalformedHos
         ASSERT_TRUE(RunUntilDone(call, broken.get()));
         EXPECT_EQ(ApiErrorKey(error), "api.configuration_invalid");
     }
-    for (const char* origin : {"https://api.example.test:8443/base", "https://[2001:db8::1]", "https://[::ffff:10.0.0.1]:9"})
+    for (const char* origin :
+         {"https://api.example.test:8443/base", "https://[2001:db8::1]", "https://[::ffff:10.0.0.1]:9"})
         EXPECT_TRUE(MakeClient({}, nlohmann::json{{"apiBaseUrl", origin}}.dump())->IsConfigured()) << origin;
     // The event stream reads its origin on its own and refuses the same hosts and ports.
     for (const char* origin : {"http://[]", "http://[]:80", "https://h:0", "https://2::16666"})

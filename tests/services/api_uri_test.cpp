@@ -33,11 +33,27 @@ TEST(ApiUri, ParsesOriginsAndRefusesWhatIsNotOne) {
         EXPECT_EQ(uri->path, c.path) << c.text;
         EXPECT_EQ(uri->port, c.port) << c.text;
     }
-    for (const char* bad : {"", "example.test", "//example.test", "https://", "https://:80", "https://host:x",
-                            "https://host:65536", "https://host:-1", "ht tp://host", "https://ho\nst",
-                            "https://[::1", "https://a[b]c", "3https://host", "https://[]", "https://2::16666",
-                            "https://[1:2:3:4:5:6:7:8:9]", "https://[::1::2]", "https://[12345::]",
-                            "https://[::256.0.0.1]", "https://h%zz", "https://h!"})
+    for (const char* bad : {"",
+                            "example.test",
+                            "//example.test",
+                            "https://",
+                            "https://:80",
+                            "https://host:x",
+                            "https://host:65536",
+                            "https://host:-1",
+                            "ht tp://host",
+                            "https://ho\nst",
+                            "https://[::1",
+                            "https://a[b]c",
+                            "3https://host",
+                            "https://[]",
+                            "https://2::16666",
+                            "https://[1:2:3:4:5:6:7:8:9]",
+                            "https://[::1::2]",
+                            "https://[12345::]",
+                            "https://[::256.0.0.1]",
+                            "https://h%zz",
+                            "https://h!"})
         EXPECT_FALSE(ParseAbsoluteUri(bad)) << bad;
 }
 

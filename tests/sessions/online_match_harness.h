@@ -101,7 +101,7 @@ struct OnlinePlayer {
     MemoryPreferenceStore ownPreferences;
     IPreferenceStore* preferences;
     bool stream = false;
-    NetworkReachability reachability = NetworkReachability::ViaLocalNetwork;
+    platform::NetworkReachability reachability = platform::NetworkReachability::ReachableViaLocalNetwork;
     std::unique_ptr<VelmoApiClient> client;
     std::unique_ptr<platform::ComponentHost> host;
     platform::WeakHandle<OnlineMatchController> session;

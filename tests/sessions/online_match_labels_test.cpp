@@ -5,10 +5,10 @@
 
 #include <thread>
 
+#include "common/iso8601.h"
 #include "localisation/game_locale.h"
 #include "localisation/l.h"
 #include "online_match_harness.h"
-#include "platform/core/iso8601.h"
 
 namespace velmo::testing {
 namespace {
@@ -41,17 +41,15 @@ TEST_F(OnlineMatchLabels, TheClockOfTheSideToMoveRunsFromTheDeadlineAgainstTheSe
     ASSERT_TRUE(RunUntilOwnTurn(*player));
     const std::int64_t serverNow = platform::FakeClock::DefaultUtcStartUnixMs;
     server.Script("GET", Path("/snapshot"),
-                  backend::ScriptedReply{
-                      .body = TamperedSnapshot(matchId,
-                                               [&](MatchReply& reply) {
-                                                   reply.serverTime =
-                                                       platform::Iso8601::FormatRoundTrip(serverNow);
-                                                   reply.deadline =
-                                                       platform::Iso8601::FormatRoundTrip(serverNow + 42500);
-                                                   reply.whiteRemainingMs = 90000;
-                                                   reply.blackRemainingMs = 61000;
-                                               }),
-                      .times = -1});
+                  backend::ScriptedReply{.body = TamperedSnapshot(
+                                             matchId,
+                                             [&](MatchReply& reply) {
+                                                 reply.serverTime = Iso8601::FormatRoundTrip(serverNow);
+                                                 reply.deadline = Iso8601::FormatRoundTrip(serverNow + 42500);
+                                                 reply.whiteRemainingMs = 90000;
+                                                 reply.blackRemainingMs = 61000;
+                                             }),
+                                         .times = -1});
     player->Session().ResumeConnection();
     const auto fetched = server.CountRequests("GET", Path("/snapshot"));
     ASSERT_TRUE(RunUntil(
@@ -81,7 +79,8 @@ TEST_F(OnlineMatchLabels, ClocksFarBeyondAnyRealMatchShowTheFullestClockNotGarba
     server.Script("GET", Path("/snapshot"),
                   backend::ScriptedReply{.body = TamperedSnapshot(matchId,
                                                                   [&](MatchReply& reply) {
-                                                                      reply.serverTime = "2026-12-27T15:00:00Z";
+                                                                      reply.serverTime =
+                                                                          "2026-12-27T15:00:00Z";
                                                                       reply.deadline = "2100-01-01T00:00:00Z";
                                                                       reply.whiteRemainingMs = 2147483648000;
                                                                       reply.blackRemainingMs = 2147483648000;

@@ -237,10 +237,10 @@ TEST_F(OnlineStreamPump, APauseStopsTheStreamAndAResumeStartsAFreshOne) {
 }
 
 TEST_F(OnlineStreamPump, RegainingTheNetworkRestartsSynchronisation) {
-    player->reachability = NetworkReachability::NotReachable;
+    player->reachability = platform::NetworkReachability::NotReachable;
     player->Frame();
     EXPECT_TRUE(player->Session().EventStreamConnected());
-    player->reachability = NetworkReachability::ViaCarrierData;
+    player->reachability = platform::NetworkReachability::ReachableViaCarrierData;
     player->Frame();
     EXPECT_TRUE(feed->disposed);
     EXPECT_EQ(player->Session().Status(), "Restoring the game");

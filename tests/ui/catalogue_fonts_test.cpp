@@ -18,14 +18,14 @@ using platform::FontFamily;
 using platform::FontLibrary;
 
 TEST(CatalogueFontsTest, EveryCatalogueCharacterHasAGlyphInEveryInterfaceFace) {
-    if (auto missing = testing::MissingInterfaceFonts(FontLibrary::Shared())) GTEST_FAIL() << *missing;
+    if (auto missing = testing::MissingInterfaceFonts()) GTEST_FAIL() << *missing;
     struct Face {
         FontFamily family;
         int weight;
     };
     for (const Face face : {Face{FontFamily::GolosText, 400}, Face{FontFamily::GolosText, 500},
                             Face{FontFamily::GolosText, 600}, Face{FontFamily::Unbounded, 600}}) {
-        const platform::FontFace* font = FontLibrary::Shared().Get(face.family, face.weight);
+        const platform::FontFace* font = testing::InterfaceFonts().Get(face.family, face.weight);
         ASSERT_NE(font, nullptr);
         std::set<char32_t> missing;
         for (const auto& record : UiCatalog::Records()) {

@@ -8,9 +8,10 @@
 
 #include "platform/core/component_host.h"
 #include "platform/core/fake_clock.h"
+#include "platform/input/input_frame.h"
 #include "platform/ui2d/canvas.h"
 #include "platform/ui2d/scroll_view.h"
-#include "platform/window/input_frame.h"
+#include "support/interface_fonts.h"
 
 namespace velmo {
 namespace {
@@ -194,7 +195,7 @@ TEST_F(DemandRenderingTest, TheBoardsOwnMotionCountsUntilItStopsOrIsGone) {
 }
 
 TEST_F(DemandRenderingTest, AFocusedFieldBeingEditedAndScrollingKeepFullRate) {
-    platform::ui2d::Canvas canvas;
+    platform::ui2d::Canvas canvas{velmo::testing::InterfaceFonts()};
     canvas.SetScreenSize(960, 540);
     auto& node = canvas.Root().CreateChild("Field");
     auto& field = node.AddComponent<platform::ui2d::InputField>();

@@ -15,7 +15,7 @@ class LocalizedTextLabelTest : public ::testing::Test {
 protected:
     void SetUp() override { GameLocale::Initialize(UiLanguage::Russian, nullptr, true); }
     void TearDown() override { GameLocale::Initialize(UiLanguage::English, nullptr, true); }
-    platform::ui2d::Canvas canvas;
+    platform::ui2d::Canvas canvas{velmo::testing::InterfaceFonts()};
 };
 
 TEST_F(LocalizedTextLabelTest, FollowsTheLanguageWhileEnabledAndCatchesUpWhenEnabledAgain) {
@@ -47,7 +47,7 @@ TEST_F(LocalizedTextLabelTest, ALabelBoundWhileSwitchedOffWaitsUntilItIsSwitched
 }
 
 TEST_F(LocalizedTextLabelTest, BoundTextIsNeverReadAsMarkup) {
-    if (auto missing = testing::MissingInterfaceFonts(platform::FontLibrary::Shared())) GTEST_FAIL() << *missing;
+    if (auto missing = testing::MissingInterfaceFonts()) GTEST_FAIL() << *missing;
     auto& label = canvas.Root().CreateChild("Name").AddComponent<LocalizedTextLabel>();
     label.SetRichText(true);
     L::Set(label, L::Raw("<mspace=1em>Игрок</mspace>"));

@@ -12,6 +12,7 @@
 #include "platform/ui2d/canvas.h"
 #include "platform/ui2d/graphic.h"
 #include "platform/ui2d/node.h"
+#include "support/interface_fonts.h"
 #include "ui/game_preferences.h"
 
 namespace velmo {
@@ -120,7 +121,7 @@ TEST_F(UiMotionTest, AFadeStartsFromTheGroupsCurrentAlpha) {
 }
 
 TEST_F(UiMotionTest, AnInterfaceComponentOwnsMotionsOnItsCanvasUntilItGoesInactive) {
-    platform::ui2d::Canvas canvas;
+    platform::ui2d::Canvas canvas{velmo::testing::InterfaceFonts()};
     canvas.SetClock(&clock);
     auto& screen = canvas.Root().CreateChild("Screen");
     auto& group = screen.AddComponent<platform::ui2d::AlphaGroup>();

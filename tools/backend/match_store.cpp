@@ -5,8 +5,8 @@
 #include <chrono>
 
 #include "common/errors.h"
+#include "common/iso8601.h"
 #include "platform/core/guid.h"
-#include "platform/core/iso8601.h"
 #include "platform/crypto/secure_memory.h"
 #include "platform/crypto/secure_random.h"
 #include "platform/crypto/test_signing_key.h"
@@ -413,7 +413,7 @@ std::optional<MatchReply> MatchStore::Snapshot(const std::string& matchId) {
     reply.status = match->status;
     reply.rulesVersion = std::string(GameState::RulesetVersion);
     reply.rngVersion = std::string("velmo-rng-1");
-    reply.serverTime = platform::Iso8601::FormatRoundTrip(Now());
+    reply.serverTime = Iso8601::FormatRoundTrip(Now());
     reply.commitment = match->commitment;
     reply.commitmentSignature = match->commitmentSignature;
     reply.signingKeyId = keyId;
@@ -432,7 +432,7 @@ std::optional<MatchReply> MatchStore::Snapshot(const std::string& matchId) {
     }
     if (match->status == "active") {
         const auto mover = static_cast<std::size_t>(match->state->ToMove());
-        reply.deadline = platform::Iso8601::FormatRoundTrip(match->turnStartMs + match->remainingMs[mover]);
+        reply.deadline = Iso8601::FormatRoundTrip(match->turnStartMs + match->remainingMs[mover]);
     }
     if (match->status == "finished" || match->status == "void") {
         reply.finishReason = match->finishReason;

@@ -1,22 +1,21 @@
 #pragma once
 // What the game asks of the device: the screen, its density and safe area, orientation and sleep
 // policy, the clipboard, the browser, network reachability, the soft keyboard and vibration.
-// DesktopDevice stands in for the phone on the desktop; FakeDevice is set by hand in tests.
+// DesktopDevice (platform/window) stands in for the phone on the desktop; FakeDevice is set by hand
+// in tests. Nothing here links SDL.
 
 #include <functional>
 #include <string>
 
-namespace velmo::platform {
+#include "platform/device/network_reachability.h"
 
-class DesktopWindow;
+namespace velmo::platform {
 
 // A rectangle of screen pixels from the bottom-left corner.
 struct ScreenRect {
     float X = 0, Y = 0, Width = 0, Height = 0;
     bool operator==(const ScreenRect&) const = default;
 };
-
-enum class NetworkReachability { NotReachable, ReachableViaCarrierData, ReachableViaLocalNetwork };
 
 enum class SleepPolicy { SystemSetting, NeverSleep };
 
@@ -47,36 +46,6 @@ public:
 
 // The density from the platform's own query; on any failure of the query, max(1, dpi / 160).
 float ResolveDensity(const std::function<float()>& query, float dpi);
-
-// The desktop: the window is the screen and its safe area (unless one is injected); no soft
-// keyboard; vibration does nothing; the network counts as reachable by local network.
-class DesktopDevice final : public IDevice {
-public:
-    explicit DesktopDevice(DesktopWindow& window) : window(&window) {}
-
-    int ScreenWidth() const override;
-    int ScreenHeight() const override;
-    float Dpi() const override;
-    float Density() const override;
-    ScreenRect SafeArea() const override;
-    void SetSleepPolicy(SleepPolicy policy) override;
-    std::string ClipboardText() const override;
-    void SetClipboardText(const std::string& text) override;
-    bool OpenUrl(const std::string& url) override;
-    NetworkReachability Reachability() const override {
-        return NetworkReachability::ReachableViaLocalNetwork;
-    }
-    bool SoftKeyboardVisible() const override { return false; }
-    ScreenRect SoftKeyboardArea() const override { return {}; }
-
-    // Replaces the safe area by a fixed inset of the window (left, bottom, right, top), to try
-    // layouts for notched phones on the desktop; all zero restores the whole window.
-    void SetSafeAreaInsets(float left, float bottom, float right, float top);
-
-private:
-    DesktopWindow* window;
-    float insetLeft = 0, insetBottom = 0, insetRight = 0, insetTop = 0;
-};
 
 // Every answer is a field that a test sets.
 class FakeDevice final : public IDevice {

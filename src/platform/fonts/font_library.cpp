@@ -23,11 +23,6 @@ std::filesystem::path FontLibrary::DefaultFolder() {
 #endif
 }
 
-FontLibrary& FontLibrary::Shared() {
-    static FontLibrary library(DefaultFolder());
-    return library;
-}
-
 const FontFace* FontLibrary::Get(std::string_view name) {
     auto found = faces.find(name);
     if (found != faces.end()) return found->second.get();

@@ -31,9 +31,6 @@ public:
     static int NearestWeight(int weight);
     const std::filesystem::path& Folder() const { return folder; }
 
-    // The process's library, on DefaultFolder(); fonts load on first use and stay for the process.
-    static FontLibrary& Shared();
-
 private:
     std::filesystem::path folder;
     std::map<std::string, std::unique_ptr<FontFace>, std::less<>> faces;

@@ -45,9 +45,9 @@ Node* FindHandler(Node* from, std::uint32_t events) {
     return nullptr;
 }
 
-Canvas::Canvas(Vec2 referenceSize) : reference(referenceSize), root(std::make_unique<Node>("Canvas")) {
+Canvas::Canvas(FontLibrary& fonts, Vec2 referenceSize)
+    : fonts(&fonts), reference(referenceSize), root(std::make_unique<Node>("Canvas")) {
     root->SetCanvasRoot(this);
-    Node::InvalidateLayout();
 }
 
 Canvas::~Canvas() {
@@ -65,7 +65,7 @@ void Canvas::SetScreenSize(int width, int height) {
     if (width == screenWidth && height == screenHeight) return;
     screenWidth = width;
     screenHeight = height;
-    Node::InvalidateLayout();
+    InvalidateLayout();
 }
 
 float Canvas::ScaleFactor() const {
@@ -313,7 +313,7 @@ void Canvas::Update(float unscaledSeconds) {
 
 void Canvas::LayoutPass() {
     for (int pass = 0; pass < 4; ++pass) {
-        const auto stamp = Node::LayoutStamp();
+        const auto stamp = layoutStamp;
         ForEachActive(*root, [](Node& node) {
             const Vec2 size = node.LocalRect().Size();
             if (std::abs(size.x - node.notifiedSize.x) < 1e-4f &&
@@ -326,7 +326,7 @@ void Canvas::LayoutPass() {
             for (auto& handle : live)
                 if (Component* c = handle.Get()) c->OnRectSizeChanged();
         });
-        if (Node::LayoutStamp() == stamp) break;
+        if (layoutStamp == stamp) break;
     }
 }
 

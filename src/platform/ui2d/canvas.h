@@ -15,16 +15,21 @@
 #include "platform/core/clock.h"
 #include "platform/core/routine_scheduler.h"
 #include "platform/fonts/glyph_atlas.h"
+#include "platform/input/input_event.h"
 #include "platform/ui2d/draw_list.h"
 #include "platform/ui2d/handle.h"
 #include "platform/ui2d/node.h"
-#include "platform/window/input_event.h"
+
+namespace velmo::platform {
+class FontLibrary;
+}  // namespace velmo::platform
 
 namespace velmo::platform::ui2d {
 
 class Canvas {
 public:
-    explicit Canvas(Vec2 referenceSize = {960, 540});
+    // The canvas draws its labels with fonts, which its owner keeps alive for as long as the canvas.
+    explicit Canvas(FontLibrary& fonts, Vec2 referenceSize = {960, 540});
     ~Canvas();
     Canvas(const Canvas&) = delete;
     Canvas& operator=(const Canvas&) = delete;
@@ -42,6 +47,12 @@ public:
     Vec2 Size() const;
 
     GlyphAtlas& Atlas() { return atlas; }
+    FontLibrary& Fonts() const { return *fonts; }
+
+    // Any layout change anywhere in this canvas's tree moves its stamp; cached rectangles compare
+    // against it.
+    std::uint64_t LayoutStamp() const { return layoutStamp; }
+    void InvalidateLayout() { ++layoutStamp; }
 
     // The clock of the components' timed routines (real time, unscaled frame time). Without one,
     // components cannot start routines. The clock's frames are begun by whoever owns it.
@@ -94,7 +105,10 @@ private:
     void LayoutPass();
     void RebuildMeshes();
 
+    FontLibrary* fonts;
     Vec2 reference;
+    // Starts above every node's "never laid out" stamp of 0.
+    std::uint64_t layoutStamp = 1;
     int screenWidth = 0, screenHeight = 0;
     const IClock* clock = nullptr;
     // Before the root: the nodes' components stop their routines while the tree goes.

@@ -6,9 +6,9 @@
 #include <cstdint>
 
 #include "platform/core/routine.h"
+#include "platform/input/input_event.h"
 #include "platform/ui2d/handle.h"
 #include "platform/ui2d/ui_types.h"
-#include "platform/window/input_event.h"
 
 namespace velmo::platform::ui2d {
 

@@ -92,6 +92,7 @@ Node& Node::AddChild(std::unique_ptr<Node> child, int index) {
     const auto count = static_cast<int>(children.size());
     const int at = (index < 0 || index > count) ? count : index;
     children.insert(children.begin() + at, std::move(child));
+    added.AdoptStamp(treeStamp);
     InvalidateLayout();
     added.RefreshActive(activeInHierarchy);
     return added;
@@ -121,9 +122,21 @@ std::unique_ptr<Node> Node::Detach() {
     std::unique_ptr<Node> owned = std::move(*it);
     siblings.erase(it);
     parent = nullptr;
-    InvalidateLayout();
+    InvalidateLayout();  // the tree left behind
+    AdoptStamp(&ownStamp);
     RefreshActive(true);
     return owned;
+}
+
+void Node::SetCanvasRoot(Canvas* owner) {
+    rootOf = owner;
+    AdoptStamp(&owner->layoutStamp);
+}
+
+void Node::AdoptStamp(std::uint64_t* stamp) {
+    treeStamp = stamp;
+    cacheStamp = 0;
+    for (auto& child : children) child->AdoptStamp(stamp);
 }
 
 int Node::SiblingIndex() const {
@@ -284,7 +297,7 @@ void Node::SetSize(Vec2 size) {
 }
 
 void Node::EnsureLayout() const {
-    if (cacheStamp == layoutStamp) return;
+    if (cacheStamp == *treeStamp) return;
     if (!parent) {
         if (rootOf) {
             const Vec2 size = rootOf->Size();
@@ -297,7 +310,7 @@ void Node::EnsureLayout() const {
             cacheRect = {-pivot.x * sizeDelta.x, -pivot.y * sizeDelta.y, sizeDelta.x, sizeDelta.y};
             cacheTransform = {localScale, anchoredPosition};
         }
-        cacheStamp = layoutStamp;
+        cacheStamp = *treeStamp;
         return;
     }
     parent->EnsureLayout();
@@ -308,7 +321,7 @@ void Node::EnsureLayout() const {
     const Vec2 position = aMin + (aMax - aMin) * pivot + anchoredPosition;
     cacheRect = {-pivot.x * size.x, -pivot.y * size.y, size.x, size.y};
     cacheTransform = parent->cacheTransform.Then(Transform{localScale, position});
-    cacheStamp = layoutStamp;
+    cacheStamp = *treeStamp;
 }
 
 Rect Node::LocalRect() const {

@@ -125,9 +125,10 @@ public:
     // Screen pixels per local unit.
     float PixelsPerUnit() const { return LocalToScreen().Scale.x; }
 
-    // Any layout change anywhere moves this stamp; cached rectangles compare against it.
-    static std::uint64_t LayoutStamp() { return layoutStamp; }
-    static void InvalidateLayout() { ++layoutStamp; }
+    // Any layout change anywhere in the node's tree moves the tree's stamp (the canvas's, on a
+    // canvas); cached rectangles compare against it.
+    std::uint64_t LayoutStamp() const { return *treeStamp; }
+    void InvalidateLayout() { ++*treeStamp; }
 
 private:
     friend class Canvas;
@@ -137,7 +138,9 @@ private:
     void EnsureLayout() const;
     void RunDestroyHooks();
     void StopRoutinesBelow();
-    void SetCanvasRoot(Canvas* owner) { rootOf = owner; }
+    void SetCanvasRoot(Canvas* owner);
+    // Points the subtree at another tree's stamp and forgets its cached rectangles.
+    void AdoptStamp(std::uint64_t* stamp);
 
     std::string name;
     Node* parent = nullptr;
@@ -155,11 +158,13 @@ private:
     Vec2 anchoredPosition{0, 0}, sizeDelta{100, 100}, localScale{1, 1};
     Vec2 notifiedSize{-1, -1};
 
+    // A tree outside any canvas counts its layout changes in its root's own stamp.
+    std::uint64_t ownStamp = 1;
+    std::uint64_t* treeStamp = &ownStamp;
+    // 0: never laid out (stamps start at 1).
     mutable std::uint64_t cacheStamp = 0;
     mutable Rect cacheRect;
     mutable Transform cacheTransform;
-
-    static inline std::uint64_t layoutStamp = 1;
 };
 
 }  // namespace velmo::platform::ui2d

@@ -21,7 +21,9 @@ void TextLabel::SetFont(FontFamily newFamily, int newWeight) {
 }
 
 const FontFace* TextLabel::Face() const {
-    return FontLibrary::Shared().Get(family, weight);
+    // The canvas's fonts: a label outside any canvas has none and measures as empty.
+    Canvas* canvas = GetCanvas();
+    return canvas ? canvas->Fonts().Get(family, weight) : nullptr;
 }
 
 void TextLabel::SetFontSize(float size) {
@@ -103,11 +105,13 @@ void TextLabel::OnRectSizeChanged() {
 const ShapedText& TextLabel::Shaped() {
     if (!shaped) {
         const FontFace* face = Face();
+        // Without a face (off any canvas, or the fonts missing) nothing is kept, so that the label
+        // shapes its text once it has one.
         if (!face) {
-            shaped.emplace();
-        } else {
-            shaped.emplace(*face, ReadText(text, ownText && richText), style.Kerning);
+            static const ShapedText none;
+            return none;
         }
+        shaped.emplace(*face, ReadText(text, ownText && richText), style.Kerning);
     }
     return *shaped;
 }

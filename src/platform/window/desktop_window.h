@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/window/input_event.h"
+#include "platform/input/input_event.h"
 
 struct SDL_Window;
 

@@ -15,9 +15,9 @@ namespace {
 class TextLayoutTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (auto missing = testing::MissingInterfaceFonts(FontLibrary::Shared())) GTEST_FAIL() << *missing;
-        body = FontLibrary::Shared().Get(FontFamily::GolosText, 400);
-        heading = FontLibrary::Shared().Get(FontFamily::Unbounded, 600);
+        if (auto missing = testing::MissingInterfaceFonts()) GTEST_FAIL() << *missing;
+        body = velmo::testing::InterfaceFonts().Get(FontFamily::GolosText, 400);
+        heading = velmo::testing::InterfaceFonts().Get(FontFamily::Unbounded, 600);
         ASSERT_NE(body, nullptr);
         ASSERT_NE(heading, nullptr);
     }
@@ -32,7 +32,7 @@ protected:
 TEST_F(TextLayoutTest, EveryWeightOfBothFacesCoversLatinAndCyrillic) {
     for (auto family : {FontFamily::Unbounded, FontFamily::GolosText}) {
         for (int weight : {400, 500, 600, 800}) {
-            const FontFace* face = FontLibrary::Shared().Get(family, weight);
+            const FontFace* face = velmo::testing::InterfaceFonts().Get(family, weight);
             ASSERT_NE(face, nullptr) << FontLibrary::FamilyName(family) << "-" << weight;
             for (char32_t c : std::u32string(U"AzЖяёЁ0€—ŁĞ…")) {
                 EXPECT_GE(face->SubsetFor(c), 0)
@@ -43,7 +43,7 @@ TEST_F(TextLayoutTest, EveryWeightOfBothFacesCoversLatinAndCyrillic) {
     // The subsets form one face: Latin from the first file, Cyrillic from another.
     EXPECT_NE(body->SubsetFor(U'A'), body->SubsetFor(U'Ж'));
     EXPECT_EQ(FontLibrary::NearestWeight(700), 600);
-    EXPECT_EQ(FontLibrary::Shared().Get("NoSuchFace-400"), nullptr);
+    EXPECT_EQ(velmo::testing::InterfaceFonts().Get("NoSuchFace-400"), nullptr);
 }
 
 TEST_F(TextLayoutTest, MixedScriptsShapeIntoOneLineWithoutMissingGlyphs) {

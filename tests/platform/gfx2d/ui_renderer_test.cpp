@@ -41,7 +41,7 @@ protected:
         // No skip: a machine that cannot make the context must fail here, loudly.
         ASSERT_NE(window, nullptr) << error;
         ASSERT_TRUE(renderer.Initialize(error)) << error;
-        if (auto missing = velmo::testing::MissingInterfaceFonts(FontLibrary::Shared())) GTEST_FAIL() << *missing;
+        if (auto missing = velmo::testing::MissingInterfaceFonts()) GTEST_FAIL() << *missing;
         canvas.SetScreenSize(window->PixelWidth(), window->PixelHeight());
     }
 
@@ -99,7 +99,7 @@ protected:
 
     std::unique_ptr<DesktopWindow> window;
     UiRenderer renderer;
-    Canvas canvas;
+    Canvas canvas{velmo::testing::InterfaceFonts()};
     std::vector<std::uint8_t> pixels;
 };
 

@@ -4,6 +4,7 @@
 
 #include "platform/ui2d/canvas.h"
 #include "platform/ui2d/graphic.h"
+#include "support/interface_fonts.h"
 #include "ui2d_test_support.h"
 
 namespace velmo::platform::ui2d {
@@ -26,7 +27,7 @@ protected:
         node.AddComponent<Image>();
         return node;
     }
-    Canvas canvas;
+    Canvas canvas{velmo::testing::InterfaceFonts()};
     std::vector<std::string> log;
 };
 

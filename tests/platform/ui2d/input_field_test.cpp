@@ -20,7 +20,7 @@ using testing::Typed;
 class InputFieldTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (auto missing = velmo::testing::MissingInterfaceFonts(FontLibrary::Shared())) GTEST_FAIL() << *missing;
+        if (auto missing = velmo::testing::MissingInterfaceFonts()) GTEST_FAIL() << *missing;
         canvas.SetScreenSize(960, 540);
         canvas.ClipboardGet = [this] { return clipboard; };
         canvas.ClipboardSet = [this](const std::string& text) { clipboard = text; };
@@ -50,7 +50,7 @@ protected:
     }
     void Send(const InputEvent& e) { canvas.HandleInput(e); }
 
-    Canvas canvas;
+    Canvas canvas{velmo::testing::InterfaceFonts()};
     InputField* field = nullptr;
     TextLabel* label = nullptr;
     Node* placeholder = nullptr;

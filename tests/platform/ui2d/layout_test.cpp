@@ -5,6 +5,7 @@
 #include "platform/ui2d/canvas.h"
 #include "platform/ui2d/graphic.h"
 #include "platform/ui2d/node.h"
+#include "support/interface_fonts.h"
 #include "ui2d_test_support.h"
 
 namespace velmo::platform::ui2d {
@@ -21,7 +22,7 @@ TEST(LayoutTest, TheCanvasKeepsItsHeightAndScalesToTheScreenHeight) {
     for (const auto& c :
          {ScreenCase{960, 540, 1, 960}, ScreenCase{1920, 1080, 2, 960}, ScreenCase{2400, 1080, 2, 1200},
           ScreenCase{1280, 1024, 1024.0f / 540, 1280 * 540.0f / 1024}}) {
-        Canvas canvas;
+        Canvas canvas{velmo::testing::InterfaceFonts()};
         canvas.SetScreenSize(c.width, c.height);
         EXPECT_FLOAT_EQ(canvas.ScaleFactor(), c.scale);
         EXPECT_FLOAT_EQ(canvas.Size().x, c.canvasWidth);
@@ -36,8 +37,29 @@ TEST(LayoutTest, TheCanvasKeepsItsHeightAndScalesToTheScreenHeight) {
     }
 }
 
+TEST(LayoutTest, EachCanvasKeepsItsOwnLayoutStampAndAMovedTreeIsLaidOutInItsNewCanvas) {
+    Canvas small{velmo::testing::InterfaceFonts()}, large{velmo::testing::InterfaceFonts()};
+    small.SetScreenSize(960, 540);
+    large.SetScreenSize(1920, 1080);
+    const auto largeStamp = large.LayoutStamp();
+    Node& box = Box(small.Root(), "Box", 10, 20, 100, 40);
+    box.SetSizeDelta({120, 40});
+    EXPECT_EQ(large.LayoutStamp(), largeStamp);  // changes on one canvas leave the other alone
+    EXPECT_NEAR(box.ScreenRect().Width, 120, 1e-3);
+    // Laid out on the small canvas, moved to the large one: its cached rectangle must not survive,
+    // whatever the two stamps happen to read.
+    box.SetParent(large.Root());
+    EXPECT_NEAR(box.ScreenRect().Width, 240, 1e-3);
+    // Detached, the tree counts its own changes; back on a canvas it follows that canvas's scale.
+    auto owned = box.Detach();
+    owned->SetSizeDelta({50, 40});
+    EXPECT_NEAR(owned->LocalRect().Width, 50, 1e-3);
+    Node& back = small.Root().AddChild(std::move(owned));
+    EXPECT_NEAR(back.ScreenRect().Width, 50, 1e-3);
+}
+
 TEST(LayoutTest, AnchorsPivotAndOffsetsPlaceTheRectangleInItsParent) {
-    Canvas canvas;
+    Canvas canvas{velmo::testing::InterfaceFonts()};
     canvas.SetScreenSize(1920, 1080);
     Node& panel = canvas.Root().CreateChild("Panel");
     panel.SetSizeDelta({400, 200});  // centred, anchors at the middle
@@ -81,7 +103,7 @@ TEST(LayoutTest, AnchorsPivotAndOffsetsPlaceTheRectangleInItsParent) {
 }
 
 TEST(LayoutTest, ResizingTheScreenMovesEveryRectangle) {
-    Canvas canvas;
+    Canvas canvas{velmo::testing::InterfaceFonts()};
     canvas.SetScreenSize(960, 540);
     Node& box = Box(canvas.Root(), "Box", 0, 0, 960, 540);
     EXPECT_FLOAT_EQ(box.ScreenRect().Width, 960);
@@ -106,7 +128,7 @@ private:
 
 TEST(LayoutTest, ActivityRunsEnableAndDisableHooksDownTheTree) {
     std::vector<std::string> log;
-    Canvas canvas;
+    Canvas canvas{velmo::testing::InterfaceFonts()};
     Node& parent = canvas.Root().CreateChild("Parent");
     Node& child = parent.CreateChild("Child");
     child.AddComponent<HookLog>(log);
@@ -127,7 +149,7 @@ TEST(LayoutTest, ActivityRunsEnableAndDisableHooksDownTheTree) {
 
 TEST(LayoutTest, SizeHooksRunWhenARectangleChangesSize) {
     std::vector<std::string> log;
-    Canvas canvas;
+    Canvas canvas{velmo::testing::InterfaceFonts()};
     Node& box = Box(canvas.Root(), "Box", 0, 0, 100, 100);
     box.AddComponent<HookLog>(log);
     canvas.ForceLayout();
@@ -142,7 +164,7 @@ TEST(LayoutTest, SizeHooksRunWhenARectangleChangesSize) {
 
 TEST(LayoutTest, DestroyWaitsForTheEndOfTheUpdateAndHandlesThenReadNull) {
     std::vector<std::string> log;
-    Canvas canvas;
+    Canvas canvas{velmo::testing::InterfaceFonts()};
     Node& screen = canvas.Root().CreateChild("Screen");
     Node& row = screen.CreateChild("Row");
     row.AddComponent<HookLog>(log);
@@ -159,7 +181,7 @@ TEST(LayoutTest, DestroyWaitsForTheEndOfTheUpdateAndHandlesThenReadNull) {
 }
 
 TEST(LayoutTest, SiblingOrderFindAndReparenting) {
-    Canvas canvas;
+    Canvas canvas{velmo::testing::InterfaceFonts()};
     Node& a = canvas.Root().CreateChild("A");
     Node& b = canvas.Root().CreateChild("B");
     Node& c = a.CreateChild("C");

@@ -5,6 +5,7 @@
 #include "common/errors.h"
 #include "platform/core/fake_clock.h"
 #include "platform/ui2d/canvas.h"
+#include "support/interface_fonts.h"
 
 namespace velmo::platform::ui2d {
 namespace {
@@ -31,7 +32,7 @@ protected:
         canvas.Update(static_cast<float>(clock.UnscaledDeltaTime()));
     }
     FakeClock clock{0.1};
-    Canvas canvas;
+    Canvas canvas{velmo::testing::InterfaceFonts()};
 };
 
 TEST_F(RoutinesTest, ARoutineStartedInAFrameResumesFromTheNextFramesUpdateOn) {
@@ -96,7 +97,7 @@ TEST_F(RoutinesTest, ARoutineMayDestroyItsOwnScreen) {
 }
 
 TEST(RoutinesWithoutClockTest, StartingNeedsACanvasWithAClock) {
-    Canvas canvas;
+    Canvas canvas{velmo::testing::InterfaceFonts()};
     auto& owner = canvas.Root().CreateChild("Owner").AddComponent<Owner>();
     int count = 0;
     EXPECT_THROW(owner.StartRoutine(Count(&count)), velmo::InvalidOperationError);

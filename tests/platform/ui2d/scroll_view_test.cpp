@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/interface_fonts.h"
 #include "ui2d_test_support.h"
 
 namespace velmo::platform::ui2d {
@@ -28,7 +29,7 @@ protected:
         scroll->ValueChanged.Subscribe([this](float y) { reported.push_back(y); });
     }
     void Frame(float seconds = 1.0f / 60) { canvas.Update(seconds); }
-    Canvas canvas;
+    Canvas canvas{velmo::testing::InterfaceFonts()};
     ScrollView* scroll = nullptr;
     std::vector<float> reported;
 };

@@ -16,7 +16,7 @@ using testing::Box;
 class TextLabelTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (auto missing = velmo::testing::MissingInterfaceFonts(FontLibrary::Shared())) GTEST_FAIL() << *missing;
+        if (auto missing = velmo::testing::MissingInterfaceFonts()) GTEST_FAIL() << *missing;
         canvas.SetScreenSize(1920, 1080);
     }
     TextLabel& Make(const std::string& text, float w, float h, float size = 24) {
@@ -26,7 +26,7 @@ protected:
         label.SetText(text);
         return label;
     }
-    Canvas canvas;
+    Canvas canvas{velmo::testing::InterfaceFonts()};
 };
 
 TEST_F(TextLabelTest, PreferredSizesMeasureTheTextAtItsFont) {

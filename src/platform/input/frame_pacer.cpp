@@ -1,4 +1,4 @@
-#include "platform/window/frame_pacer.h"
+#include "platform/input/frame_pacer.h"
 
 #include <algorithm>
 #include <thread>

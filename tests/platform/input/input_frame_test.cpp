@@ -1,9 +1,9 @@
 // One frame's input summary and the drawing interval of the frame pacer.
-#include "platform/window/input_frame.h"
+#include "platform/input/input_frame.h"
 
 #include <gtest/gtest.h>
 
-#include "platform/window/frame_pacer.h"
+#include "platform/input/frame_pacer.h"
 
 namespace velmo::platform {
 namespace {

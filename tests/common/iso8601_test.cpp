@@ -1,10 +1,10 @@
-#include "platform/core/iso8601.h"
+#include "common/iso8601.h"
 
 #include <gtest/gtest.h>
 
 #include "common/errors.h"
 
-namespace velmo::platform {
+namespace velmo {
 namespace {
 
 // 2026-12-27T15:00:53.123Z
@@ -111,4 +111,4 @@ TEST(Iso8601, FormatsTheRoundTripFormAndReadsItBack) {
 }
 
 }  // namespace
-}  // namespace velmo::platform
+}  // namespace velmo

@@ -1,4 +1,4 @@
-#include "platform/window/desktop_host.h"
+#include "platform/desktop/desktop_host.h"
 
 #include <exception>
 
@@ -8,7 +8,7 @@
 namespace velmo::platform {
 
 std::unique_ptr<DesktopHost> DesktopHost::Create(const DesktopHostOptions& options, std::string& error) {
-    std::unique_ptr<DesktopHost> host(new DesktopHost());
+    std::unique_ptr<DesktopHost> host(new DesktopHost(options));
     host->window = DesktopWindow::Create(options.Window, error);
     if (!host->window) return nullptr;
     if (!host->renderer.Initialize(error)) return nullptr;

@@ -1,4 +1,4 @@
-#include "platform/window/input_frame.h"
+#include "platform/input/input_frame.h"
 
 namespace velmo::platform {
 

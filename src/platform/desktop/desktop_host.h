@@ -6,6 +6,7 @@
 // it back resumes them. A failure inside a frame is logged and the next frame runs.
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -13,18 +14,21 @@
 #include "common/event.h"
 #include "platform/core/component_host.h"
 #include "platform/core/system_clock.h"
-#include "platform/device/device.h"
+#include "platform/fonts/font_library.h"
 #include "platform/gfx2d/ui_renderer.h"
+#include "platform/input/frame_pacer.h"
+#include "platform/input/input_frame.h"
 #include "platform/ui2d/canvas.h"
+#include "platform/window/desktop_device.h"
 #include "platform/window/desktop_window.h"
-#include "platform/window/frame_pacer.h"
-#include "platform/window/input_frame.h"
 
 namespace velmo::platform {
 
 struct DesktopHostOptions {
     WindowOptions Window;
     int FramesPerSecond = 60;
+    // The interface fonts the canvas draws with.
+    std::filesystem::path FontsFolder = FontLibrary::DefaultFolder();
 };
 
 class DesktopHost {
@@ -35,6 +39,7 @@ public:
 
     ComponentHost& Components() { return *components; }
     ui2d::Canvas& Canvas() { return canvas; }
+    FontLibrary& Fonts() { return fonts; }
     DesktopWindow& Window() { return *window; }
     DesktopDevice& Device() { return *device; }
     FramePacer& Pacer() { return pacer; }
@@ -56,7 +61,7 @@ public:
     std::uint64_t FramesDrawn() const { return drawn; }
 
 private:
-    DesktopHost() = default;
+    explicit DesktopHost(const DesktopHostOptions& options) : fonts(options.FontsFolder), canvas(fonts) {}
     // Answers whether the canvas used the event.
     bool Route(const InputEvent& event);
     void SyncTextInput();
@@ -65,6 +70,7 @@ private:
     std::unique_ptr<DesktopDevice> device;
     SystemClock clock;
     std::unique_ptr<ComponentHost> components;
+    FontLibrary fonts;
     ui2d::Canvas canvas;
     UiRenderer renderer;
     FramePacer pacer;

@@ -1,10 +1,10 @@
-#include "platform/core/iso8601.h"
+#include "common/iso8601.h"
 
 #include <cstdio>
 
 #include "common/errors.h"
 
-namespace velmo::platform {
+namespace velmo {
 
 namespace {
 
@@ -157,4 +157,4 @@ std::string Iso8601::FormatRoundTrip(std::int64_t unixMs) {
     return buffer;
 }
 
-}  // namespace velmo::platform
+}  // namespace velmo

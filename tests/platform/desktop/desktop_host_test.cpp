@@ -1,6 +1,6 @@
 // The desktop host's frame on the offscreen driver: drawing follows the interval, focus pauses and
 // resumes the components, quitting ends the loop, and input reaches the canvas.
-#include "platform/window/desktop_host.h"
+#include "platform/desktop/desktop_host.h"
 
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
