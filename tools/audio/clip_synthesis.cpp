@@ -269,9 +269,9 @@ Signal Checker(int variant) {
         const double disc = 1150 * scale * random.Range(0.98, 1.02);
         constexpr std::array<Partial, 5> Modes = {
             {{1.0, 1.0, 0.017}, {1.61, 0.55, 0.012}, {2.34, 0.4, 0.008}, {3.12, 0.22, 0.006}, {4.3, 0.12, 0.004}}};
-        for (const auto& m : Modes) AddMode(s, at, disc * m.Ratio, m.Decay, m.Gain * strength * 0.6);
-        AddMode(s, at, 210 * std::sqrt(scale), 0.045, 0.55 * strength);
-        AddMode(s, at, 430 * scale, 0.028, 0.32 * strength);
+        for (const auto& m : Modes) AddMode(s, at, disc * m.Ratio, m.Decay, m.Gain * strength * 0.85);
+        AddMode(s, at, 210 * std::sqrt(scale), 0.034, 0.32 * strength);
+        AddMode(s, at, 430 * scale, 0.024, 0.3 * strength);
         AddMode(s, at, 720 * scale, 0.018, 0.2 * strength);
         AddNoiseBurst(s, random, at, 900, 2.5, 0.012, 0.25 * strength);
     };
