@@ -18,7 +18,8 @@ ClipPtr Tone(int rate, int channels, double seconds, double hz) {
     const auto frames = static_cast<std::size_t>(seconds * rate);
     std::vector<float> samples(frames * static_cast<std::size_t>(channels));
     for (std::size_t i = 0; i < samples.size(); ++i)
-        samples[i] = static_cast<float>(0.2 * std::sin(6.2831853 * hz * static_cast<double>(i / channels) / rate));
+        samples[i] =
+            static_cast<float>(0.2 * std::sin(6.2831853 * hz * static_cast<double>(i / channels) / rate));
     return std::make_shared<const AudioClip>(rate, channels, std::move(samples));
 }
 

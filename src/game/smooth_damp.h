@@ -7,6 +7,7 @@ namespace velmo {
 
 // Moves `current` towards `target` by one step of `deltaTime` seconds, at most `maxSpeed` units per
 // second. A step of zero or less leaves everything as it is.
-float SmoothDamp(float current, float target, float& velocity, float smoothTime, float maxSpeed, float deltaTime);
+float SmoothDamp(float current, float target, float& velocity, float smoothTime, float maxSpeed,
+                 float deltaTime);
 
 }  // namespace velmo

@@ -39,7 +39,8 @@ constexpr float SilentMusic = 0.0005f;
 VelmoAudio::VelmoAudio(VelmoAudioServices services) : services(std::move(services)) {
     if (!this->services.Clock) throw ArgumentNullError("services.Clock");
     if (auto* output = this->services.Output) {
-        for (auto& voice : voices) voice = output->CreateVoice({.Volume = EffectVolume, .Priority = EffectPriority});
+        for (auto& voice : voices)
+            voice = output->CreateVoice({.Volume = EffectVolume, .Priority = EffectPriority});
         rolling = output->CreateVoice({.Volume = RollingVolume, .Priority = RollingPriority});
         ending = output->CreateVoice({.Volume = EndingVolume, .Priority = EndingPriority});
         music = output->CreateVoice({.Volume = 0.0f, .Priority = MusicPriority, .Loop = true});
@@ -68,7 +69,9 @@ VelmoAudio::Clips VelmoAudio::LoadVariations(std::string_view name) {
     return {Load(base), Load(base + "-2"), Load(base + "-3")};
 }
 
-double VelmoAudio::Now() const { return services.Clock->RealtimeSinceStartup(); }
+double VelmoAudio::Now() const {
+    return services.Clock->RealtimeSinceStartup();
+}
 
 float VelmoAudio::Random01() {
     // 24 random bits: exactly representable, always below 1.
@@ -80,9 +83,15 @@ bool VelmoAudio::Switch(std::string_view key) const {
     return !store || store->GetInt(key, 1) == 1;
 }
 
-bool VelmoAudio::SoundEnabled() const { return Switch(SoundEnabledKey); }
-bool VelmoAudio::MusicEnabled() const { return Switch(MusicEnabledKey); }
-bool VelmoAudio::HapticsEnabled() const { return Switch(HapticsEnabledKey); }
+bool VelmoAudio::SoundEnabled() const {
+    return Switch(SoundEnabledKey);
+}
+bool VelmoAudio::MusicEnabled() const {
+    return Switch(MusicEnabledKey);
+}
+bool VelmoAudio::HapticsEnabled() const {
+    return Switch(HapticsEnabledKey);
+}
 
 bool VelmoAudio::Pass(double& last, double interval) {
     const double now = Now();
@@ -130,7 +139,9 @@ void VelmoAudio::Checker() {
     Haptic(11, 63);
 }
 
-void VelmoAudio::Dice() { Play(Choose(dice, previousDie), 0.68f, 0.97f, 1.03f); }
+void VelmoAudio::Dice() {
+    Play(Choose(dice, previousDie), 0.68f, 0.97f, 1.03f);
+}
 
 void VelmoAudio::DiceRoll() {
     if (!SoundEnabled() || !rolling) return;
@@ -146,7 +157,9 @@ void VelmoAudio::StopDiceRoll() {
     if (rolling) rolling->Stop();
 }
 
-void VelmoAudio::ClockWarning() { Play(clockWarning, 0.7f, 1.0f, 1.0f); }
+void VelmoAudio::ClockWarning() {
+    Play(clockWarning, 0.7f, 1.0f, 1.0f);
+}
 
 void VelmoAudio::Confirm() {
     if (!Pass(lastConfirm, ConfirmThrottle)) return;
@@ -200,7 +213,8 @@ void VelmoAudio::Update() {
 
     if (endingFade >= 0 && ending) {
         endingFade -= delta;
-        ending->SetVolume(static_cast<float>(std::clamp(endingFade / EndingFadeSeconds, 0.0, 1.0)) * EndingVolume);
+        ending->SetVolume(static_cast<float>(std::clamp(endingFade / EndingFadeSeconds, 0.0, 1.0)) *
+                          EndingVolume);
         if (endingFade <= 0) {
             ending->Stop();
             ending->SetVolume(EndingVolume);

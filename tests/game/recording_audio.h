@@ -63,7 +63,9 @@ public:
         if (!playing || paused) return false;
         return loop || clock->RealtimeSinceStartup() < startedAt + LastDelay + clip->Length() / pitch;
     }
-    bool IsScheduled() const override { return IsPlaying() && clock->RealtimeSinceStartup() < startedAt + LastDelay; }
+    bool IsScheduled() const override {
+        return IsPlaying() && clock->RealtimeSinceStartup() < startedAt + LastDelay;
+    }
 
     // Whether it sounds now: playing, past its delay and not muted.
     bool Audible() const { return IsPlaying() && !IsScheduled() && !mute && volume > 0; }

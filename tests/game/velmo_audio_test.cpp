@@ -20,9 +20,10 @@ using platform::VibrationRequest;
 using testing::RecordingVoice;
 
 const std::vector<std::string> AllClips = {
-    "Audio/checker", "Audio/checker-2", "Audio/checker-3", "Audio/dice",    "Audio/dice-2",  "Audio/dice-3",
-    "Audio/dice-roll", "Audio/dice-roll-2", "Audio/dice-roll-3", "Audio/win", "Audio/mars",    "Audio/lose",
-    "Audio/confirm", "Audio/click",   "Audio/ambient", "Audio/clock-warning"};
+    "Audio/checker",     "Audio/checker-2", "Audio/checker-3", "Audio/dice",
+    "Audio/dice-2",      "Audio/dice-3",    "Audio/dice-roll", "Audio/dice-roll-2",
+    "Audio/dice-roll-3", "Audio/win",       "Audio/mars",      "Audio/lose",
+    "Audio/confirm",     "Audio/click",     "Audio/ambient",   "Audio/clock-warning"};
 
 ClipPtr ClipOf(double seconds, float value = 0.5f) {
     return std::make_shared<const platform::AudioClip>(
@@ -43,16 +44,16 @@ protected:
         audio.reset();
         output.Voices.clear();
         loaded.clear();
-        audio = std::make_unique<VelmoAudio>(VelmoAudioServices{
-            .Output = &output,
-            .Vibrator = &vibrator,
-            .Clock = &clock,
-            .Preferences = &store,
-            .LoadClip = [this](std::string_view name) -> ClipPtr {
-                loaded.emplace_back(name);
-                auto found = clips.find(std::string(name));
-                return found == clips.end() ? nullptr : found->second;
-            }});
+        audio = std::make_unique<VelmoAudio>(
+            VelmoAudioServices{.Output = &output,
+                               .Vibrator = &vibrator,
+                               .Clock = &clock,
+                               .Preferences = &store,
+                               .LoadClip = [this](std::string_view name) -> ClipPtr {
+                                   loaded.emplace_back(name);
+                                   auto found = clips.find(std::string(name));
+                                   return found == clips.end() ? nullptr : found->second;
+                               }});
     }
 
     RecordingVoice& Effect(int i) { return *output.Voices[static_cast<std::size_t>(i)]; }
@@ -187,7 +188,8 @@ TEST_F(VelmoAudioTest, ConfirmIsThrottled) {
         clock.Advance(c.gap);
         audio->Confirm();
         EXPECT_EQ(EffectPlays(), c.sounds);
-        EXPECT_EQ(vibrator.Requests, std::vector<VibrationRequest>(static_cast<std::size_t>(c.sounds), {14, 52}));
+        EXPECT_EQ(vibrator.Requests,
+                  std::vector<VibrationRequest>(static_cast<std::size_t>(c.sounds), {14, 52}));
     }
     EXPECT_FLOAT_EQ(Effect(0).Volume(), 0.62f * 0.72f);
 }
@@ -211,7 +213,7 @@ TEST_F(VelmoAudioTest, WithSoundOffEffectsStillVibrateAndThrottlesStillAdvance) 
     audio->ApplySettings();
     EXPECT_FALSE(Effect(0).Mute());
     clock.Advance(0.1);
-    audio->Confirm();  // within 0.14 s of the silent one
+    audio->Confirm();             // within 0.14 s of the silent one
     audio->Result(false, false);  // within 0.75 s of the silent one
     EXPECT_EQ(EffectPlays() + Ending().Plays, 0);
     EXPECT_EQ(vibrator.Requests.size(), 3u);
@@ -246,8 +248,9 @@ TEST_F(VelmoAudioTest, ResultPlaysTheJingleAfterItsDelayAndDucksTheMusic) {
         const char* clip;
         VibrationRequest vibration;
     };
-    for (const Case& c : {Case{false, false, "Audio/lose", {12, 40}}, Case{true, false, "Audio/win", {24, 92}},
-                          Case{false, true, "Audio/lose", {12, 40}}}) {
+    for (const Case& c :
+         {Case{false, false, "Audio/lose", {12, 40}}, Case{true, false, "Audio/win", {24, 92}},
+          Case{false, true, "Audio/lose", {12, 40}}}) {
         clock.Advance(0.8);
         audio->Result(c.won, c.mars);
         EXPECT_EQ(Ending().Clip(), clips[c.clip]) << c.clip;

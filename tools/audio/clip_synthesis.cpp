@@ -55,17 +55,23 @@ private:
 
 const SineTable Sine;
 
-double MidiHz(double note) { return 440.0 * std::pow(2.0, (note - 69) / 12); }
+double MidiHz(double note) {
+    return 440.0 * std::pow(2.0, (note - 69) / 12);
+}
 
 // A signal being built, mono or interleaved stereo. A looping signal wraps what runs past its end
 // round to its start, so the loop joins without a seam.
 struct Signal {
     Signal(int rate, int channels, double seconds, bool loops = false)
-        : rate(rate), channels(channels), loops(loops),
+        : rate(rate),
+          channels(channels),
+          loops(loops),
           data(static_cast<std::size_t>(seconds * rate) * static_cast<std::size_t>(channels), 0.0) {}
 
     std::size_t Frames() const { return data.size() / static_cast<std::size_t>(channels); }
-    std::size_t FrameAt(double seconds) const { return static_cast<std::size_t>(std::llround(seconds * rate)); }
+    std::size_t FrameAt(double seconds) const {
+        return static_cast<std::size_t>(std::llround(seconds * rate));
+    }
 
     // Adds to one frame; `pan` -1 (left) .. 1 (right) for stereo signals. False past the end of a
     // one-shot signal.
@@ -174,7 +180,8 @@ void AddNote(Signal& s, double start, double hz, double amplitude, std::span<con
     }
     for (std::size_t i = 0; i < count; ++i) {
         const double t = static_cast<double>(i) / s.rate;
-        const double bend = bendCents == 0 ? 1 : std::pow(2.0, bendCents / 1200 * std::min(1.0, t / bendSeconds));
+        const double bend =
+            bendCents == 0 ? 1 : std::pow(2.0, bendCents / 1200 * std::min(1.0, t / bendSeconds));
         const double rise = 1 - std::exp(-t / attack);
         double value = 0;
         for (std::size_t k = 0; k < partials.size(); ++k) {
@@ -189,8 +196,8 @@ void AddNote(Signal& s, double start, double hz, double amplitude, std::span<con
 
 // A sustained, softly moving pad note: two slightly detuned voices spread over the two channels,
 // harmonics rolled off above `brightness` Hz, raised-cosine attack and release.
-void AddPad(Signal& s, double start, double length, double hz, double amplitude, double attack, double release,
-            double brightness, double drift) {
+void AddPad(Signal& s, double start, double length, double hz, double amplitude, double attack,
+            double release, double brightness, double drift) {
     constexpr int Harmonics = 7;
     std::array<double, Harmonics> gains{};
     for (int n = 1; n <= Harmonics; ++n) {
@@ -217,7 +224,8 @@ void AddPad(Signal& s, double start, double length, double hz, double amplitude,
         }
         const double a = amplitude * envelope;
         if (s.channels == 2) {
-            if (!s.AddStereo(first + i, a * (0.72 * voice[0] + 0.28 * voice[1]), a * (0.28 * voice[0] + 0.72 * voice[1])))
+            if (!s.AddStereo(first + i, a * (0.72 * voice[0] + 0.28 * voice[1]),
+                             a * (0.28 * voice[0] + 0.72 * voice[1])))
                 break;
         } else if (!s.Add(first + i, a * 0.5 * (voice[0] + voice[1]))) {
             break;
@@ -234,9 +242,11 @@ void Finish(Signal& s, double peak, double fade) {
     const auto frames = s.Frames();
     const auto fadeFrames = std::min(frames, static_cast<std::size_t>(fade * s.rate));
     for (std::size_t i = 0; i < fadeFrames; ++i) {
-        const double gain = 0.5 + 0.5 * std::cos(Pi * static_cast<double>(i + 1) / static_cast<double>(fadeFrames));
+        const double gain =
+            0.5 + 0.5 * std::cos(Pi * static_cast<double>(i + 1) / static_cast<double>(fadeFrames));
         for (int c = 0; c < s.channels; ++c)
-            s.data[(frames - fadeFrames + i) * static_cast<std::size_t>(s.channels) + static_cast<std::size_t>(c)] *= gain;
+            s.data[(frames - fadeFrames + i) * static_cast<std::size_t>(s.channels) +
+                   static_cast<std::size_t>(c)] *= gain;
     }
     double highest = 0;
     for (double v : s.data) highest = std::max(highest, std::abs(v));
@@ -267,8 +277,11 @@ Signal Checker(int variant) {
     const auto strike = [&](double at, double strength) {
         AddNoiseBurst(s, random, at, 3300 * scale, 0.8, 0.0011, 1.1 * strength);
         const double disc = 1150 * scale * random.Range(0.98, 1.02);
-        constexpr std::array<Partial, 5> Modes = {
-            {{1.0, 1.0, 0.017}, {1.61, 0.55, 0.012}, {2.34, 0.4, 0.008}, {3.12, 0.22, 0.006}, {4.3, 0.12, 0.004}}};
+        constexpr std::array<Partial, 5> Modes = {{{1.0, 1.0, 0.017},
+                                                   {1.61, 0.55, 0.012},
+                                                   {2.34, 0.4, 0.008},
+                                                   {3.12, 0.22, 0.006},
+                                                   {4.3, 0.12, 0.004}}};
         for (const auto& m : Modes) AddMode(s, at, disc * m.Ratio, m.Decay, m.Gain * strength * 0.85);
         AddMode(s, at, 210 * std::sqrt(scale), 0.034, 0.32 * strength);
         AddMode(s, at, 430 * scale, 0.024, 0.3 * strength);
@@ -296,7 +309,8 @@ Signal DieLanding(int variant) {
         const double at = Times[static_cast<std::size_t>(variant)][hit];
         const double strength = Strength[hit] * random.Range(0.9, 1.1);
         const double face = 2350 * random.Range(0.93, 1.07);  // another edge or face meets the board
-        constexpr std::array<Partial, 4> Modes = {{{1.0, 1.0, 0.011}, {1.43, 0.6, 0.008}, {2.05, 0.42, 0.006}, {2.74, 0.25, 0.004}}};
+        constexpr std::array<Partial, 4> Modes = {
+            {{1.0, 1.0, 0.011}, {1.43, 0.6, 0.008}, {2.05, 0.42, 0.006}, {2.74, 0.25, 0.004}}};
         for (const auto& m : Modes) AddMode(s, at, face * m.Ratio, m.Decay, m.Gain * strength * 0.5);
         AddNoiseBurst(s, random, at, 5200, 0.8, 0.0007, 0.9 * strength);
         AddMode(s, at, 245, 0.03, 0.45 * strength);
@@ -314,7 +328,9 @@ Signal DiceRoll(int variant) {
     constexpr double Length = 0.74;
     Signal s(EffectRate, 1, 0.86);
     Random random(0x2011ED + static_cast<std::uint64_t>(variant) * 7919);
-    const auto shape = [](double t) { return std::pow(std::sin(Pi * std::clamp(t / Length, 0.0, 1.0)), 0.7); };
+    const auto shape = [](double t) {
+        return std::pow(std::sin(Pi * std::clamp(t / Length, 0.0, 1.0)), 0.7);
+    };
     double t = random.Range(0.0, 0.01);
     while (t < Length) {
         const double level = shape(t);
@@ -324,13 +340,15 @@ Signal DiceRoll(int variant) {
         AddMode(s, t, face * 1.47, 0.004, 0.3 * strength);
         AddMode(s, t, face * 2.2, 0.003, 0.18 * strength);
         AddNoiseBurst(s, random, t, random.Range(3000, 6500), 0.9, 0.0006, 0.7 * strength);
-        if (random.Unit() < 0.22) AddMode(s, t, random.Range(290, 460), 0.02, 0.35 * strength);  // against the board
+        if (random.Unit() < 0.22)
+            AddMode(s, t, random.Range(290, 460), 0.02, 0.35 * strength);  // against the board
         const double perSecond = 28 + 95 * level;
         t += std::max(0.004, -std::log(1 - random.Unit()) / perSecond);
     }
     // The dice tumbling against each other under the clicks.
     BandPass body(1250, 0.7, EffectRate);
-    for (std::size_t i = 0; i < s.Frames(); ++i) s.Add(i, body(random.Noise()) * 0.07 * shape(static_cast<double>(i) / EffectRate));
+    for (std::size_t i = 0; i < s.Frames(); ++i)
+        s.Add(i, body(random.Noise()) * 0.07 * shape(static_cast<double>(i) / EffectRate));
     Finish(s, 0.85, 0.06);
     return s;
 }
@@ -391,7 +409,8 @@ Signal Victory() {
     }
     AddNote(s, 0.32, MidiHz(84), 0.55, Bell);
     AddNote(s, 0.32, MidiHz(84), 0.5, Marimba);
-    for (double note : {60.0, 64.0, 67.0, 72.0}) AddPad(s, 0.3, 1.4, MidiHz(note), 0.085, 0.12, 0.9, 2400, note / 12);
+    for (double note : {60.0, 64.0, 67.0, 72.0})
+        AddPad(s, 0.3, 1.4, MidiHz(note), 0.085, 0.12, 0.9, 2400, note / 12);
     AddNote(s, 0.42, MidiHz(91), 0.12, Bell, 0.5);
     AddNote(s, 0.52, MidiHz(96), 0.09, Bell, -0.5);
     Finish(s, 0.85, 0.25);
@@ -464,7 +483,8 @@ Signal Ambient() {
             const double level = n == 0 ? 0.32 : 0.2;
             // Starting a second early and ending a second late, neighbouring chords cross-fade.
             const double at = start < 0 ? start + ChordSeconds * Chords.size() : start;
-            AddPad(s, at, ChordSeconds + 2.0, MidiHz(note), level, 2.2, 2.4, 1300, 0.37 * static_cast<double>(c + n));
+            AddPad(s, at, ChordSeconds + 2.0, MidiHz(note), level, 2.2, 2.4, 1300,
+                   0.37 * static_cast<double>(c + n));
         }
         for (std::size_t m = 0; m < 4; ++m) {
             const double at = ChordSeconds * static_cast<double>(c) + Onsets[m];
@@ -480,8 +500,9 @@ Signal Ambient() {
 }  // namespace
 
 std::vector<std::string> ClipNames() {
-    return {"checker", "dice", "dice-roll", "checker-2", "dice-2", "dice-roll-2", "checker-3", "dice-3",
-            "dice-roll-3", "confirm", "click", "clock-warning", "win", "mars", "lose", "ambient"};
+    return {"checker",   "dice",   "dice-roll",   "checker-2", "dice-2", "dice-roll-2",
+            "checker-3", "dice-3", "dice-roll-3", "confirm",   "click",  "clock-warning",
+            "win",       "mars",   "lose",        "ambient"};
 }
 
 std::vector<SynthesizedClip> SynthesizeClips() {
@@ -491,7 +512,8 @@ std::vector<SynthesizedClip> SynthesizeClips() {
         const auto seed = static_cast<std::uint64_t>(v);
         clips.push_back(Quantise("checker" + suffixes[static_cast<std::size_t>(v)], Checker(v), 11 + seed));
         clips.push_back(Quantise("dice" + suffixes[static_cast<std::size_t>(v)], DieLanding(v), 21 + seed));
-        clips.push_back(Quantise("dice-roll" + suffixes[static_cast<std::size_t>(v)], DiceRoll(v), 31 + seed));
+        clips.push_back(
+            Quantise("dice-roll" + suffixes[static_cast<std::size_t>(v)], DiceRoll(v), 31 + seed));
     }
     clips.push_back(Quantise("confirm", Confirm(), 41));
     clips.push_back(Quantise("click", Click(), 42));

@@ -37,8 +37,10 @@ float DecodeSample(const unsigned char* p, std::uint16_t format, int bits) {
         return value > 1.0f ? 1.0f : value;
     }
     switch (bits) {
-        case 8: return (static_cast<int>(p[0]) - 128) / 128.0f;
-        case 16: return static_cast<std::int16_t>(p[0] | p[1] << 8) / 32768.0f;
+        case 8:
+            return (static_cast<int>(p[0]) - 128) / 128.0f;
+        case 16:
+            return static_cast<std::int16_t>(p[0] | p[1] << 8) / 32768.0f;
         case 24: {
             std::int32_t v = static_cast<std::int32_t>(static_cast<std::uint32_t>(p[0]) << 8 |
                                                        static_cast<std::uint32_t>(p[1]) << 16 |
@@ -46,10 +48,9 @@ float DecodeSample(const unsigned char* p, std::uint16_t format, int bits) {
             return static_cast<float>(v / 256) / 8388608.0f;
         }
         default: {
-            std::int32_t v = static_cast<std::int32_t>(static_cast<std::uint32_t>(p[0]) |
-                                                       static_cast<std::uint32_t>(p[1]) << 8 |
-                                                       static_cast<std::uint32_t>(p[2]) << 16 |
-                                                       static_cast<std::uint32_t>(p[3]) << 24);
+            std::int32_t v = static_cast<std::int32_t>(
+                static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
+                static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24);
             return static_cast<float>(v / 2147483648.0);
         }
     }
@@ -61,7 +62,8 @@ AudioClip::AudioClip(int sampleRate, int channels, std::vector<float> samples)
     : sampleRate(sampleRate), channels(channels), frames(0), samples(std::move(samples)) {
     if (sampleRate < MinSampleRate || sampleRate > MaxSampleRate) throw ArgumentOutOfRangeError("sampleRate");
     if (channels != 1 && channels != 2) throw ArgumentOutOfRangeError("channels");
-    if (this->samples.size() % static_cast<std::size_t>(channels) != 0) throw ArgumentOutOfRangeError("samples");
+    if (this->samples.size() % static_cast<std::size_t>(channels) != 0)
+        throw ArgumentOutOfRangeError("samples");
     frames = this->samples.size() / static_cast<std::size_t>(channels);
 }
 

@@ -134,8 +134,7 @@ private:
     std::uint32_t generation;
 };
 
-Mixer::Mixer(MixerSettings settings)
-    : settings(settings), commands(RingCapacity) {
+Mixer::Mixer(MixerSettings settings) : settings(settings), commands(RingCapacity) {
     if (settings.SampleRate < AudioClip::MinSampleRate || settings.SampleRate > AudioClip::MaxSampleRate)
         throw ArgumentOutOfRangeError("settings.SampleRate");
     if (settings.VoiceCapacity < 1 || settings.VoiceCapacity > 4096)
@@ -274,9 +273,8 @@ void Mixer::RenderSlot(Slot& slot, int index, float* out, std::size_t frames, bo
         const double step = slot.pitch * slot.tail.clip->SampleRate() / rate;
         int left = slot.tailLeft;
         const float start = slot.tailGain;
-        const bool alive = MixRun(*slot.tail.clip, slot.tail.position, step, slot.loop, out, 0, count, [&] {
-            return start * static_cast<float>(left--) / TailFrames;
-        });
+        const bool alive = MixRun(*slot.tail.clip, slot.tail.position, step, slot.loop, out, 0, count,
+                                  [&] { return start * static_cast<float>(left--) / TailFrames; });
         slot.tailLeft -= static_cast<int>(count);
         if (!alive) slot.tailLeft = 0;
     }
@@ -326,7 +324,8 @@ void Mixer::Render(float* out, std::size_t frames) noexcept {
     for (std::size_t i = 0; i < slots.size(); ++i) {
         const Slot& slot = slots[i];
         audible[i] = 1;
-        if (slot.inUse && slot.main.active && !slot.paused && slot.main.delay < static_cast<std::int64_t>(frames))
+        if (slot.inUse && slot.main.active && !slot.paused &&
+            slot.main.delay < static_cast<std::int64_t>(frames))
             sounding.push_back(static_cast<int>(i));
     }
     if (sounding.size() > maxAudible) {
@@ -339,7 +338,8 @@ void Mixer::Render(float* out, std::size_t frames) noexcept {
 
     for (std::size_t i = 0; i < slots.size(); ++i) {
         Slot& slot = slots[i];
-        if (slot.main.active || slot.tailLeft > 0) RenderSlot(slot, static_cast<int>(i), out, frames, audible[i] != 0);
+        if (slot.main.active || slot.tailLeft > 0)
+            RenderSlot(slot, static_cast<int>(i), out, frames, audible[i] != 0);
     }
     for (std::size_t k = 0; k < frames * Channels; ++k) out[k] = std::clamp(out[k], -1.0f, 1.0f);
     renderedFrames.fetch_add(frames, std::memory_order_relaxed);

@@ -73,11 +73,10 @@ private:
         const AudioClip* clip = nullptr;
     };
 
-
     // One run through a clip, as the renderer sees it.
     struct Playback {
         const AudioClip* clip = nullptr;
-        double position = 0;  // in clip frames
+        double position = 0;     // in clip frames
         std::int64_t delay = 0;  // output frames before the onset
         bool active = false;
         bool onsetReported = false;

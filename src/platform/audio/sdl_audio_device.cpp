@@ -45,7 +45,8 @@ SDL_AudioDeviceID TryOpen(Mixer& mixer, const std::string& driver, int bufferFra
 }  // namespace
 
 std::unique_ptr<AudioDevice> AudioDevice::Open(Mixer& mixer, const AudioDeviceSettings& settings) {
-    const int bufferFrames = settings.BufferFrames >= 64 && settings.BufferFrames <= 8192 ? settings.BufferFrames : 512;
+    const int bufferFrames =
+        settings.BufferFrames >= 64 && settings.BufferFrames <= 8192 ? settings.BufferFrames : 512;
     SDL_AudioDeviceID device = TryOpen(mixer, settings.Driver, bufferFrames);
     if (device == 0 && settings.Driver != "dummy") {
         Log::Info("Sound output: falling back to the silent dummy output.");
@@ -64,6 +65,8 @@ AudioDevice::~AudioDevice() {
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
-void AudioDevice::SetPaused(bool paused) { SDL_PauseAudioDevice(device, paused ? 1 : 0); }
+void AudioDevice::SetPaused(bool paused) {
+    SDL_PauseAudioDevice(device, paused ? 1 : 0);
+}
 
 }  // namespace velmo::platform

@@ -38,7 +38,8 @@ std::string Wav(const Format& f, const std::string& data) {
     Put16(fmt, f.tag);
     Put16(fmt, f.channels);
     Put32(fmt, f.rate);
-    const auto align = f.blockAlign >= 0 ? static_cast<std::uint32_t>(f.blockAlign) : f.channels * f.bits / 8u;
+    const auto align =
+        f.blockAlign >= 0 ? static_cast<std::uint32_t>(f.blockAlign) : f.channels * f.bits / 8u;
     Put32(fmt, f.rate * align);
     Put16(fmt, align);
     Put16(fmt, f.bits);
@@ -70,7 +71,8 @@ TEST(AudioClipTest, ReadsTheSampleFormats) {
     ASSERT_TRUE(eight);
     EXPECT_FLOAT_EQ(eight->Samples()[1], 0.5f);
 
-    auto twentyFour = AudioClip::FromWav(Wav({.channels = 2, .bits = 24}, std::string("\x00\x00\x40\x00\x00\xC0", 6)));
+    auto twentyFour =
+        AudioClip::FromWav(Wav({.channels = 2, .bits = 24}, std::string("\x00\x00\x40\x00\x00\xC0", 6)));
     ASSERT_TRUE(twentyFour);
     EXPECT_EQ(twentyFour->Channels(), 2);
     EXPECT_FLOAT_EQ(twentyFour->Samples()[0], 0.5f);

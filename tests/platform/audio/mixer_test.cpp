@@ -37,7 +37,8 @@ std::vector<float> RenderLeft(Mixer& mixer, std::size_t frames, std::size_t bloc
 }
 
 std::size_t CountSounding(const std::vector<float>& samples) {
-    return static_cast<std::size_t>(std::count_if(samples.begin(), samples.end(), [](float v) { return v != 0.0f; }));
+    return static_cast<std::size_t>(
+        std::count_if(samples.begin(), samples.end(), [](float v) { return v != 0.0f; }));
 }
 
 float LargestStep(const std::vector<float>& samples, std::size_t from = 1) {
@@ -74,8 +75,8 @@ TEST(MixerTest, PitchChangesTheLength) {
         int clipRate;
         std::size_t frames;
     };
-    for (const Case& c : {Case{1.0f, Rate, 4800}, Case{2.0f, Rate, 2400}, Case{0.5f, Rate, 9600},
-                          Case{1.0f, 24000, 9600}}) {
+    for (const Case& c :
+         {Case{1.0f, Rate, 4800}, Case{2.0f, Rate, 2400}, Case{0.5f, Rate, 9600}, Case{1.0f, 24000, 9600}}) {
         SCOPED_TRACE(testing::Message() << "pitch " << c.pitch << " at " << c.clipRate << " Hz");
         Mixer mixer;
         auto voice = mixer.CreateVoice();
@@ -95,7 +96,8 @@ TEST(MixerTest, LoopWrapsToTheFirstFrame) {
     voice->SetClip(Ramp(100));
     voice->Play();
     const auto out = RenderLeft(mixer, 1000, 77);
-    for (std::size_t k = 0; k < out.size(); ++k) ASSERT_FLOAT_EQ(out[k], static_cast<float>(k % 100 + 1) / 1000.0f) << k;
+    for (std::size_t k = 0; k < out.size(); ++k)
+        ASSERT_FLOAT_EQ(out[k], static_cast<float>(k % 100 + 1) / 1000.0f) << k;
     EXPECT_TRUE(voice->IsPlaying());
 }
 
@@ -169,7 +171,8 @@ TEST(MixerTest, PauseHoldsThePositionAndResumeGoesOn) {
 TEST(MixerTest, StereoClipsKeepTheirSidesAndTheSumIsClamped) {
     Mixer mixer;
     auto voice = mixer.CreateVoice();
-    voice->SetClip(std::make_shared<const AudioClip>(Rate, 2, std::vector<float>{0.25f, -0.5f, 0.25f, -0.5f}));
+    voice->SetClip(
+        std::make_shared<const AudioClip>(Rate, 2, std::vector<float>{0.25f, -0.5f, 0.25f, -0.5f}));
     auto loud = mixer.CreateVoice();
     loud->SetClip(Constant(2, 1.0f));
     loud->Play();

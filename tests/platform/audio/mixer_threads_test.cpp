@@ -1,5 +1,3 @@
-#include "platform/audio/mixer.h"
-
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -7,6 +5,8 @@
 #include <random>
 #include <thread>
 #include <vector>
+
+#include "platform/audio/mixer.h"
 
 namespace velmo::platform {
 namespace {
@@ -42,14 +42,30 @@ TEST(MixerThreadsTest, MainThreadSteersWhileAnotherThreadRenders) {
                 voice->SetClip(Noise(random, 64 + random() % 512, 1 + static_cast<int>(random() % 2)));
                 voice->Play();
                 break;
-            case 1: voice->PlayDelayed(0.001 * (random() % 10)); break;
-            case 2: voice->Stop(); break;
-            case 3: voice->Pause(); break;
-            case 4: voice->UnPause(); break;
-            case 5: voice->SetVolume(static_cast<float>(random() % 100) / 100); break;
-            case 6: voice->SetPitch(0.5f + static_cast<float>(random() % 100) / 50); break;
-            case 7: voice->SetMute(random() % 2 == 0); break;
-            default: voice = mixer.CreateVoice(); break;  // the old voice goes while it may sound
+            case 1:
+                voice->PlayDelayed(0.001 * (random() % 10));
+                break;
+            case 2:
+                voice->Stop();
+                break;
+            case 3:
+                voice->Pause();
+                break;
+            case 4:
+                voice->UnPause();
+                break;
+            case 5:
+                voice->SetVolume(static_cast<float>(random() % 100) / 100);
+                break;
+            case 6:
+                voice->SetPitch(0.5f + static_cast<float>(random() % 100) / 50);
+                break;
+            case 7:
+                voice->SetMute(random() % 2 == 0);
+                break;
+            default:
+                voice = mixer.CreateVoice();
+                break;  // the old voice goes while it may sound
         }
         (void)voice->IsPlaying();
         (void)voice->IsScheduled();

@@ -1,5 +1,3 @@
-#include "platform/audio/sdl_audio_device.h"
-
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -7,6 +5,7 @@
 #include <vector>
 
 #include "platform/audio/mixer.h"
+#include "platform/audio/sdl_audio_device.h"
 
 namespace velmo::platform {
 namespace {

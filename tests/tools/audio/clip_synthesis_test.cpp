@@ -20,7 +20,8 @@ using platform::AudioClip;
 
 std::vector<std::string> FileNames(const std::filesystem::path& folder) {
     std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
 }
@@ -87,11 +88,11 @@ TEST(ClipSynthesisTest, ClipsAreWellFormedAndFitTheirUse) {
         double minEarlyShare;  // 0: not a short transient
     };
     const std::vector<Expected> table = {
-        {"checker", 1, 0.1, 0.3, 0.9},  {"checker-2", 1, 0.1, 0.3, 0.9},  {"checker-3", 1, 0.1, 0.3, 0.9},
-        {"dice", 1, 0.2, 0.5, 0.6},     {"dice-2", 1, 0.2, 0.5, 0.6},     {"dice-3", 1, 0.2, 0.5, 0.6},
-        {"dice-roll", 1, 0.5, 1, 0},    {"dice-roll-2", 1, 0.5, 1, 0},    {"dice-roll-3", 1, 0.5, 1, 0},
-        {"confirm", 1, 0.2, 0.8, 0},    {"click", 1, 0.02, 0.1, 0.99},    {"clock-warning", 1, 0.3, 1, 0},
-        {"win", 2, 1, 3, 0},            {"mars", 2, 1.5, 3, 0},           {"lose", 2, 1, 3, 0},
+        {"checker", 1, 0.1, 0.3, 0.9}, {"checker-2", 1, 0.1, 0.3, 0.9}, {"checker-3", 1, 0.1, 0.3, 0.9},
+        {"dice", 1, 0.2, 0.5, 0.6},    {"dice-2", 1, 0.2, 0.5, 0.6},    {"dice-3", 1, 0.2, 0.5, 0.6},
+        {"dice-roll", 1, 0.5, 1, 0},   {"dice-roll-2", 1, 0.5, 1, 0},   {"dice-roll-3", 1, 0.5, 1, 0},
+        {"confirm", 1, 0.2, 0.8, 0},   {"click", 1, 0.02, 0.1, 0.99},   {"clock-warning", 1, 0.3, 1, 0},
+        {"win", 2, 1, 3, 0},           {"mars", 2, 1.5, 3, 0},          {"lose", 2, 1, 3, 0},
         {"ambient", 2, 16, 40, 0},
     };
     const auto clips = SynthesizeClips();
@@ -99,7 +100,8 @@ TEST(ClipSynthesisTest, ClipsAreWellFormedAndFitTheirUse) {
     std::vector<std::string> seen;
     for (const auto& expected : table) {
         SCOPED_TRACE(expected.name);
-        const auto found = std::find_if(clips.begin(), clips.end(), [&](const auto& c) { return c.Name == expected.name; });
+        const auto found =
+            std::find_if(clips.begin(), clips.end(), [&](const auto& c) { return c.Name == expected.name; });
         ASSERT_NE(found, clips.end());
         const auto clip = AudioClip::FromWav(EncodeWav(*found));
         ASSERT_TRUE(clip);
