@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "platform/audio/mixer.h"
-#include "platform/audio/sdl_audio_device.h"
+#include "platform/audio_sdl/sdl_audio_device.h"
 
 namespace velmo::platform {
 namespace {
