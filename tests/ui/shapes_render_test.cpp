@@ -6,17 +6,21 @@
 #include <memory>
 #include <string>
 
+#include "localisation/l.h"
 #include "platform/gfx2d/ui_renderer.h"
 #include "platform/offscreen_gl.h"
 #include "platform/ui2d/canvas.h"
 #include "platform/window/desktop_window.h"
+#include "ui/cosmetic_artwork.h"
 #include "ui/die_face.h"
+#include "ui/full_canvas_backdrop.h"
 #include "ui/glyph.h"
 #include "ui/shape_graphics.h"
 #include "ui/shape_mesh.h"
 #include "ui/theme_binding.h"
 #include "ui/theme_catalog.h"
 #include "ui/ui_elements.h"
+#include "ui/ui_factory.h"
 #include "ui/ui_theme.h"
 
 namespace velmo {
@@ -241,6 +245,36 @@ TEST_F(ShapesRenderTest, DieFacesInTheirThreeStates) {
     }
     EXPECT_COLOUR(At(640 + 75, 40 + 75), p.MoveMark());                        // target face
     EXPECT_COLOUR(At(640 + 75 - 0.25f * m, 40 + 75 - 0.25f * m), p.OnWall());  // its pips
+}
+
+TEST_F(ShapesRenderTest, APanelWithLabelsArtworkAndAFullCanvasBackdrop) {
+    UiTheme::Set(BoardSkin::Obsidian);
+    Node& panel = UiElements::Rect("Panel", canvas->Root());
+    UiElements::Box(panel, 300, 100, 360, 340);
+    const UiColor dim{0, 0, 0, 0.5f};
+    FullCanvasBackdrop::Attach(panel, dim);
+    auto& card = UiElements::Shape<Capsule>(panel, "Card", UiRole::Table);
+    card.Radius = 18;
+    UiElements::Stretch(card.GetNode());
+    auto& title =
+        UiElements::Label(panel, "Title", L::Raw("Long backgammon"), 30, UiRole::Ink, 600, true, false);
+    UiElements::Box(title.GetNode(), 24, 24, 312, 40);
+    auto& avatar = CosmeticArtwork::Place(panel, "Avatar", CosmeticArtwork::Avatar("avatar-sun"));
+    UiElements::Box(avatar.GetNode(), 110, 110, 140, 140);
+    UiFactory factory(ThemeCatalog::Get(BoardSkin::Obsidian));
+    Node& body = factory.Box("Body", panel, 24, 24, 312, 50, false, true);
+    factory.Label("Игрок <b>Bob</b>", body, 20, std::nullopt, false, 3);
+    Draw("panel_obsidian");
+
+    const UiPalette& p = ThemeCatalog::GetUi(BoardSkin::Obsidian);
+    // The backdrop dims the whole page, far outside the panel.
+    EXPECT_COLOUR(At(10, 10), p.Paper() * 0.5f + UiColor(0, 0, 0, 0.5f));
+    EXPECT_COLOUR(At(950, 530), p.Paper() * 0.5f + UiColor(0, 0, 0, 0.5f));
+    EXPECT_COLOUR(At(310, 300), p.Table());  // the card
+    // The sun avatar's orange disc, drawn from the rasterised sprite.
+    EXPECT_COLOUR(At(300 + 180, 100 + 180), ThemeCatalog::Hex("E7632C"));
+    EXPECT_GT(Differing(324, 124, 312, 40, p.Table()), 300);  // the title's ink
+    EXPECT_GT(Differing(324, 366, 312, 50, p.Table()), 150);  // the older label
 }
 
 }  // namespace
