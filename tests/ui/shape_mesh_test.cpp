@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "support/interface_fonts.h"
 #include "platform/ui2d/canvas.h"
 #include "platform/ui2d/node.h"
 #include "ui/die_face.h"
@@ -298,7 +299,7 @@ TEST_F(ShapeGraphicTest, BindOverFollowsTheSurfaceRoleAndSkinChangesRebuildOnlyC
 }
 
 TEST_F(ShapeGraphicTest, ASkinChangeRebuildsOnlyTheMeshesWhoseColoursChanged) {
-    platform::ui2d::Canvas canvas;
+    platform::ui2d::Canvas canvas{velmo::testing::InterfaceFonts()};
     canvas.SetScreenSize(960, 540);
     auto add = [&](auto* tag, UiRole role) -> UiGraphic& {
         using T = std::remove_pointer_t<decltype(tag)>;

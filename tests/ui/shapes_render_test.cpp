@@ -7,6 +7,7 @@
 #include <string>
 
 #include "localisation/l.h"
+#include "support/interface_fonts.h"
 #include "platform/gfx2d/ui_renderer.h"
 #include "platform/offscreen_gl.h"
 #include "platform/ui2d/canvas.h"
@@ -57,7 +58,7 @@ protected:
     void SetUp() override {
         ASSERT_NE(window, nullptr);
         UiTheme::Set(BoardSkin::Solstice);
-        canvas = std::make_unique<Canvas>();
+        canvas = std::make_unique<Canvas>(velmo::testing::InterfaceFonts());
         canvas->SetScreenSize(Width, Height);
         Node& page = UiElements::Rect("Page", canvas->Root());
         UiElements::Stretch(page);

@@ -5,6 +5,7 @@
 
 #include "common/errors.h"
 #include "localisation/l.h"
+#include "support/interface_fonts.h"
 #include "platform/core/fake_clock.h"
 #include "platform/device/device.h"
 #include "platform/ui2d/canvas.h"
@@ -44,7 +45,7 @@ protected:
     Vec2 Corner(const Node& node) { return node.ScreenRect().Min() / canvas.ScaleFactor(); }
 
     platform::FakeClock clock{0.02};
-    Canvas canvas;
+    Canvas canvas{velmo::testing::InterfaceFonts()};
 };
 
 TEST_F(UiElementsTest, BoxesMeasureFromTheParentsCorners) {
@@ -90,10 +91,12 @@ TEST_F(UiElementsTest, AlignmentsAndTouchTargets) {
 }
 
 TEST_F(UiElementsTest, LabelsAreThemedAndOutsideTextIsNeverMarkup) {
-    ASSERT_NE(UiFonts::Heading().Face, nullptr);
+    EXPECT_NO_THROW(UiFonts::Require(canvas.Fonts()));
     EXPECT_EQ(UiFonts::Heading().Family, platform::FontFamily::Unbounded);
+    EXPECT_EQ(UiFonts::Heading().Weight, 600);
+    EXPECT_EQ(UiFonts::Body().Family, platform::FontFamily::GolosText);
     EXPECT_EQ(UiFonts::Body().Weight, 400);
-    EXPECT_THROW(UiFonts::Load("Missing-400"), InvalidOperationError);
+    EXPECT_THROW(UiFonts::Load(canvas.Fonts(), "Missing-400"), InvalidOperationError);
 
     auto& name = UiElements::Label(canvas.Root(), "Name", L::Raw("<mspace=2em>Bob</mspace>"), 20,
                                    UiRole::Muted, 500, false, false);
