@@ -32,9 +32,9 @@ void SphericalHarmonicsL2::AddDirectionalLight(Vec3 direction, Color color, floa
     Vec3 d = NormalizedOrZero(direction);
     if (d == Vec3{0}) return;
     auto basis = Basis(d);
-    // A delta of radiance from d, turned into irradiance over pi so that a surface facing the light
-    // receives about colour x intensity, like a directional light.
-    for (int i = 0; i < 9; ++i) Coefficients[i] += Vec3(color) * intensity * basis[i] * Band[BandOf[i]] / Pi;
+    // A delta of radiance from d convolved with the cosine lobe: a surface facing the light receives about
+    // colour x intensity, like a directional light (the band-limited lobe overshoots by a few per cent).
+    for (int i = 0; i < 9; ++i) Coefficients[i] += Vec3(color) * intensity * basis[i] * Band[BandOf[i]];
 }
 
 Vec3 SphericalHarmonicsL2::Evaluate(Vec3 normal) const {
