@@ -101,32 +101,69 @@ TEST_F(BoardRenderTest, StartingPositionUnderEachPreset) {
         SCOPED_TRACE(c.name);
         view->Studio()->SetTheme(c.skin);
         auto& die = *view->DieVisuals()[0];
-        die.Place(5, view->StackPosition(19, 0, 1) * Vec3{0, 0, 0} + Vec3{2.2f, 0.72f, 0}, 0);
+        const Vec3 dieCentre{2.2f, 0.72f, 0};
+        die.Place(5, dieCentre, 0);
         Draw(c.name);
 
-        // The clear colour fills the corners beyond the stage? The stage spans the view: the corner shows the stage.
-        Pixel corner = At({2, Height - 3});
-        EXPECT_GT(corner.r + corner.g + corner.b, 0);
         // Light checkers stand out against the court, dark ones are darker than it.
         float court = MeanLuma({-3.316f, 0.245f, 0.4f});
         float light = MeanLuma(CheckerTop(0));
         float dark = MeanLuma(CheckerTop(12));
         EXPECT_GT(light, dark + 60) << light << " " << dark;
         EXPECT_GT(court, dark + 30) << court << " " << dark;
-        // The die's top face is light, its pip darker.
-        Vec3 dieTop = die.Root().Position() + Vec3{0.1f * BoardView::DieScale, 0.295f * BoardView::DieScale, 0.1f * BoardView::DieScale};
-        Vec3 pip = die.Root().Position() + Vec3{0, 0.296f * BoardView::DieScale, 0};
-        EXPECT_GT(MeanLuma(dieTop, 1), MeanLuma(pip, 1) + 40);
-        // A soft shadow: the court right beside the tall stack, away from the light, is darker than the court
-        // farther off, and the edge between them is not a hard step.
+        // The die shows five on top: the centre pip is dark on the light face, the face beside it light.
+        const float s = BoardView::DieScale;
+        Vec3 top = die.Root().Position() + Vec3{0, 0.296f * s, 0};
+        EXPECT_GT(MeanLuma(top + Vec3{0.08f * s, 0, 0}, 1), MeanLuma(top, 1) + 40);
+        // Five, not six: a corner pip is dark, the middle of an edge (a pip of six) stays light.
+        float face = MeanLuma(top + Vec3{0.08f * s, 0, 0}, 1);
+        EXPECT_LT(MeanLuma(top + Vec3{0.152f * s, 0, 0.152f * s}, 0) + 40, face);
+        EXPECT_NEAR(MeanLuma(top + Vec3{0.152f * s, 0, 0}, 0), face, 25);
+
+        // The die's shadow on the court, away from the key light, with a soft edge.
         Vec3 towards = Vec3(scene.GetGlobalVector("_VelmoKeyDirection"));
         Vec3 away = glm::normalize(Vec3{-towards.x, 0, -towards.z});
-        Vec3 stackFoot = view->StackPosition(0, 2, 15);
-        float shaded = MeanLuma(Vec3{stackFoot.x, 0.25f, stackFoot.z} + away * 0.55f, 2);
-        float open = MeanLuma(Vec3{stackFoot.x, 0.25f, stackFoot.z} + away * 0.55f + Vec3{0, 0, 0} - away * 0.0f + Vec3{-1.5f, 0, 0}, 2);
-        EXPECT_LT(shaded + 8, open) << shaded << " " << open;
-        if (::testing::Test::HasFailure()) return;
+        Vec3 foot{dieCentre.x, 0.245f, dieCentre.z};
+        float shaded = MeanLuma(foot + away * 0.8f, 2);
+        float open = MeanLuma(foot - away * 1.3f, 2);
+        EXPECT_LT(shaded + 20, open) << shaded << " " << open;
+        Vec3 from = view->ViewCamera()->WorldToScreenPoint(foot + away * 0.8f);
+        Vec3 to = view->ViewCamera()->WorldToScreenPoint(foot + away * 2.2f);
+        int between = 0;
+        for (int i = 0; i <= 80; ++i) {
+            Vec3 p = from + (to - from) * (i / 80.0f);
+            float l = static_cast<float>(At({p.x, p.y}).Luma());
+            if (l > shaded + 0.2f * (open - shaded) && l < open - 0.2f * (open - shaded)) ++between;
+        }
+        EXPECT_GE(between, 2) << "the shadow edge is a hard step";
     }
+}
+
+TEST_F(BoardRenderTest, ClearColourThroughToneMappingAndTheReflection) {
+    // Without the stage the clear colour shows in the corner, tone-mapped like everything else.
+    view->Studio()->SetTheme(StudioLighting::SolsticeSkin);
+    view->ViewCamera()->BackgroundColor = {0.5f, 0.25f, 0.75f, 1};
+    scene.Root().FindDescendant("Stage")->SetActive(false);
+    Draw("board_clear_colour");
+    auto toLinear = [](float c) { return c <= 0.04045f ? c / 12.92f : std::pow((c + 0.055f) / 1.055f, 2.4f); };
+    auto toSrgb = [](float c) { return c <= 0.0031308f ? c * 12.92f : 1.055f * std::pow(c, 1 / 2.4f) - 0.055f; };
+    Vec3 expected = ApplyPostProcess(scene.PostProcess, {toLinear(0.5f), toLinear(0.25f), toLinear(0.75f)});
+    Pixel corner = At({3, Height - 4});
+    EXPECT_NEAR(corner.r, toSrgb(expected.r) * 255, 3);
+    EXPECT_NEAR(corner.g, toSrgb(expected.g) * 255, 3);
+    EXPECT_NEAR(corner.b, toSrgb(expected.b) * 255, 3);
+    // Neutral tone mapping and contrast change the colour: a plain sRGB write would differ.
+    EXPECT_GT(std::abs(corner.b - 191), 5);
+
+    // The glossy frame mirrors the studio: taking the environment away darkens it.
+    Vec3 frameTop{5.5f, 0.34f, -4.75f};
+    float withReflection = MeanLuma(frameTop, 2);
+    auto cube = scene.Reflection.Cube;
+    scene.Reflection.Cube.reset();
+    Draw("board_without_reflection");
+    float without = MeanLuma(frameTop, 2);
+    EXPECT_GT(withReflection, without + 3) << withReflection << " " << without;
+    scene.Reflection.Cube = cube;
 }
 
 }  // namespace
