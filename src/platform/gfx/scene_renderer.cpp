@@ -837,6 +837,7 @@ void SceneRenderer::Render(const Scene& scene, Camera& camera, int width, int he
     glUniform1i(s.post.Location("velmo_ToneMapping"), post.Mode == ToneMapping::Neutral ? 1 : 0);
     glUniform1f(s.post.Location("velmo_Exposure"), post.PostExposure);
     glUniform1f(s.post.Location("velmo_Contrast"), post.Contrast);
+    glUniform1f(s.post.Location("velmo_LowDynamicRange"), camera.AllowHdr && s.floatTargets ? 0.0f : 1.0f);
     glBindVertexArray(s.emptyVao);
     glDrawArrays(GL_TRIANGLES, 0, 3);
     glBindVertexArray(0);
