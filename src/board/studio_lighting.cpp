@@ -114,7 +114,7 @@ void StudioLighting::Initialize(platform::gfx::Camera& camera) {
     key->ShadowStrength = 1;
     key->ShadowBias = 0.002f;
     key->ShadowNormalBias = 0.009f;
-    key->SoftShadowTaps = 5;
+    key->SoftShadowTaps = 4;
 
     rubyEnvironment = BuildEnvironment(true);
     ceramicEnvironment = BuildEnvironment(false);
