@@ -171,12 +171,9 @@ public:
     bool OpeningResultVisible() const { return openingResultVisible; }
     bool PassDiceVisible() const { return playbackPhase == BoardPlaybackPhase::Pass; }
     const BoardSnapshotPtr& CurrentSnapshot() const { return snapshot; }
-    const BoardSnapshotPtr& PipCountSnapshot() const {
-        return inFlightPipSnapshot ? inFlightPipSnapshot : snapshot;
-    }
+    const BoardSnapshotPtr& PipCountSnapshot() const { return inFlightPipSnapshot ? inFlightPipSnapshot : snapshot; }
     std::int64_t LastCompletedRevision() const { return lastCompletedRevision; }
     const std::string& PresentationSessionId() const { return presentationSessionId; }
-    // The stored "reduce-motion" preference, read afresh at every use.
     bool ReducedBoardMotion() const;
     // Cancels a playing presentation and shows the latest snapshot.
     void OnPause() override;
@@ -306,8 +303,7 @@ private:
     bool ConfigureCanvasScale(float scale);
 
     // ---- Looks (board_view_looks.cpp) ----
-    MaterialPtr Ceramic(const std::string& name, Color color, float smoothness, float reflectance,
-                        float grain);
+    MaterialPtr Ceramic(const std::string& name, Color color, float smoothness, float reflectance, float grain);
     MaterialPtr Lit(const std::string& name, Color color, float metallic, float smoothness, float emission);
     MaterialPtr Optical(const std::string& name, Color color, Color edge, bool checker);
     MaterialPtr UnlitPlayedMaterial(const std::string& name, Color color);

@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "board/board_die_visual.h"
-#include "board/board_view.h"
 #include "board/studio_lighting.h"
+#include "board/board_view.h"
 #include "platform/gfx/camera.h"
 #include "platform/gfx/material.h"
 #include "platform/gfx/mesh_renderer.h"
@@ -26,8 +26,7 @@ BoardView::Vec3 BoardView::StackPosition(int point, int index, int count) const 
     return {x, 0.27f, d < 12 ? -z : z};
 }
 
-void BoardView::SetGameView(bool playing, bool useSideControls, float minimumControlHeight,
-                            float bottomPadding) {
+void BoardView::SetGameView(bool playing, bool useSideControls, float minimumControlHeight, float bottomPadding) {
     gameView = playing;
     sideControls = useSideControls;
     controlHeight = minimumControlHeight;
@@ -72,9 +71,7 @@ void BoardView::Update() {}
 
 void BoardView::OnPause() {}
 
-bool BoardView::RequiresContinuousRendering() const {
-    return false;
-}
+bool BoardView::RequiresContinuousRendering() const { return false; }
 
 void BoardView::ApplyStartingLook() {
     auto& scene = *platform.Scene;
@@ -130,8 +127,7 @@ void BoardView::ApplyStartingLook() {
     aperture->SharedMaterial = sun;
     cobaltBackdrop->SharedMaterial = cobalt;
     for (auto* r : trays) r->SharedMaterial = tray;
-    for (auto& visual : checkerVisuals)
-        visual->Renderer->SharedMaterial = visual->Sign > 0 ? whiteMaterial : blackMaterial;
+    for (auto& visual : checkerVisuals) visual->Renderer->SharedMaterial = visual->Sign > 0 ? whiteMaterial : blackMaterial;
     for (auto* r : pointRings) r->SharedMaterial = markMaterial;
     for (auto* r : pointDots) r->SharedMaterial = markMaterial;
     offTarget->SharedMaterial = markMaterial;

@@ -38,9 +38,7 @@ protected:
     static void SetUpTestSuite() {
         setenv("SDL_VIDEODRIVER", "offscreen", 1);
         std::string error;
-        window =
-            DesktopWindow::Create({.Title = "board", .Width = Width, .Height = Height, .Hidden = true}, error)
-                .release();
+        window = DesktopWindow::Create({.Title = "board", .Width = Width, .Height = Height, .Hidden = true}, error).release();
         ASSERT_NE(window, nullptr) << error;
         renderer = new SceneRenderer();
         ASSERT_TRUE(renderer->Initialize(ShaderLibrary(), error)) << error;
@@ -61,13 +59,11 @@ protected:
     void Draw(const std::string& name) {
         renderer->Render(scene, *view->ViewCamera(), Width, Height);
         pixels = platform::ReadFramebuffer(Width, Height);
-        ASSERT_TRUE(
-            platform::WritePng(std::string(VELMO_TEST_OUTPUT) + "/" + name + ".png", Width, Height, pixels));
+        ASSERT_TRUE(platform::WritePng(std::string(VELMO_TEST_OUTPUT) + "/" + name + ".png", Width, Height, pixels));
     }
     // The pixel at a screen position from the bottom left.
     Pixel At(Vec2 p) const {
-        int x = std::clamp(static_cast<int>(p.x), 0, Width - 1),
-            y = std::clamp(static_cast<int>(p.y), 0, Height - 1);
+        int x = std::clamp(static_cast<int>(p.x), 0, Width - 1), y = std::clamp(static_cast<int>(p.y), 0, Height - 1);
         const auto* px = &pixels[(static_cast<std::size_t>(Height - 1 - y) * Width + x) * 4];
         return {px[0], px[1], px[2]};
     }
@@ -101,8 +97,7 @@ TEST_F(BoardRenderTest, StartingPositionUnderEachPreset) {
         const char* name;
         BoardSkin skin;
     };
-    for (const auto& c : {Case{"board_prism", StudioLighting::PrismSkin},
-                          Case{"board_solstice", StudioLighting::SolsticeSkin}}) {
+    for (const auto& c : {Case{"board_prism", StudioLighting::PrismSkin}, Case{"board_solstice", StudioLighting::SolsticeSkin}}) {
         SCOPED_TRACE(c.name);
         view->Studio()->SetTheme(c.skin);
         auto& die = *view->DieVisuals()[0];
@@ -150,12 +145,8 @@ TEST_F(BoardRenderTest, ClearColourThroughToneMappingAndTheReflection) {
     view->ViewCamera()->BackgroundColor = {0.5f, 0.25f, 0.75f, 1};
     scene.Root().FindDescendant("Stage")->SetActive(false);
     Draw("board_clear_colour");
-    auto toLinear = [](float c) {
-        return c <= 0.04045f ? c / 12.92f : std::pow((c + 0.055f) / 1.055f, 2.4f);
-    };
-    auto toSrgb = [](float c) {
-        return c <= 0.0031308f ? c * 12.92f : 1.055f * std::pow(c, 1 / 2.4f) - 0.055f;
-    };
+    auto toLinear = [](float c) { return c <= 0.04045f ? c / 12.92f : std::pow((c + 0.055f) / 1.055f, 2.4f); };
+    auto toSrgb = [](float c) { return c <= 0.0031308f ? c * 12.92f : 1.055f * std::pow(c, 1 / 2.4f) - 0.055f; };
     Vec3 expected = ApplyPostProcess(scene.PostProcess, {toLinear(0.5f), toLinear(0.25f), toLinear(0.75f)});
     Pixel corner = At({3, Height - 4});
     EXPECT_NEAR(corner.r, toSrgb(expected.r) * 255, 3);
