@@ -12,7 +12,7 @@
 #include "platform/gfx/camera.h"
 #include "platform/gfx/mesh.h"
 #include "platform/gfx/scene.h"
-#include "platform/gfx/scene_renderer.h"
+#include "platform/gfx_gl/scene_renderer.h"
 #include "platform/window/desktop_window.h"
 
 namespace {

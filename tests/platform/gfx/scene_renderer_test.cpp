@@ -1,6 +1,6 @@
 // The GL renderer on SDL's offscreen driver: start-up failures name the shader, GPU copies go when their
 // meshes and textures go, line strips and the opaque copy draw, keywords pick their variant.
-#include "platform/gfx/scene_renderer.h"
+#include "platform/gfx_gl/scene_renderer.h"
 
 #include <gtest/gtest.h>
 

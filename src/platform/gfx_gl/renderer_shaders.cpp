@@ -1,4 +1,4 @@
-#include "platform/gfx/renderer_shaders.h"
+#include "platform/gfx_gl/renderer_shaders.h"
 
 namespace velmo::platform::gfx::shaders {
 

@@ -1,4 +1,4 @@
-#include "platform/gfx/scene_renderer.h"
+#include "platform/gfx_gl/scene_renderer.h"
 
 #include <GLES3/gl3.h>
 
@@ -19,7 +19,7 @@
 #include "platform/gfx/material.h"
 #include "platform/gfx/mesh.h"
 #include "platform/gfx/mesh_renderer.h"
-#include "platform/gfx/renderer_shaders.h"
+#include "platform/gfx_gl/renderer_shaders.h"
 #include "platform/gfx/scene.h"
 #include "platform/gfx/shader.h"
 #include "platform/gfx/texture.h"
