@@ -170,14 +170,18 @@ void FormInputField::NativeImeAction::Attach() {
         std::atomic<int>& flag;
         ~Done() { flag.store(0, std::memory_order_release); }
     } done{attaching};
-    if (stopped.load(std::memory_order_acquire)) return;
+    // A second attach can be posted when TryAttach reads `attached` just before this sets it and
+    // takes `attaching` just after it is cleared; it must not install the proxy over itself, whose
+    // forwarding would then call itself without end.
+    if (stopped.load(std::memory_order_acquire) || attached.load(std::memory_order_acquire)) return;
     try {
         IGameTextInputView* view = bridge->TextInputView;
         if (!view) throw InvalidOperationError("there is no game text-input view");
         connection = view->CreateInputConnection();
         if (!connection) return;  // the next frame tries again
         original = connection->GetListener();
-        if (!original) {
+        if (!original || original.get() == this) {
+            original.reset();
             connection.reset();
             return;
         }
