@@ -10,7 +10,7 @@
 #include "ui/keyboard_form_action.h"
 #include "ui/keyboard_occlusion.h"
 #include "ui/keyboard_viewport_avoider.h"
-#include "ui/touch_target.h"
+#include "ui/ui_factory.h"
 
 namespace velmo {
 
@@ -61,7 +61,7 @@ void KeyboardInputVisibility::OnLateUpdate(float) {
         originalMin = rect.OffsetMin();
         originalMax = rect.OffsetMax();
         originalScroll = view->Position();
-        touchTarget = MinimumTouchTargetOf(GetCanvas());
+        touchTarget = GetCanvas() ? UiFactory::MinimumTouchTarget(*GetCanvas()) : 72.0f;
     }
     const glm::vec2 parentSize = rect.Parent() ? rect.Parent()->LocalRect().Size() : glm::vec2(0, 0);
     const glm::vec2 span = rect.AnchorMax() - rect.AnchorMin();

@@ -5,7 +5,7 @@
 #include "platform/ui2d/canvas.h"
 #include "platform/ui2d/input_field.h"
 #include "ui/keyboard_occlusion.h"
-#include "ui/touch_target.h"
+#include "ui/ui_factory.h"
 
 namespace velmo {
 
@@ -48,7 +48,7 @@ void KeyboardViewportAvoider::OnLateUpdate(float) {
     }
     if (!adjusted) {
         scrollPosition = view->Position();
-        touchTarget = MinimumTouchTargetOf(canvas);
+        touchTarget = UiFactory::MinimumTouchTarget(*canvas);
         adjusted = true;
     }
     const float covered = std::max(0.0f, bottomPixels - root->ScreenRect().YMin()) /

@@ -3,28 +3,20 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/device/device.h"
 #include "platform/ui2d/canvas.h"
 #include "platform/ui2d/node.h"
+#include "ui/ui_factory.h"
 
 namespace velmo {
 
-void TouchSurface::UseDevice(const platform::IDevice* value) {
-    device = value;
-    density = 0;
-}
-
 float TouchSurface::ReadDensity() {
-    if (!device) return 2;
-    float dpi = 0;
     try {
-        dpi = device->Dpi();
-        const float read = device->Density();
+        const float read = UiFactory::AndroidDensity();
         if (std::isfinite(read) && read > 0) return read;
     } catch (...) {
-        // The density look-up must never take a screen down: fall back on the dpi below.
+        // The density look-up must never take a screen down.
     }
-    return std::max(1.0f, dpi / 160.0f);
+    return 1;
 }
 
 void TouchSurface::RefreshPadding() {

@@ -3,17 +3,14 @@
 // at least 48 density-independent pixels on each axis while MinimumTarget is set. MinimumTargetBias
 // says where the added area goes on each axis: 0 both sides equally, -1 only left (bottom), +1 only
 // right (top). It refreshes itself when enabled, resized or when the screen's pixel size changes;
-// callers that change the two settings call RefreshPadding right after.
+// callers that change the two settings call RefreshPadding right after. The display density (the
+// device's, through UiFactory) is read once per screen size and shared by every surface.
 
 #include <glm/vec2.hpp>
 
 #include "platform/ui2d/graphic.h"
 
 namespace velmo {
-
-namespace platform {
-class IDevice;
-}
 
 class TouchSurface final : public platform::ui2d::Graphic {
 public:
@@ -24,9 +21,6 @@ public:
 
     void RefreshPadding();
 
-    // The device whose density every surface reads (once per screen size, shared by all). Without
-    // one, or when its query fails, the density is max(1, dpi / 160) with what is known, else 2.
-    static void UseDevice(const platform::IDevice* device);
     // The shared density as last read; 0 before the first read.
     static float Density() { return density; }
     // Forgets the shared density, so that the next refresh reads it again.
@@ -45,7 +39,6 @@ private:
     float cachedPixel = -1;
     static inline float density = 0;
     static inline int densityWidth = 0, densityHeight = 0;
-    static inline const platform::IDevice* device = nullptr;
 };
 
 }  // namespace velmo

@@ -23,6 +23,7 @@
 #include "ui/keyboard_viewport_avoider.h"
 #include "ui/soft_keyboard_fakes.h"
 #include "ui/touch_surface.h"
+#include "ui/ui_factory.h"
 
 namespace velmo {
 namespace {
@@ -37,7 +38,8 @@ protected:
         device.Width = 960;
         device.Height = 540;
         device.DensityQuery = [] { return 1.0f; };  // 48 dp is 48 units: the touch target is 72
-        TouchSurface::UseDevice(&device);
+        UiFactory::UseDevice(&device);
+        TouchSurface::ForgetDensity();
         KeyboardOcclusion::Use(&occlusion);
         canvas.SetClock(&clock);
         canvas.SetScreenSize(960, 540);
@@ -58,7 +60,7 @@ protected:
     }
     void TearDown() override {
         KeyboardOcclusion::Use(nullptr);
-        TouchSurface::UseDevice(nullptr);
+        UiFactory::UseDevice(nullptr);
     }
 
     // A field boxed in the content with a dock at its top-right corner and a form action.

@@ -2,6 +2,7 @@
 // release inside and outside, primary-button clicks and submits, disabled and non-interactable
 // controls; and the hit area's enlargement to 48 dp with its bias.
 #include "ui/ui_control.h"
+#include "ui/ui_factory.h"
 
 #include <gtest/gtest.h>
 
@@ -26,7 +27,8 @@ protected:
     void SetUp() override {
         GamePreferences::UseStore(&store);
         device.DensityQuery = [] { return 2.0f; };
-        TouchSurface::UseDevice(&device);
+        UiFactory::UseDevice(&device);
+        TouchSurface::ForgetDensity();
         canvas.SetClock(&clock);
         canvas.SetScreenSize(960, 540);  // one unit is one pixel
         control = &UiControl::Make<TestControl>(canvas.Root(), "Control");
@@ -38,7 +40,7 @@ protected:
     }
     void TearDown() override {
         GamePreferences::UseStore(nullptr);
-        TouchSurface::UseDevice(nullptr);
+        UiFactory::UseDevice(nullptr);
     }
     void Frame(int count = 1) {
         for (int i = 0; i < count; ++i) {
