@@ -159,10 +159,10 @@ void ComponentSpecimen::RefreshSelections() {
 
 platform::ui2d::TextLabel& ComponentSpecimen::Text(float x, float baseline, const UiText& text, float size,
                                                    UiRole role, int weight, bool heading, int align, float width,
-                                                   float alpha) {
+                                                   float alpha, bool localize) {
     if (width <= 0) width = align == 0 ? SheetWidth - x : align == 1 ? 2 * std::min(x, SheetWidth - x) : x;
     const float left = align == 0 ? x : align == 1 ? x - width / 2 : x - width;
-    auto& label = UiElements::Label(*designRoot.Get(), "Specimen text", text, size, role, weight, heading, true);
+    auto& label = UiElements::Label(*designRoot.Get(), "Specimen text", text, size, role, weight, heading, localize);
     UiElements::Box(label.GetNode(), left, baseline - size / 2, width, size);
     label.SetAlignment(align == 0 ? TextAlignH::Left : align == 1 ? TextAlignH::Center : TextAlignH::Right,
                        TextAlignV::Top);
@@ -331,7 +331,10 @@ void ComponentSpecimen::DrawReference() {
     Die(499, 387, 28, 5, DieFaceState::Fresh, true);
     BoardCap(472, L::T("specimen.target"), 100);
     Checker(560, 414, false);
-    auto& count = Text(560, 422, L::Raw("<mspace=0.72em>7</mspace>"), 21, UiRole::OnWall, 600, true, 1, 64);
+    // The game's own markup: set as own text, never through the literal path outside text takes.
+    auto& count = Text(560, 422, L::Raw(""), 21, UiRole::OnWall, 600, true, 1, 64, 1, false);
+    count.SetRichText(true);
+    count.SetOwnText("<mspace=0.72em>7</mspace>");
     stackCount = Handle<platform::ui2d::TextLabel>(&count);
     BoardCap(560, L::T("specimen.stack_count"), 100);
 

@@ -82,7 +82,8 @@ private:
     void FitReference();
     void DrawReference();
     platform::ui2d::TextLabel& Text(float x, float baseline, const UiText& text, float size, UiRole role,
-                                    int weight, bool heading, int align, float width, float alpha = 1);
+                                    int weight, bool heading, int align, float width, float alpha = 1,
+                                    bool localize = true);
     void Head(float x, float y, const UiText& label);
     void Cap(float x, float y, const UiText& label, float width);
     void BoardCap(float x, const UiText& label, float width);
