@@ -1,5 +1,7 @@
 #include "ui/board_caption.h"
 
+#include <functional>
+
 #include "localisation/l.h"
 #include "platform/ui2d/canvas.h"
 #include "ui/demand_rendering.h"
@@ -68,12 +70,13 @@ void BoardCaption::Show(const UiText& text, float seconds) {
 platform::Routine BoardCaption::HideAfter(float seconds) {
     co_await platform::WaitRealSeconds{seconds};
     if (auto* g = group.Get()) {
-        // The fade runs as this routine's child, so stopping the hide stops the fade too.
-        co_await UiMotion::Run(*GetCanvas()->Clock(), 0.16f,
-                               [weak = group, start = g->Alpha](float t) {
-                                   if (auto* a = weak.Get()) a->Alpha = start * (1 - t);
-                               },
-                               {});
+        // The fade runs as this routine's child, so stopping the hide stops the fade too. What it
+        // takes is held in named locals: GCC 12 may destroy temporaries of a co_await expression twice.
+        std::function<void(float)> fade = [weak = group, start = g->Alpha](float t) {
+            if (auto* a = weak.Get()) a->Alpha = start * (1 - t);
+        };
+        platform::Routine child = UiMotion::Run(*GetCanvas()->Clock(), 0.16f, std::move(fade), {});
+        co_await std::move(child);
     }
     hide = {};
 }
