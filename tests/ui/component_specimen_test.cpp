@@ -231,6 +231,21 @@ TEST_F(SpecimenTest, TheSheetsPresetsAndItsBoardLabelsFollowTheSkin) {
     EXPECT_GE(boardLabels, 6);
 }
 
+TEST_F(SpecimenTest, AStillSheetRebuildsNoMeshAndACountdownOnlyItsRing) {
+    ComponentSpecimen& sheet = ComponentSpecimen::Build(*root);
+    Frame(5);
+    EXPECT_EQ(canvas.LastRebuildCount(), 0);
+    std::vector<PuckButton*> pucks;
+    sheet.DesignRoot()->GetComponentsInChildren(pucks);
+    pucks[2]->StartCountdown(10);
+    Frame(2);
+    EXPECT_GE(canvas.LastRebuildCount(), 1);
+    EXPECT_LE(canvas.LastRebuildCount(), 2);
+    pucks[2]->CancelCountdown();
+    Frame(3);
+    EXPECT_EQ(canvas.LastRebuildCount(), 0);
+}
+
 class InputBarTest : public testing::ControlsTest {
 protected:
     void SetUp() override {
