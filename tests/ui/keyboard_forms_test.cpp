@@ -17,6 +17,7 @@
 #include "platform/ui2d/ui2d_test_support.h"
 #include "ui/form_input_field.h"
 #include "ui/input_dock_target.h"
+#include "ui/keyboard_avoider.h"
 #include "ui/keyboard_form_action.h"
 #include "ui/keyboard_input_visibility.h"
 #include "ui/keyboard_occlusion.h"
@@ -322,6 +323,27 @@ TEST_F(ViewportAvoiderTest, AFieldOutsideTheViewportLeavesItAlone) {
     Frame();
     EXPECT_FALSE(avoider->Adjusted());
     EXPECT_NEAR(viewport->OffsetMax().y, -120, 1e-4);
+}
+
+TEST_F(KeyboardFormsTest, AFixedPanelShrinksAndRisesWhileAFieldIsEdited) {
+    MakeForm(20, 20, 600, 72);
+    Node& panel = Box(canvas.Root(), "Panel", 100, 100, 400, 400);
+    panel.AddComponent<KeyboardAvoider>(device);
+    device.Safe = {0, 40, 960, 500};
+    Frame();
+    const glm::vec2 place = panel.AnchoredPosition();
+    Keyboard(240);
+    Frame();
+    EXPECT_NEAR(panel.SizeDelta().y, 400, 1e-4);  // not edited: no change
+    Edit();
+    Frame();
+    // raise = 240 - 40 = 200; room = 500 - 200 - 24 = 276.
+    EXPECT_NEAR(panel.SizeDelta().y, 276, 1e-4);
+    EXPECT_NEAR(panel.AnchoredPosition().y, place.y + 100, 1e-4);
+    Keyboard(0);
+    Frame();
+    EXPECT_NEAR(panel.SizeDelta().y, 400, 1e-4);
+    EXPECT_EQ(panel.AnchoredPosition(), place);
 }
 
 }  // namespace
