@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "common/preference_store.h"
 #include "platform/core/fake_clock.h"
 #include "platform/device/device.h"
@@ -156,13 +158,19 @@ TEST_P(TouchSurfacePaddingTest, EnlargesToTheTargetOnTheBiasedSides) {
     for (int i = 0; i < 4; ++i) EXPECT_NEAR(touch.HitInsets()[i], c.insets[i], 1e-4) << i;
 }
 
+std::string PaddingCaseName(const ::testing::TestParamInfo<PaddingCase>& info) {
+    static const char* names[] = {"Centred", "LeftOnly", "BiasClamped", "WithoutMinimum", "NeverShrunk"};
+    return names[info.index];
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Cases, TouchSurfacePaddingTest,
     ::testing::Values(PaddingCase{{20, 60}, {0, 0}, true, {-38, -18, -38, -18}},
                       PaddingCase{{20, 60}, {-1, 0}, true, {-76, -18, 0, -18}},
                       PaddingCase{{20, 60}, {-3, 5}, true, {-76, 0, 0, -36}},  // clamped to -1..1
                       PaddingCase{{20, 60}, {0, 0}, false, {0, 0, 0, 0}},
-                      PaddingCase{{200, 120}, {0, 0}, true, {0, 0, 0, 0}}));  // never shrunk
+                      PaddingCase{{200, 120}, {0, 0}, true, {0, 0, 0, 0}}),  // never shrunk
+    PaddingCaseName);
 
 TEST_F(UiControlTest, ATapBesideASmallControlStillHitsIt) {
     control->Rect().SetSizeDelta({20, 20});
