@@ -29,8 +29,8 @@ void UiControl::InitializeControl() {
     drawn.SetAnchoredPosition({0, 0});
     drawn.SetSizeDelta({0, 0});
     visual = platform::ui2d::Handle<Node>(&drawn);
-    pressGroup = platform::ui2d::Handle<platform::ui2d::AlphaGroup>(
-        &drawn.AddComponent<platform::ui2d::AlphaGroup>());
+    pressGroup =
+        platform::ui2d::Handle<platform::ui2d::AlphaGroup>(&drawn.AddComponent<platform::ui2d::AlphaGroup>());
 }
 
 void UiControl::SetInputEnabled(bool enabled) {

@@ -12,9 +12,9 @@
 #include "platform/gfx2d/ui_renderer.h"
 #include "platform/offscreen_gl.h"
 #include "platform/ui2d/canvas.h"
+#include "platform/ui2d/scroll_view.h"
 #include "platform/window/desktop_window.h"
 #include "ui/component_specimen.h"
-#include "platform/ui2d/scroll_view.h"
 #include "ui/segmented.h"
 #include "ui/touch_surface.h"
 #include "ui/ui_factory.h"
@@ -83,9 +83,9 @@ protected:
         renderer.Clear(1, 0, 1, 1);  // magenta shows anything left undrawn
         renderer.Render(canvas.BuildDrawList(), canvas.Atlas());
         pixels = platform::ReadFramebuffer(Width, Height);
-        ASSERT_TRUE(platform::WritePng(std::string(VELMO_TEST_OUTPUT) + "/" + name + "_" + SkinName(GetParam()) +
-                                           ".png",
-                                       Width, Height, pixels));
+        ASSERT_TRUE(platform::WritePng(
+            std::string(VELMO_TEST_OUTPUT) + "/" + name + "_" + SkinName(GetParam()) + ".png", Width, Height,
+            pixels));
     }
     // A pixel at a point given in units of `space` wide from the top-left corner, y downward.
     Pixel At(float x, float y, float spaceWidth) const {
@@ -103,7 +103,9 @@ protected:
         return {static_cast<int>(c.r * 255 + 0.5f), static_cast<int>(c.g * 255 + 0.5f),
                 static_cast<int>(c.b * 255 + 0.5f)};
     }
-    static int Distance(Pixel a, Pixel b) { return std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b); }
+    static int Distance(Pixel a, Pixel b) {
+        return std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b);
+    }
     // How many pixels in a box (same units as At) differ clearly from the colour.
     int Differing(float x, float y, float w, float h, float spaceWidth, Pixel colour) const {
         int count = 0;
@@ -173,8 +175,9 @@ TEST_P(GalleryRenderTest, TheControlsPageLaysItsControlsOutAcrossTheSafeArea) {
     Draw("gallery_controls_scrolled");
     const int index = ComponentSpecimen::ThemeIndex();
     EXPECT_EQ(page.ThemeChooser()->SelectedIndex(), index);
-    EXPECT_LT(Distance(At(486 + 150.0f * static_cast<float>(index) + 10, 548 - 200, Canvas), Of(UiRole::Accent)),
-              12);
+    EXPECT_LT(
+        Distance(At(486 + 150.0f * static_cast<float>(index) + 10, 548 - 200, Canvas), Of(UiRole::Accent)),
+        12);
 }
 
 INSTANTIATE_TEST_SUITE_P(Skins, GalleryRenderTest,

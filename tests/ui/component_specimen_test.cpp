@@ -103,7 +103,8 @@ TEST_F(SpecimenTest, TheNameCheckCountsTrimmedCharacters) {
     for (const Case& c : {Case{"ab", false}, Case{"  Bob  ", true}, Case{"abcdefghijklmnopqrstuvwxy", false},
                           Case{"abcdefghijklmnopqrstuvwx", true}, Case{"Алиса", true}}) {
         page.CheckName(c.text);
-        EXPECT_EQ(Feedback(page), L::T(c.accepted ? "specimen.name_accepted" : "specimen.name_length").Resolve())
+        EXPECT_EQ(Feedback(page),
+                  L::T(c.accepted ? "specimen.name_accepted" : "specimen.name_length").Resolve())
             << c.text;
         EXPECT_EQ(FeedbackRole(page), c.accepted ? UiRole::Muted : UiRole::Danger) << c.text;
     }

@@ -46,9 +46,15 @@ protected:
         node.SetSizeDelta({w, h});
         return node;
     }
-    void Down(float x, float y) { canvas.HandleInput(platform::ui2d::testing::Finger(platform::InputKind::FingerDown, x, y)); }
-    void Move(float x, float y) { canvas.HandleInput(platform::ui2d::testing::Finger(platform::InputKind::FingerMove, x, y)); }
-    void Up(float x, float y) { canvas.HandleInput(platform::ui2d::testing::Finger(platform::InputKind::FingerUp, x, y)); }
+    void Down(float x, float y) {
+        canvas.HandleInput(platform::ui2d::testing::Finger(platform::InputKind::FingerDown, x, y));
+    }
+    void Move(float x, float y) {
+        canvas.HandleInput(platform::ui2d::testing::Finger(platform::InputKind::FingerMove, x, y));
+    }
+    void Up(float x, float y) {
+        canvas.HandleInput(platform::ui2d::testing::Finger(platform::InputKind::FingerUp, x, y));
+    }
     void Tap(float x, float y) {
         Down(x, y);
         Up(x, y);

@@ -125,7 +125,8 @@ struct KeyboardTextCase {
     int selectionLength;
 };
 
-class NotALineBreakTest : public FormInputFieldTest, public ::testing::WithParamInterface<KeyboardTextCase> {};
+class NotALineBreakTest : public FormInputFieldTest,
+                          public ::testing::WithParamInterface<KeyboardTextCase> {};
 
 TEST_P(NotALineBreakTest, IsNotConsumed) {
     field->SetLineType(LineType::MultiLineNewline);

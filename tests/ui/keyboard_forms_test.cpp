@@ -98,9 +98,7 @@ protected:
         ASSERT_TRUE(field->AllowInput());
     }
     // The field's edges in the viewport's space.
-    float FieldBottom() const {
-        return viewport->ScreenToLocal(input->ScreenRect().Min()).y;
-    }
+    float FieldBottom() const { return viewport->ScreenToLocal(input->ScreenRect().Min()).y; }
 
     platform::FakeClock clock{0.016};
     platform::FakeDevice device;
@@ -191,7 +189,8 @@ TEST_F(KeyboardFormsTest, AFormOnADisabledObjectNeitherListensNorShowsItsDock) {
 TEST_F(KeyboardFormsTest, InitializeWithAMissingPieceNamesTheInput) {
     MakeForm(20, 20, 600, 72);
     try {
-        form->Initialize(field, {}, [] {}, dock);
+        form->Initialize(
+            field, {}, [] {}, dock);
         FAIL();
     } catch (const ArgumentNullError& e) {
         EXPECT_EQ(e.ParamName(), "input");
@@ -216,6 +215,17 @@ TEST_F(KeyboardFormsTest, AWideFieldMakesRoomForItsDockAndGetsItAllBack) {
     EXPECT_FALSE(visibility->Adjusted());
     EXPECT_FALSE(dock->ActiveSelf());
     EXPECT_NEAR(input->LocalRect().Width, 600, 1e-3);
+}
+
+TEST_F(KeyboardFormsTest, ALowSingleLineFieldBesideItsDockGrowsToTheTouchTargetKeepingItsTop) {
+    MakeForm(20, 20, 600, 40);
+    const float top = input->ScreenRect().YMax();
+    Edit();
+    Keyboard(300);
+    Frame();
+    EXPECT_TRUE(dock->ActiveSelf());
+    EXPECT_NEAR(input->LocalRect().Height, 72, 1e-3);
+    EXPECT_NEAR(input->ScreenRect().YMax(), top, 1e-3);
 }
 
 TEST_F(KeyboardFormsTest, ANarrowFieldShowsNoDockAndKeepsItsWidth) {
@@ -266,7 +276,8 @@ protected:
     void SetUp() override {
         KeyboardFormsTest::SetUp();
         screen = &Box(canvas.Root(), "Screen", 0, 0, 960, 540);
-        for (const char* name : {"Meta back", "Meta heading", "Meta navigation"}) Box(*screen, name, 0, 0, 80, 40);
+        for (const char* name : {"Meta back", "Meta heading", "Meta navigation"})
+            Box(*screen, name, 0, 0, 80, 40);
         screen->FindChild("Meta navigation")->SetActive(false);
         scroll->GetNode().SetParent(*screen);
         scroll->GetNode().SetAnchors({0, 0}, {1, 1});

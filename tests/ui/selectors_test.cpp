@@ -114,8 +114,12 @@ TEST_F(SegmentedTest, TheHighlightSpansItsSlotInsetAndTheSelectedLabelIsOnWall) 
     EXPECT_EQ(highlight.OffsetMin(), glm::vec2(3, 3));
     EXPECT_EQ(highlight.OffsetMax(), glm::vec2(-3, -3));
     auto role = [&](int i) {
-        return selector->Choices()[static_cast<std::size_t>(i)].Get()->Label()->GetNode()
-            .GetComponent<ThemeBinding>()->Role();
+        return selector->Choices()[static_cast<std::size_t>(i)]
+            .Get()
+            ->Label()
+            ->GetNode()
+            .GetComponent<ThemeBinding>()
+            ->Role();
     };
     EXPECT_EQ(role(1), UiRole::OnWall);
     EXPECT_EQ(role(0), UiRole::Ink);

@@ -2,7 +2,6 @@
 // release inside and outside, primary-button clicks and submits, disabled and non-interactable
 // controls; and the hit area's enlargement to 48 dp with its bias.
 #include "ui/ui_control.h"
-#include "ui/ui_factory.h"
 
 #include <gtest/gtest.h>
 
@@ -14,6 +13,7 @@
 #include "platform/ui2d/canvas.h"
 #include "platform/ui2d/ui2d_test_support.h"
 #include "ui/game_preferences.h"
+#include "ui/ui_factory.h"
 #include "ui/ui_motion.h"
 
 namespace velmo {
@@ -188,7 +188,7 @@ TEST_F(UiControlTest, ANewScreenSizeReadsTheDensityAgainAndAFailingQueryFallsBac
     canvas.SetScreenSize(1920, 1080);
     Frame();
     EXPECT_FLOAT_EQ(TouchSurface::Density(), 3);
-    device.DensityQuery = [] () -> float { throw std::runtime_error("no activity"); };
+    device.DensityQuery = []() -> float { throw std::runtime_error("no activity"); };
     device.DotsPerInch = 640;
     canvas.SetScreenSize(1280, 720);
     Frame();
