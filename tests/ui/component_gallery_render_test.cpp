@@ -15,7 +15,11 @@
 #include "platform/ui2d/scroll_view.h"
 #include "platform/window/desktop_window.h"
 #include "ui/component_specimen.h"
+#include "ui/form_input_field.h"
+#include "ui/input_bar.h"
+#include "ui/keyboard_occlusion.h"
 #include "ui/segmented.h"
+#include "ui/soft_keyboard_bridge.h"
 #include "ui/touch_surface.h"
 #include "ui/ui_factory.h"
 #include "ui/ui_theme.h"
@@ -178,6 +182,25 @@ TEST_P(GalleryRenderTest, TheControlsPageLaysItsControlsOutAcrossTheSafeArea) {
     EXPECT_LT(
         Distance(At(486 + 150.0f * static_cast<float>(index) + 10, 548 - 200, Canvas), Of(UiRole::Accent)),
         12);
+}
+
+TEST_P(GalleryRenderTest, WithTheKeyboardUpTheNameFieldMakesRoomForItsDock) {
+    SoftKeyboardBridge noBridge{nullptr, nullptr, nullptr};  // the device's keyboard rectangle answers
+    KeyboardOcclusion occlusion(clock, device, noBridge);
+    KeyboardOcclusion::Use(&occlusion);
+    device.KeyboardVisible = true;
+    device.KeyboardArea = {0, 0, Width, 150};
+    ComponentSpecimen& page = ComponentSpecimen::BuildInputState(*root, device);
+    page.Input()->Field()->ActivateInputField();
+    Draw("gallery_controls_keyboard");
+    KeyboardOcclusion::Use(nullptr);
+    constexpr float Canvas = 960;
+    // The dock fills the 188 units freed at the field's right (its edge was at 732), 72 high.
+    EXPECT_LT(Distance(At(565, 208, Canvas), Of(UiRole::Accent)), 12);
+    // The action capsule beside it is hidden while the dock shows.
+    EXPECT_LT(Distance(At(900, 208, Canvas), Of(UiRole::Paper)), 12);
+    // The viewport ends 8 above the keyboard (225 units): below it the page shows only paper.
+    EXPECT_EQ(Differing(24, 540 - 225 + 4, 900, 200, Canvas, Of(UiRole::Paper)), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Skins, GalleryRenderTest,
