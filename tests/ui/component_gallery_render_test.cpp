@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "support/interface_fonts.h"
 #include "platform/core/fake_clock.h"
 #include "platform/device/device.h"
 #include "platform/gfx2d/ui_renderer.h"
@@ -123,7 +124,7 @@ protected:
     platform::UiRenderer renderer;
     platform::FakeDevice device;
     platform::FakeClock clock{0.016};
-    platform::ui2d::Canvas canvas;
+    platform::ui2d::Canvas canvas{velmo::testing::InterfaceFonts()};
     Node* root = nullptr;
     std::vector<std::uint8_t> pixels;
 };

@@ -1,6 +1,7 @@
 // The game's text field with SubmitOnEnter: Enter in a multi-line field, Escape, the back key, the
 // soft keyboard's line break, committing the keyboard's text, and the Done proxy's attach, retry,
 // give-up and restore on the UI thread (run here by the test).
+#include "support/interface_fonts.h"
 #include "ui/form_input_field.h"
 
 #include <gtest/gtest.h>
@@ -64,7 +65,7 @@ protected:
     FakeTextInputView view;
     SoftKeyboardBridge bridge{&ui, nullptr, &view};
     std::shared_ptr<CountingListener> own = std::make_shared<CountingListener>();
-    platform::ui2d::Canvas canvas;
+    platform::ui2d::Canvas canvas{velmo::testing::InterfaceFonts()};
     FormInputField* field = nullptr;
     std::vector<std::string> submitted;
     std::vector<bool> explicitAtSubmit;

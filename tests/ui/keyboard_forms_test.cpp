@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "support/interface_fonts.h"
 #include "common/errors.h"
 #include "platform/core/fake_clock.h"
 #include "platform/device/device.h"
@@ -104,7 +105,7 @@ protected:
     platform::FakeDevice device;
     SoftKeyboardBridge noUiThread{nullptr, nullptr, nullptr};  // the device's rectangle answers
     KeyboardOcclusion occlusion{clock, device, noUiThread};
-    platform::ui2d::Canvas canvas;
+    platform::ui2d::Canvas canvas{velmo::testing::InterfaceFonts()};
     platform::ui2d::ScrollView* scroll = nullptr;
     Node* viewport = nullptr;
     Node* content = nullptr;

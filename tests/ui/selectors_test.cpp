@@ -7,6 +7,7 @@
 #include <limits>
 #include <vector>
 
+#include "support/interface_fonts.h"
 #include "common/errors.h"
 #include "localisation/l.h"
 #include "ui/board_caption.h"
@@ -238,7 +239,7 @@ TEST_F(SunPanelTest, AnimatedChangesTweenAndReducedMotionFadesIn) {
 
 TEST(SunPanelFirst, TheFirstAnimatedGeometryAppliesAtOnce) {
     platform::FakeClock clock{0.01};
-    platform::ui2d::Canvas canvas;
+    platform::ui2d::Canvas canvas{velmo::testing::InterfaceFonts()};
     canvas.SetClock(&clock);
     auto& node = canvas.Root().CreateChild("Panel");
     SunPanel& panel = node.AddComponent<SunPanel>();

@@ -1,6 +1,7 @@
 // The control base under synthetic pointer input: press feedback with and without reduced motion,
 // release inside and outside, primary-button clicks and submits, disabled and non-interactable
 // controls; and the hit area's enlargement to 48 dp with its bias.
+#include "support/interface_fonts.h"
 #include "ui/ui_control.h"
 
 #include <gtest/gtest.h>
@@ -58,7 +59,7 @@ protected:
     MemoryPreferenceStore store;
     platform::FakeDevice device;
     platform::FakeClock clock{0.01};
-    platform::ui2d::Canvas canvas;
+    platform::ui2d::Canvas canvas{velmo::testing::InterfaceFonts()};
     UiControl* control = nullptr;
     int clicks = 0;
 };
