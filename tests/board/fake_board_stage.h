@@ -12,6 +12,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "board/board_playback.h"
+#include "board/board_pointer_input.h"
 #include "board/board_stage.h"
 #include "localisation/ui_text.h"
 #include "sessions/board_snapshot.h"
@@ -37,8 +38,10 @@ public:
         for (int j = 0; j < 30; ++j) signs[static_cast<std::size_t>(j)] = j < 15 ? 1 : -1;
     }
 
-    // The playback that reads this stage (for "nothing animates" in the resting layout).
+    // The playback that reads this stage (for "nothing animates" in the resting layout), and the
+    // input whose dragged checker the layout leaves alone.
     BoardPlayback* Playback = nullptr;
+    const BoardPointerInput* Input = nullptr;
     bool Rig = true;
     bool GameView = true;
     bool ArtView = false;
@@ -181,7 +184,7 @@ public:
         for (int p = 0; p < 24; ++p) {
             auto& list = stacks[Index(p)];
             for (std::size_t i = 0; i < list.size(); ++i) {
-                if (static_cast<int>(list[i]) == Dragged) continue;
+                if (Input && Input->IsDragging() && list[i] == DraggedChecker()) continue;
                 board::CheckerPose pose;
                 pose.Position = CheckerPosition(p, static_cast<int>(i), -1);
                 pose.Scale = glm::vec3(CheckerScale());
@@ -195,7 +198,7 @@ public:
     }
     void RefreshMarkers() override {
         ++MarkerRefreshes;
-        if (!(Playback && Playback->IsAnimating()) && Dragged < 0) LayoutStationaryStacks();
+        if (!(Playback && Playback->IsAnimating()) && !(Input && Input->IsDragging())) LayoutStationaryStacks();
     }
     void RebindAnimatedMaterials(bool) override {}
     void InvalidateOverlay() override {}
@@ -231,8 +234,13 @@ public:
     float CheckerPixelDiameter() const override { return PixelDiameter; }
     int DisplayToCorePoint(int display) const override { return (display + 12 * Own) % 24; }
 
-    int Dragged = -1;  // the checker input drags, kept out of the resting layout
     int poseWrites = 0;
+    // The top checker of the selected point: the one a drag lifts.
+    int DraggedChecker() const {
+        const auto& latest = Playback ? Playback->LatestSnapshot() : nullptr;
+        if (!latest || latest->SelectedPoint < 0 || StackSize(latest->SelectedPoint) == 0) return -1;
+        return StackChecker(latest->SelectedPoint, StackSize(latest->SelectedPoint) - 1);
+    }
 
     // The signed count of each point as the stacks stand.
     std::array<int, 24> ShownPoints() const {
