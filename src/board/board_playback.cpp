@@ -209,10 +209,10 @@ void BoardPlayback::RefreshVisualSnapshot() {
     }
     // Readers compare snapshots by identity: keep the object when nothing changed, and show the
     // published snapshot itself once the board has caught up with it.
-    if (snapshot && SamePresentationFields(*snapshot, shown)) {
-        // unchanged
-    } else if (SamePresentationFields(*latestSnapshot, shown)) {
+    if (SamePresentationFields(*latestSnapshot, shown)) {
         snapshot = latestSnapshot;
+    } else if (snapshot && SamePresentationFields(*snapshot, shown)) {
+        // unchanged
     } else {
         snapshot = std::make_shared<const BoardSnapshot>(std::move(shown));
     }

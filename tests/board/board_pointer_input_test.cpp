@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "board/board_playback.h"
+#include "board/board_test_picking.h"
 #include "board/board_test_snapshots.h"
 #include "board/fake_board_stage.h"
 #include "common/preference_store.h"
@@ -21,30 +22,12 @@ using testing::FakeBoardStage;
 using testing::Publish;
 using testing::PublishedMove;
 
-// Screen layout of the fake picking: display point d has its pick box around (200 + 20 d, 200); a
-// die showing 4 lies at (700, 300) behind point 3's box there; White's tray at (760, 120), Black's
-// at (760, 420). The board body spans x 186..774 and y 72..468 pixels.
-glm::vec2 PointAt(int display) { return {200.0f + 20.0f * static_cast<float>(display), 200.0f}; }
-const glm::vec2 DieSpot{700, 300};
-const glm::vec2 WhiteTraySpot{760, 120};
-const glm::vec2 EmptyBoard{480, 400};
-const glm::vec2 BeyondBoard{40, 270};
-
-std::vector<board::BoardHit> ScriptedHits(glm::vec2 screen) {
-    std::vector<board::BoardHit> hits;
-    auto near = [&](glm::vec2 centre) { return glm::distance(centre, screen) <= 9.0f; };
-    // Point boxes are 18 px wide and 80 px tall.
-    for (int d = 0; d < 24; ++d)
-        if (std::abs(PointAt(d).x - screen.x) <= 9.0f && std::abs(PointAt(d).y - screen.y) <= 40.0f)
-            hits.push_back({board::BoardHitKind::Point, d, 5});
-    if (near(DieSpot)) {
-        hits.push_back({board::BoardHitKind::Point, 3, 5});  // nearer than the die
-        hits.push_back({board::BoardHitKind::Die, 4, 10});
-    }
-    if (near(WhiteTraySpot)) hits.push_back({board::BoardHitKind::Tray, 0, 7});
-    if (near({760, 420})) hits.push_back({board::BoardHitKind::Tray, 1, 7});
-    return hits;
-}
+using testing::BeyondBoard;
+using testing::DieSpot;
+using testing::EmptyBoard;
+using testing::PointAt;
+using testing::ScriptedHits;
+using testing::WhiteTraySpot;
 
 class BoardPointerInputTest : public ::testing::Test {
 protected:
