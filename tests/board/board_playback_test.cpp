@@ -224,7 +224,11 @@ TEST_F(BoardPlaybackTest, ThrowsLandEachDieAfterItsStaggerAndSettle) {
 }
 
 TEST_F(BoardPlaybackTest, OpeningThrowsHoldsWithAPulseAndSlidesToRest) {
-    stage.Own_Label = "";
+    // The board shows another game: the opening's own "before" position goes up first.
+    BoardSnapshot elsewhere = BoardSnapshot::Initial();
+    elsewhere.Points[0] = 10;
+    elsewhere.Points[7] = 5;
+    StartSession(elsewhere);
     PublishedMove opening;
     opening.Session = "session-b";
     opening.Revision = 4;
@@ -237,6 +241,7 @@ TEST_F(BoardPlaybackTest, OpeningThrowsHoldsWithAPulseAndSlidesToRest) {
     playback.SetSnapshot(value);
 
     ASSERT_TRUE(playback.IsAnimating()) << "an opening may start a session";
+    EXPECT_EQ(stage.ShownPoints(), BoardSnapshot::Initial().Points);
     EXPECT_EQ(playback.PresentationSessionId(), "session-b");
     EXPECT_TRUE(playback.OpeningColors());
     EXPECT_EQ(playback.PlaybackPhase(), BoardPlaybackPhase::Opening);
