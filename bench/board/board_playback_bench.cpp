@@ -37,7 +37,8 @@ struct Rig {
         move.Revision = ++revision;
         for (int k = 0; k < 15; ++k) {
             const int point = 1 + k % 6;
-            move.Steps.push_back(gathered ? BoardMoveStep{1, 0, point, point} : BoardMoveStep{1, point, 0, point});
+            move.Steps.push_back(gathered ? BoardMoveStep{1, 0, point, point}
+                                          : BoardMoveStep{1, point, 0, point});
         }
         gathered = !gathered;
         position = Publish(*position, move);
