@@ -21,7 +21,7 @@ void BoardView::SetGameView(bool playing, bool useSideControls, float minimumCon
     sideControls = useSideControls;
     controlHeight = minimumControlHeight;
     controlPadding = bottomPadding;
-    if (studio) studio->SetGameplayMode(gameView && !artView);
+    UpdateBackdropVisibility();
     if (!viewCamera) return;
     // The idle framing: looking down at 57.1 degrees from (0, 17, -11), the board's width filling the view.
     auto& node = viewCamera->GetNode();
