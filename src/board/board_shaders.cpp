@@ -114,7 +114,6 @@ uniform float _Density;
 uniform float _IOR;
 uniform float _Roughness;
 uniform sampler2D _CameraOpaqueTexture;
-uniform vec4 _VelmoKeyDirection;
 
 float glassInside(vec3 p) {
     if (_Shape > 0.5) {
@@ -132,7 +131,8 @@ float glassInside(vec3 p) {
 
 void main() {
     vec3 n = normalize(v_Normal);
-    vec3 view = normalize(v_WorldPos - velmo_CameraPosition);
+    vec3 view = velmo_CameraForward.w > 0.5 ? normalize(velmo_CameraForward.xyz)
+                                           : normalize(v_WorldPos - velmo_CameraPosition);
     float cosine = clamp(dot(-view, n), 0.0, 1.0);
 
     // Path length through the solid, marched in the mesh's frame.
@@ -163,7 +163,7 @@ void main() {
     float fresnel = f0 + (1.0 - f0) * pow(1.0 - cosine, 5.0);
     vec3 shine = VelmoLit(vec3(0.0), 0.0, _Smoothness * (1.0 - _Roughness), v_WorldPos, n);
 
-    float key = clamp(dot(n, normalize(_VelmoKeyDirection.xyz)) * 0.5 + 0.5, 0.0, 1.0);
+    float key = clamp(dot(n, VelmoKeyDirection()) * 0.5 + 0.5, 0.0, 1.0);
     vec3 edge = _EdgeColor.rgb * pow(1.0 - cosine, 3.0) * (0.25 + 0.55 * key);
 
     vec3 color = behind * absorbed * (1.0 - fresnel) + tint + shine + edge;
@@ -181,9 +181,8 @@ in vec3 v_ObjectPos;
 uniform vec4 _BaseColor;
 uniform vec4 _FrameBounds;
 uniform float _Intensity;
-uniform vec4 _VelmoKeyDirection;
 void main() {
-    vec3 key = normalize(_VelmoKeyDirection.xyz);
+    vec3 key = VelmoKeyDirection();
     vec2 away = key.y > 0.05 ? -key.xz / key.y : vec2(0.0);
     // Where the rim's light lands: the frame shifted by half its height along the light.
     vec2 q = v_WorldPos.xz - away * (_FrameBounds.w * 0.5);
