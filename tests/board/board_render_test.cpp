@@ -173,6 +173,12 @@ TEST_F(BoardRenderTest, ClearColourThroughToneMappingAndTheReflection) {
     float without = MeanLuma(frameTop, 2);
     EXPECT_GT(withReflection, without + 3) << withReflection << " " << without;
     scene.Reflection.Cube = cube;
+    cube.reset();
+
+    // Tearing the view down leaves no GPU copy of anything it made.
+    view.reset();
+    renderer->CollectGarbage();
+    EXPECT_EQ(renderer->LiveResourceHandles(), 0);
 }
 
 }  // namespace

@@ -803,8 +803,13 @@ void SceneRenderer::Render(const Scene& scene, Camera& camera, int width, int he
     glEnable(GL_DEPTH_TEST);
     ++s.stats.DrawCalls;
 
-    // Buffers of meshes and textures that nobody owns any more.
+    // The prepared lists hold their meshes: let them go before collecting, so that a mesh released by its
+    // owner during this frame loses its GPU copy now.
     auto collectStart = Clock::now();
+    s.opaque.clear();
+    s.transparent.clear();
+    s.casters.clear();
+    s.lines.clear();
     s.Collect();
     cpu += std::chrono::duration<double>(Clock::now() - collectStart).count();
     s.stats.CpuSeconds = cpu;
