@@ -110,12 +110,12 @@ public:
     void InvalidateOverlay() override {
         // Every change of the shown board passes here: the view's readers follow at once.
         view.SyncPlaybackFields();
-        view.InvalidateOverlay();
+        view.MarkOverlayDirty();
     }
     void ShowCaption(const UiText& text, float seconds, std::optional<int> point) override {
-        view.ShowOverlayCaption(text, seconds, point.value_or(-1), point.has_value());
+        view.ShowAnchoredCaption(text, seconds, point.value_or(-1), point.has_value());
     }
-    void HideCaption() override { view.HideOverlayCaption(); }
+    void HideCaption() override { view.HideBoardCaption(); }
     void RequestFullRate(float seconds) override { DemandRendering::RequestFullRate(seconds); }
 
     float ScreenHeight() const override {
