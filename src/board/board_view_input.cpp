@@ -50,15 +50,21 @@ void BoardView::TickPointerInput() {
 }
 
 void BoardView::BeginPointer(Vec2 screen, int) {
-    if (EnsureEngines()) pointerInput->BeginPointer(screen);
+    if (!EnsureEngines()) return;
+    pointerInput->BeginPointer(screen);
+    SyncPlaybackFields();
 }
 
 void BoardView::MovePointer(Vec2 screen) {
-    if (EnsureEngines()) pointerInput->MovePointer(screen);
+    if (!EnsureEngines()) return;
+    pointerInput->MovePointer(screen);
+    SyncPlaybackFields();
 }
 
 void BoardView::EndPointer(Vec2 screen) {
-    if (EnsureEngines()) pointerInput->EndPointer(screen);
+    if (!EnsureEngines()) return;
+    pointerInput->EndPointer(screen);
+    SyncPlaybackFields();
 }
 
 void BoardView::ForgetCheckerTap() {
