@@ -227,5 +227,26 @@ TEST_F(BoardLooksRenderTest, OnlyThePrismFrameIsGlass) {
     }
 }
 
+TEST_F(BoardLooksRenderTest, PrismThrowsACausticGlowOnTheStage) {
+    Show(BoardSkin::Prism, 0, Starting());
+    view->SetGameView(false, false, 72, 32);
+    view->ViewCamera()->OrthographicSize *= 1.5f;  // room around the board for the stage
+    Node& plane = *scene->Root().FindDescendant("Optical light on the stage");
+    ASSERT_TRUE(plane.ActiveSelf());
+    Draw("looks_prism_caustic");
+    Draw("looks_prism_caustic");
+    // Just beyond the frame's right edge, where the band lands on the stage.
+    const Vec3 beside{7.35f + 0.45f, -0.95f, 0.0f};
+    const Vec3 screen = view->ViewCamera()->WorldToScreenPoint(beside);
+    ASSERT_GT(screen.x, 3);
+    ASSERT_LT(screen.x, Width - 3);
+    const Pixel glowing = At(beside, 2);
+    plane.SetActive(false);
+    Draw("looks_prism_without_caustic");
+    const Pixel plain = At(beside, 2);
+    plane.SetActive(true);
+    EXPECT_GT(glowing.r + glowing.g + glowing.b, plain.r + plain.g + plain.b + 15);
+}
+
 }  // namespace
 }  // namespace velmo

@@ -4,10 +4,14 @@
 #include <gtest/gtest.h>
 
 #include "common/errors.h"
+#include "platform/core/component_host.h"
+#include "platform/core/fake_clock.h"
 #include "platform/ui2d/graphic.h"
 #include "platform/ui2d/input_field.h"
 #include "platform/ui2d/node.h"
 #include "platform/ui2d/text_label.h"
+#include "platform/window/input_frame.h"
+#include "ui/demand_rendering.h"
 #include "ui/legacy_theme_binding.h"
 #include "ui/theme_binding.h"
 #include "ui/theme_catalog.h"
@@ -44,6 +48,38 @@ TEST_F(UiThemeTest, SetRaisesOnceForARealChangeAndNormalisesUnknownSkinsToPrism)
     UiTheme::Set(BoardSkin::Celadon);
     EXPECT_EQ(raised, 2);
     EXPECT_EQ(&UiTheme::Palette(), &ThemeCatalog::GetUi(BoardSkin::Celadon));
+}
+
+// The pacer's view of the platform: nothing moves, nothing is touched.
+class StillPlatform : public IRenderPacingPlatform {
+public:
+    int Interval = 1;
+    platform::InputFrame Frame;
+    int RenderInterval() const override { return Interval; }
+    void SetRenderInterval(int interval) override { Interval = interval; }
+    int ScreenWidth() const override { return 960; }
+    int ScreenHeight() const override { return 540; }
+    platform::ScreenRect SafeArea() const override { return {0, 0, 960, 540}; }
+    const platform::InputFrame& Input() const override { return Frame; }
+    platform::ui2d::Node* FocusedObject() const override { return nullptr; }
+    bool SoftKeyboardVisible() const override { return false; }
+};
+
+TEST_F(UiThemeTest, OnlyARealChangeAsksForFullRateDrawing) {
+    StillPlatform still;
+    platform::FakeClock clock{1.0 / 60};
+    platform::ComponentHost host{clock};
+    host.AddComponent<DemandRendering>(still);
+    for (int i = 0; i < 120; ++i) {
+        still.Frame.BeginFrame();
+        host.Step();
+    }
+    ASSERT_NE(DemandRendering::Current(), nullptr);
+    const double before = DemandRendering::Current()->ActiveUntil();
+    UiTheme::Set(BoardSkin::Solstice);
+    EXPECT_EQ(DemandRendering::Current()->ActiveUntil(), before);
+    UiTheme::Set(BoardSkin::Obsidian);
+    EXPECT_NEAR(DemandRendering::Current()->ActiveUntil(), clock.RealtimeSinceStartup() + 0.35, 1e-6);
 }
 
 TEST_F(UiThemeTest, BindingClampsItsMultiplierAndFollowsSkinChanges) {
