@@ -111,6 +111,7 @@ function(velmo_fuzz name)
   file(MAKE_DIRECTORY ${found})
   add_test(NAME fuzz_${name}
            COMMAND fuzz_${name} -max_total_time=${VELMO_FUZZ_SECONDS} -timeout=20 -rss_limit_mb=3072
-                   -print_final_stats=1 ${found} ${PROJECT_SOURCE_DIR}/fuzz/corpus/${name})
+                   -print_final_stats=1 -artifact_prefix=${CMAKE_CURRENT_BINARY_DIR}/crash-${name}-
+                   ${found} ${PROJECT_SOURCE_DIR}/fuzz/corpus/${name})
   set_tests_properties(fuzz_${name} PROPERTIES LABELS fuzz)
 endfunction()
