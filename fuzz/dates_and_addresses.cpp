@@ -34,8 +34,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (const auto segment = IdSegment(text)) FUZZ_CHECK(*segment == text);
 
     const auto escaped = EscapeDataString(text);
-    FUZZ_CHECK(escaped.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-._~%") ==
-               std::string::npos);
+    FUZZ_CHECK(
+        escaped.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-._~%") ==
+        std::string::npos);
 
     const auto uri = ParseAbsoluteUri(text);
     if (uri) FUZZ_CHECK(IsWellFormedHost(uri->host) && uri->port >= -1 && uri->port <= 65535);
@@ -47,7 +48,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     (void)SupportDraftStore::Scope(text, text);
     for (bool plain : {false, true}) {
         try {
-            const auto endpoint = MatchEventStream::EventsEndpoint(text, "5b2c9a1e-3d4f-4a6b-9c8d-7e6f5a4b3c2d", plain);
+            const auto endpoint =
+                MatchEventStream::EventsEndpoint(text, "5b2c9a1e-3d4f-4a6b-9c8d-7e6f5a4b3c2d", plain);
             // An endpoint is itself an absolute URI with a well-formed host.
             FUZZ_CHECK(ParseAbsoluteUri(endpoint).has_value());
         } catch (const InvalidOperationError&) {

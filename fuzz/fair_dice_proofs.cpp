@@ -19,8 +19,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto input = nlohmann::json::parse(data, data + size, nullptr, false);
     if (input.is_discarded() || !input.is_object()) return 0;
     const auto key = input.contains("key") && input["key"].is_string() ? input["key"].get<std::string>() : "";
-    const auto match =
-        input.contains("match") ? ParseRecord<MatchReply>(input["match"].dump()) : std::optional<MatchReply>();
+    const auto match = input.contains("match") ? ParseRecord<MatchReply>(input["match"].dump())
+                                               : std::optional<MatchReply>();
     if (!match) return 0;
     std::vector<std::vector<int>> rolls;
     if (input.contains("rolls") && input["rolls"].is_array()) {
@@ -39,7 +39,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (start) FUZZ_CHECK(commitment);
     if (finished) {
         FUZZ_CHECK(start);
-        FUZZ_CHECK(FairDice::Verify(key, proof.SigningKeyId, FairDice::FinalPayload(proof), proof.FinalSignature));
+        FUZZ_CHECK(
+            FairDice::Verify(key, proof.SigningKeyId, FairDice::FinalPayload(proof), proof.FinalSignature));
     }
     if (commitment) FUZZ_CHECK(FairDice::PublicKeyId(key) == proof.SigningKeyId);
     return 0;

@@ -83,23 +83,29 @@ void OnlineSeeds() {
         messages = fuzz.logged;
     }
     std::string joined;
-    for (const auto& message : messages) joined += (joined.empty() ? "" : std::string(1, '\0')) + fuzz.Template(message);
+    for (const auto& message : messages)
+        joined += (joined.empty() ? "" : std::string(1, '\0')) + fuzz.Template(message);
     Seed("stream_messages", "logged", joined);
     if (!messages.empty()) {
         Seed("stream_messages", "one", fuzz.Template(messages.back()));
         Seed("wire_records", "stream_envelope", Byte(20) + messages.back());
     }
     Seed("stream_messages", "heartbeat", R"({"sequence":0,"kind":"heartbeat"})");
-    Seed("stream_messages", "reaction",
-         R"({"sequence":0,"kind":"reaction","payload":{"items":[{"senderId":"@HOUSE@","reaction":"good_game"}]}})");
+    Seed(
+        "stream_messages", "reaction",
+        R"({"sequence":0,"kind":"reaction","payload":{"items":[{"senderId":"@HOUSE@","reaction":"good_game"}]}})");
 
     std::string joinedMessages;
-    for (const auto& message : messages) joinedMessages += (joinedMessages.empty() ? "" : "\1") + fuzz.Template(message);
+    for (const auto& message : messages)
+        joinedMessages += (joinedMessages.empty() ? "" : "\1") + fuzz.Template(message);
     const std::string none;
-    Seed("online_session", "backend_as_is", Byte(0) + none + '\0' + none + '\0' + none + '\0' + "\x05\x0e\x05\x0e");
-    Seed("online_session", "gestures", Byte(0) + none + '\0' + none + '\0' + none + '\0' + "\x08\x10\x01\x02\x03\x0b\x0c\x06\x05\x01");
+    Seed("online_session", "backend_as_is",
+         Byte(0) + none + '\0' + none + '\0' + none + '\0' + "\x05\x0e\x05\x0e");
+    Seed("online_session", "gestures",
+         Byte(0) + none + '\0' + none + '\0' + none + '\0' + "\x08\x10\x01\x02\x03\x0b\x0c\x06\x05\x01");
     Seed("online_session", "middle_and_events",
-         Byte(1) + fuzz.Template(middle) + '\0' + fuzz.Template(events) + '\0' + joinedMessages + '\0' + "\x05\x0e");
+         Byte(1) + fuzz.Template(middle) + '\0' + fuzz.Template(events) + '\0' + joinedMessages + '\0' +
+             "\x05\x0e");
 
     fuzz.Session().Resign();
     fuzz.RunUntil([&] { return fuzz.Session().FinalRandomAuditComplete(); }, 20);
@@ -107,7 +113,8 @@ void OnlineSeeds() {
     const auto allEvents = EventsPage(fuzz);
     Seed("online_snapshots", "finished", Byte(1) + fuzz.Template(final));
     Seed("wire_records", "match_finished", Byte(6) + final);
-    Seed("online_session", "finished", Byte(1) + fuzz.Template(final) + '\0' + fuzz.Template(allEvents) + '\0' + '\0');
+    Seed("online_session", "finished",
+         Byte(1) + fuzz.Template(final) + '\0' + fuzz.Template(allEvents) + '\0' + '\0');
 
     // The dice proof: the key, the final record and the rolls of the log.
     auto rolls = nlohmann::json::array();
@@ -120,7 +127,8 @@ void OnlineSeeds() {
     const nlohmann::json proof = {
         {"key", fuzz.server.SigningKeyPem()}, {"match", nlohmann::json::parse(final)}, {"rolls", rolls}};
     Seed("fair_dice_proofs", "finished", proof.dump());
-    const nlohmann::json started = {{"key", fuzz.server.SigningKeyPem()}, {"match", nlohmann::json::parse(middle)}};
+    const nlohmann::json started = {{"key", fuzz.server.SigningKeyPem()},
+                                    {"match", nlohmann::json::parse(middle)}};
     Seed("fair_dice_proofs", "started", started.dump());
     std::cout << "online: " << (fuzz.Session().FinalRandomVerified() ? "verified" : "NOT verified") << "\n";
 }
@@ -165,13 +173,16 @@ void OtherSeeds() {
     const auto key = platform::crypto::TestSigningKey::Generate();
     const auto other = platform::crypto::TestSigningKey::Generate();
     Seed("app_config_and_keys", "https",
-         nlohmann::json{{"apiBaseUrl", "https://api.velmo.example/"}, {"fairnessPublicKeyPem", key.PublicKeyPem()}}.dump());
+         nlohmann::json{{"apiBaseUrl", "https://api.velmo.example/"},
+                        {"fairnessPublicKeyPem", key.PublicKeyPem()}}
+             .dump());
     Seed("app_config_and_keys", "two_keys",
          nlohmann::json{{"apiBaseUrl", "https://api.velmo.example:8443/base"},
                         {"fairnessPublicKeyPem", key.PublicKeyPem()},
                         {"additionalFairnessPublicKeys", {other.PublicKeyPem()}}}
              .dump());
-    Seed("app_config_and_keys", "loopback", R"({"apiBaseUrl":"http://127.0.0.1:5188","fairnessPublicKeyPem":""})");
+    Seed("app_config_and_keys", "loopback",
+         R"({"apiBaseUrl":"http://127.0.0.1:5188","fairnessPublicKeyPem":""})");
     Seed("app_config_and_keys", "key", key.PublicKeyPem());
 
     SupportDraftStore::Envelope envelope;
@@ -198,12 +209,24 @@ void OtherSeeds() {
                                .unixTime = 1798383000});
     Seed("support_drafts_and_outbox", "outbox", Byte(1) + ToJson(outbox));
 
-    Seed("preferences", "typical",
-         R"({"diagnostics-enabled":1,"ui-language":"ru","sound":0,"board-skin":"obsidian","reduce-motion":1})");
+    Seed(
+        "preferences", "typical",
+        R"({"diagnostics-enabled":1,"ui-language":"ru","sound":0,"board-skin":"obsidian","reduce-motion":1})");
     Seed("preferences", "empty", "{}");
 
-    const char* formats[] = {"N0", "F2", "D5", "X8", "G", "0.00", "#,##0.0", "0.###;-0.###;zero", "0%", "00.00e+0",
-                             "{0:N0} of {1}", "{0,5}|{1,-6:F1}|{{}}", "{2} {3:X}"};
+    const char* formats[] = {"N0",
+                             "F2",
+                             "D5",
+                             "X8",
+                             "G",
+                             "0.00",
+                             "#,##0.0",
+                             "0.###;-0.###;zero",
+                             "0%",
+                             "00.00e+0",
+                             "{0:N0} of {1}",
+                             "{0,5}|{1,-6:F1}|{{}}",
+                             "{2} {3:X}"};
     const std::int64_t numbers[] = {1510, -12, 1234567};
     int index = 0;
     for (const char* format : formats) {
@@ -212,13 +235,20 @@ void OtherSeeds() {
         Seed("format_strings", "format" + std::to_string(index++), bytes + format);
     }
 
-    Seed("wire_records", "session", Byte(1) + ToJson(SessionReply{.account = ApiAccount{}, .accessToken = std::string("a"), .refreshToken = std::string("r")}));
+    Seed("wire_records", "session",
+         Byte(1) + ToJson(SessionReply{.account = ApiAccount{},
+                                       .accessToken = std::string("a"),
+                                       .refreshToken = std::string("r")}));
     Seed("wire_records", "problem", Byte(8) + R"({"code":"match.not_your_turn","retryAfterSeconds":2})");
     MetaHistoryPage history{.matches = std::vector<MetaHistoryEntry>(1), .nextBeforeId = std::nullopt};
     (*history.matches)[0].id = std::string("5b2c9a1e-3d4f-4a6b-9c8d-7e6f5a4b3c2d");
     (*history.matches)[0].opponentName = std::string("House");
     Seed("wire_records", "history", Byte(11) + ToJson(history));
-    Seed("wire_records", "rankings", Byte(12) + std::string(R"([{"accountId":"5b2c9a1e-3d4f-4a6b-9c8d-7e6f5a4b3c2d","displayName":"A","rating":1510,"games":3}])"));
+    Seed(
+        "wire_records", "rankings",
+        Byte(12) +
+            std::string(
+                R"([{"accountId":"5b2c9a1e-3d4f-4a6b-9c8d-7e6f5a4b3c2d","displayName":"A","rating":1510,"games":3}])"));
 }
 
 }  // namespace

@@ -22,8 +22,8 @@
 #include "backend/match_store.h"
 #include "backend/test_backend.h"
 #include "common/log.h"
-#include "fuzz_check.h"
 #include "common/preference_store.h"
+#include "fuzz_check.h"
 #include "localisation/game_locale.h"
 #include "platform/core/component_host.h"
 #include "platform/core/fake_clock.h"
@@ -74,17 +74,19 @@ public:
             logged.push_back(message);
         });
         server.Start();
-        server.Exclusive([&] { house = backend::HouseOpponent::Attach(server, store, BotDifficulty::Beginner); });
+        server.Exclusive(
+            [&] { house = backend::HouseOpponent::Attach(server, store, BotDifficulty::Beginner); });
         ApiTimeouts timeouts;
         timeouts.requestSeconds = 600;
         timeouts.historyTimeoutSeconds = timeouts.historyAbortSeconds = 300;
         timeouts.eventsTimeoutSeconds = timeouts.eventsAbortSeconds = 300;
         timeouts.socialTimeoutSeconds = timeouts.socialAbortSeconds = 300;
-        const std::string config = nlohmann::json{{"apiBaseUrl", server.Origin()},
-                                                  {"fairnessPublicKeyPem", server.SigningKeyPem()}}
-                                       .dump();
-        client = std::make_unique<VelmoApiClient>(
-            VelmoApiClientSetup{.appConfig = config, .clock = &clock, .secureStorage = &storage, .timeouts = timeouts});
+        const std::string config = nlohmann::json{
+            {"apiBaseUrl", server.Origin()},
+            {"fairnessPublicKeyPem",
+             server.SigningKeyPem()}}.dump();
+        client = std::make_unique<VelmoApiClient>(VelmoApiClientSetup{
+            .appConfig = config, .clock = &clock, .secureStorage = &storage, .timeouts = timeouts});
         bool done = false;
         client->EnsureGuest([&](bool, ApiErrorText) { done = true; });
         RunUntil([&] { return done; });
@@ -168,7 +170,8 @@ public:
         if (!reply) return body;
         const RandomProof proof = OnlineMatchController::Proof(*reply);
         const auto& key = server.SigningKey();
-        if (reply->commitmentSignature) reply->commitmentSignature = key.SignBase64(FairDice::CommitmentPayload(proof));
+        if (reply->commitmentSignature)
+            reply->commitmentSignature = key.SignBase64(FairDice::CommitmentPayload(proof));
         if (reply->startSignature) reply->startSignature = key.SignBase64(FairDice::StartPayload(proof));
         if (reply->finalSignature) reply->finalSignature = key.SignBase64(FairDice::FinalPayload(proof));
         return ToJson(*reply);

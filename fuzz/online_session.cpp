@@ -32,10 +32,18 @@ void Gesture(fuzzing::OnlineFuzz& fuzz, std::uint8_t byte) {
     auto& session = fuzz.Session();
     const int argument = byte >> 3;
     switch (byte & 7) {
-        case 0: session.PressPoint(argument % 26 - 1); break;
-        case 1: session.Confirm(); break;
-        case 2: session.Undo(); break;
-        case 3: session.SelectDie(argument % 7); break;
+        case 0:
+            session.PressPoint(argument % 26 - 1);
+            break;
+        case 1:
+            session.Confirm();
+            break;
+        case 2:
+            session.Undo();
+            break;
+        case 3:
+            session.SelectDie(argument % 7);
+            break;
         case 4:
             if (!session.PendingMoveChoices().empty()) {
                 const auto& choices = session.PendingMoveChoices();
@@ -45,11 +53,17 @@ void Gesture(fuzzing::OnlineFuzz& fuzz, std::uint8_t byte) {
                 session.CancelSelection();
             }
             break;
-        case 5: fuzz.PlayFirstLegalTurn(); break;
-        case 6: fuzz.RunFrames(argument % 8 + 1); break;
+        case 5:
+            fuzz.PlayFirstLegalTurn();
+            break;
+        case 6:
+            fuzz.RunFrames(argument % 8 + 1);
+            break;
         default:
-            if (argument == 31) session.Resign();
-            else session.MoveFromTo(argument % 24, (argument * 7) % 25 - 1);
+            if (argument == 31)
+                session.Resign();
+            else
+                session.MoveFromTo(argument % 24, (argument * 7) % 25 - 1);
             break;
     }
 }
@@ -66,9 +80,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         fuzz.server.Script("GET", fuzz.Path("/snapshot"), backend::ScriptedReply{.body = body, .times = -1});
     }
     if (parts.size() > 1 && !parts[1].empty())
-        fuzz.server.Script("GET", fuzz.Path("/events"), backend::ScriptedReply{.body = fuzz.Fill(std::string(parts[1])), .times = -1});
+        fuzz.server.Script("GET", fuzz.Path("/events"),
+                           backend::ScriptedReply{.body = fuzz.Fill(std::string(parts[1])), .times = -1});
     if (parts.size() > 2 && !parts[2].empty())
-        for (auto message : Split(parts[2], '\1', 64)) fuzz.messages.push_back(fuzz.Fill(std::string(message)));
+        for (auto message : Split(parts[2], '\1', 64))
+            fuzz.messages.push_back(fuzz.Fill(std::string(message)));
     fuzz.Session().ResumeConnection();
     if (parts.size() > 3)
         for (std::uint8_t byte : parts[3].substr(0, 64)) {

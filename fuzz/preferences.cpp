@@ -19,7 +19,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static const bool quiet = (Log::SetSink([](LogLevel, std::string_view) {}), true);
     (void)quiet;
     const auto file = folder.Path() / "preferences.json";
-    FUZZ_CHECK(platform::AtomicFile::Write(file, std::string_view(reinterpret_cast<const char*>(data), size)));
+    FUZZ_CHECK(
+        platform::AtomicFile::Write(file, std::string_view(reinterpret_cast<const char*>(data), size)));
 
     platform::JsonPreferenceStore store(file);
     store.SetInt("fuzz-int", 7);

@@ -30,7 +30,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const auto before = fuzz.messages.size();
         fuzz.Frame();
         // At most a frame's share of messages is taken each frame.
-        FUZZ_CHECK(before - fuzz.messages.size() <= static_cast<std::size_t>(OnlineMatchController::MaxMessagesPerFrame));
+        FUZZ_CHECK(before - fuzz.messages.size() <=
+                   static_cast<std::size_t>(OnlineMatchController::MaxMessagesPerFrame));
         fuzz.CheckSession();
     }
     fuzz.messages.clear();

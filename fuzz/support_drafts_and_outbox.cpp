@@ -24,7 +24,8 @@ namespace {
 void SupportDrafts(const std::string& text) {
     platform::MemorySecureStorage storage;
     SecureSessionStore secure(storage);
-    const auto scope = SupportDraftStore::Scope("https://api.example.test", "5b2c9a1e-3d4f-4a6b-9c8d-7e6f5a4b3c2d");
+    const auto scope =
+        SupportDraftStore::Scope("https://api.example.test", "5b2c9a1e-3d4f-4a6b-9c8d-7e6f5a4b3c2d");
     if (!secure.TryWrite(scope, text)) return;
     SupportDraftStore store(secure);
     auto draft = store.Open(scope, "reply:5b2c9a1e-3d4f-4a6b-9c8d-7e6f5a4b3c2d");
@@ -66,7 +67,8 @@ void Outbox(const std::string& text) {
     FUZZ_CHECK(diagnostics->Outbox().has_value());
     FUZZ_CHECK(diagnostics->Outbox()->pending->size() <= PlayDiagnostics::MaximumPending);
     // What it keeps reads back.
-    FUZZ_CHECK(ParseRecord<PlayDiagnostics::Store>(preferences.GetString(PlayDiagnostics::OutboxKey)).has_value());
+    FUZZ_CHECK(
+        ParseRecord<PlayDiagnostics::Store>(preferences.GetString(PlayDiagnostics::OutboxKey)).has_value());
     diagnostics->SetConsent(false);
     FUZZ_CHECK(!preferences.HasKey(PlayDiagnostics::OutboxKey));
 }
