@@ -99,7 +99,7 @@ endfunction()
 
 # velmo_fuzz(NAME SOURCES ... [DEPS ...]) makes the libFuzzer executable fuzz_NAME and registers a
 # short CTest run of it (label "fuzz", VELMO_FUZZ_SECONDS) over its seeds in fuzz/corpus/NAME. New
-# inputs go to the build tree, never into the seeds.
+# inputs go to the build tree, never into the seeds; a crash leaves its input as crash-NAME-* there.
 function(velmo_fuzz name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
   add_executable(fuzz_${name} ${ARG_SOURCES})
@@ -107,11 +107,14 @@ function(velmo_fuzz name)
   target_link_libraries(fuzz_${name} PRIVATE ${ARG_DEPS})
   target_link_options(fuzz_${name} PRIVATE -fsanitize=fuzzer)
   velmo_target_settings(fuzz_${name})
+  # Each run starts from the seeds alone (a fresh folder takes what it finds), so its time stays
+  # the same from run to run.
   set(found ${CMAKE_CURRENT_BINARY_DIR}/corpus/${name})
-  file(MAKE_DIRECTORY ${found})
   add_test(NAME fuzz_${name}
-           COMMAND fuzz_${name} -max_total_time=${VELMO_FUZZ_SECONDS} -timeout=20 -rss_limit_mb=3072
-                   -print_final_stats=1 -artifact_prefix=${CMAKE_CURRENT_BINARY_DIR}/crash-${name}-
-                   ${found} ${PROJECT_SOURCE_DIR}/fuzz/corpus/${name})
+           COMMAND sh -c "rm -rf \"$1\" && mkdir -p \"$1\" && shift && exec \"$@\"" fuzz-run ${found}
+                   $<TARGET_FILE:fuzz_${name}> -max_total_time=${VELMO_FUZZ_SECONDS} -timeout=20
+                   -rss_limit_mb=3072 -print_final_stats=1
+                   -artifact_prefix=${CMAKE_CURRENT_BINARY_DIR}/crash-${name}- ${found}
+                   ${PROJECT_SOURCE_DIR}/fuzz/corpus/${name})
   set_tests_properties(fuzz_${name} PROPERTIES LABELS fuzz)
 endfunction()
