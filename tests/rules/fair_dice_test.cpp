@@ -10,7 +10,7 @@
 #include "common/errors.h"
 #include "platform/crypto/base64.h"
 #include "platform/crypto/hashing.h"
-#include "platform/crypto/test_signing_key.h"
+#include "support/test_signing_key.h"
 
 namespace velmo {
 namespace {
