@@ -112,6 +112,7 @@ TEST(FairDiceEncodingTest, CreateStreamNeedsASeedAndTwoNonces) {
         FAIL() << "expected an argument error";
     } catch (const ArgumentError& error) {
         EXPECT_STREQ(error.what(), "A 32-byte seed and two canonical nonces are required.");
+        EXPECT_EQ(error.ParamName(), "");  // about the seed and the nonces together: no one parameter
     }
 }
 
