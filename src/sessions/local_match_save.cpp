@@ -31,12 +31,62 @@ BotDifficulty ClampDifficulty(int value) {
     return static_cast<BotDifficulty>(std::clamp(value, 0, 2));
 }
 
-GameStatePtr PositionOf(const TrainingSaveRecord& record) {
-    if (!record.Points) throw ArgumentNullError("points");
-    return GameState::CreatePosition(std::span<const std::int32_t>(*record.Points), record.WhiteOff,
-                                     record.BlackOff, static_cast<Player>(record.ToMove),
-                                     static_cast<Player>(record.FirstPlayer), record.WhiteTurns,
-                                     record.BlackTurns);
+// A save is outside data: each part of it is checked without exceptions, and a part that fails
+// answers empty with the reason the resume logs.
+struct SavedGame {
+    GameStatePtr Position;
+    velmo::Dice Roll;
+    TurnListPtr Turns;
+    std::vector<CheckerMove> Draft;
+};
+
+bool ValidDie(int value) {
+    return value >= 1 && value <= 6;
+}
+
+std::optional<GameStatePtr> PositionOf(const TrainingSaveRecord& record) {
+    if (!record.Points) return std::nullopt;
+    return GameState::TryCreatePosition(
+        *record.Points, record.WhiteOff, record.BlackOff, static_cast<Player>(record.ToMove),
+        static_cast<Player>(record.FirstPlayer), record.WhiteTurns, record.BlackTurns);
+}
+
+std::optional<velmo::Dice> RollOf(const TrainingSaveRecord& record) {
+    if (!ValidDie(record.FirstDie) || !ValidDie(record.SecondDie)) return std::nullopt;
+    return velmo::Dice(record.FirstDie, record.SecondDie);
+}
+
+// The position, roll, legal turns and drafted steps, or the reason they cannot be played on.
+std::optional<SavedGame> GameOf(const TrainingSaveRecord& record, const char*& reason) {
+    SavedGame game;
+    auto position = PositionOf(record);
+    if (!position) {
+        reason = "invalid position";
+        return std::nullopt;
+    }
+    game.Position = std::move(*position);
+    auto roll = RollOf(record);
+    if (!roll) {
+        reason = "invalid dice";
+        return std::nullopt;
+    }
+    game.Roll = *roll;
+    // The rules refuse a double for the opening turn of a game still running.
+    if (!game.Position->IsFinished() && game.Position->Ply() == 0 && game.Roll.IsDouble()) {
+        reason = "a double for the opening turn";
+        return std::nullopt;
+    }
+    game.Turns = RulesEngine::GetLegalTurns(game.Position, game.Roll);
+    for (const auto& step : record.Draft) {
+        const bool valid = step.From >= 0 && step.From <= 23 && step.To >= CheckerMove::OffBoard &&
+                           step.To <= 23 && ValidDie(step.Die);
+        if (!valid) {
+            reason = "invalid drafted step";
+            return std::nullopt;
+        }
+        game.Draft.emplace_back(step.From, step.To, step.Die);
+    }
+    return game;
 }
 
 }  // namespace
@@ -108,19 +158,16 @@ bool LocalMatchController::TryResume() {
 
 bool LocalMatchController::LoadRecord(const TrainingSaveRecord& record) {
     // Everything is checked into locals first, so a refused file changes nothing half-way.
-    GameStatePtr position;
-    velmo::Dice roll{};
-    TurnListPtr turns;
-    std::vector<CheckerMove> draft;
-    try {
-        position = PositionOf(record);
-        roll = velmo::Dice(record.FirstDie, record.SecondDie);
-        turns = RulesEngine::GetLegalTurns(position, roll);
-        for (const auto& step : record.Draft) draft.emplace_back(step.From, step.To, step.Die);
-    } catch (const std::exception& error) {
-        Log::Warning("Training save could not be restored: " + TypeName(error));
+    const char* reason = "";
+    auto game = GameOf(record, reason);
+    if (!game) {
+        Log::Warning(std::string("Training save could not be restored: ") + reason);
         return false;
     }
+    GameStatePtr position = std::move(game->Position);
+    const velmo::Dice roll = game->Roll;
+    TurnListPtr turns = std::move(game->Turns);
+    std::vector<CheckerMove> draft = std::move(game->Draft);
     if (!draft.empty() && std::none_of(turns->begin(), turns->end(), [&](const TurnMove& turn) {
             return TurnDraftOptions::StartsWith(turn.Steps(), draft);
         }))
@@ -194,15 +241,10 @@ std::optional<LocalGameSummary> LocalMatchController::SavedGameSummary() const {
             break;
     }
     if (record.Version != 1) return LocalGameSummary::Unreadable();
-    try {
-        auto position = PositionOf(record);
-        velmo::Dice roll(record.FirstDie, record.SecondDie);
-        (void)roll;
-        return LocalGameSummary::From(*position, ClampDifficulty(record.Difficulty), record.Hotseat,
-                                      static_cast<int>(record.Draft.size()));
-    } catch (const std::exception&) {
-        return LocalGameSummary::Unreadable();
-    }
+    const auto position = PositionOf(record);
+    if (!position || !RollOf(record)) return LocalGameSummary::Unreadable();
+    return LocalGameSummary::From(**position, ClampDifficulty(record.Difficulty), record.Hotseat,
+                                  static_cast<int>(record.Draft.size()));
 }
 
 bool LocalMatchController::HasSavedGame() const {
@@ -223,29 +265,26 @@ std::optional<LocalGameSummary> LocalMatchController::CurrentGameSummary() const
 bool LocalMatchController::TryGetSavedPreview(BoardSnapshot& preview) const {
     TrainingSaveRecord record;
     if (ReadRecord(record) != ReadOutcome::Read || record.Version != 1) return false;
-    try {
-        auto position = PositionOf(record);
-        velmo::Dice roll(record.FirstDie, record.SecondDie);
-        if (position->Result()) return false;
-        auto turns = RulesEngine::GetLegalTurns(position, roll);
-        std::vector<CheckerMove> draft;
-        for (const auto& step : record.Draft) draft.emplace_back(step.From, step.To, step.Die);
-        if (std::none_of(turns->begin(), turns->end(), [&](const TurnMove& turn) {
-                return TurnDraftOptions::StartsWith(turn.Steps(), draft);
-            }))
-            draft.clear();
-        BoardSnapshot result;
-        MatchViewData::ApplyDraft(*position, draft, result.Points, result.WhiteOff, result.BlackOff);
-        result.FirstDie = roll.First();
-        result.SecondDie = roll.Second();
-        result.CurrentPlayerIndex = static_cast<int>(position->ToMove());
-        result.RemainingDice = TurnDraftOptions::Remaining(roll, draft);
-        result.DieStates = MatchViewData::DiceStates(roll, draft, *turns);
-        preview = std::move(result);
-        return true;
-    } catch (const std::exception&) {
-        return false;
-    }
+    const char* reason = "";
+    auto game = GameOf(record, reason);
+    // A finished game has no preview.
+    if (!game || game->Position->Result()) return false;
+    const GameStatePtr& position = game->Position;
+    const velmo::Dice roll = game->Roll;
+    const TurnListPtr& turns = game->Turns;
+    std::vector<CheckerMove>& draft = game->Draft;
+    if (std::none_of(turns->begin(), turns->end(),
+                     [&](const TurnMove& turn) { return TurnDraftOptions::StartsWith(turn.Steps(), draft); }))
+        draft.clear();
+    BoardSnapshot result;
+    MatchViewData::ApplyDraft(*position, draft, result.Points, result.WhiteOff, result.BlackOff);
+    result.FirstDie = roll.First();
+    result.SecondDie = roll.Second();
+    result.CurrentPlayerIndex = static_cast<int>(position->ToMove());
+    result.RemainingDice = TurnDraftOptions::Remaining(roll, draft);
+    result.DieStates = MatchViewData::DiceStates(roll, draft, *turns);
+    preview = std::move(result);
+    return true;
 }
 
 LocalGameSummary LocalGameSummary::From(const GameState& position, BotDifficulty difficulty, bool hotseat,
