@@ -63,7 +63,9 @@ Digits Split(const FormatNumber& value, int decimals, double scale = 1.0) {
     // cultures' number formatting does; printf's own rounding would go to even.
     int exponent = 0;
     std::frexp(magnitude, &exponent);
-    const int exactDigits = std::clamp(53 - exponent, decimals + 1, 1100);
+    // At least one digit past the requested ones (for the rounding); a custom format may ask for
+    // more than the 1100 that any double needs, so the cap never goes below that floor.
+    const int exactDigits = std::max(decimals + 1, std::min(53 - exponent, 1100));
     std::vector<char> buffer(static_cast<std::size_t>(exactDigits) + 330);
     std::snprintf(buffer.data(), buffer.size(), "%.*f", exactDigits, magnitude);
     const std::string text(buffer.data());

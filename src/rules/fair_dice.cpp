@@ -1,6 +1,8 @@
 #include "rules/fair_dice.h"
 
+#include <algorithm>
 #include <array>
+#include <vector>
 
 #include "common/errors.h"
 #include "common/hex.h"
@@ -41,25 +43,43 @@ bool IsTrimmedSpace(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 
-void RemoveAll(std::string& text, std::string_view marker) {
-    for (std::size_t at = text.find(marker); at != std::string::npos; at = text.find(marker, at)) {
-        text.erase(at, marker.size());
-    }
+bool IsBase64Character(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' ||
+           c == '/' || c == '=';
 }
 
-// The DER bytes of a PEM public key: both marker texts removed wherever they stand, white space
-// trimmed at both ends, the rest base64 with line breaks ignored. None for too long or not base64.
+// The DER bytes of a PEM public key. Like OpenSSL's PEM reader, exactly one block is accepted: the
+// begin marker on a line of its own, one or more lines of base64, the end marker on a line of its
+// own, with nothing but white space around the block or at line ends (and one blank line allowed
+// after the begin marker). None for anything else
+// (bare base64, markers swapped, repeated or on one line with the body, too long, not base64).
 std::optional<FairDice::Bytes> PemToDer(std::string_view pem) {
     if (pem.empty() || pem.size() > FairDice::MaxPemLength) return std::nullopt;
-    std::string body(pem);
-    RemoveAll(body, kPemBegin);
-    RemoveAll(body, kPemEnd);
+    std::vector<std::string_view> lines;
+    for (std::string_view rest = pem;;) {
+        const auto end = rest.find('\n');
+        auto line = rest.substr(0, end);
+        while (!line.empty() && IsTrimmedSpace(line.back())) line.remove_suffix(1);
+        lines.push_back(line);
+        if (end == std::string_view::npos) break;
+        rest.remove_prefix(end + 1);
+    }
     std::size_t first = 0;
-    std::size_t last = body.size();
-    while (first < last && IsTrimmedSpace(body[first])) ++first;
-    while (last > first && IsTrimmedSpace(body[last - 1])) --last;
-    return crypto::Base64Decode(std::string_view(body).substr(first, last - first),
-                                crypto::Base64Whitespace::Ignore);
+    std::size_t last = lines.size();
+    while (first < last && lines[first].empty()) ++first;
+    while (last > first && lines[last - 1].empty()) --last;
+    if (last - first < 3 || lines[first] != kPemBegin || lines[last - 1] != kPemEnd) return std::nullopt;
+    // One blank line may follow the begin marker: OpenSSL reads it as the end of an empty header.
+    std::size_t bodyFirst = first + 1;
+    if (lines[bodyFirst].empty()) ++bodyFirst;
+    if (bodyFirst + 1 >= last) return std::nullopt;
+    std::string body;
+    for (std::size_t i = bodyFirst; i + 1 < last; ++i) {
+        if (lines[i].empty() || !std::all_of(lines[i].begin(), lines[i].end(), IsBase64Character))
+            return std::nullopt;
+        body += lines[i];
+    }
+    return crypto::Base64Decode(body, crypto::Base64Whitespace::Reject);
 }
 
 std::string KeyIdOf(std::span<const std::uint8_t> der) {

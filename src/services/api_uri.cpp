@@ -1,5 +1,6 @@
 #include "services/api_uri.h"
 
+#include <algorithm>
 #include <charconv>
 
 #include "common/hex.h"
@@ -29,7 +30,82 @@ int DefaultPort(std::string_view scheme) {
     return -1;
 }
 
+bool IsHexDigit(char c) {
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+
+bool IsIpv4Address(std::string_view text) {
+    int parts = 0;
+    while (true) {
+        const auto dot = text.find('.');
+        const auto part = text.substr(0, dot);
+        if (part.empty() || part.size() > 3 ||
+            part.find_first_not_of("0123456789") != std::string_view::npos ||
+            (part.size() > 1 && part.front() == '0'))
+            return false;
+        int value = 0;
+        std::from_chars(part.data(), part.data() + part.size(), value);
+        if (value > 255) return false;
+        ++parts;
+        if (dot == std::string_view::npos) break;
+        text.remove_prefix(dot + 1);
+    }
+    return parts == 4;
+}
+
+// The groups of an IPv6 address on one side of "::": up to four hex digits each, an IPv4 address
+// allowed as the very last group (worth two). Answers the number of 16-bit groups, or -1.
+int Ipv6Groups(std::string_view text, bool last) {
+    if (text.empty()) return 0;
+    int groups = 0;
+    while (true) {
+        const auto colon = text.find(':');
+        const auto group = text.substr(0, colon);
+        if (colon == std::string_view::npos && last && group.find('.') != std::string_view::npos)
+            return IsIpv4Address(group) ? groups + 2 : -1;
+        if (group.empty() || group.size() > 4 || !std::all_of(group.begin(), group.end(), IsHexDigit))
+            return -1;
+        ++groups;
+        if (colon == std::string_view::npos) return groups;
+        text.remove_prefix(colon + 1);
+    }
+}
+
+bool IsIpv6Address(std::string_view text) {
+    const auto gap = text.find("::");
+    if (gap == std::string_view::npos) return Ipv6Groups(text, true) == 8;
+    const auto before = Ipv6Groups(text.substr(0, gap), false);
+    const auto after = Ipv6Groups(text.substr(gap + 2), true);
+    return before >= 0 && after >= 0 && before + after <= 7;
+}
+
 }  // namespace
+
+bool IsWellFormedHost(std::string_view host) {
+    if (host.empty()) return false;
+    if (host.front() == '[')
+        return host.size() > 2 && host.back() == ']' && IsIpv6Address(host.substr(1, host.size() - 2));
+    for (std::size_t i = 0; i < host.size(); ++i) {
+        const auto c = static_cast<unsigned char>(host[i]);
+        if (IsAsciiAlnum(c) || c == '-' || c == '.' || c == '_' || c == '~') continue;
+        if (c == '%' && i + 2 < host.size() && IsHexDigit(host[i + 1]) && IsHexDigit(host[i + 2])) {
+            i += 2;
+            continue;
+        }
+        return false;
+    }
+    return true;
+}
+
+std::optional<AbsoluteUri> ParseApiOrigin(std::string_view text) {
+    if (text.find_first_of("?#") != std::string_view::npos) return std::nullopt;
+    auto uri = ParseAbsoluteUri(text);
+    if (!uri || uri->port == 0) return std::nullopt;
+    // The authority ends at the first "/", so any "@" before it is user information.
+    const auto rest = text.substr(text.find("://") + 3);
+    if (rest.substr(0, rest.find('/')).find('@') != std::string_view::npos) return std::nullopt;
+    return uri;
+}
 
 std::optional<AbsoluteUri> ParseAbsoluteUri(std::string_view text) {
     for (unsigned char c : text)
@@ -67,8 +143,7 @@ std::optional<AbsoluteUri> ParseAbsoluteUri(std::string_view text) {
         host = hostPort.substr(0, portColon);
         portText = hostPort.substr(portColon + 1);
     }
-    if (host.empty() || (host.front() != '[' && host.find_first_of("[]") != std::string_view::npos))
-        return std::nullopt;
+    if (!IsWellFormedHost(host)) return std::nullopt;
 
     AbsoluteUri uri;
     uri.scheme = Lower(scheme);

@@ -17,8 +17,17 @@ struct AbsoluteUri {
 };
 
 // Parses "scheme://authority[path][?query][#fragment]". None when the text is not such a URI:
-// a missing or malformed scheme, an empty host, a bad port, spaces or control characters.
+// a missing or malformed scheme, a host that is not well formed, a bad port, spaces or control
+// characters.
 std::optional<AbsoluteUri> ParseAbsoluteUri(std::string_view text);
+
+// Whether the text is a well-formed host: a bracketed IPv6 literal, or a name or IPv4 address made of
+// letters, digits, "-", ".", "_", "~" and percent escapes. Empty text, "[]" or "2:" are not.
+bool IsWellFormedHost(std::string_view host);
+
+// An API origin: an absolute URI (as above) whose port, when written, is 1..65535, and that holds no
+// user information, query or fragment. None for anything else.
+std::optional<AbsoluteUri> ParseApiOrigin(std::string_view text);
 
 // Percent-encodes everything outside RFC 3986's unreserved set (letters, digits, "-._~").
 std::string EscapeDataString(std::string_view text);

@@ -9,6 +9,7 @@
 #include "common/errors.h"
 #include "platform/core/guid.h"
 #include "platform/net/web_socket.h"
+#include "services/api_uri.h"
 #include "services/velmo_api_client.h"
 
 namespace velmo {
@@ -114,14 +115,14 @@ Origin ParseOrigin(std::string_view url) {
         host = authority.substr(0, portColon);
         port = authority.substr(portColon + 1);
     }
-    if (host.empty() || (host.front() != '[' && host.find(':') != std::string_view::npos)) throw malformed();
+    if (!IsWellFormedHost(host)) throw malformed();
     origin.authority = Lower(host);
     if (!port.empty()) {
         if (port.size() > 5 ||
             !std::all_of(port.begin(), port.end(), [](char c) { return c >= '0' && c <= '9'; }))
             throw malformed();
         const int value = std::stoi(std::string(port));
-        if (value > 65535) throw malformed();
+        if (value < 1 || value > 65535) throw malformed();
         const bool defaultPort =
             (origin.scheme == "https" && value == 443) || (origin.scheme == "http" && value == 80);
         if (!defaultPort) origin.authority += ":" + std::to_string(value);

@@ -1,5 +1,6 @@
 #include "services/support_draft_store.h"
 
+#include "common/log.h"
 #include "services/api_uri.h"
 #include "services/secure_session_store.h"
 
@@ -26,6 +27,45 @@ std::size_t SpaceLengthAt(std::string_view text, std::size_t at) {
         rest.starts_with("\xE1\x9A\x80"))
         return 3;
     return 0;
+}
+
+// The drafts of a stored envelope that can be written back: read texts are bounded as written ones
+// are, so an envelope that reads fine but would be too large to save again (written records carry
+// every key) never leaves the account unable to save any later edit. The draft being opened comes
+// first; the others keep their order while they fit, and any left out are logged, never dropped in
+// silence.
+std::vector<SupportDraftStore::Draft> WithinWriteLimit(std::vector<SupportDraftStore::Draft> drafts,
+                                                       std::string_view openedKey) {
+    const std::size_t frame = ToJson(SupportDraftStore::Envelope{}).size();  // {"drafts":[]}
+    std::vector<std::size_t> sizes;
+    sizes.reserve(drafts.size());
+    std::size_t total = frame;
+    for (const auto& draft : drafts) {
+        sizes.push_back(ToJson(draft).size() + 1);  // with its comma
+        total += sizes.back();
+    }
+    if (total <= SecureSessionStore::MaxValueBytes + 1) return drafts;
+
+    std::vector<bool> keep(drafts.size(), false);
+    std::size_t used = frame;
+    auto take = [&](std::size_t i) {
+        if (keep[i] || used + sizes[i] > SecureSessionStore::MaxValueBytes + 1) return;
+        keep[i] = true;
+        used += sizes[i];
+    };
+    for (std::size_t i = 0; i < drafts.size(); ++i)
+        if (drafts[i].key && *drafts[i].key == openedKey) {
+            take(i);
+            break;
+        }
+    for (std::size_t i = 0; i < drafts.size(); ++i) take(i);
+    std::vector<SupportDraftStore::Draft> kept;
+    for (std::size_t i = 0; i < drafts.size(); ++i)
+        if (keep[i]) kept.push_back(std::move(drafts[i]));
+    Log::Warning("Support drafts: the stored envelope is too large to save again; " +
+                 std::to_string(drafts.size() - kept.size()) + " of " + std::to_string(drafts.size()) +
+                 " drafts were left out");
+    return kept;
 }
 
 }  // namespace
@@ -61,7 +101,7 @@ std::shared_ptr<SupportDraftStore::Draft> SupportDraftStore::Open(const std::str
         if (const auto text = secure.TryRead(scope)) {
             // A text that does not parse counts as nothing; the next save replaces it.
             if (auto envelope = ParseRecord<Envelope>(*text); envelope && envelope->drafts) {
-                for (auto& draft : *envelope->drafts)
+                for (auto& draft : WithinWriteLimit(std::move(*envelope->drafts), key))
                     account.drafts.push_back(std::make_shared<Draft>(std::move(draft)));
             }
         }
@@ -85,7 +125,16 @@ bool SupportDraftStore::Save(const std::string& scope) {
         if (hasBody || hasCommand) envelope.drafts->push_back(*draft);
     }
     if (!SecureSessionStore::IsPersistent()) return true;
-    if (!envelope.drafts->empty()) return secure.TryWrite(scope, ToJson(envelope));
+    if (!envelope.drafts->empty()) {
+        const auto json = ToJson(envelope);
+        if (json.size() > SecureSessionStore::MaxValueBytes) {
+            // The working copy keeps the edit; the caller tells the player it was not saved.
+            Log::Warning("Support drafts: " + std::to_string(json.size()) +
+                         " bytes are over the secure store's limit; not saved");
+            return false;
+        }
+        return secure.TryWrite(scope, json);
+    }
     return secure.Delete(scope);
 }
 

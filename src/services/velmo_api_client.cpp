@@ -396,7 +396,7 @@ void VelmoApiClient::ReadConfiguration(const std::optional<std::string>& text) {
 
     std::string origin = config->apiBaseUrl.value_or("");
     while (!origin.empty() && origin.back() == '/') origin.pop_back();
-    const auto uri = ParseAbsoluteUri(origin);
+    const auto uri = ParseApiOrigin(origin);
     const bool https = uri && uri->scheme == "https";
     const bool http = uri && uri->scheme == "http";
     if (!https && !(http && AllowsDevelopmentTransport())) {

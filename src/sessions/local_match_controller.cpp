@@ -385,8 +385,21 @@ void LocalMatchController::StepForcedPass() {
     if (Now() - routineStart < ForcedPassDelay) return;
     routine = Routine::None;
     isThinking = false;
-    Commit(TurnMove::Pass(), true);
+    if (!TryCommit(TurnMove::Pass(), true)) return;
     ScheduleNextAction();
+}
+
+bool LocalMatchController::TryCommit(const TurnMove& turn, bool animateMoves) {
+    // Commit changes nothing before the rules accept the turn, so a refusal leaves the game (and
+    // the draft) as it was; it must never escape into the player's gesture or the frame loop.
+    try {
+        Commit(turn, animateMoves);
+        return true;
+    } catch (const std::exception& error) {
+        Log::Warning(std::string("Turn refused: ") + error.what());
+        Publish();
+        return false;
+    }
 }
 
 void LocalMatchController::Commit(const TurnMove& turn, bool animateMoves) {
@@ -452,7 +465,7 @@ void LocalMatchController::Confirm() {
         return;
     }
     if (!CanConfirm()) return;
-    Commit(TurnMove(turnDraft.Steps()), false);
+    if (!TryCommit(TurnMove(turnDraft.Steps()), false)) return;
     ScheduleNextAction();
 }
 

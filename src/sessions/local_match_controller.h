@@ -195,6 +195,8 @@ private:
     void CancelBotTask();
     void ReapRetiredTasks();
     void Commit(const TurnMove& turn, bool animateMoves);
+    // Commit that logs and answers false when the rules refuse the turn.
+    bool TryCommit(const TurnMove& turn, bool animateMoves);
     void Publish() override;
     velmo::Dice RollDice();
     void RecordRoll();

@@ -11,6 +11,7 @@
 #include "common/errors.h"
 #include "common/log.h"
 #include "localisation/l.h"
+#include "rules/invalid_move_exception.h"
 #include "rules/rules_engine.h"
 #include "sessions/local_match_controller.h"
 #include "sessions/match_view_data.h"
@@ -31,8 +32,10 @@ BotDifficulty ClampDifficulty(int value) {
     return static_cast<BotDifficulty>(std::clamp(value, 0, 2));
 }
 
-// A save is outside data: each part of it is checked without exceptions, and a part that fails
-// answers empty with the reason the resume logs.
+// What a save must hold to be resumed: a position, its dice and drafted steps that are each valid.
+// The resume, the home-screen summary and the preview all read a save through this one check, so a
+// game offered to continue always resumes. A save is outside data: each part is checked without
+// exceptions, and a part that fails answers empty with the reason the resume logs.
 struct SavedGame {
     GameStatePtr Position;
     velmo::Dice Roll;
@@ -44,8 +47,13 @@ bool ValidDie(int value) {
     return value >= 1 && value <= 6;
 }
 
+// No real game comes near this many turns a side. A count above it is a damaged file, and it would
+// leave too little room below the 32-bit turn total to play the game to its end.
+constexpr int MaxSavedTurns = 1'000'000;
+
 std::optional<GameStatePtr> PositionOf(const TrainingSaveRecord& record) {
     if (!record.Points) return std::nullopt;
+    if (record.WhiteTurns > MaxSavedTurns || record.BlackTurns > MaxSavedTurns) return std::nullopt;
     return GameState::TryCreatePosition(
         *record.Points, record.WhiteOff, record.BlackOff, static_cast<Player>(record.ToMove),
         static_cast<Player>(record.FirstPlayer), record.WhiteTurns, record.BlackTurns);
@@ -241,9 +249,10 @@ std::optional<LocalGameSummary> LocalMatchController::SavedGameSummary() const {
             break;
     }
     if (record.Version != 1) return LocalGameSummary::Unreadable();
-    const auto position = PositionOf(record);
-    if (!position || !RollOf(record)) return LocalGameSummary::Unreadable();
-    return LocalGameSummary::From(**position, ClampDifficulty(record.Difficulty), record.Hotseat,
+    const char* reason = "";
+    const auto game = GameOf(record, reason);
+    if (!game) return LocalGameSummary::Unreadable();
+    return LocalGameSummary::From(*game->Position, ClampDifficulty(record.Difficulty), record.Hotseat,
                                   static_cast<int>(record.Draft.size()));
 }
 

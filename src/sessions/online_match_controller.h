@@ -17,6 +17,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "common/event.h"
@@ -164,6 +165,8 @@ public:
                           const BoardSnapshot* displayed, const GameStatePtr& expected,
                           velmo::Dice expectedDice, std::vector<BoardMoveStep>& steps, bool& rolled,
                           std::vector<BoardPassNotice>& forcedPasses);
+    // The events of a presentation-events reply, which must be a JSON array; none otherwise.
+    static std::optional<std::vector<MetaReplayEvent>> ParseMotionEvents(std::string_view body);
     static bool SamePosition(const BoardSnapshot& snapshot, const GameState& state);
     // Raises InvalidOperationError unless the position has 24 points, and the position's own errors.
     static GameStatePtr Position(const PositionReply& value);

@@ -27,6 +27,9 @@ bool EqualsIgnoringCase(const std::string& a, const std::string& b) {
     return true;
 }
 
+// "99:59": far above any real clock (ten minutes plus five seconds a turn), and the HUD's widest.
+constexpr int MaxClockSeconds = 99 * 60 + 59;
+
 bool Blank(const std::string& text) {
     for (unsigned char c : text)
         if (!std::isspace(c)) return false;
@@ -84,7 +87,11 @@ std::string OnlineMatchController::Clock(Player player) const {
         if (auto left = ActiveTurnSecondsRemaining()) ms = *left * 1000.0;
     }
     float exact = std::ceil(static_cast<float>(ms) / 1000.0f);
-    int seconds = (!std::isfinite(exact) || exact < 0) ? 0 : static_cast<int>(exact);
+    // The backend's numbers are outside input: a clock never shows more than it can hold, and the
+    // conversion to int stays in range whatever the snapshot says.
+    int seconds = (!std::isfinite(exact) || exact < 0)           ? 0
+                  : exact >= static_cast<float>(MaxClockSeconds) ? MaxClockSeconds
+                                                                 : static_cast<int>(exact);
     const auto index = static_cast<std::size_t>(player);
     if (seconds != displayedClockSeconds[index]) {
         displayedClockSeconds[index] = seconds;

@@ -107,10 +107,14 @@ Routine OnlineMatchController::ReadMotionEvents(
         reply->Complete(std::move(value), {});
     });
     while (!reply->done) co_await NextFrame{};
-    if (reply->value) {
-        auto page = ParseRecord<MotionEventPage>("{\"events\":" + reply->value->json + "}");
-        if (page && page->events) *out = std::move(page->events);
-    }
+    if (reply->value) *out = ParseMotionEvents(reply->value->json);
+}
+
+std::optional<std::vector<MetaReplayEvent>> OnlineMatchController::ParseMotionEvents(std::string_view body) {
+    // The body is parsed and must be an array; it is never pasted into a larger JSON text.
+    auto page = ParseWrappedArray<MotionEventPage>("events", body);
+    if (!page) return std::nullopt;
+    return std::move(page->events);
 }
 
 Routine OnlineMatchController::VerifyFinalRolls() {

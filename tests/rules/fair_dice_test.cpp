@@ -329,7 +329,7 @@ TEST_F(SignedMatchTest, MalformedKeysAndSignaturesAnswerFalse) {
     const std::vector<Case> cases = {
         {"as issued", pem, id, signature, true},
         {"CRLF line ends", crlf, id, signature, true},
-        {"bare base64 body", body, id, signature, true},
+        {"bare base64 body", body, id, signature, false},
         {"padded to 4096", paddedTo4096, id, signature, true},
         {"padded to 4097", paddedTo4097, id, signature, false},
         {"empty key", "", id, signature, false},
@@ -354,13 +354,60 @@ TEST_F(SignedMatchTest, MalformedKeysAndSignaturesAnswerFalse) {
         EXPECT_EQ(answer, c.valid) << c.name;
     }
     EXPECT_EQ(FairDice::PublicKeyId(crlf), id);
-    EXPECT_EQ(FairDice::PublicKeyId(body), id);
+    EXPECT_FALSE(FairDice::PublicKeyId(body).has_value());
     EXPECT_EQ(FairDice::PublicKeyId(paddedTo4096), id);
     EXPECT_FALSE(FairDice::PublicKeyId(paddedTo4097).has_value());
     EXPECT_FALSE(FairDice::PublicKeyId("").has_value());
     EXPECT_FALSE(FairDice::PublicKeyId("-----BEGIN PUBLIC KEY-----\n@@@@\n").has_value());
     EXPECT_TRUE(FairDice::IsP256PublicKey(pem));
     EXPECT_FALSE(FairDice::IsP256PublicKey(pem.substr(0, 80)));
+}
+
+TEST_F(SignedMatchTest, OnlyExactlyOneWellFormedPemBlockIsAKey) {
+    const std::string begin = "-----BEGIN PUBLIC KEY-----";
+    const std::string end = "-----END PUBLIC KEY-----";
+    const std::string body = pem.substr(begin.size() + 1, pem.size() - begin.size() - end.size() - 3);
+    ASSERT_EQ(begin + "\n" + body + "\n" + end + "\n", pem);
+    std::string oneLineBody = body;
+    std::erase(oneLineBody, '\n');
+    const std::string id = *FairDice::PublicKeyId(pem);
+    const struct {
+        const char* name;
+        std::string text;
+        bool key;
+    } cases[] = {
+        {"as issued", pem, true},
+        {"blank lines and trailing spaces around", "\n\n" + begin + "  \n" + body + "\t\n" + end + " \n\n",
+         true},
+        {"a blank line after the begin marker", begin + "\n\n" + body + "\n" + end + "\n", true},
+        {"two blank lines after the begin marker", begin + "\n\n\n" + body + "\n" + end + "\n", false},
+        {"only markers", begin + "\n\n" + end + "\n", false},
+        {"body on one long line", begin + "\n" + oneLineBody + "\n" + end, true},
+        {"bare base64", body, false},
+        {"bare base64 on one line", oneLineBody, false},
+        {"no end marker", begin + "\n" + body + "\n", false},
+        {"no begin marker", body + "\n" + end + "\n", false},
+        {"swapped markers", end + "\n" + body + "\n" + begin + "\n", false},
+        {"begin marker twice", begin + "\n" + begin + "\n" + body + "\n" + end + "\n", false},
+        {"end marker twice", begin + "\n" + body + "\n" + end + "\n" + end + "\n", false},
+        {"two blocks", pem + pem, false},
+        {"all on one line", begin + oneLineBody + end, false},
+        {"markers and body on one line with spaces", begin + " " + oneLineBody + " " + end, false},
+        {"marker inside the body",
+         begin + "\n" + oneLineBody.substr(0, 20) + end + oneLineBody.substr(20) + "\n" + end, false},
+        {"text before the block", "key:\n" + pem, false},
+        {"text after the block", pem + "more\n", false},
+        {"blank line inside the body",
+         begin + "\n" + body.substr(0, 64) + "\n\n" + body.substr(65) + "\n" + end, false},
+        {"indented body", begin + "\n " + body + "\n" + end, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(FairDice::PublicKeyId(c.text), c.key ? std::optional<std::string>(id) : std::nullopt);
+        EXPECT_EQ(FairDice::IsP256PublicKey(c.text), c.key);
+        EXPECT_EQ(FairDice::Verify(c.text, id, FairDice::CommitmentPayload(proof), proof.CommitmentSignature),
+                  c.key);
+    }
 }
 
 TEST_F(SignedMatchTest, RandomCorruptionsNeverVerifyOrThrow) {

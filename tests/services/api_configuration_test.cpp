@@ -3,9 +3,11 @@
 #include <string>
 
 #include "api_client_fixture.h"
+#include "common/errors.h"
 #include "common/log.h"
 #include "platform/core/component_host.h"
 #include "rules/fair_dice.h"
+#include "services/match_event_stream.h"
 
 namespace velmo {
 namespace {
@@ -79,6 +81,29 @@ TEST_F(ApiConfigurationTest, UnusableConfigurationReportsInvalidWithoutTouchingT
         EXPECT_FALSE(ok);
     }
     EXPECT_TRUE(server.Requests().empty());
+}
+
+TEST_F(ApiConfigurationTest, OriginsWithCredentialsQueriesBadPortsOrMalformedHostsAreRefused) {
+    for (const char* origin : {"https://a@b", "https://h?x", "https://h#x", "https://h:0", "https://2::16666",
+                               "https://[]", "https://[1:2]", "https://[::1%25eth0]", "https://ex ample.test",
+                               "https://h/p?", "https://u:p@h/"}) {
+        SCOPED_TRACE(origin);
+        auto broken = MakeClient({}, nlohmann::json{{"apiBaseUrl", origin}}.dump());
+        EXPECT_FALSE(broken->IsConfigured());
+        ApiErrorText error;
+        auto call = broken->Send<ApiAccount>("GET", "/me", std::nullopt,
+                                             [&](std::optional<ApiAccount>, ApiErrorText e) { error = e; });
+        ASSERT_TRUE(RunUntilDone(call, broken.get()));
+        EXPECT_EQ(ApiErrorKey(error), "api.configuration_invalid");
+    }
+    for (const char* origin :
+         {"https://api.example.test:8443/base", "https://[2001:db8::1]", "https://[::ffff:10.0.0.1]:9"})
+        EXPECT_TRUE(MakeClient({}, nlohmann::json{{"apiBaseUrl", origin}}.dump())->IsConfigured()) << origin;
+    // The event stream reads its origin on its own and refuses the same hosts and ports.
+    for (const char* origin : {"http://[]", "http://[]:80", "https://h:0", "https://2::16666"})
+        EXPECT_THROW(MatchEventStream::EventsEndpoint(origin, "5b2c9a1e-3d4f-4a6b-9c8d-7e6f5a4b3c2d", true),
+                     InvalidOperationError)
+            << origin;
 }
 
 TEST_F(ApiConfigurationTest, FairnessKeysRegisterByIdAndALaterSameIdKeyWins) {

@@ -19,6 +19,11 @@ TEST(ApiUri, ParsesOriginsAndRefusesWhatIsNotOne) {
         {"http://127.0.0.1:5188", "http", "127.0.0.1:5188", "", 5188},
         {"http://[::1]:5188/x", "http", "[::1]:5188", "/x", 5188},
         {"https://User@Host.test", "https", "user@host.test", "", -1},
+        {"https://[2001:DB8::a:1]", "https", "[2001:db8::a:1]", "", -1},
+        {"https://[1:2:3:4:5:6:7:8]:1", "https", "[1:2:3:4:5:6:7:8]:1", "", 1},
+        {"https://[::ffff:192.0.2.1]", "https", "[::ffff:192.0.2.1]", "", -1},
+        {"https://[::]", "https", "[::]", "", -1},
+        {"https://xn--d1a.test_x~%41", "https", "xn--d1a.test_x~%41", "", -1},
     };
     for (const auto& c : good) {
         auto uri = ParseAbsoluteUri(c.text);
@@ -28,9 +33,27 @@ TEST(ApiUri, ParsesOriginsAndRefusesWhatIsNotOne) {
         EXPECT_EQ(uri->path, c.path) << c.text;
         EXPECT_EQ(uri->port, c.port) << c.text;
     }
-    for (const char* bad : {"", "example.test", "//example.test", "https://", "https://:80", "https://host:x",
-                            "https://host:65536", "https://host:-1", "ht tp://host", "https://ho\nst",
-                            "https://[::1", "https://a[b]c", "3https://host"})
+    for (const char* bad : {"",
+                            "example.test",
+                            "//example.test",
+                            "https://",
+                            "https://:80",
+                            "https://host:x",
+                            "https://host:65536",
+                            "https://host:-1",
+                            "ht tp://host",
+                            "https://ho\nst",
+                            "https://[::1",
+                            "https://a[b]c",
+                            "3https://host",
+                            "https://[]",
+                            "https://2::16666",
+                            "https://[1:2:3:4:5:6:7:8:9]",
+                            "https://[::1::2]",
+                            "https://[12345::]",
+                            "https://[::256.0.0.1]",
+                            "https://h%zz",
+                            "https://h!"})
         EXPECT_FALSE(ParseAbsoluteUri(bad)) << bad;
 }
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "common/log.h"
 #include "localisation/localized_label.h"
 #include "localisation/localized_text_target.h"
 #include "platform/core/component_host.h"
@@ -132,6 +133,43 @@ TEST_F(SupportDraftStoreTest, UnreadableOrOversizedEnvelopes) {
     EXPECT_TRUE(store->Save(scope));
     store = Restart();
     EXPECT_EQ(store->Open(scope, "reply:t1")->body, "short");
+}
+
+TEST_F(SupportDraftStoreTest, AStoredEnvelopeTooLargeToWriteBackIsBoundedOnReadingAndLaterEditsSave) {
+    // Compact records read fine; written back, every draft carries all four keys and the envelope
+    // would be far over the limit, so no edit of this account could ever be saved again.
+    std::string text = "{\"drafts\":[";
+    for (int i = 0; i < 1700; ++i) {
+        const auto number = std::to_string(10000 + i);
+        text += (i ? "," : "") + std::string("{\"key\":\"k") + number + "\",\"body\":\"b\"}";
+    }
+    text += "]}";
+    ASSERT_LT(text.size(), SecureSessionStore::MaxValueBytes);
+    ASSERT_TRUE(secure.TryWrite(scope, text));
+    std::vector<std::string> warnings;
+    auto previous = Log::SetSink([&](LogLevel level, std::string_view message) {
+        if (level == LogLevel::Warning) warnings.emplace_back(message);
+    });
+
+    auto current = store->Open(scope, "k11699");  // the last stored draft
+    EXPECT_EQ(current->body, "b");
+    EXPECT_EQ(warnings.size(), 1u);
+    EXPECT_EQ(store->Open(scope, "k10000")->body, "b");  // the first ones are kept in order
+    current->body = "my latest text";
+    EXPECT_TRUE(store->Save(scope));
+    EXPECT_LE(Stored().size(), SecureSessionStore::MaxValueBytes);
+
+    store = Restart();
+    EXPECT_EQ(store->Open(scope, "k11699")->body, "my latest text");
+    EXPECT_EQ(store->Open(scope, "k10000")->body, "b");
+    // An edit that cannot fit is refused with a warning and stays in the working copy.
+    auto big = store->Open(scope, "k10001");
+    big->body = std::string(SecureSessionStore::MaxValueBytes, 'x');
+    warnings.clear();
+    EXPECT_FALSE(store->Save(scope));
+    EXPECT_EQ(warnings.size(), 1u);
+    EXPECT_EQ(big->body->size(), SecureSessionStore::MaxValueBytes);
+    Log::SetSink(previous);
 }
 
 TEST_F(SupportDraftStoreTest, ForgetDropsMemoryAndStorage) {

@@ -73,6 +73,33 @@ TEST_F(OnlineMatchLabels, TheClockOfTheSideToMoveRunsFromTheDeadlineAgainstTheSe
     EXPECT_TRUE(session.ShouldFastForwardPresentation());
 }
 
+TEST_F(OnlineMatchLabels, ClocksFarBeyondAnyRealMatchShowTheFullestClockNotGarbage) {
+    auto* player = StartAgainstHouse(0);
+    ASSERT_TRUE(RunUntilOwnTurn(*player));
+    server.Script("GET", Path("/snapshot"),
+                  backend::ScriptedReply{.body = TamperedSnapshot(matchId,
+                                                                  [&](MatchReply& reply) {
+                                                                      reply.serverTime =
+                                                                          "2026-12-27T15:00:00Z";
+                                                                      reply.deadline = "2100-01-01T00:00:00Z";
+                                                                      reply.whiteRemainingMs = 2147483648000;
+                                                                      reply.blackRemainingMs = 2147483648000;
+                                                                  }),
+                                         .times = -1});
+    player->Session().ResumeConnection();
+    const auto fetched = server.CountRequests("GET", Path("/snapshot"));
+    ASSERT_TRUE(RunUntil(
+        [&] {
+            return server.CountRequests("GET", Path("/snapshot")) > fetched &&
+                   player->Session().IsConnected();
+        },
+        {player}));
+    auto& session = player->Session();
+    ASSERT_GT(*session.ActiveTurnSecondsRemaining(), 1e9);
+    EXPECT_EQ(session.OwnClock(), "99:59");       // from the deadline, the side to move
+    EXPECT_EQ(session.OpponentClock(), "99:59");  // from the remaining milliseconds
+}
+
 TEST_F(OnlineMatchLabels, AnIncidentPauseStopsTheClocksAndTheInput) {
     auto* player = StartAgainstHouse(0);
     ASSERT_TRUE(RunUntilOwnTurn(*player));

@@ -184,6 +184,24 @@ INSTANTIATE_TEST_SUITE_P(
         BrokenLog{"HasAnEventWithoutPayload", [](Game&, auto& e, auto&, auto&) { e[1].payload.reset(); }}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST(OnlineMotion, TheEventsReplyIsParsedAsAnArrayAndNeverPastedIntoJson) {
+    Game g;
+    std::vector<MetaReplayEvent> events(g.log.begin(), g.log.begin() + 2);
+    std::string body = "[";
+    for (const auto& event : events) body += (body.size() > 1 ? "," : "") + ToJson(event);
+    body += "]";
+    auto parsed = OnlineMatchController::ParseMotionEvents(body);
+    ASSERT_TRUE(parsed);
+    ASSERT_EQ(parsed->size(), 2u);
+    auto replay = Replayed(*parsed, 12, g.s0, g.d0, Shown(*g.s0), g.s1, g.d1);
+    EXPECT_TRUE(replay.ok);
+    EXPECT_EQ(OnlineMatchController::ParseMotionEvents(" ")->size(), 0u);
+
+    for (const std::string& bad : {std::string(R"([],"x":1)"), body + R"(,"events":[])", std::string("{}"),
+                                   std::string(R"({"events":[]})"), std::string("[1]"), std::string("[")})
+        EXPECT_FALSE(OnlineMatchController::ParseMotionEvents(bad)) << bad;
+}
+
 TEST(OnlineMotion, SamePositionComparesOffCountsAndEveryPoint) {
     Game g;
     auto shown = Shown(*g.s1);

@@ -151,6 +151,14 @@ TEST_F(SaveFile, RefusedFilesLeaveTheLoadedGameAndTheFileAlone) {
         {"fractional count",
          With([](SaveText& s) { s.points = "[14.5,0,0,0,0,0,0,0,0,0,0,0,-15,0,0,0,0,0,0,0,0,0,0,0.5]"; })},
         {"huge number", With([](SaveText& s) { s.extra = ",\"whiteTurns\":1e30"; })},
+        {"turn counts at the reader's limit", With([](SaveText& s) {
+             s.whiteTurns = 1073741823;
+             s.blackTurns = 1073741823;
+         })},
+        {"turn counts past any real game", With([](SaveText& s) {
+             s.whiteTurns = 1000001;
+             s.blackTurns = 1000001;
+         })},
         {"hotseat as number", Replace(good.Text(), "\"hotseat\":true", "\"hotseat\":1")},
     };
     harness.bytes->Dice({5, 3});
@@ -173,20 +181,58 @@ TEST_F(SaveFile, RefusedFilesLeaveTheLoadedGameAndTheFileAlone) {
         EXPECT_FALSE(session->TryGetSavedPreview(preview));
         auto summary = session->SavedGameSummary();
         ASSERT_TRUE(summary.has_value());
-        if (std::string(file.name) == "draft die 9" || std::string(file.name) == "draft from 30" ||
-            std::string(file.name) == "opening double") {
-            // The summary looks at the position and the dice only.
-            EXPECT_FALSE(summary->IsUnreadable);
-        } else {
-            EXPECT_TRUE(summary->IsUnreadable);
-            EXPECT_TRUE(session->HasSavedGame());
-        }
+        // Home never offers to continue a file that does not resume.
+        EXPECT_TRUE(summary->IsUnreadable);
+        EXPECT_TRUE(session->HasSavedGame());
         if (std::string(file.name) != "wrong version" && std::string(file.name) != "no version") {
             ASSERT_EQ(warnings.size(), 1u);
             EXPECT_EQ(warnings[0].rfind("Training save could not be restored: ", 0), 0u) << warnings[0];
         }
         EXPECT_EQ(harness.SaveText(), file.text) << "the file was changed";
     }
+}
+
+TEST_F(SaveFile, TheSummaryAndTheResumeAgreeOnADraftWithAnInvalidStep) {
+    const std::string drafts[] = {R"([{"from":0,"to":3,"die":9}])", R"([{"from":0,"to":-2,"die":3}])",
+                                  R"([{"from":0,"to":3,"die":3},{"from":24,"to":1,"die":5}])"};
+    for (const auto& draft : drafts) {
+        SCOPED_TRACE(draft);
+        SaveText save;
+        save.draft = draft;
+        harness.WriteSave(save.Text());
+        auto fresh = harness.Make();
+        auto summary = fresh->SavedGameSummary();
+        ASSERT_TRUE(summary);
+        EXPECT_TRUE(summary->IsUnreadable);
+        EXPECT_FALSE(fresh->TryResume());
+    }
+    // A valid step that no longer begins a legal turn is no reason to refuse: both read the game.
+    SaveText stale;
+    stale.draft = R"([{"from":0,"to":1,"die":1}])";
+    harness.WriteSave(stale.Text());
+    auto fresh = harness.Make();
+    ASSERT_TRUE(fresh->SavedGameSummary());
+    EXPECT_FALSE(fresh->SavedGameSummary()->IsUnreadable);
+    EXPECT_TRUE(fresh->TryResume());
+    EXPECT_TRUE(fresh->Draft().empty());
+}
+
+TEST_F(SaveFile, TurnCountsAtTheReadersBoundStillLeaveTheGameRoomToPlay) {
+    SaveText save;
+    save.whiteTurns = 1000000;
+    save.blackTurns = 1000000;
+    harness.WriteSave(save.Text());
+    ASSERT_TRUE(session->TryResume());
+    harness.bytes->Dice({2, 1});
+    ASSERT_TRUE(session->MoveFromTo(0, 8));
+    session->Confirm();
+    ASSERT_EQ(session->CurrentPlayerIndex(), 1);
+    harness.bytes->Dice({4, 6});
+    ASSERT_TRUE(session->MoveFromTo(12, 15));
+    session->Confirm();
+    EXPECT_EQ(session->State()->WhiteTurns(), 1000001);
+    EXPECT_EQ(session->State()->BlackTurns(), 1000001);
+    EXPECT_EQ(session->CurrentPlayerIndex(), 0);
 }
 
 TEST_F(SaveFile, AFileThatFailsToResumeLeavesAFreshSessionWithoutAGame) {
