@@ -31,6 +31,7 @@
 #include "services/api_records.h"
 #include "services/meta_records.h"
 #include "sessions/board_presentation.h"
+#include "sessions/drafting_session.h"
 #include "sessions/match_session.h"
 #include "sessions/online_event_feed.h"
 #include "sessions/online_match_records.h"
@@ -46,7 +47,11 @@ namespace platform {
 class IClock;
 }
 
-class OnlineMatchController final : public platform::Component, public IMatchSession, private ITurnDraftHost {
+class OnlineMatchController final : public platform::Component,
+                                    public DraftingSession<OnlineMatchController>,
+                                    private ITurnDraftHost {
+    friend class DraftingSession<OnlineMatchController>;
+
 public:
     struct Services {
         const platform::IClock* Clock = nullptr;  // required: real time since start-up
@@ -63,13 +68,10 @@ public:
     explicit OnlineMatchController(Services services);
     ~OnlineMatchController() override;
 
-    // ---- IMatchSession ----
+    // ---- IMatchSession (the drafting gestures: DraftingSession) ----
     Event<>& Changed() override { return changed; }
     Event<>& UserMoveCompleted() override { return userMoveCompleted; }
-    Event<const MoveRejectionNotice&>& MoveRejected() override { return turnDraft.Rejected(); }
-    std::int64_t UserActionRevision() const override { return turnDraft.Revision(); }
     bool SupportsAutoFinish() const override { return true; }
-    const std::vector<MoveChoice>& PendingMoveChoices() const override { return turnDraft.PendingChoices(); }
     GameStatePtr State() const override { return state; }
     velmo::Dice Dice() const override { return dice; }
     BoardSnapshotPtr Snapshot() const override { return snapshot; }
@@ -85,22 +87,9 @@ public:
     std::vector<int> RemainingDice() const override;
     bool ShouldFastForwardPresentation() const override;
 
-    void PressPoint(int point) override { turnDraft.PressPoint(point); }
-    bool SelectSource(int source) override { return turnDraft.SelectSource(source); }
-    void CancelSelection() override { turnDraft.CancelSelection(); }
-    bool MoveFromTo(int source, int destination) override {
-        return turnDraft.MoveFromTo(source, destination);
-    }
-    void SelectDie(int die) override { turnDraft.SelectDie(die); }
-    void Undo() override { turnDraft.Undo(); }
-    void UndoAll() override { turnDraft.UndoAll(); }
     void Confirm() override;
-    void BearOff() override { turnDraft.BearOff(); }
-    void ChooseMoveChoice(const std::string& id) override { turnDraft.ChooseMoveChoice(id); }
-    void CancelMoveChoice() override { turnDraft.CancelMoveChoice(); }
 
     // ---- further members shared with the offline session ----
-    int SelectedDie() const { return turnDraft.SelectedDie(); }
     std::string ModeLabel() const;
     std::string ConnectionLabel() const;
     int OwnOff() const;
