@@ -89,6 +89,10 @@ BoardMaterialSpec Ceramic(std::string_view name, glm::vec4 color, float smoothne
     spec.Set("_Reflectance", reflectance);
     spec.Set("_GrainScale", 108.0f);
     spec.Set("_BumpStrength", 0.38f);
+    // Only the stage carries the studio sweep; every other ceramic says so, since a program keeps the
+    // last value it was given for a property a material leaves out.
+    spec.Set("_StudioStage", 0.0f);
+    spec.SetColor("_StageGlow", glm::vec4(0));
     return spec;
 }
 

@@ -210,7 +210,6 @@ TEST_F(BoardLooksRenderTest, OnlyThePrismFrameIsGlass) {
         Show(skin, 0, Starting());
         const Vec3 rim{3.0f, 0.34f, -4.75f};
         Draw("looks_frame_" + CosmeticLook::BoardId(skin));
-        Draw("looks_frame_" + CosmeticLook::BoardId(skin));  // the second frame of a new look
         const Pixel before = At(rim, 1);
         Material& stage =
             *scene->Root().FindDescendant("Stage")->GetComponent<MeshRenderer>()->SharedMaterial;
@@ -233,7 +232,6 @@ TEST_F(BoardLooksRenderTest, PrismThrowsACausticGlowOnTheStage) {
     view->ViewCamera()->OrthographicSize *= 1.5f;  // room around the board for the stage
     Node& plane = *scene->Root().FindDescendant("Optical light on the stage");
     ASSERT_TRUE(plane.ActiveSelf());
-    Draw("looks_prism_caustic");
     Draw("looks_prism_caustic");
     // Just beyond the frame's right edge, where the band lands on the stage.
     const Vec3 beside{7.35f + 0.45f, -0.95f, 0.0f};
