@@ -12,7 +12,7 @@
 #include "platform/gfx/camera.h"
 #include "platform/gfx/material.h"
 #include "platform/gfx/scene.h"
-#include "platform/gfx/scene_renderer.h"
+#include "platform/gfx_gl/scene_renderer.h"
 #include "platform/gfx/shader.h"
 #include "platform/gfx2d/ui_renderer.h"
 #include "platform/window/desktop_window.h"

@@ -17,7 +17,7 @@
 #include "platform/core/component_host.h"
 #include "platform/gfx/camera.h"
 #include "platform/gfx/scene.h"
-#include "platform/gfx/scene_renderer.h"
+#include "platform/gfx_gl/scene_renderer.h"
 #include "platform/gfx2d/ui_renderer.h"
 #include "platform/offscreen_gl.h"
 #include "platform/window/desktop_window.h"
