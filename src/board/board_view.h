@@ -252,6 +252,7 @@ public:
     void HideLessonGoal();
     void ConfigureLessonOverlay();
     BoardOverlay* Overlay() const { return overlay.Get(); }
+    const platform::IDevice* Device() const { return platform.Device; }
 
     // ---- Looks and materials (board_view_looks.cpp) ----------------------------------------------
     // The look Initialize starts with: SetTheme of the Prism theme.

@@ -16,11 +16,4 @@ namespace velmo {
 using platform::gfx::Material;
 using platform::gfx::ShaderLibrary;
 
-// No overlay is attached yet: there is nothing to lay out again and no caption to show.
-void BoardView::MarkOverlayDirty() {}
-
-void BoardView::ShowAnchoredCaption(const UiText&, float, int, bool) {}
-
-void BoardView::HideBoardCaption() {}
-
 }  // namespace velmo
