@@ -20,6 +20,7 @@
 #include "platform/gfx/camera.h"
 #include "platform/gfx/material.h"
 #include "platform/gfx/mesh_renderer.h"
+#include "platform/input/input_event.h"
 #include "platform/input/input_frame.h"
 #include "platform/ui2d/canvas.h"
 #include "support/interface_fonts.h"
@@ -406,6 +407,25 @@ TEST_F(BoardOverlayTest, GhostsConfirmCapsuleCrossedDiceAndPassNoticesOncePerKey
     EXPECT_TRUE(overlay->ConfirmCapsule()->ActiveSelf());
     EXPECT_TRUE(overlay->Blocked(1)->ActiveSelf());
     EXPECT_FALSE(overlay->Blocked(0)->ActiveSelf());
+    // A primary click inside the capsule confirms; another button does not.
+    int confirms = 0;
+    view->ConfirmPressed.Subscribe([&] { ++confirms; });
+    const auto capsule = overlay->ConfirmCapsule()->ScreenRect();
+    const auto click = [&](int button) {
+        for (const auto kind : {platform::InputKind::FingerDown, platform::InputKind::FingerUp}) {
+            platform::InputEvent event;
+            event.Kind = kind;
+            event.Finger = platform::MouseFinger;
+            event.Button = button;
+            event.X = capsule.X + capsule.Width / 2;
+            event.Y = capsule.Y + capsule.Height / 2;
+            canvas->HandleInput(event);
+        }
+    };
+    click(2);
+    EXPECT_EQ(confirms, 0);
+    click(0);
+    EXPECT_EQ(confirms, 1);
     // One of two blocked and a confirm possible: "the remaining dice cannot be played", once.
     ASSERT_NE(overlay->CaptionText(), nullptr);
     EXPECT_EQ(overlay->NoticeKey(), ":0:1");
@@ -422,6 +442,34 @@ TEST_F(BoardOverlayTest, GhostsConfirmCapsuleCrossedDiceAndPassNoticesOncePerKey
     ASSERT_NE(overlay->CaptionText(), nullptr);
     EXPECT_EQ(overlay->Caption()->Label()->Text(), L::T("play.pass").Resolve());
     EXPECT_FALSE(overlay->ConfirmCapsule()->ActiveSelf());
+}
+
+TEST_F(BoardOverlayTest, TheLessonGuideShowsItsArrowGhostAndGoalCaption) {
+    view->SetLessonGuide(0, 5, {5});
+    Frame();
+    EXPECT_TRUE(overlay->LessonArrow()->ActiveSelf());
+    ASSERT_TRUE(overlay->Ghost(5)->ActiveSelf());
+    EXPECT_EQ(overlay->Tag(5, 0)->Value(), 5);
+    // The arrow stands above the source stack.
+    const auto top = view->StackTopScreenPoint(0);
+    const auto arrow = overlay->LessonArrow()->ScreenRect();
+    EXPECT_NEAR(arrow.X + arrow.Width / 2, top.x, 1.0f);
+    EXPECT_GT(arrow.Y, top.y);
+
+    view->ShowLessonGoal(UiText::Raw("Bring a checker home"), 3);
+    ASSERT_NE(overlay->CaptionText(), nullptr);
+    const auto goal = overlay->Caption()->GetNode().ScreenRect();
+    EXPECT_GE(goal.X, 0);
+    EXPECT_LE(goal.X + goal.Width, 1280);
+    view->ShowBoardCaption(UiText::Raw("Other"), 1);
+    view->HideLessonGoal();  // the caption is no longer the lesson goal: it stays
+    EXPECT_NE(overlay->CaptionText(), nullptr);
+    view->ShowLessonGoal(UiText::Raw("Bring a checker home"), 3);
+    view->HideLessonGoal();
+    EXPECT_EQ(overlay->CaptionText(), nullptr);
+    view->ClearLessonGuide();
+    Frame();
+    EXPECT_FALSE(overlay->LessonArrow()->ActiveSelf());
 }
 
 TEST_F(BoardOverlayTest, NamesFromOutsideReachTheCaptionLiterallyAndCountsOnlyHasNoGhosts) {
