@@ -39,8 +39,10 @@ protected:
     }
 };
 
+void BoardConfirmTarget::Initialize(BoardView& view) { board = platform::WeakHandleOf(view); }
+
 void BoardConfirmTarget::OnPointerClick(platform::ui2d::PointerEvent& event) {
-    if (event.Button == 0 && board) board->RequestConfirm();
+    if (BoardView* view = board.Get(); event.Button == 0 && view) view->RequestConfirm();
 }
 
 namespace {
@@ -67,7 +69,7 @@ BoardOverlay& BoardOverlay::Create(Node& parent, BoardView& view, bool countsOnl
     Node& root = UiElements::Rect("Board attached information", parent);
     UiElements::Stretch(root);
     BoardOverlay& overlay = root.AddComponent<BoardOverlay>();
-    overlay.board = &view;
+    overlay.boardHandle = platform::WeakHandleOf(view);
     overlay.CountsOnly = countsOnly;
     overlay.Build();
     return overlay;
@@ -135,7 +137,7 @@ void BoardOverlay::Build() {
         UiElements::Stretch(target);
         confirmHit = &target.AddComponent<TouchSurface>();
         confirmHit->MinimumTarget = false;
-        target.AddComponent<BoardConfirmTarget>().Initialize(*board);
+        target.AddComponent<BoardConfirmTarget>().Initialize(*Board());
         confirmNode->SetActive(false);
         for (int i = 0; i < 4; ++i) {
             auto& stroke = UiElements::Shape<CrossingStroke>(root, "Unplayable die " + std::to_string(i), UiRole::MoveMark);
@@ -171,13 +173,17 @@ float BoardOverlay::CanvasScale() const {
 }
 
 float BoardOverlay::ScreenHeight() const {
+    BoardView* board = Board();
     const platform::ui2d::Canvas* canvas = GetCanvas();
     if (canvas && canvas->ScreenHeight() > 0) return static_cast<float>(canvas->ScreenHeight());
     const auto* camera = board ? board->ViewCamera() : nullptr;
     return camera ? static_cast<float>(camera->PixelHeight()) : 720.0f;
 }
 
-bool BoardOverlay::Moving() const { return board && (board->IsAnimating() || board->IsDragging()); }
+bool BoardOverlay::Moving() const {
+    BoardView* board = Board();
+    return board && (board->IsAnimating() || board->IsDragging());
+}
 
 BoardOverlay::Vec2 BoardOverlay::Local(Vec2 screen) const { return GetNode().ScreenToLocal(screen); }
 
@@ -187,6 +193,7 @@ void BoardOverlay::Place(Node& node, Vec2 center, Vec2 size) const {
 }
 
 bool BoardOverlay::Layout() {
+    BoardView* board = Board();
     if (!board || !board->ViewCamera() || !board->CurrentSnapshot()) return false;
     const auto& camera = *board->ViewCamera();
     const BoardSnapshotPtr shown = board->CurrentSnapshot();
@@ -315,6 +322,7 @@ bool BoardOverlay::Layout() {
 }
 
 void BoardOverlay::ShowGhost(int point, const std::vector<int>& dice, float) {
+    BoardView* board = Board();
     if (CountsOnly || point < -1 || point > 23 || !board) return;
     const std::size_t index = point < 0 ? 24 : static_cast<std::size_t>(point);
     Node& ghost = *ghosts[index];
@@ -383,6 +391,7 @@ void BoardOverlay::HideLessonGoal() {
 }
 
 void BoardOverlay::LayoutCaption() {
+    BoardView* board = Board();
     if (!caption || !caption->Label() || !board) return;
     const float scale = std::max(CanvasScale(), 0.001f);
     const float u = std::max(ScreenHeight() / 720 / scale, 1e-6f);
@@ -419,6 +428,7 @@ void BoardOverlay::LayoutCaption() {
 }
 
 float BoardOverlay::HeadCaptionEdge(int point, bool rightEdge) const {
+    BoardView* board = Board();
     const auto top = board->StackTopScreenPoint(point);
     const Vec2 local = Local({top.x, top.y});
     const float half = counts[static_cast<std::size_t>(point)]->GetNode().SizeDelta().x / 2;
@@ -433,6 +443,7 @@ float BoardOverlay::HeadCaptionEdge(int point, bool rightEdge) const {
 }
 
 void BoardOverlay::LayoutLessonGoal() {
+    BoardView* board = Board();
     if (!caption || !caption->Label() || !board) return;
     const float scale = std::max(CanvasScale(), 0.001f);
     const float u = std::max(ScreenHeight() / 720 / scale, 1e-6f);
@@ -466,6 +477,7 @@ void BoardOverlay::LayoutLessonGoal() {
 }
 
 void BoardOverlay::ShowPassNotice(const BoardSnapshot& value) {
+    BoardView* board = Board();
     if (IsLessonOverlay || !board || board->IsAnimating() || !value.InputEnabled || value.CurrentPlayerIndex < 0 ||
         value.DieStates.empty())
         return;

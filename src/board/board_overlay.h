@@ -12,6 +12,7 @@
 
 #include "common/event.h"
 #include "localisation/ui_text.h"
+#include "platform/core/weak_handle.h"
 #include "platform/gfx/gfx_math.h"
 #include "platform/ui2d/component.h"
 #include "platform/ui2d/handle.h"
@@ -34,12 +35,12 @@ class TouchSurface;
 // The tap area inside the confirm capsule: the primary button confirms the dice.
 class BoardConfirmTarget final : public platform::ui2d::Component {
 public:
-    void Initialize(BoardView& view) { board = &view; }
+    void Initialize(BoardView& view);
     std::uint32_t HandledEvents() const override { return platform::ui2d::PointerClickEvents; }
     void OnPointerClick(platform::ui2d::PointerEvent& event) override;
 
 private:
-    BoardView* board = nullptr;
+    platform::WeakHandle<BoardView> board;
 };
 
 // A straight stroke across the middle of its rectangle, turned by 45 degrees (the crossing of a die).
@@ -72,7 +73,8 @@ public:
     bool IsLessonOverlay = false;
 
     // Read by tests and the benchmark.
-    BoardView* Board() const { return board; }
+    // The board it follows; null once the board view is gone.
+    BoardView* Board() const { return boardHandle.Get(); }
     Node& Root() const { return GetNode(); }
     LocalizedTextLabel& Count(int point) const { return *counts[static_cast<std::size_t>(point)]; }
     LocalizedTextLabel* Number(int point) const { return numbers[static_cast<std::size_t>(point)]; }
@@ -104,7 +106,7 @@ private:
     float ScreenHeight() const;
     bool Moving() const;
 
-    BoardView* board = nullptr;
+    platform::WeakHandle<BoardView> boardHandle;
     // Inputs of the last layout.
     BoardSnapshotPtr previous;
     std::shared_ptr<const CosmeticLook> previousLook;

@@ -494,6 +494,14 @@ TEST_F(BoardOverlayTest, NamesFromOutsideReachTheCaptionLiterallyAndCountsOnlyHa
     // Sized with the checkers.
     EXPECT_NEAR(counts->Count(0).GetNode().SizeDelta().x,
                 view->CheckerPixelDiameter() / canvas->ScaleFactor(), 1e-3f);
+
+    // The board view going first leaves an overlay that lays out nothing.
+    view->Destroy();
+    host.Step();
+    EXPECT_EQ(counts->Board(), nullptr);
+    counts->Invalidate();
+    EXPECT_FALSE(counts->Layout());
+    canvas->Update(0.05f);
 }
 
 }  // namespace
