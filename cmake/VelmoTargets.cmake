@@ -16,6 +16,16 @@ endif()
 add_compile_options($<$<CONFIG:Debug>:-gz>)
 add_link_options($<$<CONFIG:Debug>:-gz>)
 
+if(VELMO_FUZZ)
+  if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    message(FATAL_ERROR "The fuzz targets need clang (use the fuzz preset)")
+  endif()
+  # Coverage feedback for libFuzzer in every object; the library's assertions catch broken
+  # preconditions of the standard algorithms; -O1 keeps the runs fast enough. Clang 14's function
+  # sanitizer misreads the calls that coroutines make through their frames, so it stays off.
+  add_compile_options(-fsanitize=fuzzer-no-link -fno-sanitize=function -D_GLIBCXX_ASSERTIONS -O1)
+endif()
+
 # Adds every immediate subfolder of DIR that has a CMakeLists.txt, in name order. Subfolders listed in
 # VELMO_FIRST_<DIR> come first so that libraries exist before the folders that link them.
 function(velmo_add_subdirectories dir)
@@ -100,4 +110,26 @@ function(velmo_test_folder)
     endif()
     velmo_test(${folder}_${stem} SOURCES ${source} DEPS ${ARG_DEPS} LABELS ${labels})
   endforeach()
+endfunction()
+
+# velmo_fuzz(NAME SOURCES ... [DEPS ...]) makes the libFuzzer executable fuzz_NAME and registers a
+# short CTest run of it (label "fuzz", VELMO_FUZZ_SECONDS) over its seeds in fuzz/corpus/NAME. New
+# inputs go to the build tree, never into the seeds; a crash leaves its input as crash-NAME-* there.
+function(velmo_fuzz name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  add_executable(fuzz_${name} ${ARG_SOURCES})
+  target_include_directories(fuzz_${name} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/fuzz)
+  target_link_libraries(fuzz_${name} PRIVATE ${ARG_DEPS})
+  target_link_options(fuzz_${name} PRIVATE -fsanitize=fuzzer)
+  velmo_target_settings(fuzz_${name})
+  # Each run starts from the seeds alone (a fresh folder takes what it finds), so its time stays
+  # the same from run to run.
+  set(found ${CMAKE_CURRENT_BINARY_DIR}/corpus/${name})
+  add_test(NAME fuzz_${name}
+           COMMAND sh -c "rm -rf \"$1\" && mkdir -p \"$1\" && shift && exec \"$@\"" fuzz-run ${found}
+                   $<TARGET_FILE:fuzz_${name}> -max_total_time=${VELMO_FUZZ_SECONDS} -timeout=20
+                   -rss_limit_mb=3072 -print_final_stats=1
+                   -artifact_prefix=${CMAKE_CURRENT_BINARY_DIR}/crash-${name}- ${found}
+                   ${PROJECT_SOURCE_DIR}/fuzz/corpus/${name})
+  set_tests_properties(fuzz_${name} PROPERTIES LABELS fuzz)
 endfunction()

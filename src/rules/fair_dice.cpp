@@ -50,8 +50,8 @@ bool IsBase64Character(char c) {
 // The DER bytes of a PEM public key. Like OpenSSL's PEM reader, exactly one block is accepted: the
 // begin marker on a line of its own, one or more lines of base64, the end marker on a line of its
 // own, with nothing but white space around the block or at line ends (and one blank line allowed
-// after the begin marker). None for anything else
-// (bare base64, markers swapped, repeated or on one line with the body, too long, not base64).
+// after the begin marker). None for anything else: bare base64, markers swapped, repeated or on one
+// line with the body, too long, not base64.
 std::optional<FairDice::Bytes> PemToDer(std::string_view pem) {
     if (pem.empty() || pem.size() > FairDice::MaxPemLength) return std::nullopt;
     std::vector<std::string_view> lines;

@@ -249,7 +249,10 @@ bool LocalMatchController::TryGetSavedPreview(BoardSnapshot& preview) const {
     TrainingSaveRecord record;
     if (ReadRecord(record) != ReadOutcome::Read || record.Version != 1) return false;
     try {
-        auto [position, roll, draft] = CheckSave(record);
+        auto save = CheckSave(record);
+        const auto& position = save.position;
+        const auto roll = save.roll;
+        auto& draft = save.draft;
         if (position->Result()) return false;
         auto turns = RulesEngine::GetLegalTurns(position, roll);
         if (std::none_of(turns->begin(), turns->end(), [&](const TurnMove& turn) {
