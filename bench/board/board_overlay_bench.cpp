@@ -38,7 +38,9 @@ struct Rig {
         GamePreferences::UseStore(&preferences);
         canvas.SetScreenSize(1280, 720);
         canvas.SetClock(&clock);
-        view = host.AddComponent(std::make_unique<BoardView>(BoardViewPlatform{.Scene = &scene, .Clock = &clock})).Get();
+        view = host.AddComponent(
+                       std::make_unique<BoardView>(BoardViewPlatform{.Scene = &scene, .Clock = &clock}))
+                   .Get();
         view->Initialize();
         view->ViewCamera()->SetPixelSize(1280, 720);
         view->SetGameView(true, true, 72, 32);
@@ -101,11 +103,14 @@ void BM_IdleBoardFrame(benchmark::State& state) {
     const std::uint64_t versions = rig.MeshVersions();
     for (auto _ : state) {
         rig.Frame();
-        if (rig.canvas.LastRebuildCount() != 0) state.SkipWithError("an idle frame rebuilt an interface mesh");
+        if (rig.canvas.LastRebuildCount() != 0)
+            state.SkipWithError("an idle frame rebuilt an interface mesh");
     }
-    if (rig.view->Overlay()->LayoutCount() != layouts) state.SkipWithError("an idle frame laid the overlay out");
+    if (rig.view->Overlay()->LayoutCount() != layouts)
+        state.SkipWithError("an idle frame laid the overlay out");
     if (rig.MeshVersions() != versions) state.SkipWithError("an idle frame rebuilt a board mesh");
-    if (rig.view->RequiresContinuousRendering()) state.SkipWithError("an idle board asked for full-rate drawing");
+    if (rig.view->RequiresContinuousRendering())
+        state.SkipWithError("an idle board asked for full-rate drawing");
 }
 BENCHMARK(BM_IdleBoardFrame);
 

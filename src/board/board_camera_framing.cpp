@@ -2,16 +2,17 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
-
 #include <glm/geometric.hpp>
+#include <limits>
 
 namespace velmo::board {
 namespace {
 
 constexpr float Pi = 3.14159265358979f;
 constexpr float BoardUnitsPerPixel = 0.014939024f;
-float Radians(float degrees) { return degrees * Pi / 180.0f; }
+float Radians(float degrees) {
+    return degrees * Pi / 180.0f;
+}
 
 }  // namespace
 
@@ -21,7 +22,9 @@ bool ApproximatelyEqual(float a, float b) {
     return std::fabs(a - b) < tolerance;
 }
 
-float ScreenHeightOrOne(float height) { return height < 2 ? 1.0f : height; }
+float ScreenHeightOrOne(float height) {
+    return height < 2 ? 1.0f : height;
+}
 
 float Smoothstep01(float t) {
     t = std::clamp(t, 0.0f, 1.0f);
@@ -59,25 +62,26 @@ PerspectiveFraming FramePerspective(const PerspectiveInputs& in) {
     const FramingRect& safe = in.SafeArea;
     FramingRect r;
     switch (in.Mode) {
-    case PerspectiveMode::Art:
-        r = {0.04f * w, 0.05f * h, 0.92f * w, 0.86f * h};
-        break;
-    case PerspectiveMode::Showcase: {
-        const glm::vec4 i = in.ShowcaseInsets;
-        const glm::vec2 min{safe.X + (i.x + 12) * s, safe.Y + (i.w + 12) * s};
-        const glm::vec2 max{safe.Right() - (i.y + 12) * s, safe.Top() - (i.z + 12) * s};
-        r = {min.x, min.y, max.x - min.x, max.y - min.y};
-        break;
-    }
-    case PerspectiveMode::GameBelow:
-        if (in.GameplayInset <= 0) {
-            r = {safe.X + 12 * s, safe.Y + 12 * s, safe.Width - 24 * s, safe.Height - 24 * s};
-        } else {
-            const glm::vec2 min{safe.X + 8 * s, safe.Y + (in.ControlHeight + in.ControlPadding) * s};
-            const glm::vec2 max{safe.Right() - 8 * s, safe.Top() - std::max(72.0f, in.ControlHeight + 14) * s};
+        case PerspectiveMode::Art:
+            r = {0.04f * w, 0.05f * h, 0.92f * w, 0.86f * h};
+            break;
+        case PerspectiveMode::Showcase: {
+            const glm::vec4 i = in.ShowcaseInsets;
+            const glm::vec2 min{safe.X + (i.x + 12) * s, safe.Y + (i.w + 12) * s};
+            const glm::vec2 max{safe.Right() - (i.y + 12) * s, safe.Top() - (i.z + 12) * s};
             r = {min.x, min.y, max.x - min.x, max.y - min.y};
+            break;
         }
-        break;
+        case PerspectiveMode::GameBelow:
+            if (in.GameplayInset <= 0) {
+                r = {safe.X + 12 * s, safe.Y + 12 * s, safe.Width - 24 * s, safe.Height - 24 * s};
+            } else {
+                const glm::vec2 min{safe.X + 8 * s, safe.Y + (in.ControlHeight + in.ControlPadding) * s};
+                const glm::vec2 max{safe.Right() - 8 * s,
+                                    safe.Top() - std::max(72.0f, in.ControlHeight + 14) * s};
+                r = {min.x, min.y, max.x - min.x, max.y - min.y};
+            }
+            break;
     }
     PerspectiveFraming f;
     f.Viewport = r;
@@ -190,9 +194,9 @@ bool OrbitMotion::AtRest() const {
 }
 
 void OrbitMotion::Move(glm::vec2 midpoint, const FramingRect& viewport) {
-    const glm::vec2 delta =
-        (midpoint - Centroid) / glm::vec2(std::max(1.0f, viewport.Width), std::max(1.0f, viewport.Height)) *
-        glm::vec2(11, 8);
+    const glm::vec2 delta = (midpoint - Centroid) /
+                            glm::vec2(std::max(1.0f, viewport.Width), std::max(1.0f, viewport.Height)) *
+                            glm::vec2(11, 8);
     Centroid = midpoint;
     Target.x = std::clamp(Target.x + delta.x, -MaxYaw, MaxYaw);
     Target.y = std::clamp(Target.y - delta.y, -MaxPitch, MaxPitch);
@@ -203,7 +207,8 @@ bool OrbitMotion::Advance(float deltaTime) {
     if (AtRest()) return false;
     const glm::vec2 before = Offset;
     const float dt = std::clamp(deltaTime, 0.0f, MaxStep);
-    Offset = SmoothDamp(Offset, Target, Velocity, Gesture ? HeldSmoothTime : ReleasedSmoothTime, MaxSpeed, dt);
+    Offset =
+        SmoothDamp(Offset, Target, Velocity, Gesture ? HeldSmoothTime : ReleasedSmoothTime, MaxSpeed, dt);
     if (!Gesture && glm::dot(Offset, Offset) < SnapSquared && glm::dot(Velocity, Velocity) < SnapSquared) {
         Offset = glm::vec2(0);
         Velocity = glm::vec2(0);
@@ -211,8 +216,8 @@ bool OrbitMotion::Advance(float deltaTime) {
     return Offset != before;
 }
 
-glm::vec2 SmoothDamp(glm::vec2 current, glm::vec2 target, glm::vec2& velocity, float smoothTime, float maxSpeed,
-                     float deltaTime) {
+glm::vec2 SmoothDamp(glm::vec2 current, glm::vec2 target, glm::vec2& velocity, float smoothTime,
+                     float maxSpeed, float deltaTime) {
     if (!(deltaTime > 0)) return current;
     smoothTime = std::max(0.0001f, smoothTime);
     const float omega = 2 / smoothTime;

@@ -135,7 +135,7 @@ struct OrbitMotion {
 
 // A critically damped step of a 2D value towards a target (the speed limit applies to the whole
 // vector); a step of zero or less changes nothing.
-glm::vec2 SmoothDamp(glm::vec2 current, glm::vec2 target, glm::vec2& velocity, float smoothTime, float maxSpeed,
-                     float deltaTime);
+glm::vec2 SmoothDamp(glm::vec2 current, glm::vec2 target, glm::vec2& velocity, float smoothTime,
+                     float maxSpeed, float deltaTime);
 
 }  // namespace velmo::board

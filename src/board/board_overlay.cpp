@@ -39,7 +39,9 @@ protected:
     }
 };
 
-void BoardConfirmTarget::Initialize(BoardView& view) { board = platform::WeakHandleOf(view); }
+void BoardConfirmTarget::Initialize(BoardView& view) {
+    board = platform::WeakHandleOf(view);
+}
 
 void BoardConfirmTarget::OnPointerClick(platform::ui2d::PointerEvent& event) {
     if (BoardView* view = board.Get(); event.Button == 0 && view) view->RequestConfirm();
@@ -59,9 +61,13 @@ private:
     float unit;
 };
 
-OverlayRect Scaled(const OverlayRect& r, float by) { return {r.X * by, r.Y * by, r.Width * by, r.Height * by}; }
+OverlayRect Scaled(const OverlayRect& r, float by) {
+    return {r.X * by, r.Y * by, r.Width * by, r.Height * by};
+}
 
-bool MatricesEqual(const platform::gfx::Mat4& a, const platform::gfx::Mat4& b) { return a == b; }
+bool MatricesEqual(const platform::gfx::Mat4& a, const platform::gfx::Mat4& b) {
+    return a == b;
+}
 
 }  // namespace
 
@@ -78,8 +84,8 @@ BoardOverlay& BoardOverlay::Create(Node& parent, BoardView& view, bool countsOnl
 void BoardOverlay::Build() {
     Node& root = GetNode();
     for (int i = 0; i < 24; ++i) {
-        auto& label = UiElements::Label(root, "Stack count " + std::to_string(i), UiText(), 21, UiRole::Ink, 600,
-                                        true, false);
+        auto& label = UiElements::Label(root, "Stack count " + std::to_string(i), UiText(), 21, UiRole::Ink,
+                                        600, true, false);
         label.SetAlignment(platform::TextAlignH::Center, platform::TextAlignV::Midline);
         label.SetRichText(true);
         label.GetNode().SetSizeDelta({60, 36});
@@ -88,8 +94,8 @@ void BoardOverlay::Build() {
     }
     if (!CountsOnly) {
         for (int i = 0; i < 24; ++i) {
-            auto& label = UiElements::Label(root, "Display point " + std::to_string(i), UiText(), 13, UiRole::Ink,
-                                            500, true, false);
+            auto& label = UiElements::Label(root, "Display point " + std::to_string(i), UiText(), 13,
+                                            UiRole::Ink, 500, true, false);
             label.SetAlignment(platform::TextAlignH::Center, platform::TextAlignV::Midline);
             label.GetNode().SetSizeDelta({34, 20});
             label.GetNode().SetActive(false);
@@ -118,10 +124,12 @@ void BoardOverlay::Build() {
             ring.Dashed = true;
             ghostRings[s] = &ring;
             for (int k = 0; k < 4; ++k) {
-                auto& die = UiElements::Shape<DieFace>(ghost, "Route die " + std::to_string(k), UiRole::MoveMark);
+                auto& die =
+                    UiElements::Shape<DieFace>(ghost, "Route die " + std::to_string(k), UiRole::MoveMark);
                 die.IsTargetMark = true;
                 die.GetNode().SetSizeDelta({28, 28});
-                die.GetNode().SetAnchoredPosition({27.0f + 31.0f * static_cast<float>(k % 2), 27.0f - 31.0f * static_cast<float>(k / 2)});
+                die.GetNode().SetAnchoredPosition(
+                    {27.0f + 31.0f * static_cast<float>(k % 2), 27.0f - 31.0f * static_cast<float>(k / 2)});
                 tags[s][static_cast<std::size_t>(k)] = &die;
             }
             ghost.SetActive(false);
@@ -140,7 +148,8 @@ void BoardOverlay::Build() {
         target.AddComponent<BoardConfirmTarget>().Initialize(*Board());
         confirmNode->SetActive(false);
         for (int i = 0; i < 4; ++i) {
-            auto& stroke = UiElements::Shape<CrossingStroke>(root, "Unplayable die " + std::to_string(i), UiRole::MoveMark);
+            auto& stroke = UiElements::Shape<CrossingStroke>(root, "Unplayable die " + std::to_string(i),
+                                                             UiRole::MoveMark);
             stroke.Thickness = 4;
             blocked[static_cast<std::size_t>(i)] = &stroke.GetNode();
             stroke.GetNode().SetActive(false);
@@ -185,7 +194,9 @@ bool BoardOverlay::Moving() const {
     return board && (board->IsAnimating() || board->IsDragging());
 }
 
-BoardOverlay::Vec2 BoardOverlay::Local(Vec2 screen) const { return GetNode().ScreenToLocal(screen); }
+BoardOverlay::Vec2 BoardOverlay::Local(Vec2 screen) const {
+    return GetNode().ScreenToLocal(screen);
+}
 
 void BoardOverlay::Place(Node& node, Vec2 center, Vec2 size) const {
     node.SetAnchoredPosition(center);
@@ -203,10 +214,12 @@ bool BoardOverlay::Layout() {
     const platform::gfx::PixelRect cameraPixels{0, 0, static_cast<float>(camera.PixelWidth()),
                                                 static_cast<float>(camera.PixelHeight())};
     const platform::ScreenRect deviceSafe =
-        board->Device() ? board->Device()->SafeArea() : platform::ScreenRect{0, 0, cameraPixels.Width, cameraPixels.Height};
+        board->Device() ? board->Device()->SafeArea()
+                        : platform::ScreenRect{0, 0, cameraPixels.Width, cameraPixels.Height};
     const platform::gfx::PixelRect safe{deviceSafe.X, deviceSafe.Y, deviceSafe.Width, deviceSafe.Height};
     const platform::ui2d::Canvas* canvas = GetCanvas();
-    const Vec2 screenSize = canvas ? Vec2(canvas->ScreenWidth(), canvas->ScreenHeight()) : Vec2(cameraPixels.Width, cameraPixels.Height);
+    const Vec2 screenSize = canvas ? Vec2(canvas->ScreenWidth(), canvas->ScreenHeight())
+                                   : Vec2(cameraPixels.Width, cameraPixels.Height);
     const float canvasScale = CanvasScale();
     const bool motion = Moving();
     const auto close = [](const platform::ui2d::Transform& a, const platform::ui2d::Transform& b) {
@@ -216,9 +229,10 @@ bool BoardOverlay::Layout() {
     const platform::gfx::Mat4 view = camera.ViewMatrix();
     const platform::gfx::Mat4 projection = camera.ProjectionMatrix();
     if (laidOut && !dirty && rootRect == previousRootRect && close(rootTransform, previousRootTransform) &&
-        cameraPixels == previousCameraPixels && screenSize == previousScreenSize && safe == previousSafeArea &&
-        std::fabs(canvasScale - previousCanvasScale) < 1e-6f * std::max(1.0f, canvasScale) && shown == previous &&
-        board->CurrentLook() == previousLook && MatricesEqual(view, previousView) &&
+        cameraPixels == previousCameraPixels && screenSize == previousScreenSize &&
+        safe == previousSafeArea &&
+        std::fabs(canvasScale - previousCanvasScale) < 1e-6f * std::max(1.0f, canvasScale) &&
+        shown == previous && board->CurrentLook() == previousLook && MatricesEqual(view, previousView) &&
         MatricesEqual(projection, previousProjection) && !motion && !previousMotion)
         return false;
     previous = shown;
@@ -291,9 +305,10 @@ bool BoardOverlay::Layout() {
 
     const bool current = shown->CurrentPlayerIndex >= 0;
     for (int i = 0; i < 4; ++i) {
-        const bool dieBlocked = board->PassDiceVisible() ||
-                                (!animating && current && static_cast<std::size_t>(i) < shown->DieStates.size() &&
-                                 shown->DieStates[static_cast<std::size_t>(i)] == BoardDieState::Blocked);
+        const bool dieBlocked =
+            board->PassDiceVisible() ||
+            (!animating && current && static_cast<std::size_t>(i) < shown->DieStates.size() &&
+             shown->DieStates[static_cast<std::size_t>(i)] == BoardDieState::Blocked);
         platform::gfx::PixelRect bounds;
         const bool visible = dieBlocked && board->TryGetDieScreenBounds(i, bounds);
         blocked[static_cast<std::size_t>(i)]->SetActive(visible);
@@ -303,7 +318,8 @@ bool BoardOverlay::Layout() {
     }
 
     platform::gfx::PixelRect dice;
-    const bool confirm = !animating && shown->InputEnabled && shown->CanConfirm && board->TryGetDiceScreenBounds(dice);
+    const bool confirm =
+        !animating && shown->InputEnabled && shown->CanConfirm && board->TryGetDiceScreenBounds(dice);
     confirmNode->SetActive(confirm);
     const bool highContrast = UiTheme::CurrentSkin() == BoardSkin::HighContrast;
     confirmKeylineNode->SetActive(confirm && highContrast);
@@ -316,7 +332,8 @@ bool BoardOverlay::Layout() {
         confirmHit->RefreshPadding();
     }
 
-    if (hasCaption && caption->GetNode().ActiveSelf()) lessonGoalCaption ? LayoutLessonGoal() : LayoutCaption();
+    if (hasCaption && caption->GetNode().ActiveSelf())
+        lessonGoalCaption ? LayoutLessonGoal() : LayoutCaption();
     ShowPassNotice(*shown);
     return true;
 }
@@ -337,8 +354,8 @@ void BoardOverlay::ShowGhost(int point, const std::vector<int>& dice, float) {
     const Vec2 high = Local({v.X + v.Width, v.Y + v.Height});
     OverlayRect limits{low.x + 4, low.y + 4, high.x - low.x - 8, high.y - low.y - 8};
     const float u = std::max(unit, 1e-6f);
-    const board::GhostPlacement placed = board::PlaceGhost(center / u, size / u, static_cast<int>(dice.size()),
-                                                           Scaled(limits, 1 / u), point < 0);
+    const board::GhostPlacement placed = board::PlaceGhost(
+        center / u, size / u, static_cast<int>(dice.size()), Scaled(limits, 1 / u), point < 0);
     ghost.SetAnchoredPosition(placed.Center * u);
     ghost.SetSizeDelta({size, size});
     UiColor colour{1, 1, 1, 1};
@@ -478,11 +495,11 @@ void BoardOverlay::LayoutLessonGoal() {
 
 void BoardOverlay::ShowPassNotice(const BoardSnapshot& value) {
     BoardView* board = Board();
-    if (IsLessonOverlay || !board || board->IsAnimating() || !value.InputEnabled || value.CurrentPlayerIndex < 0 ||
-        value.DieStates.empty())
+    if (IsLessonOverlay || !board || board->IsAnimating() || !value.InputEnabled ||
+        value.CurrentPlayerIndex < 0 || value.DieStates.empty())
         return;
-    const int blockedCount = static_cast<int>(
-        std::count(value.DieStates.begin(), value.DieStates.end(), BoardDieState::Blocked));
+    const int blockedCount =
+        static_cast<int>(std::count(value.DieStates.begin(), value.DieStates.end(), BoardDieState::Blocked));
     if (blockedCount == 0) return;
     const std::string session = value.Presentation ? value.Presentation->SessionId : std::string();
     const long long revision = value.Presentation ? value.Presentation->Revision : 0;

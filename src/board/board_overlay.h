@@ -79,7 +79,9 @@ public:
     LocalizedTextLabel& Count(int point) const { return *counts[static_cast<std::size_t>(point)]; }
     LocalizedTextLabel* Number(int point) const { return numbers[static_cast<std::size_t>(point)]; }
     Node* Ghost(int index) const { return ghosts[static_cast<std::size_t>(index)]; }
-    DieFace* Tag(int ghost, int k) const { return tags[static_cast<std::size_t>(ghost)][static_cast<std::size_t>(k)]; }
+    DieFace* Tag(int ghost, int k) const {
+        return tags[static_cast<std::size_t>(ghost)][static_cast<std::size_t>(k)];
+    }
     Node* Blocked(int die) const { return blocked[static_cast<std::size_t>(die)]; }
     Node* ConfirmCapsule() const { return confirmNode; }
     Node* ConfirmKeyline() const { return confirmKeylineNode; }

@@ -1,18 +1,20 @@
 #include "board/board_overlay_layout.h"
 
 #include <algorithm>
-
 #include <glm/common.hpp>
 
 namespace velmo::board {
 namespace {
 
 // x clamped into [low, high]; when the range is empty the low end wins.
-float ClampLowWins(float x, float low, float high) { return std::max(low, std::min(x, high)); }
+float ClampLowWins(float x, float low, float high) {
+    return std::max(low, std::min(x, high));
+}
 
 }  // namespace
 
-GhostPlacement PlaceGhost(glm::vec2 center, float size, int diceCount, const OverlayRect& limits, bool trayGhost) {
+GhostPlacement PlaceGhost(glm::vec2 center, float size, int diceCount, const OverlayRect& limits,
+                          bool trayGhost) {
     GhostPlacement p;
     const float middle = limits.Center().x;
     bool left = trayGhost && center.x > middle;
@@ -20,8 +22,10 @@ GhostPlacement PlaceGhost(glm::vec2 center, float size, int diceCount, const Ove
     const float reach = std::max(g, diceCount >= 2 ? 73.0f : (diceCount == 1 ? 42.0f : 0.0f));
     const bool roomRight = center.x + reach <= limits.Right();
     const bool roomLeft = center.x - reach >= limits.Left();
-    if (!left && !roomRight && roomLeft) left = true;
-    else if (left && !roomLeft && roomRight) left = false;
+    if (!left && !roomRight && roomLeft)
+        left = true;
+    else if (left && !roomLeft && roomRight)
+        left = false;
     p.TagsLeft = left;
     p.TagsBelow = center.y + std::max(g, 42.0f) > limits.Top();
     p.TagCount = std::clamp(diceCount, 0, 4);
@@ -53,7 +57,9 @@ CaptionBox PlaceCaption(const ICaptionMeasure& text, const OverlayRect& v, float
         const float above = anchor->Top() + 12 + height / 2;
         c.y = above + height / 2 <= v.Top() - 12 ? above : anchor->Bottom() - 12 - height / 2;
     }
-    const auto clampY = [&](float y) { return ClampLowWins(y, v.Bottom() + 12 + height / 2, v.Top() - 12 - height / 2); };
+    const auto clampY = [&](float y) {
+        return ClampLowWins(y, v.Bottom() + 12 + height / 2, v.Top() - 12 - height / 2);
+    };
     c.x = ClampLowWins(c.x, v.Left() + a + width / 2, v.Right() - a - width / 2);
     c.y = clampY(c.y);
     if (dice) {

@@ -44,7 +44,8 @@ struct GhostPlacement {
     std::array<glm::vec2, 4> Tags{};
 };
 // `trayGhost` is the bearing-off ghost; `size` is one checker across.
-GhostPlacement PlaceGhost(glm::vec2 center, float size, int diceCount, const OverlayRect& limits, bool trayGhost);
+GhostPlacement PlaceGhost(glm::vec2 center, float size, int diceCount, const OverlayRect& limits,
+                          bool trayGhost);
 
 struct CaptionBox {
     glm::vec2 Center{0};

@@ -36,10 +36,16 @@ namespace {
 constexpr float GlideSeconds = 0.35f;
 constexpr float StartupSeconds = 0.6f;
 
-FramingRect ToFraming(const platform::gfx::PixelRect& r) { return {r.X, r.Y, r.Width, r.Height}; }
-platform::gfx::PixelRect ToPixels(const FramingRect& r) { return {r.X, r.Y, r.Width, r.Height}; }
+FramingRect ToFraming(const platform::gfx::PixelRect& r) {
+    return {r.X, r.Y, r.Width, r.Height};
+}
+platform::gfx::PixelRect ToPixels(const FramingRect& r) {
+    return {r.X, r.Y, r.Width, r.Height};
+}
 
-bool ReduceMotion() { return UiMotion::ReduceMotion(); }
+bool ReduceMotion() {
+    return UiMotion::ReduceMotion();
+}
 
 }  // namespace
 
@@ -92,7 +98,8 @@ void BoardView::SetDisplayCutouts(std::vector<PixelRect> cutouts) {
 
 // ---- View modes -------------------------------------------------------------------------------
 
-void BoardView::SetGameView(bool playing, bool useSideControls, float minimumControlHeight, float bottomPadding) {
+void BoardView::SetGameView(bool playing, bool useSideControls, float minimumControlHeight,
+                            float bottomPadding) {
     const bool entering = playing && !gameView;
     Vec3 from{0};
     Quat rotation{1, 0, 0, 0};
@@ -127,7 +134,8 @@ void BoardView::SetShowcaseView(float left, float right, float top, float bottom
     ResetOrbit();
     showcaseView = true;
     artView = gameView = homeShowcaseView = false;
-    showcaseInsets = {std::max(0.0f, left), std::max(0.0f, right), std::max(0.0f, top), std::max(0.0f, bottom)};
+    showcaseInsets = {std::max(0.0f, left), std::max(0.0f, right), std::max(0.0f, top),
+                      std::max(0.0f, bottom)};
     ConfigureCanvasScale(canvasScale);
     UpdateBackdropVisibility();
     Reframe();
@@ -190,7 +198,8 @@ void BoardView::SetHomeShowcaseView(PixelRect screenRect, bool playStartup) {
         // A short settling move: from a little left and up, slightly wider, into the new pose.
         auto& node = viewCamera->GetNode();
         const Vec3 start = node.LocalPosition() - node.Right() * 0.18f + node.Up() * 0.1f;
-        BeginCameraTransition(start, node.LocalRotation(), viewCamera->OrthographicSize * 1.08f, StartupSeconds);
+        BeginCameraTransition(start, node.LocalRotation(), viewCamera->OrthographicSize * 1.08f,
+                              StartupSeconds);
     } else if (fromOtherFraming) {
         BeginCameraTransition(from, rotation, size, GlideSeconds);
     }
@@ -221,7 +230,9 @@ float BoardView::HomeWallScreenX(float screenY) const {
     return board::HomeWallScreenX(ToFraming(HomeShowcaseRect()), s.W, s.H, screenY);
 }
 
-bool BoardView::IsCameraMoving() const { return !cameraTransition.IsNone(); }
+bool BoardView::IsCameraMoving() const {
+    return !cameraTransition.IsNone();
+}
 
 // ---- Framings ---------------------------------------------------------------------------------
 
@@ -242,7 +253,8 @@ void BoardView::Reframe() {
         FrameHomeShowcase();
         return;
     }
-    const board::BoardFamilyFraming family = board::BoardFamilyFraming::For(theme && theme->Id == BoardSkin::Prism);
+    const board::BoardFamilyFraming family =
+        board::BoardFamilyFraming::For(theme && theme->Id == BoardSkin::Prism);
     if (!gameView && !artView && !showcaseView) {
         const board::IdleFraming idle = board::FrameIdle(s.W, s.H, s.Safe);
         viewCamera->Orthographic = true;
@@ -305,7 +317,8 @@ void BoardView::FrameGameplayWithin(float outsideInset) {
     const Screen s = ReadScreen(viewCamera, platform.Device);
     const board::SidePanelFraming f = board::FrameSidePanel(s.W, s.H, panelOnLeft, LeftSafeInsetPixels(),
                                                             RightSafeInsetPixels(), outsideInset);
-    const board::BoardFamilyFraming family = board::BoardFamilyFraming::For(theme && theme->Id == BoardSkin::Prism);
+    const board::BoardFamilyFraming family =
+        board::BoardFamilyFraming::For(theme && theme->Id == BoardSkin::Prism);
     framedViewport = ToPixels(f.Viewport);
     framedTarget = {f.TargetX, family.SideTargetY, 0};
     framedElevation = 80;
@@ -330,8 +343,8 @@ void BoardView::FrameHomeShowcase() {
     ApplyOrbitPose();
     if (body) {
         const FramingRect p = ToFraming(ProjectRendererBounds(*body));
-        viewCamera->OrthographicSize *= std::max(p.Width / std::max(1.0f, target.Width),
-                                                 p.Height / std::max(1.0f, target.Height));
+        viewCamera->OrthographicSize *=
+            std::max(p.Width / std::max(1.0f, target.Width), p.Height / std::max(1.0f, target.Height));
         const FramingRect q = ToFraming(ProjectRendererBounds(*body));
         const Vec2 d = target.Center() - q.Center();
         auto& node = viewCamera->GetNode();
@@ -363,9 +376,9 @@ void BoardView::BeginCameraTransition(Vec3 from, Quat rotation, float size, floa
     if (ReduceMotion() || !viewCamera || !Host()) return;
     StopCameraTransition();
     auto& node = viewCamera->GetNode();
-    cameraTransition = StartRoutine(TransitionCamera(from, rotation, size, node.LocalPosition(),
-                                                     node.LocalRotation(), viewCamera->OrthographicSize,
-                                                     duration));
+    cameraTransition =
+        StartRoutine(TransitionCamera(from, rotation, size, node.LocalPosition(), node.LocalRotation(),
+                                      viewCamera->OrthographicSize, duration));
 }
 
 platform::Routine BoardView::TransitionCamera(Vec3 from, Quat rotation, float size, Vec3 to, Quat final,
@@ -469,7 +482,8 @@ bool BoardView::TickOrbit() {
     if (!cameraTransition.IsNone()) return false;
     static const std::vector<BoardTouch> none;
     const std::vector<BoardTouch>& touches = fedPointerFrame ? fedPointerFrame->Touches : none;
-    const bool mouseHeld = fedPointerFrame ? fedPointerFrame->MouseHeld : (platform.Input && platform.Input->PrimaryHeld());
+    const bool mouseHeld =
+        fedPointerFrame ? fedPointerFrame->MouseHeld : (platform.Input && platform.Input->PrimaryHeld());
     if (touches.size() >= 2) {
         orbitConsumesTouches = true;
         const BoardTouch& a = touches[0];
@@ -485,9 +499,12 @@ bool BoardView::TickOrbit() {
             BeginOrbitGesture(a.Position, b.Position);
         };
         if (a.Finger == orbitFirstFinger) {
-            if (!mayContinue) EndOrbitGesture();
-            else if (b.Finger != orbitSecondFinger) restart();
-            else if (orbitGesture) MoveOrbitGesture(a.Position, b.Position);
+            if (!mayContinue)
+                EndOrbitGesture();
+            else if (b.Finger != orbitSecondFinger)
+                restart();
+            else if (orbitGesture)
+                MoveOrbitGesture(a.Position, b.Position);
         } else if (mayContinue) {
             restart();
         } else {
@@ -514,7 +531,8 @@ bool BoardView::TickFraming() {
     if (!viewCamera) return false;
     const Screen s = ReadScreen(viewCamera, platform.Device);
     if (!cameraTransition.IsNone() && ReduceMotion()) Reframe();
-    if (static_cast<int>(s.W) != lastWidth || static_cast<int>(s.H) != lastHeight || ToPixels(s.Safe) != lastSafeArea)
+    if (static_cast<int>(s.W) != lastWidth || static_cast<int>(s.H) != lastHeight ||
+        ToPixels(s.Safe) != lastSafeArea)
         Reframe();
     if (!TickOrbit()) return false;
     ForgetCheckerTap();
@@ -575,7 +593,8 @@ void BoardView::UpdateHomeBackdropGeometry() {
     if (!homeShowcaseView || !homeBackdrop || !homeBackdrop->GetNode().ActiveSelf() || !viewCamera) return;
     const Screen s = ReadScreen(viewCamera, platform.Device);
     const FramingRect home = ToFraming(HomeShowcaseRect());
-    homeBackdropMaterial->SetVector("_ScreenGeometry", board::HomeScreenGeometry(home, s.W, s.H, homePanelExpanded));
+    homeBackdropMaterial->SetVector("_ScreenGeometry",
+                                    board::HomeScreenGeometry(home, s.W, s.H, homePanelExpanded));
     homeBackdropMaterial->SetVector("_SunGeometry", board::HomeSunGeometry(s.W, s.H, homePanelExpanded));
     const float ground = board::BoardFamilyFraming::For(theme && theme->Id == BoardSkin::Prism).GroundY;
     const platform::gfx::Mat4 toRoot = world->WorldToLocal();

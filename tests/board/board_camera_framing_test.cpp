@@ -45,24 +45,23 @@ TEST_P(SidePanelFramingTest, CentresTheDesignBoardInTheBandBesideThePanel) {
         EXPECT_LE(f.Viewport.Right(), c.W - c.RightInset - c.H / 3 + 0.01f);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Screens, SidePanelFramingTest,
-    ::testing::Values(
-        // The worked case: k = 1 and the board at (28, 30).
-        SideCase{"Wide1280PanelRight", 1280, 720, false, 0, 0, 0, 1.0f, 28},
-        // Panel on the left: the band 240..1280 holds the full board.
-        SideCase{"Wide1280PanelLeft", 1280, 720, true, 0, 0, 0, 1.0f, 268},
-        // 4:3: the band is 720 wide.
-        SideCase{"Classic960", 960, 720, false, 0, 0, 0, 664.0f / 984, 28},
-        // 21:9 at 1080 high: the band is wide enough for the full k = H / 720.
-        SideCase{"Ultra2520", 2520, 1080, false, 0, 0, 0, 1.5f, 342},
-        // A right safe inset narrows the band on the panel's side.
-        SideCase{"RightInset", 1280, 720, false, 0, 100, 0, 884.0f / 984, 28},
-        // A left safe inset moves the left panel and the board with it.
-        SideCase{"LeftInset", 1280, 720, true, 60, 0, 0, 924.0f / 984, 328},
-        // A cutout push on the far side.
-        SideCase{"CutoutPush", 1280, 720, false, 0, 0, 80, 904.0f / 984, 108}),
-    [](const auto& info) { return std::string(info.param.Name); });
+INSTANTIATE_TEST_SUITE_P(Screens, SidePanelFramingTest,
+                         ::testing::Values(
+                             // The worked case: k = 1 and the board at (28, 30).
+                             SideCase{"Wide1280PanelRight", 1280, 720, false, 0, 0, 0, 1.0f, 28},
+                             // Panel on the left: the band 240..1280 holds the full board.
+                             SideCase{"Wide1280PanelLeft", 1280, 720, true, 0, 0, 0, 1.0f, 268},
+                             // 4:3: the band is 720 wide.
+                             SideCase{"Classic960", 960, 720, false, 0, 0, 0, 664.0f / 984, 28},
+                             // 21:9 at 1080 high: the band is wide enough for the full k = H / 720.
+                             SideCase{"Ultra2520", 2520, 1080, false, 0, 0, 0, 1.5f, 342},
+                             // A right safe inset narrows the band on the panel's side.
+                             SideCase{"RightInset", 1280, 720, false, 0, 100, 0, 884.0f / 984, 28},
+                             // A left safe inset moves the left panel and the board with it.
+                             SideCase{"LeftInset", 1280, 720, true, 60, 0, 0, 924.0f / 984, 328},
+                             // A cutout push on the far side.
+                             SideCase{"CutoutPush", 1280, 720, false, 0, 0, 80, 904.0f / 984, 108}),
+                         [](const auto& info) { return std::string(info.param.Name); });
 
 TEST(CutoutInsetTest, OnlyCutoutsAwayFromThePanelThatCoverSomethingPush) {
     const std::vector<FramingRect> checkers{{40, 300, 50, 50}, {600, 300, 50, 50}};

@@ -19,8 +19,8 @@
 #include "platform/device/device.h"
 #include "platform/gfx/camera.h"
 #include "platform/gfx/scene.h"
-#include "platform/gfx_gl/scene_renderer.h"
 #include "platform/gfx2d/ui_renderer.h"
+#include "platform/gfx_gl/scene_renderer.h"
 #include "platform/offscreen_gl.h"
 #include "platform/ui2d/canvas.h"
 #include "platform/window/desktop_window.h"
@@ -84,8 +84,9 @@ protected:
         canvas->SetScreenSize(Width, Height);
         canvas->SetClock(&clock);
         host = std::make_unique<platform::ComponentHost>(clock);
-        view = host->AddComponent(std::make_unique<BoardView>(BoardViewPlatform{
-                                      .Scene = scene.get(), .Device = &device, .Canvas = canvas.get(), .Clock = &clock}))
+        view = host
+                   ->AddComponent(std::make_unique<BoardView>(BoardViewPlatform{
+                       .Scene = scene.get(), .Device = &device, .Canvas = canvas.get(), .Clock = &clock}))
                    .Get();
         view->Initialize();
         view->ViewCamera()->SetPixelSize(Width, Height);
@@ -111,7 +112,8 @@ protected:
         renderer->Render(*scene, *view->ViewCamera(), Width, Height);
         if (withOverlay) ui->Render(canvas->BuildDrawList(), canvas->Atlas());
         pixels = platform::ReadFramebuffer(Width, Height);
-        ASSERT_TRUE(platform::WritePng(std::string(VELMO_TEST_OUTPUT) + "/" + name + ".png", Width, Height, pixels));
+        ASSERT_TRUE(
+            platform::WritePng(std::string(VELMO_TEST_OUTPUT) + "/" + name + ".png", Width, Height, pixels));
     }
     // A pixel at screen coordinates from the bottom left.
     Pixel At(float x, float y) const {
@@ -175,7 +177,8 @@ TEST_P(BoardFramingRender, GameViewWithCountsGhostsConfirmCapsuleAndCaption) {
     const Pixel mark = Flat(UiTheme::Palette().MoveMark());
     const float midY = capsule.Y + capsule.Height / 2;
     int nearMark = 0;
-    for (float x = capsule.X - 1; x < capsule.X + 4; x += 1) nearMark += At(x, midY).Distance(mark) < 60 ? 1 : 0;
+    for (float x = capsule.X - 1; x < capsule.X + 4; x += 1)
+        nearMark += At(x, midY).Distance(mark) < 60 ? 1 : 0;
     EXPECT_GT(nearMark, 0) << "no capsule outline at its left edge";
     // The caption box covers the board with its own colour.
     const auto box = overlay.Caption()->GetNode().ScreenRect();
@@ -203,7 +206,7 @@ TEST_P(BoardFramingRender, ArtViewAndHomeShowcase) {
     const UiPalette& palette = ThemeCatalog::GetUi(GetParam());
     const Pixel wall = At(10, Height / 2.0f);
     const Pixel ground = At(view->HomeWallScreenX(5) + 6, 5);
-    EXPECT_LT(wall.Distance(Flat(palette.Wall())) , wall.Distance(Flat(palette.Table())) + 1);
+    EXPECT_LT(wall.Distance(Flat(palette.Wall())), wall.Distance(Flat(palette.Table())) + 1);
     EXPECT_GT(wall.Distance(ground), 20);
     // The body is centred in the home rectangle.
     const PixelRect framed = view->BoardScreenRect();
@@ -212,7 +215,9 @@ TEST_P(BoardFramingRender, ArtViewAndHomeShowcase) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Skins, BoardFramingRender, ::testing::Values(BoardSkin::Prism, BoardSkin::Solstice),
-                         [](const auto& info) { return info.param == BoardSkin::Prism ? "Prism" : "Solstice"; });
+                         [](const auto& info) {
+                             return info.param == BoardSkin::Prism ? "Prism" : "Solstice";
+                         });
 
 }  // namespace
 }  // namespace velmo

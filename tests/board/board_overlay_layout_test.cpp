@@ -76,7 +76,8 @@ TEST(CaptionPlacementTest, WidthAndHeightFollowTheTextWithinTheirLimits) {
     // 1400 units in lines of 662: three lines of 26, plus 20.
     EXPECT_FLOAT_EQ(wide.Size.y, 98);
     // A small viewport: its width less the frame margins wins over the 180 minimum.
-    const CaptionBox cramped = PlaceCaption(FixedMeasure(40), {0, 0, 300, 300}, 68, std::nullopt, std::nullopt);
+    const CaptionBox cramped =
+        PlaceCaption(FixedMeasure(40), {0, 0, 300, 300}, 68, std::nullopt, std::nullopt);
     EXPECT_FLOAT_EQ(cramped.Size.x, 164);
 }
 
@@ -90,19 +91,23 @@ TEST(CaptionPlacementTest, AnchoredAboveTheStackOrBelowItNearTheTop) {
     const CaptionBox below = PlaceCaption(FixedMeasure(200), Viewport, 68, high, std::nullopt);
     EXPECT_FLOAT_EQ(below.Center.y, 260 - 12 - 26);
     // Near a side the caption stays inside the frame margin.
-    const CaptionBox side = PlaceCaption(FixedMeasure(200), Viewport, 68, OverlayRect{460, 0, 20, 20}, std::nullopt);
+    const CaptionBox side =
+        PlaceCaption(FixedMeasure(200), Viewport, 68, OverlayRect{460, 0, 20, 20}, std::nullopt);
     EXPECT_FLOAT_EQ(side.Center.x, 492 - 68 - 116);
 }
 
 TEST(CaptionPlacementTest, ACaptionOverTheDiceMovesAboveThemOrBelow) {
     const OverlayRect dice{150, -30, 140, 60};
-    const CaptionBox moved = PlaceCaption(FixedMeasure(200), Viewport, 68, OverlayRect{200, -20, 20, 20}, dice);
+    const CaptionBox moved =
+        PlaceCaption(FixedMeasure(200), Viewport, 68, OverlayRect{200, -20, 20, 20}, dice);
     EXPECT_FLOAT_EQ(moved.Center.y, 30 + 12 + 26);
     const OverlayRect highDice{150, 240, 140, 60};
-    const CaptionBox under = PlaceCaption(FixedMeasure(200), Viewport, 68, std::optional<OverlayRect>{}, highDice);
+    const CaptionBox under =
+        PlaceCaption(FixedMeasure(200), Viewport, 68, std::optional<OverlayRect>{}, highDice);
     // Centred at 0 does not touch dice at 228..312: it stays.
     EXPECT_FLOAT_EQ(under.Center.y, 0);
-    const CaptionBox pushed = PlaceCaption(FixedMeasure(200), Viewport, 68, OverlayRect{200, 250, 20, 20}, highDice);
+    const CaptionBox pushed =
+        PlaceCaption(FixedMeasure(200), Viewport, 68, OverlayRect{200, 250, 20, 20}, highDice);
     EXPECT_FLOAT_EQ(pushed.Center.y, 228 - 26);
 }
 

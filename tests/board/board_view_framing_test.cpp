@@ -167,7 +167,8 @@ TEST_F(BoardFramingTest, TwoFingersTiltWithinTheLimitsAndTheTiltSpringsBack) {
     }
     Frames(0);
     for (int i = 0; i < 20; ++i)
-        Touches({{1, BoardTouchPhase::Stationary, {990, 680}}, {2, BoardTouchPhase::Stationary, {1010, 680}}});
+        Touches(
+            {{1, BoardTouchPhase::Stationary, {990, 680}}, {2, BoardTouchPhase::Stationary, {1010, 680}}});
     const Vec2 tilt = view->OrbitOffsetDegrees();
     EXPECT_GT(tilt.x, 2.5f);
     EXPECT_LE(tilt.x, 3.0f + 1e-4f);
@@ -344,7 +345,8 @@ protected:
     }
     BoardSnapshotPtr Position(std::vector<int> points) {
         BoardSnapshot s = *view->CurrentSnapshot();
-        for (int i = 0; i < 24; ++i) s.Points[static_cast<std::size_t>(i)] = points[static_cast<std::size_t>(i)];
+        for (int i = 0; i < 24; ++i)
+            s.Points[static_cast<std::size_t>(i)] = points[static_cast<std::size_t>(i)];
         s.Presentation = nullptr;
         return std::make_shared<const BoardSnapshot>(s);
     }
