@@ -5,8 +5,13 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 
 namespace velmo {
+
+// Defined with the interface themes (ui/board_skin.h).
+enum class BoardSkin : std::int32_t;
+class RenderedCosmeticLook;
 
 enum class CosmeticSlot : std::int32_t { Board = 0, Checkers = 1, Dice = 2, Avatar = 3, Badge = 4 };
 
@@ -45,6 +50,22 @@ public:
     // A new look with `slot` set to `id` (an empty id gives the slot's default, or no badge); a value
     // outside the five slots raises ArgumentOutOfRangeError("slot").
     CosmeticLook With(CosmeticSlot slot, std::string id) const;
+
+    // The rendering half below is built with the interface themes and art profiles (ui/
+    // cosmetic_look_rendering.cpp, library velmo_ui): only code that links velmo_ui calls it.
+
+    // A new look with the board collection's board, checkers and dice, keeping avatar and badge. A
+    // board id without an art profile raises ArgumentError("boardId", "Unknown board collection.").
+    CosmeticLook WithCollection(std::string_view boardId) const;
+    // Default().WithCollection(BoardId(skin)).
+    static CosmeticLook FromLegacy(BoardSkin skin);
+    // "prism", "solstice", "high-contrast", "obsidian", "celadon"; any other value "solstice".
+    static std::string BoardId(BoardSkin skin);
+    // The skin of a board id (exact, case-sensitive); every other text gives Solstice.
+    static BoardSkin Skin(std::string_view id);
+    // The art profiles to draw this look with; each slot without a profile falls back on its own to
+    // the Solstice one.
+    RenderedCosmeticLook ResolveForRendering() const;
 
     bool operator==(const CosmeticLook& other) const = default;
 
