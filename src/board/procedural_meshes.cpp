@@ -1,0 +1,254 @@
+#include "board/procedural_meshes.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "common/errors.h"
+#include "platform/gfx/mesh.h"
+
+namespace velmo {
+
+using platform::gfx::Mesh;
+using platform::gfx::NormalizedOrZero;
+
+namespace {
+constexpr float Pi = 3.14159265358979f;
+}
+
+ProceduralMeshes::Vec3 ProceduralMeshes::Abs(Vec3 value) { return glm::abs(value); }
+
+std::vector<float> ProceduralMeshes::RoundedCoordinates(float half, float radius) {
+    if (radius <= 0) return {-half, half};
+    std::vector<float> values(18);
+    for (int i = 0; i <= 8; ++i) {
+        float a = -(half - radius) - std::tan((8 - i) * Pi / 32) * radius;
+        values[i] = a;
+        values[17 - i] = -a;
+    }
+    return values;
+}
+
+ProceduralMeshes::MeshPtr ProceduralMeshes::RoundedBox(Vec3 size, float radius) {
+    Vec3 h = size * 0.5f;
+    float r = std::clamp(radius, 0.0f, std::min({h.x, h.y, h.z}));
+    Vec3 inner = h - Vec3{r};
+    const Vec3 faces[6] = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
+    std::vector<Vec3> vertices, normals;
+    std::vector<Vec2> uv;
+    std::vector<int> triangles;
+    auto extent = [&](Vec3 a) { return h.x * std::abs(a.x) + h.y * std::abs(a.y) + h.z * std::abs(a.z); };
+    for (const Vec3& n : faces) {
+        Vec3 t1 = std::abs(n.y) > 0.5f ? Vec3{1, 0, 0} : Vec3{0, 1, 0};
+        Vec3 t2{n.y * t1.z - n.z * t1.y, n.z * t1.x - n.x * t1.z, n.x * t1.y - n.y * t1.x};
+        auto u = RoundedCoordinates(extent(t1), r);
+        auto v = RoundedCoordinates(extent(t2), r);
+        Vec3 centre = n * extent(n);
+        int base = static_cast<int>(vertices.size());
+        int nu = static_cast<int>(u.size()), nv = static_cast<int>(v.size());
+        for (int j = 0; j < nv; ++j)
+            for (int k = 0; k < nu; ++k) {
+                Vec3 p = centre + t1 * u[k] + t2 * v[j];
+                Vec3 c = glm::clamp(p, -inner, inner);
+                Vec3 normal = r > 0 ? NormalizedOrZero(p - c) : n;
+                vertices.push_back(c + normal * r + Vec3{0, h.y, 0});
+                normals.push_back(normal);
+                uv.emplace_back(static_cast<float>(k) / (nu - 1), static_cast<float>(j) / (nv - 1));
+            }
+        for (int k = 0; k < nu - 1; ++k)
+            for (int j = 0; j < nv - 1; ++j) {
+                int w = base + k + j * nu, x = w + nu;
+                triangles.insert(triangles.end(), {w, w + 1, x + 1, w, x + 1, x});
+            }
+    }
+    return Make("Smooth rounded die", std::move(vertices), std::move(triangles), std::move(uv), &normals);
+}
+
+ProceduralMeshes::MeshPtr ProceduralMeshes::RoundedSlab(float width, float depth, float height, float radius,
+                                                        float bevel) {
+    radius = std::clamp(radius, 0.0f, std::min(width, depth) / 2);
+    bevel = std::clamp(bevel, 0.0f, std::min(0.48f * height, 0.95f * radius));
+    std::vector<RectSection> rings;
+    for (int i = 0; i <= 8; ++i) {
+        float t = i * Pi / 16, s = bevel * (1 - std::sin(t));
+        rings.emplace_back(width - 2 * s, depth - 2 * s, radius - s, bevel * (1 - std::cos(t)), std::sin(t), -std::cos(t));
+    }
+    for (int i = 0; i <= 8; ++i) {
+        float t = i * Pi / 16, s = bevel * (1 - std::cos(t));
+        rings.emplace_back(width - 2 * s, depth - 2 * s, radius - s, height - bevel + bevel * std::sin(t), std::cos(t),
+                           std::sin(t));
+    }
+    return RectSolid("Soft rounded slab", rings, width, depth, true);
+}
+
+ProceduralMeshes::MeshPtr ProceduralMeshes::RoundedFrame(float width, float depth, float height, float innerWidth,
+                                                         float innerDepth, float radius, float innerRadius,
+                                                         float bevel) {
+    radius = std::clamp(radius, 0.0f, std::min(width, depth) / 2);
+    float limit = std::min({0.48f * height, 0.95f * radius, 0.45f * std::min(width - innerWidth, depth - innerDepth) / 2});
+    bevel = std::clamp(bevel, 0.0f, std::max(0.0f, limit));
+    innerRadius = std::clamp(innerRadius, 0.0f, std::min(innerWidth, innerDepth) / 2);
+    std::vector<RectSection> rings;
+    for (int i = 0; i <= 8; ++i) {
+        float t = i * Pi / 16, s = bevel * (1 - std::sin(t));
+        rings.emplace_back(width - 2 * s, depth - 2 * s, radius - s, bevel * (1 - std::cos(t)), std::sin(t), -std::cos(t));
+    }
+    for (int i = 0; i <= 8; ++i) {
+        float t = i * Pi / 16, s = bevel * (1 - std::cos(t));
+        rings.emplace_back(width - 2 * s, depth - 2 * s, radius - s, height - bevel + bevel * std::sin(t), std::cos(t),
+                           std::sin(t));
+    }
+    for (int i = 0; i <= 8; ++i) {
+        float t = i * Pi / 16, s = bevel * (1 - std::sin(t));
+        rings.emplace_back(innerWidth + 2 * s, innerDepth + 2 * s, innerRadius + s, height - bevel + bevel * std::cos(t),
+                           -std::sin(t), std::cos(t));
+    }
+    for (int i = 0; i <= 8; ++i) {
+        float t = i * Pi / 16, s = bevel * (1 - std::cos(t));
+        rings.emplace_back(innerWidth + 2 * s, innerDepth + 2 * s, innerRadius + s, bevel * (1 - std::sin(t)),
+                           -std::cos(t), -std::sin(t));
+    }
+    return RectSolid("Continuous monolithic frame", rings, width, depth, false);
+}
+
+ProceduralMeshes::MeshPtr ProceduralMeshes::RectSolid(const std::string& name, const std::vector<RectSection>& sections,
+                                                      float width, float depth, bool caps) {
+    if (sections.empty()) throw ArgumentError("A solid needs at least one ring.", "sections");
+    constexpr int Ring = 68;
+    const int count = static_cast<int>(sections.size());
+    std::vector<Vec3> vertices, normals;
+    std::vector<Vec2> uv;
+    std::vector<int> triangles;
+    vertices.reserve(count * Ring + 2);
+    for (const auto& section : sections) {
+        float hx = section.Width / 2 - section.Radius, hz = section.Depth / 2 - section.Radius;
+        const Vec2 centres[4] = {{hx, hz}, {-hx, hz}, {-hx, -hz}, {hx, -hz}};
+        for (int c = 0; c < 4; ++c)
+            for (int i = 0; i <= 16; ++i) {
+                float phi = (c * 90.0f + i * 5.625f) * Pi / 180;
+                float cs = std::cos(phi), sn = std::sin(phi);
+                Vec3 p{centres[c].x + section.Radius * cs, section.Y, centres[c].y + section.Radius * sn};
+                vertices.push_back(p);
+                normals.push_back(NormalizedOrZero(Vec3{section.RadialNormal * cs, section.VerticalNormal, section.RadialNormal * sn}));
+                uv.emplace_back(p.x / width + 0.5f, p.z / depth + 0.5f);
+            }
+    }
+    auto squared = [&](int a, int b) {
+        Vec3 d = vertices[a] - vertices[b];
+        return glm::dot(d, d);
+    };
+    int strips = caps ? count - 1 : count;
+    for (int s = 0; s < strips; ++s) {
+        int next = (s + 1) % count;
+        if (next == s) continue;
+        const auto& a0 = sections[s];
+        const auto& a1 = sections[next];
+        if (a0.Width == a1.Width && a0.Depth == a1.Depth && a0.Y == a1.Y) continue;
+        for (int i = 0; i < Ring; ++i) {
+            int i2 = (i + 1) % Ring;
+            int a = Ring * s + i, b = Ring * s + i2, c = Ring * next + i2, d = Ring * next + i;
+            if (squared(a, b) < 1e-12f && squared(d, c) < 1e-12f) continue;
+            triangles.insert(triangles.end(), {a, c, b, a, d, c});
+        }
+    }
+    if (caps) {
+        int top = static_cast<int>(vertices.size()), bottom = top + 1;
+        vertices.push_back({0, sections.back().Y, 0});
+        normals.push_back({0, 1, 0});
+        uv.emplace_back(0.5f, 0.5f);
+        vertices.push_back({0, sections.front().Y, 0});
+        normals.push_back({0, -1, 0});
+        uv.emplace_back(0.5f, 0.5f);
+        int last = Ring * (count - 1);
+        for (int i = 0; i < Ring; ++i) {
+            int i2 = (i + 1) % Ring;
+            if (squared(last + i2, last + i) >= 1e-12f) triangles.insert(triangles.end(), {top, last + i2, last + i});
+            if (squared(i, i2) >= 1e-12f) triangles.insert(triangles.end(), {bottom, i, i2});
+        }
+    }
+    return Make(name, std::move(vertices), std::move(triangles), std::move(uv), &normals);
+}
+
+std::vector<ProceduralMeshes::Vec2> ProceduralMeshes::CheckerProfile() {
+    std::vector<Vec2> profile{{0, 0.008f}, {0.325f, 0.008f}};
+    BezierProfile(profile, {0.325f, 0.008f}, {0.381f, 0.008f}, {0.423f, 0.03f}, {0.423f, 0.078f}, 8);
+    profile.emplace_back(0.423f, 0.147f);
+    BezierProfile(profile, {0.423f, 0.147f}, {0.423f, 0.196f}, {0.394f, 0.228f}, {0.344f, 0.228f}, 10);
+    BezierProfile(profile, {0.344f, 0.228f}, {0.222f, 0.228f}, {0.159f, 0.181f}, {0, 0.181f}, 14);
+    return profile;
+}
+
+ProceduralMeshes::MeshPtr ProceduralMeshes::Checker() { return Lathe("Smooth cupped checker", CheckerProfile(), 64); }
+
+void ProceduralMeshes::BezierProfile(std::vector<Vec2>& profile, Vec2 start, Vec2 controlA, Vec2 controlB, Vec2 end,
+                                     int steps) {
+    for (int i = 1; i <= steps; ++i) {
+        float t = static_cast<float>(i) / steps, u = 1 - t;
+        profile.push_back(start * (u * u * u) + controlA * (3 * t * u * u) + controlB * (3 * t * t * u) + end * (t * t * t));
+    }
+}
+
+ProceduralMeshes::MeshPtr ProceduralMeshes::Lathe(const std::string& name, const std::vector<Vec2>& profile, int sides) {
+    if (profile.size() < 2) throw ArgumentError("A lathe profile needs at least two points.", "profile");
+    if (sides < 3) throw ArgumentOutOfRangeError("sides");
+    const int n = static_cast<int>(profile.size());
+    Vec2 ends = profile.front() - profile.back();
+    bool closed = glm::dot(ends, ends) < 1e-12f;
+    std::vector<Vec3> vertices, normals;
+    std::vector<Vec2> uv;
+    vertices.reserve(n * (sides + 1));
+    for (int c = 0; c < n; ++c) {
+        int previous = c > 0 ? c - 1 : (closed ? n - 2 : 0);
+        int next = c + 1 < n ? c + 1 : (closed ? 1 : c);
+        Vec2 in = NormalizedOrZero(profile[c] - profile[previous]);
+        Vec2 out = NormalizedOrZero(profile[next] - profile[c]);
+        Vec2 tangent = NormalizedOrZero(in + out);
+        if (glm::dot(tangent, tangent) < 0.5f) tangent = glm::dot(out, out) > 0.5f ? out : in;
+        Vec2 p = profile[c];
+        for (int i = 0; i <= sides; ++i) {
+            float phi = 2 * Pi * i / sides;
+            Vec3 direction = i == sides ? Vec3{1, 0, 0} : Vec3{std::cos(phi), 0, std::sin(phi)};
+            vertices.push_back(direction * p.x + Vec3{0, p.y, 0});
+            Vec3 normal;
+            if (p.x <= 1e-6f)
+                normal = tangent.x > 0 ? Vec3{0, -1, 0} : Vec3{0, 1, 0};
+            else
+                normal = NormalizedOrZero(Vec3{direction.x * tangent.y, -tangent.x, direction.z * tangent.y});
+            normals.push_back(normal);
+            uv.emplace_back(static_cast<float>(i) / sides, static_cast<float>(c) / (n - 1));
+        }
+    }
+    std::vector<int> triangles;
+    for (int s = 0; s < n - 1; ++s) {
+        int b = s * (sides + 1), b2 = b + sides + 1;
+        for (int j = 0; j < sides; ++j) {
+            if (profile[s].x > 1e-6f) triangles.insert(triangles.end(), {b + j, b2 + j + 1, b + j + 1});
+            if (profile[s + 1].x > 1e-6f) triangles.insert(triangles.end(), {b + j, b2 + j, b2 + j + 1});
+        }
+    }
+    return Make(name, std::move(vertices), std::move(triangles), std::move(uv), &normals);
+}
+
+ProceduralMeshes::MeshPtr ProceduralMeshes::Point(float width, float length, bool top) {
+    std::vector<Vec3> vertices{{-width / 2, 0, 0}, {width / 2, 0, 0}, {0, 0, top ? -length : length}};
+    std::vector<int> triangles = top ? std::vector<int>{0, 1, 2} : std::vector<int>{0, 2, 1};
+    std::vector<Vec2> uv{{0, 0}, {1, 0}, {0.5f, 1}};
+    return Make("Inlaid point", std::move(vertices), std::move(triangles), std::move(uv), nullptr);
+}
+
+ProceduralMeshes::MeshPtr ProceduralMeshes::Make(const std::string& name, std::vector<Vec3> vertices,
+                                                 std::vector<int> triangles, std::vector<Vec2> uv,
+                                                 const std::vector<Vec3>* normals) {
+    auto mesh = std::make_shared<Mesh>(name);
+    mesh->SetPositions(std::move(vertices));
+    std::vector<std::uint32_t> indices(triangles.begin(), triangles.end());
+    mesh->SetIndices(std::move(indices));
+    mesh->SetUv0(std::move(uv));
+    if (normals)
+        mesh->SetNormals(*normals);
+    else
+        mesh->RecalculateNormals();
+    mesh->RecalculateBounds();
+    return mesh;
+}
+
+}  // namespace velmo

@@ -1,0 +1,68 @@
+#pragma once
+// The generated solids of the board scene. Every generator builds in local coordinates with the solid
+// resting on y = 0 and answers a new mesh that belongs to the caller.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/gfx/gfx_math.h"
+
+namespace velmo::platform::gfx {
+class Mesh;
+}
+
+namespace velmo {
+
+class ProceduralMeshes {
+public:
+    using Vec2 = platform::gfx::Vec2;
+    using Vec3 = platform::gfx::Vec3;
+    using MeshPtr = std::shared_ptr<platform::gfx::Mesh>;
+
+    // One rounded-rectangle ring of a RectSolid.
+    struct RectSection {
+        float Width = 0;           // outer size along x
+        float Depth = 0;           // outer size along z
+        float Radius = 0;          // corner radius
+        float Y = 0;               // height of the ring
+        float RadialNormal = 0;    // outward horizontal part of the surface normal
+        float VerticalNormal = 0;  // vertical part of the surface normal
+        RectSection() = default;
+        RectSection(float width, float depth, float radius, float y, float radialNormal, float verticalNormal)
+            : Width(width), Depth(depth), Radius(radius), Y(y), RadialNormal(radialNormal),
+              VerticalNormal(verticalNormal) {}
+    };
+
+    // A box of full size `size` with every edge and corner rounded by `radius`, resting on y = 0.
+    static MeshPtr RoundedBox(Vec3 size, float radius);
+    static Vec3 Abs(Vec3 value);
+    // The grid coordinates of one box face along one axis: [-half, half] without rounding, else 18 values.
+    static std::vector<float> RoundedCoordinates(float half, float radius);
+    // A rounded-rectangle slab with bevelled top and bottom edges.
+    static MeshPtr RoundedSlab(float width, float depth, float height, float radius, float bevel);
+    // A rectangular ring with an opening, bevelled on all four edges of its cross-section.
+    static MeshPtr RoundedFrame(float width, float depth, float height, float innerWidth, float innerDepth,
+                                float radius, float innerRadius, float bevel);
+    // A solid stitched from the rings in order, optionally closed by flat caps. Throws ArgumentError
+    // ("sections") without a ring.
+    static MeshPtr RectSolid(const std::string& name, const std::vector<RectSection>& sections, float width,
+                             float depth, bool caps);
+    static MeshPtr Checker();
+    // Appends `steps` points of the cubic Bezier curve (the start point itself is not appended).
+    static void BezierProfile(std::vector<Vec2>& profile, Vec2 start, Vec2 controlA, Vec2 controlB, Vec2 end,
+                              int steps);
+    // A solid of revolution about y; each profile point is (distance from the axis, height). Throws
+    // ArgumentError("profile") for fewer than two points.
+    static MeshPtr Lathe(const std::string& name, const std::vector<Vec2>& profile, int sides);
+    // A flat triangle in y = 0 facing up, its tip on -z when `top`, else on +z.
+    static MeshPtr Point(float width, float length, bool top);
+    // Makes the mesh; a null `normals` recomputes them.
+    static MeshPtr Make(const std::string& name, std::vector<Vec3> vertices, std::vector<int> triangles,
+                        std::vector<Vec2> uv, const std::vector<Vec3>* normals);
+
+    // The checker's lathe profile (35 points).
+    static std::vector<Vec2> CheckerProfile();
+};
+
+}  // namespace velmo

@@ -1,0 +1,71 @@
+#pragma once
+// The board's photo studio: the key light with soft shadows, two painted HDR environments, the
+// box-projected reflection, the ambient probe, the tone mapping and the global values that the
+// board's shaders read. Two presets: Prism and the one shared by every other skin.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "platform/gfx/gfx_math.h"
+
+namespace velmo::platform::gfx {
+class Camera;
+class CubeMap;
+class DirectionalLight;
+class Node;
+class Scene;
+}  // namespace velmo::platform::gfx
+
+namespace velmo {
+
+enum class BoardSkin : std::int32_t;
+
+class StudioLighting {
+public:
+    using Vec3 = platform::gfx::Vec3;
+    // The skin values the studio tells apart (the rest share the Solstice studio).
+    static constexpr BoardSkin PrismSkin = static_cast<BoardSkin>(0);
+    static constexpr BoardSkin SolsticeSkin = static_cast<BoardSkin>(1);
+    static constexpr int EnvironmentSize = 128;
+
+    // Builds nothing yet; the objects go under `parent` (the board view's own node).
+    StudioLighting(platform::gfx::Scene& scene, platform::gfx::Node& parent);
+    // Releases both cube maps, the light and the probe objects.
+    ~StudioLighting();
+    StudioLighting(const StudioLighting&) = delete;
+    StudioLighting& operator=(const StudioLighting&) = delete;
+
+    // Builds the light, the environments, the reflection, the ambient set-up and the post-processing
+    // once, switches post-processing on for `camera` and applies the Solstice preset.
+    void Initialize(platform::gfx::Camera& camera);
+    // Applies the preset of `skin` with the current gameplay variant and publishes the global values.
+    void SetTheme(BoardSkin skin);
+    // Re-applies the preset when the variant changes.
+    void SetGameplayMode(bool enabled);
+
+    static std::shared_ptr<platform::gfx::CubeMap> BuildEnvironment(bool ruby);
+    // Brightness 0..1 of a rectangular soft panel centred on unit `center`, seen in `direction`.
+    static float Softbox(Vec3 direction, Vec3 center, float width, float height);
+    // Brightness 0..1 of a soft elliptical bounce.
+    static float FloorBounce(Vec3 direction, Vec3 center, float width, float height);
+
+    BoardSkin ActiveSkin() const { return activeSkin; }
+    bool Gameplay() const { return gameplay; }
+    platform::gfx::DirectionalLight* Key() const { return key; }
+    const std::shared_ptr<platform::gfx::CubeMap>& RubyEnvironment() const { return rubyEnvironment; }
+    const std::shared_ptr<platform::gfx::CubeMap>& CeramicEnvironment() const { return ceramicEnvironment; }
+
+private:
+    platform::gfx::Scene* scene;
+    platform::gfx::Node* parent;
+    platform::gfx::Node* lightNode = nullptr;
+    platform::gfx::Node* probeNode = nullptr;
+    std::shared_ptr<platform::gfx::CubeMap> rubyEnvironment;
+    std::shared_ptr<platform::gfx::CubeMap> ceramicEnvironment;
+    platform::gfx::DirectionalLight* key = nullptr;
+    BoardSkin activeSkin = SolsticeSkin;
+    bool gameplay = false;
+};
+
+}  // namespace velmo

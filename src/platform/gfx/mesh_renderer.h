@@ -1,0 +1,29 @@
+#pragma once
+// Draws a mesh with a material at its node's transform.
+
+#include <memory>
+
+#include "platform/gfx/mesh.h"
+#include "platform/gfx/material.h"
+#include "platform/gfx/node.h"
+
+namespace velmo::platform::gfx {
+
+class MeshRenderer final : public NodeComponent {
+public:
+    MeshRenderer() = default;
+    explicit MeshRenderer(std::shared_ptr<Mesh> mesh) : SharedMesh(std::move(mesh)) {}
+
+    std::shared_ptr<Mesh> SharedMesh;
+    // Without a material nothing is drawn.
+    std::shared_ptr<Material> SharedMaterial;
+    bool CastShadows = true;
+    bool ReceiveShadows = true;
+
+    // The world-space box around the mesh's local bounds (zero size without a mesh).
+    Bounds WorldBounds() const;
+    // Whether the renderer would be drawn: enabled, node active in the hierarchy, mesh and material set.
+    bool IsVisible() const;
+};
+
+}  // namespace velmo::platform::gfx
