@@ -1,0 +1,185 @@
+#include "platform/gfx/renderer_shaders.h"
+
+namespace velmo::platform::gfx::shaders {
+
+const char* const CommonDeclarations = R"(precision highp float;
+precision highp int;
+uniform mat4 velmo_Model;
+uniform mat4 velmo_ViewProjection;
+uniform mat3 velmo_NormalMatrix;
+uniform vec3 velmo_CameraPosition;
+// xyz the camera's forward axis, w = 1 for an orthographic camera.
+uniform vec4 velmo_CameraForward;
+)";
+
+const char* const VertexDeclarations = R"(layout(location = 0) in vec3 a_Position;
+layout(location = 1) in vec3 a_Normal;
+layout(location = 2) in vec2 a_Uv;
+)";
+
+const char* const FragmentDeclarations = R"(precision highp sampler2DShadow;
+precision highp samplerCube;
+out vec4 velmo_FragColor;
+uniform vec3 velmo_LightDirection;
+uniform vec3 velmo_LightColor;
+uniform float velmo_HasShadow;
+uniform float velmo_ReceiveShadows;
+uniform float velmo_ShadowStrength;
+uniform float velmo_ShadowDepthBias;
+uniform float velmo_ShadowNormalOffset;
+uniform float velmo_ShadowTexel;
+uniform int velmo_ShadowTaps;
+uniform mat4 velmo_LightMatrix;
+uniform sampler2DShadow velmo_ShadowMap;
+uniform vec3 velmo_SH[9];
+uniform float velmo_AmbientIntensity;
+uniform samplerCube velmo_ReflectionCube;
+uniform float velmo_HasReflection;
+uniform float velmo_ReflectionIntensity;
+uniform float velmo_ReflectionMips;
+uniform float velmo_BoxProjection;
+uniform vec3 velmo_ProbePosition;
+uniform vec3 velmo_BoxMin;
+uniform vec3 velmo_BoxMax;
+
+vec3 VelmoSrgbToLinear(vec3 c) {
+    return mix(c / 12.92, pow((c + 0.055) / 1.055, vec3(2.4)), step(0.04045, c));
+}
+
+vec3 VelmoKeyDirection() { return velmo_LightDirection; }
+vec3 VelmoKeyColor() { return velmo_LightColor; }
+
+float VelmoShadow(vec3 worldPos, vec3 worldNormal) {
+    if (velmo_HasShadow < 0.5 || velmo_ReceiveShadows < 0.5) return 1.0;
+    // Offset along the normal, more where the light grazes the surface.
+    float grazing = 1.0 - clamp(dot(worldNormal, velmo_LightDirection), 0.0, 1.0);
+    vec3 p = worldPos + worldNormal * velmo_ShadowNormalOffset * (0.5 + grazing);
+    vec4 light = velmo_LightMatrix * vec4(p, 1.0);
+    vec3 c = light.xyz / light.w * 0.5 + 0.5;
+    if (c.z >= 1.0 || c.x <= 0.0 || c.y <= 0.0 || c.x >= 1.0 || c.y >= 1.0) return 1.0;
+    c.z -= velmo_ShadowDepthBias;
+    float sum = 0.0;
+    float centre = float(velmo_ShadowTaps - 1) * 0.5;
+    for (int y = 0; y < velmo_ShadowTaps; ++y)
+        for (int x = 0; x < velmo_ShadowTaps; ++x)
+            sum += texture(velmo_ShadowMap, vec3(c.xy + (vec2(float(x), float(y)) - centre) * velmo_ShadowTexel, c.z));
+    float lit = sum / float(velmo_ShadowTaps * velmo_ShadowTaps);
+    return mix(1.0, lit, velmo_ShadowStrength);
+}
+
+vec3 VelmoAmbient(vec3 n) {
+    vec3 s = velmo_SH[0] * 0.282095
+           + velmo_SH[1] * (0.488603 * n.y) + velmo_SH[2] * (0.488603 * n.z) + velmo_SH[3] * (0.488603 * n.x)
+           + velmo_SH[4] * (1.092548 * n.x * n.y) + velmo_SH[5] * (1.092548 * n.y * n.z)
+           + velmo_SH[6] * (0.315392 * (3.0 * n.z * n.z - 1.0)) + velmo_SH[7] * (1.092548 * n.x * n.z)
+           + velmo_SH[8] * (0.546274 * (n.x * n.x - n.y * n.y));
+    return max(s, vec3(0.0)) * velmo_AmbientIntensity;
+}
+
+vec3 VelmoReflection(vec3 worldPos, vec3 direction, float roughness) {
+    if (velmo_HasReflection < 0.5) return vec3(0.0);
+    vec3 d = direction;
+    if (velmo_BoxProjection > 0.5) {
+        // Where the ray leaves the studio box, seen from the probe.
+        vec3 safe = sign(d) * max(abs(d), vec3(1e-5)) + vec3(equal(d, vec3(0.0))) * 1e-5;
+        vec3 toMax = (velmo_BoxMax - worldPos) / safe;
+        vec3 toMin = (velmo_BoxMin - worldPos) / safe;
+        vec3 far = max(toMax, toMin);
+        float t = min(min(far.x, far.y), far.z);
+        d = worldPos + direction * max(t, 0.0) - velmo_ProbePosition;
+    }
+    return textureLod(velmo_ReflectionCube, d, roughness * velmo_ReflectionMips).rgb * velmo_ReflectionIntensity;
+}
+
+vec3 VelmoLit(vec3 albedo, float metallic, float smoothness, vec3 worldPos, vec3 n) {
+    const float PI = 3.14159265;
+    vec3 v = velmo_CameraForward.w > 0.5 ? -velmo_CameraForward.xyz : normalize(velmo_CameraPosition - worldPos);
+    if (dot(n, v) < 0.0) n = normalize(n - v * dot(n, v) * 1.01);
+    float perceptual = clamp(1.0 - smoothness, 0.02, 1.0);
+    float a = perceptual * perceptual;
+    vec3 f0 = mix(vec3(0.04), albedo, metallic);
+    vec3 diffuse = albedo * (1.0 - metallic);
+    vec3 l = velmo_LightDirection;
+    vec3 h = normalize(l + v);
+    float nl = max(dot(n, l), 0.0);
+    float nv = max(dot(n, v), 1e-4);
+    float nh = max(dot(n, h), 0.0);
+    float lh = max(dot(l, h), 0.0);
+    float a2 = a * a;
+    float dd = nh * nh * (a2 - 1.0) + 1.0;
+    float D = a2 / (PI * dd * dd + 1e-7);
+    float k = a * 0.5;
+    float V = 0.25 / ((nl * (1.0 - k) + k) * (nv * (1.0 - k) + k));
+    vec3 F = f0 + (1.0 - f0) * pow(1.0 - lh, 5.0);
+    vec3 specular = D * V * F * PI;
+    vec3 direct = (diffuse + specular) * velmo_LightColor * nl * VelmoShadow(worldPos, n);
+    vec3 ambient = diffuse * VelmoAmbient(n);
+    // A fitted environment BRDF for the split-sum reflection.
+    vec4 c0 = vec4(-1.0, -0.0275, -0.572, 0.022);
+    vec4 c1 = vec4(1.0, 0.0425, 1.04, -0.04);
+    vec4 r = perceptual * c0 + c1;
+    float a004 = min(r.x * r.x, exp2(-9.28 * nv)) * r.x + r.y;
+    vec2 ab = vec2(-1.04, 1.04) * a004 + r.zw;
+    vec3 envBrdf = f0 * ab.x + ab.y;
+    vec3 env = VelmoReflection(worldPos, reflect(-v, n), perceptual);
+    return direct + ambient + env * envBrdf;
+}
+)";
+
+const char* const DepthVertex = R"(layout(location = 0) in vec3 a_Position;
+uniform mat4 velmo_Model;
+uniform mat4 velmo_LightViewProjection;
+void main() {
+    gl_Position = velmo_LightViewProjection * (velmo_Model * vec4(a_Position, 1.0));
+}
+)";
+
+const char* const DepthFragment = R"(precision mediump float;
+void main() {}
+)";
+
+const char* const PostVertex = R"(out vec2 v_Uv;
+void main() {
+    vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2));
+    v_Uv = p;
+    gl_Position = vec4(p * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+// Exposure, contrast in a logarithmic space around middle grey, the neutral filmic curve, then sRGB.
+const char* const PostFragment = R"(precision highp float;
+in vec2 v_Uv;
+out vec4 fragColor;
+uniform sampler2D velmo_Source;
+uniform int velmo_ToneMapping;
+uniform float velmo_Exposure;
+uniform float velmo_Contrast;
+float LinearToLogC(float x) {
+    return x > 0.011361 ? 0.244161 * log2(5.555556 * x + 0.047996) * 0.30103 + 0.386036 : 5.301883 * x + 0.092819;
+}
+float LogCToLinear(float x) {
+    return x > 0.1530054 ? (exp2(((x - 0.386036) / 0.244161) * 3.321928) - 0.047996) / 5.555556 : (x - 0.092819) / 5.301883;
+}
+vec3 Filmic(vec3 x) {
+    const float a = 0.2, b = 0.29, c = 0.24, d = 0.272, e = 0.02, f = 0.3;
+    return (x * (a * x + c * b) + d * e) / (x * (a * x + b) + d * f) - e / f;
+}
+void main() {
+    vec3 color = max(texture(velmo_Source, v_Uv).rgb, vec3(0.0)) * exp2(velmo_Exposure);
+    if (velmo_Contrast != 0.0) {
+        float k = 1.0 + velmo_Contrast / 100.0;
+        color = max(vec3(LogCToLinear((LinearToLogC(color.r) - 0.4135884) * k + 0.4135884),
+                         LogCToLinear((LinearToLogC(color.g) - 0.4135884) * k + 0.4135884),
+                         LogCToLinear((LinearToLogC(color.b) - 0.4135884) * k + 0.4135884)), vec3(0.0));
+    }
+    if (velmo_ToneMapping == 1) {
+        float whiteScale = 1.0 / Filmic(vec3(5.3)).r;
+        color = Filmic(color * whiteScale) * whiteScale;
+    }
+    color = clamp(color, 0.0, 1.0);
+    vec3 srgb = mix(color * 12.92, 1.055 * pow(color, vec3(1.0 / 2.4)) - 0.055, step(0.0031308, color));
+    fragColor = vec4(srgb, 1.0);
+}
+)";
+
+}  // namespace velmo::platform::gfx::shaders

@@ -1,0 +1,818 @@
+#include "platform/gfx/scene_renderer.h"
+
+#include <GLES3/gl3.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstring>
+#include <map>
+#include <unordered_map>
+#include <vector>
+
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/type_ptr.hpp>
+#include <glm/gtc/packing.hpp>
+
+#include "common/log.h"
+#include "platform/gfx/camera.h"
+#include "platform/gfx/line_strip.h"
+#include "platform/gfx/material.h"
+#include "platform/gfx/mesh.h"
+#include "platform/gfx/mesh_renderer.h"
+#include "platform/gfx/renderer_shaders.h"
+#include "platform/gfx/scene.h"
+#include "platform/gfx/shader.h"
+#include "platform/gfx/texture.h"
+
+namespace velmo::platform::gfx {
+
+namespace {
+
+constexpr int ShadowMapSize = 2048;
+constexpr int ShadowUnit = 0, ReflectionUnit = 1, OpaqueUnit = 2, FirstMaterialUnit = 3;
+
+using Clock = std::chrono::steady_clock;
+
+float SrgbToLinear(float c) { return c <= 0.04045f ? c / 12.92f : std::pow((c + 0.055f) / 1.055f, 2.4f); }
+Vec4 ColorToLinear(Color c) { return {SrgbToLinear(c.r), SrgbToLinear(c.g), SrgbToLinear(c.b), c.a}; }
+
+GLuint CompileStage(GLenum kind, const std::string& source, std::string& error) {
+    GLuint shader = glCreateShader(kind);
+    const char* text = source.c_str();
+    glShaderSource(shader, 1, &text, nullptr);
+    glCompileShader(shader);
+    GLint ok = 0;
+    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        char log[2048] = {};
+        glGetShaderInfoLog(shader, sizeof log, nullptr, log);
+        error = std::string(kind == GL_VERTEX_SHADER ? "vertex stage: " : "fragment stage: ") + log;
+        glDeleteShader(shader);
+        return 0;
+    }
+    return shader;
+}
+
+GLuint Link(const std::string& vertex, const std::string& fragment, std::string& error) {
+    GLuint vs = CompileStage(GL_VERTEX_SHADER, vertex, error);
+    if (!vs) return 0;
+    GLuint fs = CompileStage(GL_FRAGMENT_SHADER, fragment, error);
+    if (!fs) {
+        glDeleteShader(vs);
+        return 0;
+    }
+    GLuint program = glCreateProgram();
+    glAttachShader(program, vs);
+    glAttachShader(program, fs);
+    glLinkProgram(program);
+    glDeleteShader(vs);
+    glDeleteShader(fs);
+    GLint ok = 0;
+    glGetProgramiv(program, GL_LINK_STATUS, &ok);
+    if (!ok) {
+        char log[2048] = {};
+        glGetProgramInfoLog(program, sizeof log, nullptr, log);
+        error = std::string("link: ") + log;
+        glDeleteProgram(program);
+        return 0;
+    }
+    return program;
+}
+
+struct UniformInfo {
+    GLint Location = -1;
+    GLenum Type = 0;
+    GLint Size = 1;
+};
+
+struct Program {
+    GLuint Id = 0;
+    std::unordered_map<std::string, UniformInfo> Uniforms;
+    bool Transparent = false;
+    bool CastsShadows = true;
+
+    void Collect() {
+        GLint count = 0;
+        glGetProgramiv(Id, GL_ACTIVE_UNIFORMS, &count);
+        for (GLint i = 0; i < count; ++i) {
+            char name[256];
+            GLsizei length = 0;
+            UniformInfo info;
+            glGetActiveUniform(Id, i, sizeof name, &length, &info.Size, &info.Type, name);
+            std::string key(name, length);
+            if (auto bracket = key.find('['); bracket != std::string::npos) key.resize(bracket);
+            info.Location = glGetUniformLocation(Id, name);
+            Uniforms[key] = info;
+        }
+    }
+    const UniformInfo* Find(const std::string& name) const {
+        auto it = Uniforms.find(name);
+        return it == Uniforms.end() ? nullptr : &it->second;
+    }
+    GLint Location(const std::string& name) const {
+        auto* u = Find(name);
+        return u ? u->Location : -1;
+    }
+};
+
+bool IsSampler(GLenum type) {
+    return type == GL_SAMPLER_2D || type == GL_SAMPLER_CUBE || type == GL_SAMPLER_2D_SHADOW;
+}
+
+void SetVectorUniform(const UniformInfo& u, Vec4 v) {
+    switch (u.Type) {
+        case GL_FLOAT: glUniform1f(u.Location, v.x); break;
+        case GL_FLOAT_VEC2: glUniform2f(u.Location, v.x, v.y); break;
+        case GL_FLOAT_VEC3: glUniform3f(u.Location, v.x, v.y, v.z); break;
+        case GL_FLOAT_VEC4: glUniform4f(u.Location, v.x, v.y, v.z, v.w); break;
+        case GL_INT:
+        case GL_BOOL: glUniform1i(u.Location, static_cast<int>(v.x)); break;
+        default: break;
+    }
+}
+
+struct GpuMesh {
+    std::weak_ptr<Mesh> Source;
+    std::uint64_t Version = 0;
+    GLuint Vao = 0, Vbo = 0, Ibo = 0;
+    GLsizei IndexCount = 0;
+};
+
+struct GpuTexture {
+    std::weak_ptr<Texture> Source;
+    std::uint64_t Version = 0;
+    GLuint Id = 0;
+    GLenum Target = GL_TEXTURE_2D;
+    int Mips = 1;
+};
+
+// One prepared draw: everything the GL pass needs, computed on the CPU first.
+struct DrawItem {
+    const Program* ProgramOf = nullptr;
+    const Material* MaterialOf = nullptr;
+    std::shared_ptr<Mesh> MeshOf;
+    Mat4 Model{1};
+    glm::mat3 Normal{1};
+    bool Receive = true;
+    float Depth = 0;
+};
+
+struct LineItem {
+    const Program* ProgramOf = nullptr;
+    const Material* MaterialOf = nullptr;
+    std::vector<Vec3> Triangles;
+};
+
+}  // namespace
+
+struct SceneRenderer::State {
+    bool initialized = false;
+    bool floatTargets = false;
+    std::map<std::pair<std::string, unsigned>, Program> programs;
+    std::vector<std::weak_ptr<const Shader>> shaders;
+    Program depth, post;
+    std::unordered_map<const Mesh*, GpuMesh> meshes;
+    std::unordered_map<const Texture*, GpuTexture> textures;
+    GLuint shadowFbo = 0, shadowTexture = 0;
+    GLuint sceneFbo = 0, sceneColor = 0, sceneDepth = 0;
+    GLuint opaqueFbo = 0, opaqueColor = 0;
+    GLuint lineVao = 0, lineVbo = 0;
+    GLuint emptyVao = 0;
+    int targetWidth = 0, targetHeight = 0;
+    RenderStats stats;
+
+    std::vector<DrawItem> opaque, transparent, casters;
+    std::vector<LineItem> lines;
+
+    const Program* ProgramFor(const Material& material) {
+        const Shader* shader = material.GetShader().get();
+        const auto& keywords = shader->Source().Keywords;
+        unsigned mask = 0;
+        for (std::size_t i = 0; i < keywords.size() && i < 8; ++i)
+            if (material.IsKeywordEnabled(keywords[i])) mask |= 1u << i;
+        auto it = programs.find({shader->Name(), mask});
+        return it == programs.end() ? nullptr : &it->second;
+    }
+
+    GpuMesh* Upload(const std::shared_ptr<Mesh>& mesh) {
+        auto& gpu = meshes[mesh.get()];
+        if (gpu.Source.expired() && gpu.Vao) {
+            // A new mesh at the address of one released earlier: start afresh.
+            Release(gpu);
+        }
+        if (gpu.Vao && gpu.Version == mesh->Version()) return &gpu;
+        gpu.Source = mesh;
+        gpu.Version = mesh->Version();
+        if (!gpu.Vao) {
+            glGenVertexArrays(1, &gpu.Vao);
+            glGenBuffers(1, &gpu.Vbo);
+            glGenBuffers(1, &gpu.Ibo);
+        }
+        const auto& p = mesh->Positions();
+        const auto& n = mesh->Normals();
+        const auto& uv = mesh->Uv0();
+        std::vector<float> data(p.size() * 8, 0.0f);
+        for (std::size_t i = 0; i < p.size(); ++i) {
+            float* v = &data[i * 8];
+            v[0] = p[i].x, v[1] = p[i].y, v[2] = p[i].z;
+            if (i < n.size()) v[3] = n[i].x, v[4] = n[i].y, v[5] = n[i].z;
+            if (i < uv.size()) v[6] = uv[i].x, v[7] = uv[i].y;
+        }
+        GLenum usage = mesh->Dynamic ? GL_DYNAMIC_DRAW : GL_STATIC_DRAW;
+        glBindVertexArray(gpu.Vao);
+        glBindBuffer(GL_ARRAY_BUFFER, gpu.Vbo);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.size() * sizeof(float)), data.data(), usage);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, gpu.Ibo);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh->Indices().size() * 4),
+                     mesh->Indices().data(), usage);
+        for (int a = 0; a < 3; ++a) glEnableVertexAttribArray(a);
+        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 32, reinterpret_cast<void*>(0));
+        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, 32, reinterpret_cast<void*>(12));
+        glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, 32, reinterpret_cast<void*>(24));
+        glBindVertexArray(0);
+        gpu.IndexCount = static_cast<GLsizei>(mesh->Indices().size());
+        return &gpu;
+    }
+
+    GpuTexture* Upload(const std::shared_ptr<Texture>& texture) {
+        if (!texture) return nullptr;
+        auto& gpu = textures[texture.get()];
+        if (gpu.Source.expired() && gpu.Id) Release(gpu);
+        if (gpu.Id && gpu.Version == texture->Version()) return &gpu;
+        gpu.Source = texture;
+        gpu.Version = texture->Version();
+        if (!gpu.Id) glGenTextures(1, &gpu.Id);
+        if (auto* cube = dynamic_cast<const CubeMap*>(texture.get())) {
+            gpu.Target = GL_TEXTURE_CUBE_MAP;
+            gpu.Mips = cube->MipCount();
+            glBindTexture(GL_TEXTURE_CUBE_MAP, gpu.Id);
+            std::vector<std::uint16_t> half;
+            for (int mip = 0; mip < cube->MipCount(); ++mip) {
+                int s = std::max(1, cube->Size() >> mip);
+                for (int f = 0; f < 6; ++f) {
+                    const auto& data = cube->FaceData(static_cast<CubeFace>(f), mip);
+                    half.resize(data.size());
+                    for (std::size_t i = 0; i < data.size(); ++i) half[i] = glm::packHalf1x16(data[i]);
+                    glTexImage2D(GL_TEXTURE_CUBE_MAP_POSITIVE_X + f, mip, GL_RGBA16F, s, s, 0, GL_RGBA, GL_HALF_FLOAT,
+                                 half.data());
+                }
+            }
+            glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_MAX_LEVEL, cube->MipCount() - 1);
+            glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_MIN_FILTER,
+                            cube->MipCount() > 1 ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR);
+            glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+            for (GLenum wrap : {GL_TEXTURE_WRAP_S, GL_TEXTURE_WRAP_T, GL_TEXTURE_WRAP_R})
+                glTexParameteri(GL_TEXTURE_CUBE_MAP, wrap, GL_CLAMP_TO_EDGE);
+        } else if (auto* picture = dynamic_cast<const Texture2D*>(texture.get())) {
+            gpu.Target = GL_TEXTURE_2D;
+            glBindTexture(GL_TEXTURE_2D, gpu.Id);
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, picture->Width(), picture->Height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                         picture->Pixels().data());
+            GLint filter = picture->Filter == TextureFilter::Point ? GL_NEAREST : GL_LINEAR;
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+        }
+        return &gpu;
+    }
+
+    static void Release(GpuMesh& gpu) {
+        if (gpu.Vao) glDeleteVertexArrays(1, &gpu.Vao);
+        if (gpu.Vbo) glDeleteBuffers(1, &gpu.Vbo);
+        if (gpu.Ibo) glDeleteBuffers(1, &gpu.Ibo);
+        gpu.Vao = gpu.Vbo = gpu.Ibo = 0;
+        gpu.Version = 0;
+    }
+    static void Release(GpuTexture& gpu) {
+        if (gpu.Id) glDeleteTextures(1, &gpu.Id);
+        gpu.Id = 0;
+        gpu.Version = 0;
+    }
+
+    void Collect() {
+        for (auto it = meshes.begin(); it != meshes.end();)
+            if (it->second.Source.expired()) {
+                Release(it->second);
+                it = meshes.erase(it);
+            } else {
+                ++it;
+            }
+        for (auto it = textures.begin(); it != textures.end();)
+            if (it->second.Source.expired()) {
+                Release(it->second);
+                it = textures.erase(it);
+            } else {
+                ++it;
+            }
+    }
+
+    void EnsureTargets(int width, int height) {
+        if (width == targetWidth && height == targetHeight && sceneFbo) return;
+        DeleteTargets();
+        targetWidth = width;
+        targetHeight = height;
+        auto makeColor = [&](GLuint& texture) {
+            glGenTextures(1, &texture);
+            glBindTexture(GL_TEXTURE_2D, texture);
+            glTexStorage2D(GL_TEXTURE_2D, 1, floatTargets ? GL_RGBA16F : GL_RGBA8, width, height);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        };
+        makeColor(sceneColor);
+        glGenRenderbuffers(1, &sceneDepth);
+        glBindRenderbuffer(GL_RENDERBUFFER, sceneDepth);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width, height);
+        glGenFramebuffers(1, &sceneFbo);
+        glBindFramebuffer(GL_FRAMEBUFFER, sceneFbo);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, sceneColor, 0);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, sceneDepth);
+        makeColor(opaqueColor);
+        glGenFramebuffers(1, &opaqueFbo);
+        glBindFramebuffer(GL_FRAMEBUFFER, opaqueFbo);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, opaqueColor, 0);
+    }
+
+    void DeleteTargets() {
+        if (sceneFbo) glDeleteFramebuffers(1, &sceneFbo);
+        if (opaqueFbo) glDeleteFramebuffers(1, &opaqueFbo);
+        if (sceneColor) glDeleteTextures(1, &sceneColor);
+        if (opaqueColor) glDeleteTextures(1, &opaqueColor);
+        if (sceneDepth) glDeleteRenderbuffers(1, &sceneDepth);
+        sceneFbo = opaqueFbo = sceneColor = opaqueColor = sceneDepth = 0;
+        targetWidth = targetHeight = 0;
+    }
+};
+
+SceneRenderer::SceneRenderer() : state(std::make_unique<State>()) {}
+
+SceneRenderer::~SceneRenderer() {
+    auto& s = *state;
+    if (!s.initialized) return;
+    for (auto& [key, program] : s.programs) glDeleteProgram(program.Id);
+    if (s.depth.Id) glDeleteProgram(s.depth.Id);
+    if (s.post.Id) glDeleteProgram(s.post.Id);
+    for (auto& [key, mesh] : s.meshes) State::Release(mesh);
+    for (auto& [key, texture] : s.textures) State::Release(texture);
+    s.DeleteTargets();
+    if (s.shadowFbo) glDeleteFramebuffers(1, &s.shadowFbo);
+    if (s.shadowTexture) glDeleteTextures(1, &s.shadowTexture);
+    if (s.lineVao) glDeleteVertexArrays(1, &s.lineVao);
+    if (s.lineVbo) glDeleteBuffers(1, &s.lineVbo);
+    if (s.emptyVao) glDeleteVertexArrays(1, &s.emptyVao);
+}
+
+bool SceneRenderer::Initialized() const { return state->initialized; }
+const RenderStats& SceneRenderer::LastStats() const { return state->stats; }
+void SceneRenderer::CollectGarbage() { state->Collect(); }
+
+int SceneRenderer::LiveResourceHandles() const {
+    int count = 0;
+    for (const auto& [key, mesh] : state->meshes) count += (mesh.Vao != 0) + (mesh.Vbo != 0) + (mesh.Ibo != 0);
+    for (const auto& [key, texture] : state->textures) count += texture.Id != 0;
+    return count;
+}
+
+int SceneRenderer::LiveGlHandles() const {
+    const auto& s = *state;
+    int count = LiveResourceHandles() + static_cast<int>(s.programs.size()) + (s.depth.Id != 0) + (s.post.Id != 0);
+    for (GLuint id : {s.shadowFbo, s.shadowTexture, s.sceneFbo, s.sceneColor, s.sceneDepth, s.opaqueFbo, s.opaqueColor,
+                      s.lineVao, s.lineVbo, s.emptyVao})
+        count += id != 0;
+    return count;
+}
+
+bool SceneRenderer::Initialize(const ShaderLibrary& library, std::string& error) {
+    auto& s = *state;
+    if (s.initialized) return true;
+    GLint extensions = 0;
+    glGetIntegerv(GL_NUM_EXTENSIONS, &extensions);
+    for (GLint i = 0; i < extensions; ++i) {
+        const char* name = reinterpret_cast<const char*>(glGetStringi(GL_EXTENSIONS, i));
+        if (name && (std::strcmp(name, "GL_EXT_color_buffer_float") == 0 ||
+                     std::strcmp(name, "GL_EXT_color_buffer_half_float") == 0))
+            s.floatTargets = true;
+    }
+    const std::string version = "#version 300 es\n";
+    for (const auto& shader : library.All()) {
+        const auto& source = shader->Source();
+        unsigned variants = 1u << std::min<std::size_t>(source.Keywords.size(), 8);
+        for (unsigned mask = 0; mask < variants; ++mask) {
+            std::string defines;
+            for (std::size_t k = 0; k < source.Keywords.size() && k < 8; ++k)
+                if (mask & (1u << k)) defines += "#define " + source.Keywords[k] + " 1\n";
+            std::string vertex = version + defines + shaders::CommonDeclarations + shaders::VertexDeclarations + source.Vertex;
+            std::string fragment =
+                version + defines + shaders::CommonDeclarations + shaders::FragmentDeclarations + source.Fragment;
+            std::string reason;
+            Program program;
+            program.Id = Link(vertex, fragment, reason);
+            if (!program.Id) {
+                error = "The shader \"" + source.Name + "\" does not compile: " + reason;
+                return false;
+            }
+            program.Collect();
+            program.Transparent = source.Queue == ShaderQueue::Transparent;
+            program.CastsShadows = source.CastsShadows;
+            s.programs[{source.Name, mask}] = std::move(program);
+        }
+        s.shaders.push_back(shader);
+    }
+    std::string reason;
+    s.depth.Id = Link(version + shaders::DepthVertex, version + shaders::DepthFragment, reason);
+    if (!s.depth.Id) {
+        error = "The shader \"Velmo/Depth\" does not compile: " + reason;
+        return false;
+    }
+    s.depth.Collect();
+    s.post.Id = Link(version + shaders::PostVertex, version + shaders::PostFragment, reason);
+    if (!s.post.Id) {
+        error = "The shader \"Velmo/Tone mapping\" does not compile: " + reason;
+        return false;
+    }
+    s.post.Collect();
+
+    glGenTextures(1, &s.shadowTexture);
+    glBindTexture(GL_TEXTURE_2D, s.shadowTexture);
+    glTexStorage2D(GL_TEXTURE_2D, 1, GL_DEPTH_COMPONENT24, ShadowMapSize, ShadowMapSize);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+    glGenFramebuffers(1, &s.shadowFbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, s.shadowFbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, s.shadowTexture, 0);
+    GLenum none = GL_NONE;
+    glDrawBuffers(1, &none);
+    glReadBuffer(GL_NONE);
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+        error = "The shadow map cannot be made on this GPU.";
+        return false;
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glGenVertexArrays(1, &s.lineVao);
+    glGenBuffers(1, &s.lineVbo);
+    glBindVertexArray(s.lineVao);
+    glBindBuffer(GL_ARRAY_BUFFER, s.lineVbo);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 12, nullptr);
+    glVertexAttrib3f(1, 0, 1, 0);
+    glVertexAttrib2f(2, 0, 0);
+    glBindVertexArray(0);
+    glGenVertexArrays(1, &s.emptyVao);
+    s.initialized = true;
+    return true;
+}
+
+namespace {
+
+bool OutsideFrustum(const Bounds& bounds, const Mat4& viewProjection) {
+    // Outside when all eight corners lie beyond one clip plane.
+    int outside[6] = {0, 0, 0, 0, 0, 0};
+    Vec3 lo = bounds.Min(), hi = bounds.Max();
+    for (int i = 0; i < 8; ++i) {
+        Vec4 c = viewProjection * Vec4(i & 1 ? hi.x : lo.x, i & 2 ? hi.y : lo.y, i & 4 ? hi.z : lo.z, 1);
+        outside[0] += c.x < -c.w;
+        outside[1] += c.x > c.w;
+        outside[2] += c.y < -c.w;
+        outside[3] += c.y > c.w;
+        outside[4] += c.z < -c.w;
+        outside[5] += c.z > c.w;
+    }
+    return std::any_of(std::begin(outside), std::end(outside), [](int n) { return n == 8; });
+}
+
+// The light's view-projection that covers the casters over the part of the ground the camera sees.
+Mat4 FitShadow(const Camera& camera, const DirectionalLight& light, const Bounds& casters, float& texelWorld,
+               float& depthRange) {
+    Vec3 lo = casters.Min(), hi = casters.Max();
+    std::vector<Vec3> region;
+    const float w = static_cast<float>(camera.PixelWidth()), h = static_cast<float>(camera.PixelHeight());
+    for (Vec2 corner : {Vec2{0, 0}, Vec2{w, 0}, Vec2{0, h}, Vec2{w, h}}) {
+        Ray ray = camera.ScreenPointToRay(corner);
+        for (float y : {lo.y, hi.y}) {
+            if (std::abs(ray.Direction.y) < 1e-5f) continue;
+            float t = (y - ray.Origin.y) / ray.Direction.y;
+            if (t > 0 && t < camera.FarClip) region.push_back(ray.At(t));
+        }
+    }
+    Vec3 regionLo = lo, regionHi = hi;
+    if (region.size() >= 6) {
+        Vec3 rlo = region[0], rhi = region[0];
+        for (auto& p : region) rlo = glm::min(rlo, p), rhi = glm::max(rhi, p);
+        regionLo = {std::max(lo.x, rlo.x), lo.y, std::max(lo.z, rlo.z)};
+        regionHi = {std::min(hi.x, rhi.x), hi.y, std::min(hi.z, rhi.z)};
+        if (regionLo.x >= regionHi.x || regionLo.z >= regionHi.z) regionLo = lo, regionHi = hi;
+    }
+    Mat4 view = glm::inverse(glm::mat4_cast(light.GetNode().Rotation()));
+    Vec3 llo{INFINITY}, lhi{-INFINITY};
+    for (int i = 0; i < 8; ++i) {
+        Vec3 p{i & 1 ? regionHi.x : regionLo.x, i & 2 ? regionHi.y : regionLo.y, i & 4 ? regionHi.z : regionLo.z};
+        Vec3 l = Vec3(view * Vec4(p, 1));
+        llo = glm::min(llo, l);
+        lhi = glm::max(lhi, l);
+    }
+    float zlo = INFINITY, zhi = -INFINITY;
+    for (int i = 0; i < 8; ++i) {
+        Vec3 p{i & 1 ? hi.x : lo.x, i & 2 ? hi.y : lo.y, i & 4 ? hi.z : lo.z};
+        float z = (view * Vec4(p, 1)).z;
+        zlo = std::min(zlo, z);
+        zhi = std::max(zhi, z);
+    }
+    zlo -= 0.5f;
+    zhi += 0.5f;
+    float extent = std::max(lhi.x - llo.x, lhi.y - llo.y) + 0.5f;
+    Vec2 centre{(llo.x + lhi.x) * 0.5f, (llo.y + lhi.y) * 0.5f};
+    // Snap the centre to whole texels so the shadow edges do not crawl when the view moves.
+    texelWorld = extent / ShadowMapSize;
+    centre = glm::floor(centre / texelWorld) * texelWorld;
+    depthRange = zhi - zlo;
+    Mat4 projection = glm::orthoLH_NO(centre.x - extent / 2, centre.x + extent / 2, centre.y - extent / 2,
+                                      centre.y + extent / 2, zlo, zhi);
+    return projection * view;
+}
+
+}  // namespace
+
+void SceneRenderer::Render(const Scene& scene, Camera& camera, int width, int height) {
+    auto& s = *state;
+    if (!s.initialized || width <= 0 || height <= 0) return;
+    s.stats = {};
+    auto cpuStart = Clock::now();
+    double cpu = 0;
+
+    // 1. CPU: walk the scene, cull, choose programs and sort.
+    camera.SetPixelSize(width, height);
+    const Mat4 viewProjection = camera.ViewProjection();
+    const Vec3 cameraPosition = camera.GetNode().Position();
+    const Vec3 cameraForward = camera.GetNode().Forward();
+    s.opaque.clear();
+    s.transparent.clear();
+    s.casters.clear();
+    s.lines.clear();
+    Bounds casterBounds;
+    bool anyCaster = false;
+    std::vector<const LineStrip*> strips;
+    scene.ForEachActive([&](const Node& node) {
+        for (const auto& component : node.Components()) {
+            if (auto* strip = dynamic_cast<const LineStrip*>(component.get())) {
+                if (strip->IsVisible()) strips.push_back(strip);
+                continue;
+            }
+            auto* renderer = dynamic_cast<const MeshRenderer*>(component.get());
+            if (!renderer || !renderer->Enabled || !renderer->SharedMesh || !renderer->SharedMaterial) continue;
+            if (renderer->SharedMesh->Indices().empty()) continue;
+            const Program* program = s.ProgramFor(*renderer->SharedMaterial);
+            if (!program) continue;
+            DrawItem item;
+            item.ProgramOf = program;
+            item.MaterialOf = renderer->SharedMaterial.get();
+            item.MeshOf = renderer->SharedMesh;
+            item.Model = node.LocalToWorld();
+            item.Normal = glm::transpose(glm::inverse(glm::mat3(item.Model)));
+            item.Receive = renderer->ReceiveShadows;
+            Bounds world = renderer->SharedMesh->LocalBounds().Transformed(item.Model);
+            if (renderer->CastShadows && program->CastsShadows && !program->Transparent) {
+                s.casters.push_back(item);
+                if (anyCaster)
+                    casterBounds.Encapsulate(world);
+                else
+                    casterBounds = world;
+                anyCaster = true;
+            }
+            if (OutsideFrustum(world, viewProjection)) {
+                ++s.stats.Culled;
+                continue;
+            }
+            item.Depth = glm::dot(world.Center - cameraPosition, cameraForward);
+            (program->Transparent ? s.transparent : s.opaque).push_back(std::move(item));
+        }
+    });
+    std::sort(s.opaque.begin(), s.opaque.end(), [](const DrawItem& a, const DrawItem& b) {
+        if (a.ProgramOf != b.ProgramOf) return a.ProgramOf < b.ProgramOf;
+        if (a.MaterialOf != b.MaterialOf) return a.MaterialOf < b.MaterialOf;
+        return a.Depth < b.Depth;
+    });
+    std::sort(s.transparent.begin(), s.transparent.end(),
+              [](const DrawItem& a, const DrawItem& b) { return a.Depth > b.Depth; });
+    for (const auto* strip : strips) {
+        LineItem item;
+        item.ProgramOf = s.ProgramFor(*strip->SharedMaterial);
+        if (!item.ProgramOf) continue;
+        item.MaterialOf = strip->SharedMaterial.get();
+        strip->BuildRibbon(camera, item.Triangles);
+        s.lines.push_back(std::move(item));
+    }
+    const DirectionalLight* light = scene.MainLight();
+    bool shadows = light && light->Shadows && light->ShadowStrength > 0 && anyCaster;
+    float texelWorld = 0, depthRange = 1;
+    Mat4 lightMatrix{1};
+    if (shadows) lightMatrix = FitShadow(camera, *light, casterBounds, texelWorld, depthRange);
+    cpu += std::chrono::duration<double>(Clock::now() - cpuStart).count();
+
+    GLint outputFbo = 0;
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &outputFbo);
+    s.EnsureTargets(width, height);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    glFrontFace(GL_CW);
+    glDisable(GL_BLEND);
+    glDisable(GL_SCISSOR_TEST);
+    glDepthMask(GL_TRUE);
+
+    // 2. The key light's shadow map.
+    if (shadows) {
+        glBindFramebuffer(GL_FRAMEBUFFER, s.shadowFbo);
+        glViewport(0, 0, ShadowMapSize, ShadowMapSize);
+        glClear(GL_DEPTH_BUFFER_BIT);
+        glUseProgram(s.depth.Id);
+        glUniformMatrix4fv(s.depth.Location("velmo_LightViewProjection"), 1, GL_FALSE, glm::value_ptr(lightMatrix));
+        GLint model = s.depth.Location("velmo_Model");
+        glEnable(GL_POLYGON_OFFSET_FILL);
+        glPolygonOffset(1.5f, 2.0f);
+        for (const auto& item : s.casters) {
+            auto* mesh = s.Upload(item.MeshOf);
+            glUniformMatrix4fv(model, 1, GL_FALSE, glm::value_ptr(item.Model));
+            glBindVertexArray(mesh->Vao);
+            glDrawElements(GL_TRIANGLES, mesh->IndexCount, GL_UNSIGNED_INT, nullptr);
+            ++s.stats.ShadowCasters;
+        }
+        glDisable(GL_POLYGON_OFFSET_FILL);
+    }
+
+    // 3. Opaque objects, the opaque copy, transparent objects and lines into the scene target.
+    glBindFramebuffer(GL_FRAMEBUFFER, s.sceneFbo);
+    glViewport(0, 0, width, height);
+    Vec4 background = ColorToLinear(camera.BackgroundColor);
+    glClearColor(background.r, background.g, background.b, 1);
+    glClear((camera.Clear == CameraClear::SolidColor ? GL_COLOR_BUFFER_BIT : 0) | GL_DEPTH_BUFFER_BIT);
+
+    GpuTexture* reflection = s.Upload(scene.Reflection.Cube);
+    const Vec3 lightDirection = light ? light->TowardsLight() : Vec3{0, 1, 0};
+    const Vec3 lightColor = light && light->Enabled ? Vec3(ColorToLinear(light->LightColor)) * light->Intensity : Vec3{0};
+    const Program* bound = nullptr;
+    const Material* boundMaterial = nullptr;
+    bool opaqueReady = false;
+
+    auto bindTexture = [&](int unit, GLenum target, GLuint id) {
+        glActiveTexture(GL_TEXTURE0 + unit);
+        glBindTexture(target, id);
+    };
+    auto useProgram = [&](const Program& program) {
+        if (bound == &program) return;
+        bound = &program;
+        boundMaterial = nullptr;
+        glUseProgram(program.Id);
+        auto set = [&](const char* name, auto apply) {
+            if (auto* u = program.Find(name)) apply(u->Location);
+        };
+        set("velmo_ViewProjection", [&](GLint l) { glUniformMatrix4fv(l, 1, GL_FALSE, glm::value_ptr(viewProjection)); });
+        set("velmo_CameraPosition", [&](GLint l) { glUniform3fv(l, 1, glm::value_ptr(cameraPosition)); });
+        set("velmo_CameraForward", [&](GLint l) {
+            glUniform4f(l, cameraForward.x, cameraForward.y, cameraForward.z, camera.Orthographic ? 1.0f : 0.0f);
+        });
+        set("velmo_LightDirection", [&](GLint l) { glUniform3fv(l, 1, glm::value_ptr(lightDirection)); });
+        set("velmo_LightColor", [&](GLint l) { glUniform3fv(l, 1, glm::value_ptr(lightColor)); });
+        set("velmo_HasShadow", [&](GLint l) { glUniform1f(l, shadows ? 1.0f : 0.0f); });
+        set("velmo_ShadowStrength", [&](GLint l) { glUniform1f(l, light ? light->ShadowStrength : 0.0f); });
+        set("velmo_ShadowDepthBias", [&](GLint l) {
+            glUniform1f(l, light ? (light->ShadowBias + texelWorld * 0.75f) / std::max(depthRange, 1e-3f) * 2 : 0.0f);
+        });
+        set("velmo_ShadowNormalOffset", [&](GLint l) {
+            glUniform1f(l, light ? texelWorld * 1.5f + light->ShadowNormalBias * 0.25f : 0.0f);
+        });
+        set("velmo_ShadowTexel", [&](GLint l) { glUniform1f(l, 1.0f / ShadowMapSize); });
+        set("velmo_ShadowTaps", [&](GLint l) { glUniform1i(l, light ? std::clamp(light->SoftShadowTaps, 1, 7) : 1); });
+        set("velmo_LightMatrix", [&](GLint l) { glUniformMatrix4fv(l, 1, GL_FALSE, glm::value_ptr(lightMatrix)); });
+        set("velmo_ShadowMap", [&](GLint l) { glUniform1i(l, ShadowUnit); });
+        set("velmo_SH", [&](GLint l) {
+            glUniform3fv(l, 9, glm::value_ptr(scene.AmbientProbe.Coefficients[0]));
+        });
+        set("velmo_AmbientIntensity", [&](GLint l) { glUniform1f(l, scene.AmbientIntensity); });
+        set("velmo_ReflectionCube", [&](GLint l) { glUniform1i(l, ReflectionUnit); });
+        set("velmo_HasReflection", [&](GLint l) { glUniform1f(l, reflection ? 1.0f : 0.0f); });
+        set("velmo_ReflectionIntensity", [&](GLint l) { glUniform1f(l, scene.Reflection.Intensity); });
+        set("velmo_ReflectionMips", [&](GLint l) { glUniform1f(l, reflection ? reflection->Mips - 1.0f : 0.0f); });
+        set("velmo_BoxProjection", [&](GLint l) { glUniform1f(l, scene.Reflection.BoxProjection ? 1.0f : 0.0f); });
+        set("velmo_ProbePosition", [&](GLint l) { glUniform3fv(l, 1, glm::value_ptr(scene.Reflection.ProbePosition)); });
+        set("velmo_BoxMin", [&](GLint l) { glUniform3fv(l, 1, glm::value_ptr(scene.Reflection.BoxMin)); });
+        set("velmo_BoxMax", [&](GLint l) { glUniform3fv(l, 1, glm::value_ptr(scene.Reflection.BoxMax)); });
+        set("_CameraOpaqueTexture", [&](GLint l) { glUniform1i(l, OpaqueUnit); });
+        for (const auto& [name, value] : scene.GlobalFloats())
+            if (auto* u = program.Find(name)) SetVectorUniform(*u, Vec4{value});
+        for (const auto& [name, value] : scene.GlobalVectors())
+            if (auto* u = program.Find(name)) SetVectorUniform(*u, value);
+    };
+    auto useMaterial = [&](const Material& material) {
+        if (boundMaterial == &material) return;
+        boundMaterial = &material;
+        const Program& program = *bound;
+        for (const auto& [name, value] : material.Vectors())
+            if (auto* u = program.Find(name)) SetVectorUniform(*u, material.IsColor(name) ? ColorToLinear(value) : value);
+        for (const auto& [name, value] : material.Floats())
+            if (auto* u = program.Find(name)) SetVectorUniform(*u, Vec4{value});
+        // Textures: the material's own, else the global of the same name.
+        int unit = FirstMaterialUnit;
+        for (const auto& [name, info] : program.Uniforms) {
+            if (!IsSampler(info.Type) || name.rfind("velmo_", 0) == 0 || name == "_CameraOpaqueTexture") continue;
+            std::shared_ptr<Texture> texture = material.GetTexture(name);
+            if (!texture) texture = scene.GetGlobalTexture(name);
+            GpuTexture* gpu = s.Upload(texture);
+            GLenum target = info.Type == GL_SAMPLER_CUBE ? GL_TEXTURE_CUBE_MAP : GL_TEXTURE_2D;
+            bindTexture(unit, target, gpu && gpu->Target == target ? gpu->Id : 0);
+            glUniform1i(info.Location, unit);
+            ++unit;
+        }
+    };
+    auto draw = [&](const DrawItem& item) {
+        useProgram(*item.ProgramOf);
+        useMaterial(*item.MaterialOf);
+        if (auto* u = item.ProgramOf->Find("velmo_Model")) glUniformMatrix4fv(u->Location, 1, GL_FALSE, glm::value_ptr(item.Model));
+        if (auto* u = item.ProgramOf->Find("velmo_NormalMatrix"))
+            glUniformMatrix3fv(u->Location, 1, GL_FALSE, glm::value_ptr(item.Normal));
+        if (auto* u = item.ProgramOf->Find("velmo_ReceiveShadows")) glUniform1f(u->Location, item.Receive ? 1.0f : 0.0f);
+        auto* mesh = s.Upload(item.MeshOf);
+        glBindVertexArray(mesh->Vao);
+        glDrawElements(GL_TRIANGLES, mesh->IndexCount, GL_UNSIGNED_INT, nullptr);
+        ++s.stats.DrawCalls;
+    };
+
+    bindTexture(ShadowUnit, GL_TEXTURE_2D, s.shadowTexture);
+    bindTexture(ReflectionUnit, GL_TEXTURE_CUBE_MAP, reflection ? reflection->Id : 0);
+    bindTexture(OpaqueUnit, GL_TEXTURE_2D, 0);
+    for (const auto& item : s.opaque) draw(item);
+
+    if (camera.RequiresOpaqueTexture) {
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, s.sceneFbo);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, s.opaqueFbo);
+        glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        glBindFramebuffer(GL_FRAMEBUFFER, s.sceneFbo);
+        bindTexture(OpaqueUnit, GL_TEXTURE_2D, s.opaqueColor);
+        opaqueReady = true;
+    }
+    (void)opaqueReady;
+
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glDepthMask(GL_FALSE);
+    for (const auto& item : s.transparent) draw(item);
+    glDepthMask(GL_TRUE);
+
+    glDisable(GL_CULL_FACE);
+    glBindVertexArray(s.lineVao);
+    glBindBuffer(GL_ARRAY_BUFFER, s.lineVbo);
+    const Mat4 identity{1};
+    const glm::mat3 identityNormal{1};
+    for (const auto& line : s.lines) {
+        if (line.Triangles.empty()) continue;
+        useProgram(*line.ProgramOf);
+        useMaterial(*line.MaterialOf);
+        if (auto* u = line.ProgramOf->Find("velmo_Model")) glUniformMatrix4fv(u->Location, 1, GL_FALSE, glm::value_ptr(identity));
+        if (auto* u = line.ProgramOf->Find("velmo_NormalMatrix"))
+            glUniformMatrix3fv(u->Location, 1, GL_FALSE, glm::value_ptr(identityNormal));
+        glBindVertexArray(s.lineVao);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(line.Triangles.size() * sizeof(Vec3)),
+                     line.Triangles.data(), GL_STREAM_DRAW);
+        glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(line.Triangles.size()));
+        ++s.stats.DrawCalls;
+    }
+    glDisable(GL_BLEND);
+
+    // 4. Tone mapping into the framebuffer that was bound on entry.
+    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(outputFbo));
+    glViewport(0, 0, width, height);
+    glDisable(GL_DEPTH_TEST);
+    glUseProgram(s.post.Id);
+    bindTexture(0, GL_TEXTURE_2D, s.sceneColor);
+    glUniform1i(s.post.Location("velmo_Source"), 0);
+    const PostProcessSettings none{};
+    const PostProcessSettings& post = camera.PostProcessing ? scene.PostProcess : none;
+    glUniform1i(s.post.Location("velmo_ToneMapping"), post.Mode == ToneMapping::Neutral ? 1 : 0);
+    glUniform1f(s.post.Location("velmo_Exposure"), post.PostExposure);
+    glUniform1f(s.post.Location("velmo_Contrast"), post.Contrast);
+    glBindVertexArray(s.emptyVao);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glBindVertexArray(0);
+    glEnable(GL_DEPTH_TEST);
+    ++s.stats.DrawCalls;
+
+    // The prepared lists hold their meshes: let them go before collecting, so that a mesh released by its
+    // owner during this frame loses its GPU copy now.
+    auto collectStart = Clock::now();
+    s.opaque.clear();
+    s.transparent.clear();
+    s.casters.clear();
+    s.lines.clear();
+    s.Collect();
+    cpu += std::chrono::duration<double>(Clock::now() - collectStart).count();
+    s.stats.CpuSeconds = cpu;
+}
+
+}  // namespace velmo::platform::gfx

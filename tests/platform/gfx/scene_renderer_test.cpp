@@ -1,0 +1,165 @@
+// The GL renderer on SDL's offscreen driver: start-up failures name the shader, GPU copies go when their
+// meshes and textures go, line strips and the opaque copy draw, keywords pick their variant.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "platform/gfx/camera.h"
+#include "platform/gfx/line_strip.h"
+#include "platform/gfx/material.h"
+#include "platform/gfx/mesh.h"
+#include "platform/gfx/mesh_renderer.h"
+#include "platform/gfx/scene.h"
+#include "platform/gfx/scene_renderer.h"
+#include "platform/gfx/texture.h"
+#include "platform/gfx2d/ui_renderer.h"
+#include "platform/offscreen_gl.h"
+#include "platform/window/desktop_window.h"
+
+namespace velmo::platform::gfx {
+namespace {
+
+constexpr int Width = 160;
+constexpr int Height = 120;
+
+std::shared_ptr<Mesh> Quad(float size) {
+    auto mesh = std::make_shared<Mesh>("Quad");
+    mesh->SetPositions({{-size, 0, -size}, {-size, 0, size}, {size, 0, size}, {size, 0, -size}});
+    mesh->SetIndices({0, 1, 2, 0, 2, 3});  // clockwise seen from above
+    mesh->RecalculateNormals();
+    mesh->RecalculateBounds();
+    return mesh;
+}
+
+class SceneRendererTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        std::string error;
+        window = DesktopWindow::Create({.Title = "gfx", .Width = Width, .Height = Height, .Hidden = true}, error).release();
+        ASSERT_NE(window, nullptr) << error;
+    }
+    static void TearDownTestSuite() {
+        delete window;
+        window = nullptr;
+    }
+    void SetUp() override {
+        ASSERT_NE(window, nullptr);
+        auto& node = scene.Root().CreateChild("Camera");
+        node.SetLocalPosition({0, 10, 0});
+        node.SetLocalRotation(LookRotation({0, -1, 0}, {0, 0, 1}));
+        camera = &node.AddComponent<Camera>();
+        camera->Orthographic = true;
+        camera->OrthographicSize = 2;
+        camera->NearClip = 0.1f;
+        camera->FarClip = 20;
+        camera->BackgroundColor = {0, 0, 0, 1};
+    }
+    std::array<int, 3> Draw(SceneRenderer& renderer, const char* name) {
+        renderer.Render(scene, *camera, Width, Height);
+        pixels = ReadFramebuffer(Width, Height);
+        EXPECT_TRUE(WritePng(std::string(VELMO_TEST_OUTPUT) + "/" + name + ".png", Width, Height, pixels));
+        return At(Width / 2, Height / 2);
+    }
+    std::array<int, 3> At(int x, int y) const {
+        const auto* p = &pixels[(static_cast<std::size_t>(Height - 1 - y) * Width + x) * 4];
+        return {p[0], p[1], p[2]};
+    }
+    MeshRenderer& AddQuad(const char* shader, Color color) {
+        auto& node = scene.Root().CreateChild("Quad");
+        auto& renderer = node.AddComponent<MeshRenderer>(Quad(1));
+        renderer.SharedMaterial = std::make_shared<Material>(scene.FindShader(shader));
+        renderer.SharedMaterial->SetColor("_BaseColor", color);
+        return renderer;
+    }
+
+    static inline DesktopWindow* window = nullptr;
+    Scene scene;
+    Camera* camera = nullptr;
+    std::vector<std::uint8_t> pixels;
+};
+
+TEST_F(SceneRendererTest, AShaderThatDoesNotCompileIsNamed) {
+    ShaderLibrary library;
+    ShaderSource broken;
+    broken.Name = "Velmo/Broken";
+    broken.Vertex = "void main() { gl_Position = vec4(0.0); }";
+    broken.Fragment = "void main() { velmo_FragColor = undefinedThing; }";
+    library.Add(broken);
+    SceneRenderer renderer;
+    std::string error;
+    EXPECT_FALSE(renderer.Initialize(library, error));
+    EXPECT_NE(error.find("\"Velmo/Broken\""), std::string::npos) << error;
+    EXPECT_FALSE(renderer.Initialized());
+}
+
+TEST_F(SceneRendererTest, UnlitColourLinesKeywordsAndHandleRelease) {
+    SceneRenderer renderer;
+    std::string error;
+    ASSERT_TRUE(renderer.Initialize(scene.Shaders(), error)) << error;
+    int idle = renderer.LiveGlHandles();
+    // An unlit quad shows its colour exactly (no tone mapping without post-processing).
+    auto& quad = AddQuad(ShaderLibrary::StandardUnlit, {1, 0.5f, 0, 1});
+    auto centre = Draw(renderer, "gfx_unlit");
+    EXPECT_NEAR(centre[0], 255, 1);
+    EXPECT_NEAR(centre[1], 128, 2);
+    EXPECT_NEAR(centre[2], 0, 1);
+    EXPECT_EQ(renderer.LiveResourceHandles(), 3);  // vertex array, vertices, indices
+
+    // The lit shader's emission keyword selects its variant: a black lit quad glows.
+    auto lit = std::make_shared<Material>(scene.FindShader(ShaderLibrary::StandardLit));
+    lit->SetColor("_BaseColor", {0, 0, 0, 1});
+    lit->SetColor("_EmissionColor", {0, 0.5f, 0, 1});
+    quad.SharedMaterial = lit;
+    EXPECT_LT(Draw(renderer, "gfx_lit_dark")[1], 20);
+    lit->EnableKeyword("_EMISSION");
+    EXPECT_NEAR(Draw(renderer, "gfx_lit_emission")[1], 128, 3);
+
+    // A line strip across the view, drawn over the quad.
+    auto& lineNode = scene.Root().CreateChild("Line");
+    auto& line = lineNode.AddComponent<LineStrip>();
+    line.Points = {{-2, 1, 0}, {2, 1, 0}};
+    line.StartWidth = line.EndWidth = 0.4f;
+    line.SharedMaterial = std::make_shared<Material>(scene.FindShader(ShaderLibrary::StandardUnlit));
+    line.SharedMaterial->SetColor("_BaseColor", {0, 0, 1, 1});
+    auto withLine = Draw(renderer, "gfx_line");
+    EXPECT_GT(withLine[2], 250);
+    EXPECT_EQ(At(Width / 2, Height / 2 + 30)[2], 0);
+
+    // Letting the mesh go releases its GPU copy at the next frame.
+    quad.GetNode().Destroy();
+    lineNode.Destroy();
+    Draw(renderer, "gfx_empty");
+    EXPECT_EQ(renderer.LiveResourceHandles(), 0);
+    EXPECT_EQ(renderer.LiveGlHandles(), idle + 5);  // the scene and copy targets stay for the next frame
+}
+
+TEST_F(SceneRendererTest, CubeMapReflectionAndOpaqueCopy) {
+    SceneRenderer renderer;
+    std::string error;
+    ASSERT_TRUE(renderer.Initialize(scene.Shaders(), error)) << error;
+    // A mirror facing the camera reflects the environment straight back up: paint +y bright green.
+    auto cube = std::make_shared<CubeMap>(8, true);
+    for (int f = 0; f < 6; ++f)
+        for (int y = 0; y < 8; ++y)
+            for (int x = 0; x < 8; ++x) cube->SetPixel(static_cast<CubeFace>(f), x, y, f == 2 ? Color{0, 1, 0, 1} : Color{0, 0, 0, 1});
+    cube->Apply(true);
+    scene.Reflection.Cube = cube;
+    scene.Reflection.BoxProjection = false;
+    auto& mirror = AddQuad(ShaderLibrary::StandardLit, {1, 1, 1, 1});
+    mirror.SharedMaterial->SetFloat("_Metallic", 1);
+    mirror.SharedMaterial->SetFloat("_Smoothness", 1);
+    auto reflected = Draw(renderer, "gfx_mirror");
+    EXPECT_GT(reflected[1], 200);
+    EXPECT_LT(reflected[0], 30);
+    camera->RequiresOpaqueTexture = true;
+    EXPECT_EQ(Draw(renderer, "gfx_mirror_copy"), reflected);
+    EXPECT_EQ(renderer.LiveResourceHandles(), 4);
+    scene.Reflection.Cube.reset();
+    cube.reset();
+    Draw(renderer, "gfx_mirror_gone");
+    EXPECT_EQ(renderer.LiveResourceHandles(), 3);
+}
+
+}  // namespace
+}  // namespace velmo::platform::gfx
