@@ -10,8 +10,13 @@
 #include "board/board_die_visual.h"
 #include "board/board_geometry.h"
 #include "board/board_markers.h"
-#include "board/board_overlay.h"
 #include "board/board_view.h"
+#if __has_include("board/board_overlay.h")
+#include "board/board_overlay.h"
+#define VELMO_BOARD_HAS_OVERLAY 1
+#else
+#define VELMO_BOARD_HAS_OVERLAY 0
+#endif
 #include "board/checker_stacks.h"
 #include "platform/gfx/camera.h"
 #include "platform/gfx/line_strip.h"
@@ -269,8 +274,11 @@ float BoardView::CheckerPixelDiameter() const {
 
 namespace {
 
-void InvalidateOverlay(BoardOverlay* overlay) {
+// The overlay lays itself out again at its next pass.
+void InvalidateOverlay([[maybe_unused]] BoardOverlay* overlay) {
+#if VELMO_BOARD_HAS_OVERLAY
     if (overlay) overlay->Invalidate();
+#endif
 }
 
 }  // namespace
@@ -364,7 +372,7 @@ void BoardView::SetRoutePreview(const std::vector<int>* points) {
         routePreview->CapVertices = 6;
         routePreview->CornerVertices = 6;
     }
-    routePreview->Material = markMaterial;
+    routePreview->SharedMaterial = markMaterial;
     routePreview->Points = std::move(vertices);
     routePreview->GetNode().SetActive(true);
 }
@@ -463,7 +471,7 @@ void BoardView::RefreshMarkers() {
             if (mark.Visible) {
                 const Vec3 top = CheckerPosition(p, DisplayedPointCount(p) - 1, -1);
                 ring->GetNode().SetLocalPosition({top.x, BoardGeometry::RingY, top.z});
-                ring->Mesh = mark.Selected && selectedMarkerMesh ? selectedMarkerMesh : markerMesh;
+                ring->SharedMesh = mark.Selected && selectedMarkerMesh ? selectedMarkerMesh : markerMesh;
             }
         }
         if (dot) {
@@ -473,7 +481,7 @@ void BoardView::RefreshMarkers() {
                 below.y -= BoardGeometry::KeylineDrop;
                 dot->GetNode().SetLocalPosition(below);
                 const MeshPtr& keyline = mark.Selected ? selectedContrastMarkerMesh : contrastMarkerMesh;
-                if (keyline) dot->Mesh = keyline;
+                if (keyline) dot->SharedMesh = keyline;
             }
         }
     }

@@ -58,7 +58,7 @@ BoardView::MaterialPtr Make(const Scene& scene, std::vector<BoardView::MaterialP
 }
 
 void SetMaterial(BoardView::Renderer* renderer, const BoardView::MaterialPtr& material) {
-    if (renderer) renderer->Material = material;
+    if (renderer) renderer->SharedMaterial = material;
 }
 
 void SetActive(BoardView::Renderer* renderer, bool active) {
@@ -106,6 +106,10 @@ void BoardView::Apply(const std::vector<Renderer*>& list, const MaterialPtr& mat
 
 // ---- Looks and themes ---------------------------------------------------------------------------
 
+void BoardView::ApplyStartingLook() {
+    SetTheme(ThemeCatalog::Prism());
+}
+
 void BoardView::SetTheme(const BoardTheme& value) {
     SetLook(std::make_shared<const CosmeticLook>(CosmeticLook::FromLegacy(value.Id)));
 }
@@ -132,7 +136,7 @@ void BoardView::SetLook(const std::shared_ptr<const CosmeticLook>& look) {
     // The board family's placement.
     const BoardFamilyPlacement& place = plan.Placement;
     if (!bodies.empty() && bodies[0]) {
-        bodies[0]->Mesh = place.GlassBoard ? glassFrame : ceramicFrame;
+        bodies[0]->SharedMesh = place.GlassBoard ? glassFrame : ceramicFrame;
         Vec3 p = bodies[0]->GetNode().LocalPosition();
         bodies[0]->GetNode().SetLocalPosition({p.x, place.FrameBaseY, p.z});
     }
@@ -151,11 +155,11 @@ void BoardView::SetLook(const std::shared_ptr<const CosmeticLook>& look) {
     // Board materials.
     auto make = [&](const BoardMaterialSpec& spec) { return Make(scene, materials, spec); };
     Apply(bodies, make(plan.Body));
-    if (substrate && !bodies.empty() && bodies[0]) substrate->Material = bodies[0]->Material;
+    if (substrate && !bodies.empty() && bodies[0]) substrate->SharedMaterial = bodies[0]->SharedMaterial;
     Apply(fields, make(plan.Courts));
     if (spine) {
         spine->GetNode().SetLocalScale(1.0f);
-        spine->Material = make(plan.Spine);
+        spine->SharedMaterial = make(plan.Spine);
     }
     Apply(pointEven, make(plan.PointA));
     Apply(pointOdd, make(plan.PointB));
@@ -176,9 +180,9 @@ void BoardView::SetLook(const std::shared_ptr<const CosmeticLook>& look) {
     // Without the caustic shader the light plane keeps no material and is not drawn.
     if (caustic) {
         if (plan.Caustic) {
-            caustic->Material = make(*plan.Caustic);
+            caustic->SharedMaterial = make(*plan.Caustic);
         } else {
-            caustic->Material = nullptr;
+            caustic->SharedMaterial = nullptr;
             caustic->GetNode().SetActive(false);
         }
     }
@@ -229,9 +233,9 @@ void BoardView::BindAnimationMaterials() {
         Renderer* dot = pointDots[static_cast<std::size_t>(i)];
         SetMaterial(ring, markMaterial);
         if (!dot) continue;
-        dot->Material = contrastMarkMaterial ? contrastMarkMaterial : markMaterial;
+        dot->SharedMaterial = contrastMarkMaterial ? contrastMarkMaterial : markMaterial;
         const MeshPtr& keyline = i == selected ? selectedContrastMarkerMesh : contrastMarkerMesh;
-        if (keyline) dot->Mesh = keyline;
+        if (keyline) dot->SharedMesh = keyline;
         const bool ringActive = ring && ring->GetNode().ActiveSelf();
         if (ring) {
             Vec3 below = ring->GetNode().LocalPosition();
@@ -274,18 +278,19 @@ void BoardView::UpdateBackdropVisibility() {
     UpdateHomeBackdropVisibility();
     if (studio) studio->SetGameplayMode(gameplay);
 
-    if (!theme || !appearance || !floor || !floor->Material || !blackMaterial) return;
+    if (!theme || !appearance || !floor || !floor->SharedMaterial || !blackMaterial) return;
     const BoardViewTints tints = BoardViewTints::For(*appearance, *theme, gameplay);
-    floor->Material->SetColor("_BaseColor", tints.StageColor);
-    floor->Material->SetFloat("_StudioStage", tints.StudioStage);
-    floor->Material->SetFloat("_Grain", tints.StageGrain);
+    floor->SharedMaterial->SetColor("_BaseColor", tints.StageColor);
+    floor->SharedMaterial->SetFloat("_StudioStage", tints.StudioStage);
+    floor->SharedMaterial->SetFloat("_Grain", tints.StageGrain);
     if (tints.DarkCheckers) blackMaterial->SetColor("_BaseColor", *tints.DarkCheckers);
     if (tints.EvenPoints) {
         for (Renderer* point : pointEven)
-            if (point && point->Material) point->Material->SetColor("_BaseColor", *tints.EvenPoints);
+            if (point && point->SharedMaterial)
+                point->SharedMaterial->SetColor("_BaseColor", *tints.EvenPoints);
     }
-    if (tints.CausticIntensity && caustic && caustic->Material) {
-        caustic->Material->SetFloat("_Intensity", *tints.CausticIntensity);
+    if (tints.CausticIntensity && caustic && caustic->SharedMaterial) {
+        caustic->SharedMaterial->SetFloat("_Intensity", *tints.CausticIntensity);
     }
 }
 
