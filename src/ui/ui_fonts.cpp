@@ -5,7 +5,8 @@
 namespace velmo {
 
 UiFont UiFonts::Load(std::string_view name) {
-    platform::FontLibrary& library = platform::FontLibrary::Shared();
+    // The faces are only looked up here (each canvas draws with its own library).
+    static platform::FontLibrary library(platform::FontLibrary::DefaultFolder());
     const platform::FontFace* face = library.Get(name);
     if (!face)
         throw InvalidOperationError("The UI font assets are missing (Fonts/Ui/" + std::string(name) + " in " +
