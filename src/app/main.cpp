@@ -12,7 +12,9 @@
 #include "platform/core/component_host.h"
 #include "platform/desktop/desktop_host.h"
 #include "shell/desktop_game.h"
+#if defined(VELMO_DEVELOPMENT_BUILD)
 #include "shell/runtime_smoke_capture.h"
+#endif
 #include "shell/velmo_app.h"
 
 namespace {
@@ -47,7 +49,8 @@ public:
             std::printf("VELMO screen %s at frame %llu\n", screen.c_str(), static_cast<unsigned long long>(frame));
             std::fflush(stdout);
         }
-        if (escapeAt > 0 && !escapeSent && clock->RealtimeSinceStartup() >= escapeAt) {
+        // Escape goes once Home is on show and the time has come (a slow start only delays it).
+        if (escapeAt > 0 && !escapeSent && screen == "Home" && clock->RealtimeSinceStartup() >= escapeAt) {
             escapeSent = true;
             for (Uint32 type : {SDL_KEYDOWN, SDL_KEYUP}) {
                 SDL_Event event{};
