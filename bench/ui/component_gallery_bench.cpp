@@ -3,6 +3,7 @@
 // frame in which nothing changes, which must rebuild no mesh at all.
 #include <benchmark/benchmark.h>
 
+#include "support/interface_fonts.h"
 #include "common/preference_store.h"
 #include "platform/core/fake_clock.h"
 #include "platform/device/device.h"
@@ -21,7 +22,7 @@ struct Gallery {
     platform::FakeClock clock{1.0 / 60};
     platform::FakeDevice device;
     MemoryPreferenceStore store;
-    platform::ui2d::Canvas canvas;
+    platform::ui2d::Canvas canvas{velmo::testing::InterfaceFonts()};
     ComponentSpecimen* sheet = nullptr;
 
     Gallery() {

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "support/interface_fonts.h"
 #include "platform/ui2d/canvas.h"
 #include "ui/die_face.h"
 #include "ui/glyph.h"
@@ -19,7 +20,7 @@ using namespace velmo;
 using platform::ui2d::Canvas;
 
 struct Screen {
-    Canvas canvas;
+    Canvas canvas{velmo::testing::InterfaceFonts()};
 
     template <typename T>
     T& Place(int index, float size, UiRole role) {

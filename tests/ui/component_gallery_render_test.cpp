@@ -2,6 +2,8 @@
 // documented spots of the sheet and the controls page; the PNGs stay in the build tree.
 #include <gtest/gtest.h>
 
+#include "support/interface_fonts.h"
+
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -117,7 +119,7 @@ protected:
     platform::UiRenderer renderer;
     platform::FakeDevice device;
     platform::FakeClock clock{0.016};
-    platform::ui2d::Canvas canvas;
+    platform::ui2d::Canvas canvas{velmo::testing::InterfaceFonts()};
     Node* root = nullptr;
     std::vector<std::uint8_t> pixels;
 };

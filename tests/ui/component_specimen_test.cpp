@@ -59,7 +59,7 @@ TEST_F(SpecimenTest, TheSheetScalesUniformlyToFitItsHost) {
         float scale;
     };
     for (const Case& c : {Case{1920, 1080, 1.5f}, Case{1280, 1000, 1.0f}}) {
-        platform::ui2d::Canvas host({static_cast<float>(c.width), static_cast<float>(c.height)});
+        platform::ui2d::Canvas host(testing::InterfaceFonts(), {static_cast<float>(c.width), static_cast<float>(c.height)});
         host.SetScreenSize(c.width, c.height);
         ComponentSpecimen& sheet = ComponentSpecimen::Build(host.Root());
         EXPECT_NEAR(sheet.DesignRoot()->LocalScale().x, c.scale, 1e-5) << c.width;

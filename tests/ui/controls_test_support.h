@@ -8,6 +8,7 @@
 #include "platform/device/device.h"
 #include "platform/ui2d/canvas.h"
 #include "platform/ui2d/ui2d_test_support.h"
+#include "support/interface_fonts.h"
 #include "ui/game_preferences.h"
 #include "ui/touch_surface.h"
 #include "ui/ui_factory.h"
@@ -57,7 +58,7 @@ protected:
     MemoryPreferenceStore store;
     platform::FakeDevice device;
     platform::FakeClock clock{0.01};
-    platform::ui2d::Canvas canvas;
+    platform::ui2d::Canvas canvas{InterfaceFonts()};
 };
 
 }  // namespace velmo::testing

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/interface_fonts.h"
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -57,7 +59,7 @@ protected:
     FakeTextInputView view;
     SoftKeyboardBridge bridge{&ui, nullptr, &view};
     std::shared_ptr<CountingListener> own = std::make_shared<CountingListener>();
-    platform::ui2d::Canvas canvas;
+    platform::ui2d::Canvas canvas{velmo::testing::InterfaceFonts()};
     FormInputField* field = nullptr;
     std::vector<std::string> submitted;
     std::vector<bool> explicitAtSubmit;

@@ -4,6 +4,8 @@
 // avoider's compact mode.
 #include <gtest/gtest.h>
 
+#include "support/interface_fonts.h"
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -105,7 +107,7 @@ protected:
     platform::FakeDevice device;
     SoftKeyboardBridge noUiThread{nullptr, nullptr, nullptr};  // the device's rectangle answers
     KeyboardOcclusion occlusion{clock, device, noUiThread};
-    platform::ui2d::Canvas canvas;
+    platform::ui2d::Canvas canvas{velmo::testing::InterfaceFonts()};
     platform::ui2d::ScrollView* scroll = nullptr;
     Node* viewport = nullptr;
     Node* content = nullptr;

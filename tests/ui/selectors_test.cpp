@@ -3,6 +3,8 @@
 // hide and theme tint, and the sun disc's geometry by mode and by hand.
 #include <gtest/gtest.h>
 
+#include "support/interface_fonts.h"
+
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -234,7 +236,7 @@ TEST_F(SunPanelTest, AnimatedChangesTweenAndReducedMotionFadesIn) {
 
 TEST(SunPanelFirst, TheFirstAnimatedGeometryAppliesAtOnce) {
     platform::FakeClock clock{0.01};
-    platform::ui2d::Canvas canvas;
+    platform::ui2d::Canvas canvas{velmo::testing::InterfaceFonts()};
     canvas.SetClock(&clock);
     auto& node = canvas.Root().CreateChild("Panel");
     SunPanel& panel = node.AddComponent<SunPanel>();

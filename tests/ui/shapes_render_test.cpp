@@ -2,6 +2,8 @@
 // Mesa) and probes the pixels at known points; the PNGs stay in the build tree for a person to see.
 #include <gtest/gtest.h>
 
+#include "support/interface_fonts.h"
+
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -57,7 +59,7 @@ protected:
     void SetUp() override {
         ASSERT_NE(window, nullptr);
         UiTheme::Set(BoardSkin::Solstice);
-        canvas = std::make_unique<Canvas>();
+        canvas = std::make_unique<Canvas>(velmo::testing::InterfaceFonts());
         canvas->SetScreenSize(Width, Height);
         Node& page = UiElements::Rect("Page", canvas->Root());
         UiElements::Stretch(page);

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/interface_fonts.h"
+
 #include "common/preference_store.h"
 #include "platform/core/fake_clock.h"
 #include "platform/device/device.h"
@@ -56,7 +58,7 @@ protected:
     MemoryPreferenceStore store;
     platform::FakeDevice device;
     platform::FakeClock clock{0.01};
-    platform::ui2d::Canvas canvas;
+    platform::ui2d::Canvas canvas{velmo::testing::InterfaceFonts()};
     UiControl* control = nullptr;
     int clicks = 0;
 };

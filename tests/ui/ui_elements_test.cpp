@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/interface_fonts.h"
+
 #include "common/errors.h"
 #include "localisation/l.h"
 #include "platform/core/fake_clock.h"
@@ -44,7 +46,7 @@ protected:
     Vec2 Corner(const Node& node) { return node.ScreenRect().Min() / canvas.ScaleFactor(); }
 
     platform::FakeClock clock{0.02};
-    Canvas canvas;
+    Canvas canvas{velmo::testing::InterfaceFonts()};
 };
 
 TEST_F(UiElementsTest, BoxesMeasureFromTheParentsCorners) {
