@@ -186,7 +186,7 @@ BoardTheme ThemeCatalog::FromArt(BoardSkin id, std::string_view key) {
                    [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
     return BoardTheme{id,
                       std::move(name),
-                      L::T("cosmetics." + std::string(key) + "_material"),
+                      L::T(std::string("cosmetics.") + std::string(key) + "_material"),
                       board.Stage,
                       board.Body.Base,
                       board.Rim.Base,
