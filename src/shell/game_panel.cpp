@@ -197,6 +197,11 @@ UiControl& VelmoApp::GamePanelAction(const std::string& name, const UiText& valu
     if (primary) {
         PrimaryCapsule& capsule = PrimaryCapsule::Create(footer, value, std::move(pressed), std::nullopt, 18);
         capsule.GetNode().SetName(name);
+        // On the wall-coloured disc the capsule is drawn in the wall's ink, its label in the wall colour.
+        if (Node* visual = capsule.Visual())
+            if (Node* shape = visual->FindChild("Capsule"))
+                if (auto* fill = shape->GetComponent<Capsule>()) fill->Bind(UiRole::OnWall);
+        if (auto* label = capsule.Label()) UiElements::TextTint(*label, UiRole::Wall, 1);
         UiElements::Box(capsule.GetNode(), 0, T * static_cast<float>(row), (W - 16) / 2, T - 12);
         if (!expanded && gamePanelLayout) gamePanelLayout->SetPrecisionAction(capsule.GetNode(), 0);
         return capsule;
