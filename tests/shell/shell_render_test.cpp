@@ -72,6 +72,9 @@ TEST_F(ShellRenderTest, GamePanel) {
     app->NewScreen("Friends");
     app->OpenGamePanel(L::Raw("Invite a friend"), L::Raw("Share the code"), false, true);
     app->GamePanelAction("Invite", L::Raw("Invite"), {}, true, 0);
+    app->GamePanelToggle("Sound", L::Raw("Sound"), true, [](bool) {}, 0);
+    app->GamePanelRow("Rules", L::Raw("Rules"), {}, app->GamePanelTarget());
+    app->FinishGamePanel(2 * app->GamePanelTarget());
     Draw("game_panel");
     // The disc rises from the right edge; the far left shows the page through the backdrop.
     EXPECT_FALSE(Near(At(630, 180), At(10, 180), 20));
