@@ -11,6 +11,11 @@ if(VELMO_SANITIZE)
   endif()
 endif()
 
+# Debug builds link one executable per test file, each with the full debug information of the
+# libraries it uses; compressed debug sections keep a build folder a third of the size.
+add_compile_options($<$<CONFIG:Debug>:-gz>)
+add_link_options($<$<CONFIG:Debug>:-gz>)
+
 # Adds every immediate subfolder of DIR that has a CMakeLists.txt, in name order. Subfolders listed in
 # VELMO_FIRST_<DIR> come first so that libraries exist before the folders that link them.
 function(velmo_add_subdirectories dir)

@@ -1,9 +1,8 @@
 // The board scene: a frame of the starting position at 1280x720 on the software rasteriser (with the
 // CPU share spent outside GL), building the scene with Initialize, and the GPU copies left after the
 // view is torn down (the "gpu_handles_after_teardown" counter must read 0).
-#include <benchmark/benchmark.h>
-
 #include <GLES3/gl3.h>
+#include <benchmark/benchmark.h>
 
 #include <cstdlib>
 #include <memory>
@@ -13,7 +12,7 @@
 #include "platform/gfx/camera.h"
 #include "platform/gfx/mesh.h"
 #include "platform/gfx/scene.h"
-#include "platform/gfx/scene_renderer.h"
+#include "platform/gfx_gl/scene_renderer.h"
 #include "platform/window/desktop_window.h"
 
 namespace {
@@ -30,7 +29,8 @@ DesktopWindow& Window() {
     static std::unique_ptr<DesktopWindow> window = [] {
         setenv("SDL_VIDEODRIVER", "offscreen", 1);
         std::string error;
-        auto made = DesktopWindow::Create({.Title = "bench", .Width = Width, .Height = Height, .Hidden = true}, error);
+        auto made = DesktopWindow::Create(
+            {.Title = "bench", .Width = Width, .Height = Height, .Hidden = true}, error);
         if (!made) std::abort();
         return made;
     }();

@@ -10,7 +10,8 @@ namespace velmo {
 using platform::gfx::Quat;
 
 const std::array<BoardDieVisual::Vec3, 7> BoardDieVisual::Normals = {
-    Vec3{0, 0, 0}, Vec3{0, 1, 0}, Vec3{0, 0, -1}, Vec3{1, 0, 0}, Vec3{-1, 0, 0}, Vec3{0, 0, 1}, Vec3{0, -1, 0}};
+    Vec3{0, 0, 0},  Vec3{0, 1, 0}, Vec3{0, 0, -1}, Vec3{1, 0, 0},
+    Vec3{-1, 0, 0}, Vec3{0, 0, 1}, Vec3{0, -1, 0}};
 
 BoardDieVisual::BoardDieVisual(const std::string& name, platform::gfx::Node& parent, const MeshPtr& bodyMesh,
                                const MeshPtr& pipMesh, const Create& create) {
@@ -25,9 +26,9 @@ BoardDieVisual::BoardDieVisual(const std::string& name, platform::gfx::Node& par
     };
     const float h = BodyHeight / 2, w = BodyWidth / 2;
     const FaceFrame frames[6] = {
-        {1, {0, h, 0}, {1, 0, 0}, {0, 0, 1}, {0, 1, 0}},    {6, {0, -h, 0}, {1, 0, 0}, {0, 0, -1}, {0, -1, 0}},
-        {2, {0, 0, -w}, {1, 0, 0}, {0, 1, 0}, {0, 0, -1}},  {5, {0, 0, w}, {-1, 0, 0}, {0, 1, 0}, {0, 0, 1}},
-        {3, {w, 0, 0}, {0, 0, 1}, {0, 1, 0}, {1, 0, 0}},    {4, {-w, 0, 0}, {0, 0, -1}, {0, 1, 0}, {-1, 0, 0}},
+        {1, {0, h, 0}, {1, 0, 0}, {0, 0, 1}, {0, 1, 0}},   {6, {0, -h, 0}, {1, 0, 0}, {0, 0, -1}, {0, -1, 0}},
+        {2, {0, 0, -w}, {1, 0, 0}, {0, 1, 0}, {0, 0, -1}}, {5, {0, 0, w}, {-1, 0, 0}, {0, 1, 0}, {0, 0, 1}},
+        {3, {w, 0, 0}, {0, 0, 1}, {0, 1, 0}, {1, 0, 0}},   {4, {-w, 0, 0}, {0, 0, -1}, {0, 1, 0}, {-1, 0, 0}},
     };
     for (const auto& frame : frames) {
         const int f = frame.Face;

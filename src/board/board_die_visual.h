@@ -27,7 +27,7 @@ public:
     using MaterialPtr = std::shared_ptr<platform::gfx::Material>;
     // Makes a renderer from (name, mesh, local position, parent).
     using Create = std::function<platform::gfx::MeshRenderer*(const std::string&, const MeshPtr&, Vec3,
-                                                               platform::gfx::Node&)>;
+                                                              platform::gfx::Node&)>;
 
     // The face normal of each face value: 0 zero, 1 up, 2 back (-z), 3 right, 4 left, 5 forward, 6 down.
     static const std::array<Vec3, 7> Normals;

@@ -30,15 +30,21 @@ float PointX(int display) {
 
 }  // namespace
 
-Node& BoardView::CheckerVisual::Transform() const { return Renderer->GetNode(); }
+Node& BoardView::CheckerVisual::Transform() const {
+    return Renderer->GetNode();
+}
 
 BoardView::BoardView(const BoardViewPlatform& platform) : platform(platform) {
     if (!platform.Scene) throw ArgumentNullError("platform.Scene");
 }
 
-BoardView::~BoardView() { TearDown(); }
+BoardView::~BoardView() {
+    TearDown();
+}
 
-void BoardView::OnDestroy() { TearDown(); }
+void BoardView::OnDestroy() {
+    TearDown();
+}
 
 void BoardView::Initialize() {
     if (viewNode) return;
@@ -75,9 +81,12 @@ void BoardView::Initialize() {
     SetSnapshot(std::make_shared<const BoardSnapshot>(BoardSnapshot::Initial()));
 }
 
-Node& BoardView::Child(const std::string& name) { return world->CreateChild(name); }
+Node& BoardView::Child(const std::string& name) {
+    return world->CreateChild(name);
+}
 
-BoardView::Renderer* BoardView::MeshObject(const std::string& name, const MeshPtr& mesh, Vec3 pos, Node& parent) {
+BoardView::Renderer* BoardView::MeshObject(const std::string& name, const MeshPtr& mesh, Vec3 pos,
+                                           Node& parent) {
     auto& node = parent.CreateChild(name);
     node.SetLocalPosition(pos);
     auto& renderer = node.AddComponent<platform::gfx::MeshRenderer>(mesh);
@@ -86,7 +95,8 @@ BoardView::Renderer* BoardView::MeshObject(const std::string& name, const MeshPt
     return &renderer;
 }
 
-BoardView::Renderer* BoardView::Slab(const std::string& name, Vec3 pos, float w, float d, float h, float r, float b) {
+BoardView::Renderer* BoardView::Slab(const std::string& name, Vec3 pos, float w, float d, float h, float r,
+                                     float b) {
     return MeshObject(name, Track(ProceduralMeshes::RoundedSlab(w, d, h, r, b)), pos, *world);
 }
 
@@ -96,7 +106,8 @@ BoardView::MeshPtr BoardView::Track(MeshPtr mesh) {
 }
 
 void BoardView::BuildArchitecture() {
-    ceramicFrame = Track(ProceduralMeshes::RoundedFrame(14.7f, 9.88f, 0.8f, 12.68f, 9.18f, 0.64f, 0.2f, 0.17f));
+    ceramicFrame =
+        Track(ProceduralMeshes::RoundedFrame(14.7f, 9.88f, 0.8f, 12.68f, 9.18f, 0.64f, 0.2f, 0.17f));
     glassFrame = Track(ProceduralMeshes::RoundedFrame(14.7f, 9.8f, 1.25f, 12.68f, 9.18f, 0.64f, 0.2f, 0.23f));
 
     bodies.push_back(MeshObject("Monolithic frame", ceramicFrame, {0, -0.46f, 0}, *world));
@@ -106,8 +117,9 @@ void BoardView::BuildArchitecture() {
     spine = Slab("Center spine", {0, 0.182f, 0}, 0.6f, 9.14f, 0.065f, 0.08f, 0.015f);
     for (int i = 0; i < 24; ++i) {
         float x = PointX(i);
-        auto* point = MeshObject("Point " + std::to_string(i), Track(ProceduralMeshes::Point(0.89f, 3.79f, i > 11)),
-                                 {x, 0.252f, i < 12 ? -4.55f : 4.55f}, *world);
+        auto* point =
+            MeshObject("Point " + std::to_string(i), Track(ProceduralMeshes::Point(0.89f, 3.79f, i > 11)),
+                       {x, 0.252f, i < 12 ? -4.55f : 4.55f}, *world);
         (i % 2 == 0 ? pointEven : pointOdd).push_back(point);
         auto& hit = Child("Point hit " + std::to_string(i));
         hit.SetLocalPosition({x, 0.8f, i <= 11 ? -2.7f : 2.7f});
@@ -115,9 +127,10 @@ void BoardView::BuildArchitecture() {
         hit.AddComponent<PointHit>(i);
     }
     floor = Slab("Stage", {0, -0.66f, 0}, 60, 45, 0.16f, 0.6f, 0.04f);
-    aperture = MeshObject("Solar backdrop",
-                          Track(ProceduralMeshes::Lathe("Solar circle", {{0, 0}, {8.5f, 0}, {8.5f, 0.006f}, {0, 0.006f}}, 128)),
-                          {7.8f, -0.496f, 9.5f}, *world);
+    aperture = MeshObject(
+        "Solar backdrop",
+        Track(ProceduralMeshes::Lathe("Solar circle", {{0, 0}, {8.5f, 0}, {8.5f, 0.006f}, {0, 0.006f}}, 128)),
+        {7.8f, -0.496f, 9.5f}, *world);
     aperture->CastShadows = false;
     cobaltBackdrop = Slab("Cobalt architectural plane", {-12, -0.499f, 10}, 24, 20, 0.002f, 0.1f, 0.0005f);
     cobaltBackdrop->GetNode().SetLocalEulerAngles({0, -24, 0});
@@ -131,7 +144,8 @@ void BoardView::BuildArchitecture() {
 
 void BoardView::BuildBearOffTrays() {
     for (int i = 0; i < 2; ++i) {
-        trays[i] = Slab("Integrated bear-off tray " + std::to_string(i), {0, 0.348f, 0}, 0.6f, 4.36f, 0.035f, 0.19f, 0.012f);
+        trays[i] = Slab("Integrated bear-off tray " + std::to_string(i), {0, 0.348f, 0}, 0.6f, 4.36f, 0.035f,
+                        0.19f, 0.012f);
         auto& node = trays[i]->GetNode();
         node.AddComponent<platform::gfx::BoxCollider>(Vec3{0.7f, 1, 4.36f}, Vec3{0, 0.3f, 0});
         node.AddComponent<BearOffHit>(i);
@@ -157,23 +171,26 @@ void BoardView::CreateAnimationRig() {
     for (int j = 0; j < 30; ++j) {
         auto visual = std::make_unique<CheckerVisual>();
         visual->Sign = j < 15 ? 1 : -1;
-        std::string name = j < 15 ? "White checker " + std::to_string(j + 1) : "Black checker " + std::to_string(j - 14);
+        std::string name =
+            j < 15 ? "White checker " + std::to_string(j + 1) : "Black checker " + std::to_string(j - 14);
         visual->Renderer = MeshObject(name, checkerMesh, {0, 0, 0}, *piecesRoot);
         visual->Transform().SetActive(false);
         checkerVisuals[j] = std::move(visual);
     }
     for (int p = 0; p < 24; ++p) {
         Vec3 at = StackPosition(p, 0, 1);
-        pointRings[p] = MeshObject("Point ring " + std::to_string(p), markerMesh, {at.x, 0.267f, at.z}, *marksRoot);
-        pointDots[p] = MeshObject("Point ring keyline " + std::to_string(p), markerMesh, {at.x, 0.265f, at.z}, *marksRoot);
+        pointRings[p] =
+            MeshObject("Point ring " + std::to_string(p), markerMesh, {at.x, 0.267f, at.z}, *marksRoot);
+        pointDots[p] = MeshObject("Point ring keyline " + std::to_string(p), markerMesh, {at.x, 0.265f, at.z},
+                                  *marksRoot);
         for (auto* marker : {pointRings[p], pointDots[p]}) {
             marker->CastShadows = marker->ReceiveShadows = false;
             marker->GetNode().SetActive(false);
         }
     }
     for (int k = 0; k < 4; ++k) {
-        dieVisuals[k] = std::make_unique<BoardDieVisual>("Die " + std::to_string(k + 1), *diceRoot, dieMesh, pipMesh,
-                                                         &BoardView::MeshObject);
+        dieVisuals[k] = std::make_unique<BoardDieVisual>("Die " + std::to_string(k + 1), *diceRoot, dieMesh,
+                                                         pipMesh, &BoardView::MeshObject);
         dieVisuals[k]->Scale = DieScale;
     }
     offTarget = MeshObject("Bear off target", markerMesh, {7.7f, 0.35f, 3.55f}, *marksRoot);
@@ -208,13 +225,13 @@ void BoardView::TearDown() {
     homeBackdropMaterial.reset();
     homeBackdropMesh.reset();
     materials.clear();
-    for (auto* material : {&whiteMaterial, &blackMaterial, &markMaterial, &diceMaterial, &pipMaterial,
-                           &usedDiceMaterial, &usedPipMaterial, &contrastMarkMaterial, &openingDarkDieMaterial,
-                           &openingLightPipMaterial})
+    for (auto* material :
+         {&whiteMaterial, &blackMaterial, &markMaterial, &diceMaterial, &pipMaterial, &usedDiceMaterial,
+          &usedPipMaterial, &contrastMarkMaterial, &openingDarkDieMaterial, &openingLightPipMaterial})
         material->reset();
     meshes.clear();
-    for (auto* mesh : {&checkerMesh, &dieMesh, &markerMesh, &pipMesh, &ceramicFrame, &glassFrame, &selectedMarkerMesh,
-                       &contrastMarkerMesh, &selectedContrastMarkerMesh})
+    for (auto* mesh : {&checkerMesh, &dieMesh, &markerMesh, &pipMesh, &ceramicFrame, &glassFrame,
+                       &selectedMarkerMesh, &contrastMarkerMesh, &selectedContrastMarkerMesh})
         mesh->reset();
 }
 

@@ -15,7 +15,9 @@ namespace {
 constexpr float Pi = 3.14159265358979f;
 }
 
-ProceduralMeshes::Vec3 ProceduralMeshes::Abs(Vec3 value) { return glm::abs(value); }
+ProceduralMeshes::Vec3 ProceduralMeshes::Abs(Vec3 value) {
+    return glm::abs(value);
+}
 
 std::vector<float> ProceduralMeshes::RoundedCoordinates(float half, float radius) {
     if (radius <= 0) return {-half, half};
@@ -70,37 +72,40 @@ ProceduralMeshes::MeshPtr ProceduralMeshes::RoundedSlab(float width, float depth
     std::vector<RectSection> rings;
     for (int i = 0; i <= 8; ++i) {
         float t = i * Pi / 16, s = bevel * (1 - std::sin(t));
-        rings.emplace_back(width - 2 * s, depth - 2 * s, radius - s, bevel * (1 - std::cos(t)), std::sin(t), -std::cos(t));
+        rings.emplace_back(width - 2 * s, depth - 2 * s, radius - s, bevel * (1 - std::cos(t)), std::sin(t),
+                           -std::cos(t));
     }
     for (int i = 0; i <= 8; ++i) {
         float t = i * Pi / 16, s = bevel * (1 - std::cos(t));
-        rings.emplace_back(width - 2 * s, depth - 2 * s, radius - s, height - bevel + bevel * std::sin(t), std::cos(t),
-                           std::sin(t));
+        rings.emplace_back(width - 2 * s, depth - 2 * s, radius - s, height - bevel + bevel * std::sin(t),
+                           std::cos(t), std::sin(t));
     }
     return RectSolid("Soft rounded slab", rings, width, depth, true);
 }
 
-ProceduralMeshes::MeshPtr ProceduralMeshes::RoundedFrame(float width, float depth, float height, float innerWidth,
-                                                         float innerDepth, float radius, float innerRadius,
-                                                         float bevel) {
+ProceduralMeshes::MeshPtr ProceduralMeshes::RoundedFrame(float width, float depth, float height,
+                                                         float innerWidth, float innerDepth, float radius,
+                                                         float innerRadius, float bevel) {
     radius = std::clamp(radius, 0.0f, std::min(width, depth) / 2);
-    float limit = std::min({0.48f * height, 0.95f * radius, 0.45f * std::min(width - innerWidth, depth - innerDepth) / 2});
+    float limit = std::min(
+        {0.48f * height, 0.95f * radius, 0.45f * std::min(width - innerWidth, depth - innerDepth) / 2});
     bevel = std::clamp(bevel, 0.0f, std::max(0.0f, limit));
     innerRadius = std::clamp(innerRadius, 0.0f, std::min(innerWidth, innerDepth) / 2);
     std::vector<RectSection> rings;
     for (int i = 0; i <= 8; ++i) {
         float t = i * Pi / 16, s = bevel * (1 - std::sin(t));
-        rings.emplace_back(width - 2 * s, depth - 2 * s, radius - s, bevel * (1 - std::cos(t)), std::sin(t), -std::cos(t));
+        rings.emplace_back(width - 2 * s, depth - 2 * s, radius - s, bevel * (1 - std::cos(t)), std::sin(t),
+                           -std::cos(t));
     }
     for (int i = 0; i <= 8; ++i) {
         float t = i * Pi / 16, s = bevel * (1 - std::cos(t));
-        rings.emplace_back(width - 2 * s, depth - 2 * s, radius - s, height - bevel + bevel * std::sin(t), std::cos(t),
-                           std::sin(t));
+        rings.emplace_back(width - 2 * s, depth - 2 * s, radius - s, height - bevel + bevel * std::sin(t),
+                           std::cos(t), std::sin(t));
     }
     for (int i = 0; i <= 8; ++i) {
         float t = i * Pi / 16, s = bevel * (1 - std::sin(t));
-        rings.emplace_back(innerWidth + 2 * s, innerDepth + 2 * s, innerRadius + s, height - bevel + bevel * std::cos(t),
-                           -std::sin(t), std::cos(t));
+        rings.emplace_back(innerWidth + 2 * s, innerDepth + 2 * s, innerRadius + s,
+                           height - bevel + bevel * std::cos(t), -std::sin(t), std::cos(t));
     }
     for (int i = 0; i <= 8; ++i) {
         float t = i * Pi / 16, s = bevel * (1 - std::cos(t));
@@ -110,8 +115,9 @@ ProceduralMeshes::MeshPtr ProceduralMeshes::RoundedFrame(float width, float dept
     return RectSolid("Continuous monolithic frame", rings, width, depth, false);
 }
 
-ProceduralMeshes::MeshPtr ProceduralMeshes::RectSolid(const std::string& name, const std::vector<RectSection>& sections,
-                                                      float width, float depth, bool caps) {
+ProceduralMeshes::MeshPtr ProceduralMeshes::RectSolid(const std::string& name,
+                                                      const std::vector<RectSection>& sections, float width,
+                                                      float depth, bool caps) {
     if (sections.empty()) throw ArgumentError("A solid needs at least one ring.", "sections");
     constexpr int Ring = 68;
     const int count = static_cast<int>(sections.size());
@@ -128,7 +134,8 @@ ProceduralMeshes::MeshPtr ProceduralMeshes::RectSolid(const std::string& name, c
                 float cs = std::cos(phi), sn = std::sin(phi);
                 Vec3 p{centres[c].x + section.Radius * cs, section.Y, centres[c].y + section.Radius * sn};
                 vertices.push_back(p);
-                normals.push_back(NormalizedOrZero(Vec3{section.RadialNormal * cs, section.VerticalNormal, section.RadialNormal * sn}));
+                normals.push_back(NormalizedOrZero(
+                    Vec3{section.RadialNormal * cs, section.VerticalNormal, section.RadialNormal * sn}));
                 uv.emplace_back(p.x / width + 0.5f, p.z / depth + 0.5f);
             }
     }
@@ -161,7 +168,8 @@ ProceduralMeshes::MeshPtr ProceduralMeshes::RectSolid(const std::string& name, c
         int last = Ring * (count - 1);
         for (int i = 0; i < Ring; ++i) {
             int i2 = (i + 1) % Ring;
-            if (squared(last + i2, last + i) >= 1e-12f) triangles.insert(triangles.end(), {top, last + i2, last + i});
+            if (squared(last + i2, last + i) >= 1e-12f)
+                triangles.insert(triangles.end(), {top, last + i2, last + i});
             if (squared(i, i2) >= 1e-12f) triangles.insert(triangles.end(), {bottom, i, i2});
         }
     }
@@ -177,17 +185,21 @@ std::vector<ProceduralMeshes::Vec2> ProceduralMeshes::CheckerProfile() {
     return profile;
 }
 
-ProceduralMeshes::MeshPtr ProceduralMeshes::Checker() { return Lathe("Smooth cupped checker", CheckerProfile(), 64); }
+ProceduralMeshes::MeshPtr ProceduralMeshes::Checker() {
+    return Lathe("Smooth cupped checker", CheckerProfile(), 64);
+}
 
-void ProceduralMeshes::BezierProfile(std::vector<Vec2>& profile, Vec2 start, Vec2 controlA, Vec2 controlB, Vec2 end,
-                                     int steps) {
+void ProceduralMeshes::BezierProfile(std::vector<Vec2>& profile, Vec2 start, Vec2 controlA, Vec2 controlB,
+                                     Vec2 end, int steps) {
     for (int i = 1; i <= steps; ++i) {
         float t = static_cast<float>(i) / steps, u = 1 - t;
-        profile.push_back(start * (u * u * u) + controlA * (3 * t * u * u) + controlB * (3 * t * t * u) + end * (t * t * t));
+        profile.push_back(start * (u * u * u) + controlA * (3 * t * u * u) + controlB * (3 * t * t * u) +
+                          end * (t * t * t));
     }
 }
 
-ProceduralMeshes::MeshPtr ProceduralMeshes::Lathe(const std::string& name, const std::vector<Vec2>& profile, int sides) {
+ProceduralMeshes::MeshPtr ProceduralMeshes::Lathe(const std::string& name, const std::vector<Vec2>& profile,
+                                                  int sides) {
     if (profile.size() < 2) throw ArgumentError("A lathe profile needs at least two points.", "profile");
     if (sides < 3) throw ArgumentOutOfRangeError("sides");
     const int n = static_cast<int>(profile.size());

@@ -30,7 +30,11 @@ public:
         float VerticalNormal = 0;  // vertical part of the surface normal
         RectSection() = default;
         RectSection(float width, float depth, float radius, float y, float radialNormal, float verticalNormal)
-            : Width(width), Depth(depth), Radius(radius), Y(y), RadialNormal(radialNormal),
+            : Width(width),
+              Depth(depth),
+              Radius(radius),
+              Y(y),
+              RadialNormal(radialNormal),
               VerticalNormal(verticalNormal) {}
     };
 

@@ -28,12 +28,30 @@ struct Preset {
     float ReflectionIntensity;
 };
 
-constexpr Preset PrismPreset{40,   50, -135, {1, 0.84f, 0.82f, 1}, 1.1f, 1, {0.19f, 0.12f, 0.17f, 1},
-                             {0.095f, 0.04f, 0.065f, 1}, {0.03f, 0.008f, 0.018f, 1}, {0.27f, 0.2f, 0.19f, 1},
-                             {0.08f, 0.07f, 0.07f, 1}, 1};
-constexpr Preset SharedPreset{38,   52, 135, {1, 0.97f, 0.94f, 1}, 1.15f, 0.98f, {0.23f, 0.25f, 0.31f, 1},
-                              {0.12f, 0.105f, 0.095f, 1}, {0.065f, 0.045f, 0.035f, 1}, {0.31f, 0.285f, 0.255f, 1},
-                              {0.05f, 0.056f, 0.06f, 1}, 0.32f};
+constexpr Preset PrismPreset{40,
+                             50,
+                             -135,
+                             {1, 0.84f, 0.82f, 1},
+                             1.1f,
+                             1,
+                             {0.19f, 0.12f, 0.17f, 1},
+                             {0.095f, 0.04f, 0.065f, 1},
+                             {0.03f, 0.008f, 0.018f, 1},
+                             {0.27f, 0.2f, 0.19f, 1},
+                             {0.08f, 0.07f, 0.07f, 1},
+                             1};
+constexpr Preset SharedPreset{38,
+                              52,
+                              135,
+                              {1, 0.97f, 0.94f, 1},
+                              1.15f,
+                              0.98f,
+                              {0.23f, 0.25f, 0.31f, 1},
+                              {0.12f, 0.105f, 0.095f, 1},
+                              {0.065f, 0.045f, 0.035f, 1},
+                              {0.31f, 0.285f, 0.255f, 1},
+                              {0.05f, 0.056f, 0.06f, 1},
+                              0.32f};
 
 constexpr Vec4 StudioPosition{0, 1, 0, 1};
 constexpr Vec4 StudioBoxMin{-15, -8, -14, 0};
@@ -63,7 +81,9 @@ float InverseLerp(float a, float b, float value) {
     return std::clamp((value - a) / (b - a), 0.0f, 1.0f);
 }
 
-float Smoothstep(float t) { return t * t * (3 - 2 * t); }
+float Smoothstep(float t) {
+    return t * t * (3 - 2 * t);
+}
 
 // The panel's horizontal and vertical axes; R is zero when the centre points straight up or down.
 void PanelAxes(platform::gfx::Vec3 center, platform::gfx::Vec3& r, platform::gfx::Vec3& u) {
@@ -94,7 +114,7 @@ void StudioLighting::Initialize(platform::gfx::Camera& camera) {
     key->ShadowStrength = 1;
     key->ShadowBias = 0.002f;
     key->ShadowNormalBias = 0.009f;
-    key->SoftShadowTaps = 5;
+    key->SoftShadowTaps = 4;
 
     rubyEnvironment = BuildEnvironment(true);
     ceramicEnvironment = BuildEnvironment(false);
@@ -121,7 +141,8 @@ void StudioLighting::SetTheme(BoardSkin skin) {
     activeSkin = skin;
     const Preset& p = skin == PrismSkin ? PrismPreset : SharedPreset;
     if (key) {
-        key->GetNode().SetLocalRotation(platform::gfx::EulerDegrees(gameplay ? p.GameplayPitch : p.Pitch, p.Yaw, 0));
+        key->GetNode().SetLocalRotation(
+            platform::gfx::EulerDegrees(gameplay ? p.GameplayPitch : p.Pitch, p.Yaw, 0));
         key->LightColor = p.KeyColor;
         key->Intensity = gameplay ? p.GameplayIntensity : p.Intensity;
         key->ShadowStrength = gameplay ? 0.72f : 1.0f;

@@ -46,8 +46,7 @@ void BoardCaption::Retint() {
 }
 
 void BoardCaption::OnEnable() {
-    if (themeSubscription == 0)
-        themeSubscription = UiTheme::Changed().Subscribe([this] { Retint(); });
+    if (themeSubscription == 0) themeSubscription = UiTheme::Changed().Subscribe([this] { Retint(); });
     Retint();
 }
 

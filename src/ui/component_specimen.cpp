@@ -107,7 +107,8 @@ ComponentSpecimen& ComponentSpecimen::BuildInputState(Node& root, const platform
 }
 
 void ComponentSpecimen::OnEnable() {
-    if (themeSubscription == 0) themeSubscription = UiTheme::Changed().Subscribe([this] { RefreshSelections(); });
+    if (themeSubscription == 0)
+        themeSubscription = UiTheme::Changed().Subscribe([this] { RefreshSelections(); });
     if (languageSubscription == 0)
         languageSubscription = GameLocale::Changed().Subscribe([this] { RefreshSelections(); });
 }
@@ -148,23 +149,28 @@ void ComponentSpecimen::OnLateUpdate(float) {
 
 void ComponentSpecimen::RefreshSelections() {
     if (Segmented* chooser = themeChooser.Get()) chooser->SetSelected(ThemeIndex(), false);
-    if (Segmented* chooser = languageChooser.Get()) chooser->SetSelected(GameLocale::IsEnglish() ? 1 : 0, false);
+    if (Segmented* chooser = languageChooser.Get())
+        chooser->SetSelected(GameLocale::IsEnglish() ? 1 : 0, false);
     const bool solstice = UiTheme::CurrentSkin() == BoardSkin::Solstice;
     if (auto* count = stackCount.Get()) ThemeBinding::Bind(count, solstice ? UiRole::OnWall : UiRole::Ink, 1);
     for (auto& caption : boardCaptions)
-        if (auto* label = caption.Get()) ThemeBinding::Bind(label, solstice ? UiRole::Muted : UiRole::OnWall, 1);
+        if (auto* label = caption.Get())
+            ThemeBinding::Bind(label, solstice ? UiRole::Muted : UiRole::OnWall, 1);
 }
 
 // Sheet drawing operations.
 
 platform::ui2d::TextLabel& ComponentSpecimen::Text(float x, float baseline, const UiText& text, float size,
-                                                   UiRole role, int weight, bool heading, int align, float width,
-                                                   float alpha, bool localize) {
+                                                   UiRole role, int weight, bool heading, int align,
+                                                   float width, float alpha, bool localize) {
     if (width <= 0) width = align == 0 ? SheetWidth - x : align == 1 ? 2 * std::min(x, SheetWidth - x) : x;
     const float left = align == 0 ? x : align == 1 ? x - width / 2 : x - width;
-    auto& label = UiElements::Label(*designRoot.Get(), "Specimen text", text, size, role, weight, heading, localize);
+    auto& label =
+        UiElements::Label(*designRoot.Get(), "Specimen text", text, size, role, weight, heading, localize);
     UiElements::Box(label.GetNode(), left, baseline - size / 2, width, size);
-    label.SetAlignment(align == 0 ? TextAlignH::Left : align == 1 ? TextAlignH::Center : TextAlignH::Right,
+    label.SetAlignment(align == 0   ? TextAlignH::Left
+                       : align == 1 ? TextAlignH::Center
+                                    : TextAlignH::Right,
                        TextAlignV::Top);
     ReferenceBaseline(label, 0);
     if (alpha < 1) ThemeBinding::Bind(&label, role, alpha);
@@ -209,13 +215,13 @@ void ComponentSpecimen::Circle(const std::string& name, float x, float y, float 
 void ComponentSpecimen::Die(float x, float y, float size, int value, DieFaceState state, bool mark) {
     Node& sheet = *designRoot.Get();
     if (state != DieFaceState::Used && !mark) {
-        Capsule& shadow = SheetShape<Capsule>(sheet, "Board die shadow", x - size / 2 + 3, y - size / 2 + 5, size,
-                                              size, UiRole::Ink);
+        Capsule& shadow = SheetShape<Capsule>(sheet, "Board die shadow", x - size / 2 + 3, y - size / 2 + 5,
+                                              size, size, UiRole::Ink);
         shadow.Radius = 0.2f * size;
         shadow.Bind(Fixed([] { return BoardObjectShadow(); }));
     }
-    DieFace& face = SheetShape<DieFace>(sheet, "Die " + std::to_string(value), x - size / 2, y - size / 2, size,
-                                        size, UiRole::Ink);
+    DieFace& face = SheetShape<DieFace>(sheet, "Die " + std::to_string(value), x - size / 2, y - size / 2,
+                                        size, size, UiRole::Ink);
     face.IsTargetMark = mark;
     face.SetValue(value);
     face.SetState(state);
@@ -224,12 +230,12 @@ void ComponentSpecimen::Die(float x, float y, float size, int value, DieFaceStat
 void ComponentSpecimen::Checker(float x, float y, bool mine, float lift) {
     Node& sheet = *designRoot.Get();
     const float r = 30;
-    Disc& shadow = SheetShape<Disc>(sheet, "Board checker shadow", x + 3 + 0.6f * lift - r, y + 5 + lift - r, 2 * r,
-                                    2 * r, UiRole::Paper);
+    Disc& shadow = SheetShape<Disc>(sheet, "Board checker shadow", x + 3 + 0.6f * lift - r, y + 5 + lift - r,
+                                    2 * r, 2 * r, UiRole::Paper);
     shadow.Bind(Fixed([] { return BoardObjectShadow(); }));
     const std::string body = mine ? "white" : "black";
-    Disc& checker = SheetShape<Disc>(sheet, mine ? "Light checker" : "Dark checker", x - r, y - r, 2 * r, 2 * r,
-                                     UiRole::Paper);
+    Disc& checker = SheetShape<Disc>(sheet, mine ? "Light checker" : "Dark checker", x - r, y - r, 2 * r,
+                                     2 * r, UiRole::Paper);
     checker.Bind(Fixed([body] { return BoardColor(body); }));
     Ring& inset = SheetShape<Ring>(sheet, "Checker inset", x - 21.5f, y - 21.5f, 43, 43, UiRole::Ink);
     inset.Thickness = 2;
@@ -237,7 +243,8 @@ void ComponentSpecimen::Checker(float x, float y, bool mine, float lift) {
     inset.Bind(Fixed([rim] { return BoardColor(rim); }, 0.6f));
 }
 
-void ComponentSpecimen::Caption(float x, float y, float w, float h, const UiText& text, float size, UiRole role) {
+void ComponentSpecimen::Caption(float x, float y, float w, float h, const UiText& text, float size,
+                                UiRole role) {
     BoardCaption& caption = BoardCaption::Create(*designRoot.Get(), text, role, size);
     UiElements::Box(caption.Rect(), x, y, w, h);
     if (auto* label = caption.Label()) ReferenceBaseline(*label, size == 18 ? 7.0f : 8.0f);
@@ -314,7 +321,8 @@ void ComponentSpecimen::DrawReference() {
     BoardCap(104, L::T("specimen.yours"), 100);
     Checker(196, 414, false);
     BoardCap(196, L::T("specimen.opponent_s"), 100);
-    Ring& movable = SheetShape<Ring>(sheet, "Movable checker", 251.75f, 377.75f, 72.5f, 72.5f, UiRole::MoveMark);
+    Ring& movable =
+        SheetShape<Ring>(sheet, "Movable checker", 251.75f, 377.75f, 72.5f, 72.5f, UiRole::MoveMark);
     movable.Thickness = 2.5f;
     movable.Bind(UiRole::MoveMark, 0.55f);
     Checker(288, 414, true);
@@ -361,8 +369,10 @@ void ComponentSpecimen::DrawReference() {
     UiElements::Box(levels.Rect(), 372, 570, 236, 40);
     levels.SetInputEnabled(false);
     for (auto& choice : levels.Choices())
-        if (TextAction* action = choice.Get(); action && action->Label()) ReferenceBaseline(*action->Label(), 7);
-    PrimaryCapsule& primary = PrimaryCapsule::Create(sheet, L::T("specimen.primary_action"), start, GlyphKind::Play, 19);
+        if (TextAction* action = choice.Get(); action && action->Label())
+            ReferenceBaseline(*action->Label(), 7);
+    PrimaryCapsule& primary =
+        PrimaryCapsule::Create(sheet, L::T("specimen.primary_action"), start, GlyphKind::Play, 19);
     UiElements::Box(primary.Rect(), 372, 630, 236, 60);
     if (auto* label = primary.Label()) ReferenceBaseline(*label, 7);
     TextAction& text = TextAction::Create(sheet, L::T("specimen.text_action"), start, UiRole::Accent, 22);
@@ -427,24 +437,31 @@ void ComponentSpecimen::DrawInputState(const platform::IDevice& device) {
     scrollNode.AddComponent<KeyboardViewportAvoider>().Initialize(&area, &scroll, &track);
 
     Handle<ComponentSpecimen> self(this);
-    TextAction& back = TextAction::Create(page, L::T("common.back"), [self] {
-        if (auto* s = self.Get()) s->BackRequested.Raise();
-    }, UiRole::Accent, 22);
+    TextAction& back = TextAction::Create(
+        page, L::T("common.back"),
+        [self] {
+            if (auto* s = self.Get()) s->BackRequested.Raise();
+        },
+        UiRole::Accent, 22);
     UiElements::Box(back.Rect(), 0, 0, 200, 72);
-    TextAction& reference = TextAction::Create(page, L::T("specimen.reference_08"), [self] {
-        if (auto* s = self.Get()) s->ReferenceRequested.Raise();
-    }, UiRole::Accent, 22);
+    TextAction& reference = TextAction::Create(
+        page, L::T("specimen.reference_08"),
+        [self] {
+            if (auto* s = self.Get()) s->ReferenceRequested.Raise();
+        },
+        UiRole::Accent, 22);
     reference.Rect().SetName("Reference 08");
     UiElements::Box(reference.Rect(), 260, 0, 260, 72);
-    auto& heading =
-        UiElements::Label(page, "Heading", L::T("specimen.working_components"), 28, UiRole::Ink, 600, true, true);
+    auto& heading = UiElements::Label(page, "Heading", L::T("specimen.working_components"), 28, UiRole::Ink,
+                                      600, true, true);
     UiElements::Box(heading.GetNode(), 0, 90, 780, 48);
 
-    InputBar& bar = InputBar::Create(page, L::T("specimen.enter_a_name"), L::T("play.apply"),
-                                     [self](const std::string& text) {
-                                         if (auto* s = self.Get()) s->CheckName(text);
-                                     },
-                                     false);
+    InputBar& bar = InputBar::Create(
+        page, L::T("specimen.enter_a_name"), L::T("play.apply"),
+        [self](const std::string& text) {
+            if (auto* s = self.Get()) s->CheckName(text);
+        },
+        false);
     UiElements::Box(bar.Rect(), 0, 160, 800, 112);
     input = Handle<InputBar>(&bar);
 
@@ -469,11 +486,9 @@ void ComponentSpecimen::DrawInputState(const platform::IDevice& device) {
     UiElements::Box(theme.Rect(), 310, 500, 450, 72);
     themeChooser = Handle<Segmented>(&theme);
     RowLabel("Language label", L::T("common.language"), 622);
-    Segmented& language = Segmented::Create(page, {L::Raw("Русский"), L::Raw("English")},
-                                            GameLocale::IsEnglish() ? 1 : 0, [](int choice) {
-                                                GameLocale::SetLanguage(choice == 0 ? UiLanguage::Russian
-                                                                                    : UiLanguage::English);
-                                            });
+    Segmented& language = Segmented::Create(
+        page, {L::Raw("Русский"), L::Raw("English")}, GameLocale::IsEnglish() ? 1 : 0,
+        [](int choice) { GameLocale::SetLanguage(choice == 0 ? UiLanguage::Russian : UiLanguage::English); });
     language.Rect().SetName("Language");
     UiElements::Box(language.Rect(), 310, 606, 450, 72);
     languageChooser = Handle<Segmented>(&language);
@@ -484,9 +499,12 @@ void ComponentSpecimen::DrawInputState(const platform::IDevice& device) {
     TallyMeter& tally = UiElements::Shape<TallyMeter>(page, "Live tally", UiRole::Accent);
     UiElements::Box(tally.GetNode(), 0, 788, 254, 24);
     liveTally = Handle<TallyMeter>(&tally);
-    TextAction& progress = TextAction::Create(page, L::T("specimen.change_progress"), [self] {
-        if (auto* s = self.Get()) s->StepProgress();
-    }, UiRole::Accent, 22);
+    TextAction& progress = TextAction::Create(
+        page, L::T("specimen.change_progress"),
+        [self] {
+            if (auto* s = self.Get()) s->StepProgress();
+        },
+        UiRole::Accent, 22);
     UiElements::Box(progress.Rect(), 320, 716, 400, 96);
 
     Disc& wall = UiElements::Shape<Disc>(page, "Puck wall surface", UiRole::Wall);
@@ -498,7 +516,8 @@ void ComponentSpecimen::DrawInputState(const platform::IDevice& device) {
     demo.CountdownFinished.Subscribe([self] {
         auto* s = self.Get();
         if (!s) return;
-        if (BoardCaption* caption = s->puckCaption.Get()) caption->Show(L::T("specimen.countdown_finished"), 2);
+        if (BoardCaption* caption = s->puckCaption.Get())
+            caption->Show(L::T("specimen.countdown_finished"), 2);
         s->counting = false;
     });
     puck = Handle<PuckButton>(&demo);

@@ -46,7 +46,9 @@ public:
     Event<BoardSkin> SkinRequested;
 
     platform::ui2d::Node* DesignRoot() const { return designRoot.Get(); }
-    void SetDesignRoot(platform::ui2d::Node* value) { designRoot = platform::ui2d::Handle<platform::ui2d::Node>(value); }
+    void SetDesignRoot(platform::ui2d::Node* value) {
+        designRoot = platform::ui2d::Handle<platform::ui2d::Node>(value);
+    }
     bool IsReference() const { return isReference; }
     void SetIsReference(bool value) { isReference = value; }
 

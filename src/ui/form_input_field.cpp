@@ -23,7 +23,8 @@ bool FormInputField::AcceptSubmitSignal() {
 }
 
 bool FormInputField::OnKey(const platform::InputEvent& event) {
-    if (submitOnEnter && AllowInput() && event.Kind == platform::InputKind::KeyDown && event.KeyCode == platform::Key::Escape) {
+    if (submitOnEnter && AllowInput() && event.Kind == platform::InputKind::KeyDown &&
+        event.KeyCode == platform::Key::Escape) {
         DeactivateInputField();
         return true;
     }

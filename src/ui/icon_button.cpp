@@ -18,10 +18,10 @@ using platform::ui2d::Node;
 namespace {
 // The object name of a glyph kind's button: the kind's name, as in "Undo button".
 std::string KindName(GlyphKind kind) {
-    static constexpr const char* names[] = {"Menu",    "Undo",    "Check",   "Play",   "Close",   "Back",
-                                            "Chevron", "Gear",    "Sliders", "User",   "Rating",  "History",
-                                            "Friends", "Award",   "Book",    "Board",  "Sound",   "Chat",
-                                            "Wave",    "Luck",    "Spark",   "Heart",  "FinishFlag"};
+    static constexpr const char* names[] = {"Menu",    "Undo",  "Check",   "Play",  "Close",     "Back",
+                                            "Chevron", "Gear",  "Sliders", "User",  "Rating",    "History",
+                                            "Friends", "Award", "Book",    "Board", "Sound",     "Chat",
+                                            "Wave",    "Luck",  "Spark",   "Heart", "FinishFlag"};
     const auto index = static_cast<std::size_t>(kind);
     return index < std::size(names) ? names[index] : std::to_string(static_cast<int>(kind));
 }

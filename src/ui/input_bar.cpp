@@ -33,7 +33,8 @@ InputBar& InputBar::Create(Node& parent, const UiText& placeholder, const UiText
     FormInputField& field = input.AddComponent<FormInputField>();
     field.SetTargetGraphic(&surface);
     field.RestoreOnEscape = false;
-    field.SetLineType(multiline ? platform::ui2d::LineType::MultiLineNewline : platform::ui2d::LineType::SingleLine);
+    field.SetLineType(multiline ? platform::ui2d::LineType::MultiLineNewline
+                                : platform::ui2d::LineType::SingleLine);
     field.SetCharacterLimit(multiline ? 2000 : 254);
     field.SelectAllOnFocus = false;
     field.CaretWidth = 2;
@@ -126,7 +127,8 @@ void InputBar::SetFeedback(const UiText& text, bool error) {
     LocalizedTextLabel* line = feedback.Get();
     if (!line) return;
     L::Set(*line, text);
-    const UiRole role = error ? (FeedbackRole == UiRole::OnWall ? UiRole::OnWall : UiRole::Danger) : FeedbackRole;
+    const UiRole role =
+        error ? (FeedbackRole == UiRole::OnWall ? UiRole::OnWall : UiRole::Danger) : FeedbackRole;
     ThemeBinding::Bind(line, role, 1);
     DemandRendering::RequestFullRate(0.2f);
 }

@@ -60,8 +60,8 @@ float KeyboardOcclusion::CoveredPixels() {
         if (state->valid && state->windowWidth >= 1) {
             if (!state->visible) return 0;
             // The window is measured in device pixels; the screen may be rendered smaller.
-            const float covered =
-                height - width / static_cast<float>(state->windowWidth) * static_cast<float>(state->availableHeight);
+            const float covered = height - width / static_cast<float>(state->windowWidth) *
+                                               static_cast<float>(state->availableHeight);
             return std::clamp(covered, 0.0f, std::max(height, 0.0f));
         }
     }

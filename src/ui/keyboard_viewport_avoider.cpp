@@ -12,7 +12,8 @@ namespace velmo {
 using platform::ui2d::Handle;
 using platform::ui2d::Node;
 
-void KeyboardViewportAvoider::Initialize(Node* screenRoot, platform::ui2d::ScrollView* owner, Node* scrollbar) {
+void KeyboardViewportAvoider::Initialize(Node* screenRoot, platform::ui2d::ScrollView* owner,
+                                         Node* scrollbar) {
     screen = Handle<Node>(screenRoot);
     scroll = Handle<platform::ui2d::ScrollView>(owner);
     viewport = Handle<Node>(owner ? owner->Viewport() : nullptr);
@@ -51,8 +52,8 @@ void KeyboardViewportAvoider::OnLateUpdate(float) {
         touchTarget = UiFactory::MinimumTouchTarget(*canvas);
         adjusted = true;
     }
-    const float covered = std::max(0.0f, bottomPixels - root->ScreenRect().YMin()) /
-                          std::max(0.01f, canvas->ScaleFactor());
+    const float covered =
+        std::max(0.0f, bottomPixels - root->ScreenRect().YMin()) / std::max(0.01f, canvas->ScaleFactor());
     const bool compact = root->LocalRect().Height - covered < 1.5f * touchTarget - viewMax.y;
     for (std::size_t i = 0; i < headers.size(); ++i)
         if (Node* header = headers[i].Get()) header->SetActive(headerStates[i] && !compact);

@@ -14,8 +14,9 @@ namespace velmo {
 
 class PrimaryCapsule final : public UiControl {
 public:
-    static PrimaryCapsule& Create(platform::ui2d::Node& parent, const UiText& text, std::function<void()> pressed,
-                                  std::optional<GlyphKind> icon, float fontSize);
+    static PrimaryCapsule& Create(platform::ui2d::Node& parent, const UiText& text,
+                                  std::function<void()> pressed, std::optional<GlyphKind> icon,
+                                  float fontSize);
     LocalizedTextLabel* Label() const { return label.Get(); }
 
 private:

@@ -84,7 +84,8 @@ void Segmented::SetSelected(int index, bool notify) {
         PlaceSelection(to);
     } else {
         motion = UiMotion::Play(
-            *this, 0.16f, [this, from, to](float t) { PlaceSelection(from + std::clamp(t, 0.0f, 1.0f) * (to - from)); },
+            *this, 0.16f,
+            [this, from, to](float t) { PlaceSelection(from + std::clamp(t, 0.0f, 1.0f) * (to - from)); },
             [this] { motion = {}; });
     }
     DemandRendering::RequestFullRate(0.2f);

@@ -4,8 +4,8 @@
 
 namespace velmo {
 
-TextAction& TextAction::Create(platform::ui2d::Node& parent, const UiText& text, std::function<void()> pressed,
-                               UiRole role, float fontSize) {
+TextAction& TextAction::Create(platform::ui2d::Node& parent, const UiText& text,
+                               std::function<void()> pressed, UiRole role, float fontSize) {
     TextAction& action = Make<TextAction>(parent, "TextAction");
     auto& label = UiElements::Label(*action.Visual(), "Label", text, fontSize, role, 600, false, true);
     UiElements::Stretch(label.GetNode());

@@ -2,6 +2,7 @@
 
 #include "platform/ui2d/canvas.h"
 #include "ui/demand_rendering.h"
+#include "ui/ui_elements.h"
 #include "ui/ui_motion.h"
 
 namespace velmo {
@@ -16,21 +17,18 @@ bool HasClock(const platform::ui2d::Component& component) {
 }  // namespace
 
 Node& UiControl::CreateRect(Node& parent, const std::string& name) {
-    return parent.CreateChild(name);
+    return UiElements::Rect(name, parent);
 }
 
 void UiControl::InitializeControl() {
     TouchSurface& surface = GetNode().AddComponent<TouchSurface>();
     touch = platform::ui2d::Handle<TouchSurface>(&surface);
     SetTargetGraphic(&surface);
-    Node& drawn = GetNode().CreateChild("Visual");
-    drawn.SetAnchors({0, 0}, {1, 1});
-    drawn.SetPivot({0.5f, 0.5f});
-    drawn.SetAnchoredPosition({0, 0});
-    drawn.SetSizeDelta({0, 0});
+    Node& drawn = UiElements::Rect("Visual", GetNode());
+    UiElements::Stretch(drawn);
     visual = platform::ui2d::Handle<Node>(&drawn);
-    pressGroup = platform::ui2d::Handle<platform::ui2d::AlphaGroup>(
-        &drawn.AddComponent<platform::ui2d::AlphaGroup>());
+    pressGroup =
+        platform::ui2d::Handle<platform::ui2d::AlphaGroup>(&drawn.AddComponent<platform::ui2d::AlphaGroup>());
 }
 
 void UiControl::SetInputEnabled(bool enabled) {

@@ -1,11 +1,29 @@
 #include "ui/ui_elements.h"
 
+#include <variant>
+
 #include "localisation/l.h"
 #include "ui/ui_fonts.h"
 
 namespace velmo {
 
 using platform::ui2d::Node;
+
+namespace {
+
+// A text of the game's own: a catalogue text whose arguments are numbers or own texts. Anything that
+// carries a string or a raw text may hold outside words, which are never read as markup.
+bool IsOwnText(const UiText& text) {
+    if (!text.IsKeyed()) return false;
+    for (const UiTextArgument& argument : text.Arguments()) {
+        const auto& value = argument.Get();
+        if (std::holds_alternative<std::string>(value)) return false;
+        if (const UiText* inner = std::get_if<UiText>(&value); inner && !IsOwnText(*inner)) return false;
+    }
+    return true;
+}
+
+}  // namespace
 
 Node& UiElements::Rect(const std::string& name, Node& parent) {
     Node& node = parent.CreateChild(name);
@@ -46,10 +64,10 @@ LocalizedTextLabel& UiElements::Label(Node& parent, const std::string& name, con
     ThemeBinding::Bind(&label, role, 1);
     if (localize)
         L::Set(label, text);  // shown literally, now and after every language change
-    else if (text.IsRaw())
-        label.SetText(text.Resolve());  // outside text: never read as markup
-    else
+    else if (IsOwnText(text))
         label.SetOwnText(text.Resolve());
+    else
+        label.SetText(text.Resolve());  // may hold outside text: never read as markup
     node.SetActive(true);
     return label;
 }

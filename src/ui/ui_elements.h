@@ -1,8 +1,9 @@
 #pragma once
 // The builders of the toolkit and the newer screens: centred rectangles, boxes placed from the
 // parent's top-left corner, stretched rectangles, themed labels and themed shapes. Newer labels never
-// wrap and never cut, follow the language when asked to, and read the game's own markup only in its
-// own texts: outside text (L::Raw) is always shown literally.
+// wrap and never cut, follow the language when asked to, and read the game's own markup only in
+// catalogue texts whose arguments are numbers or such texts: anything carrying a string or a raw text
+// (names, backend messages), and everything bound with localize, is shown literally.
 
 #include <string>
 

@@ -13,7 +13,7 @@
 #include "platform/gfx/mesh.h"
 #include "platform/gfx/mesh_renderer.h"
 #include "platform/gfx/scene.h"
-#include "platform/gfx/scene_renderer.h"
+#include "platform/gfx_gl/scene_renderer.h"
 #include "platform/gfx/texture.h"
 #include "platform/gfx2d/ui_renderer.h"
 #include "platform/offscreen_gl.h"

@@ -42,11 +42,12 @@ protected:
 
 TEST_F(BoardSceneTest, BuildsTheNamedScene) {
     ASSERT_NE(world, nullptr);
-    for (const char* name : {"Checkers", "Input markers", "Dice", "Monolithic frame", "Solid ceramic foundation",
-                             "Left playing court", "Right playing court", "Center spine", "Stage", "Solar backdrop",
-                             "Cobalt architectural plane", "Optical light on the stage",
-                             "Integrated bear-off tray 0", "Integrated bear-off tray 1", "Bear off target",
-                             "Architectural sunlight", "Studio environment reflections"})
+    for (const char* name :
+         {"Checkers", "Input markers", "Dice", "Monolithic frame", "Solid ceramic foundation",
+          "Left playing court", "Right playing court", "Center spine", "Stage", "Solar backdrop",
+          "Cobalt architectural plane", "Optical light on the stage", "Integrated bear-off tray 0",
+          "Integrated bear-off tray 1", "Bear off target", "Architectural sunlight",
+          "Studio environment reflections"})
         Find(name);
     Node& camera = Find("Board camera");
     EXPECT_EQ(camera.Parent(), view->ViewNode());
@@ -85,8 +86,10 @@ TEST_F(BoardSceneTest, PointHitBoxesAreWiderThanTheirTriangles) {
         EXPECT_NEAR(triangle->SharedMesh->LocalBounds().Size().x, 0.89f, 1e-5f);
     }
     // Display point 0 is the near row's rightmost column; 12 the far row's leftmost.
-    EXPECT_NEAR(Find("Point 0").LocalPosition().x, (512 + 5.5f * 67.333336f - 492) * BoardView::BoardUnitsPerPixel, 1e-5f);
-    EXPECT_NEAR(Find("Point 12").LocalPosition().x, (68 + 0.5f * 67.333336f - 492) * BoardView::BoardUnitsPerPixel, 1e-5f);
+    EXPECT_NEAR(Find("Point 0").LocalPosition().x,
+                (512 + 5.5f * 67.333336f - 492) * BoardView::BoardUnitsPerPixel, 1e-5f);
+    EXPECT_NEAR(Find("Point 12").LocalPosition().x,
+                (68 + 0.5f * 67.333336f - 492) * BoardView::BoardUnitsPerPixel, 1e-5f);
     for (int i = 0; i < 2; ++i) {
         Node& tray = Find("Integrated bear-off tray " + std::to_string(i));
         auto* box = tray.GetComponent<BoxCollider>();

@@ -1,9 +1,10 @@
 // The generated solids: vertex and triangle counts, bounds, unit normals and outward winding.
+#include "board/procedural_meshes.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 
-#include "board/procedural_meshes.h"
 #include "common/errors.h"
 #include "platform/gfx/mesh.h"
 
@@ -118,8 +119,8 @@ TEST(Checker, WorkedCountsAndProfile) {
 }
 
 TEST(Lathe, AxisPointsGetVerticalNormalsAndNoCollapsedTriangles) {
-    auto pip = ProceduralMeshes::Lathe("Inset die pip",
-                                       {{0, -0.005f}, {0.045f, -0.005f}, {0.0525f, 0}, {0.045f, 0.005f}, {0, 0.005f}}, 20);
+    auto pip = ProceduralMeshes::Lathe(
+        "Inset die pip", {{0, -0.005f}, {0.045f, -0.005f}, {0.0525f, 0}, {0.045f, 0.005f}, {0, 0.005f}}, 20);
     EXPECT_EQ(pip->VertexCount(), 5 * 21);
     EXPECT_EQ(pip->TriangleCount(), 20 * (1 + 2 + 2 + 1));
     for (int i = 0; i <= 20; ++i) {
@@ -127,7 +128,8 @@ TEST(Lathe, AxisPointsGetVerticalNormalsAndNoCollapsedTriangles) {
         EXPECT_EQ(pip->Normals()[4 * 21 + i], Vec3(0, 1, 0));
     }
     ExpectOutwardUnitNormals(*pip);
-    auto ring = ProceduralMeshes::Lathe("Input ring", {{0.51f, 0}, {0.55f, 0}, {0.55f, 0.016f}, {0.51f, 0.016f}, {0.51f, 0}}, 64);
+    auto ring = ProceduralMeshes::Lathe(
+        "Input ring", {{0.51f, 0}, {0.55f, 0}, {0.55f, 0.016f}, {0.51f, 0.016f}, {0.51f, 0}}, 64);
     EXPECT_EQ(ring->TriangleCount(), 4 * 64 * 2);
     ExpectOutwardUnitNormals(*ring);
     EXPECT_THROW(ProceduralMeshes::Lathe("One", {{1, 0}}, 8), ArgumentError);

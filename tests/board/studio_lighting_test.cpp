@@ -1,9 +1,10 @@
 // The studio: painted environments, the ambient probe, key directions per preset and the global values.
+#include "board/studio_lighting.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 
-#include "board/studio_lighting.h"
 #include "platform/gfx/camera.h"
 #include "platform/gfx/lighting.h"
 #include "platform/gfx/scene.h"

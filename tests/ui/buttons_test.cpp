@@ -120,7 +120,8 @@ class IconButtonTest : public testing::ControlsTest {
 protected:
     void SetUp() override {
         ControlsTest::SetUp();
-        button = &IconButton::Create(canvas.Root(), GlyphKind::Undo, [this] { ++clicks; }, UiRole::OnWall, true);
+        button = &IconButton::Create(
+            canvas.Root(), GlyphKind::Undo, [this] { ++clicks; }, UiRole::OnWall, true);
         Place(button->Rect(), 300, 300, 56, 56);
         Frame();
     }
@@ -174,9 +175,11 @@ class TextButtonsTest : public testing::ControlsTest {};
 
 TEST_F(TextButtonsTest, CarryTheirPartsAndClick) {
     int clicks = 0;
-    auto& action = TextAction::Create(canvas.Root(), L::Raw("Retry"), [&] { ++clicks; }, UiRole::Accent, 22);
+    auto& action = TextAction::Create(
+        canvas.Root(), L::Raw("Retry"), [&] { ++clicks; }, UiRole::Accent, 22);
     Place(action.Rect(), 100, 100, 200, 40);
-    auto& capsule = PrimaryCapsule::Create(canvas.Root(), L::Raw("Play"), [&] { ++clicks; }, GlyphKind::Play, 19);
+    auto& capsule = PrimaryCapsule::Create(
+        canvas.Root(), L::Raw("Play"), [&] { ++clicks; }, GlyphKind::Play, 19);
     Place(capsule.Rect(), 400, 100, 236, 60);
     auto& row = ListRow::Create(canvas.Root(), L::Raw("Rules"), [&] { ++clicks; });
     Place(row.Rect(), 700, 100, 280, 62);

@@ -2,22 +2,25 @@
 // documented spots of the sheet and the controls page; the PNGs stay in the build tree.
 #include <gtest/gtest.h>
 
-#include "support/interface_fonts.h"
-
 #include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "support/interface_fonts.h"
 #include "platform/core/fake_clock.h"
 #include "platform/device/device.h"
 #include "platform/gfx2d/ui_renderer.h"
 #include "platform/offscreen_gl.h"
 #include "platform/ui2d/canvas.h"
+#include "platform/ui2d/scroll_view.h"
 #include "platform/window/desktop_window.h"
 #include "ui/component_specimen.h"
-#include "platform/ui2d/scroll_view.h"
+#include "ui/form_input_field.h"
+#include "ui/input_bar.h"
+#include "ui/keyboard_occlusion.h"
 #include "ui/segmented.h"
+#include "ui/soft_keyboard_bridge.h"
 #include "ui/touch_surface.h"
 #include "ui/ui_factory.h"
 #include "ui/ui_theme.h"
@@ -85,9 +88,9 @@ protected:
         renderer.Clear(1, 0, 1, 1);  // magenta shows anything left undrawn
         renderer.Render(canvas.BuildDrawList(), canvas.Atlas());
         pixels = platform::ReadFramebuffer(Width, Height);
-        ASSERT_TRUE(platform::WritePng(std::string(VELMO_TEST_OUTPUT) + "/" + name + "_" + SkinName(GetParam()) +
-                                           ".png",
-                                       Width, Height, pixels));
+        ASSERT_TRUE(platform::WritePng(
+            std::string(VELMO_TEST_OUTPUT) + "/" + name + "_" + SkinName(GetParam()) + ".png", Width, Height,
+            pixels));
     }
     // A pixel at a point given in units of `space` wide from the top-left corner, y downward.
     Pixel At(float x, float y, float spaceWidth) const {
@@ -105,7 +108,9 @@ protected:
         return {static_cast<int>(c.r * 255 + 0.5f), static_cast<int>(c.g * 255 + 0.5f),
                 static_cast<int>(c.b * 255 + 0.5f)};
     }
-    static int Distance(Pixel a, Pixel b) { return std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b); }
+    static int Distance(Pixel a, Pixel b) {
+        return std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b);
+    }
     // How many pixels in a box (same units as At) differ clearly from the colour.
     int Differing(float x, float y, float w, float h, float spaceWidth, Pixel colour) const {
         int count = 0;
@@ -175,8 +180,28 @@ TEST_P(GalleryRenderTest, TheControlsPageLaysItsControlsOutAcrossTheSafeArea) {
     Draw("gallery_controls_scrolled");
     const int index = ComponentSpecimen::ThemeIndex();
     EXPECT_EQ(page.ThemeChooser()->SelectedIndex(), index);
-    EXPECT_LT(Distance(At(486 + 150.0f * static_cast<float>(index) + 10, 548 - 200, Canvas), Of(UiRole::Accent)),
-              12);
+    EXPECT_LT(
+        Distance(At(486 + 150.0f * static_cast<float>(index) + 10, 548 - 200, Canvas), Of(UiRole::Accent)),
+        12);
+}
+
+TEST_P(GalleryRenderTest, WithTheKeyboardUpTheNameFieldMakesRoomForItsDock) {
+    SoftKeyboardBridge noBridge{nullptr, nullptr, nullptr};  // the device's keyboard rectangle answers
+    KeyboardOcclusion occlusion(clock, device, noBridge);
+    KeyboardOcclusion::Use(&occlusion);
+    device.KeyboardVisible = true;
+    device.KeyboardArea = {0, 0, Width, 150};
+    ComponentSpecimen& page = ComponentSpecimen::BuildInputState(*root, device);
+    page.Input()->Field()->ActivateInputField();
+    Draw("gallery_controls_keyboard");
+    KeyboardOcclusion::Use(nullptr);
+    constexpr float Canvas = 960;
+    // The dock fills the 188 units freed at the field's right (its edge was at 732), 72 high.
+    EXPECT_LT(Distance(At(565, 208, Canvas), Of(UiRole::Accent)), 12);
+    // The action capsule beside it is hidden while the dock shows.
+    EXPECT_LT(Distance(At(900, 208, Canvas), Of(UiRole::Paper)), 12);
+    // The viewport ends 8 above the keyboard (225 units): below it the page shows only paper.
+    EXPECT_EQ(Differing(24, 540 - 225 + 4, 900, 200, Canvas, Of(UiRole::Paper)), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Skins, GalleryRenderTest,

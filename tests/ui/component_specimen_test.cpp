@@ -1,6 +1,7 @@
 // The gallery's behaviour without a GPU: the sheet's fit, the controls page's layout across the safe
 // area, the name check, the progress step, the puck demonstration, the theme and language choosers
 // and the input bar's feedback and dock.
+#include "support/interface_fonts.h"
 #include "ui/component_specimen.h"
 
 #include <gtest/gtest.h>
@@ -59,7 +60,7 @@ TEST_F(SpecimenTest, TheSheetScalesUniformlyToFitItsHost) {
         float scale;
     };
     for (const Case& c : {Case{1920, 1080, 1.5f}, Case{1280, 1000, 1.0f}}) {
-        platform::ui2d::Canvas host(testing::InterfaceFonts(), {static_cast<float>(c.width), static_cast<float>(c.height)});
+        platform::ui2d::Canvas host(velmo::testing::InterfaceFonts(), {static_cast<float>(c.width), static_cast<float>(c.height)});
         host.SetScreenSize(c.width, c.height);
         ComponentSpecimen& sheet = ComponentSpecimen::Build(host.Root());
         EXPECT_NEAR(sheet.DesignRoot()->LocalScale().x, c.scale, 1e-5) << c.width;
@@ -103,7 +104,8 @@ TEST_F(SpecimenTest, TheNameCheckCountsTrimmedCharacters) {
     for (const Case& c : {Case{"ab", false}, Case{"  Bob  ", true}, Case{"abcdefghijklmnopqrstuvwxy", false},
                           Case{"abcdefghijklmnopqrstuvwx", true}, Case{"Алиса", true}}) {
         page.CheckName(c.text);
-        EXPECT_EQ(Feedback(page), L::T(c.accepted ? "specimen.name_accepted" : "specimen.name_length").Resolve())
+        EXPECT_EQ(Feedback(page),
+                  L::T(c.accepted ? "specimen.name_accepted" : "specimen.name_length").Resolve())
             << c.text;
         EXPECT_EQ(FeedbackRole(page), c.accepted ? UiRole::Muted : UiRole::Danger) << c.text;
     }

@@ -3,12 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include "support/interface_fonts.h"
 #include "common/preference_store.h"
 #include "platform/core/fake_clock.h"
 #include "platform/device/device.h"
 #include "platform/ui2d/canvas.h"
 #include "platform/ui2d/ui2d_test_support.h"
-#include "support/interface_fonts.h"
 #include "ui/game_preferences.h"
 #include "ui/touch_surface.h"
 #include "ui/ui_factory.h"
@@ -47,9 +47,15 @@ protected:
         node.SetSizeDelta({w, h});
         return node;
     }
-    void Down(float x, float y) { canvas.HandleInput(platform::ui2d::testing::Finger(platform::InputKind::FingerDown, x, y)); }
-    void Move(float x, float y) { canvas.HandleInput(platform::ui2d::testing::Finger(platform::InputKind::FingerMove, x, y)); }
-    void Up(float x, float y) { canvas.HandleInput(platform::ui2d::testing::Finger(platform::InputKind::FingerUp, x, y)); }
+    void Down(float x, float y) {
+        canvas.HandleInput(platform::ui2d::testing::Finger(platform::InputKind::FingerDown, x, y));
+    }
+    void Move(float x, float y) {
+        canvas.HandleInput(platform::ui2d::testing::Finger(platform::InputKind::FingerMove, x, y));
+    }
+    void Up(float x, float y) {
+        canvas.HandleInput(platform::ui2d::testing::Finger(platform::InputKind::FingerUp, x, y));
+    }
     void Tap(float x, float y) {
         Down(x, y);
         Up(x, y);
@@ -58,7 +64,7 @@ protected:
     MemoryPreferenceStore store;
     platform::FakeDevice device;
     platform::FakeClock clock{0.01};
-    platform::ui2d::Canvas canvas{InterfaceFonts()};
+    platform::ui2d::Canvas canvas{velmo::testing::InterfaceFonts()};
 };
 
 }  // namespace velmo::testing

@@ -1,11 +1,10 @@
 // The game's text field with SubmitOnEnter: Enter in a multi-line field, Escape, the back key, the
 // soft keyboard's line break, committing the keyboard's text, and the Done proxy's attach, retry,
 // give-up and restore on the UI thread (run here by the test).
+#include "support/interface_fonts.h"
 #include "ui/form_input_field.h"
 
 #include <gtest/gtest.h>
-
-#include "support/interface_fonts.h"
 
 #include <memory>
 #include <string>
@@ -43,7 +42,14 @@ protected:
         });
         view.connection->listener = own;
     }
-    void TearDown() override { SoftKeyboardBridge::Use(nullptr); }
+    void TearDown() override {
+        // The field goes first and its proxy's restore runs, as the UI thread would run it: an
+        // installed proxy and its connection hold each other until then.
+        field->GetNode().Destroy();
+        canvas.Update(0);
+        ui.RunAll();
+        SoftKeyboardBridge::Use(nullptr);
+    }
 
     void Edit(const std::string& text) {
         field->SetText(text);
@@ -114,12 +120,14 @@ TEST_F(FormInputFieldTest, ALineBreakTypedOnTheSoftKeyboardSubmitsOnceAndIsTaken
 }
 
 struct KeyboardTextCase {
+    const char* name;
     const char* keyboardText;
     int caret;
     int selectionLength;
 };
 
-class NotALineBreakTest : public FormInputFieldTest, public ::testing::WithParamInterface<KeyboardTextCase> {};
+class NotALineBreakTest : public FormInputFieldTest,
+                          public ::testing::WithParamInterface<KeyboardTextCase> {};
 
 TEST_P(NotALineBreakTest, IsNotConsumed) {
     field->SetLineType(LineType::MultiLineNewline);
@@ -137,11 +145,12 @@ TEST_P(NotALineBreakTest, IsNotConsumed) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Texts, NotALineBreakTest,
-                         ::testing::Values(KeyboardTextCase{"ab\n\ncd", 4, 0},  // two breaks
-                                           KeyboardTextCase{"abxcd", 3, 0},     // a letter
-                                           KeyboardTextCase{"ab\ncd", 3, 1},    // a selection
-                                           KeyboardTextCase{"ab\ncx", 3, 0},    // text differs after
-                                           KeyboardTextCase{"ab\ncd", 0, 0}));  // caret at start
+                         ::testing::Values(KeyboardTextCase{"TwoBreaks", "ab\n\ncd", 4, 0},
+                                           KeyboardTextCase{"ALetter", "abxcd", 3, 0},
+                                           KeyboardTextCase{"ASelection", "ab\ncd", 3, 1},
+                                           KeyboardTextCase{"TextDiffersAfter", "ab\ncx", 3, 0},
+                                           KeyboardTextCase{"CaretAtStart", "ab\ncd", 0, 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(FormInputFieldTest, TheBackKeyClosingTheKeyboardKeepsTheTextAndSubmitsNothing) {
     auto keyboard = std::make_shared<FakeSoftKeyboard>();

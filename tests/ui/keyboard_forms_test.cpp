@@ -4,12 +4,11 @@
 // avoider's compact mode.
 #include <gtest/gtest.h>
 
-#include "support/interface_fonts.h"
-
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "support/interface_fonts.h"
 #include "common/errors.h"
 #include "platform/core/fake_clock.h"
 #include "platform/device/device.h"
@@ -19,6 +18,7 @@
 #include "platform/ui2d/ui2d_test_support.h"
 #include "ui/form_input_field.h"
 #include "ui/input_dock_target.h"
+#include "ui/keyboard_avoider.h"
 #include "ui/keyboard_form_action.h"
 #include "ui/keyboard_input_visibility.h"
 #include "ui/keyboard_occlusion.h"
@@ -99,9 +99,7 @@ protected:
         ASSERT_TRUE(field->AllowInput());
     }
     // The field's edges in the viewport's space.
-    float FieldBottom() const {
-        return viewport->ScreenToLocal(input->ScreenRect().Min()).y;
-    }
+    float FieldBottom() const { return viewport->ScreenToLocal(input->ScreenRect().Min()).y; }
 
     platform::FakeClock clock{0.016};
     platform::FakeDevice device;
@@ -192,7 +190,8 @@ TEST_F(KeyboardFormsTest, AFormOnADisabledObjectNeitherListensNorShowsItsDock) {
 TEST_F(KeyboardFormsTest, InitializeWithAMissingPieceNamesTheInput) {
     MakeForm(20, 20, 600, 72);
     try {
-        form->Initialize(field, {}, [] {}, dock);
+        form->Initialize(
+            field, {}, [] {}, dock);
         FAIL();
     } catch (const ArgumentNullError& e) {
         EXPECT_EQ(e.ParamName(), "input");
@@ -217,6 +216,17 @@ TEST_F(KeyboardFormsTest, AWideFieldMakesRoomForItsDockAndGetsItAllBack) {
     EXPECT_FALSE(visibility->Adjusted());
     EXPECT_FALSE(dock->ActiveSelf());
     EXPECT_NEAR(input->LocalRect().Width, 600, 1e-3);
+}
+
+TEST_F(KeyboardFormsTest, ALowSingleLineFieldBesideItsDockGrowsToTheTouchTargetKeepingItsTop) {
+    MakeForm(20, 20, 600, 40);
+    const float top = input->ScreenRect().YMax();
+    Edit();
+    Keyboard(300);
+    Frame();
+    EXPECT_TRUE(dock->ActiveSelf());
+    EXPECT_NEAR(input->LocalRect().Height, 72, 1e-3);
+    EXPECT_NEAR(input->ScreenRect().YMax(), top, 1e-3);
 }
 
 TEST_F(KeyboardFormsTest, ANarrowFieldShowsNoDockAndKeepsItsWidth) {
@@ -267,7 +277,8 @@ protected:
     void SetUp() override {
         KeyboardFormsTest::SetUp();
         screen = &Box(canvas.Root(), "Screen", 0, 0, 960, 540);
-        for (const char* name : {"Meta back", "Meta heading", "Meta navigation"}) Box(*screen, name, 0, 0, 80, 40);
+        for (const char* name : {"Meta back", "Meta heading", "Meta navigation"})
+            Box(*screen, name, 0, 0, 80, 40);
         screen->FindChild("Meta navigation")->SetActive(false);
         scroll->GetNode().SetParent(*screen);
         scroll->GetNode().SetAnchors({0, 0}, {1, 1});
@@ -324,6 +335,27 @@ TEST_F(ViewportAvoiderTest, AFieldOutsideTheViewportLeavesItAlone) {
     Frame();
     EXPECT_FALSE(avoider->Adjusted());
     EXPECT_NEAR(viewport->OffsetMax().y, -120, 1e-4);
+}
+
+TEST_F(KeyboardFormsTest, AFixedPanelShrinksAndRisesWhileAFieldIsEdited) {
+    MakeForm(20, 20, 600, 72);
+    Node& panel = Box(canvas.Root(), "Panel", 100, 100, 400, 400);
+    panel.AddComponent<KeyboardAvoider>(device);
+    device.Safe = {0, 40, 960, 500};
+    Frame();
+    const glm::vec2 place = panel.AnchoredPosition();
+    Keyboard(240);
+    Frame();
+    EXPECT_NEAR(panel.SizeDelta().y, 400, 1e-4);  // not edited: no change
+    Edit();
+    Frame();
+    // raise = 240 - 40 = 200; room = 500 - 200 - 24 = 276.
+    EXPECT_NEAR(panel.SizeDelta().y, 276, 1e-4);
+    EXPECT_NEAR(panel.AnchoredPosition().y, place.y + 100, 1e-4);
+    Keyboard(0);
+    Frame();
+    EXPECT_NEAR(panel.SizeDelta().y, 400, 1e-4);
+    EXPECT_EQ(panel.AnchoredPosition(), place);
 }
 
 }  // namespace

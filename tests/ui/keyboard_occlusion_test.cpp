@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "platform/core/fake_clock.h"
 #include "platform/device/device.h"
 #include "ui/soft_keyboard_bridge.h"
@@ -87,7 +89,10 @@ TEST_P(OlderLevelTest, AVisibleFrameShorterByTwoPixelsOrMoreIsAKeyboard) {
 
 INSTANTIATE_TEST_SUITE_P(Frames, OlderLevelTest,
                          ::testing::Values(FrameCase{0, 0}, FrameCase{1, 0}, FrameCase{2, 800},
-                                           FrameCase{900, 800}));
+                                           FrameCase{900, 800}),
+                         [](const auto& info) {
+                             return "ShorterBy" + std::to_string(info.param.difference);
+                         });
 
 TEST_F(KeyboardOcclusionTest, EveryFrameAt60HzRequestsAboutOneSampleInFiveAndNeverTwoAtOnce) {
     window.SetKeyboardHeight(900);

@@ -3,12 +3,11 @@
 // hide and theme tint, and the sun disc's geometry by mode and by hand.
 #include <gtest/gtest.h>
 
-#include "support/interface_fonts.h"
-
 #include <cmath>
 #include <limits>
 #include <vector>
 
+#include "support/interface_fonts.h"
 #include "common/errors.h"
 #include "localisation/l.h"
 #include "ui/board_caption.h"
@@ -116,8 +115,12 @@ TEST_F(SegmentedTest, TheHighlightSpansItsSlotInsetAndTheSelectedLabelIsOnWall) 
     EXPECT_EQ(highlight.OffsetMin(), glm::vec2(3, 3));
     EXPECT_EQ(highlight.OffsetMax(), glm::vec2(-3, -3));
     auto role = [&](int i) {
-        return selector->Choices()[static_cast<std::size_t>(i)].Get()->Label()->GetNode()
-            .GetComponent<ThemeBinding>()->Role();
+        return selector->Choices()[static_cast<std::size_t>(i)]
+            .Get()
+            ->Label()
+            ->GetNode()
+            .GetComponent<ThemeBinding>()
+            ->Role();
     };
     EXPECT_EQ(role(1), UiRole::OnWall);
     EXPECT_EQ(role(0), UiRole::Ink);

@@ -5,7 +5,11 @@
 
 #include <cmath>
 
+#include "support/interface_fonts.h"
+#include "platform/ui2d/canvas.h"
 #include "platform/ui2d/node.h"
+#include "ui/die_face.h"
+#include "ui/glyph.h"
 #include "ui/shape_graphics.h"
 #include "ui/theme_catalog.h"
 #include "ui/ui_theme.h"
@@ -292,6 +296,31 @@ TEST_F(ShapeGraphicTest, BindOverFollowsTheSurfaceRoleAndSkinChangesRebuildOnlyC
     plain.SetColor(Red);
     UiTheme::Set(BoardSkin::Prism);
     EXPECT_EQ(plain.GetColor(), Red);
+}
+
+TEST_F(ShapeGraphicTest, ASkinChangeRebuildsOnlyTheMeshesWhoseColoursChanged) {
+    platform::ui2d::Canvas canvas{velmo::testing::InterfaceFonts()};
+    canvas.SetScreenSize(960, 540);
+    auto add = [&](auto* tag, UiRole role) -> UiGraphic& {
+        using T = std::remove_pointer_t<decltype(tag)>;
+        auto& g = canvas.Root().CreateChild("g").AddComponent<T>();
+        g.Bind(role, 1);
+        return g;
+    };
+    // Danger is B3261E in both Solstice and Celadon; Ink and Paper differ.
+    add(static_cast<Disc*>(nullptr), UiRole::Danger);
+    add(static_cast<Glyph*>(nullptr), UiRole::Danger);
+    add(static_cast<Ring*>(nullptr), UiRole::Danger);
+    add(static_cast<Disc*>(nullptr), UiRole::Ink);
+    add(static_cast<DotMeter*>(nullptr), UiRole::Danger);  // its empty dots blend over Paper
+    add(static_cast<DieFace*>(nullptr), UiRole::Danger);   // its pips are the Accent
+    canvas.ForceLayout();
+    EXPECT_EQ(canvas.LastRebuildCount(), 6);
+    UiTheme::Set(BoardSkin::Celadon);
+    canvas.ForceLayout();
+    EXPECT_EQ(canvas.LastRebuildCount(), 3);
+    canvas.ForceLayout();
+    EXPECT_EQ(canvas.LastRebuildCount(), 0);
 }
 
 }  // namespace

@@ -2,13 +2,12 @@
 // Mesa) and probes the pixels at known points; the PNGs stay in the build tree for a person to see.
 #include <gtest/gtest.h>
 
-#include "support/interface_fonts.h"
-
 #include <cstdlib>
 #include <memory>
 #include <string>
 
 #include "localisation/l.h"
+#include "support/interface_fonts.h"
 #include "platform/gfx2d/ui_renderer.h"
 #include "platform/offscreen_gl.h"
 #include "platform/ui2d/canvas.h"

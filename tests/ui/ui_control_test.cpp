@@ -1,12 +1,12 @@
 // The control base under synthetic pointer input: press feedback with and without reduced motion,
 // release inside and outside, primary-button clicks and submits, disabled and non-interactable
 // controls; and the hit area's enlargement to 48 dp with its bias.
+#include "support/interface_fonts.h"
 #include "ui/ui_control.h"
-#include "ui/ui_factory.h"
 
 #include <gtest/gtest.h>
 
-#include "support/interface_fonts.h"
+#include <string>
 
 #include "common/preference_store.h"
 #include "platform/core/fake_clock.h"
@@ -14,6 +14,7 @@
 #include "platform/ui2d/canvas.h"
 #include "platform/ui2d/ui2d_test_support.h"
 #include "ui/game_preferences.h"
+#include "ui/ui_factory.h"
 #include "ui/ui_motion.h"
 
 namespace velmo {
@@ -158,13 +159,19 @@ TEST_P(TouchSurfacePaddingTest, EnlargesToTheTargetOnTheBiasedSides) {
     for (int i = 0; i < 4; ++i) EXPECT_NEAR(touch.HitInsets()[i], c.insets[i], 1e-4) << i;
 }
 
+std::string PaddingCaseName(const ::testing::TestParamInfo<PaddingCase>& info) {
+    static const char* names[] = {"Centred", "LeftOnly", "BiasClamped", "WithoutMinimum", "NeverShrunk"};
+    return names[info.index];
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Cases, TouchSurfacePaddingTest,
     ::testing::Values(PaddingCase{{20, 60}, {0, 0}, true, {-38, -18, -38, -18}},
                       PaddingCase{{20, 60}, {-1, 0}, true, {-76, -18, 0, -18}},
                       PaddingCase{{20, 60}, {-3, 5}, true, {-76, 0, 0, -36}},  // clamped to -1..1
                       PaddingCase{{20, 60}, {0, 0}, false, {0, 0, 0, 0}},
-                      PaddingCase{{200, 120}, {0, 0}, true, {0, 0, 0, 0}}));  // never shrunk
+                      PaddingCase{{200, 120}, {0, 0}, true, {0, 0, 0, 0}}),  // never shrunk
+    PaddingCaseName);
 
 TEST_F(UiControlTest, ATapBesideASmallControlStillHitsIt) {
     control->Rect().SetSizeDelta({20, 20});
@@ -182,7 +189,7 @@ TEST_F(UiControlTest, ANewScreenSizeReadsTheDensityAgainAndAFailingQueryFallsBac
     canvas.SetScreenSize(1920, 1080);
     Frame();
     EXPECT_FLOAT_EQ(TouchSurface::Density(), 3);
-    device.DensityQuery = [] () -> float { throw std::runtime_error("no activity"); };
+    device.DensityQuery = []() -> float { throw std::runtime_error("no activity"); };
     device.DotsPerInch = 640;
     canvas.SetScreenSize(1280, 720);
     Frame();

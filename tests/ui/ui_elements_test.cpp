@@ -3,10 +3,9 @@
 
 #include <gtest/gtest.h>
 
-#include "support/interface_fonts.h"
-
 #include "common/errors.h"
 #include "localisation/l.h"
+#include "support/interface_fonts.h"
 #include "platform/core/fake_clock.h"
 #include "platform/device/device.h"
 #include "platform/ui2d/canvas.h"
@@ -92,16 +91,30 @@ TEST_F(UiElementsTest, AlignmentsAndTouchTargets) {
 }
 
 TEST_F(UiElementsTest, LabelsAreThemedAndOutsideTextIsNeverMarkup) {
-    ASSERT_NE(UiFonts::Heading().Face, nullptr);
+    EXPECT_NO_THROW(UiFonts::Require(canvas.Fonts()));
     EXPECT_EQ(UiFonts::Heading().Family, platform::FontFamily::Unbounded);
+    EXPECT_EQ(UiFonts::Heading().Weight, 600);
+    EXPECT_EQ(UiFonts::Body().Family, platform::FontFamily::GolosText);
     EXPECT_EQ(UiFonts::Body().Weight, 400);
-    EXPECT_THROW(UiFonts::Load("Missing-400"), InvalidOperationError);
+    EXPECT_THROW(UiFonts::Load(canvas.Fonts(), "Missing-400"), InvalidOperationError);
 
     auto& name = UiElements::Label(canvas.Root(), "Name", L::Raw("<mspace=2em>Bob</mspace>"), 20,
                                    UiRole::Muted, 500, false, false);
     EXPECT_EQ(name.Text(), "<mspace=2em>Bob</mspace>");
     EXPECT_EQ(name.Shaped().Length(), std::string("<mspace=2em>Bob</mspace>").size());  // shown literally
     EXPECT_EQ(name.GetColor(), ThemeCatalog::SolsticeUi().Muted());
+    // An outside name inside a catalogue text is shown literally too.
+    const std::string tag = "<mspace=2em>77</mspace>";
+    auto& verified = UiElements::Label(canvas.Root(), "Audit", L::T("online.rng_verified", L::Raw(tag)), 20,
+                                       UiRole::Ink, 400, false, false);
+    EXPECT_NE(verified.Text().find(tag), std::string::npos);
+    EXPECT_GT(verified.Shaped().Length(), tag.size());
+    auto& asString = UiElements::Label(canvas.Root(), "Audit2", L::T("online.rng_verified", tag), 20,
+                                       UiRole::Ink, 400, false, false);
+    EXPECT_GT(asString.Shaped().Length(), tag.size());
+    auto& numbers = UiElements::Label(canvas.Root(), "Own", L::T("online.rng_verified", 7), 20, UiRole::Ink,
+                                      400, false, false);
+    EXPECT_EQ(numbers.Text().rfind("7", 0), 0u);
     EXPECT_FALSE(name.RaycastTarget());
     EXPECT_FALSE(name.Style().Wrap);
     EXPECT_EQ(name.Style().AlignV, TextAlignV::Midline);

@@ -1,7 +1,6 @@
 #include "platform/gfx/camera.h"
 
 #include <algorithm>
-
 #include <glm/gtc/matrix_transform.hpp>
 
 namespace velmo::platform::gfx {

@@ -42,7 +42,9 @@ std::optional<float> BoxCollider::Intersect(const Ray& ray) const {
     return std::max(enter, 0.0f);
 }
 
-bool BoxCollider::IsLive() const { return Enabled && GetNode().ActiveInHierarchy(); }
+bool BoxCollider::IsLive() const {
+    return Enabled && GetNode().ActiveInHierarchy();
+}
 
 bool LineStrip::IsVisible() const {
     return Enabled && SharedMaterial && Points.size() >= 2 && GetNode().ActiveInHierarchy();
@@ -69,7 +71,8 @@ void LineStrip::BuildRibbon(const Camera& camera, std::vector<Vec3>& triangles) 
         triangles.insert(triangles.end(), {a0, b0, a1, a1, b0, b1, a0, a1, b0, a1, b1, b0});
     };
     auto addDisc = [&](Vec3 centre, float radius, Vec3 normal, int segments) {
-        Vec3 u = NormalizedOrZero(glm::cross(normal, std::abs(normal.y) < 0.9f ? Vec3{0, 1, 0} : Vec3{1, 0, 0}));
+        Vec3 u =
+            NormalizedOrZero(glm::cross(normal, std::abs(normal.y) < 0.9f ? Vec3{0, 1, 0} : Vec3{1, 0, 0}));
         Vec3 v = glm::cross(normal, u);
         for (int s = 0; s < segments; ++s) {
             float a0 = 2 * glm::pi<float>() * s / segments, a1 = 2 * glm::pi<float>() * (s + 1) / segments;

@@ -25,8 +25,7 @@ Bounds Bounds::Transformed(const Mat4& transform) const {
     Vec3 center = Vec3(transform * Vec4(Center, 1));
     glm::mat3 linear(transform);
     Vec3 extents{0};
-    for (int column = 0; column < 3; ++column)
-        extents += glm::abs(linear[column]) * Extents[column];
+    for (int column = 0; column < 3; ++column) extents += glm::abs(linear[column]) * Extents[column];
     return {center, extents};
 }
 

@@ -52,7 +52,9 @@ struct PixelRect {
 
 // The rotation from Euler angles in degrees, applied about z first, then x, then y.
 Quat EulerDegrees(Vec3 degrees);
-inline Quat EulerDegrees(float x, float y, float z) { return EulerDegrees(Vec3{x, y, z}); }
+inline Quat EulerDegrees(float x, float y, float z) {
+    return EulerDegrees(Vec3{x, y, z});
+}
 // The rotation that turns `from` onto `to` (both non-zero) by the shortest arc.
 Quat FromToRotation(Vec3 from, Vec3 to);
 // The rotation whose forward axis (+z) points along `forward` and whose up axis leans towards `up`.

@@ -46,11 +46,13 @@ Vec3 SphericalHarmonicsL2::Evaluate(Vec3 normal) const {
 
 namespace {
 float LinearToLogC(float x) {
-    return x > 0.011361f ? 0.244161f * std::log10(5.555556f * x + 0.047996f) + 0.386036f : 5.301883f * x + 0.092819f;
+    return x > 0.011361f ? 0.244161f * std::log10(5.555556f * x + 0.047996f) + 0.386036f
+                         : 5.301883f * x + 0.092819f;
 }
 float LogCToLinear(float x) {
-    return x > 5.301883f * 0.011361f + 0.092819f ? (std::pow(10.0f, (x - 0.386036f) / 0.244161f) - 0.047996f) / 5.555556f
-                                                  : (x - 0.092819f) / 5.301883f;
+    return x > 5.301883f * 0.011361f + 0.092819f
+               ? (std::pow(10.0f, (x - 0.386036f) / 0.244161f) - 0.047996f) / 5.555556f
+               : (x - 0.092819f) / 5.301883f;
 }
 // A filmic curve with a gentle toe and shoulder that keeps hues (applied per channel).
 float FilmicCurve(float x) {
@@ -67,7 +69,8 @@ Vec3 ApplyPostProcess(const PostProcessSettings& settings, Vec3 hdr) {
     Vec3 c = glm::max(hdr, Vec3{0}) * std::exp2(settings.PostExposure);
     if (settings.Contrast != 0) {
         float k = 1 + settings.Contrast / 100.0f;
-        for (int i = 0; i < 3; ++i) c[i] = std::max(0.0f, LogCToLinear((LinearToLogC(c[i]) - 0.4135884f) * k + 0.4135884f));
+        for (int i = 0; i < 3; ++i)
+            c[i] = std::max(0.0f, LogCToLinear((LinearToLogC(c[i]) - 0.4135884f) * k + 0.4135884f));
     }
     if (settings.Mode == ToneMapping::Neutral)
         for (int i = 0; i < 3; ++i) c[i] = Neutral(c[i]);

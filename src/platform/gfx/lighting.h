@@ -22,7 +22,7 @@ public:
     float ShadowStrength = 1;
     float ShadowBias = 0.002f;
     float ShadowNormalBias = 0.009f;
-    // PCF filter taps per axis (1 = hard shadows).
+    // PCF filter taps per axis, each a hardware-filtered 2x2 comparison (1 = hard shadows).
     int SoftShadowTaps = 5;
     // Direction from the scene towards the light.
     Vec3 TowardsLight() const { return -GetNode().Forward(); }

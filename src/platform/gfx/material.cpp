@@ -16,14 +16,20 @@ Material::Material(std::shared_ptr<const Shader> shader) : shader(std::move(shad
     if (!this->shader) throw ArgumentNullError("shader");
     ++liveMaterials;
 }
-Material::~Material() { --liveMaterials; }
-int Material::LiveCount() { return liveMaterials.load(); }
+Material::~Material() {
+    --liveMaterials;
+}
+int Material::LiveCount() {
+    return liveMaterials.load();
+}
 
 void Material::SetColor(const std::string& name, Color value) {
     vectors[name] = value;
     colorNames.insert(name);
 }
-void Material::SetFloat(const std::string& name, float value) { floats[name] = value; }
+void Material::SetFloat(const std::string& name, float value) {
+    floats[name] = value;
+}
 void Material::SetVector(const std::string& name, Vec4 value) {
     vectors[name] = value;
     colorNames.erase(name);
@@ -32,7 +38,9 @@ void Material::SetTexture(const std::string& name, std::shared_ptr<Texture> valu
     textures[name] = std::move(value);
 }
 
-Color Material::GetColor(const std::string& name) const { return GetVector(name); }
+Color Material::GetColor(const std::string& name) const {
+    return GetVector(name);
+}
 
 float Material::GetFloat(const std::string& name) const {
     auto it = floats.find(name);
@@ -53,8 +61,14 @@ bool Material::HasProperty(const std::string& name) const {
     return vectors.contains(name) || floats.contains(name) || textures.contains(name);
 }
 
-void Material::EnableKeyword(const std::string& keyword) { keywords.insert(keyword); }
-void Material::DisableKeyword(const std::string& keyword) { keywords.erase(keyword); }
-bool Material::IsKeywordEnabled(const std::string& keyword) const { return keywords.contains(keyword); }
+void Material::EnableKeyword(const std::string& keyword) {
+    keywords.insert(keyword);
+}
+void Material::DisableKeyword(const std::string& keyword) {
+    keywords.erase(keyword);
+}
+bool Material::IsKeywordEnabled(const std::string& keyword) const {
+    return keywords.contains(keyword);
+}
 
 }  // namespace velmo::platform::gfx

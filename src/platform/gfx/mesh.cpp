@@ -10,10 +10,18 @@ namespace {
 std::atomic<int> liveMeshes{0};
 }
 
-Mesh::Mesh() { ++liveMeshes; }
-Mesh::Mesh(std::string name) : Name(std::move(name)) { ++liveMeshes; }
-Mesh::~Mesh() { --liveMeshes; }
-int Mesh::LiveCount() { return liveMeshes.load(); }
+Mesh::Mesh() {
+    ++liveMeshes;
+}
+Mesh::Mesh(std::string name) : Name(std::move(name)) {
+    ++liveMeshes;
+}
+Mesh::~Mesh() {
+    --liveMeshes;
+}
+int Mesh::LiveCount() {
+    return liveMeshes.load();
+}
 
 void Mesh::SetPositions(std::vector<Vec3> values) {
     positions = std::move(values);
@@ -31,7 +39,8 @@ void Mesh::SetUv0(std::vector<Vec2> values) {
 }
 
 void Mesh::SetIndices(std::vector<std::uint32_t> values) {
-    if (values.size() % 3 != 0) throw ArgumentError("The index count must be a multiple of three.", "indices");
+    if (values.size() % 3 != 0)
+        throw ArgumentError("The index count must be a multiple of three.", "indices");
     for (auto index : values)
         if (index >= positions.size()) throw ArgumentError("An index lies beyond the vertices.", "indices");
     indices = std::move(values);

@@ -3,8 +3,8 @@
 
 #include <memory>
 
-#include "platform/gfx/mesh.h"
 #include "platform/gfx/material.h"
+#include "platform/gfx/mesh.h"
 #include "platform/gfx/node.h"
 
 namespace velmo::platform::gfx {

@@ -1,14 +1,14 @@
 #include "platform/gfx/node.h"
 
 #include <algorithm>
-
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "common/errors.h"
 
 namespace velmo::platform::gfx {
 
-Node::Node(Scene& scene, Node* parent, std::string name) : scene(&scene), parent(parent), name(std::move(name)) {}
+Node::Node(Scene& scene, Node* parent, std::string name)
+    : scene(&scene), parent(parent), name(std::move(name)) {}
 
 Node::~Node() = default;
 
@@ -18,7 +18,8 @@ Node& Node::CreateChild(std::string childName) {
 }
 
 void Node::SetParent(Node& newParent) {
-    if (&newParent.GetScene() != scene) throw ArgumentError("The parent belongs to another scene.", "newParent");
+    if (&newParent.GetScene() != scene)
+        throw ArgumentError("The parent belongs to another scene.", "newParent");
     for (const Node* n = &newParent; n; n = n->parent)
         if (n == this) throw ArgumentError("A node cannot be its own ancestor.", "newParent");
     if (!parent || parent == &newParent) return;
@@ -77,22 +78,33 @@ void Node::MarkDirty() {
 
 const Mat4& Node::LocalToWorld() const {
     if (worldDirty) {
-        Mat4 local = glm::translate(Mat4{1}, position) * glm::mat4_cast(rotation) * glm::scale(Mat4{1}, scale);
+        Mat4 local =
+            glm::translate(Mat4{1}, position) * glm::mat4_cast(rotation) * glm::scale(Mat4{1}, scale);
         world = parent ? parent->LocalToWorld() * local : local;
         worldDirty = false;
     }
     return world;
 }
 
-Mat4 Node::WorldToLocal() const { return glm::inverse(LocalToWorld()); }
+Mat4 Node::WorldToLocal() const {
+    return glm::inverse(LocalToWorld());
+}
 
-Vec3 Node::TransformPoint(Vec3 local) const { return Vec3(LocalToWorld() * Vec4(local, 1)); }
+Vec3 Node::TransformPoint(Vec3 local) const {
+    return Vec3(LocalToWorld() * Vec4(local, 1));
+}
 
-Vec3 Node::InverseTransformPoint(Vec3 worldPoint) const { return Vec3(WorldToLocal() * Vec4(worldPoint, 1)); }
+Vec3 Node::InverseTransformPoint(Vec3 worldPoint) const {
+    return Vec3(WorldToLocal() * Vec4(worldPoint, 1));
+}
 
-Vec3 Node::Position() const { return Vec3(LocalToWorld()[3]); }
+Vec3 Node::Position() const {
+    return Vec3(LocalToWorld()[3]);
+}
 
-Quat Node::Rotation() const { return parent ? parent->Rotation() * rotation : rotation; }
+Quat Node::Rotation() const {
+    return parent ? parent->Rotation() * rotation : rotation;
+}
 
 void Node::SetPosition(Vec3 worldPosition) {
     SetLocalPosition(parent ? parent->InverseTransformPoint(worldPosition) : worldPosition);

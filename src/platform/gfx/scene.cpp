@@ -51,7 +51,8 @@ std::vector<RaycastHit> Scene::RaycastAll(const Ray& ray, float maxDistance) con
                 hits.push_back({box, *distance, ray.At(*distance)});
         }
     });
-    std::stable_sort(hits.begin(), hits.end(), [](const auto& a, const auto& b) { return a.Distance < b.Distance; });
+    std::stable_sort(hits.begin(), hits.end(),
+                     [](const auto& a, const auto& b) { return a.Distance < b.Distance; });
     return hits;
 }
 

@@ -4,8 +4,8 @@
 // (scene_renderer.h) draws it. Main thread only.
 
 #include <map>
-#include <optional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 

@@ -11,7 +11,8 @@ ShaderLibrary::ShaderLibrary() {
 
 std::shared_ptr<const Shader> ShaderLibrary::Add(ShaderSource source) {
     auto made = std::make_shared<const Shader>(std::move(source));
-    auto it = std::find_if(shaders.begin(), shaders.end(), [&](const auto& s) { return s->Name() == made->Name(); });
+    auto it = std::find_if(shaders.begin(), shaders.end(),
+                           [&](const auto& s) { return s->Name() == made->Name(); });
     if (it != shaders.end())
         *it = made;
     else

@@ -16,9 +16,15 @@ std::uint8_t ToByte(float v) {
 }
 }  // namespace
 
-Texture::Texture() { ++liveTextures; }
-Texture::~Texture() { --liveTextures; }
-int Texture::LiveCount() { return liveTextures.load(); }
+Texture::Texture() {
+    ++liveTextures;
+}
+Texture::~Texture() {
+    --liveTextures;
+}
+int Texture::LiveCount() {
+    return liveTextures.load();
+}
 
 Texture2D::Texture2D(int width, int height) : width(width), height(height) {
     if (width <= 0) throw ArgumentOutOfRangeError("width");
@@ -103,12 +109,24 @@ Vec3 CubeMap::TexelDirection(CubeFace face, int x, int y, int size) {
     float b = (y + 0.5f) / size * 2 - 1;
     Vec3 d{0};
     switch (face) {
-        case CubeFace::PositiveX: d = {1, -b, -a}; break;
-        case CubeFace::NegativeX: d = {-1, -b, a}; break;
-        case CubeFace::PositiveY: d = {a, 1, b}; break;
-        case CubeFace::NegativeY: d = {a, -1, -b}; break;
-        case CubeFace::PositiveZ: d = {a, -b, 1}; break;
-        case CubeFace::NegativeZ: d = {-a, -b, -1}; break;
+        case CubeFace::PositiveX:
+            d = {1, -b, -a};
+            break;
+        case CubeFace::NegativeX:
+            d = {-1, -b, a};
+            break;
+        case CubeFace::PositiveY:
+            d = {a, 1, b};
+            break;
+        case CubeFace::NegativeY:
+            d = {a, -1, -b};
+            break;
+        case CubeFace::PositiveZ:
+            d = {a, -b, 1};
+            break;
+        case CubeFace::NegativeZ:
+            d = {-a, -b, -1};
+            break;
     }
     return glm::normalize(d);
 }

@@ -51,7 +51,14 @@ private:
 };
 
 // Cube faces in the usual order.
-enum class CubeFace { PositiveX = 0, NegativeX = 1, PositiveY = 2, NegativeY = 3, PositiveZ = 4, NegativeZ = 5 };
+enum class CubeFace {
+    PositiveX = 0,
+    NegativeX = 1,
+    PositiveY = 2,
+    NegativeY = 3,
+    PositiveZ = 4,
+    NegativeZ = 5
+};
 
 // A cube map of four float channels stored at half precision on the GPU. Level 0 is painted texel by
 // texel; Apply(true) builds the smaller levels on the CPU by averaging 2x2 blocks.

@@ -1,5 +1,7 @@
 // The GL renderer on SDL's offscreen driver: start-up failures name the shader, GPU copies go when their
 // meshes and textures go, line strips and the opaque copy draw, keywords pick their variant.
+#include "platform/gfx_gl/scene_renderer.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -10,7 +12,6 @@
 #include "platform/gfx/mesh.h"
 #include "platform/gfx/mesh_renderer.h"
 #include "platform/gfx/scene.h"
-#include "platform/gfx/scene_renderer.h"
 #include "platform/gfx/texture.h"
 #include "platform/gfx2d/ui_renderer.h"
 #include "platform/offscreen_gl.h"
@@ -36,7 +37,9 @@ protected:
     static void SetUpTestSuite() {
         setenv("SDL_VIDEODRIVER", "offscreen", 1);
         std::string error;
-        window = DesktopWindow::Create({.Title = "gfx", .Width = Width, .Height = Height, .Hidden = true}, error).release();
+        window =
+            DesktopWindow::Create({.Title = "gfx", .Width = Width, .Height = Height, .Hidden = true}, error)
+                .release();
         ASSERT_NE(window, nullptr) << error;
     }
     static void TearDownTestSuite() {
@@ -142,7 +145,9 @@ TEST_F(SceneRendererTest, CubeMapReflectionAndOpaqueCopy) {
     auto cube = std::make_shared<CubeMap>(8, true);
     for (int f = 0; f < 6; ++f)
         for (int y = 0; y < 8; ++y)
-            for (int x = 0; x < 8; ++x) cube->SetPixel(static_cast<CubeFace>(f), x, y, f == 2 ? Color{0, 1, 0, 1} : Color{0, 0, 0, 1});
+            for (int x = 0; x < 8; ++x)
+                cube->SetPixel(static_cast<CubeFace>(f), x, y,
+                               f == 2 ? Color{0, 1, 0, 1} : Color{0, 0, 0, 1});
     cube->Apply(true);
     scene.Reflection.Cube = cube;
     scene.Reflection.BoxProjection = false;

@@ -1,4 +1,4 @@
-#include "platform/gfx/renderer_shaders.h"
+#include "platform/gfx_gl/renderer_shaders.h"
 
 namespace velmo::platform::gfx::shaders {
 
@@ -154,6 +154,7 @@ uniform sampler2D velmo_Source;
 uniform int velmo_ToneMapping;
 uniform float velmo_Exposure;
 uniform float velmo_Contrast;
+uniform float velmo_LowDynamicRange;
 float LinearToLogC(float x) {
     return x > 0.011361 ? 0.244161 * log2(5.555556 * x + 0.047996) * 0.30103 + 0.386036 : 5.301883 * x + 0.092819;
 }
@@ -165,7 +166,10 @@ vec3 Filmic(vec3 x) {
     return (x * (a * x + c * b) + d * e) / (x * (a * x + b) + d * f) - e / f;
 }
 void main() {
-    vec3 color = max(texture(velmo_Source, v_Uv).rgb, vec3(0.0)) * exp2(velmo_Exposure);
+    vec3 color = max(texture(velmo_Source, v_Uv).rgb, vec3(0.0));
+    // A camera without high dynamic range clips the scene before grading, as an 8-bit target would.
+    if (velmo_LowDynamicRange > 0.5) color = min(color, vec3(1.0));
+    color *= exp2(velmo_Exposure);
     if (velmo_Contrast != 0.0) {
         float k = 1.0 + velmo_Contrast / 100.0;
         color = max(vec3(LogCToLinear((LinearToLogC(color.r) - 0.4135884) * k + 0.4135884),

@@ -1,4 +1,4 @@
-#include "platform/gfx/scene_renderer.h"
+#include "platform/gfx_gl/scene_renderer.h"
 
 #include <GLES3/gl3.h>
 
@@ -6,13 +6,12 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/packing.hpp>
+#include <glm/gtc/type_ptr.hpp>
 #include <map>
 #include <unordered_map>
 #include <vector>
-
-#include <glm/gtc/matrix_transform.hpp>
-#include <glm/gtc/type_ptr.hpp>
-#include <glm/gtc/packing.hpp>
 
 #include "common/log.h"
 #include "platform/gfx/camera.h"
@@ -20,7 +19,7 @@
 #include "platform/gfx/material.h"
 #include "platform/gfx/mesh.h"
 #include "platform/gfx/mesh_renderer.h"
-#include "platform/gfx/renderer_shaders.h"
+#include "platform/gfx_gl/renderer_shaders.h"
 #include "platform/gfx/scene.h"
 #include "platform/gfx/shader.h"
 #include "platform/gfx/texture.h"
@@ -34,8 +33,12 @@ constexpr int ShadowUnit = 0, ReflectionUnit = 1, OpaqueUnit = 2, FirstMaterialU
 
 using Clock = std::chrono::steady_clock;
 
-float SrgbToLinear(float c) { return c <= 0.04045f ? c / 12.92f : std::pow((c + 0.055f) / 1.055f, 2.4f); }
-Vec4 ColorToLinear(Color c) { return {SrgbToLinear(c.r), SrgbToLinear(c.g), SrgbToLinear(c.b), c.a}; }
+float SrgbToLinear(float c) {
+    return c <= 0.04045f ? c / 12.92f : std::pow((c + 0.055f) / 1.055f, 2.4f);
+}
+Vec4 ColorToLinear(Color c) {
+    return {SrgbToLinear(c.r), SrgbToLinear(c.g), SrgbToLinear(c.b), c.a};
+}
 
 GLuint CompileStage(GLenum kind, const std::string& source, std::string& error) {
     GLuint shader = glCreateShader(kind);
@@ -122,13 +125,24 @@ bool IsSampler(GLenum type) {
 
 void SetVectorUniform(const UniformInfo& u, Vec4 v) {
     switch (u.Type) {
-        case GL_FLOAT: glUniform1f(u.Location, v.x); break;
-        case GL_FLOAT_VEC2: glUniform2f(u.Location, v.x, v.y); break;
-        case GL_FLOAT_VEC3: glUniform3f(u.Location, v.x, v.y, v.z); break;
-        case GL_FLOAT_VEC4: glUniform4f(u.Location, v.x, v.y, v.z, v.w); break;
+        case GL_FLOAT:
+            glUniform1f(u.Location, v.x);
+            break;
+        case GL_FLOAT_VEC2:
+            glUniform2f(u.Location, v.x, v.y);
+            break;
+        case GL_FLOAT_VEC3:
+            glUniform3f(u.Location, v.x, v.y, v.z);
+            break;
+        case GL_FLOAT_VEC4:
+            glUniform4f(u.Location, v.x, v.y, v.z, v.w);
+            break;
         case GL_INT:
-        case GL_BOOL: glUniform1i(u.Location, static_cast<int>(v.x)); break;
-        default: break;
+        case GL_BOOL:
+            glUniform1i(u.Location, static_cast<int>(v.x));
+            break;
+        default:
+            break;
     }
 }
 
@@ -222,7 +236,8 @@ struct SceneRenderer::State {
         GLenum usage = mesh->Dynamic ? GL_DYNAMIC_DRAW : GL_STATIC_DRAW;
         glBindVertexArray(gpu.Vao);
         glBindBuffer(GL_ARRAY_BUFFER, gpu.Vbo);
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.size() * sizeof(float)), data.data(), usage);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.size() * sizeof(float)), data.data(),
+                     usage);
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, gpu.Ibo);
         glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh->Indices().size() * 4),
                      mesh->Indices().data(), usage);
@@ -254,8 +269,8 @@ struct SceneRenderer::State {
                     const auto& data = cube->FaceData(static_cast<CubeFace>(f), mip);
                     half.resize(data.size());
                     for (std::size_t i = 0; i < data.size(); ++i) half[i] = glm::packHalf1x16(data[i]);
-                    glTexImage2D(GL_TEXTURE_CUBE_MAP_POSITIVE_X + f, mip, GL_RGBA16F, s, s, 0, GL_RGBA, GL_HALF_FLOAT,
-                                 half.data());
+                    glTexImage2D(GL_TEXTURE_CUBE_MAP_POSITIVE_X + f, mip, GL_RGBA16F, s, s, 0, GL_RGBA,
+                                 GL_HALF_FLOAT, half.data());
                 }
             }
             glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_MAX_LEVEL, cube->MipCount() - 1);
@@ -267,8 +282,8 @@ struct SceneRenderer::State {
         } else if (auto* picture = dynamic_cast<const Texture2D*>(texture.get())) {
             gpu.Target = GL_TEXTURE_2D;
             glBindTexture(GL_TEXTURE_2D, gpu.Id);
-            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, picture->Width(), picture->Height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                         picture->Pixels().data());
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, picture->Width(), picture->Height(), 0, GL_RGBA,
+                         GL_UNSIGNED_BYTE, picture->Pixels().data());
             GLint filter = picture->Filter == TextureFilter::Point ? GL_NEAREST : GL_LINEAR;
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
@@ -365,22 +380,30 @@ SceneRenderer::~SceneRenderer() {
     if (s.emptyVao) glDeleteVertexArrays(1, &s.emptyVao);
 }
 
-bool SceneRenderer::Initialized() const { return state->initialized; }
-const RenderStats& SceneRenderer::LastStats() const { return state->stats; }
-void SceneRenderer::CollectGarbage() { state->Collect(); }
+bool SceneRenderer::Initialized() const {
+    return state->initialized;
+}
+const RenderStats& SceneRenderer::LastStats() const {
+    return state->stats;
+}
+void SceneRenderer::CollectGarbage() {
+    state->Collect();
+}
 
 int SceneRenderer::LiveResourceHandles() const {
     int count = 0;
-    for (const auto& [key, mesh] : state->meshes) count += (mesh.Vao != 0) + (mesh.Vbo != 0) + (mesh.Ibo != 0);
+    for (const auto& [key, mesh] : state->meshes)
+        count += (mesh.Vao != 0) + (mesh.Vbo != 0) + (mesh.Ibo != 0);
     for (const auto& [key, texture] : state->textures) count += texture.Id != 0;
     return count;
 }
 
 int SceneRenderer::LiveGlHandles() const {
     const auto& s = *state;
-    int count = LiveResourceHandles() + static_cast<int>(s.programs.size()) + (s.depth.Id != 0) + (s.post.Id != 0);
-    for (GLuint id : {s.shadowFbo, s.shadowTexture, s.sceneFbo, s.sceneColor, s.sceneDepth, s.opaqueFbo, s.opaqueColor,
-                      s.lineVao, s.lineVbo, s.emptyVao})
+    int count =
+        LiveResourceHandles() + static_cast<int>(s.programs.size()) + (s.depth.Id != 0) + (s.post.Id != 0);
+    for (GLuint id : {s.shadowFbo, s.shadowTexture, s.sceneFbo, s.sceneColor, s.sceneDepth, s.opaqueFbo,
+                      s.opaqueColor, s.lineVao, s.lineVbo, s.emptyVao})
         count += id != 0;
     return count;
 }
@@ -404,9 +427,10 @@ bool SceneRenderer::Initialize(const ShaderLibrary& library, std::string& error)
             std::string defines;
             for (std::size_t k = 0; k < source.Keywords.size() && k < 8; ++k)
                 if (mask & (1u << k)) defines += "#define " + source.Keywords[k] + " 1\n";
-            std::string vertex = version + defines + shaders::CommonDeclarations + shaders::VertexDeclarations + source.Vertex;
-            std::string fragment =
-                version + defines + shaders::CommonDeclarations + shaders::FragmentDeclarations + source.Fragment;
+            std::string vertex =
+                version + defines + shaders::CommonDeclarations + shaders::VertexDeclarations + source.Vertex;
+            std::string fragment = version + defines + shaders::CommonDeclarations +
+                                   shaders::FragmentDeclarations + source.Fragment;
             std::string reason;
             Program program;
             program.Id = Link(vertex, fragment, reason);
@@ -512,7 +536,8 @@ Mat4 FitShadow(const Camera& camera, const DirectionalLight& light, const Bounds
     Mat4 view = glm::inverse(glm::mat4_cast(light.GetNode().Rotation()));
     Vec3 llo{INFINITY}, lhi{-INFINITY};
     for (int i = 0; i < 8; ++i) {
-        Vec3 p{i & 1 ? regionHi.x : regionLo.x, i & 2 ? regionHi.y : regionLo.y, i & 4 ? regionHi.z : regionLo.z};
+        Vec3 p{i & 1 ? regionHi.x : regionLo.x, i & 2 ? regionHi.y : regionLo.y,
+               i & 4 ? regionHi.z : regionLo.z};
         Vec3 l = Vec3(view * Vec4(p, 1));
         llo = glm::min(llo, l);
         lhi = glm::max(lhi, l);
@@ -565,7 +590,8 @@ void SceneRenderer::Render(const Scene& scene, Camera& camera, int width, int he
                 continue;
             }
             auto* renderer = dynamic_cast<const MeshRenderer*>(component.get());
-            if (!renderer || !renderer->Enabled || !renderer->SharedMesh || !renderer->SharedMaterial) continue;
+            if (!renderer || !renderer->Enabled || !renderer->SharedMesh || !renderer->SharedMaterial)
+                continue;
             if (renderer->SharedMesh->Indices().empty()) continue;
             const Program* program = s.ProgramFor(*renderer->SharedMaterial);
             if (!program) continue;
@@ -633,7 +659,8 @@ void SceneRenderer::Render(const Scene& scene, Camera& camera, int width, int he
         glViewport(0, 0, ShadowMapSize, ShadowMapSize);
         glClear(GL_DEPTH_BUFFER_BIT);
         glUseProgram(s.depth.Id);
-        glUniformMatrix4fv(s.depth.Location("velmo_LightViewProjection"), 1, GL_FALSE, glm::value_ptr(lightMatrix));
+        glUniformMatrix4fv(s.depth.Location("velmo_LightViewProjection"), 1, GL_FALSE,
+                           glm::value_ptr(lightMatrix));
         GLint model = s.depth.Location("velmo_Model");
         glEnable(GL_POLYGON_OFFSET_FILL);
         glPolygonOffset(1.5f, 2.0f);
@@ -656,7 +683,8 @@ void SceneRenderer::Render(const Scene& scene, Camera& camera, int width, int he
 
     GpuTexture* reflection = s.Upload(scene.Reflection.Cube);
     const Vec3 lightDirection = light ? light->TowardsLight() : Vec3{0, 1, 0};
-    const Vec3 lightColor = light && light->Enabled ? Vec3(ColorToLinear(light->LightColor)) * light->Intensity : Vec3{0};
+    const Vec3 lightColor =
+        light && light->Enabled ? Vec3(ColorToLinear(light->LightColor)) * light->Intensity : Vec3{0};
     const Program* bound = nullptr;
     const Material* boundMaterial = nullptr;
     bool opaqueReady = false;
@@ -673,35 +701,42 @@ void SceneRenderer::Render(const Scene& scene, Camera& camera, int width, int he
         auto set = [&](const char* name, auto apply) {
             if (auto* u = program.Find(name)) apply(u->Location);
         };
-        set("velmo_ViewProjection", [&](GLint l) { glUniformMatrix4fv(l, 1, GL_FALSE, glm::value_ptr(viewProjection)); });
+        set("velmo_ViewProjection",
+            [&](GLint l) { glUniformMatrix4fv(l, 1, GL_FALSE, glm::value_ptr(viewProjection)); });
         set("velmo_CameraPosition", [&](GLint l) { glUniform3fv(l, 1, glm::value_ptr(cameraPosition)); });
         set("velmo_CameraForward", [&](GLint l) {
-            glUniform4f(l, cameraForward.x, cameraForward.y, cameraForward.z, camera.Orthographic ? 1.0f : 0.0f);
+            glUniform4f(l, cameraForward.x, cameraForward.y, cameraForward.z,
+                        camera.Orthographic ? 1.0f : 0.0f);
         });
         set("velmo_LightDirection", [&](GLint l) { glUniform3fv(l, 1, glm::value_ptr(lightDirection)); });
         set("velmo_LightColor", [&](GLint l) { glUniform3fv(l, 1, glm::value_ptr(lightColor)); });
         set("velmo_HasShadow", [&](GLint l) { glUniform1f(l, shadows ? 1.0f : 0.0f); });
         set("velmo_ShadowStrength", [&](GLint l) { glUniform1f(l, light ? light->ShadowStrength : 0.0f); });
         set("velmo_ShadowDepthBias", [&](GLint l) {
-            glUniform1f(l, light ? (light->ShadowBias + texelWorld * 0.75f) / std::max(depthRange, 1e-3f) * 2 : 0.0f);
+            glUniform1f(
+                l, light ? (light->ShadowBias + texelWorld * 0.75f) / std::max(depthRange, 1e-3f) * 2 : 0.0f);
         });
         set("velmo_ShadowNormalOffset", [&](GLint l) {
             glUniform1f(l, light ? texelWorld * 1.5f + light->ShadowNormalBias * 0.25f : 0.0f);
         });
         set("velmo_ShadowTexel", [&](GLint l) { glUniform1f(l, 1.0f / ShadowMapSize); });
-        set("velmo_ShadowTaps", [&](GLint l) { glUniform1i(l, light ? std::clamp(light->SoftShadowTaps, 1, 7) : 1); });
-        set("velmo_LightMatrix", [&](GLint l) { glUniformMatrix4fv(l, 1, GL_FALSE, glm::value_ptr(lightMatrix)); });
+        set("velmo_ShadowTaps",
+            [&](GLint l) { glUniform1i(l, light ? std::clamp(light->SoftShadowTaps, 1, 7) : 1); });
+        set("velmo_LightMatrix",
+            [&](GLint l) { glUniformMatrix4fv(l, 1, GL_FALSE, glm::value_ptr(lightMatrix)); });
         set("velmo_ShadowMap", [&](GLint l) { glUniform1i(l, ShadowUnit); });
-        set("velmo_SH", [&](GLint l) {
-            glUniform3fv(l, 9, glm::value_ptr(scene.AmbientProbe.Coefficients[0]));
-        });
+        set("velmo_SH",
+            [&](GLint l) { glUniform3fv(l, 9, glm::value_ptr(scene.AmbientProbe.Coefficients[0])); });
         set("velmo_AmbientIntensity", [&](GLint l) { glUniform1f(l, scene.AmbientIntensity); });
         set("velmo_ReflectionCube", [&](GLint l) { glUniform1i(l, ReflectionUnit); });
         set("velmo_HasReflection", [&](GLint l) { glUniform1f(l, reflection ? 1.0f : 0.0f); });
         set("velmo_ReflectionIntensity", [&](GLint l) { glUniform1f(l, scene.Reflection.Intensity); });
-        set("velmo_ReflectionMips", [&](GLint l) { glUniform1f(l, reflection ? reflection->Mips - 1.0f : 0.0f); });
-        set("velmo_BoxProjection", [&](GLint l) { glUniform1f(l, scene.Reflection.BoxProjection ? 1.0f : 0.0f); });
-        set("velmo_ProbePosition", [&](GLint l) { glUniform3fv(l, 1, glm::value_ptr(scene.Reflection.ProbePosition)); });
+        set("velmo_ReflectionMips",
+            [&](GLint l) { glUniform1f(l, reflection ? reflection->Mips - 1.0f : 0.0f); });
+        set("velmo_BoxProjection",
+            [&](GLint l) { glUniform1f(l, scene.Reflection.BoxProjection ? 1.0f : 0.0f); });
+        set("velmo_ProbePosition",
+            [&](GLint l) { glUniform3fv(l, 1, glm::value_ptr(scene.Reflection.ProbePosition)); });
         set("velmo_BoxMin", [&](GLint l) { glUniform3fv(l, 1, glm::value_ptr(scene.Reflection.BoxMin)); });
         set("velmo_BoxMax", [&](GLint l) { glUniform3fv(l, 1, glm::value_ptr(scene.Reflection.BoxMax)); });
         set("_CameraOpaqueTexture", [&](GLint l) { glUniform1i(l, OpaqueUnit); });
@@ -715,13 +750,15 @@ void SceneRenderer::Render(const Scene& scene, Camera& camera, int width, int he
         boundMaterial = &material;
         const Program& program = *bound;
         for (const auto& [name, value] : material.Vectors())
-            if (auto* u = program.Find(name)) SetVectorUniform(*u, material.IsColor(name) ? ColorToLinear(value) : value);
+            if (auto* u = program.Find(name))
+                SetVectorUniform(*u, material.IsColor(name) ? ColorToLinear(value) : value);
         for (const auto& [name, value] : material.Floats())
             if (auto* u = program.Find(name)) SetVectorUniform(*u, Vec4{value});
         // Textures: the material's own, else the global of the same name.
         int unit = FirstMaterialUnit;
         for (const auto& [name, info] : program.Uniforms) {
-            if (!IsSampler(info.Type) || name.rfind("velmo_", 0) == 0 || name == "_CameraOpaqueTexture") continue;
+            if (!IsSampler(info.Type) || name.rfind("velmo_", 0) == 0 || name == "_CameraOpaqueTexture")
+                continue;
             std::shared_ptr<Texture> texture = material.GetTexture(name);
             if (!texture) texture = scene.GetGlobalTexture(name);
             GpuTexture* gpu = s.Upload(texture);
@@ -734,10 +771,12 @@ void SceneRenderer::Render(const Scene& scene, Camera& camera, int width, int he
     auto draw = [&](const DrawItem& item) {
         useProgram(*item.ProgramOf);
         useMaterial(*item.MaterialOf);
-        if (auto* u = item.ProgramOf->Find("velmo_Model")) glUniformMatrix4fv(u->Location, 1, GL_FALSE, glm::value_ptr(item.Model));
+        if (auto* u = item.ProgramOf->Find("velmo_Model"))
+            glUniformMatrix4fv(u->Location, 1, GL_FALSE, glm::value_ptr(item.Model));
         if (auto* u = item.ProgramOf->Find("velmo_NormalMatrix"))
             glUniformMatrix3fv(u->Location, 1, GL_FALSE, glm::value_ptr(item.Normal));
-        if (auto* u = item.ProgramOf->Find("velmo_ReceiveShadows")) glUniform1f(u->Location, item.Receive ? 1.0f : 0.0f);
+        if (auto* u = item.ProgramOf->Find("velmo_ReceiveShadows"))
+            glUniform1f(u->Location, item.Receive ? 1.0f : 0.0f);
         auto* mesh = s.Upload(item.MeshOf);
         glBindVertexArray(mesh->Vao);
         glDrawElements(GL_TRIANGLES, mesh->IndexCount, GL_UNSIGNED_INT, nullptr);
@@ -774,7 +813,8 @@ void SceneRenderer::Render(const Scene& scene, Camera& camera, int width, int he
         if (line.Triangles.empty()) continue;
         useProgram(*line.ProgramOf);
         useMaterial(*line.MaterialOf);
-        if (auto* u = line.ProgramOf->Find("velmo_Model")) glUniformMatrix4fv(u->Location, 1, GL_FALSE, glm::value_ptr(identity));
+        if (auto* u = line.ProgramOf->Find("velmo_Model"))
+            glUniformMatrix4fv(u->Location, 1, GL_FALSE, glm::value_ptr(identity));
         if (auto* u = line.ProgramOf->Find("velmo_NormalMatrix"))
             glUniformMatrix3fv(u->Location, 1, GL_FALSE, glm::value_ptr(identityNormal));
         glBindVertexArray(s.lineVao);
@@ -797,6 +837,7 @@ void SceneRenderer::Render(const Scene& scene, Camera& camera, int width, int he
     glUniform1i(s.post.Location("velmo_ToneMapping"), post.Mode == ToneMapping::Neutral ? 1 : 0);
     glUniform1f(s.post.Location("velmo_Exposure"), post.PostExposure);
     glUniform1f(s.post.Location("velmo_Contrast"), post.Contrast);
+    glUniform1f(s.post.Location("velmo_LowDynamicRange"), camera.AllowHdr && s.floatTargets ? 0.0f : 1.0f);
     glBindVertexArray(s.emptyVao);
     glDrawArrays(GL_TRIANGLES, 0, 3);
     glBindVertexArray(0);
