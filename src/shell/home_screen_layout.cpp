@@ -128,7 +128,7 @@ std::string HomeScreenLayout::InitialOf(const std::string& name) {
 
 HomeScreenLayout& HomeScreenLayout::Build(Node* fullRoot, BoardView* board, bool startup, bool firstRun,
                                           const platform::IDevice* device) {
-    if (!fullRoot) throw ArgumentError("fullRoot", "The home screen needs its screen root.");
+    if (!fullRoot) throw ArgumentNullError("fullRoot");
     Node& composition = UiElements::Rect("Home composition", *fullRoot);
     UiElements::Stretch(composition);
     auto& layout = composition.AddComponent<HomeScreenLayout>();
