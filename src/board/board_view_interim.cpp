@@ -43,5 +43,11 @@ void BoardView::InvalidateOverlay() {}
 void BoardView::ShowOverlayCaption(const UiText&, float, int, bool) {}
 void BoardView::HideOverlayCaption() {}
 void BoardView::SetHomePanelView(bool) {}
+// Until the framing lands the home showcase keeps the idle framing; the rectangle is its viewport.
+void BoardView::SetHomeShowcaseView(PixelRect screenRect, bool) {
+    homeShowcaseView = true;
+    framedViewport = screenRect;
+}
+float BoardView::HomeWallScreenX(float) const { return 1e9f; }
 
 }  // namespace velmo
