@@ -33,7 +33,6 @@ bool OnlineUnfinished(const OnlineMatchController* online) {
 
 }  // namespace
 
-
 void VelmoApp::InitializeFirstRun() {
     if (firstRunInitialized || !platform.Preferences) return;
     firstRunInitialized = true;
@@ -43,9 +42,9 @@ void VelmoApp::InitializeFirstRun() {
         if (!facts.OfflineGame) facts.OfflineGame = training->SavedGameSummary();
     }
     facts.SignedIn = api && api->Account().has_value();
-    facts.IntroLessonsCompleted = std::all_of(FirstRunLessonIds.begin(), FirstRunLessonIds.end(), [&](const char* id) {
-        return LocalMatchController::IsLessonCompleted(*platform.Preferences, id);
-    });
+    facts.IntroLessonsCompleted = std::all_of(
+        FirstRunLessonIds.begin(), FirstRunLessonIds.end(),
+        [&](const char* id) { return LocalMatchController::IsLessonCompleted(*platform.Preferences, id); });
     const auto state = game_start::InitializeFirstRun(*platform.Preferences, facts);
     chosenDifficulty = state.ChosenDifficulty;
     firstRunLessonsActive = state.LessonsActive;
@@ -108,19 +107,22 @@ bool VelmoApp::AddFirstRunLessonCompletionActions() {
     const auto position = static_cast<std::size_t>(found - FirstRunLessonIds.begin());
     if (position + 1 < FirstRunLessonIds.size()) {
         const std::string next = FirstRunLessonIds[position + 1];
-        GamePanelAction("Next lesson", L::T("history.next"), [this, next] { StartLesson(FirstRunLessonIndex(next), true); },
-                        true, 0);
-        GamePanelAction("Repeat lesson", L::T("training.repeat"),
-                        [this] {
-                            if (auto* t = Training.Get()) StartLesson(t->LessonIndex(), true);
-                        },
-                        false, 0);
-        GamePanelAction("Completed lesson list", L::T("play.all_lessons"),
-                        [this] {
-                            EndFirstRunLessons();
-                            ShowTrainingLibrary();
-                        },
-                        false, 1);
+        GamePanelAction(
+            "Next lesson", L::T("history.next"),
+            [this, next] { StartLesson(FirstRunLessonIndex(next), true); }, true, 0);
+        GamePanelAction(
+            "Repeat lesson", L::T("training.repeat"),
+            [this] {
+                if (auto* t = Training.Get()) StartLesson(t->LessonIndex(), true);
+            },
+            false, 0);
+        GamePanelAction(
+            "Completed lesson list", L::T("play.all_lessons"),
+            [this] {
+                EndFirstRunLessons();
+                ShowTrainingLibrary();
+            },
+            false, 1);
         return true;
     }
     if (diagnostics) diagnostics->Observe("intro_completed");
@@ -132,13 +134,15 @@ bool VelmoApp::AddFirstRunLessonCompletionActions() {
         UiElements::Box(label.GetNode(), 0, bottom + 20, GamePanelWidth(), height);
         FinishGamePanel(bottom + 20 + height);
     }
-    GamePanelAction("First run play computer", L::T("training.play"), [this] { StartFirstRunComputer(); }, true, 0);
-    GamePanelAction("First run home", L::T("onboarding.home"),
-                    [this] {
-                        EndFirstRunLessons();
-                        ShowHome();
-                    },
-                    false, 0);
+    GamePanelAction(
+        "First run play computer", L::T("training.play"), [this] { StartFirstRunComputer(); }, true, 0);
+    GamePanelAction(
+        "First run home", L::T("onboarding.home"),
+        [this] {
+            EndFirstRunLessons();
+            ShowHome();
+        },
+        false, 0);
     return true;
 }
 
@@ -166,7 +170,8 @@ void VelmoApp::StartLesson(int index, bool showBrief) {
 
 void VelmoApp::StartRanked() {
     const bool linked = api && api->IsLinked();
-    switch (game_start::DecideRankedStart(linked, OnlineUnfinished(online.Get()), queueActive, queuePanel.Get())) {
+    switch (game_start::DecideRankedStart(linked, OnlineUnfinished(online.Get()), queueActive,
+                                          queuePanel.Get())) {
         case game_start::RankedStart::EmailSignIn:
             ShowEmailLogin();
             return;
@@ -196,8 +201,10 @@ void VelmoApp::StartTraining() {
     }
     OpenGamePanel(L::T("shell.online_active"), L::T("shell.offline_clock_warning"), false, false);
     if (Node* open = dialog.Get()) open->SetName("Online clock warning");
-    GamePanelAction("Return", L::T("section.return_action"), [this] { StartRanked(); }, true, 0);
-    GamePanelAction("Continue offline", L::T("common.continue"), [this] { BuildOfflineSetup(UiText{}); }, false, 0);
+    GamePanelAction(
+        "Return", L::T("section.return_action"), [this] { StartRanked(); }, true, 0);
+    GamePanelAction(
+        "Continue offline", L::T("common.continue"), [this] { BuildOfflineSetup(UiText{}); }, false, 0);
     FinishGamePanel(0);
 }
 
@@ -211,8 +218,9 @@ void VelmoApp::PlaceOfflineLevelMark(Node& mark, float size) {
 void VelmoApp::BuildOfflineSetup(const UiText& feedback) {
     if (CurrentScreen != "Home") ShowHome();
     const bool hotseat = chosenHotseat;
-    Node& content = OpenGamePanel(hotseat ? L::T("home.two_players") : L::T("section.computer"),
-                                  hotseat ? L::T("home.on_device") : L::T("setup.choose_a_level"), false, false);
+    Node& content =
+        OpenGamePanel(hotseat ? L::T("home.two_players") : L::T("section.computer"),
+                      hotseat ? L::T("home.on_device") : L::T("setup.choose_a_level"), false, false);
     if (Node* open = dialog.Get()) open->SetName("Offline setup");
     float y = 0;
     if (!feedback.IsNone()) {
@@ -222,21 +230,23 @@ void VelmoApp::BuildOfflineSetup(const UiText& feedback) {
         y = height + 12;
     }
     if (!hotseat) {
-        const BotDifficulty levels[3] = {BotDifficulty::Beginner, BotDifficulty::Intermediate, BotDifficulty::Expert};
+        const BotDifficulty levels[3] = {BotDifficulty::Beginner, BotDifficulty::Intermediate,
+                                         BotDifficulty::Expert};
         const char* names[3] = {"Beginner", "Intermediate", "Expert"};
         auto discs = std::make_shared<std::array<platform::ui2d::Handle<Disc>, 3>>();
         for (int i = 0; i < 3; ++i) {
             const BotDifficulty level = levels[i];
-            ListRow& row = GamePanelRow(std::string("Difficulty ") + names[i], DifficultyName(level),
-                                        [this, level, discs] {
-                                            if (level == chosenDifficulty) return;
-                                            SaveChosenDifficulty(level);
-                                            for (int k = 0; k < 3; ++k)
-                                                if (Disc* disc = (*discs)[k].Get())
-                                                    disc->GetNode().SetActive(k == static_cast<int>(level));
-                                            UpdateHomeActions();
-                                        },
-                                        y);
+            ListRow& row = GamePanelRow(
+                std::string("Difficulty ") + names[i], DifficultyName(level),
+                [this, level, discs] {
+                    if (level == chosenDifficulty) return;
+                    SaveChosenDifficulty(level);
+                    for (int k = 0; k < 3; ++k)
+                        if (Disc* disc = (*discs)[k].Get())
+                            disc->GetNode().SetActive(k == static_cast<int>(level));
+                    UpdateHomeActions();
+                },
+                y);
             if (Node* chevron = row.GetNode().Find("Visual/Chevron")) chevron->SetActive(false);
             std::vector<Glyph*> glyphs;
             row.GetNode().GetComponentsInChildren(glyphs);
@@ -258,9 +268,11 @@ void VelmoApp::BuildOfflineSetup(const UiText& feedback) {
         }
     }
     FinishGamePanel(y);
-    GamePanelAction("Start offline", L::T("training.start"), [this, hotseat] { BeginTraining(chosenDifficulty, hotseat); },
-                    true, 0);
-    GamePanelAction("Offline back", L::T("common.back"), [this] { CloseDialog(); }, false, 0);
+    GamePanelAction(
+        "Start offline", L::T("training.start"),
+        [this, hotseat] { BeginTraining(chosenDifficulty, hotseat); }, true, 0);
+    GamePanelAction(
+        "Offline back", L::T("common.back"), [this] { CloseDialog(); }, false, 0);
 }
 
 void VelmoApp::BeginTraining(BotDifficulty difficulty, bool hotseat) {
@@ -278,13 +290,15 @@ void VelmoApp::BeginTraining(BotDifficulty difficulty, bool hotseat) {
     if (Node* open = dialog.Get()) open->SetName("Replace offline save");
     GamePanelText(content, "Replace explanation", L::T("shell.replace_save"), 0, 140, 18, false);
     FinishGamePanel(140);
-    GamePanelAction("Keep offline save", L::T("common.continue"), [this] { ResumeTraining(); }, true, 0);
-    GamePanelAction("Replace offline save", L::T("section.new_game"),
-                    [this, difficulty, hotseat] {
-                        if (auto* t = Training.Get()) t->Configure(difficulty, hotseat);
-                        StartNewTraining();
-                    },
-                    false, 0);
+    GamePanelAction(
+        "Keep offline save", L::T("common.continue"), [this] { ResumeTraining(); }, true, 0);
+    GamePanelAction(
+        "Replace offline save", L::T("section.new_game"),
+        [this, difficulty, hotseat] {
+            if (auto* t = Training.Get()) t->Configure(difficulty, hotseat);
+            StartNewTraining();
+        },
+        false, 0);
 }
 
 void VelmoApp::StartNewTraining() {

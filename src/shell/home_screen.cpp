@@ -32,9 +32,13 @@ std::optional<LocalGameSummary> OfflineSummary(const LocalMatchController* train
 
 }  // namespace
 
-UiText VelmoApp::DifficultyName(BotDifficulty difficulty) { return game_start::DifficultyName(difficulty); }
+UiText VelmoApp::DifficultyName(BotDifficulty difficulty) {
+    return game_start::DifficultyName(difficulty);
+}
 
-UiText VelmoApp::HomeSaveCaption(const LocalGameSummary& saved) { return game_start::HomeSaveCaption(saved); }
+UiText VelmoApp::HomeSaveCaption(const LocalGameSummary& saved) {
+    return game_start::HomeSaveCaption(saved);
+}
 
 UiText VelmoApp::OnlineSaveCaption() const {
     const auto* session = online.Get();
@@ -52,7 +56,9 @@ UiText VelmoApp::OnlineSaveCaption() const {
     return game_start::OnlineSaveCaption(facts);
 }
 
-void VelmoApp::ShowHome() { ShowHomeScreen(); }
+void VelmoApp::ShowHome() {
+    ShowHomeScreen();
+}
 
 void VelmoApp::ShowHomeScreen() {
     if (showFirstRun && api && api->IsLinked()) CompleteFirstRunChoice();
@@ -62,7 +68,8 @@ void VelmoApp::ShowHomeScreen() {
     Node* root = screenRoot.Get();
     if (auto* screen = currentScreenRoot.Get()) root = &screen->Rect();
     if (!root) return;
-    auto& layout = HomeScreenLayout::Build(root, Board.Get(), !homeHasAppeared, showFirstRun, platform.Device);
+    auto& layout =
+        HomeScreenLayout::Build(root, Board.Get(), !homeHasAppeared, showFirstRun, platform.Device);
     homeView = platform::ui2d::Handle<HomeScreenLayout>(&layout);
     if (Board) Board->AttachOverlay(*root, true);
     homeHasAppeared = true;
@@ -168,33 +175,38 @@ void VelmoApp::HomeMainAction() {
 }
 
 void VelmoApp::ShowHomeFriendEntry() {
-    Node& content = OpenGamePanel(L::T("history.friend_game"), L::T("home.with_an_invitation_code"), false, false);
+    Node& content =
+        OpenGamePanel(L::T("history.friend_game"), L::T("home.with_an_invitation_code"), false, false);
     if (Node* open = dialog.Get()) open->SetName("Home friend");
     const float T = GamePanelTarget();
-    GamePanelRow("Create invite", L::T("friends.create_invite"),
-                 [this] {
-                     if (api && api->IsLinked())
-                         CreateInvite(std::nullopt);
-                     else
-                         ShowEmailLogin();
-                 },
-                 0);
-    GamePanelRow("Enter invite", L::T("home.enter_code"),
-                 [this] {
-                     if (api && api->IsLinked())
-                         JoinInviteDialog();
-                     else
-                         ShowEmailLogin();
-                 },
-                 T);
+    GamePanelRow(
+        "Create invite", L::T("friends.create_invite"),
+        [this] {
+            if (api && api->IsLinked())
+                CreateInvite(std::nullopt);
+            else
+                ShowEmailLogin();
+        },
+        0);
+    GamePanelRow(
+        "Enter invite", L::T("home.enter_code"),
+        [this] {
+            if (api && api->IsLinked())
+                JoinInviteDialog();
+            else
+                ShowEmailLogin();
+        },
+        T);
     float height = 2 * T;
     if (!(api && api->IsLinked())) {
-        auto& hint = GamePanelText(content, "Friend sign in hint", L::T("home.friend_signin"), 2 * T + 12, 88, 16, false);
+        auto& hint = GamePanelText(content, "Friend sign in hint", L::T("home.friend_signin"), 2 * T + 12, 88,
+                                   16, false);
         (void)hint;
         height += 100;
     }
     FinishGamePanel(height);
-    GamePanelAction("Friend back", L::T("common.back"), [this] { CloseDialog(); }, false, 0);
+    GamePanelAction(
+        "Friend back", L::T("common.back"), [this] { CloseDialog(); }, false, 0);
 }
 
 void VelmoApp::HideHomeView() {

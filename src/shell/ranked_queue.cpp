@@ -36,16 +36,18 @@ void VelmoApp::ShowQueuePanel() {
     auto& state = GamePanelText(content, "Queue state", L::T("shell.connecting"), 110, 64, 16, false);
     queueFeedback = Label(&state);
     FinishGamePanel(174);
-    GamePanelAction("Cancel queue", L::T("common.cancel"), [this] { CloseDialog(); }, true, 0);
-    UiControl& computer = GamePanelAction("Computer while waiting", L::T("section.computer"),
-                                          [this] {
-                                              // Forgotten first, so that closing the sheet keeps the queue.
-                                              queuePanel = {};
-                                              CloseDialog();
-                                              chosenHotseat = false;
-                                              BuildOfflineSetup(UiText{});
-                                          },
-                                          false, 0);
+    GamePanelAction(
+        "Cancel queue", L::T("common.cancel"), [this] { CloseDialog(); }, true, 0);
+    UiControl& computer = GamePanelAction(
+        "Computer while waiting", L::T("section.computer"),
+        [this] {
+            // Forgotten first, so that closing the sheet keeps the queue.
+            queuePanel = {};
+            CloseDialog();
+            chosenHotseat = false;
+            BuildOfflineSetup(UiText{});
+        },
+        false, 0);
     queueComputer = platform::ui2d::Handle<UiControl>(&computer);
     UpdateQueuePanel();
 }
@@ -55,8 +57,9 @@ void VelmoApp::UpdateQueuePanel() {
     if (!sheet || sheet != dialog.Get()) return;
     const double now = platform.Clock ? platform.Clock->RealtimeSinceStartup() : queueStarted;
     const int s = std::max(0, static_cast<int>(now - queueStarted));
-    if (auto* label = queueClock.Get()) L::Set(*label, L::Raw(std::to_string(s / 60) + ":" + (s % 60 < 10 ? "0" : "") +
-                                                             std::to_string(s % 60)));
+    if (auto* label = queueClock.Get())
+        L::Set(*label,
+               L::Raw(std::to_string(s / 60) + ":" + (s % 60 < 10 ? "0" : "") + std::to_string(s % 60)));
     if (auto* meter = queueDots.Get()) meter->SetProgress(s % 5 + 1, 5);
     if (auto* computer = queueComputer.Get()) computer->GetNode().SetActive(queueAdmitted && s >= 60);
 }
