@@ -258,7 +258,11 @@ void HomeScreenLayout::CreateElements() {
         d, L::Raw(""), [this] { ProfileRequested.Raise(); }, UiRole::Wall, 20);
     account.GetNode().SetName("Profile");
     profile = &account;
-    profileDisc = &UiElements::Shape<Disc>(account.GetNode(), "Profile disc", UiRole::OnWall);
+    // The disc sits behind the initial, in the same visual.
+    Node& discParent = account.Label() && account.Label()->GetNode().Parent() ? *account.Label()->GetNode().Parent()
+                                                                                 : account.GetNode();
+    profileDisc = &UiElements::Shape<Disc>(discParent, "Profile disc", UiRole::OnWall);
+    profileDisc->GetNode().SetAsFirstSibling();
     if (auto* label = account.Label()) {
         label->GetNode().SetName("Profile initial");
         label->SetFont(platform::FontFamily::Unbounded, 600);
