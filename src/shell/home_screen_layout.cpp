@@ -259,8 +259,9 @@ void HomeScreenLayout::CreateElements() {
     account.GetNode().SetName("Profile");
     profile = &account;
     // The disc sits behind the initial, in the same visual.
-    Node& discParent = account.Label() && account.Label()->GetNode().Parent() ? *account.Label()->GetNode().Parent()
-                                                                                 : account.GetNode();
+    Node& discParent = account.Label() && account.Label()->GetNode().Parent()
+                           ? *account.Label()->GetNode().Parent()
+                           : account.GetNode();
     profileDisc = &UiElements::Shape<Disc>(discParent, "Profile disc", UiRole::OnWall);
     profileDisc->GetNode().SetAsFirstSibling();
     if (auto* label = account.Label()) {

@@ -40,8 +40,8 @@ protected:
         if (auto missing = testing::MissingInterfaceFonts()) GTEST_SKIP() << *missing;
         setenv("SDL_VIDEODRIVER", "offscreen", 1);
         std::string error;
-        window = platform::DesktopWindow::Create({.Title = "home", .Width = Width, .Height = Height, .Hidden = true},
-                                                 error);
+        window = platform::DesktopWindow::Create(
+            {.Title = "home", .Width = Width, .Height = Height, .Hidden = true}, error);
         ASSERT_NE(window, nullptr) << error;
         ASSERT_TRUE(renderer.Initialize(error)) << error;
         device.Width = Width;
@@ -73,7 +73,8 @@ protected:
         renderer.Clear(wall.r, wall.g, wall.b, 1);
         renderer.Render(canvas.BuildDrawList(), canvas.Atlas());
         pixels = platform::ReadFramebuffer(Width, Height);
-        ASSERT_TRUE(platform::WritePng(std::string(VELMO_TEST_OUTPUT) + "/" + name + ".png", Width, Height, pixels));
+        ASSERT_TRUE(
+            platform::WritePng(std::string(VELMO_TEST_OUTPUT) + "/" + name + ".png", Width, Height, pixels));
     }
     // Pixels in a design box (720 units high) that differ clearly from the wall colour.
     int Marked(const HomeBox& box) const {
@@ -83,9 +84,11 @@ protected:
                   wb = static_cast<int>(wall.b * 255 + 0.5f);
         int count = 0;
         for (int y = static_cast<int>(box.Y * s); y < static_cast<int>(box.Bottom() * s) && y < Height; ++y)
-            for (int x = static_cast<int>(box.X * s); x < static_cast<int>(box.Right() * s) && x < Width; ++x) {
+            for (int x = static_cast<int>(box.X * s); x < static_cast<int>(box.Right() * s) && x < Width;
+                 ++x) {
                 const std::size_t i = (static_cast<std::size_t>(y) * Width + static_cast<std::size_t>(x)) * 4;
-                if (std::abs(pixels[i] - wr) + std::abs(pixels[i + 1] - wg) + std::abs(pixels[i + 2] - wb) > 60)
+                if (std::abs(pixels[i] - wr) + std::abs(pixels[i + 1] - wg) + std::abs(pixels[i + 2] - wb) >
+                    60)
                     ++count;
             }
         return count;
