@@ -101,7 +101,7 @@ platform::Routine RunRankedQueue(VelmoApiClient* api, const platform::IClock* cl
         if (lost) {
             // Never shown as progress for ever: the player starts again from the sheet.
             hooks.Ended();
-            hooks.ShowState(L::T("shell.queue_lost"));
+            hooks.ShowState(L::T("api.request_failed"));
             co_return;
         }
         if (matchId) {

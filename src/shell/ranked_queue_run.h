@@ -39,7 +39,7 @@ struct RankedQueueHooks {
 std::string QueueJoinBody(int lastRoundTripMs);
 
 // Joins, then heartbeats and polls until matched, lost or no longer current. An entry that the
-// backend reports dropped ("expired" or "idle" while admitted) ends the queue with "shell.queue_lost".
+// backend reports dropped ("expired" or "idle" while admitted) ends the queue with "api.request_failed".
 platform::Routine RunRankedQueue(VelmoApiClient* api, const platform::IClock* clock, RankedQueueHooks hooks,
                                  RankedQueueTiming timing = {});
 

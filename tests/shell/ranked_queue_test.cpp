@@ -201,7 +201,7 @@ TEST_F(RankedQueue, AnEntryTheBackendDropsIsReportedLost) {
     ASSERT_TRUE(RunUntil([&] { return owner.admitted && Count("GET") >= 2; }, {player}));
     server.Exclusive([&] { queue.Drop(AccountOf(*player)); });
     ASSERT_TRUE(RunUntil([&] { return !owner.active; }, {player}));
-    EXPECT_EQ(owner.state.Key(), "shell.queue_lost");
+    EXPECT_EQ(owner.state.Key(), "api.request_failed");
     const auto polls = Count("GET");
     RunFrames(200, {player});
     EXPECT_EQ(Count("GET"), polls);  // no more progress shown for a queue that no longer exists
@@ -216,7 +216,7 @@ TEST_F(RankedQueue, AnEntryThatMissesItsHeartbeatsExpires) {
     owner.timing.HeartbeatSeconds = 1e9;
     owner.StartQueue();
     ASSERT_TRUE(RunUntil([&] { return !owner.active; }, {player}));
-    EXPECT_EQ(owner.state.Key(), "shell.queue_lost");
+    EXPECT_EQ(owner.state.Key(), "api.request_failed");
 }
 
 TEST_F(RankedQueue, RefusedEntryEndsTheQueueWithItsError) {
