@@ -37,11 +37,17 @@ void BoardView::UpdateHomeBackdropVisibility() {}
 
 bool BoardView::RequiresContinuousRendering() const { return false; }
 
-// The overlay and the home framing are not built yet: the board shows no overlay and keeps its framing.
+// No overlay is attached yet: there is nothing to lay out again and no caption to show.
+void BoardView::MarkOverlayDirty() {}
+
+void BoardView::ShowAnchoredCaption(const UiText&, float, int, bool) {}
+
+void BoardView::HideBoardCaption() {}
+
+// The overlay and the home framing are not built yet: screens attach no overlay and a home panel leaves
+// the framing as it is.
 void BoardView::AttachOverlay(platform::ui2d::Node&, bool) {}
-void BoardView::InvalidateOverlay() {}
-void BoardView::ShowOverlayCaption(const UiText&, float, int, bool) {}
-void BoardView::HideOverlayCaption() {}
+
 void BoardView::SetHomePanelView(bool) {}
 // Until the framing lands the home showcase keeps the idle framing; the rectangle is its viewport.
 void BoardView::SetHomeShowcaseView(PixelRect screenRect, bool) {
