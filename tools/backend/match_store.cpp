@@ -193,6 +193,7 @@ void MatchStore::StartMatch(Match& match) {
     match.turnStartMs = Now();
     MetaReplayPayload started;
     started.position = ToPositionReply(*match.state);
+    started.dice = std::vector<std::int32_t>{white, black};  // the first mover's roll, as replays read it
     Append(match, "started", started);
     // The opening roll is the first mover's roll; a mover who cannot play it passes at once.
     auto turns = RulesEngine::GetLegalTurns(match.state, *match.roll);
