@@ -1,5 +1,6 @@
 #include "screens/replay_builder.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "common/errors.h"
@@ -15,7 +16,19 @@ namespace {
 
 [[noreturn]] void Fail(const char* why) { throw InvalidOperationError(why); }
 
+// Whether the reply holds exactly the fields the fingerprint covers with the state's values. Equal
+// fields give equal fingerprints, so most checks of a long log skip the two hashes.
+bool SameFields(const GameState& state, const PositionReply& p) {
+    if (!p.HasFullBoard()) return false;
+    if (p.whiteOff != state.WhiteOff() || p.blackOff != state.BlackOff() ||
+        p.toMove != static_cast<int>(state.ToMove()) || p.firstPlayer != static_cast<int>(state.FirstPlayer()) ||
+        p.whiteTurns != state.WhiteTurns() || p.blackTurns != state.BlackTurns())
+        return false;
+    return std::equal(p.points->begin(), p.points->end(), state.Points().begin());
+}
+
 void CheckPosition(const GameStatePtr& replayed, const std::optional<PositionReply>& reported) {
+    if (reported && SameFields(*replayed, *reported)) return;
     if (StateFingerprint::Compute(replayed) != StateFingerprint::Compute(ReplayBuilder::CorePosition(reported)))
         Fail("A reported position differs from the re-played one.");
 }
