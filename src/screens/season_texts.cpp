@@ -37,7 +37,8 @@ UiText SeasonTexts::ResultsState(const ClosedSeasonReply& results) {
     return L::T("season.review_due", L::Date(results.awardDueAt.value_or("")));
 }
 
-UiText SeasonTexts::ResultRow(const ClosedSeasonEntryReply& entry, const std::optional<std::string>& accountId) {
+UiText SeasonTexts::ResultRow(const ClosedSeasonEntryReply& entry,
+                              const std::optional<std::string>& accountId) {
     const bool own = accountId && !accountId->empty() && entry.accountId == *accountId;
     return L::T("ranking.player_row", entry.place, RankedTables::PlayerLabel(entry.displayName),
                 own ? L::T("meta.you_suffix") : L::Raw(""));

@@ -42,6 +42,12 @@ namespace velmo {
 
 struct MetaReplayFrame;
 class ReplayCursor;
+struct SeasonAwardList;
+struct SeasonArtList;
+struct SeasonArtReply;
+struct SeasonAwardReply;
+struct ClosedSeasonReply;
+struct ClosedSeasonEntryReply;
 
 namespace platform {
 class ComponentHost;
@@ -133,12 +139,12 @@ public:
     struct EmailAccessFlow;
     struct StoredLook;
     struct PublicReleaseInformation;
-    struct SeasonAwardList;
-    struct SeasonArtList;
-    struct SeasonArtReply;
-    struct SeasonAwardReply;
-    struct ClosedSeasonReply;
-    struct ClosedSeasonEntryReply;
+    using SeasonAwardList = ::velmo::SeasonAwardList;
+    using SeasonArtList = ::velmo::SeasonArtList;
+    using SeasonArtReply = ::velmo::SeasonArtReply;
+    using SeasonAwardReply = ::velmo::SeasonAwardReply;
+    using ClosedSeasonReply = ::velmo::ClosedSeasonReply;
+    using ClosedSeasonEntryReply = ::velmo::ClosedSeasonEntryReply;
     struct NewSupportRequest;
     struct SupportReplyRequest;
     struct SupportPageReply;
@@ -277,6 +283,15 @@ public:
     void ToggleReplay();
     void UpdateReplayControls();
     void SeekReplayTurn(int direction);
+    // --- Ladder and seasons (src/screens) ---
+    platform::Routine LoadRanked(int generation);
+    void ShowSeasonGuide(const MetaRanking& own);
+    platform::Routine LoadSeasonAwards(int generation);
+    static UiText AwardStatus(const SeasonAwardReply& award);
+    void ShowSeasonArtPreview();
+    platform::Routine LoadSeasonArtPreview(int generation);
+    platform::Routine LoadSeasonResults(long season, int generation);
+    void SeasonResultRow(const ClosedSeasonEntryReply& entry);
 
     // --- Members of the screens that plug into this frame (their own features' files) ---
     void ShowHome();
