@@ -23,7 +23,9 @@ UiText SeasonTexts::AwardStateLine(const SeasonAwardReply& award) {
 
 UiText SeasonTexts::EditionText(const SeasonArtReply& art) {
     if (!ShowsLeagues(art)) return L::T("cosmetics.art_pending");
-    return L::T("cosmetics." + *art.artEdition);
+    // The edition names its own key ("cosmetics.solar", "cosmetics.nocturne", ...).
+    const std::string key = std::string("cosmetics.") + *art.artEdition;
+    return L::T(key);
 }
 
 std::optional<UiText> SeasonTexts::OwnPlace(const ClosedSeasonReply& results) {
