@@ -40,6 +40,15 @@
 
 namespace velmo {
 
+struct MetaReplayFrame;
+class ReplayCursor;
+struct SeasonAwardList;
+struct SeasonArtList;
+struct SeasonArtReply;
+struct SeasonAwardReply;
+struct ClosedSeasonReply;
+struct ClosedSeasonEntryReply;
+
 namespace platform {
 class ComponentHost;
 class FramePacer;
@@ -130,19 +139,19 @@ public:
     struct EmailAccessFlow;
     struct StoredLook;
     struct PublicReleaseInformation;
-    struct SeasonAwardList;
-    struct SeasonArtList;
-    struct SeasonArtReply;
-    struct SeasonAwardReply;
-    struct ClosedSeasonReply;
-    struct ClosedSeasonEntryReply;
+    using SeasonAwardList = ::velmo::SeasonAwardList;
+    using SeasonArtList = ::velmo::SeasonArtList;
+    using SeasonArtReply = ::velmo::SeasonArtReply;
+    using SeasonAwardReply = ::velmo::SeasonAwardReply;
+    using ClosedSeasonReply = ::velmo::ClosedSeasonReply;
+    using ClosedSeasonEntryReply = ::velmo::ClosedSeasonEntryReply;
     struct NewSupportRequest;
     struct SupportReplyRequest;
     struct SupportPageReply;
     struct SupportTicketReply;
     struct SupportThreadReply;
     struct SupportMessageReply;
-    struct MetaReplayFrame;
+    using MetaReplayFrame = ::velmo::MetaReplayFrame;
 
     using Callback = std::function<void()>;
     using Rect = platform::ui2d::Handle<platform::ui2d::Node>;
@@ -301,6 +310,29 @@ public:
     void CreateInvite(std::optional<std::string> friendId);
     void JoinInviteDialog();
 
+    // --- Replays, match history (src/screens) ---
+    void OpenReplay(const std::string& matchId);
+    platform::Routine LoadReplay(std::string matchId, int generation);
+    void BuildReplay(const std::optional<MatchReply>& final, const std::vector<MetaReplayEvent>& events);
+    platform::Routine LoadHistory(int generation, bool more);
+    void RenderHistory();
+    static UiText HistoryResult(const MetaHistoryEntry& match);
+    void ShowReplayBoard(const std::string& matchId, const MatchReply& final);
+    void SetReplayFrame(int index, bool animate);
+    platform::Routine ReplayPlayback(Rect owner);
+    void ToggleReplay();
+    void UpdateReplayControls();
+    void SeekReplayTurn(int direction);
+    // --- Ladder and seasons (src/screens) ---
+    platform::Routine LoadRanked(int generation);
+    void ShowSeasonGuide(const MetaRanking& own);
+    platform::Routine LoadSeasonAwards(int generation);
+    static UiText AwardStatus(const SeasonAwardReply& award);
+    void ShowSeasonArtPreview();
+    platform::Routine LoadSeasonArtPreview(int generation);
+    platform::Routine LoadSeasonResults(long season, int generation);
+    void SeasonResultRow(const ClosedSeasonEntryReply& entry);
+
     // --- Members of the screens that plug into this frame (their own features' files) ---
     void ShowHome();
     void ShowHomeScreen();
@@ -409,6 +441,7 @@ public:
     std::vector<int> replayTurns;
     std::string replayPresentationSession;
     long replayPresentationRevision = 0;
+    std::shared_ptr<ReplayCursor> replayCursor;  // the playback state behind the fields above
     Label inviteFeedback;
     platform::ui2d::Handle<UiControl> inviteCancel;
     Callback settingsReturn;

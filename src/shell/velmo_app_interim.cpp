@@ -37,18 +37,14 @@ void VelmoApp::CreateInvite(std::optional<std::string>) {}
 void VelmoApp::JoinInviteDialog() {}
 void VelmoApp::ShowCollectionScreen(bool, bool) {}
 void VelmoApp::ReturnFromCollection() {}
-void VelmoApp::ShowHistory() {}
 void VelmoApp::ShowEmailLogin() {}
 void VelmoApp::ShowTrainingLibrary() {}
 void VelmoApp::ShowBlockedPlayers() {}
-void VelmoApp::ShowRankedOverview() {}
 void VelmoApp::ReturnToSettings() {}
 void VelmoApp::ShowFriends() {}
-void VelmoApp::ShowSeasonAwards() {}
 void VelmoApp::ShowProfile() {}
 void VelmoApp::ShowInformation() {}
 void VelmoApp::ShowCollection(bool) {}
-void VelmoApp::ShowSeasonResults(long) {}
 void VelmoApp::ShowSupport() {}
 void VelmoApp::ShowUnifiedSettings(bool, bool) {}
 void VelmoApp::ShowLanguageSettings() {}
