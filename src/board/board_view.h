@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "board/board_playback_phase.h"
 #include "common/event.h"
 #include "platform/core/component.h"
 #include "platform/core/routine.h"
@@ -26,6 +27,7 @@
 #include "ui/board_render_state.h"
 
 namespace velmo::platform {
+class IClock;
 class IDevice;
 class InputFrame;
 namespace gfx {
@@ -47,6 +49,10 @@ namespace velmo {
 
 class BoardDieVisual;
 class BoardOverlay;
+class BoardPlayback;
+class BoardPointerInput;
+class BoardViewStage;
+struct BoardPointerFrame;
 class CosmeticLook;
 class IPreferenceStore;
 class RenderedCosmeticLook;
@@ -54,7 +60,6 @@ class StudioLighting;
 class UiText;
 struct BoardTheme;
 
-enum class BoardPlaybackPhase : std::int32_t { None = 0, Opening = 1, Dice = 2, Moves = 3, Pass = 4 };
 
 // What the view reads of the platform. Zero values mean "none"; only the scene is required.
 struct BoardViewPlatform {
@@ -63,6 +68,8 @@ struct BoardViewPlatform {
     const platform::InputFrame* Input = nullptr;
     platform::ui2d::Canvas* Canvas = nullptr;
     IPreferenceStore* Preferences = nullptr;
+    // Real time for the animations; the host's clock when absent.
+    const platform::IClock* Clock = nullptr;
 };
 
 class BoardView final : public platform::Component, public IBoardRenderState {
@@ -195,6 +202,9 @@ public:
     bool IsOffTray(Vec2 screen) const;
     bool IsOverInterface(Vec2 screen) const;
     bool PressScreenPoint(Vec2 screen);
+    // This frame's touches and mouse button for the pointer step, given by whoever owns the input
+    // events; without it the step reads the mouse from the platform's input frame.
+    void FeedPointerFrame(const BoardPointerFrame& frame);
     Event<int> PointPressed;
     Event<int> DiePressed;
     Event<> ConfirmPressed;
@@ -276,6 +286,23 @@ private:
     bool VisualMatches(const BoardSnapshot& value) const;
     platform::Routine PlayQueue();
     static float Smooth(float t) { return t * t * (3 - 2 * t); }
+
+    // The plain playback and input engines and the scene they drive (board_view_playback.cpp). The
+    // engines keep the playback and gesture state; SyncPlaybackFields copies what the other files read.
+    friend class BoardViewStage;
+    bool EnsureEngines();
+    void SyncPlaybackFields();
+    std::shared_ptr<BoardViewStage> boardStage;
+    std::shared_ptr<BoardPlayback> playbackEngine;
+    std::shared_ptr<BoardPointerInput> pointerInput;
+    std::shared_ptr<BoardPointerFrame> fedPointerFrame;
+    bool mouseWasHeld = false;
+
+    // ---- Overlay (board_view_overlay.cpp) ----
+    void InvalidateOverlay();
+    // The caption anchored at a point's stack (-1 the tray) or, without a point, at no stack.
+    void ShowOverlayCaption(const UiText& text, float seconds, int point, bool anchored);
+    void HideOverlayCaption();
 
     // ---- Input (board_view_input.cpp) ----
     void TickPointerInput();

@@ -54,6 +54,10 @@ protected:
         view = std::make_unique<BoardView>(BoardViewPlatform{.Scene = &scene});
         view->Initialize();
         view->ViewCamera()->SetPixelSize(Width, Height);
+        // White to move: a snapshot without a current player would draw every die as played.
+        auto moving = std::make_shared<BoardSnapshot>(BoardSnapshot::Initial());
+        moving->CurrentPlayerIndex = 0;
+        view->SetSnapshot(moving);
     }
 
     void Draw(const std::string& name) {
@@ -155,7 +159,12 @@ TEST_F(BoardRenderTest, ClearColourThroughToneMappingAndTheReflection) {
     // Neutral tone mapping and contrast change the colour: a plain sRGB write would differ.
     EXPECT_GT(std::abs(corner.b - 191), 5);
 
-    // The glossy frame mirrors the studio: taking the environment away darkens it.
+    // A glossy frame mirrors the studio: taking the environment away darkens it.
+    auto gloss = std::make_shared<Material>(scene.FindShader(ShaderLibrary::StandardLit));
+    gloss->SetColor("_BaseColor", {0.42f, 0.06f, 0.14f, 1});
+    gloss->SetFloat("_Smoothness", 0.82f);
+    scene.Root().FindDescendant("Monolithic frame")->GetComponent<MeshRenderer>()->SharedMaterial = gloss;
+    Draw("board_glossy_frame");
     Vec3 frameTop{5.5f, 0.34f, -4.75f};
     float withReflection = MeanLuma(frameTop, 2);
     auto cube = scene.Reflection.Cube;

@@ -1,0 +1,230 @@
+#include "board/board_shaders.h"
+
+#include <string>
+
+#include "board/board_material_spec.h"
+#include "platform/gfx/shader.h"
+
+namespace velmo {
+namespace {
+
+// Every board shader passes the world position, normal and texture coordinates on; the glass also
+// needs its position in the mesh's own frame, where its volume is described.
+constexpr const char* SharedVertex = R"(
+out vec3 v_WorldPos;
+out vec3 v_Normal;
+out vec2 v_Uv;
+out vec3 v_ObjectPos;
+void main() {
+    vec4 world = velmo_Model * vec4(a_Position, 1.0);
+    v_WorldPos = world.xyz;
+    v_Normal = velmo_NormalMatrix * a_Normal;
+    v_Uv = a_Uv;
+    v_ObjectPos = a_Position;
+    gl_Position = velmo_ViewProjection * world;
+}
+)";
+
+// Value noise on a lattice: cheap, stable under motion, and smooth enough to differentiate for the
+// grain's bump.
+constexpr const char* NoiseFunctions = R"(
+float boardHash(vec3 p) {
+    p = fract(p * 0.3183099 + vec3(0.71, 0.113, 0.419));
+    p *= 17.0;
+    return fract(p.x * p.y * p.z * (p.x + p.y + p.z));
+}
+float boardNoise(vec3 x) {
+    vec3 i = floor(x);
+    vec3 f = fract(x);
+    f = f * f * (3.0 - 2.0 * f);
+    return mix(mix(mix(boardHash(i + vec3(0, 0, 0)), boardHash(i + vec3(1, 0, 0)), f.x),
+                   mix(boardHash(i + vec3(0, 1, 0)), boardHash(i + vec3(1, 1, 0)), f.x), f.y),
+               mix(mix(boardHash(i + vec3(0, 0, 1)), boardHash(i + vec3(1, 0, 1)), f.x),
+                   mix(boardHash(i + vec3(0, 1, 1)), boardHash(i + vec3(1, 1, 1)), f.x), f.y), f.z);
+}
+float boardGrain(vec3 p) {
+    return boardNoise(p) * 0.62 + boardNoise(p * 2.63 + 11.0) * 0.38;
+}
+// Signed distance to a rounded rectangle of half extents h and corner radius r (negative inside).
+float boardRoundedRect(vec2 p, vec2 h, float r) {
+    vec2 q = abs(p) - h + vec2(r);
+    return length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - r;
+}
+)";
+
+// Matte ceramic: a fired, unglazed body. The albedo is mottled by a fine grain and the same grain
+// dents the normal, so highlights break up the way they do on bisque; the reflectance scales a soft
+// glaze sheen. As the studio stage the surface also carries the sweep's glow, strongest behind the
+// board and fading towards the edges of the floor.
+constexpr const char* CeramicFragment = R"(
+in vec3 v_WorldPos;
+in vec3 v_Normal;
+in vec2 v_Uv;
+in vec3 v_ObjectPos;
+uniform vec4 _BaseColor;
+uniform float _Smoothness;
+uniform float _Grain;
+uniform float _Reflectance;
+uniform float _GrainScale;
+uniform float _BumpStrength;
+uniform float _StudioStage;
+uniform vec4 _StageGlow;
+void main() {
+    vec3 n = normalize(v_Normal);
+    // About a quarter of the scale per world unit keeps the grain a few pixels wide on a phone.
+    vec3 p = v_WorldPos * (_GrainScale * 0.25);
+    float g = boardGrain(p);
+    const float e = 0.35;
+    vec3 gradient = vec3(boardGrain(p + vec3(e, 0, 0)) - g, boardGrain(p + vec3(0, e, 0)) - g,
+                         boardGrain(p + vec3(0, 0, e)) - g) / e;
+    gradient -= n * dot(gradient, n);
+    n = normalize(n - gradient * (_BumpStrength * clamp(_Grain * 6.0, 0.0, 1.0) * 0.35));
+
+    vec3 albedo = _BaseColor.rgb * (1.0 + (g - 0.5) * 2.2 * _Grain);
+    // Ceramic stays dielectric; a higher reflectance reads as a slightly wetter glaze.
+    float smoothness = clamp(_Smoothness + _Reflectance * 0.12, 0.0, 1.0);
+    vec3 color = VelmoLit(albedo, 0.0, smoothness, v_WorldPos, n);
+
+    if (_StudioStage > 0.0) {
+        vec2 q = (v_WorldPos.xz - vec2(1.5, 6.0)) / vec2(17.0, 13.0);
+        float sweep = exp(-dot(q, q) * 2.2);
+        color = mix(color, color + _StageGlow.rgb * 0.42, sweep * _StudioStage);
+    }
+    velmo_FragColor = vec4(color, _BaseColor.a);
+}
+)";
+
+// Optical glass: the opaque scene copy behind the surface is sampled through a refracted offset and
+// absorbed along the path through the solid (Beer-Lambert on the tint's complement), so thick rims
+// glow deep and thin edges stay clear. The path length is marched through the solid that the
+// material describes: a checker's cylinder or the frame's rounded ring with its opening. Over that
+// come the studio's reflection with a Fresnel term and a warm edge light at grazing angles.
+constexpr const char* GlassFragment = R"(
+in vec3 v_WorldPos;
+in vec3 v_Normal;
+in vec2 v_Uv;
+in vec3 v_ObjectPos;
+uniform vec4 _BaseColor;
+uniform vec4 _EdgeColor;
+uniform float _Smoothness;
+uniform vec4 _VolumeBounds;
+uniform vec4 _InnerBounds;
+uniform float _Shape;
+uniform float _Density;
+uniform float _IOR;
+uniform float _Roughness;
+uniform sampler2D _CameraOpaqueTexture;
+
+float glassInside(vec3 p) {
+    if (_Shape > 0.5) {
+        // Checker: radius x, height y, resting on y = 0.
+        float side = length(p.xz) - _VolumeBounds.x;
+        float caps = abs(p.y - _VolumeBounds.y * 0.5) - _VolumeBounds.y * 0.5;
+        return max(side, caps);
+    }
+    // Frame: outer half extents (x, z), height y, corner w; opening half extents (x, y), corner z.
+    float outer = boardRoundedRect(p.xz, _VolumeBounds.xz, _VolumeBounds.w);
+    float opening = boardRoundedRect(p.xz, _InnerBounds.xy, _InnerBounds.z);
+    float caps = abs(p.y - _VolumeBounds.y * 0.5) - _VolumeBounds.y * 0.5;
+    return max(max(outer, -opening), caps);
+}
+
+void main() {
+    vec3 n = normalize(v_Normal);
+    vec3 view = velmo_CameraForward.w > 0.5 ? normalize(velmo_CameraForward.xyz)
+                                           : normalize(v_WorldPos - velmo_CameraPosition);
+    float cosine = clamp(dot(-view, n), 0.0, 1.0);
+
+    // Path length through the solid, marched in the mesh's frame.
+    mat4 toObject = inverse(velmo_Model);
+    vec3 dir = normalize((toObject * vec4(view, 0.0)).xyz);
+    float reach = _Shape > 0.5 ? 2.0 * _VolumeBounds.x + _VolumeBounds.y : 2.6;
+    const int Steps = 24;
+    float dt = reach / float(Steps);
+    float path = 0.0;
+    vec3 p = v_ObjectPos + dir * (dt * 0.5);
+    for (int i = 0; i < Steps; ++i) {
+        if (glassInside(p) < 0.0) path += dt;
+        p += dir * dt;
+    }
+    path = max(path, 0.04);
+
+    // Refraction shifts the copy of the scene behind the glass.
+    vec3 bent = refract(view, n, 1.0 / max(_IOR, 1.0001));
+    vec2 size = vec2(textureSize(_CameraOpaqueTexture, 0));
+    vec2 uv = gl_FragCoord.xy / size;
+    vec2 shift = (bent - view).xy * (0.035 + 0.02 * path) * (1.0 + _Roughness);
+    vec3 behind = texture(_CameraOpaqueTexture, clamp(uv + shift, vec2(0.0), vec2(1.0))).rgb;
+
+    vec3 absorbed = exp(-_Density * path * 2.4 * (vec3(1.0) - clamp(_BaseColor.rgb, 0.0, 1.0)));
+    vec3 tint = _BaseColor.rgb * (1.0 - exp(-_Density * path * 0.6)) * 0.18;
+
+    float f0 = pow((_IOR - 1.0) / (_IOR + 1.0), 2.0);
+    float fresnel = f0 + (1.0 - f0) * pow(1.0 - cosine, 5.0);
+    vec3 shine = VelmoLit(vec3(0.0), 0.0, _Smoothness * (1.0 - _Roughness), v_WorldPos, n);
+
+    float key = clamp(dot(n, VelmoKeyDirection()) * 0.5 + 0.5, 0.0, 1.0);
+    vec3 edge = _EdgeColor.rgb * pow(1.0 - cosine, 3.0) * (0.25 + 0.55 * key);
+
+    vec3 color = behind * absorbed * (1.0 - fresnel) + tint + shine + edge;
+    velmo_FragColor = vec4(color, 1.0);
+}
+)";
+
+// The light that the glass frame focuses on the stage: a soft band just outside the frame's shadow,
+// pushed away from the key light by the frame's height, rippled like light through a lens.
+constexpr const char* CausticFragment = R"(
+in vec3 v_WorldPos;
+in vec3 v_Normal;
+in vec2 v_Uv;
+in vec3 v_ObjectPos;
+uniform vec4 _BaseColor;
+uniform vec4 _FrameBounds;
+uniform float _Intensity;
+void main() {
+    vec3 key = VelmoKeyDirection();
+    vec2 away = key.y > 0.05 ? -key.xz / key.y : vec2(0.0);
+    // Where the rim's light lands: the frame shifted by half its height along the light.
+    vec2 q = v_WorldPos.xz - away * (_FrameBounds.w * 0.5);
+    float d = boardRoundedRect(q, _FrameBounds.xy, _FrameBounds.z);
+    float band = smoothstep(-0.35, 0.15, d) * exp(-max(d, 0.0) * 1.35);
+    float ripple = 0.55 + 0.45 * boardNoise(vec3(q * 2.3, 0.0)) * (0.6 + 0.4 * sin(d * 9.0));
+    float glow = clamp(band * ripple, 0.0, 1.0);
+    velmo_FragColor = vec4(_BaseColor.rgb * _Intensity, clamp(glow * _BaseColor.a * _Intensity, 0.0, 1.0));
+}
+)";
+
+platform::gfx::ShaderSource Make(std::string_view name, const char* fragment,
+                                 platform::gfx::ShaderQueue queue, bool shadows) {
+    platform::gfx::ShaderSource s;
+    s.Name = std::string(name);
+    s.Vertex = SharedVertex;
+    s.Fragment = std::string(NoiseFunctions) + fragment;
+    s.Queue = queue;
+    s.CastsShadows = shadows;
+    return s;
+}
+
+}  // namespace
+
+platform::gfx::ShaderSource MatteCeramicShaderSource() {
+    return Make(MatteCeramicShader, CeramicFragment, platform::gfx::ShaderQueue::Opaque, true);
+}
+
+platform::gfx::ShaderSource OpticalGlassShaderSource() {
+    // Drawn after the opaque copy is taken; it writes full alpha because it composites the scene
+    // behind it itself.
+    return Make(OpticalGlassShader, GlassFragment, platform::gfx::ShaderQueue::Transparent, true);
+}
+
+platform::gfx::ShaderSource ProjectedCausticShaderSource() {
+    return Make(ProjectedCausticShader, CausticFragment, platform::gfx::ShaderQueue::Transparent, false);
+}
+
+void AddBoardShaders(platform::gfx::ShaderLibrary& library) {
+    library.Add(MatteCeramicShaderSource());
+    library.Add(OpticalGlassShaderSource());
+    library.Add(ProjectedCausticShaderSource());
+}
+
+}  // namespace velmo

@@ -1,0 +1,20 @@
+#pragma once
+// The board's own shaders: soft matte ceramic with grain, clear optical glass that refracts and
+// absorbs the opaque scene behind it, and the caustic glow that the glass frame throws on the stage.
+// Their names and properties are what the board's materials set (board_material_spec.h).
+
+namespace velmo::platform::gfx {
+class ShaderLibrary;
+struct ShaderSource;
+}  // namespace velmo::platform::gfx
+
+namespace velmo {
+
+platform::gfx::ShaderSource MatteCeramicShaderSource();
+platform::gfx::ShaderSource OpticalGlassShaderSource();
+platform::gfx::ShaderSource ProjectedCausticShaderSource();
+
+// Adds (or replaces) the three board shaders in a library, before the renderer compiles it.
+void AddBoardShaders(platform::gfx::ShaderLibrary& library);
+
+}  // namespace velmo
