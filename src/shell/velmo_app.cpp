@@ -183,21 +183,42 @@ void VelmoApp::Update() {
 }
 
 void VelmoApp::CheckClockWarning() {
-    if (applicationPaused || CurrentScreen != "Game" || !OnlineIsActive()) return;
-    OnlineMatchController& match = *online;
-    const GameStatePtr state = match.State();
-    if (!state) return;
+    ClockCheck check;
+    check.Paused = applicationPaused;
+    check.OnGame = CurrentScreen == "Game";
+    check.OnlineActive = OnlineIsActive();
+    if (check.OnlineActive) {
+        OnlineMatchController& match = *online;
+        const GameStatePtr state = match.State();
+        check.HasPosition = state != nullptr;
+        if (state) {
+            check.OwnTurn = match.CurrentPlayerIndex() == match.OwnPlayerIndex();
+            check.Finished = match.IsFinished();
+            check.Remaining = match.ActiveTurnSecondsRemaining();
+            check.MatchId = match.HasMatch() ? match.MatchId() : std::string();
+            check.Ply = state->Ply();
+        }
+    }
     const double now = platform.Clock ? platform.Clock->RealtimeSinceStartup() : 0;
-    if (now < nextClockCheck) return;
+    if (ClockWarningDue(check, now) && audioFeedback) audioFeedback->ClockWarning();
+}
+
+bool VelmoApp::ClockWarningDue(const ClockCheck& check, double now) {
+    if (check.Paused || !check.OnGame || !check.OnlineActive || !check.HasPosition) return false;
+    if (now < nextClockCheck) return false;
     nextClockCheck = static_cast<float>(now + 0.5);
-    if (match.CurrentPlayerIndex() != match.OwnPlayerIndex() || match.IsFinished()) return;
-    const auto remaining = match.ActiveTurnSecondsRemaining();
-    if (!remaining || !(*remaining > 0) || *remaining > 10) return;
-    const int ply = state->Ply();
-    if (warnedMatch == match.MatchId() && warnedPly == ply) return;
-    warnedMatch = match.MatchId();
-    warnedPly = ply;
-    if (audioFeedback) audioFeedback->ClockWarning();
+    if (!check.OwnTurn || check.Finished) return false;
+    if (!check.Remaining || !(*check.Remaining > 0) || *check.Remaining > 10) return false;
+    if (warnedMatch == check.MatchId && warnedPly == check.Ply) return false;
+    warnedMatch = check.MatchId;
+    warnedPly = check.Ply;
+    return true;
+}
+
+bool VelmoApp::ConfirmSoundDue(int audible, int ply, bool hasPreviousView, bool finished, int previousPlayer,
+                               int ownPlayer, bool hotseat) {
+    if (audible < 0 || audible >= ply || !hasPreviousView || finished) return false;
+    return previousPlayer == ownPlayer || hotseat;
 }
 
 bool VelmoApp::TextEntryActive() const {
@@ -255,21 +276,27 @@ void VelmoApp::HandleBackKey() {
 void VelmoApp::LateUpdate() {
     ValidateMoveChoices();
     if (activeMatch && hud) UpdateHudClocks();
-    const bool onGame = CurrentScreen == "Game";
-    if (onGame && activeMatch && activeMatch->ShouldFastForwardPresentation() && BoardAnimating())
+    if (CurrentScreen == "Game" && activeMatch && activeMatch->ShouldFastForwardPresentation() && BoardAnimating())
         Board->CancelPresentation(true);
-    if (onGame && activeMatch && activeMatch->IsFinished() && !BoardAnimating() && !dialog &&
-        !(TrainingIsActive() && Training->IsLesson()) &&
-        (!resultWasShown || resultShownFor != activeMatch->State()))
-        ShowMatchResult();
-    if (onGame && activeMatch && !BoardAnimating() && !activeMatch->PendingMoveChoices().empty() &&
-        !moveChoiceSession && (!dialog || precisionSession)) {
+    if (ResultCardDue()) ShowMatchResult();
+    if (RoutePickerDue()) {
         ShowMoveChoices();
         RefreshPrecisionInput();
         return;
     }
     if (precisionAwaitingAnimation && precisionSession && dialog && !BoardAnimating()) PrecisionChanged();
     RefreshPrecisionInput();
+}
+
+bool VelmoApp::ResultCardDue() const {
+    return CurrentScreen == "Game" && activeMatch && activeMatch->IsFinished() && !BoardAnimating() && !dialog &&
+           !(TrainingIsActive() && Training->IsLesson()) &&
+           (!resultWasShown || resultShownFor != activeMatch->State());
+}
+
+bool VelmoApp::RoutePickerDue() const {
+    return CurrentScreen == "Game" && activeMatch && !BoardAnimating() && !activeMatch->PendingMoveChoices().empty() &&
+           !moveChoiceSession && (!dialog || precisionSession);
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -284,11 +311,12 @@ void VelmoApp::MatchChanged() {
     const GameStatePtr state = activeMatch->State();
     const int ply = state ? state->Ply() : -1;
     const bool finished = activeMatch->IsFinished();
-    if (audiblePly >= 0 && audiblePly < ply && previousView && !finished) {
-        const int own = OnlineIsActive() ? online->OwnPlayerIndex() : 0;
-        const bool hotseat = TrainingIsActive() && Training->Hotseat();
-        if ((previousView->CurrentPlayerIndex == own || hotseat) && audioFeedback) audioFeedback->Confirm();
-    }
+    const int own = OnlineIsActive() ? online->OwnPlayerIndex() : 0;
+    const bool hotseat = TrainingIsActive() && Training->Hotseat();
+    if (ConfirmSoundDue(audiblePly, ply, previousView != nullptr, finished,
+                        previousView ? previousView->CurrentPlayerIndex : -1, own, hotseat) &&
+        audioFeedback)
+        audioFeedback->Confirm();
     audiblePly = ply;
     const BoardSnapshotPtr snapshot = activeMatch->Snapshot();
     if (snapshot && previousView && finished && !previousFinished) pendingWinSound = true;

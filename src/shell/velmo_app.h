@@ -108,7 +108,7 @@ struct VelmoAppPlatform {
     // from the device and the canvas.
     std::function<bool()> TextEntryActive;
     // Ends the editing of the selected text field, when one is selected. Empty: deselect it.
-    std::function<bool()> EndTextEditing;
+    std::function<void()> EndTextEditing;
 };
 
 class VelmoApp final : public platform::Component {
@@ -174,6 +174,27 @@ public:
     void PauseChanged(bool paused);
     // The sleep value the current state asks for.
     int WantedSleepPolicy() const;
+
+    // What the clock check looks at, and whether it warns now (it remembers the warned turn and the
+    // time of the next check).
+    struct ClockCheck {
+        bool Paused = false;
+        bool OnGame = false;
+        bool OnlineActive = false;
+        bool HasPosition = false;
+        bool OwnTurn = false;
+        bool Finished = false;
+        std::optional<double> Remaining;
+        std::string MatchId;
+        int Ply = -1;
+    };
+    bool ClockWarningDue(const ClockCheck& check, double now);
+    // A move made by the own side (or by either side on one device) is confirmed audibly.
+    static bool ConfirmSoundDue(int audiblePly, int ply, bool hasPreviousView, bool finished, int previousPlayer,
+                                int ownPlayer, bool hotseat);
+    // The late step's result card and route picker conditions.
+    bool ResultCardDue() const;
+    bool RoutePickerDue() const;
 
     // --- Screens and the section frame (velmo_app_screens.cpp) ---
     void NewScreen(const std::string& name);
