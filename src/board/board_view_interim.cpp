@@ -43,5 +43,9 @@ void BoardView::InvalidateOverlay() {}
 void BoardView::ShowOverlayCaption(const UiText&, float, int, bool) {}
 void BoardView::HideOverlayCaption() {}
 void BoardView::SetHomePanelView(bool) {}
+// Until the framing lands the board keeps no safe-area inset and shows no lesson goal of its own.
+float BoardView::LeftSafeInsetPixels() const { return 0; }
+float BoardView::RightSafeInsetPixels() const { return 0; }
+void BoardView::HideLessonGoal() {}
 
 }  // namespace velmo
