@@ -570,7 +570,7 @@ void GameHud::ApplyPuckState() {
 }
 
 void GameHud::Pips(LocalizedTextLabel& number, LocalizedTextLabel& word, int value, float x, float baseline) {
-    const PipBoxes boxes = PipPlacement(value, x, baseline, layout && layout->Left());
+    const PipBoxes boxes = PipPlacement(value, x, baseline, GamePreferences::PanelLeft());
     number.SetOwnText(Monospaced(std::to_string(value)));
     Place(number.GetNode(), boxes.NumberX, boxes.Top, 72, 22);
     L::Set(word, L::T(PipWordKey(value)));

@@ -6,70 +6,13 @@
 #include "game/auto_turn_finish.h"
 #include "platform/core/component_host.h"
 #include "platform/core/fake_clock.h"
+#include "scripted_session.h"
 #include "sessions/match_session.h"
 
 namespace velmo {
 namespace {
 
-// A session whose answers the test sets; it counts confirms.
-class ScriptedSession final : public IMatchSession {
-public:
-    bool Confirmable = true;
-    bool Finished = false;
-    bool AutoFinish = true;
-    std::int64_t Revision = 0;
-    GameStatePtr Position = GameState::CreateInitial(Player::White);
-    BoardSnapshotPtr Current = Snapshot(true);
-    std::vector<MoveChoice> Choices;
-    int Confirms = 0;
-
-    static BoardSnapshotPtr Snapshot(bool input) {
-        auto snapshot = std::make_shared<BoardSnapshot>();
-        snapshot->InputEnabled = input;
-        return snapshot;
-    }
-    // A gesture that completed the draft: the revision rises, Changed, then UserMoveCompleted.
-    void Gesture() {
-        ++Revision;
-        changed.Raise();
-        completed.Raise();
-    }
-
-    Event<>& Changed() override { return changed; }
-    Event<>& UserMoveCompleted() override { return completed; }
-    Event<const MoveRejectionNotice&>& MoveRejected() override { return rejected; }
-    std::int64_t UserActionRevision() const override { return Revision; }
-    bool SupportsAutoFinish() const override { return AutoFinish; }
-    const std::vector<MoveChoice>& PendingMoveChoices() const override { return Choices; }
-    GameStatePtr State() const override { return Position; }
-    velmo::Dice Dice() const override { return {}; }
-    BoardSnapshotPtr Snapshot() const override { return Current; }
-    std::string Status() const override { return {}; }
-    bool CanUndo() const override { return true; }
-    bool CanConfirm() const override { return Confirmable; }
-    bool IsFinished() const override { return Finished; }
-    std::string OpponentLabel() const override { return {}; }
-    std::string OwnLabel() const override { return {}; }
-    std::string OwnClock() const override { return {}; }
-    std::string OpponentClock() const override { return {}; }
-    int CurrentPlayerIndex() const override { return 0; }
-    std::vector<int> RemainingDice() const override { return {}; }
-    bool ShouldFastForwardPresentation() const override { return false; }
-    void PressPoint(int) override {}
-    bool SelectSource(int) override { return true; }
-    void CancelSelection() override {}
-    bool MoveFromTo(int, int) override { return true; }
-    void SelectDie(int) override {}
-    void Undo() override {}
-    void UndoAll() override {}
-    void Confirm() override { ++Confirms; }
-    void BearOff() override {}
-    void ChooseMoveChoice(const std::string&) override {}
-    void CancelMoveChoice() override {}
-
-    Event<> changed, completed;
-    Event<const MoveRejectionNotice&> rejected;
-};
+using testing::ScriptedSession;
 
 class AutoTurnFinishTest : public ::testing::Test {
 protected:

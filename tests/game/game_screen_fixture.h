@@ -138,6 +138,8 @@ protected:
                         EXPECT_EQ(app->dialog.Get(), nullptr);
                         EXPECT_EQ(app->hud->Confirm()->State(), PuckState::Ready);
                         Tap("Finish turn");
+                        ++puckTurns;
+                        EXPECT_FALSE(session.CanConfirm()) << "the puck did not finish the turn";
                     } else {
                         EXPECT_TRUE(Interactable("Precise confirm"));
                         Tap("Precise confirm");
@@ -158,6 +160,7 @@ protected:
         }
         return turns;
     }
+    int puckTurns = 0;
 };
 
 }  // namespace velmo::testing

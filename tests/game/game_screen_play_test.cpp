@@ -22,6 +22,7 @@ TEST_P(ComputerGame, PlayedWithTapsToItsResult) {
     IMatchSession& session = *app->activeMatch;
     ASSERT_TRUE(session.IsFinished()) << "after " << turns << " turns";
     EXPECT_GT(turns, 5);
+    EXPECT_GT(puckTurns, 0);
     Settle();
     Frame();
     const GameStatePtr state = session.State();
