@@ -7,6 +7,8 @@
 #include "game_screen_fixture.h"
 #include "localisation/ui_text.h"
 #include "rules/game_state.h"
+#include "ui/localized_text_label.h"
+#include "ui/text_action.h"
 
 namespace velmo::testing {
 namespace {
@@ -63,6 +65,47 @@ TEST_F(SharedGame, BothSidesPlayedWithTapsToItsResult) {
     Frame();
     EXPECT_EQ(app->hud->TurnKey(), "play.game_over");
     EXPECT_EQ(app->hud->Confirm()->State(), PuckState::Ready);
+}
+
+}  // namespace
+}  // namespace velmo::testing
+
+namespace velmo::testing {
+namespace {
+
+class LessonScreen : public GameScreenFixture {};
+
+TEST_F(LessonScreen, GoalHintAndFeedbackStackInTheColumn) {
+    app->Training->StartLesson(0);
+    app->activeMatch = app->Training.Get();
+    app->ShowGame();
+    for (int i = 0; i < 20; ++i) Frame();
+    Settle();
+    GameHud& hud = *app->hud;
+    EXPECT_EQ(hud.TurnKey(), "play.goal");
+    ASSERT_NE(hud.LessonGoalLabel(), nullptr);
+    EXPECT_TRUE(hud.LessonGoalLabel()->GetNode().ActiveInHierarchy());
+    EXPECT_FALSE(hud.LessonGoalLabel()->Text().empty());
+    EXPECT_TRUE(hud.LessonHintAction()->GetNode().ActiveInHierarchy());
+    EXPECT_FALSE(hud.Instruction()->GetNode().ActiveInHierarchy());
+    EXPECT_FALSE(Named("Your name"));
+    EXPECT_FALSE(Named("Your pips"));
+    // The hint toggles the help text into the feedback line, below the goal and the hint action.
+    ASSERT_TRUE(Tap("Lesson hint"));
+    const std::string help = hud.LessonFeedbackLabel()->Text();
+    EXPECT_FALSE(help.empty());
+    canvas.ForceLayout();
+    const auto goal = hud.LessonGoalLabel()->GetNode().ScreenRect();
+    const auto hint = hud.LessonHintAction()->GetNode().ScreenRect();
+    const auto feedback = hud.LessonFeedbackLabel()->GetNode().ScreenRect();
+    EXPECT_GT(goal.YMin(), hint.YMax() - 0.01f);  // y grows upward on screen
+    EXPECT_GT(hint.YMin(), feedback.YMax() - 0.01f);
+    const float s = static_cast<float>(canvas.ScreenHeight()) / 720;
+    EXPECT_GE(feedback.YMin(), static_cast<float>(canvas.ScreenHeight()) - 534 * s - 0.5f);
+    ASSERT_TRUE(Tap("Lesson hint"));
+    EXPECT_NE(hud.LessonFeedbackLabel()->Text(), help);
+    // Lessons never finish a turn by themselves.
+    EXPECT_FALSE(app->activeMatch->SupportsAutoFinish());
 }
 
 }  // namespace
