@@ -7,10 +7,14 @@
 
 #include "board/board_playback.h"
 #include "board/board_test_snapshots.h"
+#include "board/board_view.h"
 #include "board/fake_board_stage.h"
 #include "common/preference_store.h"
 #include "localisation/game_locale.h"
+#include "platform/core/component_host.h"
 #include "platform/core/fake_clock.h"
+#include "platform/gfx/camera.h"
+#include "platform/gfx/scene.h"
 #include "ui/game_preferences.h"
 
 namespace velmo {
@@ -37,7 +41,8 @@ struct Rig {
         move.Revision = ++revision;
         for (int k = 0; k < 15; ++k) {
             const int point = 1 + k % 6;
-            move.Steps.push_back(gathered ? BoardMoveStep{1, 0, point, point} : BoardMoveStep{1, point, 0, point});
+            move.Steps.push_back(gathered ? BoardMoveStep{1, 0, point, point}
+                                          : BoardMoveStep{1, point, 0, point});
         }
         gathered = !gathered;
         position = Publish(*position, move);
@@ -83,6 +88,31 @@ void BM_IntakeOfFifteenStepPresentation(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_IntakeOfFifteenStepPresentation);
+
+// The same frame on the real board view: the routine, the scene's checker transforms and the stacks,
+// without drawing.
+void BM_BoardViewFrameDuringCheckerFlight(benchmark::State& state) {
+    Rig rig;  // for its snapshots and the preference store
+    platform::gfx::Scene scene;
+    platform::ComponentHost host(rig.clock);
+    BoardView* view = host.AddComponent(std::make_unique<BoardView>(
+                                            BoardViewPlatform{.Scene = &scene, .Clock = &rig.clock}))
+                          .Get();
+    view->Initialize();
+    view->ViewCamera()->SetPixelSize(1280, 720);
+    view->SetGameView(true, false, 72, 32);
+    view->SetSnapshot(rig.position);
+    view->SetSnapshot(rig.Next());
+    for (auto _ : state) {
+        if (!view->IsAnimating()) {
+            state.PauseTiming();
+            view->SetSnapshot(rig.Next());
+            state.ResumeTiming();
+        }
+        host.Step();
+    }
+}
+BENCHMARK(BM_BoardViewFrameDuringCheckerFlight);
 
 }  // namespace
 }  // namespace velmo

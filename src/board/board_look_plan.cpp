@@ -71,7 +71,7 @@ BoardLookPlan BoardLookPlan::Build(const RenderedCosmeticLook& look, const Board
 
     plan.Stage = Ceramic("Studio backdrop", board.Stage, 0.08f, 0.45f, 0.06f, shaders);
     plan.Stage.Set("_StudioStage", 1.0f);
-    plan.Stage.Set("_StageGlow", board.Glow);
+    plan.Stage.SetColor("_StageGlow", board.Glow);
     plan.Sun = glass ? Lit("Warm luminous circle", board.Sun, 0, 0.1f, 0.4f, shaders)
                      : Ceramic("Solar orange", board.Sun, 0.08f, 0.45f, 0.07f, shaders);
     plan.Cobalt = Ceramic("Architectural cobalt", ThemeCatalog::Hex("1829A2"), 0.08f, 0.4f, 0.06f, shaders);
@@ -91,8 +91,8 @@ BoardLookPlan BoardLookPlan::Build(const RenderedCosmeticLook& look, const Board
         BoardMaterialSpec caustic;
         caustic.Name = "Optical caustic";
         caustic.Shader = ProjectedCausticShader;
-        caustic.Set("_BaseColor", UiColor(theme.Accent.r, theme.Accent.g, theme.Accent.b, 0.25f));
-        caustic.Set("_FrameBounds", glm::vec4(7.35f, 4.9f, 0.64f, 1.25f));
+        caustic.SetColor("_BaseColor", UiColor(theme.Accent.r, theme.Accent.g, theme.Accent.b, 0.25f));
+        caustic.SetVector("_FrameBounds", glm::vec4(7.35f, 4.9f, 0.64f, 1.25f));
         caustic.Set("_Intensity", 1.8f);
         plan.Caustic = std::move(caustic);
     }

@@ -6,14 +6,33 @@
 
 namespace velmo {
 
-void BoardMaterialSpec::Set(std::string_view property, glm::vec4 value) {
-    for (auto& [name, v] : Vectors) {
+namespace {
+
+void Put(std::vector<std::pair<std::string, glm::vec4>>& list, std::string_view property, glm::vec4 value) {
+    for (auto& [name, v] : list) {
         if (name == property) {
             v = value;
             return;
         }
     }
-    Vectors.emplace_back(std::string(property), value);
+    list.emplace_back(std::string(property), value);
+}
+
+std::optional<glm::vec4> Get(const std::vector<std::pair<std::string, glm::vec4>>& list,
+                             std::string_view property) {
+    for (const auto& [name, v] : list)
+        if (name == property) return v;
+    return std::nullopt;
+}
+
+}  // namespace
+
+void BoardMaterialSpec::SetColor(std::string_view property, glm::vec4 value) {
+    Put(Colors, property, value);
+}
+
+void BoardMaterialSpec::SetVector(std::string_view property, glm::vec4 value) {
+    Put(Vectors, property, value);
 }
 
 void BoardMaterialSpec::Set(std::string_view property, float value) {
@@ -30,10 +49,12 @@ void BoardMaterialSpec::EnableKeyword(std::string_view keyword) {
     if (!HasKeyword(keyword)) Keywords.emplace_back(keyword);
 }
 
+std::optional<glm::vec4> BoardMaterialSpec::Color(std::string_view property) const {
+    return Get(Colors, property);
+}
+
 std::optional<glm::vec4> BoardMaterialSpec::Vector(std::string_view property) const {
-    for (const auto& [name, v] : Vectors)
-        if (name == property) return v;
-    return std::nullopt;
+    return Get(Vectors, property);
 }
 
 std::optional<float> BoardMaterialSpec::Float(std::string_view property) const {
@@ -53,7 +74,7 @@ BoardMaterialSpec Named(std::string_view name, std::string_view shader, glm::vec
     BoardMaterialSpec spec;
     spec.Name = name;
     spec.Shader = shader;
-    spec.Set("_BaseColor", color);
+    spec.SetColor("_BaseColor", color);
     return spec;
 }
 
@@ -68,6 +89,10 @@ BoardMaterialSpec Ceramic(std::string_view name, glm::vec4 color, float smoothne
     spec.Set("_Reflectance", reflectance);
     spec.Set("_GrainScale", 108.0f);
     spec.Set("_BumpStrength", 0.38f);
+    // Only the stage carries the studio sweep; every other ceramic says so, since a program keeps the
+    // last value it was given for a property a material leaves out.
+    spec.Set("_StudioStage", 0.0f);
+    spec.SetColor("_StageGlow", glm::vec4(0));
     return spec;
 }
 
@@ -79,7 +104,7 @@ BoardMaterialSpec Lit(std::string_view name, glm::vec4 color, float metallic, fl
     spec.Set("_Smoothness", smoothness);
     if (emission > 0) {
         spec.EnableKeyword("_EMISSION");
-        spec.Set("_EmissionColor", color * emission);
+        spec.SetColor("_EmissionColor", color * emission);
     }
     return spec;
 }
@@ -88,13 +113,13 @@ BoardMaterialSpec Optical(std::string_view name, glm::vec4 color, glm::vec4 edge
                           const BoardShaderSupport& shaders) {
     if (!shaders.Optical) return Lit(name, color, 0.3f, 0.93f, 0, shaders);
     BoardMaterialSpec spec = Named(name, OpticalGlassShader, color);
-    spec.Set("_EdgeColor", edge);
+    spec.SetColor("_EdgeColor", edge);
     spec.Set("_Smoothness", 0.95f);
     // The solids the glass refracts through: a checker (radius, height) or the frame (half extents,
     // height, corner radius) with its opening.
-    spec.Set("_VolumeBounds",
-             checker ? glm::vec4(0.423f, 0.228f, 0.423f, 0) : glm::vec4(7.35f, 1.25f, 4.9f, 0.64f));
-    spec.Set("_InnerBounds", checker ? glm::vec4(0) : glm::vec4(6.34f, 4.59f, 0.2f, 0));
+    spec.SetVector("_VolumeBounds",
+                   checker ? glm::vec4(0.423f, 0.228f, 0.423f, 0) : glm::vec4(7.35f, 1.25f, 4.9f, 0.64f));
+    spec.SetVector("_InnerBounds", checker ? glm::vec4(0) : glm::vec4(6.34f, 4.59f, 0.2f, 0));
     spec.Set("_Shape", checker ? 1.0f : 0.0f);
     spec.Set("_Density", checker ? 1.8f : 1.25f);
     spec.Set("_IOR", 1.49f);

@@ -34,15 +34,18 @@ struct BoardMaterialSpec {
     std::string Name;
     std::string Shader;
     bool Instanced = true;  // every board material is drawn with GPU instancing
-    std::vector<std::pair<std::string, glm::vec4>> Vectors;  // colours and vectors
+    std::vector<std::pair<std::string, glm::vec4>> Colors;   // sRGB colours (the renderer linearises them)
+    std::vector<std::pair<std::string, glm::vec4>> Vectors;  // plain vectors
     std::vector<std::pair<std::string, float>> Floats;
     std::vector<std::string> Keywords;
 
     // Sets (or replaces) a property.
-    void Set(std::string_view property, glm::vec4 value);
+    void SetColor(std::string_view property, glm::vec4 value);
+    void SetVector(std::string_view property, glm::vec4 value);
     void Set(std::string_view property, float value);
     void EnableKeyword(std::string_view keyword);
 
+    std::optional<glm::vec4> Color(std::string_view property) const;
     std::optional<glm::vec4> Vector(std::string_view property) const;
     std::optional<float> Float(std::string_view property) const;
     bool HasKeyword(std::string_view keyword) const;

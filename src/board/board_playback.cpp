@@ -21,10 +21,18 @@ using board::WhiteTrayStack;
 
 constexpr float Pi = std::numbers::pi_v<float>;
 
-float Clamp01(double value) { return static_cast<float>(std::clamp(value, 0.0, 1.0)); }
-float Smooth(float t) { return t * t * (3.0f - 2.0f * t); }
-int SignOf(int value) { return (value > 0) - (value < 0); }
-int TrayOf(int sign) { return sign <= 0 ? BlackTrayStack : WhiteTrayStack; }
+float Clamp01(double value) {
+    return static_cast<float>(std::clamp(value, 0.0, 1.0));
+}
+float Smooth(float t) {
+    return t * t * (3.0f - 2.0f * t);
+}
+int SignOf(int value) {
+    return (value > 0) - (value < 0);
+}
+int TrayOf(int sign) {
+    return sign <= 0 ? BlackTrayStack : WhiteTrayStack;
+}
 
 // Rotation from Euler angles in degrees, turned about z, then x, then y.
 glm::quat Euler(float x, float y, float z) {
@@ -37,11 +45,11 @@ glm::quat Euler(float x, float y, float z) {
 bool SamePresentationFields(const BoardSnapshot& a, const BoardSnapshot& b) {
     return a.Points == b.Points && a.WhiteOff == b.WhiteOff && a.BlackOff == b.BlackOff &&
            a.FirstDie == b.FirstDie && a.SecondDie == b.SecondDie && a.SelectedPoint == b.SelectedPoint &&
-           a.Sources == b.Sources && a.AvailableDice == b.AvailableDice && a.RemainingDice == b.RemainingDice &&
-           a.CurrentPlayerIndex == b.CurrentPlayerIndex && a.Destinations == b.Destinations &&
-           a.MoveTargets == b.MoveTargets && a.DieStates == b.DieStates && a.CanConfirm == b.CanConfirm &&
-           a.CanBearOff == b.CanBearOff && a.InputEnabled == b.InputEnabled && a.Status == b.Status &&
-           a.Presentation == b.Presentation;
+           a.Sources == b.Sources && a.AvailableDice == b.AvailableDice &&
+           a.RemainingDice == b.RemainingDice && a.CurrentPlayerIndex == b.CurrentPlayerIndex &&
+           a.Destinations == b.Destinations && a.MoveTargets == b.MoveTargets && a.DieStates == b.DieStates &&
+           a.CanConfirm == b.CanConfirm && a.CanBearOff == b.CanBearOff && a.InputEnabled == b.InputEnabled &&
+           a.Status == b.Status && a.Presentation == b.Presentation;
 }
 
 }  // namespace
@@ -51,9 +59,13 @@ BoardPlayback::BoardPlayback(board::IBoardStage& stage, const platform::IClock& 
 
 BoardPlayback::~BoardPlayback() = default;
 
-bool BoardPlayback::ReducedBoardMotion() { return UiMotion::ReduceMotion(); }
+bool BoardPlayback::ReducedBoardMotion() {
+    return UiMotion::ReduceMotion();
+}
 
-double BoardPlayback::FrameSeconds() const { return std::max(0.0, clock.UnscaledDeltaTime()); }
+double BoardPlayback::FrameSeconds() const {
+    return std::max(0.0, clock.UnscaledDeltaTime());
+}
 
 void BoardPlayback::Tick() {
     // Reduced motion ends a shake at once, whenever the switch is turned on.
@@ -84,7 +96,8 @@ void BoardPlayback::SetSnapshot(const BoardSnapshotPtr& value) {
     if (!p || !sameSession || p->Revision > acceptedRevision) ResetGesture();
 
     // 4.-5. Take the snapshot.
-    const bool leftTurns = value->CurrentPlayerIndex < 0 && latestSnapshot && latestSnapshot->CurrentPlayerIndex >= 0;
+    const bool leftTurns =
+        value->CurrentPlayerIndex < 0 && latestSnapshot && latestSnapshot->CurrentPlayerIndex >= 0;
     latestSnapshot = value;
     if (leftTurns) stage.HideCaption();
     if (IsShaking()) {
@@ -125,7 +138,8 @@ void BoardPlayback::SetSnapshot(const BoardSnapshotPtr& value) {
     }
     acceptedRevision = p->Revision;
     const bool valid = ValidMotion(*p, *latestSnapshot);
-    const bool continuous = valid && (!sameSession || !scheduledSnapshot || MatchesBefore(*scheduledSnapshot, *p));
+    const bool continuous =
+        valid && (!sameSession || !scheduledSnapshot || MatchesBefore(*scheduledSnapshot, *p));
     const bool animate = viewAllows && !gap && p->Kind != BoardPresentationKind::Reset &&
                          (sameSession || p->Kind == BoardPresentationKind::Opening) && valid && continuous &&
                          visualQueue.size() < MaxQueued;
@@ -195,7 +209,8 @@ void BoardPlayback::RefreshVisualSnapshot() {
     BoardSnapshot shown = *latestSnapshot;
     for (int i = 0; i < 24; ++i) {
         const int size = stage.StackSize(i);
-        shown.Points[static_cast<std::size_t>(i)] = size == 0 ? 0 : stage.CheckerSign(stage.StackChecker(i, 0)) * size;
+        shown.Points[static_cast<std::size_t>(i)] =
+            size == 0 ? 0 : stage.CheckerSign(stage.StackChecker(i, 0)) * size;
     }
     shown.WhiteOff = stage.StackSize(WhiteTrayStack);
     shown.BlackOff = stage.StackSize(BlackTrayStack);
@@ -229,7 +244,8 @@ bool BoardPlayback::ValidMotion(const BoardPresentation& p, const BoardSnapshot&
     int blackOff = p.BeforeBlackOff;
     for (const BoardMoveStep& step : p.Steps) {
         if (std::abs(step.Sign) != 1) return false;
-        if (step.From < -1 || step.From > 23 || step.To < -1 || step.To > 23 || step.From == step.To) return false;
+        if (step.From < -1 || step.From > 23 || step.To < -1 || step.To > 23 || step.From == step.To)
+            return false;
         int& off = step.Sign <= 0 ? blackOff : whiteOff;
         if (step.From >= 0) {
             int& from = points[static_cast<std::size_t>(step.From)];
@@ -255,11 +271,13 @@ bool BoardPlayback::ValidMotion(const BoardPresentation& p, const BoardSnapshot&
 }
 
 bool BoardPlayback::MatchesBefore(const BoardSnapshot& value, const BoardPresentation& p) {
-    return value.WhiteOff == p.BeforeWhiteOff && value.BlackOff == p.BeforeBlackOff && value.Points == p.BeforePoints;
+    return value.WhiteOff == p.BeforeWhiteOff && value.BlackOff == p.BeforeBlackOff &&
+           value.Points == p.BeforePoints;
 }
 
 bool BoardPlayback::VisualMatches(const BoardSnapshot& value) const {
-    if (stage.StackSize(WhiteTrayStack) != value.WhiteOff || stage.StackSize(BlackTrayStack) != value.BlackOff)
+    if (stage.StackSize(WhiteTrayStack) != value.WhiteOff ||
+        stage.StackSize(BlackTrayStack) != value.BlackOff)
         return false;
     for (int i = 0; i < 24; ++i) {
         const int size = stage.StackSize(i);
@@ -270,7 +288,8 @@ bool BoardPlayback::VisualMatches(const BoardSnapshot& value) const {
 }
 
 BoardPlayback::FlightShape BoardPlayback::FlightFor(double distance) {
-    return FlightShape{std::clamp(0.32 + 0.018 * distance, 0.35, 0.55), std::clamp(0.18 + 0.025 * distance, 0.2, 0.42)};
+    return FlightShape{std::clamp(0.32 + 0.018 * distance, 0.35, 0.55),
+                       std::clamp(0.18 + 0.025 * distance, 0.2, 0.42)};
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -339,7 +358,8 @@ platform::Routine BoardPlayback::PlayQueue(std::uint64_t generation) {
 
         // Finish: repair whatever a skipped flight left behind.
         if (!VisualMatches(after)) PlaceSnapshot(after);
-        if (!p.RollDice && p.Kind != BoardPresentationKind::Opening) PlaceDice(after.FirstDie, after.SecondDie);
+        if (!p.RollDice && p.Kind != BoardPresentationKind::Opening)
+            PlaceDice(after.FirstDie, after.SecondDie);
         lastCompletedRevision = p.Revision;
         RefreshVisualSnapshot();
         PresentationCompleted.Raise(p.Revision);
@@ -367,7 +387,8 @@ platform::Routine BoardPlayback::MoveChecker(BoardMoveStep step, std::uint64_t g
 
     // 3. Ends of the flight.
     const CheckerPose startPose = stage.GetCheckerPose(checker);
-    const glm::vec3 start = step.From == -1 ? stage.OffPosition(step.Sign, sourceSizeBefore - 1) : startPose.Position;
+    const glm::vec3 start =
+        step.From == -1 ? stage.OffPosition(step.Sign, sourceSizeBefore - 1) : startPose.Position;
     const int targetSize = stage.StackSize(target);
     const glm::vec3 end = step.To == -1 ? stage.OffPosition(step.Sign, targetSize)
                                         : stage.CheckerPosition(step.To, targetSize, targetSize + 1);
@@ -385,7 +406,8 @@ platform::Routine BoardPlayback::MoveChecker(BoardMoveStep step, std::uint64_t g
         const int count = stack == target ? size + 1 : size;
         for (int i = 0; i < size; ++i) {
             const int other = stage.StackChecker(stack, i);
-            slides.push_back({other, stage.GetCheckerPose(other).Position, stage.CheckerPosition(stack, i, count)});
+            slides.push_back(
+                {other, stage.GetCheckerPose(other).Position, stage.CheckerPosition(stack, i, count)});
         }
     }
 
@@ -432,7 +454,8 @@ platform::Routine BoardPlayback::MoveChecker(BoardMoveStep step, std::uint64_t g
     CheckerLanded.Raise();
 }
 
-float BoardPlayback::ClearStacksAlongPath(int flyingChecker, glm::vec3 start, glm::vec3 end, float baseLift) const {
+float BoardPlayback::ClearStacksAlongPath(int flyingChecker, glm::vec3 start, glm::vec3 end,
+                                          float baseLift) const {
     const glm::vec2 d(end.x - start.x, end.z - start.z);
     const float lengthSquared = glm::dot(d, d);
     if (lengthSquared < 0.001f) return baseLift;
@@ -447,8 +470,8 @@ float BoardPlayback::ClearStacksAlongPath(int flyingChecker, glm::vec3 start, gl
             const float u = glm::dot(rel, d) / lengthSquared;
             if (u <= 0.09f || u >= 0.91f) continue;
             if (glm::length(rel - d * u) >= 0.84f) continue;
-            const float needed =
-                (p.y + 0.3f - glm::mix(start.y, end.y, std::clamp(u, 0.0f, 1.0f))) / std::max(std::sin(Pi * u), 0.2f);
+            const float needed = (p.y + 0.3f - glm::mix(start.y, end.y, std::clamp(u, 0.0f, 1.0f))) /
+                                 std::max(std::sin(Pi * u), 0.2f);
             lift = std::max(lift, needed);
         }
     }
@@ -516,7 +539,8 @@ platform::Routine BoardPlayback::RollDice(BoardPresentation p, bool opening, std
                 const float e = u / 0.74f;
                 const float x0 = i % 2 == 0 ? -1.35f : 1.25f;
                 const glm::vec3 from = targets[i] + glm::vec3(x0, 1.55f, 0.85f);
-                position = glm::mix(from, targets[i], std::clamp(e, 0.0f, 1.0f)) + glm::vec3(0, std::sin(Pi * e) * 0.36f, 0);
+                position = glm::mix(from, targets[i], std::clamp(e, 0.0f, 1.0f)) +
+                           glm::vec3(0, std::sin(Pi * e) * 0.36f, 0);
                 rotation = Euler((1 - e) * 560 + 8, (1 - e) * 340, (1 - e) * 420 + 6) * rest;
             } else {
                 const float w = (u - 0.74f) / 0.26f;
@@ -568,8 +592,9 @@ platform::Routine BoardPlayback::ShowOpeningResult(BoardPresentation p, std::uin
 
     // 3. Hold, the winner's die swelling once.
     const float dieScale = stage.DieScale();
-    const glm::vec3 starts[2] = {stage.OwnPlayer() == 0 ? glm::vec3(1.55f, 0.72f, -0.65f) : glm::vec3(-1.55f, 0.72f, 0.65f),
-                                 stage.OwnPlayer() == 1 ? glm::vec3(1.55f, 0.72f, -0.65f) : glm::vec3(-1.55f, 0.72f, 0.65f)};
+    const glm::vec3 starts[2] = {
+        stage.OwnPlayer() == 0 ? glm::vec3(1.55f, 0.72f, -0.65f) : glm::vec3(-1.55f, 0.72f, 0.65f),
+        stage.OwnPlayer() == 1 ? glm::vec3(1.55f, 0.72f, -0.65f) : glm::vec3(-1.55f, 0.72f, 0.65f)};
     const int values[2] = {p.FirstDie, p.SecondDie};
     const int pulsing = p.FirstPlayer == 0 || p.FirstPlayer == 1 ? p.FirstPlayer : -1;
     double time = 0;
@@ -577,7 +602,8 @@ platform::Routine BoardPlayback::ShowOpeningResult(BoardPresentation p, std::uin
         if (pulsing >= 0) {
             const float swell =
                 ReducedBoardMotion() ? 1.0f : 1.0f + 0.075f * std::sin(Pi * Clamp01(time / 0.42));
-            stage.SetDiePose(pulsing, starts[pulsing], stage.DieRotation(values[pulsing], 0), dieScale * swell);
+            stage.SetDiePose(pulsing, starts[pulsing], stage.DieRotation(values[pulsing], 0),
+                             dieScale * swell);
         }
         co_await platform::NextFrame{};
         if (!Current(generation)) co_return;

@@ -10,11 +10,10 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
-#include <optional>
-#include <string>
-
 #include <glm/gtc/quaternion.hpp>
 #include <glm/vec3.hpp>
+#include <optional>
+#include <string>
 
 #include "board/board_playback_phase.h"
 #include "board/board_stage.h"
@@ -86,7 +85,9 @@ public:
     // The shown snapshot: what input, overlay and HUD read.
     const BoardSnapshotPtr& CurrentSnapshot() const { return snapshot; }
     // The shown snapshot taken before a flying checker left, while one flies; else the shown one.
-    const BoardSnapshotPtr& PipCountSnapshot() const { return inFlightPipSnapshot ? inFlightPipSnapshot : snapshot; }
+    const BoardSnapshotPtr& PipCountSnapshot() const {
+        return inFlightPipSnapshot ? inFlightPipSnapshot : snapshot;
+    }
     const BoardSnapshotPtr& LatestSnapshot() const { return latestSnapshot; }
     const BoardSnapshotPtr& ScheduledSnapshot() const { return scheduledSnapshot; }
     std::int64_t LastCompletedRevision() const { return lastCompletedRevision; }

@@ -2,11 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
-
 #include <glm/geometric.hpp>
 #include <glm/mat4x4.hpp>
 #include <glm/matrix.hpp>
+#include <limits>
 
 #include "board/board_playback.h"
 #include "platform/core/clock.h"
@@ -22,20 +21,27 @@ bool Contains(const std::vector<int>& values, int value) {
 
 }  // namespace
 
-BoardPointerInput::BoardPointerInput(board::IBoardStage& stage, BoardPlayback& playback, const platform::IClock& clock)
+BoardPointerInput::BoardPointerInput(board::IBoardStage& stage, BoardPlayback& playback,
+                                     const platform::IClock& clock)
     : stage(stage), playback(playback), clock(clock) {
     playback.SetGestureReset([this] { CancelPointerGesture(); });
 }
 
-BoardPointerInput::~BoardPointerInput() { playback.SetGestureReset({}); }
+BoardPointerInput::~BoardPointerInput() {
+    playback.SetGestureReset({});
+}
 
-std::shared_ptr<const BoardSnapshot> BoardPointerInput::Shown() const { return playback.CurrentSnapshot(); }
+std::shared_ptr<const BoardSnapshot> BoardPointerInput::Shown() const {
+    return playback.CurrentSnapshot();
+}
 
 bool BoardPointerInput::CanPointInput() const {
     return stage.InGameView() && !stage.InArtView() && Shown() != nullptr && !stage.CameraGliding();
 }
 
-float BoardPointerInput::DragThreshold() const { return std::max(9.0f, 8.0f * stage.ScreenHeight() / 540.0f); }
+float BoardPointerInput::DragThreshold() const {
+    return std::max(9.0f, 8.0f * stage.ScreenHeight() / 540.0f);
+}
 
 void BoardPointerInput::CancelPointerGesture() {
     ForgetCheckerTap();
@@ -316,15 +322,18 @@ bool BoardPointerInput::IsBeyondBoard(glm::vec2 position) const {
     if (!body) return false;
     const auto ray = stage.CameraRay(position);
     if (!ray) return false;
-    const glm::vec3 planePoint = glm::vec3(body->LocalToWorld * glm::vec4(0, body->Center.y + body->Extents.y, 0, 1));
+    const glm::vec3 planePoint =
+        glm::vec3(body->LocalToWorld * glm::vec4(0, body->Center.y + body->Extents.y, 0, 1));
     const glm::vec3 up = glm::normalize(glm::vec3(body->LocalToWorld * glm::vec4(0, 1, 0, 0)));
     const float cosine = glm::dot(ray->Direction, up);
-    if (std::abs(cosine) < std::max(std::abs(cosine) * 1e-6f, 8 * std::numeric_limits<float>::min())) return false;
+    if (std::abs(cosine) < std::max(std::abs(cosine) * 1e-6f, 8 * std::numeric_limits<float>::min()))
+        return false;
     const float t = glm::dot(planePoint - ray->Origin, up) / cosine;
     if (t < 0) return false;
     const glm::vec3 hit = ray->Origin + ray->Direction * t;
     const glm::vec3 local = glm::vec3(glm::inverse(body->LocalToWorld) * glm::vec4(hit, 1));
-    return std::abs(local.x - body->Center.x) > body->Extents.x || std::abs(local.z - body->Center.z) > body->Extents.z;
+    return std::abs(local.x - body->Center.x) > body->Extents.x ||
+           std::abs(local.z - body->Center.z) > body->Extents.z;
 }
 
 bool BoardPointerInput::IsOffTray(glm::vec2 position) const {

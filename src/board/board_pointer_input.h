@@ -6,11 +6,10 @@
 // always describes what is drawn. Main thread only, one step per frame.
 
 #include <cstdint>
-#include <memory>
-#include <vector>
-
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
+#include <memory>
+#include <vector>
 
 #include "board/board_stage.h"
 #include "common/event.h"

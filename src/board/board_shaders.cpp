@@ -156,8 +156,10 @@ void main() {
     vec2 shift = (bent - view).xy * (0.035 + 0.02 * path) * (1.0 + _Roughness);
     vec3 behind = texture(_CameraOpaqueTexture, clamp(uv + shift, vec2(0.0), vec2(1.0))).rgb;
 
-    vec3 absorbed = exp(-_Density * path * 2.4 * (vec3(1.0) - clamp(_BaseColor.rgb, 0.0, 1.0)));
-    vec3 tint = _BaseColor.rgb * (1.0 - exp(-_Density * path * 0.6)) * 0.18;
+    vec3 absorbed = exp(-_Density * path * 1.3 * (vec3(1.0) - clamp(_BaseColor.rgb, 0.0, 1.0)));
+    // Light scattered inside the solid: the tint glows where the key light enters.
+    float lit = clamp(dot(n, VelmoKeyDirection()), 0.0, 1.0) * 0.6 + 0.4;
+    vec3 tint = _BaseColor.rgb * (1.0 - exp(-_Density * path * 0.6)) * VelmoKeyColor() * lit * 0.22;
 
     float f0 = pow((_IOR - 1.0) / (_IOR + 1.0), 2.0);
     float fresnel = f0 + (1.0 - f0) * pow(1.0 - cosine, 5.0);

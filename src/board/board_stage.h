@@ -6,14 +6,13 @@
 // Stacks 0..23 are core points, 24 holds White's borne-off checkers and 25 Black's. Checkers are
 // named by their index 0..29, dice by 0..3.
 
-#include <optional>
-#include <string>
-#include <vector>
-
 #include <glm/gtc/quaternion.hpp>
 #include <glm/mat4x4.hpp>
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
+#include <optional>
+#include <string>
+#include <vector>
 
 namespace velmo {
 

@@ -299,10 +299,10 @@ private:
     bool mouseWasHeld = false;
 
     // ---- Overlay (board_view_overlay.cpp) ----
-    void InvalidateOverlay();
+    void MarkOverlayDirty();
     // The caption anchored at a point's stack (-1 the tray) or, without a point, at no stack.
-    void ShowOverlayCaption(const UiText& text, float seconds, int point, bool anchored);
-    void HideOverlayCaption();
+    void ShowAnchoredCaption(const UiText& text, float seconds, int point, bool anchored);
+    void HideBoardCaption();
 
     // ---- Input (board_view_input.cpp) ----
     void TickPointerInput();

@@ -43,21 +43,28 @@ void BoardView::TickPointerInput() {
     if (pointerInput->IsDragging() && !draggedChecker) {
         // Let the other files see the lifted checker (the resting layout leaves it alone).
         const auto shown = CurrentSnapshot();
-        if (shown && shown->SelectedPoint >= 0 && !stacks[static_cast<std::size_t>(shown->SelectedPoint)].empty())
+        if (shown && shown->SelectedPoint >= 0 &&
+            !stacks[static_cast<std::size_t>(shown->SelectedPoint)].empty())
             draggedChecker = stacks[static_cast<std::size_t>(shown->SelectedPoint)].back();
     }
 }
 
 void BoardView::BeginPointer(Vec2 screen, int) {
-    if (EnsureEngines()) pointerInput->BeginPointer(screen);
+    if (!EnsureEngines()) return;
+    pointerInput->BeginPointer(screen);
+    SyncPlaybackFields();
 }
 
 void BoardView::MovePointer(Vec2 screen) {
-    if (EnsureEngines()) pointerInput->MovePointer(screen);
+    if (!EnsureEngines()) return;
+    pointerInput->MovePointer(screen);
+    SyncPlaybackFields();
 }
 
 void BoardView::EndPointer(Vec2 screen) {
-    if (EnsureEngines()) pointerInput->EndPointer(screen);
+    if (!EnsureEngines()) return;
+    pointerInput->EndPointer(screen);
+    SyncPlaybackFields();
 }
 
 void BoardView::ForgetCheckerTap() {
@@ -74,18 +81,26 @@ void BoardView::CancelPointerGesture() {
     SyncPlaybackFields();
 }
 
-bool BoardView::IsDragging() const { return pointerInput && pointerInput->IsDragging(); }
+bool BoardView::IsDragging() const {
+    return pointerInput && pointerInput->IsDragging();
+}
 
-bool BoardView::CanPointInput() const { return pointerInput && pointerInput->CanPointInput(); }
+bool BoardView::CanPointInput() const {
+    return pointerInput && pointerInput->CanPointInput();
+}
 
 int BoardView::HitPoint(Vec2 screen, int& die) const {
     die = 0;
     return pointerInput ? pointerInput->HitPoint(screen, die) : -1;
 }
 
-bool BoardView::IsBeyondBoard(Vec2 screen) const { return pointerInput && pointerInput->IsBeyondBoard(screen); }
+bool BoardView::IsBeyondBoard(Vec2 screen) const {
+    return pointerInput && pointerInput->IsBeyondBoard(screen);
+}
 
-bool BoardView::IsOffTray(Vec2 screen) const { return pointerInput && pointerInput->IsOffTray(screen); }
+bool BoardView::IsOffTray(Vec2 screen) const {
+    return pointerInput && pointerInput->IsOffTray(screen);
+}
 
 bool BoardView::IsOverInterface(Vec2 screen) const {
     return platform.Canvas && platform.Canvas->HitTest(screen) != nullptr;

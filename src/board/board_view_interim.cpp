@@ -37,11 +37,15 @@ void BoardView::UpdateHomeBackdropVisibility() {}
 
 bool BoardView::RequiresContinuousRendering() const { return false; }
 
+// No overlay is attached yet: there is nothing to lay out again and no caption to show.
+void BoardView::MarkOverlayDirty() {}
+
+void BoardView::ShowAnchoredCaption(const UiText&, float, int, bool) {}
+
+void BoardView::HideBoardCaption() {}
+
 // The overlay and the home framing are not built yet: the board shows no overlay and keeps its framing.
 void BoardView::AttachOverlay(platform::ui2d::Node&, bool) {}
-void BoardView::InvalidateOverlay() {}
-void BoardView::ShowOverlayCaption(const UiText&, float, int, bool) {}
-void BoardView::HideOverlayCaption() {}
 void BoardView::SetHomePanelView(bool) {}
 // Until the framing lands the board keeps no safe-area inset and shows no lesson goal of its own.
 float BoardView::LeftSafeInsetPixels() const { return 0; }

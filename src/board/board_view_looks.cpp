@@ -50,6 +50,7 @@ BoardView::MaterialPtr Make(const Scene& scene, std::vector<BoardView::MaterialP
     auto material = std::make_shared<Material>(std::move(shader));
     material->Name = spec.Name;
     material->EnableInstancing = spec.Instanced;
+    for (const auto& [name, value] : spec.Colors) material->SetColor(name, value);
     for (const auto& [name, value] : spec.Vectors) material->SetVector(name, value);
     for (const auto& [name, value] : spec.Floats) material->SetFloat(name, value);
     for (const auto& keyword : spec.Keywords) material->EnableKeyword(keyword);

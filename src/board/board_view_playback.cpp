@@ -36,7 +36,8 @@ public:
     bool InGameView() const override { return view.gameView; }
     bool InArtView() const override { return view.artView; }
     bool CameraGliding() const override {
-        return !view.cameraTransition.IsNone() && view.Host() && view.Host()->IsRoutineRunning(view.cameraTransition);
+        return !view.cameraTransition.IsNone() && view.Host() &&
+               view.Host()->IsRoutineRunning(view.cameraTransition);
     }
     int OwnPlayer() const override { return view.ownPlayer; }
     const std::string& OwnLabel() const override { return view.ownLabel; }
@@ -79,7 +80,9 @@ public:
     float DieScale() const override { return BoardView::DieScale; }
     glm::quat DieRotation(int face, float yaw) const override { return BoardDieVisual::Rotation(face, yaw); }
 
-    void PlaceDie(int die, int face, glm::vec3 center, float yaw) override { Die(die).Place(face, center, yaw); }
+    void PlaceDie(int die, int face, glm::vec3 center, float yaw) override {
+        Die(die).Place(face, center, yaw);
+    }
     void SetDieFace(int die, int face) override { Die(die).Value(face); }
     void SetDiePose(int die, glm::vec3 position, glm::quat rotation, float scale) override {
         auto& root = Die(die).Root();
@@ -107,12 +110,12 @@ public:
     void InvalidateOverlay() override {
         // Every change of the shown board passes here: the view's readers follow at once.
         view.SyncPlaybackFields();
-        view.InvalidateOverlay();
+        view.MarkOverlayDirty();
     }
     void ShowCaption(const UiText& text, float seconds, std::optional<int> point) override {
-        view.ShowOverlayCaption(text, seconds, point.value_or(-1), point.has_value());
+        view.ShowAnchoredCaption(text, seconds, point.value_or(-1), point.has_value());
     }
-    void HideCaption() override { view.HideOverlayCaption(); }
+    void HideCaption() override { view.HideBoardCaption(); }
     void RequestFullRate(float seconds) override { DemandRendering::RequestFullRate(seconds); }
 
     float ScreenHeight() const override {
@@ -126,7 +129,8 @@ public:
     void RayHits(glm::vec2 screen, float length, std::vector<board::BoardHit>& hits) const override {
         hits.clear();
         if (!view.viewCamera) return;
-        for (const auto& hit : view.platform.Scene->RaycastAll(view.viewCamera->ScreenPointToRay(screen), length)) {
+        for (const auto& hit :
+             view.platform.Scene->RaycastAll(view.viewCamera->ScreenPointToRay(screen), length)) {
             auto& node = hit.GetNode();
             if (auto* die = node.GetComponent<DieHit>())
                 hits.push_back({board::BoardHitKind::Die, die->Face, hit.Distance});
@@ -146,7 +150,8 @@ public:
     }
     bool InterfaceHitAt(glm::vec2 screen) const override { return view.IsOverInterface(screen); }
     bool InFramedViewport(glm::vec2 screen) const override {
-        if (view.framedViewport.Width > 0 && view.framedViewport.Height > 0) return view.framedViewport.Contains(screen);
+        if (view.framedViewport.Width > 0 && view.framedViewport.Height > 0)
+            return view.framedViewport.Contains(screen);
         // Before any framing the board fills the camera's target.
         if (!view.viewCamera) return false;
         return platform::gfx::PixelRect{0, 0, static_cast<float>(view.viewCamera->PixelWidth()),
@@ -168,7 +173,9 @@ public:
 
 private:
     static std::size_t Slot(int stack) { return static_cast<std::size_t>(stack); }
-    BoardView::CheckerVisual& Visual(int checker) const { return *view.checkerVisuals[static_cast<std::size_t>(checker)]; }
+    BoardView::CheckerVisual& Visual(int checker) const {
+        return *view.checkerVisuals[static_cast<std::size_t>(checker)];
+    }
     BoardDieVisual& Die(int die) const { return *view.dieVisuals[static_cast<std::size_t>(die)]; }
 
     BoardView& view;
@@ -188,7 +195,8 @@ bool BoardView::EnsureEngines() {
     if (playbackEngine) return true;
     if (!RigExists()) return false;
     const platform::IClock& clock =
-        platform.Clock ? *platform.Clock : (Host() ? static_cast<const platform::IClock&>(Host()->Clock()) : FallbackClock());
+        platform.Clock ? *platform.Clock
+                       : (Host() ? static_cast<const platform::IClock&>(Host()->Clock()) : FallbackClock());
     boardStage = std::make_shared<BoardViewStage>(*this);
     playbackEngine = std::make_shared<BoardPlayback>(*boardStage, clock);
     pointerInput = std::make_shared<BoardPointerInput>(*boardStage, *playbackEngine, clock);
@@ -231,7 +239,8 @@ void BoardView::SyncPlaybackFields() {
     latestSnapshot = engine.LatestSnapshot();
     scheduledSnapshot = engine.ScheduledSnapshot();
     snapshot = engine.CurrentSnapshot();
-    inFlightPipSnapshot = engine.PipCountSnapshot() != engine.CurrentSnapshot() ? engine.PipCountSnapshot() : nullptr;
+    inFlightPipSnapshot =
+        engine.PipCountSnapshot() != engine.CurrentSnapshot() ? engine.PipCountSnapshot() : nullptr;
     acceptedRevision = engine.AcceptedRevision();
     visibleFirstDie = engine.VisibleFirstDie();
     visibleSecondDie = engine.VisibleSecondDie();
@@ -272,10 +281,16 @@ void BoardView::RefreshVisualSnapshot() {
     SyncPlaybackFields();
 }
 
-bool BoardView::ReducedBoardMotion() const { return BoardPlayback::ReducedBoardMotion(); }
+bool BoardView::ReducedBoardMotion() const {
+    return BoardPlayback::ReducedBoardMotion();
+}
 
-void BoardView::OnPause() { CancelPresentation(true); }
+void BoardView::OnPause() {
+    CancelPresentation(true);
+}
 
-BoardSnapshotPtr BoardView::CopySnapshot(const BoardSnapshot& value) { return std::make_shared<const BoardSnapshot>(value); }
+BoardSnapshotPtr BoardView::CopySnapshot(const BoardSnapshot& value) {
+    return std::make_shared<const BoardSnapshot>(value);
+}
 
 }  // namespace velmo

@@ -32,7 +32,7 @@ BoardLookPlan PlanOf(const CosmeticLook& look, const BoardShaderSupport& shaders
 void ExpectFactoryShape(const BoardMaterialSpec& m) {
     EXPECT_TRUE(m.Instanced) << m.Name;
     EXPECT_FALSE(m.Name.empty());
-    EXPECT_TRUE(m.Vector("_BaseColor").has_value()) << m.Name;
+    EXPECT_TRUE(m.Color("_BaseColor").has_value()) << m.Name;
     if (m.Shader == MatteCeramicShader) {
         EXPECT_EQ(m.Float("_GrainScale"), 108.0f) << m.Name;
         EXPECT_EQ(m.Float("_BumpStrength"), 0.38f) << m.Name;
@@ -41,7 +41,7 @@ void ExpectFactoryShape(const BoardMaterialSpec& m) {
         EXPECT_EQ(m.Float("_IOR"), 1.49f) << m.Name;
         EXPECT_EQ(m.Float("_Roughness"), 0.08f) << m.Name;
         EXPECT_EQ(m.Float("_Smoothness"), 0.95f) << m.Name;
-        EXPECT_TRUE(m.Vector("_EdgeColor").has_value()) << m.Name;
+        EXPECT_TRUE(m.Color("_EdgeColor").has_value()) << m.Name;
     } else if (m.Shader == StandardLitShader) {
         EXPECT_TRUE(m.Float("_Metallic") && m.Float("_Smoothness")) << m.Name;
     } else {
@@ -64,13 +64,12 @@ TEST(BoardLookPlan, EveryCatalogueLookBuildsACompletePlan) {
         EXPECT_GE(all.size(), 18u) << item.Id();
         for (const auto* m : all) ExpectFactoryShape(*m);
         // Piece materials follow the resolved art.
-        ExpectColor(plan.LightCheckers.Vector("_BaseColor"), rendered.Checkers().Light.Base, item.Id());
-        ExpectColor(plan.DarkCheckers.Vector("_BaseColor"), rendered.Checkers().Dark.Base, item.Id());
-        ExpectColor(plan.DiceBody.Vector("_BaseColor"), rendered.Dice().Body.Base, item.Id());
-        ExpectColor(plan.DicePips.Vector("_BaseColor"), rendered.Dice().Pips.Base, item.Id());
-        ExpectColor(plan.OpeningDarkDie.Vector("_BaseColor"), rendered.Dice().OpeningDarkBody.Base,
-                    item.Id());
-        ExpectColor(plan.OpeningLightPips.Vector("_BaseColor"), rendered.Dice().OpeningLightPips.Base,
+        ExpectColor(plan.LightCheckers.Color("_BaseColor"), rendered.Checkers().Light.Base, item.Id());
+        ExpectColor(plan.DarkCheckers.Color("_BaseColor"), rendered.Checkers().Dark.Base, item.Id());
+        ExpectColor(plan.DiceBody.Color("_BaseColor"), rendered.Dice().Body.Base, item.Id());
+        ExpectColor(plan.DicePips.Color("_BaseColor"), rendered.Dice().Pips.Base, item.Id());
+        ExpectColor(plan.OpeningDarkDie.Color("_BaseColor"), rendered.Dice().OpeningDarkBody.Base, item.Id());
+        ExpectColor(plan.OpeningLightPips.Color("_BaseColor"), rendered.Dice().OpeningLightPips.Base,
                     item.Id());
         EXPECT_EQ(plan.RequiresOpaqueTexture,
                   rendered.Board().GlassFrame || rendered.Checkers().UsesOptical())
@@ -108,27 +107,27 @@ TEST(BoardLookPlan, PerThemeBoardDetails) {
         ASSERT_EQ(plan.Theme, &theme) << what;
         EXPECT_EQ(plan.StudioPreset, rendered.Board().StudioPreset) << what;
         ExpectColor(plan.Background, theme.Background, what);
-        ExpectColor(plan.Details.Trays.Vector("_BaseColor"), ThemeCatalog::Hex(row.tray), what);
+        ExpectColor(plan.Details.Trays.Color("_BaseColor"), ThemeCatalog::Hex(row.tray), what);
         EXPECT_EQ(plan.Details.Trays.Name, "Recessed bear-off channels");
         EXPECT_EQ(plan.Details.Trays.Float("_Smoothness"), 0.1f);
         EXPECT_EQ(plan.Details.Trays.Float("_Reflectance"), 0.3f);
-        ExpectColor(plan.Spine.Vector("_BaseColor"), row.glass ? ThemeCatalog::Hex("BB9984") : theme.Body,
+        ExpectColor(plan.Spine.Color("_BaseColor"), row.glass ? ThemeCatalog::Hex("BB9984") : theme.Body,
                     what);
         EXPECT_EQ(plan.Spine.Float("_Smoothness"), 0.12f);
         EXPECT_EQ(plan.Spine.Float("_Reflectance"), 0.65f);
         EXPECT_EQ(plan.Spine.Float("_Grain"), 0.035f);
-        ExpectColor(plan.Mark.Vector("_BaseColor"), ThemeCatalog::GetUi(row.skin).MoveMark(), what);
+        ExpectColor(plan.Mark.Color("_BaseColor"), ThemeCatalog::GetUi(row.skin).MoveMark(), what);
         EXPECT_EQ(plan.Mark.Shader, StandardUnlitShader);
         EXPECT_EQ(plan.Mark.Name, "Move indication");
         // A played die is a third of the way from the court colour to its own.
         const glm::vec4 f = theme.Field;
-        ExpectColor(plan.Details.PlayedDie.Vector("_BaseColor"), f + (rendered.Dice().Body.Base - f) * 0.34f,
+        ExpectColor(plan.Details.PlayedDie.Color("_BaseColor"), f + (rendered.Dice().Body.Base - f) * 0.34f,
                     what);
-        ExpectColor(plan.Details.PlayedPips.Vector("_BaseColor"), f + (rendered.Dice().Pips.Base - f) * 0.34f,
+        ExpectColor(plan.Details.PlayedPips.Color("_BaseColor"), f + (rendered.Dice().Pips.Base - f) * 0.34f,
                     what);
         EXPECT_EQ(plan.Details.ContrastMark.has_value(), row.keyline) << what;
         if (row.keyline) {
-            ExpectColor(plan.Details.ContrastMark->Vector("_BaseColor"),
+            ExpectColor(plan.Details.ContrastMark->Color("_BaseColor"),
                         ThemeCatalog::HighContrastUi().OnWall(), what);
         }
         // Family placement.
@@ -146,9 +145,9 @@ TEST(BoardLookPlan, PerThemeBoardDetails) {
         // The sun disc glows on the glass board only.
         EXPECT_EQ(plan.Sun.Name, row.glass ? "Warm luminous circle" : "Solar orange");
         EXPECT_EQ(plan.Sun.HasKeyword("_EMISSION"), row.glass);
-        ExpectColor(plan.Stage.Vector("_StageGlow"), rendered.Board().Glow, what);
+        ExpectColor(plan.Stage.Color("_StageGlow"), rendered.Board().Glow, what);
         EXPECT_EQ(plan.Stage.Float("_StudioStage"), 1.0f);
-        ExpectColor(plan.Cobalt.Vector("_BaseColor"), ThemeCatalog::Hex("1829A2"), what);
+        ExpectColor(plan.Cobalt.Color("_BaseColor"), ThemeCatalog::Hex("1829A2"), what);
         // The glass frame only on Prism.
         EXPECT_EQ(plan.Body.Shader == OpticalGlassShader, row.glass) << what;
     }
@@ -161,7 +160,7 @@ TEST(BoardLookPlan, GlassBoardCausticAndFrame) {
     EXPECT_EQ(plan.Caustic->Name, "Optical caustic");
     EXPECT_EQ(plan.Caustic->Shader, ProjectedCausticShader);
     EXPECT_TRUE(plan.Caustic->Instanced);
-    ExpectColor(plan.Caustic->Vector("_BaseColor"), {theme.Accent.r, theme.Accent.g, theme.Accent.b, 0.25f},
+    ExpectColor(plan.Caustic->Color("_BaseColor"), {theme.Accent.r, theme.Accent.g, theme.Accent.b, 0.25f},
                 "caustic");
     ExpectColor(plan.Caustic->Vector("_FrameBounds"), {7.35f, 4.9f, 0.64f, 1.25f}, "caustic");
     EXPECT_EQ(plan.Caustic->Float("_Intensity"), 1.8f);
@@ -198,8 +197,8 @@ TEST(BoardLookPlan, MissingCustomShadersFallBack) {
 TEST(BoardLookPlan, LitFactoryEmission) {
     const auto m = board_materials::Lit("Glow", {0.5f, 0.25f, 1, 1}, 0.2f, 0.6f, 0.4f, {});
     EXPECT_TRUE(m.HasKeyword("_EMISSION"));
-    ExpectColor(m.Vector("_EmissionColor"), {0.2f, 0.1f, 0.4f, 0.4f}, "emission");
-    EXPECT_FALSE(board_materials::Lit("Plain", {1, 1, 1, 1}, 0, 0.5f, 0, {}).Vector("_EmissionColor"));
+    ExpectColor(m.Color("_EmissionColor"), {0.2f, 0.1f, 0.4f, 0.4f}, "emission");
+    EXPECT_FALSE(board_materials::Lit("Plain", {1, 1, 1, 1}, 0, 0.5f, 0, {}).Color("_EmissionColor"));
 }
 
 TEST(BoardBackdrop, VisibilityPerThemeAndView) {

@@ -35,12 +35,14 @@ protected:
         landed = ScopedSubscription<>(playback.CheckerLanded, [this] { checkerLandings.push_back(Now()); });
         dice = ScopedSubscription<>(playback.DiceLanded, [this] { diceLandings.push_back(Now()); });
         changed = ScopedSubscription<>(playback.PlaybackChanged, [this] {
-            phases.push_back({playback.PlaybackPhase(), playback.PresentedPlayer(), playback.OpeningResultVisible()});
+            phases.push_back(
+                {playback.PlaybackPhase(), playback.PresentedPlayer(), playback.OpeningResultVisible()});
         });
-        completed = ScopedSubscription<std::int64_t>(playback.PresentationCompleted, [this](std::int64_t revision) {
-            completions.push_back(revision);
-            completionTimes.push_back(Now());
-        });
+        completed =
+            ScopedSubscription<std::int64_t>(playback.PresentationCompleted, [this](std::int64_t revision) {
+                completions.push_back(revision);
+                completionTimes.push_back(Now());
+            });
         playback.SetSnapshot(std::make_shared<BoardSnapshot>(BoardSnapshot::Initial()));
         ClearRecords();
     }
@@ -208,7 +210,8 @@ TEST_F(BoardPlaybackTest, ThrowsLandEachDieAfterItsStaggerAndSettle) {
             // The throw counts the frame it starts in.
             EXPECT_NEAR(diceLandings[i] - began, c.landings[i] - Frame, Frame + 1e-6);
         }
-        EXPECT_LT(completionTimes.back() - began, BoardPlayback::ThrowSeconds(int(c.restX.size()), false) + 2 * Frame);
+        EXPECT_LT(completionTimes.back() - began,
+                  BoardPlayback::ThrowSeconds(int(c.restX.size()), false) + 2 * Frame);
         for (std::size_t i = 0; i < 4; ++i) {
             if (i < c.restX.size()) {
                 EXPECT_EQ(stage.Dice[i].Face, i == 0 ? c.first : c.second);
@@ -267,7 +270,8 @@ TEST_F(BoardPlaybackTest, OpeningThrowsHoldsWithAPulseAndSlidesToRest) {
     EXPECT_EQ(stage.Captions[0].Text, "First turn: You · 5 versus 2");
     EXPECT_FLOAT_EQ(stage.Captions[0].Seconds, 1.2f);
     EXPECT_FALSE(stage.Captions[0].Point.has_value());
-    EXPECT_NE(std::find(phases.begin(), phases.end(), PhaseRecord{BoardPlaybackPhase::Opening, 0, true}), phases.end());
+    EXPECT_NE(std::find(phases.begin(), phases.end(), PhaseRecord{BoardPlaybackPhase::Opening, 0, true}),
+              phases.end());
     EXPECT_FALSE(playback.OpeningColors());
     EXPECT_NEAR(stage.Dice[0].Position.x, 148 * 0.014939024f, 1e-5);
     EXPECT_EQ(stage.Dice[0].Face, 5);
@@ -359,13 +363,18 @@ TEST_F(BoardPlaybackTest, IntakeAnimatesOnlyWhenEveryConditionHolds) {
         {"next revision", [](PublishedMove&, FakeBoardStage&) {}, true},
         {"revision gap", [](PublishedMove& m, FakeBoardStage&) { m.Revision = 7; }, false},
         {"reset", [](PublishedMove& m, FakeBoardStage&) { m.Kind = BoardPresentationKind::Reset; }, false},
-        {"new session moves", [](PublishedMove& m, FakeBoardStage&) { m.Session = "another session"; }, false},
+        {"new session moves", [](PublishedMove& m, FakeBoardStage&) { m.Session = "another session"; },
+         false},
         {"not in the game view", [](PublishedMove&, FakeBoardStage& s) { s.GameView = false; }, false},
         {"art view", [](PublishedMove&, FakeBoardStage& s) { s.ArtView = true; }, false},
         {"steps do not lead there", [](PublishedMove&, FakeBoardStage&) {}, false,
          [](BoardSnapshot& after) { after.Points[7] += 1, after.Points[0] -= 1; }},
         {"roll without dice", [](PublishedMove& m, FakeBoardStage&) { m.RollDice = true; }, false},
-        {"step from the wrong colour", [](PublishedMove& m, FakeBoardStage&) { m.Steps = {{-1, 0, 5, 5}}; }, false},
+        {"step from the wrong colour",
+         [](PublishedMove& m, FakeBoardStage&) {
+             m.Steps = {{-1, 0, 5, 5}};
+         },
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -469,7 +478,8 @@ TEST_F(BoardPlaybackTest, ForcedPassesThrowShowTheirCaptionAndWait) {
     while (playback.IsAnimating() && Now() - began < 10) {
         Step();
         if (passAt < 0 && playback.PassDiceVisible()) passAt = Now() - began;
-        if (passAt >= 0 && rollAt < 0 && playback.PlaybackPhase() == BoardPlaybackPhase::Dice) rollAt = Now() - began;
+        if (passAt >= 0 && rollAt < 0 && playback.PlaybackPhase() == BoardPlaybackPhase::Dice)
+            rollAt = Now() - began;
     }
     std::vector<PhaseRecord> expected = {{BoardPlaybackPhase::Dice, 1, false},
                                          {BoardPlaybackPhase::Pass, 1, false},
@@ -552,7 +562,8 @@ TEST_F(BoardPlaybackTest, RejectionShakesAResetingStackTwiceAndPutsItBack) {
     EXPECT_GT(largest, 0.03f);
     EXPECT_LT(largest, 0.065f);
     EXPECT_EQ(crossings, 3) << "two decaying oscillations";
-    for (int i = 0; i < 15; ++i) EXPECT_EQ(stage.GetCheckerPose(stage.StackChecker(0, i)).Position, before[i]);
+    for (int i = 0; i < 15; ++i)
+        EXPECT_EQ(stage.GetCheckerPose(stage.StackChecker(0, i)).Position, before[i]);
 
     // The tray gets the caption only; reduced motion never shakes.
     playback.ShowRejection(-1, L::Raw("No"), 2);

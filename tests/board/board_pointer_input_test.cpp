@@ -46,18 +46,21 @@ protected:
             log.push_back("PointPressed " + std::to_string(p));
             if (onPoint) onPoint(p);
         });
-        diceSubscription = ScopedSubscription<int>(input.DiePressed, [this](int f) { log.push_back("DiePressed " + std::to_string(f)); });
+        diceSubscription = ScopedSubscription<int>(
+            input.DiePressed, [this](int f) { log.push_back("DiePressed " + std::to_string(f)); });
         confirm = ScopedSubscription<>(input.ConfirmPressed, [this] { log.push_back("ConfirmPressed"); });
         subscriptions.emplace_back(input.SourceFocused, [this](int p) {
             log.push_back("SourceFocused " + std::to_string(p));
             Select(p, bearable);
         });
-        cancelled = ScopedSubscription<>(input.SelectionCancelled, [this] { log.push_back("SelectionCancelled"); });
+        cancelled =
+            ScopedSubscription<>(input.SelectionCancelled, [this] { log.push_back("SelectionCancelled"); });
         dropped = ScopedSubscription<int, int>(input.CheckerDropped, [this](int from, int to) {
             log.push_back("CheckerDropped " + std::to_string(from) + " " + std::to_string(to));
         });
         bearOff = ScopedSubscription<>(input.BearOffPressed, [this] { log.push_back("BearOffPressed"); });
-        background = ScopedSubscription<>(input.BackgroundPressed, [this] { log.push_back("BackgroundPressed"); });
+        background =
+            ScopedSubscription<>(input.BackgroundPressed, [this] { log.push_back("BackgroundPressed"); });
 
         BoardSnapshot start = BoardSnapshot::Initial();
         start.Points[0] = 13;
@@ -143,7 +146,8 @@ TEST_F(BoardPointerInputTest, TapsRaiseTheirEvents) {
     Tap(WhiteTraySpot);
     EXPECT_EQ(Take(), (std::vector<std::string>{"BearOffPressed"}));
     Tap({760, 420});
-    EXPECT_EQ(Take(), (std::vector<std::string>{"SelectionCancelled"})) << "the opponent's tray is empty board";
+    EXPECT_EQ(Take(), (std::vector<std::string>{"SelectionCancelled"}))
+        << "the opponent's tray is empty board";
 
     // Over the interface and without input nothing reaches the board.
     Tap({920, 500});
@@ -172,7 +176,8 @@ TEST_F(BoardPointerInputTest, TheDragThresholdGrowsWithTheScreen) {
         float height, distance;
         bool drags;
     };
-    for (const Case& c : {Case{540, 8, false}, Case{540, 9, true}, Case{1080, 15, false}, Case{1080, 16, true}}) {
+    for (const Case& c :
+         {Case{540, 8, false}, Case{540, 9, true}, Case{1080, 15, false}, Case{1080, 16, true}}) {
         SCOPED_TRACE(c.height * 100 + c.distance);
         stage.Height = c.height;
         const glm::vec2 from = PointAt(5);
@@ -212,11 +217,11 @@ TEST_F(BoardPointerInputTest, DraggedCheckersFollowThePointerAndDropWhereRelease
         std::string last;
     };
     const std::vector<Case> ends = {
-        {PointAt(5), "SelectionCancelled"},          // its own point
-        {BeyondBoard, "CheckerDropped 5 -1"},        // even where bearing off is not allowed
-        {{220, 90}, "SelectionCancelled"},           // over the interface on the board
-        {EmptyBoard, "SelectionCancelled"},          // on nothing
-        {WhiteTraySpot, "CheckerDropped 5 -1"},      // the current player's tray
+        {PointAt(5), "SelectionCancelled"},      // its own point
+        {BeyondBoard, "CheckerDropped 5 -1"},    // even where bearing off is not allowed
+        {{220, 90}, "SelectionCancelled"},       // over the interface on the board
+        {EmptyBoard, "SelectionCancelled"},      // on nothing
+        {WhiteTraySpot, "CheckerDropped 5 -1"},  // the current player's tray
     };
     for (const Case& c : ends) {
         SCOPED_TRACE(c.last);
@@ -246,7 +251,8 @@ TEST_F(BoardPointerInputTest, DragsThatLiftNothingOrGoStale) {
     next.Kind = BoardPresentationKind::Reset;
     Show(Publish(*latest, next));
     EXPECT_FALSE(input.IsDragging());
-    EXPECT_NEAR(stage.GetCheckerPose(checker).Position.y, origin.y - 0.14f, 1e-5) << "back in the resting stack";
+    EXPECT_NEAR(stage.GetCheckerPose(checker).Position.y, origin.y - 0.14f, 1e-5)
+        << "back in the resting stack";
     MouseMove(PointAt(9));
     MouseUp(PointAt(9));
     EXPECT_EQ(Take(), (std::vector<std::string>{"SourceFocused 0"}));
@@ -280,8 +286,11 @@ TEST_F(BoardPointerInputTest, DoubleTapBearsOffWithinTimeAndReach) {
         EXPECT_EQ(Take(), (std::vector<std::string>{"PointPressed 5"}));
         clock.Advance(c.delay);
         // The second tap lands on the same point's box (the box reaches 9 px around the spot).
-        const glm::vec2 at = PointAt(5) + glm::vec2(c.offset.x > 9 ? 0 : c.offset.x, c.offset.y > 9 ? 0 : c.offset.y);
-        stage.Hits = [&](glm::vec2) { return std::vector<board::BoardHit>{{board::BoardHitKind::Point, 5, 5}}; };
+        const glm::vec2 at =
+            PointAt(5) + glm::vec2(c.offset.x > 9 ? 0 : c.offset.x, c.offset.y > 9 ? 0 : c.offset.y);
+        stage.Hits = [&](glm::vec2) {
+            return std::vector<board::BoardHit>{{board::BoardHitKind::Point, 5, 5}};
+        };
         Tap(at + glm::vec2(c.offset.x > 9 ? c.offset.x : 0, c.offset.y > 9 ? c.offset.y : 0));
         stage.Hits = ScriptedHits;
         EXPECT_EQ(Take(), c.second);

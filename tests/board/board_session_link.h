@@ -35,13 +35,11 @@ public:
         });
         intSubscriptions.emplace_back(input.SourceFocused, [this](int p) { this->session.SelectSource(p); });
         subscriptions.emplace_back(input.SelectionCancelled, [this] { this->session.CancelSelection(); });
-        dropped = ScopedSubscription<int, int>(input.CheckerDropped, [this](int from, int to) {
-            this->session.MoveFromTo(from, to);
-        });
+        dropped = ScopedSubscription<int, int>(
+            input.CheckerDropped, [this](int from, int to) { this->session.MoveFromTo(from, to); });
         subscriptions.emplace_back(input.BearOffPressed, [this] { this->session.BearOff(); });
-        completed = ScopedSubscription<std::int64_t>(playback.PresentationCompleted, [this](std::int64_t revision) {
-            ++played[revision];
-        });
+        completed = ScopedSubscription<std::int64_t>(playback.PresentationCompleted,
+                                                     [this](std::int64_t revision) { ++played[revision]; });
         if (session.Snapshot()) Published();
     }
 
@@ -58,7 +56,8 @@ public:
     void ExpectEveryRevisionPlayedOnce() const {
         for (const auto& [revision, count] : played) EXPECT_EQ(count, 1) << "revision " << revision;
         for (std::int64_t revision : animated) {
-            const bool skipped = std::find(fastForwarded.begin(), fastForwarded.end(), revision) != fastForwarded.end();
+            const bool skipped =
+                std::find(fastForwarded.begin(), fastForwarded.end(), revision) != fastForwarded.end();
             EXPECT_TRUE(played.count(revision) == 1 || skipped) << "revision " << revision << " never played";
         }
     }
@@ -80,7 +79,8 @@ private:
             const bool fresh = published.empty() || revision > published.back() ||
                                snapshot->Presentation->SessionId != lastSession;
             published.push_back(revision);
-            if (fresh && snapshot->Presentation->Kind != BoardPresentationKind::Reset && snapshot->Presentation->SessionId == lastSession)
+            if (fresh && snapshot->Presentation->Kind != BoardPresentationKind::Reset &&
+                snapshot->Presentation->SessionId == lastSession)
                 animated.push_back(revision);
             lastSession = snapshot->Presentation->SessionId;
         }

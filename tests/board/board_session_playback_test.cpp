@@ -55,7 +55,8 @@ TEST(BoardSessionPlayback, AnOfflineGameAgainstTheComputerIsPlayedThroughTheBoar
         rig.input.Tick(player.Next());
         link.LateFrame();
         if (!rig.playback.IsAnimating()) {
-            ASSERT_EQ(rig.playback.CurrentSnapshot(), session->Snapshot()) << "the idle board shows the session";
+            ASSERT_EQ(rig.playback.CurrentSnapshot(), session->Snapshot())
+                << "the idle board shows the session";
             ++idleChecks;
         }
         if (session->IsThinking()) std::this_thread::sleep_for(std::chrono::microseconds(200));
@@ -99,7 +100,8 @@ TEST_F(BoardOnlinePlayback, AnOnlineMatchAgainstTheHouseIsPlayedThroughTheBoard)
         rig.input.Tick(mouse.Next());
         link.LateFrame();
         if (!rig.playback.IsAnimating()) {
-            ASSERT_EQ(rig.playback.CurrentSnapshot(), session.Snapshot()) << "the idle board shows the session";
+            ASSERT_EQ(rig.playback.CurrentSnapshot(), session.Snapshot())
+                << "the idle board shows the session";
         }
         std::this_thread::sleep_for(std::chrono::microseconds(300));
     }

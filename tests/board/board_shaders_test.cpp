@@ -32,6 +32,10 @@ TEST(BoardShaders, DeclareEveryPropertyTheLooksSet) {
         for (const BoardMaterialSpec* m : plan.Materials()) {
             const auto shader = library.Find(m->Shader);
             ASSERT_NE(shader, nullptr) << m->Shader;
+            for (const auto& [property, value] : m->Colors) {
+                EXPECT_TRUE(Declares(shader->Source(), "vec4", property)) << m->Shader << " " << property;
+                ++checked;
+            }
             for (const auto& [property, value] : m->Vectors) {
                 EXPECT_TRUE(Declares(shader->Source(), "vec4", property)) << m->Shader << " " << property;
                 ++checked;

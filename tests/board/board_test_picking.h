@@ -4,16 +4,17 @@
 // is at (760, 120), Black's at (760, 420). The fake body spans x 186..774 and y 72..468 pixels.
 
 #include <cmath>
-#include <vector>
-
 #include <glm/geometric.hpp>
 #include <glm/vec2.hpp>
+#include <vector>
 
 #include "board/board_stage.h"
 
 namespace velmo::testing {
 
-inline glm::vec2 PointAt(int display) { return {200.0f + 20.0f * static_cast<float>(display), 200.0f}; }
+inline glm::vec2 PointAt(int display) {
+    return {200.0f + 20.0f * static_cast<float>(display), 200.0f};
+}
 inline const glm::vec2 DieSpot{700, 300};
 inline const glm::vec2 WhiteTraySpot{760, 120};
 inline const glm::vec2 BlackTraySpot{760, 420};

@@ -5,11 +5,10 @@
 #include <algorithm>
 #include <array>
 #include <functional>
+#include <glm/gtc/matrix_transform.hpp>
 #include <optional>
 #include <string>
 #include <vector>
-
-#include <glm/gtc/matrix_transform.hpp>
 
 #include "board/board_playback.h"
 #include "board/board_pointer_input.h"
@@ -74,7 +73,9 @@ public:
     const std::string& OpponentLabel() const override { return Opponent_Label; }
 
     int StackSize(int stack) const override { return static_cast<int>(stacks[Index(stack)].size()); }
-    int StackChecker(int stack, int index) const override { return stacks[Index(stack)][static_cast<std::size_t>(index)]; }
+    int StackChecker(int stack, int index) const override {
+        return stacks[Index(stack)][static_cast<std::size_t>(index)];
+    }
     int CheckerSign(int checker) const override { return signs[static_cast<std::size_t>(checker)]; }
     int TakeTopChecker(int stack) override {
         auto& list = stacks[Index(stack)];
@@ -84,7 +85,9 @@ public:
         return top;
     }
     void AppendChecker(int stack, int checker) override { stacks[Index(stack)].push_back(checker); }
-    board::CheckerPose GetCheckerPose(int checker) const override { return poses[static_cast<std::size_t>(checker)]; }
+    board::CheckerPose GetCheckerPose(int checker) const override {
+        return poses[static_cast<std::size_t>(checker)];
+    }
     void SetCheckerPose(int checker, const board::CheckerPose& pose) override {
         poses[static_cast<std::size_t>(checker)] = pose;
         ++poseWrites;
@@ -93,7 +96,8 @@ public:
 
     glm::vec3 CheckerPosition(int point, int countIndex, int count) const override {
         if (count < 0) count = std::max(StackSize(point), countIndex + 1);
-        const float spacing = std::min(60.0f, 190.0f / static_cast<float>(std::max(count - 1, 1))) * 0.014939024f;
+        const float spacing =
+            std::min(60.0f, 190.0f / static_cast<float>(std::max(count - 1, 1))) * 0.014939024f;
         const float x = static_cast<float>(point % 12) - 5.5f;
         const float z = 4.0f - spacing * static_cast<float>(countIndex);
         return {x, 0.27f, point < 12 ? -z : z};
@@ -149,7 +153,8 @@ public:
             auto& list = stacks[Index(s)];
             std::vector<int> kept;
             for (std::size_t i = 0; i < list.size(); ++i)
-                if (static_cast<int>(kept.size()) < count && CheckerSign(list[i]) == sign) kept.push_back(list[i]);
+                if (static_cast<int>(kept.size()) < count && CheckerSign(list[i]) == sign)
+                    kept.push_back(list[i]);
             list = kept;
             for (int c : list) used[static_cast<std::size_t>(c)] = true;
         }
@@ -198,7 +203,8 @@ public:
     }
     void RefreshMarkers() override {
         ++MarkerRefreshes;
-        if (!(Playback && Playback->IsAnimating()) && !(Input && Input->IsDragging())) LayoutStationaryStacks();
+        if (!(Playback && Playback->IsAnimating()) && !(Input && Input->IsDragging()))
+            LayoutStationaryStacks();
     }
     void RebindAnimatedMaterials(bool) override {}
     void InvalidateOverlay() override {}
@@ -230,7 +236,9 @@ public:
     bool InFramedViewport(glm::vec2 screen) const override {
         return screen.x >= 0 && screen.y >= 0 && screen.x < 960 && screen.y < Height;
     }
-    bool CheckerCovers(int checker, glm::vec2 screen) const override { return !Covers || Covers(checker, screen); }
+    bool CheckerCovers(int checker, glm::vec2 screen) const override {
+        return !Covers || Covers(checker, screen);
+    }
     float CheckerPixelDiameter() const override { return PixelDiameter; }
     int DisplayToCorePoint(int display) const override { return (display + 12 * Own) % 24; }
 
