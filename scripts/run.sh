@@ -33,8 +33,13 @@ stop_backend() {
 trap stop_backend EXIT INT TERM
 if [ -n "$port" ]; then
   log="build/play/backend.log"
-  build/play/tools/backend/velmo_backend_server "$port" >"$log" 2>&1 &
+  # The server runs until its input ends: it reads a pipe that this script holds open.
+  fifo="build/play/backend.input"
+  rm -f "$fifo" && mkfifo "$fifo"
+  exec 3<>"$fifo"
+  build/play/tools/backend/velmo_backend_server "$port" <&3 >"$log" 2>&1 &
   backend_pid=$!
+  rm -f "$fifo"  # the open descriptors keep it alive
   # Wait (up to 5 s) for it to print its origin.
   for _ in $(seq 50); do
     if grep -q "http" "$log" 2>/dev/null || ! kill -0 "$backend_pid" 2>/dev/null; then break; fi
@@ -51,5 +56,5 @@ else
 fi
 
 status=0
-build/play/src/app/velmo "$@" || status=$?
+build/play/src/app/velmo "$@" 3<&- || status=$?
 exit "$status"

@@ -8,25 +8,14 @@
 #include <memory>
 #include <string>
 
-#include "board/board_view.h"
 #include "common/log.h"
-#include "game/velmo_audio.h"
-#include "localisation/locale_bootstrap.h"
-#include "platform/audio/mixer.h"
 #include "platform/core/component_host.h"
-#include "platform/audio_sdl/sdl_audio_device.h"
-#include "platform/core/data_folder.h"
-#include "platform/core/json_preference_store.h"
 #include "platform/desktop/desktop_host.h"
-#include "platform/gfx/camera.h"
-#include "platform/gfx/scene.h"
-#include "platform/gfx/scene_renderer.h"
-#include "platform/haptics/vibrator.h"
-#include "platform/secure_storage/secure_string_storage.h"
-#include "services/velmo_api_client.h"
+#include "shell/desktop_game.h"
+#if defined(VELMO_DEVELOPMENT_BUILD)
 #include "shell/runtime_smoke_capture.h"
+#endif
 #include "shell/velmo_app.h"
-#include "ui/game_preferences.h"
 
 namespace {
 
@@ -60,7 +49,8 @@ public:
             std::printf("VELMO screen %s at frame %llu\n", screen.c_str(), static_cast<unsigned long long>(frame));
             std::fflush(stdout);
         }
-        if (escapeAt > 0 && !escapeSent && clock->RealtimeSinceStartup() >= escapeAt) {
+        // Escape goes once Home is on show and the time has come (a slow start only delays it).
+        if (escapeAt > 0 && !escapeSent && screen == "Home" && clock->RealtimeSinceStartup() >= escapeAt) {
             escapeSent = true;
             for (Uint32 type : {SDL_KEYDOWN, SDL_KEYUP}) {
                 SDL_Event event{};
@@ -91,83 +81,28 @@ int Run() {
         return 2;
     }
 
-    // The interface language is chosen before anything shows text.
-    auto preferences = platform::JsonPreferenceStore::OpenDefault();
-    LocaleBootstrap::Run(*preferences, LocaleBootstrap::DeviceLanguageFromEnvironment());
-    GamePreferences::UseStore(preferences.get());
-
     std::string error;
-    platform::DesktopHostOptions options;
-    auto host = platform::DesktopHost::Create(options, error);
-    if (!host) {
+    auto game = DesktopGame::Create({}, error);
+    if (!game) {
         std::fprintf(stderr, "Velmo could not open its window: %s\n", error.c_str());
         return 2;
     }
-
-    // The board's 3D scene and its renderer; every shader is compiled now, never mid-game.
-    platform::gfx::Scene scene;
-    auto sceneRenderer = std::make_unique<platform::gfx::SceneRenderer>();
-    if (!sceneRenderer->Initialize(scene.Shaders(), error)) {
-        std::fprintf(stderr, "Velmo could not prepare its graphics: %s\n", error.c_str());
-        return 3;
-    }
-
-    // Sound: the output device lives as long as the mixer it plays and goes before it.
-    auto mixer = std::make_unique<platform::Mixer>();
-    auto audioDevice = platform::AudioDevice::Open(*mixer);
-    if (!audioDevice) Log::Warning("no sound output; the game runs silent");
-    platform::DesktopVibrator vibrator;
-    auto audio = std::make_shared<VelmoAudioServices>();
-    audio->Output = mixer.get();
-    audio->Vibrator = &vibrator;
-    audio->Clock = &host->Clock();
-    audio->Preferences = preferences.get();
-
-    auto secureStorage = platform::OpenDesktopSecureStorage();
-
-    VelmoAppPlatform shell;
-    shell.Host = &host->Components();
-    shell.Canvas = &host->Canvas();
-    shell.Device = &host->Device();
-    shell.Input = &host->Input();
-    shell.Pacer = &host->Pacer();
-    shell.Scene = &scene;
-    shell.Preferences = preferences.get();
-    shell.Clock = &host->Clock();
-    shell.SecureStorage = secureStorage.get();
-    shell.DataFolder = platform::DataFolder::Path();
-    shell.AppConfig = VelmoApiClient::LoadAppConfig();
-    shell.Audio = audio;
-    shell.Quit = [raw = host.get()] { raw->RequestQuit(); };
-    auto app = host->Components().AddComponent<VelmoApp>(std::move(shell));
-
-    host->DrawScene = [&] {
-        VelmoApp* root = app.Get();
-        BoardView* board = root ? root->Board.Get() : nullptr;
-        if (!board || !board->ViewCamera()) return;
-        sceneRenderer->Render(scene, *board->ViewCamera(), host->Window().PixelWidth(), host->Window().PixelHeight());
-    };
+    [[maybe_unused]] platform::DesktopHost* host = &game->Host();
+    [[maybe_unused]] auto app = game->AppHandle();
 
 #if defined(VELMO_DEVELOPMENT_BUILD)
     if (Env("VELMO_SMOKE_REPORT") || Env("VELMO_SMOKE_ESCAPE_AFTER"))
         host->Components().AddComponent<SmokeRun>(app, host->Clock());
     if (const char* path = Env("VELMO_SMOKE_CAPTURE")) {
-        auto capture = host->Components().AddComponent<RuntimeSmokeCapture>([raw = host.get()] {
+        auto capture = host->Components().AddComponent<RuntimeSmokeCapture>([raw = host] {
             return std::pair<int, int>{raw->Window().PixelWidth(), raw->Window().PixelHeight()};
         });
         capture->Begin(path);
     }
 #endif
 
-    host->Run();
-    preferences->Save();
-    // The renderer's GPU copies go while the context lives; then the app's components (the scene
-    // outlives them), the sound output, the mixer and the window.
-    sceneRenderer.reset();
-    host->DrawScene = nullptr;
-    host.reset();
-    audioDevice.reset();
-    mixer.reset();
+    game->Run();
+    game.reset();
     return 0;
 }
 

@@ -303,7 +303,7 @@ void BoardView::SetPerspective(int player, bool bottom) {
     if (latestSnapshot) PlacePosition(*latestSnapshot);
     if (gameView && sideControls && !artView) Reframe();
     RefreshMarkers();
-    velmo::InvalidateOverlay(overlay.Get());
+    InvalidateOverlay(overlay.Get());
 }
 
 void BoardView::SetPanelOnLeft(bool value) {
@@ -312,7 +312,7 @@ void BoardView::SetPanelOnLeft(bool value) {
     ForgetCheckerTap();
     ReleasePointer();
     if ((gameView && sideControls && !artView) || (homeShowcaseView && homePanelExpanded)) Reframe();
-    velmo::InvalidateOverlay(overlay.Get());
+    InvalidateOverlay(overlay.Get());
     DemandRendering::RequestFullRate(0.35f);
 }
 
@@ -320,12 +320,12 @@ void BoardView::SetMoveHintsEnabled(bool value) {
     if (value == moveHints) return;
     moveHints = value;
     RefreshMarkers();
-    velmo::InvalidateOverlay(overlay.Get());
+    InvalidateOverlay(overlay.Get());
 }
 
 void BoardView::SetPointNumbersVisible(bool value) {
     pointNumbers = value;
-    velmo::InvalidateOverlay(overlay.Get());
+    InvalidateOverlay(overlay.Get());
 }
 
 void BoardView::SetPlayerLabels(const std::string& own, const std::string& opponent) {
@@ -341,7 +341,7 @@ void BoardView::SetLessonGuide(int source, int destination, const std::vector<in
     for (const int die : dice)
         if (die >= 1 && die <= 6) lessonDice.push_back(die);
     RefreshMarkers();
-    velmo::InvalidateOverlay(overlay.Get());
+    InvalidateOverlay(overlay.Get());
 }
 
 void BoardView::ClearLessonGuide() {
@@ -349,7 +349,7 @@ void BoardView::ClearLessonGuide() {
     lessonDestination = -2;
     lessonDice.clear();
     RefreshMarkers();
-    velmo::InvalidateOverlay(overlay.Get());
+    InvalidateOverlay(overlay.Get());
 }
 
 void BoardView::SetRoutePreview(const std::vector<int>* points) {
@@ -487,7 +487,7 @@ void BoardView::RefreshMarkers() {
     }
     if (!isAnimating && !IsDragging()) LayoutStationaryStacks();
     BindAnimationMaterials();
-    velmo::InvalidateOverlay(overlay.Get());
+    InvalidateOverlay(overlay.Get());
 }
 
 }  // namespace velmo

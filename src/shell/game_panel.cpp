@@ -30,6 +30,7 @@
 #include "ui/touch_surface.h"
 #include "ui/ui_elements.h"
 #include "ui/ui_factory.h"
+#include "ui/ui_graphic.h"
 #include "ui/ui_screen_root.h"
 #include "ui/ui_theme.h"
 
@@ -197,6 +198,11 @@ UiControl& VelmoApp::GamePanelAction(const std::string& name, const UiText& valu
     if (primary) {
         PrimaryCapsule& capsule = PrimaryCapsule::Create(footer, value, std::move(pressed), std::nullopt, 18);
         capsule.GetNode().SetName(name);
+        // On the wall-coloured disc the capsule is drawn in the wall's ink, its label in the wall colour.
+        if (Node* visual = capsule.Visual())
+            if (Node* shape = visual->FindChild("Capsule"))
+                if (auto* fill = shape->GetComponent<Capsule>()) fill->Bind(UiRole::OnWall);
+        if (auto* label = capsule.Label()) UiElements::TextTint(*label, UiRole::Wall, 1);
         UiElements::Box(capsule.GetNode(), 0, T * static_cast<float>(row), (W - 16) / 2, T - 12);
         if (!expanded && gamePanelLayout) gamePanelLayout->SetPrecisionAction(capsule.GetNode(), 0);
         return capsule;
@@ -221,12 +227,29 @@ void VelmoApp::GamePanelToggle(const std::string& name, const UiText& text, bool
     UiElements::Box(label.GetNode(), 0, y, W - 66, T);
     Switch& toggle = Switch::Create(content, initial, std::move(changed));
     toggle.GetNode().SetName(name);
+    toggle.SetSurfaceRole(UiRole::Wall);
+    // On the disc: the knob in the wall colour, outline and off knob in the wall's ink blended over it.
+    std::vector<UiGraphic*> parts;
+    toggle.GetNode().GetComponentsInChildren(parts, true);
+    for (UiGraphic* part : parts) {
+        const std::string& partName = part->GetNode().Name();
+        part->SetSurfaceRole(UiRole::Wall);
+        if (partName == "On knob")
+            part->Bind(UiRole::Wall);
+        else if (partName == "Track outline")
+            part->BindOver(UiRole::OnWall, 0.55f);
+        else if (partName == "Off knob")
+            part->BindOver(UiRole::OnWall, 0.7f);
+        else
+            part->Bind(UiRole::OnWall);
+    }
     UiElements::Box(toggle.GetNode(), W - 44, y + (T - 23) / 2, 44, 23);
     GamePanelDivider(content, y + T - 1);
 }
 
 void VelmoApp::GamePanelDivider(Node& parent, float y) {
     Hairline& line = UiElements::Shape<Hairline>(parent, "Divider", UiRole::OnWall);
+    line.SetSurfaceRole(UiRole::Wall);
     line.BindOver(UiRole::OnWall, 0.18f);
     UiElements::Box(line.GetNode(), 0, y, GamePanelWidth(), 1);
 }
@@ -239,6 +262,11 @@ ListRow& VelmoApp::GamePanelRow(const std::string& name, const UiText& text, Cal
     if (auto* label = row.Label()) {
         label->SetFontSize(18);
         label->SetWrap(true);
+        UiElements::TextTint(*label, UiRole::OnWall, 1);
+    }
+    if (auto* line = row.Divider()) {
+        line->SetSurfaceRole(UiRole::Wall);
+        line->BindOver(UiRole::OnWall, 0.18f);
     }
     UiElements::Box(row.GetNode(), 0, y, GamePanelWidth(), GamePanelTarget());
     return row;

@@ -354,7 +354,6 @@ void VelmoApp::RefreshSleepPolicy(bool force) {
 void VelmoApp::ResumeAccountMatch() {
     if (!online) return;
     online->ClearSession();
-    if (OnlineIsActive()) activeMatch = nullptr;  // a cleared online session serves nobody
     if (api && api->Account() && online->TryResume(*api) && !TrainingIsActive()) activeMatch = online.Get();
     UpdateHomeActions();
 }
@@ -364,7 +363,6 @@ void VelmoApp::SessionExpired() {
     ++queueGeneration;
     if (online) online->ClearSession();
     if (TrainingIsActive()) return;
-    if (OnlineIsActive()) activeMatch = nullptr;
     ShowHomeScreen();
     ShowEmailLogin();
 }

@@ -450,8 +450,7 @@ private:
     void EndTextEditing();
 
     VelmoAppPlatform platform;
-    std::unique_ptr<platform::Component> renderPacer;  // unused holder; the pacer lives on the host
-    std::shared_ptr<void> renderPacingPlatform;         // what the render pacer reads
+    std::shared_ptr<void> renderPacingPlatform;  // what the render pacer (on the host) reads
     SubscriptionId preferencesSubscription = 0;
     SubscriptionId localeSubscription = 0;
     bool subscribedPreferences = false;

@@ -137,6 +137,7 @@ protected:
         platform.Clock = &clock;
         platform.SecureStorage = &secure;
         platform.DataFolder = data.Path();
+        platform.AppConfig = appConfig;
         platform.Quit = [this] { ++quits; };
         platform.SetVerticalSync = [this](bool on) { device.Log(on ? "vsync:on" : "vsync:off"); };
         platform.TextEntryActive = [this] { return device.KeyboardVisible || textFieldFocused; };
@@ -164,6 +165,7 @@ protected:
     int quits = 0;
     int endedEditing = 0;
     bool textFieldFocused = false;
+    std::optional<std::string> appConfig;
 };
 
 }  // namespace velmo::testing

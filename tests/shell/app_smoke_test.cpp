@@ -65,6 +65,24 @@ TEST(AppSmoke, HomeScreenshotAndEscape) {
     EXPECT_GT(colours.size(), 3u);
 }
 
+TEST(AppSmoke, CorruptPreferencesAndSaveLeaveTheGameRunning) {
+    const std::filesystem::path data = std::filesystem::path(VELMO_TEST_OUTPUT_ROOT) / "smoke" / "corrupt";
+    const std::filesystem::path folder = data / "velmo";
+    std::filesystem::remove_all(data);
+    std::filesystem::create_directories(folder);
+    for (const char* name : {"preferences.json", "training-v1.json"}) {
+        std::FILE* file = std::fopen((folder / name).c_str(), "wb");
+        ASSERT_NE(file, nullptr);
+        std::fputs("{\"cut short", file);
+        std::fclose(file);
+    }
+    const RunResult run = RunCommand("env XDG_DATA_HOME='" + data.string() + "' HOME='" + data.string() +
+                                     "' SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy VELMO_SMOKE_REPORT=1 "
+                                     "VELMO_SMOKE_ESCAPE_AFTER=1.5 timeout 60 '" VELMO_APP_EXECUTABLE "' 2>&1");
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find("VELMO screen Home"), std::string::npos) << run.output;
+}
+
 TEST(AppSmoke, CaptureOutsideTheTestOutputIsRefused) {
     const std::string command = std::string("env SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy ") +
                                 "VELMO_SMOKE_ESCAPE_AFTER=1.5 VELMO_SMOKE_CAPTURE=/tmp/velmo-smoke-outside.png "

@@ -343,11 +343,33 @@ TEST_F(VelmoAppTest, AccountChangeKeepsTheLocalSession) {
     shell.ResumeAccountMatch();
     EXPECT_EQ(shell.activeMatch, shell.Training.Get());
     shell.activeMatch = shell.online.Get();
+    shell.NewScreen("Friends");
     shell.SessionExpired();
-    EXPECT_EQ(shell.activeMatch, nullptr);  // a cleared online session serves nobody
+    EXPECT_FALSE(shell.online->HasMatch());
     EXPECT_FALSE(shell.queueActive);
     EXPECT_EQ(shell.queueGeneration, 1);
     EXPECT_EQ(shell.CurrentScreen, "Home");
+}
+
+TEST_F(VelmoAppTest, InvalidConfigurationAndAFailingCallbackLeaveTheAppRunning) {
+    appConfig = "{\"apiBaseUrl\": 12";  // unreadable
+    VelmoApp& shell = Create();
+    Frame();
+    Frame();
+    ASSERT_EQ(shell.CurrentScreen, "Home");
+    EXPECT_FALSE(shell.api->IsConfigured());  // the client answers every request with its configuration error
+    // A back action that throws is logged by the frame; the app goes on.
+    shell.BeginMeta("Support", UiText::Raw("Support"), [] { throw std::runtime_error("broken screen"); }, false);
+    input.BeginFrame();
+    platform::InputEvent back;
+    back.Kind = platform::InputKind::Back;
+    input.Apply(back);
+    Frame();
+    input.BeginFrame();
+    EXPECT_TRUE(shell.IsAlive());
+    EXPECT_FALSE(shell.IsDestroyed());
+    Frame();
+    EXPECT_EQ(shell.CurrentScreen, "Support");
 }
 
 TEST_F(VelmoAppTest, DestructionRestoresTheSystemSleepSetting) {
