@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Sets everything up, then builds and runs the whole test suite: the development build, the same
-# under AddressSanitizer + UndefinedBehaviorSanitizer, and the threaded tests (label "threads") under
-# ThreadSanitizer. Ends with one line that adds up all three runs.
+# under AddressSanitizer + UndefinedBehaviorSanitizer, the threaded tests (label "threads") under
+# ThreadSanitizer, and a short run of every fuzz target over its seeds (clang, label "fuzz"). Ends
+# with one line that adds up all four runs.
 set -euo pipefail
 top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$top"
@@ -13,7 +14,7 @@ passed=0
 failed=0
 log=$(mktemp)
 trap 'rm -f "$log"' EXIT
-for preset in dev asan tsan; do
+for preset in dev asan tsan fuzz; do
   echo "== $preset"
   cmake --preset "$preset" >/dev/null
   cmake --build --preset "$preset" -j "$jobs"
