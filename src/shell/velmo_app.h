@@ -339,6 +339,11 @@ public:
     void UpdateHomeActions();
     void ShowGame();
     void ShowGameMenu();
+    UiText GameMenuSubtitle();
+    void ConfirmRestart();
+    void ConfirmResignation();
+    void ShowPrecisionMove();
+    static void SetPrecisionAvailability(UiControl& control, bool enabled);
     void ShowMatchResult();
     void ShowMoveChoices();
     void ValidateMoveChoices();

@@ -9,21 +9,7 @@ namespace velmo {
 
 
 // Game start, the game screen and its panels.
-void VelmoApp::ShowGame() {}
-void VelmoApp::ShowGameMenu() {}
 void VelmoApp::ShowMatchResult() {}
-void VelmoApp::ShowMoveChoices() {}
-void VelmoApp::ValidateMoveChoices() {}
-void VelmoApp::RefreshPrecisionInput() {}
-void VelmoApp::PrecisionChanged() {}
-void VelmoApp::ClosePrecisionBindings() {}
-void VelmoApp::InitializeTurnFinisher() {}
-void VelmoApp::CancelTurnFinisher() {}
-void VelmoApp::DisposeHud() {}
-void VelmoApp::UpdateHudClocks() {}
-void VelmoApp::UpdateHud() {}
-void VelmoApp::SetHudPanelOpen(bool) {}
-void VelmoApp::CollapseHudSun() {}
 
 // Start-up steps of the features.
 void VelmoApp::InitializeCosmetics() {}
