@@ -44,4 +44,12 @@ void BoardView::ShowAnchoredCaption(const UiText&, float, int, bool) {}
 
 void BoardView::HideBoardCaption() {}
 
+// The overlay and the home framing are not built yet: the board shows no overlay and keeps its framing.
+void BoardView::AttachOverlay(platform::ui2d::Node&, bool) {}
+void BoardView::SetHomePanelView(bool) {}
+// Until the framing lands the board keeps no safe-area inset and shows no lesson goal of its own.
+float BoardView::LeftSafeInsetPixels() const { return 0; }
+float BoardView::RightSafeInsetPixels() const { return 0; }
+void BoardView::HideLessonGoal() {}
+
 }  // namespace velmo

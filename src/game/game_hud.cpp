@@ -1,0 +1,697 @@
+#include "game/game_hud.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "board/board_view.h"
+#include "game/auto_turn_finish.h"
+#include "localisation/game_locale.h"
+#include "localisation/l.h"
+#include "platform/core/clock.h"
+#include "platform/ui2d/canvas.h"
+#include "platform/ui2d/graphic.h"
+#include "platform/ui2d/node.h"
+#include "sessions/local_match_controller.h"
+#include "sessions/match_session.h"
+#include "sessions/match_view_data.h"
+#include "sessions/online_match_controller.h"
+#include "ui/demand_rendering.h"
+#include "ui/game_preferences.h"
+#include "ui/glyph.h"
+#include "ui/icon_button.h"
+#include "ui/localized_text_label.h"
+#include "ui/primary_capsule.h"
+#include "ui/puck_button.h"
+#include "ui/rendered_cosmetic_look.h"
+#include "ui/shape_graphics.h"
+#include "ui/sun_panel.h"
+#include "ui/text_action.h"
+#include "ui/theme_binding.h"
+#include "ui/touch_surface.h"
+#include "ui/ui_elements.h"
+#include "ui/ui_fonts.h"
+#include "ui/ui_theme.h"
+
+namespace velmo {
+
+using platform::TextAlignH;
+using platform::TextAlignV;
+using platform::ui2d::AlphaGroup;
+using platform::ui2d::Handle;
+
+namespace {
+
+constexpr const char* MonoOpen = "<mspace=0.72em>";
+constexpr const char* MonoClose = "</mspace>";
+
+std::string Monospaced(const std::string& text) { return std::string(MonoOpen) + text + MonoClose; }
+
+void Place(platform::ui2d::Node& node, float x, float y, float width, float height) {
+    UiElements::Box(node, x, y, width, height);
+}
+
+void Tint(LocalizedTextLabel& label, UiRole role, float opacity) { ThemeBinding::Bind(&label, role, opacity); }
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------------
+// Layout
+
+void GameHudLayout::Initialize(platform::ui2d::Node& root, SunPanel& panel, const BoardView* view) {
+    full = Handle<platform::ui2d::Node>(&root);
+    sun = Handle<SunPanel>(&panel);
+    board = view;
+    Layout(true);
+}
+
+float GameHudLayout::SafeInset(bool onLeft) const {
+    if (!board) return 0;
+    return onLeft ? board->LeftSafeInsetPixels() : board->RightSafeInsetPixels();
+}
+
+void GameHudLayout::Layout(bool animateSun) {
+    platform::ui2d::Node* root = full.Get();
+    if (!root) return;
+    platform::ui2d::Node& node = GetNode();
+    const auto canvasRect = root->LocalRect();
+    const glm::vec2 canvasSize(canvasRect.Width, canvasRect.Height);
+    size = canvasSize;
+    safe = {SafeInset(true), SafeInset(false)};
+    left = GamePreferences::PanelLeft();
+    childCount = node.ChildCount();
+
+    const float s = canvasSize.y / GameHud::DesignHeight;
+    node.SetAnchors(left ? glm::vec2(0, 1) : glm::vec2(1, 1), left ? glm::vec2(0, 1) : glm::vec2(1, 1));
+    node.SetPivot({1, 1});
+    node.SetSizeDelta({GameHud::DesignWidth, GameHud::DesignHeight});
+    node.SetLocalScale({left ? -s : s, s});
+    const platform::ui2d::Canvas* canvas = GetCanvas();
+    const float screenWidth = canvas ? static_cast<float>(std::max(1, canvas->ScreenWidth())) : 1.0f;
+    const float c = (left ? safe.x : safe.y) * canvasSize.x / std::max(1.0f, screenWidth);
+    node.SetAnchoredPosition({left ? c : -c, 0});
+
+    for (int i = 0; i < node.ChildCount(); ++i) {
+        platform::ui2d::Node& child = node.Child(i);
+        const glm::vec2 scale = child.LocalScale();
+        child.SetLocalScale({left ? -std::abs(scale.x) : std::abs(scale.x), scale.y});
+        const bool undo = child.Name() == "Undo step";
+        if (!undo && child.Name() != "Menu game") continue;
+        if (auto* touch = child.GetComponent<TouchSurface>()) {
+            const float bias = undo ? 1.0f : 0.06f;
+            touch->MinimumTargetBias = {left ? bias : -bias, 0};
+            touch->RefreshPadding();
+        }
+    }
+
+    if (SunPanel* panel = sun.Get()) {
+        const float h = canvasSize.y;
+        const float centreX = left ? canvasRect.XMin() + c - 620.0f / 720.0f * h
+                                   : canvasRect.XMax() - c + 620.0f / 720.0f * h;
+        panel->SetGeometry({centreX, canvasRect.Y + h / 2}, 860.0f / 720.0f * h, animateSun);
+    }
+}
+
+void GameHudLayout::OnLateUpdate(float) {
+    platform::ui2d::Node* root = full.Get();
+    if (!root) return;
+    const auto rect = root->LocalRect();
+    const glm::vec2 now(rect.Width, rect.Height);
+    const glm::vec2 insets(SafeInset(true), SafeInset(false));
+    if (glm::length(now - size) > 1e-5f || insets != safe || GamePreferences::PanelLeft() != left ||
+        GetNode().ChildCount() != childCount)
+        Layout(false);
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Tables
+
+const char* GameHud::PipWordKey(int value) {
+    if (value == 1) return "play.pip_one";
+    const int hundred = value % 100;
+    if (hundred >= 11 && hundred <= 14) return "play.pip_many";
+    const int ten = value % 10;
+    if (ten == 1) return "play.pip_ending_one";
+    if (ten >= 2 && ten <= 4) return "play.pip_few";
+    return "play.pip_many";
+}
+
+float GameHud::FittedTurnFontSize(float oneLineWidth) {
+    return oneLineWidth > ColumnWidth ? 5100.0f / oneLineWidth : 25.0f;
+}
+
+GameHud::LessonStack GameHud::StackLesson(float ha, float hg, float hh, float hf) {
+    LessonStack stack;
+    const float sum = ha + hg + hh + hf;
+    stack.Gap = sum + 18 > 362 ? 2.0f : 6.0f;
+    stack.Top = std::min(172.0f, 534.0f - sum - 3 * stack.Gap);
+    stack.GoalTop = stack.Top + ha + stack.Gap;
+    stack.HintTop = stack.GoalTop + hg + stack.Gap;
+    stack.FeedbackTop = stack.HintTop + hh + stack.Gap;
+    return stack;
+}
+
+GameHud::PipBoxes GameHud::PipPlacement(int value, float x, float baseline, bool left) {
+    if (left) x = 16;
+    const int digits = static_cast<int>(std::to_string(value).size());
+    PipBoxes boxes;
+    boxes.Top = baseline - 10;
+    boxes.NumberX = x;
+    boxes.WordX = x + 16.0f * digits + 12;
+    if (left) {
+        boxes.NumberX = DesignWidth - boxes.NumberX - 72;
+        boxes.WordX = DesignWidth - boxes.WordX - 104;
+    }
+    return boxes;
+}
+
+float GameHud::SecondaryTextOpacity(float opacity) {
+    switch (UiTheme::CurrentSkin()) {
+        case BoardSkin::Prism:
+        case BoardSkin::Obsidian: return 0.91f;
+        case BoardSkin::HighContrast: return 1.0f;
+        default: return opacity;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Construction
+
+GameHud::GameHud(Node& fullCanvas, BoardView& view, IMatchSession& match, Action menuAction, Action result,
+                 AutoTurnFinish* automatic, Action reactionsAction)
+    : board(&view),
+      game(&match),
+      autoFinish(automatic),
+      menu(std::move(menuAction)),
+      finished(std::move(result)),
+      reactions(std::move(reactionsAction)) {
+    full = Handle<Node>(&fullCanvas);
+    hasReactionAction = static_cast<bool>(reactions);
+
+    Node& matchControls = UiElements::Rect("Match controls", fullCanvas);
+    UiElements::Stretch(matchControls);
+    controls = Handle<Node>(&matchControls);
+    group = Handle<AlphaGroup>(&matchControls.AddComponent<AlphaGroup>());
+
+    SunPanel& panel = SunPanel::Create(matchControls);
+    panel.GetNode().SetName("Sun");
+    sun = Handle<SunPanel>(&panel);
+    {
+        const auto rect = fullCanvas.LocalRect();
+        const float h = rect.Height;
+        const float inset = view.RightSafeInsetPixels() * rect.Width /
+                            std::max(1.0f, static_cast<float>(fullCanvas.GetCanvas()
+                                                                  ? fullCanvas.GetCanvas()->ScreenWidth()
+                                                                  : 1));
+        panel.SetGeometry({rect.XMax() - inset + 860.0f / 720.0f * h, rect.Y + h / 2}, 860.0f / 720.0f * h,
+                          false);
+    }
+
+    Node& drawing = UiElements::Rect("Game HUD drawing", matchControls);
+    design = Handle<Node>(&drawing);
+    GameHudLayout& hudLayout = drawing.AddComponent<GameHudLayout>();
+    layout = Handle<GameHudLayout>(&hudLayout);
+    hudLayout.Initialize(fullCanvas, panel, board);
+
+    Build();
+
+    rejectedSubscription =
+        game->MoveRejected().Subscribe([this](const MoveRejectionNotice& notice) { Rejected(notice); });
+    localSession = dynamic_cast<LocalMatchController*>(game);
+    if (localSession) goalSubscription = localSession->LessonGoalRejected().Subscribe([this] { GoalRejected(); });
+    Refresh();
+    hudLayout.Layout(false);
+}
+
+GameHud::~GameHud() { Dispose(); }
+
+void GameHud::Dispose() {
+    if (disposed) return;
+    disposed = true;
+    if (game) game->MoveRejected().Unsubscribe(rejectedSubscription);
+    if (localSession) localSession->LessonGoalRejected().Unsubscribe(goalSubscription);
+}
+
+LocalizedTextLabel& GameHud::Label(const std::string& name, float x, float baseline, float width, float size,
+                                   int weight, bool heading) {
+    LocalizedTextLabel& label = UiElements::Label(*design.Get(), name, UiText(), size, UiRole::OnWall, weight, heading, false);
+    Place(label.GetNode(), x, baseline - size / 2, width, size);
+    label.SetAlignment(TextAlignH::Left, TextAlignV::Midline);
+    return label;
+}
+
+void GameHud::Build() {
+    Node& d = *design.Get();
+
+    IconButton& menuControl = IconButton::Create(d, GlyphKind::Menu, [this] { if (menu) menu(); }, UiRole::OnWall, false);
+    menuControl.GetNode().SetName("Menu game");
+    Place(menuControl.GetNode(), 1220, 32, 28, 28);
+    menuButton = Handle<IconButton>(&menuControl);
+
+    if (hasReactionAction) {
+        PrimaryCapsule& entry =
+            PrimaryCapsule::Create(d, L::T("social.reactions"), [this] { if (reactions) reactions(); }, GlyphKind::Chat, 18);
+        entry.GetNode().SetName("Match reactions entry");
+        Place(entry.GetNode(), 1054, 52, 142, 44);
+        if (LocalizedTextLabel* text = entry.Label()) {
+            text->SetAutoSize(true, 16, 18);
+            Tint(*text, UiRole::Wall, 1);
+        }
+        reactionEntry = Handle<PrimaryCapsule>(&entry);
+    }
+
+    auto swatch = [&](const std::string& name, float cx, float cy, Handle<Disc>& disc, Handle<Ring>& rim) {
+        Disc& piece = UiElements::Shape<Disc>(d, name, UiRole::OnWall);
+        Place(piece.GetNode(), cx - 13, cy - 13, 26, 26);
+        Ring& ring = UiElements::Shape<Ring>(d, "Checker rim", UiRole::OnWall);
+        ring.Thickness = 2.5f;
+        Place(ring.GetNode(), cx - 13, cy - 13, 26, 26);
+        disc = Handle<Disc>(&piece);
+        rim = Handle<Ring>(&ring);
+    };
+
+    swatch("Opponent checker", 1100, 128, opponentPiece, opponentRim);
+    LocalizedTextLabel& opponentName = Label("Opponent name", 1124, 137, 140, 24, 600, false);
+    Place(opponentName.GetNode(), 1124, 125, 140, 44);
+    opponentName.SetOverflow(platform::TextOverflow::Ellipsis);
+    opponentName.SetRichText(false);
+    opponentLabel = Handle<LocalizedTextLabel>(&opponentName);
+    opponentPips = Handle<LocalizedTextLabel>(&Label("Opponent pips", 1086, 171, 72, 22, 600, true));
+    opponentPipWord = Handle<LocalizedTextLabel>(&Label("Opponent pips unit", 1086, 171, 104, 20, 400, false));
+    LocalizedTextLabel& opponentTime = Label("Opponent clock", 1180, 211, 80, 22, 600, true);
+    opponentTime.SetAlignment(TextAlignH::Right, TextAlignV::Midline);
+    opponentClock = Handle<LocalizedTextLabel>(&opponentTime);
+
+    actor = Handle<LocalizedTextLabel>(&Label("Turn state", 1064, 322, 204, 25, 600, true));
+    LocalizedTextLabel& instruction = Label("Turn instruction", 1064, 356, 200, 21, 400, false);
+    instruction.SetWrap(true);
+    instruction.SetAlignment(TextAlignH::Left, TextAlignV::Top);
+    Place(instruction.GetNode(), 1064, 336, 200, 80);
+    Tint(instruction, UiRole::OnWall, SecondaryTextOpacity(0.72f));
+    hint = Handle<LocalizedTextLabel>(&instruction);
+
+    swatch("Your checker", 1078, 450, ownPiece, ownRim);
+    LocalizedTextLabel& ownName = Label("Your name", 1102, 459, 160, 24, 600, false);
+    Place(ownName.GetNode(), 1102, 447, 160, 44);
+    ownName.SetOverflow(platform::TextOverflow::Ellipsis);
+    ownName.SetRichText(false);
+    ownLabel = Handle<LocalizedTextLabel>(&ownName);
+    ownPips = Handle<LocalizedTextLabel>(&Label("Your pips", 1064, 493, 72, 22, 600, true));
+    ownPipWord = Handle<LocalizedTextLabel>(&Label("Your pips unit", 1064, 493, 104, 20, 400, false));
+    LocalizedTextLabel& ownTime = Label("Your clock", 1180, 532, 80, 22, 600, true);
+    ownTime.SetAlignment(TextAlignH::Right, TextAlignV::Midline);
+    ownClock = Handle<LocalizedTextLabel>(&ownTime);
+
+    IconButton& undoControl = IconButton::Create(d, GlyphKind::Undo, [this] { UndoStep(false); }, UiRole::OnWall, true);
+    undoControl.GetNode().SetName("Undo step");
+    Place(undoControl.GetNode(), 1076, 546, 56, 56);
+    if (TouchSurface* touch = undoControl.Touch()) {
+        touch->MinimumTargetBias = {-1, 0};
+        touch->RefreshPadding();
+    }
+    undoControl.LongPressed.Subscribe([this] { UndoStep(true); });
+    undo = Handle<IconButton>(&undoControl);
+
+    PuckButton& puck = PuckButton::Create(d, [this] { Commit(); });
+    puck.GetNode().SetName("Finish turn");
+    Place(puck.GetNode(), 1132, 574, 120, 120);
+    confirm = Handle<PuckButton>(&puck);
+
+    TextAction& hintAction = TextAction::Create(d, L::T("training.hint"), [this] { ToggleLessonHint(); }, UiRole::OnWall, 24);
+    hintAction.GetNode().SetName("Lesson hint");
+    Place(hintAction.GetNode(), 1064, 385, 192, 42);
+    hintAction.GetNode().SetActive(false);
+    lessonHint = Handle<TextAction>(&hintAction);
+
+    auto lessonText = [&](const std::string& name, float baseline) -> LocalizedTextLabel& {
+        LocalizedTextLabel& label = Label(name, 1064, baseline, 204, 19, 400, false);
+        label.SetWrap(true);
+        label.SetAlignment(TextAlignH::Left, TextAlignV::Top);
+        label.SetRichText(false);
+        label.GetNode().SetActive(false);
+        return label;
+    };
+    lessonGoalText = Handle<LocalizedTextLabel>(&lessonText("Lesson goal", 204));
+    lessonFeedback = Handle<LocalizedTextLabel>(&lessonText("Lesson feedback", 364));
+}
+
+SunPanel* GameHud::Sun() const { return sun.Get(); }
+GameHud::Node* GameHud::Controls() const { return controls.Get(); }
+GameHud::Node* GameHud::Design() const { return design.Get(); }
+
+// ---------------------------------------------------------------------------------------------------
+// Panel, lessons
+
+void GameHud::SetPanelOpen(bool open) {
+    AlphaGroup* alpha = group.Get();
+    if (!controls || !alpha) return;
+    alpha->Alpha = open ? 0.0f : 1.0f;
+    alpha->Interactable = !open;
+    alpha->BlocksTouches = !open;
+    controls->InvalidateLayout();
+}
+
+void GameHud::SetLesson(UiText goal, UiText help, Action hintAction) {
+    lessonGoal = std::move(goal);
+    lessonHelp = std::move(help);
+    lessonAction = std::move(hintAction);
+    lessonHintVisible = false;
+    lessonIntroUntil = 0;
+    Refresh();
+}
+
+void GameHud::SetLessonIntro(float seconds) {
+    lessonIntroUntil = Now() + std::max(0.0f, seconds);
+    Refresh();
+}
+
+void GameHud::SetLessonGuidance(LessonGuidance guidance) {
+    if (guidance.PrefixLength() != lessonGuidance.PrefixLength()) lessonHintVisible = false;
+    lessonGuidance = guidance;
+    Refresh();
+}
+
+double GameHud::Now() const {
+    const platform::ui2d::Canvas* canvas = full ? full->GetCanvas() : nullptr;
+    const platform::IClock* clock = canvas ? canvas->Clock() : nullptr;
+    return clock ? clock->RealtimeSinceStartup() : 0;
+}
+
+bool GameHud::IntroShowing() const { return LessonMode() && Now() < lessonIntroUntil; }
+
+bool GameHud::Busy() const { return board && board->IsAnimating(); }
+
+void GameHud::Update(IMatchSession*) { Refresh(); }
+
+// ---------------------------------------------------------------------------------------------------
+// Refresh
+
+void GameHud::SetTurnText(const UiText& text, float size, bool wrap) {
+    LocalizedTextLabel& line = *actor.Get();
+    line.SetWrap(wrap);
+    line.SetAlignment(TextAlignH::Left, wrap ? TextAlignV::Top : TextAlignV::Midline);
+    line.SetFontSize(size);
+    L::Set(line, text);
+}
+
+void GameHud::Refresh() {
+    if (disposed || !design) return;
+    const BoardSnapshotPtr model = game->Snapshot();
+    if (!model) return;
+    refreshed = true;
+    const BoardSnapshotPtr visible = board->CurrentSnapshot() ? board->CurrentSnapshot() : model;
+    const bool busy = Busy();
+    auto* online = dynamic_cast<OnlineMatchController*>(game);
+    const int own = online ? std::max(0, online->OwnPlayerIndex()) : 0;
+    const int presented = board->PresentedPlayer();
+    const int player = busy && presented >= 0 ? presented : game->CurrentPlayerIndex();
+    observedModel = model;
+    observedVisible = board->CurrentSnapshot();
+    observedBusy = busy;
+    observedOpening = board->OpeningResultVisible();
+    observedPhase = board->PlaybackPhase();
+    observedPlayer = presented;
+    observedLanguage = GameLocale::Language();
+    observedSkin = UiTheme::CurrentSkin();
+    observedLook = board->CurrentLook();
+    observedLessonIntro = IntroShowing();
+    const bool lesson = LessonMode();
+    const bool intro = observedLessonIntro;
+    const bool ended = game->IsFinished();
+
+    // 2. Colours and names.
+    Tint(*hint.Get(), UiRole::OnWall, SecondaryTextOpacity(0.72f));
+    L::Set(*ownLabel.Get(), L::Raw(game->OwnLabel()));
+    L::Set(*opponentLabel.Get(), L::Raw(game->OpponentLabel()));
+
+    // 3. Swatches in the board's checker colours.
+    {
+        const std::shared_ptr<const CosmeticLook> look = board->CurrentLook();
+        const RenderedCosmeticLook rendered = (look ? *look : CosmeticLook::Default()).ResolveForRendering();
+        const UiColor light = rendered.Checkers().Light.Base;
+        const UiColor dark = rendered.Checkers().Dark.Base;
+        const UiColor ownColor = own == 1 ? dark : light;
+        const UiColor opponentColor = own == 1 ? light : dark;
+        ownPiece->Bind([ownColor](const UiPalette&) { return ownColor; });
+        opponentPiece->Bind([opponentColor](const UiPalette&) { return opponentColor; });
+        ownPiece->Refresh();
+        opponentPiece->Refresh();
+        opponentRim->GetNode().SetActive(true);
+        ownRim->GetNode().SetActive(!lesson && (own == 1 || UiTheme::CurrentSkin() == BoardSkin::Prism));
+    }
+
+    // 4. Lesson mode moves the opponent's row up and hides the own row.
+    const float opponentTop = lesson ? 87.0f : 115.0f;
+    Place(opponentPiece->GetNode(), 1087, opponentTop, 26, 26);
+    Place(opponentRim->GetNode(), 1087, opponentTop, 26, 26);
+    Place(opponentLabel->GetNode(), 1124, lesson ? 97.0f : 125.0f, 140, 44);
+    ownPiece->GetNode().SetActive(!lesson);
+    ownLabel->GetNode().SetActive(!lesson);
+    ownClock->GetNode().SetActive(!lesson);
+    opponentClock->GetNode().SetActive(!lesson);
+    const bool pips = !lesson && GamePreferences::ShowPips();
+    for (auto* label : {ownPips.Get(), ownPipWord.Get(), opponentPips.Get(), opponentPipWord.Get()})
+        label->GetNode().SetActive(pips);
+
+    // 5. Pips.
+    {
+        const BoardSnapshotPtr counted = board->PipCountSnapshot() ? board->PipCountSnapshot() : visible;
+        Pips(*ownPips.Get(), *ownPipWord.Get(), MatchViewData::PipCount(counted.get(), own), 1064, 493);
+        Pips(*opponentPips.Get(), *opponentPipWord.Get(), MatchViewData::PipCount(counted.get(), 1 - own), 1086, 171);
+    }
+
+    // 6. Reactions entry.
+    if (reactionEntry) reactionEntry->GetNode().SetActive(!ended);
+
+    // 7. Whether the side to move has no move.
+    const BoardPlaybackPhase phase = board->PlaybackPhase();
+    bool noMove;
+    if (busy || phase == BoardPlaybackPhase::Pass || ended) {
+        noMove = phase == BoardPlaybackPhase::Pass;
+    } else {
+        noMove = !model->DieStates.empty() &&
+                 std::all_of(model->DieStates.begin(), model->DieStates.end(),
+                             [](BoardDieState s) { return s == BoardDieState::Blocked; });
+    }
+
+    // 8. The turn line.
+    const bool shared = localSession && localSession->Hotseat() && !localSession->IsLesson();
+    auto sideKey = [&]() -> const char* {
+        if (shared) return player == 0 ? "play.light_turn" : "play.dark_turn";
+        return player == own ? "hud.your_turn" : "online.opponent_turn";
+    };
+    const bool canConfirm = game->CanConfirm();
+    if (ended)
+        turnKey = "play.game_over";
+    else if (busy && phase == BoardPlaybackPhase::Opening)
+        turnKey = "play.opening_roll";
+    else if (noMove)
+        turnKey = "play.no_move";
+    else if (!busy && canConfirm)
+        turnKey = "play.turn_ready";
+    else
+        turnKey = sideKey();
+
+    // 9. Boxes and fitting.
+    Place(actor->GetNode(), 1064, 309.5f, 204, 25);
+    Place(hint->GetNode(), 1064, 336, 200, 80);
+    hint->SetFontSize(21);
+    SetTurnText(L::T(turnKey), 25, false);
+    {
+        const float width = actor->PreferredWidth();
+        actor->SetFontSize(FittedTurnFontSize(width));
+    }
+
+    // 10. The instruction.
+    if (ended)
+        instructionKey.clear();
+    else if (noMove)
+        instructionKey = "play.pass_pending";
+    else if (canConfirm && !busy)
+        instructionKey = "play.finish_hint";
+    else if (busy)
+        instructionKey = "play.speed_up_hint";
+    else if (!shared && player != own)
+        instructionKey.clear();
+    else
+        instructionKey = model->SelectedPoint < 0 ? "play.checker_hint" : "play.destination_hint";
+    L::Set(*hint.Get(), instructionKey.empty() ? UiText() : L::T(instructionKey));
+
+    // 11. An online match that needs the player's attention says so in both lines.
+    if (online && online->NeedsAttention()) {
+        Place(actor->GetNode(), 1064, 277.5f, 204, 25);
+        actor->SetFontSize(22);
+        L::Set(*actor.Get(), L::Raw(online->AttentionTitle()));
+        Place(hint->GetNode(), 1064, 306, 200, 112);
+        hint->SetFontSize(19);
+        L::Set(*hint.Get(), L::Raw(online->AttentionText()));
+    }
+
+    // 12. The lesson layer.
+    hint->GetNode().SetActive(!lesson);
+    if (lesson) {
+        lessonGoalText->GetNode().SetActive(!intro);
+        lessonFeedback->GetNode().SetActive(!intro && !ended);
+        lessonHint->GetNode().SetActive(!ended);
+        RefreshLesson(ended);
+    } else {
+        lessonHint->GetNode().SetActive(false);
+        lessonGoalText->GetNode().SetActive(false);
+        lessonFeedback->GetNode().SetActive(false);
+    }
+
+    // 13. Undo.
+    const bool undoable = !busy && game->CanUndo();
+    undo->SetInteractable(undoable);
+    if (platform::ui2d::Node* visual = undo->Visual()) {
+        std::vector<UiGraphic*> graphics;
+        visual->GetComponentsInChildren(graphics, true);
+        for (UiGraphic* graphic : graphics) {
+            graphic->SetSurfaceRole(UiRole::Wall);
+            graphic->BindOver(UiRole::OnWall, undoable ? 1.0f : 0.38f);
+            graphic->Refresh();
+        }
+    }
+
+    // 14-15. The puck, the clocks, the countdown.
+    ApplyPuckState();
+    RefreshClocks();
+    RefreshAuto(true);
+}
+
+void GameHud::ApplyPuckState() {
+    if (!confirm) return;
+    if (Busy())
+        confirm->SetState(PuckState::Unavailable);
+    else if (game->CanConfirm() || game->IsFinished())
+        confirm->SetState(PuckState::Ready);
+    else
+        confirm->SetState(PuckState::Unavailable);
+}
+
+void GameHud::Pips(LocalizedTextLabel& number, LocalizedTextLabel& word, int value, float x, float baseline) {
+    const PipBoxes boxes = PipPlacement(value, x, baseline, GamePreferences::PanelLeft());
+    number.SetOwnText(Monospaced(std::to_string(value)));
+    Place(number.GetNode(), boxes.NumberX, boxes.Top, 72, 22);
+    L::Set(word, L::T(PipWordKey(value)));
+    Place(word.GetNode(), boxes.WordX, boxes.Top, 104, 20);
+    Tint(word, UiRole::OnWall, SecondaryTextOpacity(0.66f));
+}
+
+void GameHud::RefreshLesson(bool ended) {
+    const char* key = ended ? "training.completed" : IntroShowing() ? "play.lesson" : "play.goal";
+    turnKey = key;
+    SetTurnText(L::T(key), 25, true);
+    L::Set(*lessonGoalText.Get(), lessonGoal);
+
+    UiText feedback;
+    if (lessonHintVisible)
+        feedback = lessonHelp;
+    else if (lessonGuidance.NeedsUndo())
+        feedback = L::T("play.lesson_wrong_goal");
+    else if (lessonGuidance.CanFinish())
+        feedback = L::T("play.lesson_finish");
+    else if (lessonGuidance.PrefixLength() > 0)
+        feedback = L::T("play.lesson_continue");
+    L::Set(*lessonFeedback.Get(), feedback);
+
+    const float ha = std::ceil(actor->PreferredHeight(ColumnWidth));
+    const float hg = std::max(44.0f, std::ceil(lessonGoalText->PreferredHeight(ColumnWidth)));
+    const float hh = ended ? 0.0f : 42.0f;
+    const float hf = ended || feedback.Resolve().empty() ? 0.0f : std::ceil(lessonFeedback->PreferredHeight(ColumnWidth));
+    const LessonStack stack = StackLesson(ha, hg, hh, hf);
+    Place(actor->GetNode(), 1064, stack.Top, ColumnWidth, ha);
+    Place(lessonGoalText->GetNode(), 1064, stack.GoalTop, ColumnWidth, hg);
+    Place(lessonHint->GetNode(), 1064, stack.HintTop, ColumnWidth, 42);
+    Place(lessonFeedback->GetNode(), 1064, stack.FeedbackTop, ColumnWidth, std::max(1.0f, hf));
+    Tint(*lessonFeedback.Get(), UiRole::OnWall, SecondaryTextOpacity(0.85f));
+}
+
+void GameHud::RefreshClocks() {
+    const std::string own = game->OwnClock();
+    if (own != displayedOwnClock) {
+        displayedOwnClock = own;
+        ownClock->SetOwnText(Monospaced(own));
+    }
+    const std::string opponent = game->OpponentClock();
+    if (opponent != displayedOpponentClock) {
+        displayedOpponentClock = opponent;
+        opponentClock->SetOwnText(Monospaced(opponent));
+    }
+}
+
+void GameHud::RefreshAuto(bool force) {
+    const bool pending = !Busy() && autoFinish && autoFinish->IsPending();
+    const int step = pending ? static_cast<int>(std::ceil(autoFinish->SecondsRemaining() * 30)) : -1;
+    if (!force && pending == observedAutoPending && step == observedAutoTenth) return;
+    observedAutoPending = pending;
+    observedAutoTenth = step;
+    if (!confirm) return;
+    if (pending)
+        confirm->SetCountdownFraction(1 - autoFinish->Progress());
+    else
+        ApplyPuckState();
+}
+
+void GameHud::UpdateClocks(IMatchSession*) {
+    if (disposed || !design) return;
+    const BoardSnapshotPtr model = game->Snapshot();
+    if (!model) return;
+    const bool same = refreshed && model == observedModel && board->CurrentSnapshot() == observedVisible &&
+                      Busy() == observedBusy && board->PlaybackPhase() == observedPhase &&
+                      board->OpeningResultVisible() == observedOpening && board->PresentedPlayer() == observedPlayer &&
+                      GameLocale::Language() == observedLanguage && UiTheme::CurrentSkin() == observedSkin &&
+                      board->CurrentLook() == observedLook && IntroShowing() == observedLessonIntro;
+    if (!same) return Refresh();
+    RefreshClocks();
+    RefreshAuto(false);
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Buttons and events
+
+void GameHud::UndoStep(bool all) {
+    if (Busy()) return;
+    if (autoFinish) autoFinish->Cancel();
+    if (all)
+        game->UndoAll();
+    else
+        game->Undo();
+}
+
+void GameHud::Commit() {
+    if (Busy()) return;
+    if (autoFinish && autoFinish->IsPending()) {
+        autoFinish->Cancel();
+        RefreshAuto(true);
+        return;
+    }
+    if (game->IsFinished()) {
+        if (finished) finished();
+        return;
+    }
+    if (game->CanConfirm()) game->Confirm();
+}
+
+void GameHud::ToggleLessonHint() {
+    lessonIntroUntil = 0;
+    lessonHintVisible = !lessonHintVisible;
+    board->HideLessonGoal();
+    if (lessonAction) lessonAction();
+    Refresh();
+}
+
+void GameHud::Rejected(const MoveRejectionNotice& notice) {
+    if (autoFinish) autoFinish->Cancel();
+    board->ShowRejection(notice.Source, notice.Text(), 2.0f);
+}
+
+void GameHud::GoalRejected() {
+    if (autoFinish) autoFinish->Cancel();
+    lessonHintVisible = false;
+    lessonIntroUntil = 0;
+    board->HideLessonGoal();
+    Refresh();
+}
+
+}  // namespace velmo

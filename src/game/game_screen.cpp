@@ -1,0 +1,221 @@
+// The app object's game screen: building it for the active session, the HUD's hooks, the turn
+// finisher's binding and the game menu with its two confirmations.
+#include <algorithm>
+
+#include "board/board_view.h"
+#include "common/preference_store.h"
+#include "game/auto_turn_finish.h"
+#include "game/game_hud.h"
+#include "game/game_screen_texts.h"
+#include "game/velmo_audio.h"
+#include "localisation/l.h"
+#include "localisation/learning_copy.h"
+#include "platform/core/component_host.h"
+#include "platform/ui2d/node.h"
+#include "rules/training_lesson.h"
+#include "sessions/local_match_controller.h"
+#include "sessions/match_session.h"
+#include "sessions/online_match_controller.h"
+#include "shell/game_panel_layout.h"
+#include "shell/velmo_app.h"
+#include "ui/game_preferences.h"
+#include "ui/localized_text_label.h"
+#include "ui/primary_capsule.h"
+#include "ui/sun_panel.h"
+#include "ui/ui_elements.h"
+#include "ui/ui_fonts.h"
+#include "ui/ui_screen_root.h"
+
+namespace velmo {
+
+using platform::ui2d::Node;
+
+// ---------------------------------------------------------------------------------------------------
+// The turn finisher and the HUD's hooks
+
+void VelmoApp::InitializeTurnFinisher() {
+    if (autoFinish || !platform.Host) return;
+    autoFinish = platform.Host->AddComponent<AutoTurnFinish>(platform.Preferences, platform.Clock);
+}
+
+void VelmoApp::CancelTurnFinisher() {
+    if (autoFinish) autoFinish->Cancel();
+}
+
+void VelmoApp::DisposeHud() {
+    if (hud) hud->Dispose();
+}
+
+void VelmoApp::UpdateHudClocks() {
+    if (hud) hud->UpdateClocks(activeMatch);
+}
+
+void VelmoApp::UpdateHud() {
+    if (hud) hud->Update(activeMatch);
+}
+
+void VelmoApp::SetHudPanelOpen(bool open) {
+    if (hud) hud->SetPanelOpen(open);
+}
+
+void VelmoApp::CollapseHudSun() {
+    if (!hud) return;
+    if (SunPanel* sun = hud->Sun()) sun->SetMode(false, true);
+}
+
+// ---------------------------------------------------------------------------------------------------
+// The screen
+
+void VelmoApp::ShowGame() {
+    // 1. A previewed look or skin ends.
+    if (previewLook || previewSkin) {
+        previewLook.reset();
+        previewSkin.reset();
+        if (Board) Board->SetLook(savedLook);
+    }
+    // 2-4. The screen, the board's game view and the display switches.
+    NewScreen("Game");
+    if (Board) Board->SetGameView(true, true, PrecisionButtonHeight(), 32);
+    ApplyGamePreferences();
+    // 5. The turn finisher follows this session while the screen is free of panels and keyboards.
+    if (autoFinish)
+        autoFinish->Bind(activeMatch, Board.Get(),
+                         [this] { return CurrentScreen == "Game" && !dialog && !TextEntryActive(); });
+    if (!activeMatch) return;
+    // 6. The board shows the session.
+    if (const BoardSnapshotPtr snapshot = activeMatch->Snapshot(); snapshot && Board) Board->SetSnapshot(snapshot);
+    // 7. The HUD.
+    Node* root = currentScreenRoot ? &currentScreenRoot->GetNode() : screenRoot.Get();
+    if (root && Board) {
+        hud = std::make_shared<GameHud>(
+            *root, *Board, *activeMatch, [this] { ShowGameMenu(); },
+            [this] {
+                // A finished lesson has its own completion; other games show their result.
+                ShowMatchResult();
+            },
+            autoFinish.Get(), Callback());
+    }
+    // 8. The per-match memory.
+    resultShownFor.reset();
+    resultWasShown = false;
+    previousView = activeMatch->Snapshot();
+    previousFinished = activeMatch->IsFinished();
+    const GameStatePtr state = activeMatch->State();
+    audiblePly = state ? state->Ply() : -1;
+    // 9. A lesson's goal in the HUD.
+    if (TrainingIsActive() && Training->IsLesson() && hud)
+        if (const TrainingLesson* lesson = Training->CurrentLesson()) {
+            hud->SetLesson(LearningCopy::For(lesson->Objective()), LearningCopy::For(lesson->Hint()), Callback());
+            hud->SetLessonGuidance(Training->ReadLessonGuidance());
+        }
+}
+
+// ---------------------------------------------------------------------------------------------------
+// The game menu
+
+UiText VelmoApp::GameMenuSubtitle() {
+    const GameStatePtr state = activeMatch ? activeMatch->State() : nullptr;
+    const int ply = state ? state->Ply() : 0;
+    const bool hotseat = TrainingIsActive() && Training->Hotseat();
+    const BotDifficulty level = TrainingIsActive() ? Training->Difficulty() : BotDifficulty::Intermediate;
+    return GameScreenTexts::LocalMenuSubtitle(hotseat, level, ply);
+}
+
+void VelmoApp::ShowGameMenu() {
+    if (!activeMatch) return ShowHomeScreen();
+    const bool onlineMatch = OnlineIsActive();
+    const bool lesson = TrainingIsActive() && Training->IsLesson();
+    UiText subtitle;
+    if (onlineMatch)
+        subtitle = L::T("play.online_clock");
+    else if (lesson && Training->CurrentLesson())
+        subtitle = LearningCopy::For(Training->CurrentLesson()->Title());
+    else
+        subtitle = GameMenuSubtitle();
+    OpenGamePanel(L::T("input.game_menu"), subtitle, false, false);
+    if (gamePanelLayout) gamePanelLayout->SetMenuMode();
+
+    const float h = PrecisionButtonHeight();
+    float y = 0;
+    VelmoAudio* sound = audioFeedback.Get();
+    GamePanelToggle("Match sound", L::T("settings.sound"), sound ? sound->SoundEnabled() : true,
+                    [this](bool on) {
+                        if (!platform.Preferences) return;
+                        platform.Preferences->SetInt(VelmoAudio::SoundEnabledKey, on ? 1 : 0);
+                        platform.Preferences->Save();
+                        if (audioFeedback) audioFeedback->ApplySettings();
+                    },
+                    y);
+    y += h;
+    GamePanelToggle("Match hints", L::T("play.move_hints"), GamePreferences::MoveHints(),
+                    [](bool on) { GamePreferences::SetMoveHints(on); }, y);
+    y += h;
+    GamePanelToggle("Match auto finish", L::T("play.auto_finish"), autoFinish && autoFinish->Enabled(),
+                    [this](bool on) {
+                        if (autoFinish) autoFinish->SetEnabled(on);
+                    },
+                    y);
+    y += h;
+    GamePanelRow("Match rules", L::T("play.rules"), [this] { ShowTrainingLibrary(); }, y);
+    y += h;
+    if (!activeMatch->IsFinished()) {
+        if (onlineMatch)
+            GamePanelRow("Resign match", L::T("input.resign"), [this] { ConfirmResignation(); }, y);
+        else
+            GamePanelRow("Restart match", L::T("play.restart"), [this] { ConfirmRestart(); }, y);
+        y += h;
+    }
+    FinishGamePanel(y);
+
+    GamePanelAction("Resume match", L::T("common.continue"), [this] { CloseDialog(); }, true, 0);
+    UiControl& home = GamePanelAction("Match home", L::T("play.go_home"), [this] { ShowHome(); }, false, 0);
+    std::vector<LocalizedTextLabel*> labels;
+    home.Rect().GetComponentsInChildren(labels, true);
+    for (LocalizedTextLabel* label : labels) {
+        Node& node = label->GetNode();
+        node.SetOffsetMin({node.OffsetMin().x, node.OffsetMin().y + 24});
+    }
+    if (Node* footer = gamePanelFooter.Get()) {
+        const UiText note = onlineMatch ? L::T("play.clock_running")
+                            : lesson    ? L::T("play.repeat_available")
+                                        : L::T("play.saved_locally");
+        LocalizedTextLabel& text =
+            UiElements::Label(*footer, "Match save note", note, 14.25f, UiRole::OnWall, 400, false, true);
+        text.SetWrap(true);
+        text.SetRichText(false);
+        const float w = (GamePanelWidth() - 16) / 2;
+        UiElements::Box(text.GetNode(), 16 + w, h - 34, w, 32);
+    }
+}
+
+void VelmoApp::ConfirmRestart() {
+    const bool lesson = TrainingIsActive() && Training->IsLesson();
+    OpenGamePanel(L::T("play.restart_title"), L::T(lesson ? "play.restart_lesson" : "play.restart_game"), false,
+                  false);
+    FinishGamePanel(1);
+    GamePanelAction("Keep playing", L::T("common.continue"), [this] { CloseDialog(); }, true, 0);
+    GamePanelAction("Confirm restart", L::T("play.restart"),
+                    [this] {
+                        if (!TrainingIsActive()) return CloseDialog();
+                        if (Training->IsLesson())
+                            Training->StartLesson(Training->LessonIndex());
+                        else
+                            Training->StartNew();
+                        ShowGame();
+                    },
+                    false, 0);
+}
+
+void VelmoApp::ConfirmResignation() {
+    OpenGamePanel(L::T("play.resign_title"), L::T("play.resign_detail"), false, false);
+    FinishGamePanel(1);
+    GamePanelAction("Keep playing", L::T("common.continue"), [this] { CloseDialog(); }, true, 0);
+    GamePanelAction("Confirm resignation", L::T("input.resign"),
+                    [this] {
+                        CloseDialog();
+                        if (OnlineIsActive()) online->Resign();
+                    },
+                    false, 0);
+}
+
+}  // namespace velmo

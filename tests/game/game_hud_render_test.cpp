@@ -1,0 +1,89 @@
+// The HUD of a game against the computer drawn through SDL's offscreen driver: in English, in
+// Russian, and with the panel on the left. The PNGs stay in the build tree (screens/).
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <set>
+#include <string>
+
+#include "game_screen_fixture.h"
+#include "localisation/game_locale.h"
+#include "localisation/l.h"
+#include "sessions/match_view_data.h"
+#include "platform/gfx2d/ui_renderer.h"
+#include "platform/window/desktop_window.h"
+#include "ui/localized_text_label.h"
+
+namespace velmo::testing {
+namespace {
+
+constexpr int Width = 640;
+constexpr int Height = 360;
+
+class GameHudRender : public GameScreenFixture {
+protected:
+    void SetUp() override {
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        std::string error;
+        window = platform::DesktopWindow::Create({.Title = "hud", .Width = Width, .Height = Height, .Hidden = true},
+                                                 error);
+        ASSERT_NE(window, nullptr) << error;
+        ASSERT_TRUE(renderer.Initialize(error)) << error;
+        device.Width = Width;
+        device.Height = Height;
+        device.Safe = {0, 0, Width, Height};
+        GameScreenFixture::SetUp();
+    }
+    void TearDown() override {
+        GameLocale::SetLanguage(UiLanguage::English);
+        GameScreenFixture::TearDown();
+    }
+
+    void Draw(const std::string& name) {
+        for (int i = 0; i < 20; ++i) Frame();
+        renderer.Clear(0.1f, 0.3f, 0.2f, 1);  // the board's place: the HUD draws over it
+        renderer.Render(canvas.BuildDrawList(), canvas.Atlas());
+        pixels = platform::ReadFramebuffer(Width, Height);
+        ASSERT_TRUE(platform::WritePng(std::string(VELMO_TEST_OUTPUT) + "/" + name + ".png", Width, Height, pixels));
+    }
+    // Distinct colours in a band of columns (pixels from the left), rows read from the top.
+    std::size_t Colours(int x0, int x1) const {
+        std::set<std::uint32_t> colours;
+        for (int y = 0; y < Height; y += 2)
+            for (int x = x0; x < x1; ++x) {
+                const std::size_t i = (static_cast<std::size_t>(y) * Width + static_cast<std::size_t>(x)) * 4;
+                colours.insert(pixels[i] << 16 | pixels[i + 1] << 8 | pixels[i + 2]);
+            }
+        return colours.size();
+    }
+    std::string Turn() { return app->hud->TurnLine()->Text(); }
+
+    std::unique_ptr<platform::DesktopWindow> window;
+    platform::UiRenderer renderer;
+    std::vector<std::uint8_t> pixels;
+};
+
+TEST_F(GameHudRender, BothLanguagesAndThePanelOnTheLeft) {
+    StartLocal(BotDifficulty::Intermediate, false);
+    Settle();
+    GameLocale::SetLanguage(UiLanguage::English);
+    Draw("game_hud_en");
+    const std::string english = Turn();
+    const std::size_t right = Colours(Width - 100, Width), middle = Colours(Width / 2 - 50, Width / 2 + 50);
+    EXPECT_GT(right, middle);  // the column carries text, swatches and the puck
+
+    GameLocale::SetLanguage(UiLanguage::Russian);
+    Draw("game_hud_ru");
+    EXPECT_NE(Turn(), english);
+    const int ownPips = MatchViewData::PipCount(app->activeMatch->Snapshot().get(), 0);
+    EXPECT_EQ(app->hud->OwnPipWord()->Text(), L::T(GameHud::PipWordKey(ownPips)).Resolve(UiLanguage::Russian));
+    EXPECT_EQ(app->hud->OwnPips()->Text(), "<mspace=0.72em>" + std::to_string(ownPips) + "</mspace>");
+
+    GameLocale::SetLanguage(UiLanguage::English);
+    GamePreferences::SetPanelLeft(true);
+    Draw("game_hud_left");
+    EXPECT_GT(Colours(0, 100), Colours(Width - 100, Width));
+}
+
+}  // namespace
+}  // namespace velmo::testing
