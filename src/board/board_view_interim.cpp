@@ -51,5 +51,11 @@ void BoardView::SetHomePanelView(bool) {}
 float BoardView::LeftSafeInsetPixels() const { return 0; }
 float BoardView::RightSafeInsetPixels() const { return 0; }
 void BoardView::HideLessonGoal() {}
+// Until the framing lands the home showcase keeps the idle framing; the rectangle is its viewport.
+void BoardView::SetHomeShowcaseView(PixelRect screenRect, bool) {
+    homeShowcaseView = true;
+    framedViewport = screenRect;
+}
+float BoardView::HomeWallScreenX(float) const { return 1e9f; }
 
 }  // namespace velmo

@@ -12,7 +12,7 @@
 #include "platform/desktop/desktop_host.h"
 #include "platform/gfx/camera.h"
 #include "platform/gfx/scene.h"
-#include "platform/gfx/scene_renderer.h"
+#include "platform/gfx_gl/scene_renderer.h"
 #include "platform/haptics/vibrator.h"
 #include "platform/secure_storage/secure_string_storage.h"
 #include "services/velmo_api_client.h"

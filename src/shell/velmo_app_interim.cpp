@@ -7,28 +7,20 @@
 
 namespace velmo {
 
-void VelmoApp::ShowHome() {
-    NewScreen("Home");
-    if (Board) Board->SetGameView(false, false, 72, 32);
-    homeHasAppeared = true;
-}
-void VelmoApp::ShowHomeScreen() { ShowHome(); }
-void VelmoApp::UpdateHomeActions() {}
-void VelmoApp::HideHomeView() {}
-void VelmoApp::ShowHomeView() {}
 
 // Game start, the game screen and its panels.
 void VelmoApp::ShowMatchResult() {}
-void VelmoApp::StartCancelQueueRequest() {}
 
 // Start-up steps of the features.
 void VelmoApp::InitializeCosmetics() {}
 void VelmoApp::InitializeSettingsSync() {}
 void VelmoApp::InitializeSocial() {}
-void VelmoApp::InitializeFirstRun() {}
 
 // Section screens.
 void VelmoApp::ShowComponentControls() {}
+void VelmoApp::ShowLessonBrief() {}
+void VelmoApp::CreateInvite(std::optional<std::string>) {}
+void VelmoApp::JoinInviteDialog() {}
 void VelmoApp::ShowCollectionScreen(bool, bool) {}
 void VelmoApp::ReturnFromCollection() {}
 void VelmoApp::ShowHistory() {}
