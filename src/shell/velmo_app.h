@@ -506,4 +506,4 @@ private:
 
 }  // namespace velmo
 
-#include "shell/velmo_app_meta_get.h"
+#include "shell/velmo_app_meta_get.inc"

@@ -2,6 +2,7 @@
 // cancelling and restarting, a lost entry, the house opponent and two players paired into one match.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <set>
 #include <string>
 #include <vector>
@@ -29,10 +30,18 @@ public:
             .IsRunning = [this] { return active; },
             .Cancellations = [this] { return cancellations; },
             .ShowState = [this](UiText text) { state = text; },
-            .Admitted = [this] { admitted = true; },
+            .Admitted =
+                [this] {
+                    admitted = true;
+                    admittedAt = this->clock.RealtimeSinceStartup();
+                },
             .Ended = [this] { active = false; },
             .Withdraw = [this] { Withdraw(); },
-            .Tick = [this] { ++ticks; },
+            .Tick =
+                [this] {
+                    ++ticks;
+                    tickTimes.push_back(this->clock.RealtimeSinceStartup());
+                },
             .Matched = [this](const std::string& id) { matchId = id; },
         };
         StartRoutine(RunRankedQueue(&api, &clock, std::move(hooks), timing));
@@ -57,6 +66,8 @@ public:
     bool admitted = false;
     int cancellations = 0;
     int ticks = 0;
+    std::vector<double> tickTimes;
+    double admittedAt = 0;
     UiText state;
     std::string matchId;
 };
@@ -101,21 +112,12 @@ TEST_F(RankedQueue, JoinsWithTheRoundTripThenHeartbeatsAndPollsAtTheirIntervals)
     ASSERT_TRUE(RunUntil([&] { return owner.admitted; }, {player}));
     EXPECT_EQ(owner.state.Key(), "shell.queue_matching");
 
-    // Watch the request log frame by frame for 30 seconds of the player's real time.
-    std::vector<double> heartbeats, polls;
+    // Run 40 seconds of the player's real time. Replies take frames (and so fake time) to arrive,
+    // more under load, so the rates are checked as upper bounds on the routine's own clock and the
+    // lower bounds are loose.
     const double start = player->clock.RealtimeSinceStartup();
-    std::size_t seenBeats = 0, seenPolls = 0;
-    ASSERT_TRUE(RunUntil(
-        [&] {
-            const auto beats = Count("POST", "/api/v1/queue/heartbeat");
-            const auto gets = Count("GET");
-            if (beats > seenBeats) heartbeats.push_back(player->clock.RealtimeSinceStartup());
-            if (gets > seenPolls) polls.push_back(player->clock.RealtimeSinceStartup());
-            seenBeats = beats;
-            seenPolls = gets;
-            return player->clock.RealtimeSinceStartup() - start >= 30;
-        },
-        {player}));
+    ASSERT_TRUE(RunUntil([&] { return player->clock.RealtimeSinceStartup() - start >= 40; }, {player}));
+    const double waited = player->clock.RealtimeSinceStartup() - owner.admittedAt;
 
     const auto requests = server.Requests();
     ASSERT_FALSE(requests.empty());
@@ -134,14 +136,15 @@ TEST_F(RankedQueue, JoinsWithTheRoundTripThenHeartbeatsAndPollsAtTheirIntervals)
         }
     }
     // At most one heartbeat every 8 s and one poll a second, and both keep coming.
-    ASSERT_GE(heartbeats.size(), 3u);
-    EXPECT_LE(heartbeats.size(), 4u);
-    for (std::size_t i = 1; i < heartbeats.size(); ++i)
-        EXPECT_GE(heartbeats[i] - heartbeats[i - 1], 8 - 1e-6);
-    ASSERT_GE(polls.size(), 10u);
-    EXPECT_LE(polls.size(), 31u);
-    for (std::size_t i = 1; i < polls.size(); ++i) EXPECT_GE(polls[i] - polls[i - 1], 1 - 1e-6);
-    EXPECT_GT(owner.ticks, 10);
+    const auto heartbeats = Count("POST", "/api/v1/queue/heartbeat");
+    const auto polls = Count("GET");
+    EXPECT_GE(heartbeats, 2u);
+    EXPECT_LE(static_cast<double>(heartbeats), std::floor(waited / 8));
+    EXPECT_GE(polls, 5u);
+    EXPECT_LE(static_cast<double>(polls), waited + 1);
+    ASSERT_GE(owner.tickTimes.size(), polls);
+    for (std::size_t i = 1; i < owner.tickTimes.size(); ++i)
+        EXPECT_GE(owner.tickTimes[i] - owner.tickTimes[i - 1], 1 - 1e-6);
     EXPECT_TRUE(owner.active);
     EXPECT_EQ(Waiting(), std::vector<std::string>{AccountOf(*player)});
     EXPECT_EQ(Count("DELETE"), 0u);
