@@ -11,6 +11,7 @@
 #include "localisation/l.h"
 #include "sessions/match_view_data.h"
 #include "platform/gfx2d/ui_renderer.h"
+#include "platform/offscreen_gl.h"
 #include "platform/window/desktop_window.h"
 #include "ui/localized_text_label.h"
 

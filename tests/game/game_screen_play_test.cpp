@@ -110,3 +110,36 @@ TEST_F(LessonScreen, GoalHintAndFeedbackStackInTheColumn) {
 
 }  // namespace
 }  // namespace velmo::testing
+
+namespace velmo::testing {
+namespace {
+
+class PrecisionFreeze : public GameScreenFixture {};
+
+TEST_F(PrecisionFreeze, AnAnimationStartedByAButtonFreezesThePanelUntilTheBoardIsIdle) {
+    GamePreferences::SetPrecisionInput(true);
+    StartLocal(BotDifficulty::Intermediate, true);
+    for (int i = 0; i < 600 && (app->Board->IsAnimating() || !app->precisionSession); ++i) Step(0.05);
+    ASSERT_NE(app->precisionSession, nullptr);
+    ASSERT_TRUE(Tap(FirstPointButton()));  // a source
+    const std::string destination = FirstPointButton();
+    ASSERT_FALSE(destination.empty());
+    ASSERT_TRUE(Tap(destination));
+    if (app->moveChoiceSession) GTEST_SKIP() << "this roll asks for a route first";
+    ASSERT_TRUE(app->Board->IsAnimating());
+    EXPECT_TRUE(app->precisionAwaitingAnimation);
+    EXPECT_TRUE(Interactable("View selected point"));
+    EXPECT_TRUE(Interactable("Precise menu"));
+    EXPECT_FALSE(Interactable("Precise undo"));
+    const std::string next = FirstPointButton();
+    if (!next.empty()) {
+        EXPECT_FALSE(Interactable(next));
+    }
+    Settle();
+    Frame();
+    EXPECT_FALSE(app->precisionAwaitingAnimation);
+    EXPECT_TRUE(Interactable("Precise undo"));
+}
+
+}  // namespace
+}  // namespace velmo::testing

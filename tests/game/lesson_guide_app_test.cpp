@@ -3,7 +3,7 @@
 // offered; the completion waits for an open panel; leaving early shows nothing later.
 #include <gtest/gtest.h>
 
-#include "game/lesson_guide.h"
+#include "game/lesson_panel_observer.h"
 #include "game_screen_fixture.h"
 #include "localisation/l.h"
 #include "rules/training_lessons.h"

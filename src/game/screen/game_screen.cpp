@@ -67,11 +67,12 @@ void VelmoApp::CollapseHudSun() {
 // The screen
 
 void VelmoApp::ShowGame() {
-    // 1. A previewed look or skin ends.
+    // 1. A previewed look or skin ends: the board goes back to the saved look.
     if (previewLook || previewSkin) {
+        const bool lookPreviewed = previewLook != nullptr;
         previewLook.reset();
         previewSkin.reset();
-        if (Board) Board->SetLook(savedLook);
+        if (Board && lookPreviewed && savedLook) Board->SetLook(savedLook);
     }
     // 2-4. The screen, the board's game view and the display switches.
     NewScreen("Game");
