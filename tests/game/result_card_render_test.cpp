@@ -10,6 +10,7 @@
 #include "localisation/game_locale.h"
 #include "localisation/l.h"
 #include "platform/gfx2d/ui_renderer.h"
+#include "platform/offscreen_gl.h"
 #include "platform/window/desktop_window.h"
 #include "result_card_fixture.h"
 
