@@ -345,6 +345,13 @@ public:
     void ShowPrecisionMove();
     static void SetPrecisionAvailability(UiControl& control, bool enabled);
     void ShowMatchResult();
+    // The result card and the lesson guide (src/game: match_result_card.cpp, lesson_guide.cpp).
+    bool ResultOutcome(bool& won, bool& mars) const;
+    void AddResultStat(const std::string& name, const UiText& caption, const std::string& value, float& y);
+    platform::Routine LoadMatchRating(std::string id, Label label);
+    void AddLessonGoalControl();
+    void UpdateLessonGuide();
+    void ShowLessonCompletion();
     void ShowMoveChoices();
     void ValidateMoveChoices();
     void RefreshPrecisionInput();

@@ -8,8 +8,6 @@
 namespace velmo {
 
 
-// Game start, the game screen and its panels.
-void VelmoApp::ShowMatchResult() {}
 
 // Start-up steps of the features.
 void VelmoApp::InitializeCosmetics() {}
@@ -18,7 +16,6 @@ void VelmoApp::InitializeSocial() {}
 
 // Section screens.
 void VelmoApp::ShowComponentControls() {}
-void VelmoApp::ShowLessonBrief() {}
 void VelmoApp::CreateInvite(std::optional<std::string>) {}
 void VelmoApp::JoinInviteDialog() {}
 void VelmoApp::ShowCollectionScreen(bool, bool) {}

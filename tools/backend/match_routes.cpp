@@ -64,6 +64,28 @@ void RegisterMatchRoutes(TestBackend& backend, MatchStore& store) {
             out.push_back(ToJsonValue(event));
         return HttpAnswer::Json(200, out.dump());
     });
+    // The rating settlement of a finished match. The test backend rates every player from 1500 and
+    // moves a ranked match's winner up and its loser down by 12 in season 1; unranked matches leave
+    // the rating as it is. A match that has not ended yet has no result (409 "match_not_finished").
+    backend.Route("GET", "/api/v1/matches/{id}/result", [&backend, &store](const HttpCall& call) {
+        auto who = backend.Auth().Authenticate(call);
+        if (!who.accountId) return who.failure;
+        const auto access = store.Access(call.Param("id"), *who.accountId);
+        if (!access.Ok()) return Answer(access);
+        const auto snapshot = store.Snapshot(call.Param("id"));
+        const std::string status = snapshot->status.value_or("");
+        if (status == "preparing" || status == "active" || status == "paused_by_incident")
+            return HttpAnswer::Problem(409, "match_not_finished");
+        const int seat = snapshot->whiteId == who.accountId ? 0 : 1;
+        const bool rated = snapshot->ranked && status == "finished";
+        const int delta = rated ? (snapshot->winner == seat ? 12 : -12) : 0;
+        nlohmann::ordered_json reply;
+        reply["ratingAvailable"] = rated;
+        reply["ratingAfter"] = 1500 + delta;
+        reply["ratingDelta"] = delta;
+        reply["seasonId"] = rated ? 1 : 0;
+        return HttpAnswer::Json(200, reply.dump());
+    });
     // Newest first, HistoryPageSize a page; "beforeId" continues after that match.
     backend.Route("GET", "/api/v1/matches/history", [&backend, &store](const HttpCall& call) {
         auto who = backend.Auth().Authenticate(call);

@@ -103,12 +103,8 @@ void VelmoApp::ShowGame() {
     previousFinished = activeMatch->IsFinished();
     const GameStatePtr state = activeMatch->State();
     audiblePly = state ? state->Ply() : -1;
-    // 9. A lesson's goal in the HUD.
-    if (TrainingIsActive() && Training->IsLesson() && hud)
-        if (const TrainingLesson* lesson = Training->CurrentLesson()) {
-            hud->SetLesson(LearningCopy::For(lesson->Objective()), LearningCopy::For(lesson->Hint()), Callback());
-            hud->SetLessonGuidance(Training->ReadLessonGuidance());
-        }
+    // 9. A lesson's goal in the HUD and its guide on the board.
+    AddLessonGoalControl();
 }
 
 // ---------------------------------------------------------------------------------------------------

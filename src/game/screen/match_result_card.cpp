@@ -1,0 +1,235 @@
+// The match result card on the app object: outcome, heading, statistics, the online dice-audit and
+// rating lines, the footer actions, the fade-in with the victory fragments and the result jingle.
+#include <algorithm>
+#include <cmath>
+
+#include "board/board_view.h"
+#include "game/result_card.h"
+#include "game/result_card_view.h"
+#include "game/velmo_audio.h"
+#include "localisation/l.h"
+#include "platform/ui2d/node.h"
+#include "services/api_call.h"
+#include "services/api_records.h"
+#include "services/api_uri.h"
+#include "services/play_diagnostics.h"
+#include "services/velmo_api_client.h"
+#include "sessions/local_match_controller.h"
+#include "sessions/online_match_controller.h"
+#include "shell/game_panel_layout.h"
+#include "shell/velmo_app.h"
+#include "ui/localized_text_label.h"
+#include "ui/text_action.h"
+#include "ui/ui_control.h"
+#include "ui/ui_elements.h"
+
+namespace velmo {
+
+using platform::ui2d::Node;
+
+bool VelmoApp::ResultOutcome(bool& won, bool& mars) const {
+    won = false;
+    mars = false;
+    if (OnlineIsActive()) {
+        const std::optional<int> winner = online->WinnerPlayerIndex();
+        if (!winner) return false;
+        won = *winner == online->OwnPlayerIndex();
+        mars = online->FinishReason() == std::optional<std::string>("mars");
+        return true;
+    }
+    if (TrainingIsActive()) {
+        const GameStatePtr state = Training->State();
+        if (!state || !state->Result()) return false;
+        // The device's player plays White; on one device every ending is somebody's win.
+        won = Training->Hotseat() || state->Result()->Winner() == Player::White;
+        mars = state->Result()->Kind() == GameResultKind::Mars;
+        return true;
+    }
+    return false;
+}
+
+void VelmoApp::AddResultStat(const std::string& name, const UiText& caption, const std::string& value, float& y) {
+    Node* content = gamePanelContent.Get();
+    if (!content) return;
+    const float W = GamePanelWidth();
+    LocalizedTextLabel& label = GamePanelText(*content, name + " label", caption, y, 43, 18, false);
+    label.GetNode().SetSizeDelta({W - 67, 43});
+    label.GetNode().SetAnchoredPosition({(W - 67) / 2, -21.5f - y});
+    LocalizedTextLabel& number = UiElements::Label(*content, name, L::Raw(value), 18, UiRole::OnWall, 500, true, true);
+    number.SetRichText(false);
+    number.SetAlignment(platform::TextAlignH::Right, platform::TextAlignV::Midline);
+    UiElements::Box(number.GetNode(), W - 63, y, 63, 43);
+    GamePanelDivider(*content, y + 42);
+    y += 43;
+}
+
+platform::Routine VelmoApp::LoadMatchRating(std::string id, Label label) {
+    VelmoApiClient* client = api.Get();
+    std::optional<MatchResultView> view;
+    bool failed = true;
+    if (client) {
+        auto call = client->Send<ApiJsonReply>(
+            "GET", "/matches/" + EscapeDataString(id) + "/result", std::nullopt,
+            [&view, &failed](std::optional<ApiJsonReply> reply, ApiErrorText error) {
+                if (!reply || error) return;
+                view = ReadMatchResultView(reply->json);
+                failed = !view;
+            },
+            true);
+        co_await AwaitCall(std::move(call));
+    }
+    LocalizedTextLabel* target = label.Get();
+    if (!target) co_return;
+    L::Set(*target, ResultCard::RatingLine(failed ? std::nullopt : view));
+}
+
+void VelmoApp::ShowMatchResult() {
+    // Lessons have their own completion panel instead.
+    if (TrainingIsActive() && Training->IsLesson()) return ShowLessonCompletion();
+    // 1. Only for a finished game.
+    if (!activeMatch || !activeMatch->IsFinished()) return;
+    if (diagnostics) diagnostics->Observe("finished_game");
+    resultShownFor = activeMatch->State();
+    resultWasShown = true;
+    bool won = false, mars = false;
+    const bool decided = ResultOutcome(won, mars);
+    // 2. What kind of game it was.
+    const bool network = OnlineIsActive();
+    const bool canRematch = network && online->WinnerPlayerIndex().has_value();
+    const bool ranked = network && online->IsRanked();
+    const bool hotseat = !network && TrainingIsActive() && Training->Hotseat();
+    const GameStatePtr state = activeMatch->State();
+    int winner = -1;
+    if (network) {
+        winner = online->WinnerPlayerIndex().value_or(-1);
+    } else if (state && state->Result()) {
+        winner = static_cast<int>(state->Result()->Winner());
+    }
+    // 3. Title and subtitle.
+    ResultCard::HeadingCase heading;
+    heading.Decided = decided;
+    heading.Won = won;
+    heading.Mars = mars;
+    heading.Hotseat = hotseat;
+    heading.Online = network;
+    heading.BlackWon = winner == 1;
+    if (network) heading.OnlineSummary = online->ResultSummary();
+    const ResultCard::Heading texts = ResultCard::HeadingFor(heading);
+    // 4. The panel, its backdrop clear so the board stays in view.
+    Node& content = OpenGamePanel(texts.Title, texts.Subtitle, false, false);
+    Node* root = dialog.Get();
+    if (root) {
+        root->SetName("Match result");
+        if (Node* backdrop = root->FindChild("Full canvas backdrop"))
+            if (auto* graphic = backdrop->GetComponent<platform::ui2d::Graphic>()) {
+                auto color = graphic->GetColor();
+                color.a = 0;
+                graphic->SetColor(color);
+            }
+    }
+    GamePanelLayout* layout = gamePanelLayout.Get();
+    Node* card = layout ? &layout->GetNode() : nullptr;
+    if (layout) {
+        card->SetName("Result card");
+        layout->SetResultMode();
+    }
+    const float W = GamePanelWidth();
+    if (card) {
+        if (Node* title = card->FindChild("Game panel title")) {
+            title->SetName("Result title");
+            if (auto* text = title->GetComponent<LocalizedTextLabel>()) {
+                text->SetFontSize(decided && !hotseat ? 38 : 26);
+                text->SetWrap(true);
+            }
+        }
+        if (Node* subtitle = card->FindChild("Game panel subtitle")) subtitle->SetName("Result reason");
+        // 5. The eyebrow.
+        LocalizedTextLabel& eyebrow =
+            UiElements::Label(*card, "Result eyebrow", ResultCard::Eyebrow(mars), 14.25f, UiRole::OnWall, 500, true, true);
+        eyebrow.SetRichText(false);
+        UiElements::Box(eyebrow.GetNode(), 0, 38, W - 40, 24);
+        UiElements::TextTint(eyebrow, UiRole::OnWall, skin == BoardSkin::HighContrast ? 1.0f : 0.7f);
+    }
+    // 6. The statistics column.
+    float y = 0;
+    if (network) {
+        LocalizedTextLabel& audit = GamePanelText(content, "Result RNG audit", L::Raw(""), 0, 32, 15, false);
+        audit.GetNode().AddComponent<ResultAuditObserver>().Initialize(*online, audit);
+        y = 36;
+    }
+    if (state) {
+        AddResultStat("Result turns", L::T("result.turns"), std::to_string(ResultCard::Turns(*state, winner)), y);
+    }
+    const bool recorded = !network && TrainingIsActive() && Training->HasRecordedStatistics();
+    if (recorded) {
+        AddResultStat("Result duration", L::T("result.game_time"), ResultCard::Duration(Training->ElapsedSeconds()), y);
+        AddResultStat("Result doubles", L::T(hotseat ? "result.light_s_doubles" : "result.your_doubles"),
+                      std::to_string(Training->OwnDoubleTurns()), y);
+    }
+    if (state && winner >= 0) {
+        const char* pips = hotseat ? "result.loser_s_pips" : won ? "result.opponent_pips" : "result.your_pips";
+        AddResultStat("Result remaining", L::T(pips), std::to_string(ResultCard::LoserPips(*state, winner)), y);
+        if (!recorded)
+            AddResultStat("Result borne off", L::T("result.loser_off"),
+                          std::to_string(winner == 1 ? state->WhiteOff() : state->BlackOff()), y);
+    }
+    const std::string matchId = network ? online->MatchId() : std::string();
+    if (network) {
+        LocalizedTextLabel& rating = GamePanelText(content, "Rating result", L::T("result.rating"), y, 48, 16, true);
+        y += 52;
+        StartRoutine(LoadMatchRating(matchId, Label(&rating)));
+        if (canRematch && ranked) {
+            // The rematch of a ranked game is played unranked; its dialog belongs to the social layer.
+            GamePanelTextAction(content, "Result rematch", L::T("social.rematch_unranked"), [this] { CloseDialog(); },
+                                0, y, W, PrecisionButtonHeight());
+            y += PrecisionButtonHeight();
+        }
+    }
+    // 7. The content height.
+    FinishGamePanel(y);
+    // 8. The footer.
+    UiText again = L::T("result.play_again");
+    Callback againAction = [this] { StartNewTraining(); };
+    if (canRematch && !ranked) {
+        again = L::T("social.rematch");
+        againAction = [this] { CloseDialog(); };
+    } else if (network) {
+        again = L::T("section.ranked_action");
+        againAction = [this] { StartRanked(); };
+    }
+    GamePanelAction("Play again", again, std::move(againAction), true, 0);
+    UiText view = network ? L::T("history.replay") : hotseat ? L::T("section.computer") : L::T("result.level");
+    Callback viewAction = network ? Callback([this] { ShowHistory(); }) : Callback([this] {
+        chosenHotseat = false;
+        ShowOfflineSetup(UiText());
+    });
+    UiControl& viewButton = GamePanelAction("View result", view, std::move(viewAction), false, 0);
+    GamePanelAction("Result home", L::T("onboarding.home"), [this] { ShowHome(); }, false, 1);
+    // 9. Against the computer: the current level under the level button.
+    if (!network && !hotseat && TrainingIsActive()) {
+        std::vector<LocalizedTextLabel*> labels;
+        viewButton.Rect().GetComponentsInChildren(labels, true);
+        for (LocalizedTextLabel* label : labels) {
+            Node& node = label->GetNode();
+            node.SetOffsetMin({node.OffsetMin().x, node.OffsetMin().y + 24});
+        }
+        if (Node* footer = gamePanelFooter.Get()) {
+            LocalizedTextLabel& level =
+                UiElements::Label(*footer, "Current difficulty", L::T("result.current_level", DifficultyName(Training->Difficulty())),
+                                  14.25f, UiRole::OnWall, 400, false, true);
+            level.SetRichText(false);
+            UiElements::Box(level.GetNode(), (W - 16) / 2 + 16, PrecisionButtonHeight() - 34, (W - 16) / 2, 28);
+            UiElements::TextTint(level, UiRole::OnWall, skin == BoardSkin::HighContrast ? 1.0f : 0.72f);
+        }
+    }
+    // 10. The fade-in and, for a win, the fragments.
+    if (card && root)
+        card->AddComponent<MatchResultPresentation>().Initialize(*root, decided && won, mars, layout && layout->IsLeft());
+    // 11. The jingle, only when the game ended before the player's eyes.
+    if (pendingWinSound) {
+        pendingWinSound = false;
+        if (decided && audioFeedback) audioFeedback->Result(won, mars);
+    }
+}
+
+}  // namespace velmo

@@ -1,0 +1,122 @@
+// Lessons on the app object: every lesson solved by following the board's guide step by step reaches
+// its completion panel once the board has settled, its progress is stored and the next lesson is
+// offered; the completion waits for an open panel; leaving early shows nothing later.
+#include <gtest/gtest.h>
+
+#include "game/lesson_panel_observer.h"
+#include "game_screen_fixture.h"
+#include "localisation/l.h"
+#include "rules/training_lessons.h"
+#include "ui/localized_text_label.h"
+
+namespace velmo::testing {
+namespace {
+
+class LessonGuideGame : public GameScreenFixture {
+protected:
+    std::string TextOf(const std::string& name) {
+        Node* node = Named(name);
+        if (!node) return "<missing " + name + ">";
+        std::vector<LocalizedTextLabel*> labels;
+        node->GetComponentsInChildren(labels, true);
+        return labels.empty() ? "<no label>" : labels.front()->Text();
+    }
+    // Follows the board's guide (ring on the source, arrow to the destination) until the lesson's
+    // goal is met; answers the steps taken.
+    int SolveThroughTheGuide(int budget) {
+        LocalMatchController& session = *app->Training;
+        int steps = 0;
+        for (int i = 0; i < budget && !session.IsFinished(); ++i) {
+            if (app->Board->IsAnimating()) {
+                Step(0.05);
+                continue;
+            }
+            if (session.CanConfirm() && app->Board->LessonSource() < 0) {
+                session.Confirm();
+                Frame();
+                continue;
+            }
+            const int from = app->Board->LessonSource();
+            const int to = app->Board->LessonDestination();
+            if (from < 0) {
+                Step(0.05);
+                continue;
+            }
+            EXPECT_EQ(app->Board->LessonDice().size(), 1u);
+            if (to < 0) {
+                // The guide's die decides which checker leaves when two dice could bear it off.
+                if (session.SelectedPoint() != from) {
+                    EXPECT_TRUE(session.SelectSource(from));
+                }
+                session.SelectDie(app->Board->LessonDice().front());
+                session.BearOff();
+            } else {
+                EXPECT_TRUE(session.MoveFromTo(from, to)) << from << " -> " << to;
+            }
+            ++steps;
+            Frame();
+        }
+        return steps;
+    }
+};
+
+TEST_F(LessonGuideGame, EveryLessonSolvedThroughTheGuideReachesItsCompletion) {
+    const auto& lessons = TrainingLessons::All();
+    ASSERT_EQ(lessons.size(), 20u);
+    app->StartLesson(0, true);
+    for (std::size_t index = 0; index < lessons.size(); ++index) {
+        SCOPED_TRACE("lesson " + std::to_string(index));
+        ASSERT_EQ(app->Training->LessonIndex(), static_cast<int>(index));
+        ASSERT_EQ(app->CurrentScreen, "Game");
+        const int steps = SolveThroughTheGuide(3000);
+        ASSERT_TRUE(app->Training->IsFinished()) << "after " << steps << " steps";
+        // Not before the board has settled.
+        EXPECT_EQ(Named("Lesson explanation"), nullptr);
+        Settle();
+        Frame();
+        Frame();
+        ASSERT_NE(Named("Lesson explanation"), nullptr);
+        EXPECT_EQ(app->Board->LessonSource(), -1);  // the guide went with the completion
+        EXPECT_EQ(Named("Match result"), nullptr);  // never the result card for a lesson
+        EXPECT_TRUE(LocalMatchController::IsLessonCompleted(preferences, lessons[index].Id()));
+        EXPECT_EQ(TextOf("Repeat lesson"), L::T("training.repeat").Resolve());
+        if (index + 1 < lessons.size()) {
+            EXPECT_EQ(TextOf("Next lesson"), L::T("history.next").Resolve());
+            ASSERT_TRUE(Tap("Next lesson"));
+            Frame();
+        } else {
+            EXPECT_EQ(TextOf("Next lesson"), L::T("play.lessons").Resolve());
+        }
+    }
+    EXPECT_EQ(LocalMatchController::CompletedLessons(preferences), 20);
+}
+
+TEST_F(LessonGuideGame, CompletionWaitsForAnOpenPanelAndIsLostWithTheScreen) {
+    app->StartLesson(2, true);
+    // The menu is open when the goal is met: the panel waits for it to close.
+    LocalMatchController& session = *app->Training;
+    SolveThroughTheGuide(3000);
+    ASSERT_TRUE(session.IsFinished());
+    app->ShowGameMenu();
+    Settle();
+    for (int i = 0; i < 5; ++i) Frame();
+    EXPECT_EQ(Named("Lesson explanation"), nullptr);
+    app->CloseDialog();
+    Frame();
+    Frame();
+    EXPECT_NE(Named("Lesson explanation"), nullptr);
+
+    // Repeated, then left for Home before the board settles: nothing opens later.
+    ASSERT_TRUE(Tap("Repeat lesson"));
+    Frame();
+    ASSERT_FALSE(session.IsFinished());
+    SolveThroughTheGuide(3000);
+    ASSERT_TRUE(session.IsFinished());
+    app->NewScreen("Rules");
+    Settle();
+    for (int i = 0; i < 10; ++i) Frame();
+    EXPECT_EQ(Named("Lesson explanation"), nullptr);
+}
+
+}  // namespace
+}  // namespace velmo::testing

@@ -1,0 +1,154 @@
+// The result card of online matches against the local backend's house opponent: a resigned ranked
+// match reaches a card whose dice-audit line reads verified and whose rating line comes from the
+// backend's match result; a final reveal tampered by the backend reaches the failed audit line.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "backend/house_opponent.h"
+#include "backend/match_routes.h"
+#include "backend/match_store.h"
+#include "backend/test_backend.h"
+#include "game/result_card_view.h"
+#include "game_screen_fixture.h"
+#include "localisation/l.h"
+#include "nlohmann/json.hpp"
+#include "platform/core/guid.h"
+#include "services/velmo_api_client.h"
+#include "sessions/online_match_controller.h"
+#include "ui/localized_text_label.h"
+
+namespace velmo::testing {
+namespace {
+
+class OnlineResultCard : public GameScreenFixture {
+protected:
+    void SetUp() override {
+        AppFixture::SetUp();
+        if (IsSkipped()) return;
+        backend::RegisterMatchRoutes(server, store);
+        server.Start();
+        VelmoAppPlatform platform;
+        platform.Host = &host;
+        platform.Canvas = &canvas;
+        platform.Device = &device;
+        platform.Input = &input;
+        platform.Pacer = &pacer;
+        platform.Scene = &scene;
+        platform.Preferences = &preferences;
+        platform.Clock = &clock;
+        platform.SecureStorage = &secure;
+        platform.DataFolder = data.Path();
+        platform.AppConfig = R"({"apiBaseUrl":")" + server.Origin() + R"(/","fairnessPublicKeyPem":)" +
+                             nlohmann::json(server.SigningKeyPem()).dump() + "}";
+        platform.TextEntryActive = [] { return false; };
+        app = host.AddComponent<VelmoApp>(std::move(platform)).Get();
+        Frame();
+        Frame();
+        bool done = false, ok = false;
+        app->api->EnsureGuest([&](bool success, ApiErrorText) {
+            done = true;
+            ok = success;
+        });
+        ASSERT_TRUE(RunUntil([&] { return done; }, 20));
+        ASSERT_TRUE(ok);
+    }
+    void TearDown() override {
+        if (app) {
+            app->activeMatch = nullptr;
+            host.DestroyComponent(*app);
+        }
+        server.Stop();
+        AppFixture::TearDown();
+    }
+    bool RunUntil(const std::function<bool()>& done, double realSeconds) {
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::duration<double>(realSeconds);
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > limit) return false;
+            Frame();
+            std::this_thread::sleep_for(std::chrono::microseconds(300));
+        }
+        return true;
+    }
+    std::string TextOf(const std::string& name) {
+        Node* node = Named(name);
+        if (!node) return "<missing " + name + ">";
+        std::vector<LocalizedTextLabel*> labels;
+        node->GetComponentsInChildren(labels, true);
+        return labels.empty() ? "<no label>" : labels.front()->Text();
+    }
+    // A ranked match against the house, the device seated Black; resigned by the device once active.
+    void BeginAndResign(const std::function<void()>& afterResign) {
+        own = *app->api->Account()->id;
+        server.Exclusive([&] {
+            const std::string house = backend::HouseOpponent::Attach(server, store, BotDifficulty::Beginner);
+            matchId = store.Create(house, own, true, backend::MatchStore::DefaultSeatMilliseconds);
+        });
+        app->online->Begin(*app->api, matchId);
+        app->activeMatch = app->online.Get();
+        app->ShowGame();
+        Frame();
+        OnlineMatchController& session = *app->online;
+        ASSERT_TRUE(RunUntil([&] { return session.Document() && session.Document()->status == "active"; }, 20));
+        server.Exclusive([&] {
+            ResignRequest request;
+            request.commandId = platform::Guid::NewV4().ToString();
+            request.expectedSequence = store.Sequence(matchId);
+            ASSERT_TRUE(store.Resign(matchId, own, request).Ok());
+        });
+        if (afterResign) afterResign();
+        ASSERT_TRUE(RunUntil([&] { return session.IsFinished() && session.FinalRandomAuditComplete(); }, 30))
+            << session.Status();
+        ASSERT_TRUE(RunUntil([&] { return Named("Match result") != nullptr; }, 10));
+    }
+
+    backend::TestBackend server;
+    backend::MatchStore store{server.SigningKey()};
+    std::string matchId, own;
+};
+
+TEST_F(OnlineResultCard, AResignedRankedMatchShowsVerifiedDiceAndTheRatingChange) {
+    BeginAndResign({});
+    OnlineMatchController& session = *app->online;
+    EXPECT_TRUE(session.FinalRandomVerified());
+    EXPECT_EQ(TextOf("Result title"), L::T("result.defeat").Resolve());
+    EXPECT_EQ(TextOf("Result reason"), session.ResultSummary());
+    Node* audit = Named("Result RNG audit");
+    ASSERT_NE(audit, nullptr);
+    auto* observer = audit->GetComponent<ResultAuditObserver>();
+    ASSERT_NE(observer, nullptr);
+    ASSERT_TRUE(RunUntil([&] { return observer->StateCode() == "verified"; }, 10));
+    EXPECT_EQ(TextOf("Result RNG audit"), L::T("play.audit_verified").Resolve());
+    // The backend's settlement: a ranked loss costs 12 points in season 1.
+    const std::string rating = "Rating 1488 (-12)\nSeason 1";
+    ASSERT_TRUE(RunUntil([&] { return TextOf("Rating result") == rating; }, 10)) << TextOf("Rating result");
+    EXPECT_EQ(server.CountRequests("GET", "/api/v1/matches/" + matchId + "/result"), 1u);
+    // A ranked match: the queue is offered again, the replay instead of the level.
+    EXPECT_EQ(TextOf("Play again"), L::T("section.ranked_action").Resolve());
+    EXPECT_EQ(TextOf("View result"), L::T("history.replay").Resolve());
+    EXPECT_EQ(Named("Result duration"), nullptr);
+    EXPECT_NE(Named("Result borne off"), nullptr);
+}
+
+TEST_F(OnlineResultCard, ATamperedFinalRevealShowsTheFailedAudit) {
+    BeginAndResign([&] {
+        std::string body;
+        server.Exclusive([&] {
+            auto reply = *store.Snapshot(matchId);
+            reply.revealedSeed = std::string(64, 'c');
+            body = ToJson(reply);
+        });
+        server.Script("GET", "/api/v1/matches/" + matchId + "/snapshot", backend::ScriptedReply{.body = body, .times = -1});
+    });
+    OnlineMatchController& session = *app->online;
+    EXPECT_FALSE(session.FinalRandomVerified());
+    auto* observer = Named("Result RNG audit")->GetComponent<ResultAuditObserver>();
+    ASSERT_NE(observer, nullptr);
+    ASSERT_TRUE(RunUntil([&] { return observer->StateCode() == "failed"; }, 10)) << observer->StateCode();
+    EXPECT_EQ(TextOf("Result RNG audit"), L::T("play.audit_failed").Resolve());
+    EXPECT_NE(TextOf("Result RNG audit"), L::T("play.audit_incomplete").Resolve());
+}
+
+}  // namespace
+}  // namespace velmo::testing
