@@ -44,4 +44,10 @@ void BoardView::ShowAnchoredCaption(const UiText&, float, int, bool) {}
 
 void BoardView::HideBoardCaption() {}
 
+// The overlay and the home framing are not built yet: screens attach no overlay and a home panel leaves
+// the framing as it is.
+void BoardView::AttachOverlay(platform::ui2d::Node&, bool) {}
+
+void BoardView::SetHomePanelView(bool) {}
+
 }  // namespace velmo

@@ -1,0 +1,120 @@
+// The desktop game: opens the window, chooses the interface language, creates the app object on the
+// host and runs frames until the player leaves (the back key on Home, or closing the window).
+#include <SDL.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <memory>
+#include <string>
+
+#include "common/log.h"
+#include "platform/core/component_host.h"
+#include "platform/desktop/desktop_host.h"
+#include "shell/desktop_game.h"
+#if defined(VELMO_DEVELOPMENT_BUILD)
+#include "shell/runtime_smoke_capture.h"
+#endif
+#include "shell/velmo_app.h"
+
+namespace {
+
+using namespace velmo;
+
+bool HasDisplay() {
+    for (const char* name : {"SDL_VIDEODRIVER", "DISPLAY", "WAYLAND_DISPLAY"}) {
+        const char* value = std::getenv(name);
+        if (value && *value) return true;
+    }
+    return false;
+}
+
+const char* Env(const char* name) {
+    const char* value = std::getenv(name);
+    return value && *value ? value : nullptr;
+}
+
+#if defined(VELMO_DEVELOPMENT_BUILD)
+// Smoke runs of the development build: a screenshot, a line per screen change and an Escape press
+// after a while, all asked for through the environment. Nothing of this is in release builds.
+class SmokeRun final : public platform::Component {
+public:
+    SmokeRun(platform::WeakHandle<VelmoApp> app, platform::IClock& clock) : app(std::move(app)), clock(&clock) {
+        if (const char* after = Env("VELMO_SMOKE_ESCAPE_AFTER")) escapeAt = std::atof(after);
+    }
+    void LateUpdate() override {
+        const std::uint64_t frame = Host() ? Host()->FrameCount() : 0;
+        if (auto* shell = app.Get(); shell && shell->CurrentScreen != screen) {
+            screen = shell->CurrentScreen;
+            std::printf("VELMO screen %s at frame %llu\n", screen.c_str(), static_cast<unsigned long long>(frame));
+            std::fflush(stdout);
+        }
+        // Escape goes once Home is on show and the time has come (a slow start only delays it).
+        if (escapeAt > 0 && !escapeSent && screen == "Home" && clock->RealtimeSinceStartup() >= escapeAt) {
+            escapeSent = true;
+            for (Uint32 type : {SDL_KEYDOWN, SDL_KEYUP}) {
+                SDL_Event event{};
+                event.type = type;
+                event.key.keysym.sym = SDLK_ESCAPE;
+                event.key.keysym.scancode = SDL_SCANCODE_ESCAPE;
+                event.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+                SDL_PushEvent(&event);
+            }
+        }
+    }
+
+private:
+    platform::WeakHandle<VelmoApp> app;
+    platform::IClock* clock;
+    std::string screen;
+    double escapeAt = 0;
+    bool escapeSent = false;
+};
+#endif
+
+int Run() {
+    if (!HasDisplay()) {
+        std::fprintf(stderr,
+                     "Velmo needs a display to open its window, and none was found (DISPLAY and WAYLAND_DISPLAY "
+                     "are not set). Start it from a desktop session, or set SDL_VIDEODRIVER=offscreen for a run "
+                     "without a window.\n");
+        return 2;
+    }
+
+    std::string error;
+    auto game = DesktopGame::Create({}, error);
+    if (!game) {
+        std::fprintf(stderr, "Velmo could not open its window: %s\n", error.c_str());
+        return 2;
+    }
+    [[maybe_unused]] platform::DesktopHost* host = &game->Host();
+    [[maybe_unused]] auto app = game->AppHandle();
+
+#if defined(VELMO_DEVELOPMENT_BUILD)
+    if (Env("VELMO_SMOKE_REPORT") || Env("VELMO_SMOKE_ESCAPE_AFTER"))
+        host->Components().AddComponent<SmokeRun>(app, host->Clock());
+    if (const char* path = Env("VELMO_SMOKE_CAPTURE")) {
+        auto capture = host->Components().AddComponent<RuntimeSmokeCapture>([raw = host] {
+            return std::pair<int, int>{raw->Window().PixelWidth(), raw->Window().PixelHeight()};
+        });
+        capture->Begin(path);
+    }
+#endif
+
+    game->Run();
+    game.reset();
+    return 0;
+}
+
+}  // namespace
+
+int main() {
+    try {
+        return Run();
+    } catch (const std::exception& failure) {
+        std::fprintf(stderr, "Velmo stopped: %s\n", failure.what());
+    } catch (...) {
+        std::fprintf(stderr, "Velmo stopped.\n");
+    }
+    return 1;
+}

@@ -1,0 +1,118 @@
+#include "shell/desktop_game.h"
+
+#include "board/board_view.h"
+#include "common/log.h"
+#include "game/velmo_audio.h"
+#include "localisation/locale_bootstrap.h"
+#include "platform/audio/mixer.h"
+#include "platform/audio_sdl/sdl_audio_device.h"
+#include "platform/core/component_host.h"
+#include "platform/core/data_folder.h"
+#include "platform/core/json_preference_store.h"
+#include "platform/desktop/desktop_host.h"
+#include "platform/gfx/camera.h"
+#include "platform/gfx/scene.h"
+#include "platform/gfx_gl/scene_renderer.h"
+#include "platform/haptics/vibrator.h"
+#include "platform/secure_storage/secure_string_storage.h"
+#include "services/velmo_api_client.h"
+#include "shell/velmo_app.h"
+#include "ui/game_preferences.h"
+
+namespace velmo {
+
+struct DesktopGame::Parts {
+    // Destroyed bottom-up: the renderer's GPU copies while the context lives, then the host (the
+    // app's components, then the window), the sound output before its mixer, and the stores.
+    std::unique_ptr<platform::JsonPreferenceStore> preferences;
+    std::unique_ptr<platform::ISecureStringStorage> secureStorage;
+    std::unique_ptr<platform::Mixer> mixer;
+    std::unique_ptr<platform::AudioDevice> audioDevice;
+    platform::DesktopVibrator vibrator;
+    std::shared_ptr<VelmoAudioServices> audio;
+    platform::gfx::Scene scene;
+    std::unique_ptr<platform::DesktopHost> host;
+    std::unique_ptr<platform::gfx::SceneRenderer> renderer;
+    platform::WeakHandle<VelmoApp> app;
+
+    ~Parts() {
+        renderer.reset();
+        if (host) host->DrawScene = nullptr;
+        host.reset();
+        audioDevice.reset();
+        mixer.reset();
+        if (GamePreferences::Store() == preferences.get()) GamePreferences::UseStore(nullptr);
+    }
+};
+
+DesktopGame::DesktopGame() : parts(std::make_unique<Parts>()) {}
+DesktopGame::~DesktopGame() = default;
+
+platform::DesktopHost& DesktopGame::Host() { return *parts->host; }
+VelmoApp* DesktopGame::App() const { return parts->app.Get(); }
+platform::WeakHandle<VelmoApp> DesktopGame::AppHandle() const { return parts->app; }
+
+std::unique_ptr<DesktopGame> DesktopGame::Create(const DesktopGameOptions& options, std::string& error) {
+    std::unique_ptr<DesktopGame> game(new DesktopGame());
+    Parts& p = *game->parts;
+
+    // The interface language is chosen before anything shows text.
+    p.preferences = platform::JsonPreferenceStore::OpenDefault();
+    LocaleBootstrap::Run(*p.preferences, LocaleBootstrap::DeviceLanguageFromEnvironment());
+    GamePreferences::UseStore(p.preferences.get());
+
+    platform::DesktopHostOptions hostOptions;
+    hostOptions.Window.Width = options.Width;
+    hostOptions.Window.Height = options.Height;
+    hostOptions.Window.Hidden = options.HiddenWindow;
+    p.host = platform::DesktopHost::Create(hostOptions, error);
+    if (!p.host) return nullptr;
+
+    // Every shader is compiled now, never in the middle of play.
+    p.renderer = std::make_unique<platform::gfx::SceneRenderer>();
+    if (!p.renderer->Initialize(p.scene.Shaders(), error)) return nullptr;
+
+    if (options.Sound) {
+        p.mixer = std::make_unique<platform::Mixer>();
+        p.audioDevice = platform::AudioDevice::Open(*p.mixer);
+        p.audio = std::make_shared<VelmoAudioServices>();
+        p.audio->Output = p.mixer.get();
+        p.audio->Vibrator = &p.vibrator;
+        p.audio->Clock = &p.host->Clock();
+        p.audio->Preferences = p.preferences.get();
+    }
+    p.secureStorage = platform::OpenDesktopSecureStorage();
+
+    platform::DesktopHost& host = *p.host;
+    VelmoAppPlatform shell;
+    shell.Host = &host.Components();
+    shell.Canvas = &host.Canvas();
+    shell.Device = &host.Device();
+    shell.Input = &host.Input();
+    shell.Pacer = &host.Pacer();
+    shell.Scene = &p.scene;
+    shell.Preferences = p.preferences.get();
+    shell.Clock = &host.Clock();
+    shell.SecureStorage = p.secureStorage.get();
+    shell.DataFolder = platform::DataFolder::Path();
+    shell.AppConfig = VelmoApiClient::LoadAppConfig();
+    shell.Audio = p.audio;
+    shell.Quit = [raw = &host] { raw->RequestQuit(); };
+    p.app = host.Components().AddComponent<VelmoApp>(std::move(shell));
+
+    host.DrawScene = [&p] {
+        VelmoApp* root = p.app.Get();
+        BoardView* board = root ? root->Board.Get() : nullptr;
+        if (!board || !board->ViewCamera()) return;
+        p.renderer->Render(p.scene, *board->ViewCamera(), p.host->Window().PixelWidth(),
+                           p.host->Window().PixelHeight());
+    };
+    return game;
+}
+
+void DesktopGame::Run() {
+    parts->host->Run();
+    parts->preferences->Save();
+}
+
+}  // namespace velmo

@@ -1,0 +1,44 @@
+#pragma once
+// DesktopGame: the whole game on the desktop host: the window, the board's scene and its renderer,
+// sound, the stores, and the app object on the host. The executable runs it; the benchmarks time it.
+#include <memory>
+#include <string>
+
+#include "platform/core/weak_handle.h"
+
+namespace velmo {
+
+namespace platform {
+class DesktopHost;
+}  // namespace platform
+class VelmoApp;
+
+struct DesktopGameOptions {
+    bool HiddenWindow = false;
+    int Width = 1280;
+    int Height = 720;
+    bool Sound = true;
+};
+
+class DesktopGame {
+public:
+    // Null with the reason when the window or the graphics cannot be prepared. The interface
+    // language is chosen here, before the app object exists.
+    static std::unique_ptr<DesktopGame> Create(const DesktopGameOptions& options, std::string& error);
+    ~DesktopGame();
+    DesktopGame(const DesktopGame&) = delete;
+    DesktopGame& operator=(const DesktopGame&) = delete;
+
+    platform::DesktopHost& Host();
+    VelmoApp* App() const;
+    platform::WeakHandle<VelmoApp> AppHandle() const;
+    // Runs until the game quits; saves the preferences.
+    void Run();
+
+private:
+    DesktopGame();
+    struct Parts;
+    std::unique_ptr<Parts> parts;
+};
+
+}  // namespace velmo

@@ -1,0 +1,308 @@
+// The one modal game panel: opening and closing it with their side effects, and its element builders.
+#include <algorithm>
+#include <cmath>
+
+#include "board/board_view.h"
+#include "localisation/game_locale.h"
+#include "localisation/l.h"
+#include "platform/ui2d/canvas.h"
+#include "platform/ui2d/graphic.h"
+#include "platform/ui2d/node.h"
+#include "platform/ui2d/scroll_view.h"
+#include "platform/ui2d/text_label.h"
+#include "shell/game_panel_layout.h"
+#include "shell/sun_form_layout.h"
+#include "shell/velmo_app.h"
+#include "sessions/match_session.h"
+#include "ui/demand_rendering.h"
+#include "ui/form_input_field.h"
+#include "ui/full_canvas_backdrop.h"
+#include "ui/icon_button.h"
+#include "ui/input_bar.h"
+#include "ui/list_row.h"
+#include "ui/localized_text_label.h"
+#include "ui/primary_capsule.h"
+#include "ui/safe_area.h"
+#include "ui/shape_graphics.h"
+#include "ui/sun_panel.h"
+#include "ui/switch.h"
+#include "ui/text_action.h"
+#include "ui/touch_surface.h"
+#include "ui/ui_elements.h"
+#include "ui/ui_factory.h"
+#include "ui/ui_graphic.h"
+#include "ui/ui_screen_root.h"
+#include "ui/ui_theme.h"
+
+namespace velmo {
+
+using platform::ui2d::Node;
+
+platform::ui2d::Node& VelmoApp::OpenGamePanel(const UiText& titleText, const UiText& subtitleText, bool precision,
+                                              bool section) {
+    // 1-2. Any open panel goes first; gestures and the turn finisher stop.
+    CloseDialog();
+    if (Board) Board->CancelPointerGesture();
+    CancelTurnFinisher();
+    if (hud) SetHudPanelOpen(true);
+    // 3. Home makes room for the panel.
+    if (CurrentScreen == "Home" && homeView) {
+        HideHomeView();
+        if (Board) Board->SetHomePanelView(true);
+    }
+    // 4. Section style hides the screen's capsules.
+    const bool sectionStyle = section || (CurrentScreen != "Home" && CurrentScreen != "Game" && CurrentScreen != "Replay");
+    if (sectionStyle)
+        if (auto* screen = currentScreenRoot.Get()) {
+            std::vector<PrimaryCapsule*> capsules;
+            screen->Rect().GetComponentsInChildren(capsules);
+            for (PrimaryCapsule* capsule : capsules) {
+                capsule->GetNode().SetActive(false);
+                backgroundActions.emplace_back(capsule);
+            }
+        }
+    // 5. The panel root and its backdrop.
+    Node& root = UiElements::Rect("Game panel", *canvasRoot.Get());
+    UiElements::Stretch(root);
+    dialog = Rect(&root);
+    FullCanvasBackdrop::Attach(root, precision ? UiColor{0, 0, 0, 0} : UiColor{0.17f, 0.15f, 0.19f, 0.28f})
+        .SetRaycastTarget(true);
+    // 6. The sun disc.
+    SunPanel& sun = SunPanel::Create(root);
+    sun.SetMode(!precision, !precision);
+    // 7. The safe content, the frame and the texts.
+    Node& safe = UiElements::Rect("Game panel safe content", root);
+    UiElements::Stretch(safe);
+    if (platform.Device) safe.AddComponent<SafeArea>(*platform.Device).Refresh();
+    Node& frame = UiElements::Rect("Game panel frame", safe);
+    auto& title = UiElements::Label(frame, "Game panel title", titleText, precision ? 17 : 24, UiRole::OnWall, 600,
+                                    true, true);
+    title.SetRichText(false);
+    if (precision) title.SetWrap(true);
+    auto& subtitle = UiElements::Label(frame, "Game panel subtitle", subtitleText ? subtitleText : L::Raw(""), 15,
+                                       UiRole::OnWall, 400, false, true);
+    subtitle.SetRichText(false);
+    subtitle.SetWrap(true);
+    UiElements::TextTint(subtitle, UiRole::OnWall, skin == BoardSkin::HighContrast ? 1.0f : 0.72f);
+    // 8. Close button, viewport, content and footer.
+    IconButton& closeButton = IconButton::Create(frame, GlyphKind::Close, [this] { CloseDialog(); }, UiRole::OnWall, false);
+    closeButton.GetNode().SetName("Close game panel");
+    Node& viewport = UiElements::Rect("Game panel viewport", frame);
+    viewport.AddComponent<TouchSurface>().MinimumTarget = false;
+    viewport.AddComponent<platform::ui2d::RectClip>();
+    Node& content = UiElements::Rect("Game panel content", viewport);
+    content.SetAnchors({0, 1}, {1, 1});
+    content.SetPivot({0.5f, 1});
+    content.SetSizeDelta({0, 0});
+    content.SetAnchoredPosition({0, 0});
+    auto& scroll = viewport.AddComponent<platform::ui2d::ScrollView>();
+    scroll.SetContent(&content);
+    scroll.SetViewport(&viewport);
+    scroll.WheelStep = 28;
+    DemandRendering::ObserveScroll(scroll);
+    Node& footer = UiElements::Rect("Game panel actions", frame);
+    gamePanelContent = Rect(&content);
+    gamePanelFooter = Rect(&footer);
+    // 9. The layout.
+    auto& layout = frame.AddComponent<GamePanelLayout>();
+    layout.Device = platform.Device;
+    layout.Initialize(root, title.GetNode(), subtitle.GetNode(), closeButton.GetNode(), viewport, footer,
+                      GamePanelTarget(), &sun, precision);
+    if (sectionStyle) layout.SetSectionHeader();
+    gamePanelLayout = platform::ui2d::Handle<GamePanelLayout>(&layout);
+    // 10. In front of everything.
+    root.SetAsLastSibling();
+    RequestFullRate(0.3f);
+    return content;
+}
+
+void VelmoApp::FinishGamePanel(float contentHeight) {
+    Node* content = gamePanelContent.Get();
+    if (!content) return;
+    content->SetSizeDelta({content->SizeDelta().x, std::max(1.0f, contentHeight)});
+}
+
+void VelmoApp::RestoreBackgroundActions() {
+    for (auto& held : backgroundActions)
+        if (PrimaryCapsule* capsule = held.Get()) capsule->GetNode().SetActive(true);
+    backgroundActions.clear();
+}
+
+void VelmoApp::CloseDialog() {
+    RestoreBackgroundActions();
+    RequestFullRate(0.35f);
+    if (Board) Board->SetRoutePreview(nullptr);
+    if (IMatchSession* bound = moveChoiceSession) {
+        moveChoiceSession = nullptr;
+        bound->CancelMoveChoice();
+    }
+    Node* open = dialog.Get();
+    if (queueActive && open && open == queuePanel.Get()) {
+        queueActive = false;
+        ++queueGeneration;
+        StartCancelQueueRequest();
+    }
+    ClosePrecisionBindings();
+    const bool expanded = gamePanelLayout && gamePanelLayout->IsExpanded();
+    if (CurrentScreen == "Game" && open && expanded && hud) CollapseHudSun();
+    if (hud) SetHudPanelOpen(false);
+    if (open) {
+        open->SetActive(false);
+        open->Destroy();
+    }
+    dialog = {};
+    gamePanelContent = {};
+    gamePanelFooter = {};
+    gamePanelLayout = {};
+    if (CurrentScreen == "Home" && homeView) {
+        UpdateHomeActions();
+        if (Board) Board->SetHomePanelView(false);
+        ShowHomeView();
+    }
+    if (Node* safe = safeRoot.Get()) safe->SetAsLastSibling();
+}
+
+float VelmoApp::GamePanelWidth() const { return gamePanelLayout ? gamePanelLayout->ContentWidth() : 285; }
+
+float VelmoApp::GamePanelTarget() const {
+    const Node* safe = safeRoot.Get();
+    const platform::ui2d::Canvas* canvas = safe ? safe->GetCanvas() : platform.Canvas;
+    if (!canvas) return UiFactory::MinimumTouchTarget(UiFactory::AndroidDensity(), 1);
+    return UiFactory::MinimumTouchTarget(*canvas);
+}
+
+LocalizedTextLabel& VelmoApp::GamePanelText(Node& parent, const std::string& name, const UiText& value, float y,
+                                            float height, float size, bool heading) {
+    auto& label = UiElements::Label(parent, name, value, size, UiRole::OnWall, heading ? 600 : 400, heading, true);
+    label.SetWrap(true);
+    label.SetRichText(false);
+    UiElements::Box(label.GetNode(), 0, y, GamePanelWidth(), height);
+    return label;
+}
+
+TextAction& VelmoApp::GamePanelTextAction(Node& parent, const std::string& name, const UiText& value,
+                                          Callback pressed, float x, float y, float width, float height) {
+    TextAction& action = TextAction::Create(parent, value, std::move(pressed), UiRole::OnWall, 18);
+    action.GetNode().SetName(name);
+    if (auto* label = action.Label()) label->SetWrap(true);
+    UiElements::Box(action.GetNode(), x, y, width, height);
+    return action;
+}
+
+UiControl& VelmoApp::GamePanelAction(const std::string& name, const UiText& value, Callback pressed, bool primary,
+                                     int row) {
+    Node& footer = *gamePanelFooter.Get();
+    const float W = GamePanelWidth();
+    const float T = GamePanelTarget();
+    const bool expanded = !gamePanelLayout || gamePanelLayout->IsExpanded();
+    if (primary) {
+        PrimaryCapsule& capsule = PrimaryCapsule::Create(footer, value, std::move(pressed), std::nullopt, 18);
+        capsule.GetNode().SetName(name);
+        // On the wall-coloured disc the capsule is drawn in the wall's ink, its label in the wall colour.
+        if (Node* visual = capsule.Visual())
+            if (Node* shape = visual->FindChild("Capsule"))
+                if (auto* fill = shape->GetComponent<Capsule>()) fill->Bind(UiRole::OnWall);
+        if (auto* label = capsule.Label()) UiElements::TextTint(*label, UiRole::Wall, 1);
+        UiElements::Box(capsule.GetNode(), 0, T * static_cast<float>(row), (W - 16) / 2, T - 12);
+        if (!expanded && gamePanelLayout) gamePanelLayout->SetPrecisionAction(capsule.GetNode(), 0);
+        return capsule;
+    }
+    if (!expanded) {
+        TextAction& action = GamePanelTextAction(footer, name, value, std::move(pressed), 0, 0, W, T);
+        if (auto* label = action.Label()) label->SetAlignment(platform::TextAlignH::Center, platform::TextAlignV::Midline);
+        if (gamePanelLayout) gamePanelLayout->SetPrecisionAction(action.GetNode(), std::clamp(row + 1, 0, 2));
+        return action;
+    }
+    if (row == 0) return GamePanelTextAction(footer, name, value, std::move(pressed), (W - 16) / 2 + 16, 0, (W - 16) / 2, T - 12);
+    return GamePanelTextAction(footer, name, value, std::move(pressed), 0, T * static_cast<float>(row), W, T - 12);
+}
+
+void VelmoApp::GamePanelToggle(const std::string& name, const UiText& text, bool initial,
+                               std::function<void(bool)> changed, float y) {
+    Node& content = *gamePanelContent.Get();
+    const float W = GamePanelWidth();
+    const float T = GamePanelTarget();
+    auto& label = UiElements::Label(content, name + " label", text, 18, UiRole::OnWall, 600, false, true);
+    label.SetRichText(false);
+    UiElements::Box(label.GetNode(), 0, y, W - 66, T);
+    Switch& toggle = Switch::Create(content, initial, std::move(changed));
+    toggle.GetNode().SetName(name);
+    toggle.SetSurfaceRole(UiRole::Wall);
+    // On the disc: the knob in the wall colour, outline and off knob in the wall's ink blended over it.
+    std::vector<UiGraphic*> parts;
+    toggle.GetNode().GetComponentsInChildren(parts, true);
+    for (UiGraphic* part : parts) {
+        const std::string& partName = part->GetNode().Name();
+        part->SetSurfaceRole(UiRole::Wall);
+        if (partName == "On knob")
+            part->Bind(UiRole::Wall);
+        else if (partName == "Track outline")
+            part->BindOver(UiRole::OnWall, 0.55f);
+        else if (partName == "Off knob")
+            part->BindOver(UiRole::OnWall, 0.7f);
+        else
+            part->Bind(UiRole::OnWall);
+    }
+    UiElements::Box(toggle.GetNode(), W - 44, y + (T - 23) / 2, 44, 23);
+    GamePanelDivider(content, y + T - 1);
+}
+
+void VelmoApp::GamePanelDivider(Node& parent, float y) {
+    Hairline& line = UiElements::Shape<Hairline>(parent, "Divider", UiRole::OnWall);
+    line.SetSurfaceRole(UiRole::Wall);
+    line.BindOver(UiRole::OnWall, 0.18f);
+    UiElements::Box(line.GetNode(), 0, y, GamePanelWidth(), 1);
+}
+
+ListRow& VelmoApp::GamePanelRow(const std::string& name, const UiText& text, Callback pressed, float y) {
+    Node& content = *gamePanelContent.Get();
+    ListRow& row = ListRow::Create(content, text, std::move(pressed));
+    row.GetNode().SetName(name);
+    row.SetSurfaceRole(UiRole::Wall);
+    if (auto* label = row.Label()) {
+        label->SetFontSize(18);
+        label->SetWrap(true);
+        UiElements::TextTint(*label, UiRole::OnWall, 1);
+    }
+    if (auto* line = row.Divider()) {
+        line->SetSurfaceRole(UiRole::Wall);
+        line->BindOver(UiRole::OnWall, 0.18f);
+    }
+    UiElements::Box(row.GetNode(), 0, y, GamePanelWidth(), GamePanelTarget());
+    return row;
+}
+
+float VelmoApp::LearningHeight(platform::ui2d::TextLabel& label, const UiText& value, float minimum, float padding) {
+    const float width = std::max(1.0f, label.GetNode().LocalRect().Width);
+    float tallest = 0;
+    for (UiLanguage language : {UiLanguage::Russian, UiLanguage::English}) {
+        label.SetText(value.Resolve(language));
+        tallest = std::max(tallest, label.PreferredHeight(width));
+    }
+    label.SetText(value.Resolve());
+    return std::max(minimum, std::ceil(tallest + padding));
+}
+
+InputBar& VelmoApp::FormPanel(const std::string& name, const UiText& titleText, const UiText& description,
+                              const std::string& fieldName, const UiText& placeholder, const std::string& actionName,
+                              const UiText& action, std::function<void(const std::string&)> submit,
+                              [[maybe_unused]] int contentType, int limit, bool multiline) {
+    OpenGamePanel(titleText, UiText(), false, true);
+    Node& root = *dialog.Get();
+    root.SetName(name);
+    const float height = multiline ? 55 : 94;
+    auto& explanation = GamePanelText(*gamePanelContent.Get(), "Form explanation", description, 0, height, 16, false);
+    FinishGamePanel(height);
+    InputBar& bar = InputBar::Create(root, placeholder, action, std::move(submit), multiline);
+    if (auto* field = bar.Field()) {
+        field->GetNode().SetName(fieldName);
+        if (limit > 0) field->SetCharacterLimit(limit);
+        if (multiline) field->SetLineType(platform::ui2d::LineType::MultiLineNewline);
+    }
+    if (auto* capsule = bar.Action()) capsule->GetNode().SetName(actionName);
+    auto& form = bar.GetNode().AddComponent<SunFormLayout>();
+    form.Initialize(bar, explanation.GetNode(), *gamePanelFooter.Get(), placeholder, GamePanelTarget());
+    return bar;
+}
+
+}  // namespace velmo

@@ -1,0 +1,163 @@
+#include "shell/section_shell.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "localisation/l.h"
+#include "localisation/localized_label.h"
+#include "platform/ui2d/canvas.h"
+#include "platform/ui2d/graphic.h"
+#include "platform/ui2d/text_label.h"
+#include "ui/demand_rendering.h"
+#include "ui/glyph.h"
+#include "ui/icon_button.h"
+#include "ui/shape_graphics.h"
+#include "ui/text_action.h"
+#include "ui/theme_binding.h"
+#include "ui/ui_elements.h"
+
+namespace velmo {
+
+using platform::ui2d::Node;
+
+const std::array<SectionShell::Tab, 5> SectionShell::ProfileTabs = {{
+    {"Profile", "meta.profile", static_cast<int>(GlyphKind::User)},
+    {"Ladder", "section.rating", static_cast<int>(GlyphKind::Rating)},
+    {"History", "meta.history", static_cast<int>(GlyphKind::History)},
+    {"Friends", "meta.friends", static_cast<int>(GlyphKind::Friends)},
+    {"SeasonAwards", "section.awards", static_cast<int>(GlyphKind::Award)},
+}};
+
+namespace {
+
+Node& Stretched(const std::string& name, Node& parent) {
+    Node& node = UiElements::Rect(name, parent);
+    UiElements::Stretch(node);
+    return node;
+}
+
+platform::ui2d::Image& Filled(Node& node, UiRole role) {
+    auto& image = node.AddComponent<platform::ui2d::Image>();
+    ThemeBinding::Bind(&image, role);
+    return image;
+}
+
+}  // namespace
+
+SectionShell& SectionShell::Create(Node& fullRoot, const UiText& title, const std::string& activeSection,
+                                   std::function<void()> back, std::function<void(const std::string&)> navigate,
+                                   bool profileTabs, const platform::IDevice* device) {
+    Node& shellNode = Stretched("Section shell", fullRoot);
+    SectionShell& shell = shellNode.AddComponent<SectionShell>();
+    shell.device = device;
+    shell.root = platform::ui2d::Handle<Node>(&shellNode);
+
+    Node& paper = Stretched("Paper", shellNode);
+    Filled(paper, UiRole::Paper).SetRaycastTarget(true);
+
+    Node& rail = UiElements::Rect("Section navigation", shellNode);
+    shell.rail = platform::ui2d::Handle<Node>(&rail);
+    Filled(Stretched("Wall", rail), UiRole::Wall);
+    Node& icons = UiElements::Rect("Section icons", rail);
+    shell.navigation = platform::ui2d::Handle<Node>(&icons);
+    IconButton& backButton = IconButton::Create(icons, GlyphKind::Back, std::move(back), UiRole::OnWall, false);
+    backButton.GetNode().SetName("Meta back");
+    shell.backButton = platform::ui2d::Handle<IconButton>(&backButton);
+
+    shell.hasTabs = profileTabs && navigate;
+    if (shell.hasTabs) {
+        for (std::size_t i = 0; i < ProfileTabs.size(); ++i) {
+            const Tab& tab = ProfileTabs[i];
+            const bool active = activeSection == tab.Key;
+            const std::string key = tab.Key;
+            TextAction& action = TextAction::Create(icons, L::Raw(""), [navigate, key] { navigate(key); },
+                                                    UiRole::OnWall, 22);
+            Node& tabNode = action.GetNode();
+            tabNode.SetName(std::string("Meta tab ") + tab.Key);
+            shell.tabs[i] = platform::ui2d::Handle<Node>(&tabNode);
+            if (active) {
+                Disc& disc = UiElements::Shape<Disc>(tabNode, "Active tab", UiRole::OnWall);
+                UiElements::Box(disc.GetNode(), 16.5f, 2, 45, 45);
+            }
+            Glyph& glyph = UiElements::Shape<Glyph>(tabNode, "Glyph", active ? UiRole::Wall : UiRole::OnWall);
+            glyph.Kind = static_cast<GlyphKind>(tab.Glyph);
+            UiElements::Box(glyph.GetNode(), 28.5f, 13.5f, 21, 21);
+            auto& label = UiElements::Label(tabNode, "Tab label", L::T(tab.LabelKey), 14.25f, UiRole::OnWall,
+                                            active ? 600 : 400, false, true);
+            label.SetRichText(false);
+            label.SetAlignment(platform::TextAlignH::Center, platform::TextAlignV::Midline);
+            UiElements::Box(label.GetNode(), 0, 47, 78, 25);
+        }
+    }
+
+    auto& heading = UiElements::Label(shellNode, "Meta heading", title, 24, UiRole::Ink, 600, true, true);
+    heading.SetRichText(false);
+    shell.heading = platform::ui2d::Handle<LocalizedTextLabel>(&heading);
+    Node& extras = UiElements::Rect("Section header extras", shellNode);
+    shell.headerExtras = platform::ui2d::Handle<Node>(&extras);
+    auto& statusLabel = UiElements::Label(extras, "Section status", L::Raw(""), 15, UiRole::Muted, 400, false, true);
+    statusLabel.SetRichText(false);
+    statusLabel.SetWrap(true);
+    statusLabel.SetOverflow(platform::TextOverflow::Ellipsis);
+    statusLabel.SetAlignment(platform::TextAlignH::Right, platform::TextAlignV::Midline);
+    UiElements::Stretch(statusLabel.GetNode());
+    shell.status = platform::ui2d::Handle<LocalizedTextLabel>(&statusLabel);
+    Node& contentNode = UiElements::Rect("Section content", shellNode);
+    shell.content = platform::ui2d::Handle<Node>(&contentNode);
+    shell.Layout();
+    return shell;
+}
+
+void SectionShell::Layout() {
+    Node* shellRoot = root.Get();
+    if (!shellRoot) return;
+    const platform::ui2d::Canvas* canvas = shellRoot->GetCanvas();
+    const float screenWidth = std::max(1, canvas ? canvas->ScreenWidth() : (device ? device->ScreenWidth() : 1));
+    const float screenHeight = std::max(1, canvas ? canvas->ScreenHeight() : (device ? device->ScreenHeight() : 1));
+    const platform::ScreenRect area = device ? device->SafeArea() : platform::ScreenRect{0, 0, screenWidth, screenHeight};
+    const platform::ui2d::Rect local = shellRoot->LocalRect();
+    size = local.Size();
+    safe = area;
+    const float k = local.Width / screenWidth;
+    const float ky = local.Height / screenHeight;
+    const float density = device ? device->Density() : 1;
+    const float s = k * density * 52 / 78;
+    const float rightInset = std::max(0.0f, screenWidth - (area.X + area.Width));
+    const float topInset = ky * (screenHeight - (area.Y + area.Height));
+    const float bottomInset = ky * area.Y;
+
+    const float railWidth = area.X * k + 78 * s;
+    if (Node* r = rail.Get()) UiElements::Box(*r, 0, 0, railWidth, local.Height);
+    const float columnHeight = (local.Height - topInset - bottomInset) / std::max(1e-6f, s);
+    if (Node* icons = navigation.Get()) {
+        icons->SetAnchors({0, 1}, {0, 1});
+        icons->SetPivot({0, 1});
+        icons->SetAnchoredPosition({area.X * k, -topInset});
+        icons->SetSizeDelta({78, columnHeight});
+        icons->SetLocalScale({s, s});
+    }
+    if (auto* button = backButton.Get()) UiElements::Box(button->GetNode(), 3, 3, 72, 72);
+    const float f = std::clamp((columnHeight - 82) / 5, 72.0f, 78.0f);
+    for (std::size_t i = 0; i < tabs.size(); ++i)
+        if (Node* tab = tabs[i].Get()) UiElements::Box(*tab, 0, 82 + f * static_cast<float>(i), 78, 72);
+
+    const float x0 = railWidth + 36;
+    const float w = local.Width - rightInset * k - 36 - x0;
+    if (auto* label = heading.Get()) UiElements::Box(label->GetNode(), x0, topInset + 30, w, 44);
+    if (Node* extras = headerExtras.Get()) UiElements::Box(*extras, x0 + w / 2, topInset + 30, w / 2, 44);
+    if (Node* c = content.Get()) {
+        c->SetAnchors({0, 0}, {1, 1});
+        c->SetOffsetMin({x0, bottomInset + 24});
+        c->SetOffsetMax({-(36 + rightInset * k), -(90 + topInset)});
+    }
+    DemandRendering::RequestFullRate(0.2f);
+}
+
+void SectionShell::OnLateUpdate(float) {
+    Node* shellRoot = root.Get();
+    if (!shellRoot) return;
+    const platform::ScreenRect area = device ? device->SafeArea() : safe;
+    if (shellRoot->LocalRect().Size() != size || !(area == safe)) Layout();
+}
+
+}  // namespace velmo

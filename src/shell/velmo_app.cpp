@@ -1,0 +1,446 @@
+// The app's life cycle: the creation step in its fixed order, the first frame, the per-frame clock
+// warning and back key, the late per-frame triggers of the game screen, match changes, the sleep
+// policy, board input routed to the active session, account and language changes, and destruction.
+#include "shell/velmo_app.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "board/board_view.h"
+#include "common/log.h"
+#include "common/preference_store.h"
+#include "game/velmo_audio.h"
+#include "localisation/game_locale.h"
+#include "platform/core/clock.h"
+#include "platform/core/component_host.h"
+#include "platform/input/frame_pacer.h"
+#include "platform/input/input_frame.h"
+#include "platform/ui2d/canvas.h"
+#include "platform/ui2d/input_field.h"
+#include "platform/ui2d/node.h"
+#include "services/play_diagnostics.h"
+#include "services/velmo_api_client.h"
+#include "sessions/local_match_controller.h"
+#include "sessions/online_match_controller.h"
+#include "ui/demand_rendering.h"
+#include "ui/game_preferences.h"
+#include "ui/safe_area.h"
+#include "ui/theme_catalog.h"
+#include "ui/touch_surface.h"
+#include "ui/ui_factory.h"
+#include "ui/ui_screen_root.h"
+#include "ui/ui_theme.h"
+
+namespace velmo {
+
+using platform::ui2d::Node;
+
+const std::array<const char*, 3> VelmoApp::FirstRunLessonIds = {"first-route", "one-from-head", "split-the-dice"};
+const std::array<int, 5> VelmoApp::LessonGroupStarts = {0, 3, 11, 15, 20};
+
+VelmoApp::VelmoApp(VelmoAppPlatform platform) : platform(std::move(platform)) {}
+
+VelmoApp::~VelmoApp() = default;
+
+void VelmoApp::RequestFullRate(float seconds) { DemandRendering::RequestFullRate(seconds); }
+
+bool VelmoApp::OnlineIsActive() const { return activeMatch && activeMatch == online.Get(); }
+bool VelmoApp::TrainingIsActive() const { return activeMatch && activeMatch == Training.Get(); }
+bool VelmoApp::BoardAnimating() const { return Board && Board->IsAnimating(); }
+
+// ---------------------------------------------------------------------------------------------------
+// Creation step
+
+void VelmoApp::Awake() {
+    auto& host = *platform.Host;
+
+    // 1. Display preferences, kept on the board whenever they change.
+    if (!GamePreferences::Store()) GamePreferences::UseStore(platform.Preferences);
+    GamePreferences::Migrate();
+    preferencesSubscription = GamePreferences::Changed().Subscribe([this] { ApplyGamePreferences(); });
+    subscribedPreferences = true;
+
+    // 2. 60 frames a second; the screen sleeps as the state says.
+    if (platform.Pacer) platform.Pacer->SetFrameRate(60);
+    RefreshSleepPolicy(false);
+
+    // 3. The two landscape orientations only; no vertical sync.
+    if (platform.Device) platform.Device->AllowLandscapeOnly();
+    if (platform.SetVerticalSync) platform.SetVerticalSync(false);
+
+    // 4. The board skin the collection stored.
+    const int storedSkin = platform.Preferences ? platform.Preferences->GetInt(BoardSkinKey, 1) : 1;
+    skin = static_cast<BoardSkin>(std::clamp(storedSkin, 0, BoardSkinCount - 1));
+    UiTheme::Set(skin);
+
+    // 5. The board.
+    Board = host.AddComponent<BoardView>(BoardViewPlatform{.Scene = platform.Scene,
+                                                           .Device = platform.Device,
+                                                           .Input = platform.Input,
+                                                           .Canvas = platform.Canvas,
+                                                           .Preferences = platform.Preferences,
+                                                           .Clock = platform.Clock});
+    Board->Initialize();
+    Board->SetTheme(ThemeCatalog::Get(skin));
+
+    // 6. The two sessions.
+    LocalMatchController::Services localServices;
+    localServices.Clock = platform.Clock;
+    localServices.Preferences = platform.Preferences;
+    localServices.DataFolder = platform.DataFolder;
+    Training = host.AddComponent<LocalMatchController>(std::move(localServices));
+    Training->Changed().Subscribe([this] { MatchChanged(); });
+    OnlineMatchController::Services onlineServices{.Clock = platform.Clock, .Preferences = platform.Preferences};
+    if (platform.Device) onlineServices.Reachability = [device = platform.Device] { return device->Reachability(); };
+    online = host.AddComponent<OnlineMatchController>(std::move(onlineServices));
+    online->Changed().Subscribe([this] { MatchChanged(); });
+
+    // 7. The backend client (it reads the configuration and the stored sign-in) and the diagnostics.
+    api = host.AddComponent<VelmoApiClient>(VelmoApiClientSetup{
+        .appConfig = platform.AppConfig, .clock = platform.Clock, .secureStorage = platform.SecureStorage});
+    PlayDiagnosticsSetup diagnosticsSetup;
+    if (platform.Device)
+        diagnosticsSetup.screen = [device = platform.Device] {
+            return ScreenMetrics{device->ScreenWidth(), device->ScreenHeight(), device->Dpi()};
+        };
+    diagnostics = host.AddComponent<PlayDiagnostics>(*platform.Preferences, std::move(diagnosticsSetup));
+    diagnostics->Initialize(api.Get());
+
+    // 8. Account events.
+    api->SessionExpired.Subscribe([this] { SessionExpired(); });
+    api->AccountChanged.Subscribe([this] { ResumeAccountMatch(); });
+
+    // 9. The board's gestures go to the active session.
+    SubscribeBoardInput();
+
+    // 10. The interface layer.
+    BuildInterfaceLayer();
+
+    // 11. The render pacer.
+    if (platform.Pacer && platform.Device && platform.Input) {
+        auto pacing = std::make_shared<RenderPacingPlatform>(*platform.Pacer, *platform.Device, *platform.Input,
+                                                             platform.Canvas);
+        renderPacingPlatform = pacing;
+        auto pacer = host.AddComponent<DemandRendering>(*pacing);
+        pacer->Initialize(platform::WeakHandle<IBoardRenderState>(Board));
+    }
+
+    // 12. Sound and haptics.
+    if (platform.Audio) audioFeedback = host.AddComponent<VelmoAudio>(*platform.Audio);
+
+    // 13. The board's sound events.
+    SubscribeBoardSounds();
+
+    // 14-19. The turn finisher, the saved look, settings sync, reactions and rematches, the stored
+    // online match and the first-run state.
+    InitializeTurnFinisher();
+    InitializeCosmetics();
+    InitializeSettingsSync();
+    InitializeSocial();
+    ResumeAccountMatch();
+    InitializeFirstRun();
+
+    // 20. Language changes.
+    localeSubscription = GameLocale::Changed().Subscribe([this] { ShellLocaleChanged(); });
+    subscribedLocale = true;
+}
+
+void VelmoApp::BuildInterfaceLayer() {
+    if (!platform.Canvas) return;
+    auto& canvas = *platform.Canvas;
+    // The canvas is the root "Interface": a screen overlay scaled from 960 by 540, matching the height.
+    Node& root = canvas.Root();
+    root.SetName("Interface");
+    canvasRoot = Rect(&root);
+    canvas.ForceLayout();
+    UiFactory::UseDevice(platform.Device);
+    ui = std::make_unique<UiFactory>(ThemeCatalog::Get(skin));
+    Node& safe = root.CreateChild("Safe area");
+    safe.SetAnchors({0, 0}, {1, 1});
+    safe.SetOffsetMin({0, 0});
+    safe.SetOffsetMax({0, 0});
+    if (platform.Device) safe.AddComponent<SafeArea>(*platform.Device).Refresh();
+    safeRoot = Rect(&safe);
+    canvas.ForceLayout();
+}
+
+platform::Routine VelmoApp::FirstFrame() {
+    co_await platform::NextFrame{};
+    if (Node* safe = safeRoot.Get())
+        if (auto* area = safe->GetComponent<SafeArea>()) area->Refresh();
+    if (platform.Canvas) platform.Canvas->ForceLayout();
+    ShowHome();
+}
+
+void VelmoApp::Start() { StartRoutine(FirstFrame()); }
+
+// ---------------------------------------------------------------------------------------------------
+// Every frame
+
+void VelmoApp::Update() {
+    CheckClockWarning();
+    if (platform.Input && platform.Input->BackPressedThisFrame()) HandleBackKey();
+}
+
+void VelmoApp::CheckClockWarning() {
+    ClockCheck check;
+    check.Paused = applicationPaused;
+    check.OnGame = CurrentScreen == "Game";
+    check.OnlineActive = OnlineIsActive();
+    if (check.OnlineActive) {
+        OnlineMatchController& match = *online;
+        const GameStatePtr state = match.State();
+        check.HasPosition = state != nullptr;
+        if (state) {
+            check.OwnTurn = match.CurrentPlayerIndex() == match.OwnPlayerIndex();
+            check.Finished = match.IsFinished();
+            check.Remaining = match.ActiveTurnSecondsRemaining();
+            check.MatchId = match.HasMatch() ? match.MatchId() : std::string();
+            check.Ply = state->Ply();
+        }
+    }
+    const double now = platform.Clock ? platform.Clock->RealtimeSinceStartup() : 0;
+    if (ClockWarningDue(check, now) && audioFeedback) audioFeedback->ClockWarning();
+}
+
+bool VelmoApp::ClockWarningDue(const ClockCheck& check, double now) {
+    if (check.Paused || !check.OnGame || !check.OnlineActive || !check.HasPosition) return false;
+    if (now < nextClockCheck) return false;
+    nextClockCheck = static_cast<float>(now + 0.5);
+    if (!check.OwnTurn || check.Finished) return false;
+    if (!check.Remaining || !(*check.Remaining > 0) || *check.Remaining > 10) return false;
+    if (warnedMatch == check.MatchId && warnedPly == check.Ply) return false;
+    warnedMatch = check.MatchId;
+    warnedPly = check.Ply;
+    return true;
+}
+
+bool VelmoApp::ConfirmSoundDue(int audible, int ply, bool hasPreviousView, bool finished, int previousPlayer,
+                               int ownPlayer, bool hotseat) {
+    if (audible < 0 || audible >= ply || !hasPreviousView || finished) return false;
+    return previousPlayer == ownPlayer || hotseat;
+}
+
+bool VelmoApp::TextEntryActive() const {
+    if (platform.TextEntryActive) return platform.TextEntryActive();
+    if (platform.Device && platform.Device->SoftKeyboardVisible()) return true;
+    if (!platform.Canvas) return false;
+    const Node* selected = platform.Canvas->Selected();
+    const auto* field = selected ? selected->GetComponent<platform::ui2d::InputField>() : nullptr;
+    return field && field->AllowInput();
+}
+
+void VelmoApp::EndTextEditing() {
+    if (platform.EndTextEditing) {
+        platform.EndTextEditing();
+        return;
+    }
+    if (!platform.Canvas) return;
+    Node* selected = platform.Canvas->Selected();
+    if (auto* field = selected ? selected->GetComponent<platform::ui2d::InputField>() : nullptr)
+        field->DeactivateInputField();
+}
+
+void VelmoApp::HandleBackKey() {
+    if (TextEntryActive()) {
+        EndTextEditing();
+        return;
+    }
+    if (dialog) {
+        CloseDialog();
+        return;
+    }
+    const std::string& screen = CurrentScreen;
+    if (screen == "Components") return ShowComponentControls();
+    if (screen == "ComponentControls") return ShowHomeScreen();
+    if (screen == "BoardPreview") return ShowCollectionScreen(returnToGame, false);
+    if (screen == "Collection") return ReturnFromCollection();
+    if (screen == "Replay") return ShowHistory();
+    if (TryMetaBack()) return;
+    if (screen == "Game") {
+        const BoardSnapshotPtr snapshot = activeMatch ? activeMatch->Snapshot() : nullptr;
+        if (activeMatch && snapshot && snapshot->SelectedPoint >= 0) {
+            if (Board) Board->CancelPointerGesture();
+            activeMatch->CancelSelection();
+            return;
+        }
+        return ShowGameMenu();
+    }
+    if (screen == "Home") {
+        if (platform.Quit) platform.Quit();
+        return;
+    }
+    ShowHomeScreen();
+}
+
+void VelmoApp::LateUpdate() {
+    ValidateMoveChoices();
+    if (activeMatch && hud) UpdateHudClocks();
+    if (CurrentScreen == "Game" && activeMatch && activeMatch->ShouldFastForwardPresentation() && BoardAnimating())
+        Board->CancelPresentation(true);
+    if (ResultCardDue()) ShowMatchResult();
+    if (RoutePickerDue()) {
+        ShowMoveChoices();
+        RefreshPrecisionInput();
+        return;
+    }
+    if (precisionAwaitingAnimation && precisionSession && dialog && !BoardAnimating()) PrecisionChanged();
+    RefreshPrecisionInput();
+}
+
+bool VelmoApp::ResultCardDue() const {
+    return CurrentScreen == "Game" && activeMatch && activeMatch->IsFinished() && !BoardAnimating() && !dialog &&
+           !(TrainingIsActive() && Training->IsLesson()) &&
+           (!resultWasShown || resultShownFor != activeMatch->State());
+}
+
+bool VelmoApp::RoutePickerDue() const {
+    return CurrentScreen == "Game" && activeMatch && !BoardAnimating() && !activeMatch->PendingMoveChoices().empty() &&
+           !moveChoiceSession && (!dialog || precisionSession);
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Session changes
+
+void VelmoApp::MatchChanged() {
+    RequestFullRate(0.35f);
+    RefreshSleepPolicy(false);
+    UpdateHomeActions();
+    if (CurrentScreen != "Game" || !activeMatch) return;
+    ApplyGamePreferences();
+    const GameStatePtr state = activeMatch->State();
+    const int ply = state ? state->Ply() : -1;
+    const bool finished = activeMatch->IsFinished();
+    const int own = OnlineIsActive() ? online->OwnPlayerIndex() : 0;
+    const bool hotseat = TrainingIsActive() && Training->Hotseat();
+    if (ConfirmSoundDue(audiblePly, ply, previousView != nullptr, finished,
+                        previousView ? previousView->CurrentPlayerIndex : -1, own, hotseat) &&
+        audioFeedback)
+        audioFeedback->Confirm();
+    audiblePly = ply;
+    const BoardSnapshotPtr snapshot = activeMatch->Snapshot();
+    if (snapshot && previousView && finished && !previousFinished) pendingWinSound = true;
+    previousView = snapshot;
+    previousFinished = finished;
+    if (snapshot && Board) Board->SetSnapshot(snapshot);
+    if (hud) UpdateHud();
+}
+
+void VelmoApp::ApplyGamePreferences() {
+    if (!Board) return;
+    const int player = OnlineIsActive() ? std::max(0, online->OwnPlayerIndex()) : 0;
+    Board->SetPanelOnLeft(GamePreferences::PanelLeft());
+    Board->SetPerspective(player, GamePreferences::HomeBottom());
+    Board->SetMoveHintsEnabled(GamePreferences::MoveHints());
+    Board->SetPointNumbersVisible(GamePreferences::PrecisionInput());
+    if (activeMatch) Board->SetPlayerLabels(activeMatch->OwnLabel(), activeMatch->OpponentLabel());
+    if (CurrentScreen == "Game" && hud) UpdateHud();
+}
+
+int VelmoApp::WantedSleepPolicy() const {
+    const bool playing = !applicationPaused && CurrentScreen == "Game" && activeMatch && !activeMatch->IsFinished();
+    return playing ? NeverSleep : SystemSleepSetting;
+}
+
+void VelmoApp::RefreshSleepPolicy(bool force) {
+    const int wanted = WantedSleepPolicy();
+    if (!force && wanted == appliedSleepPolicy) return;
+    if (platform.Device)
+        platform.Device->SetSleepPolicy(wanted == NeverSleep ? platform::SleepPolicy::NeverSleep
+                                                             : platform::SleepPolicy::SystemSetting);
+    appliedSleepPolicy = wanted;
+}
+
+void VelmoApp::ResumeAccountMatch() {
+    if (!online) return;
+    online->ClearSession();
+    if (api && api->Account() && online->TryResume(*api) && !TrainingIsActive()) activeMatch = online.Get();
+    UpdateHomeActions();
+}
+
+void VelmoApp::SessionExpired() {
+    queueActive = false;
+    ++queueGeneration;
+    if (online) online->ClearSession();
+    if (TrainingIsActive()) return;
+    ShowHomeScreen();
+    ShowEmailLogin();
+}
+
+void VelmoApp::ShellLocaleChanged() {
+    UpdateHomeActions();
+    MatchChanged();
+}
+
+void VelmoApp::PauseChanged(bool paused) {
+    applicationPaused = paused;
+    RefreshSleepPolicy(true);
+    if (!paused && online) online->ResumeConnection();
+}
+
+void VelmoApp::OnDestroy() {
+    if (subscribedLocale) GameLocale::Changed().Unsubscribe(localeSubscription);
+    if (subscribedPreferences) GamePreferences::Changed().Unsubscribe(preferencesSubscription);
+    subscribedLocale = subscribedPreferences = false;
+    if (hud) DisposeHud();
+    hud.reset();
+    if (platform.Device) platform.Device->SetSleepPolicy(platform::SleepPolicy::SystemSetting);
+    appliedSleepPolicy = SystemSleepSetting;
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Board input and sounds
+
+void VelmoApp::SubscribeBoardInput() {
+    BoardView& board = *Board;
+    board.PointPressed.Subscribe([this](int point) {
+        if (activeMatch) activeMatch->PressPoint(point);
+    });
+    board.DiePressed.Subscribe([this](int die) {
+        if (!activeMatch) return;
+        if (activeMatch->CanConfirm() && !BoardAnimating())
+            activeMatch->Confirm();
+        else
+            activeMatch->SelectDie(die);
+    });
+    board.ConfirmPressed.Subscribe([this] {
+        if (activeMatch && activeMatch->CanConfirm() && !BoardAnimating()) activeMatch->Confirm();
+    });
+    board.SourceFocused.Subscribe([this](int point) {
+        if (activeMatch) activeMatch->SelectSource(point);
+    });
+    board.SelectionCancelled.Subscribe([this] {
+        if (activeMatch) activeMatch->CancelSelection();
+    });
+    board.CheckerDropped.Subscribe([this](int from, int to) {
+        if (activeMatch) activeMatch->MoveFromTo(from, to);
+    });
+    board.BearOffPressed.Subscribe([this] {
+        if (activeMatch) activeMatch->BearOff();
+    });
+}
+
+void VelmoApp::SubscribeBoardSounds() {
+    BoardView& board = *Board;
+    board.CheckerLanded.Subscribe([this] {
+        if (audioFeedback) audioFeedback->Checker();
+    });
+    board.DiceLanded.Subscribe([this] {
+        if (audioFeedback) audioFeedback->Dice();
+    });
+    board.PlaybackChanged.Subscribe([this] { OnPlaybackChanged(); });
+}
+
+void VelmoApp::OnPlaybackChanged() {
+    RequestFullRate(0.35f);
+    if (!audioFeedback || !Board) return;
+    const BoardPlaybackPhase phase = Board->PlaybackPhase();
+    const bool rolling = Board->IsAnimating() && (phase == BoardPlaybackPhase::Dice ||
+                                                  (phase == BoardPlaybackPhase::Opening && !Board->OpeningResultVisible()));
+    if (rolling)
+        audioFeedback->DiceRoll();
+    else
+        audioFeedback->StopDiceRoll();
+}
+
+}  // namespace velmo

@@ -1,0 +1,457 @@
+#pragma once
+// VelmoApp: the root of the running game, one component on the app's host for the whole process.
+// Its creation step (Awake) configures the screen and creates every long-lived component, in a fixed
+// order; one frame after it the home screen shows. Every frame it watches the online turn clock and
+// the back key; late in every frame it drives the game screen's triggers. It owns the one active
+// match session, forwards the board's gestures to it and turns every session change into a board
+// snapshot, a HUD refresh and feedback sounds.
+//
+// One class, its members split by feature: the life cycle, main loop, back key and routing live in
+// velmo_app.cpp; screens and the section frame in velmo_app_screens.cpp; the game panel in
+// game_panel.cpp; the home, game and section screens in the files of the features that own them.
+// Every screen change goes through NewScreen. Main thread only.
+#include <array>
+#include <climits>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "common/event.h"
+#include "localisation/ui_text.h"
+#include "platform/core/component.h"
+#include "platform/core/routine.h"
+#include "platform/core/weak_handle.h"
+#include "platform/device/device.h"
+#include "platform/ui2d/handle.h"
+#include "rules/bot_difficulty.h"
+#include "rules/cosmetic_look.h"
+#include "rules/game_state.h"
+#include "services/api_error.h"
+#include "services/meta_records.h"
+#include "sessions/board_snapshot.h"
+#include "sessions/local_game_summary.h"
+#include "ui/board_skin.h"
+#include "ui/cosmetic_choice.h"
+#include "ui/ui_role.h"
+
+namespace velmo {
+
+namespace platform {
+class ComponentHost;
+class FramePacer;
+class IClock;
+class InputFrame;
+class ISecureStringStorage;
+namespace gfx {
+class Scene;
+}
+namespace ui2d {
+class Canvas;
+class Node;
+class ScrollView;
+class TextLabel;
+}  // namespace ui2d
+}  // namespace platform
+
+class AccountPreferenceSync;
+class AutoTurnFinish;
+class BoardView;
+class CollectionSectionView;
+class DotMeter;
+class GameHud;
+class GamePanelLayout;
+class HomeScreenLayout;
+class IconButton;
+class IMatchSession;
+class InputBar;
+class IPreferenceStore;
+class ListRow;
+class LocalMatchController;
+class LocalizedTextLabel;
+class MatchSocialController;
+class OnlineMatchController;
+class PlayDiagnostics;
+class PrimaryCapsule;
+class RematchCoordinator;
+class SectionFlow;
+class SectionShell;
+class TextAction;
+class UiControl;
+class UiFactory;
+class UiScreenRoot;
+class UiSlider;
+class VelmoApiClient;
+class VelmoAudio;
+struct VelmoAudioServices;
+
+// What the app is made of on this platform. Everything but the optional fields is required.
+struct VelmoAppPlatform {
+    platform::ComponentHost* Host = nullptr;  // the app object: every long-lived component lives here
+    platform::ui2d::Canvas* Canvas = nullptr;  // the interface layer's canvas
+    platform::IDevice* Device = nullptr;
+    const platform::InputFrame* Input = nullptr;
+    platform::FramePacer* Pacer = nullptr;
+    platform::gfx::Scene* Scene = nullptr;  // the board's 3D scene
+    IPreferenceStore* Preferences = nullptr;
+    platform::IClock* Clock = nullptr;
+    platform::ISecureStringStorage* SecureStorage = nullptr;
+    std::filesystem::path DataFolder;        // saves ("training-v1.json")
+    std::optional<std::string> AppConfig;     // the "AppConfig" resource; none when it is missing
+    std::shared_ptr<VelmoAudioServices> Audio;  // none: the game runs without sound
+    std::function<void()> Quit;               // ends the application (the back key on Home)
+    std::function<void(bool)> SetVerticalSync;  // optional
+    // The soft keyboard is up, or the selected object is a text field with input focus. Empty: read
+    // from the device and the canvas.
+    std::function<bool()> TextEntryActive;
+    // Ends the editing of the selected text field, when one is selected. Empty: deselect it.
+    std::function<void()> EndTextEditing;
+};
+
+class VelmoApp final : public platform::Component {
+public:
+    // Stored keys and fixed tables.
+    static constexpr const char* LookKey = "cosmetic-look.v1";
+    static constexpr const char* FirstRunChoiceKey = "first-run-choice-v1";
+    static constexpr const char* FirstRunLessonsKey = "first-run-lessons-v1";
+    static constexpr const char* ChosenDifficultyKey = "chosen-bot-difficulty-v1";
+    static constexpr const char* BoardSkinKey = "board-skin";
+    static const std::array<const char*, 3> FirstRunLessonIds;
+    static const std::array<int, 5> LessonGroupStarts;
+
+    // Screen-sleep values (the platform's): never sleep and the system setting.
+    static constexpr int NeverSleep = -1;
+    static constexpr int SystemSleepSetting = -2;
+
+    // Records of the section screens; each is defined by the feature that uses it.
+    struct EmailAccessFlow;
+    struct StoredLook;
+    struct PublicReleaseInformation;
+    struct SeasonAwardList;
+    struct SeasonArtList;
+    struct SeasonArtReply;
+    struct SeasonAwardReply;
+    struct ClosedSeasonReply;
+    struct ClosedSeasonEntryReply;
+    struct NewSupportRequest;
+    struct SupportReplyRequest;
+    struct SupportPageReply;
+    struct SupportTicketReply;
+    struct SupportThreadReply;
+    struct SupportMessageReply;
+    struct MetaReplayFrame;
+
+    using Callback = std::function<void()>;
+    using Rect = platform::ui2d::Handle<platform::ui2d::Node>;
+    using Label = platform::ui2d::Handle<LocalizedTextLabel>;
+
+    explicit VelmoApp(VelmoAppPlatform platform);
+    ~VelmoApp() override;
+
+    // Platform steps.
+    void Awake() override;      // the creation step
+    void Start() override;      // begins the first-frame routine
+    void Update() override;     // clock warning, back key
+    void LateUpdate() override; // the game screen's triggers
+    void OnPause() override { PauseChanged(true); }
+    void OnResume() override { PauseChanged(false); }
+    void OnDestroy() override;
+
+    const VelmoAppPlatform& Platform() const { return platform; }
+
+    // --- Life cycle, main loop and routing (velmo_app.cpp) ---
+    void ApplyGamePreferences();
+    void MatchChanged();
+    void RefreshSleepPolicy(bool force);
+    void ResumeAccountMatch();
+    void SessionExpired();
+    void ShellLocaleChanged();
+    void CheckClockWarning();
+    void HandleBackKey();
+    void PauseChanged(bool paused);
+    // The sleep value the current state asks for.
+    int WantedSleepPolicy() const;
+
+    // What the clock check looks at, and whether it warns now (it remembers the warned turn and the
+    // time of the next check).
+    struct ClockCheck {
+        bool Paused = false;
+        bool OnGame = false;
+        bool OnlineActive = false;
+        bool HasPosition = false;
+        bool OwnTurn = false;
+        bool Finished = false;
+        std::optional<double> Remaining;
+        std::string MatchId;
+        int Ply = -1;
+    };
+    bool ClockWarningDue(const ClockCheck& check, double now);
+    // A move made by the own side (or by either side on one device) is confirmed audibly.
+    static bool ConfirmSoundDue(int audiblePly, int ply, bool hasPreviousView, bool finished, int previousPlayer,
+                                int ownPlayer, bool hotseat);
+    // The late step's result card and route picker conditions.
+    bool ResultCardDue() const;
+    bool RoutePickerDue() const;
+
+    // --- Screens and the section frame (velmo_app_screens.cpp) ---
+    void NewScreen(const std::string& name);
+    int BeginMeta(const std::string& name, const UiText& title, Callback back, bool tabs);
+    int BeginLearningScreen(const std::string& name, const UiText& title, Callback back);
+    bool MetaAlive(int generation) const;
+    platform::Routine MetaSession(int generation, std::function<void(bool)> done);
+    // GET `path` and read the body as a T; a bare JSON array (array = true) is read as the field
+    // "items" of T. completed(value, none) or completed(none, error).
+    template <typename T>
+    platform::Routine MetaGet(std::string path, std::function<void(std::optional<T>, UiText)> completed,
+                              bool array);
+    // The parsing half of MetaGet, on a reply body.
+    template <typename T>
+    static std::pair<std::optional<T>, UiText> ReadMetaReply(const std::string& body, bool array);
+    platform::ui2d::Node& MetaRow(const std::string& name, float height);
+    LocalizedTextLabel& MetaText(const UiText& text, float height, bool heading);
+    LocalizedTextLabel& MetaText(const std::string& text, float height, bool heading);
+    UiControl& MetaButton(const UiText& title, Callback action, bool primary);
+    UiControl& MetaActions(const UiText& first, Callback firstAction, const UiText& second,
+                           Callback secondAction, bool primary);
+    void MetaFailure(const UiText& error, Callback retry);
+    void MetaNotice(const UiText& message);
+    void MetaDivider(platform::ui2d::Node& row);
+    void MetaClear();
+    LocalizedTextLabel& SectionLabel(const UiText& text, platform::ui2d::Node& rect, float size, UiRole role,
+                                     bool heading, int alignment);
+    UiControl& SectionAction(const UiText& title, platform::ui2d::Node& rect, Callback action, bool primary,
+                             UiRole role);
+    platform::ui2d::Node& MakeSectionScroll(platform::ui2d::Node& parent, const std::string& name,
+                                            platform::ui2d::ScrollView*& scroll);
+    static UiText MetaPlayerName(const std::string& name);
+    static UiText MetaDate(const std::string& text);
+    static UiText LeagueName(const std::string& league);
+    bool TryMetaBack();
+    Callback CaptureMetaReturn();
+    void ReloadMeta();
+    void NavigateProfileSection(const std::string& key);
+    // The first frame: one frame after the creation step, the safe area, then Home.
+    platform::Routine FirstFrame();
+
+    // --- The game panel (game_panel.cpp) ---
+    platform::ui2d::Node& OpenGamePanel(const UiText& title, const UiText& subtitle, bool precision, bool section);
+    void FinishGamePanel(float contentHeight);
+    void CloseDialog();
+    LocalizedTextLabel& GamePanelText(platform::ui2d::Node& parent, const std::string& name, const UiText& value,
+                                      float y, float height, float size, bool heading);
+    TextAction& GamePanelTextAction(platform::ui2d::Node& parent, const std::string& name, const UiText& value,
+                                    Callback pressed, float x, float y, float width, float height);
+    UiControl& GamePanelAction(const std::string& name, const UiText& value, Callback pressed, bool primary,
+                               int row);
+    void GamePanelToggle(const std::string& name, const UiText& label, bool initial,
+                         std::function<void(bool)> changed, float y);
+    void GamePanelDivider(platform::ui2d::Node& parent, float y);
+    ListRow& GamePanelRow(const std::string& name, const UiText& label, Callback pressed, float y);
+    InputBar& FormPanel(const std::string& name, const UiText& title, const UiText& description,
+                        const std::string& fieldName, const UiText& placeholder, const std::string& actionName,
+                        const UiText& action, std::function<void(const std::string&)> submit, int contentType,
+                        int limit, bool multiline);
+    float GamePanelWidth() const;
+    float GamePanelTarget() const;
+    float PrecisionButtonHeight() const { return GamePanelTarget(); }
+    static float LearningHeight(platform::ui2d::TextLabel& label, const UiText& value, float minimum,
+                                float padding);
+    void RestoreBackgroundActions();
+
+    // --- Members of the screens that plug into this frame (their own features' files) ---
+    void ShowHome();
+    void ShowHomeScreen();
+    void UpdateHomeActions();
+    void ShowGame();
+    void ShowGameMenu();
+    void ShowMatchResult();
+    void ShowMoveChoices();
+    void ValidateMoveChoices();
+    void RefreshPrecisionInput();
+    void PrecisionChanged();
+    void ClosePrecisionBindings();
+    void ShowComponentControls();
+    void ShowCollectionScreen(bool fromGame, bool keepPreview);
+    void ReturnFromCollection();
+    void ShowHistory();
+    void ShowEmailLogin();
+    void InitializeCosmetics();
+    void InitializeSettingsSync();
+    void InitializeSocial();
+    void InitializeFirstRun();
+    void InitializeTurnFinisher();
+    void CancelTurnFinisher();
+    void HideHomeView();
+    void ShowHomeView();
+    void StartCancelQueueRequest();
+    void DisposeHud();
+    void UpdateHudClocks();
+    void UpdateHud();
+    void SetHudPanelOpen(bool open);
+    void CollapseHudSun();
+    // Screens reached from the return and reload tables.
+    void ShowTrainingLibrary();
+    void ShowBlockedPlayers();
+    void ShowRankedOverview();
+    void ReturnToSettings();
+    void ShowFriends();
+    void ShowSeasonAwards();
+    void ShowProfile();
+    void ShowInformation();
+    void ShowCollection(bool fromGame);
+    void ShowSeasonResults(long season);
+    void ShowSupport();
+    void ShowUnifiedSettings(bool language, bool preserveReturn);
+    void ShowLanguageSettings();
+    void ShowSettings();
+
+    // Request full-rate drawing for `seconds` (nothing without a render pacer).
+    static void RequestFullRate(float seconds);
+
+    // ===== Fields, in declaration order =====
+    std::shared_ptr<EmailAccessFlow> emailAccess;
+    std::vector<MetaBlockedContact> blockedPlayers;
+    std::string blockedPlayersOwner;
+    std::string blockedPlayersCursor;
+    bool blockedPlayersBusy = false;
+    Callback collectionReturn;
+    platform::ui2d::Handle<CollectionSectionView> collectionView;
+    CosmeticSlot collectionSlot = CosmeticSlot::Board;
+    std::string collectionItem;
+    int collectionEpoch = 0;
+    std::vector<CosmeticChoice> collectionChoices;
+    std::vector<std::shared_ptr<const SeasonAwardReply>> collectionAwards;
+    std::shared_ptr<const CosmeticLook> savedLook;
+    std::shared_ptr<const CosmeticLook> previewLook;
+    std::string cosmeticAccount;
+    bool firstRunInitialized = false;
+    bool firstRunLessonsActive = false;
+    bool showFirstRun = false;
+    Rect gamePanelContent;
+    Rect gamePanelFooter;
+    platform::ui2d::Handle<GamePanelLayout> gamePanelLayout;
+    std::vector<platform::ui2d::Handle<PrimaryCapsule>> backgroundActions;
+    platform::ui2d::Handle<HomeScreenLayout> homeView;
+    bool homeHasAppeared = false;
+    std::optional<LocalGameSummary> homeSave;
+    Callback informationReturn;
+    IMatchSession* precisionSession = nullptr;
+    bool precisionChooseSource = false;
+    bool precisionAwaitingAnimation = false;
+    BoardSnapshotPtr precisionObservedSnapshot;
+    Callback learningReturn;
+    int metaGeneration = 0;
+    Rect metaRoot;
+    Rect metaContent;
+    float metaY = 0;
+    std::vector<MetaHistoryEntry> metaHistory;
+    std::string metaHistoryCursor;
+    std::optional<MetaInviteReceipt> metaInvite;
+    std::string metaInviteOwner;
+    std::vector<std::shared_ptr<const MetaReplayFrame>> metaFrames;
+    int metaFrame = 0;
+    Label metaReplayCounter;
+    Label metaReplayDetail;
+    platform::ui2d::Handle<UiControl> metaReplayBack;
+    platform::ui2d::Handle<UiControl> metaReplayNext;
+    Callback metaBack;
+    std::string metaNavigationScreen;
+    platform::ui2d::Handle<SectionShell> sectionShell;
+    platform::ui2d::Handle<SectionFlow> metaFlow;
+    platform::ui2d::Handle<platform::ui2d::ScrollView> metaScroll;
+    bool replayPlaying = false;
+    float replayNextAt = 0;
+    platform::ui2d::Handle<UiControl> replayPlay;
+    platform::ui2d::Handle<UiSlider> replayTimeline;
+    std::vector<int> replayTurns;
+    std::string replayPresentationSession;
+    long replayPresentationRevision = 0;
+    Label inviteFeedback;
+    platform::ui2d::Handle<UiControl> inviteCancel;
+    Callback settingsReturn;
+    IMatchSession* moveChoiceSession = nullptr;
+    GameStatePtr moveChoiceState;
+    long moveChoiceRevision = 0;
+    Label moveChoiceClock;
+    Callback rulesReturn;
+    long viewedSeason = 0;
+    platform::WeakHandle<AccountPreferenceSync> settingsCloud;
+    platform::ui2d::Handle<SectionShell> settingsShell;
+    std::vector<Callback> settingsRefresh;
+    Label settingsAccount;
+    Label settingsBoard;
+    Rect settingsBoardThumbnail;
+    BotDifficulty chosenDifficulty = BotDifficulty::Intermediate;
+    bool chosenHotseat = false;
+    GameStatePtr resultShownFor;
+    bool resultWasShown = false;
+    platform::WeakHandle<MatchSocialController> matchSocial;
+    platform::WeakHandle<RematchCoordinator> rematches;
+    std::vector<std::shared_ptr<const SupportTicketReply>> supportTickets;
+    std::string supportCursor;
+    Callback supportReturn;
+    int lessonGuideGeneration = 0;
+    platform::WeakHandle<BoardView> Board;
+    platform::WeakHandle<LocalMatchController> Training;
+    std::string CurrentScreen;
+    platform::WeakHandle<OnlineMatchController> online;
+    platform::WeakHandle<VelmoApiClient> api;
+    IMatchSession* activeMatch = nullptr;
+    Rect canvasRoot;
+    Rect safeRoot;
+    Rect screenRoot;
+    Rect dialog;
+    platform::ui2d::Handle<UiScreenRoot> currentScreenRoot;
+    std::unique_ptr<UiFactory> ui;
+    std::shared_ptr<GameHud> hud;
+    platform::WeakHandle<AutoTurnFinish> autoFinish;
+    bool pendingWinSound = false;
+    BoardSkin skin = BoardSkin::Solstice;
+    std::optional<BoardSkin> previewSkin;
+    bool returnToGame = false;
+    platform::WeakHandle<VelmoAudio> audioFeedback;
+    BoardSnapshotPtr previousView;
+    bool previousFinished = false;
+    int audiblePly = -1;
+    int queueGeneration = 0;
+    bool queueActive = false;
+    int queueCancellations = 0;
+    bool applicationPaused = false;
+    int appliedSleepPolicy = INT_MIN;
+    platform::WeakHandle<PlayDiagnostics> diagnostics;
+    Rect queuePanel;
+    Label queueClock;
+    Label queueFeedback;
+    platform::ui2d::Handle<DotMeter> queueDots;
+    platform::ui2d::Handle<UiControl> queueComputer;
+    float queueStarted = 0;
+    bool queueAdmitted = false;
+    float nextClockCheck = 0;
+    std::string warnedMatch;
+    int warnedPly = -1;
+
+private:
+    void BuildInterfaceLayer();
+    void SubscribeBoardInput();
+    void SubscribeBoardSounds();
+    void OnPlaybackChanged();
+    bool OnlineIsActive() const;
+    bool TrainingIsActive() const;
+    bool BoardAnimating() const;
+    bool TextEntryActive() const;
+    void EndTextEditing();
+
+    VelmoAppPlatform platform;
+    std::shared_ptr<void> renderPacingPlatform;  // what the render pacer (on the host) reads
+    SubscriptionId preferencesSubscription = 0;
+    SubscriptionId localeSubscription = 0;
+    bool subscribedPreferences = false;
+    bool subscribedLocale = false;
+};
+
+}  // namespace velmo
+
+#include "shell/velmo_app_meta_get.h"

@@ -1,0 +1,190 @@
+// Screen changes and the section frame: NewScreen's tear-down and object names, section screens,
+// stale loads, rows and their flow, the section reply reader, and the return and reload tables.
+#include <gtest/gtest.h>
+
+#include "localisation/l.h"
+#include "platform/ui2d/node.h"
+#include "services/meta_records.h"
+#include "shell/app_fixture.h"
+#include "shell/section_flow.h"
+#include "shell/section_shell.h"
+#include "ui/primary_capsule.h"
+#include "ui/ui_screen_root.h"
+
+namespace velmo::testing {
+namespace {
+
+using platform::ui2d::Node;
+
+class ScreenNavigationTest : public AppFixture {
+protected:
+    void SetUp() override {
+        AppFixture::SetUp();
+        if (IsSkipped()) return;
+        Create();
+        Frame();
+        Frame();
+    }
+};
+
+TEST_F(ScreenNavigationTest, NewScreenTearsDownTheOldScreen) {
+    VelmoApp& shell = *app;
+    Node* home = Find("Home screen");
+    ASSERT_NE(home, nullptr);
+    shell.OpenGamePanel(UiText::Raw("Sheet"), UiText(), false, false);
+    shell.pendingWinSound = true;
+    ASSERT_TRUE(shell.dialog);
+
+    shell.NewScreen("Profile");
+    EXPECT_EQ(shell.CurrentScreen, "Profile");
+    EXPECT_FALSE(shell.dialog);
+    EXPECT_FALSE(shell.pendingWinSound);
+    EXPECT_EQ(canvas.Selected(), nullptr);
+    // The old screen fades out while the new one fades in.
+    ASSERT_NE(home->GetComponent<UiScreenRoot>(), nullptr);
+    EXPECT_TRUE(home->GetComponent<UiScreenRoot>()->IsRetiring());
+    Node* outer = Find("Profile screen");
+    ASSERT_NE(outer, nullptr);
+    EXPECT_EQ(shell.currentScreenRoot.Get(), outer->GetComponent<UiScreenRoot>());
+    EXPECT_EQ(shell.screenRoot.Get(), outer->FindChild("Profile"));
+    EXPECT_EQ(&canvas.Root().Child(canvas.Root().ChildCount() - 1), shell.safeRoot.Get());
+    for (int i = 0; i < 30; ++i) Frame();
+    EXPECT_EQ(Find("Home screen"), nullptr);
+}
+
+TEST_F(ScreenNavigationTest, SectionScreenFrame) {
+    VelmoApp& shell = *app;
+    const int generation = shell.BeginMeta("SeasonResults", L::Raw("Results"), {}, false);
+    EXPECT_EQ(generation, shell.metaGeneration);
+    EXPECT_TRUE(shell.MetaAlive(generation));
+    SectionShell* frame = shell.sectionShell.Get();
+    ASSERT_NE(frame, nullptr);
+    EXPECT_TRUE(frame->HasTabs());  // season results show the profile tabs
+    Node* awards = frame->TabRect(4);
+    ASSERT_NE(awards, nullptr);
+    EXPECT_EQ(awards->Name(), "Meta tab SeasonAwards");
+    EXPECT_NE(awards->FindChild("Active tab"), nullptr);
+    EXPECT_EQ(frame->TabRect(0)->FindChild("Active tab"), nullptr);
+    EXPECT_NE(Find("SeasonResults screen/Section shell/Section navigation/Section icons/Meta back"), nullptr);
+    EXPECT_NE(Find("SeasonResults screen/Section shell/Meta heading"), nullptr);
+    // No back action given: the back key goes home.
+    shell.HandleBackKey();
+    EXPECT_EQ(shell.CurrentScreen, "Home");
+    EXPECT_FALSE(shell.MetaAlive(generation));
+
+    shell.BeginMeta("BlockedPlayers", L::Raw("Blocked"), {}, false);
+    EXPECT_FALSE(shell.sectionShell->HasTabs());
+    EXPECT_NE(Find("BlockedPlayers screen/Section shell/Meta heading/Section disc"), nullptr);
+}
+
+TEST_F(ScreenNavigationTest, LateLoadsAreDropped) {
+    VelmoApp& shell = *app;
+    const int first = shell.BeginMeta("Friends", L::Raw("Friends"), {}, true);
+    shell.ReloadMeta();  // rebuilds Friends through its own screen, which is not built yet here
+    const int second = shell.BeginMeta("Friends", L::Raw("Friends"), {}, true);
+    EXPECT_FALSE(shell.MetaAlive(first));
+    EXPECT_TRUE(shell.MetaAlive(second));
+    shell.NewScreen("Home");
+    EXPECT_FALSE(shell.MetaAlive(second));
+
+    // A loader's reply after the screen was left changes nothing: the session check never calls back.
+    const int third = shell.BeginMeta("History", L::Raw("History"), {}, true);
+    int calls = 0;
+    auto routine = shell.MetaSession(third, [&calls](bool) { ++calls; });
+    shell.NewScreen("Home");
+    app->StartRoutine(std::move(routine));
+    for (int i = 0; i < 5; ++i) Frame();
+    EXPECT_EQ(calls, 0);
+}
+
+TEST_F(ScreenNavigationTest, RowsStackWithGapsAndGrowWithTheirText) {
+    VelmoApp& shell = *app;
+    shell.BeginMeta("Support", L::Raw("Support"), {}, false);
+    Node& first = shell.MetaRow("First", 40);
+    EXPECT_FLOAT_EQ(first.AnchoredPosition().y, 0);
+    EXPECT_FLOAT_EQ(shell.metaY, 49);
+    auto& text = shell.MetaText(std::string(600, 'x') + " long text that wraps over several lines", 20, false);
+    UiControl& raw = shell.MetaButton(L::Raw("Press"), {}, false);
+    EXPECT_EQ(raw.GetNode().Parent()->Name(), "Meta action");
+    UiControl& keyed = shell.MetaButton(L::T("common.retry"), {}, true);
+    EXPECT_EQ(keyed.GetNode().Name(), "Primary action");
+    EXPECT_EQ(keyed.GetNode().Parent()->Name(), "Primary action layout");
+    EXPECT_EQ(keyed.GetNode().Parent()->Parent()->Name(), "common.retry");
+    Frame();
+    SectionFlow& flow = *shell.metaFlow.Get();
+    ASSERT_EQ(flow.Items().size(), 4u);
+    Node& textRow = *text.GetNode().Parent();
+    EXPECT_GT(textRow.SizeDelta().y, 20);  // grew to the text
+    EXPECT_FLOAT_EQ(textRow.AnchoredPosition().y, -49);
+    EXPECT_FLOAT_EQ(first.SizeDelta().y, 40);  // never below its given height
+    const float sum = 40 + 9 + textRow.SizeDelta().y + 9 + 2 * (shell.GamePanelTarget() + 9);
+    EXPECT_NEAR(shell.metaContent->SizeDelta().y, sum, 1e-3);
+
+    shell.MetaClear();
+    Frame();
+    EXPECT_TRUE(flow.Items().empty());
+    EXPECT_FLOAT_EQ(shell.metaY, 0);
+}
+
+TEST(SectionReplyReader, ParsesTheBodyAndRequiresArraysWhereExpected) {
+    auto empty = VelmoApp::ReadMetaReply<MetaFriends>("[]", true);
+    ASSERT_TRUE(empty.first);
+    ASSERT_TRUE(empty.first->items);
+    EXPECT_TRUE(empty.first->items->empty());
+    EXPECT_FALSE(empty.second);
+
+    auto blank = VelmoApp::ReadMetaReply<MetaFriends>("  ", true);
+    ASSERT_TRUE(blank.first);
+    EXPECT_TRUE(blank.first->items && blank.first->items->empty());
+
+    auto two = VelmoApp::ReadMetaReply<MetaFriends>(R"([{"id":"a","displayName":"A"},{"id":"b","displayName":"B"}])", true);
+    ASSERT_TRUE(two.first && two.first->items);
+    EXPECT_EQ(two.first->items->size(), 2u);
+
+    struct Case {
+        const char* body;
+        bool array;
+        const char* error;
+    };
+    const Case failures[] = {
+        {R"({"items":[]})", true, "meta.invalid_data"},           // an object where an array is expected
+        {R"([]], "items": [{"id":"x"}])", true, "meta.invalid_data"},  // text pasted after an array
+        {"[1, 2", true, "meta.invalid_data"},
+        {"null", false, "meta.empty_response"},
+        {"", false, "meta.empty_response"},
+        {"[]", false, "meta.invalid_data"},
+        {"{oops", false, "meta.invalid_data"},
+        {R"({"items": 7})", false, "meta.invalid_data"},
+    };
+    for (const Case& c : failures) {
+        auto result = VelmoApp::ReadMetaReply<MetaFriends>(c.body, c.array);
+        EXPECT_FALSE(result.first) << c.body;
+        EXPECT_EQ(result.second.Key(), c.error) << c.body;
+    }
+}
+
+TEST(SectionTexts, LeaguesAndNames) {
+    EXPECT_EQ(VelmoApp::LeagueName("gold").Key(), "ranking.gold");
+    EXPECT_EQ(VelmoApp::LeagueName("master").Key(), "ranking.master");
+    EXPECT_EQ(VelmoApp::LeagueName("Gold").Key(), "ranking.calibrating");
+    EXPECT_EQ(VelmoApp::LeagueName("").Key(), "ranking.calibrating");
+    EXPECT_EQ(VelmoApp::MetaPlayerName("  ").Key(), "section.player_unavailable");
+    EXPECT_EQ(VelmoApp::MetaPlayerName("").Key(), "section.player_unavailable");
+    EXPECT_TRUE(VelmoApp::MetaPlayerName("<b>Ann</b>").IsRaw());
+}
+
+TEST_F(ScreenNavigationTest, ReturnTableOnGameWithoutASessionGoesHome) {
+    VelmoApp& shell = *app;
+    shell.NewScreen("Game");
+    auto back = shell.CaptureMetaReturn();
+    shell.NewScreen("Lessons");
+    back();
+    EXPECT_EQ(shell.CurrentScreen, "Home");
+    // Profile tabs navigate only by their known keys.
+    shell.NewScreen("Ladder");
+    shell.NavigateProfileSection("Unknown");
+    EXPECT_EQ(shell.CurrentScreen, "Ladder");
+}
+
+}  // namespace
+}  // namespace velmo::testing

@@ -1,0 +1,385 @@
+// The app object on fakes: the start-up order, the stored skin, the first frame, the back key, board
+// input routed to the active session, the sleep policy, the clock warning, the confirmation sound,
+// the late steps and pause and resume.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "board/board_view.h"
+#include "platform/ui2d/node.h"
+#include "rules/game_state.h"
+#include "services/play_diagnostics.h"
+#include "services/velmo_api_client.h"
+#include "sessions/local_match_controller.h"
+#include "sessions/online_match_controller.h"
+#include "shell/app_fixture.h"
+#include "ui/demand_rendering.h"
+#include "ui/ui_screen_root.h"
+#include "ui/ui_theme.h"
+
+namespace velmo::testing {
+namespace {
+
+using platform::ui2d::Node;
+
+class VelmoAppTest : public AppFixture {};
+
+TEST_F(VelmoAppTest, CreationStepRunsInItsOrder) {
+    VelmoApp& shell = Create();
+    // The screen is configured before anything else exists on the host (only the app itself).
+    ASSERT_GE(device.Calls.size(), 3u);
+    EXPECT_EQ(device.Calls[0], "sleep:system@1");
+    EXPECT_EQ(device.Calls[1], "landscape@1");
+    EXPECT_EQ(device.Calls[2], "vsync:off@1");
+    EXPECT_EQ(pacer.FrameRate(), 60);
+    EXPECT_EQ(shell.appliedSleepPolicy, VelmoApp::SystemSleepSetting);
+
+    // The long-lived components, in the order the creation step adds them.
+    std::vector<const platform::Component*> order = {shell.Board.Get(),       shell.Training.Get(),
+                                                     shell.online.Get(),      shell.api.Get(),
+                                                     shell.diagnostics.Get(), DemandRendering::Current()};
+    for (const auto* component : order) ASSERT_NE(component, nullptr);
+    EXPECT_EQ(host.FindComponent<VelmoApp>().Get(), &shell);
+    EXPECT_EQ(host.ComponentCount(), 7u);  // the app, board, two sessions, client, diagnostics, pacer (no sound here)
+    // The interface layer exists before the pacer (which needs the board and reads the canvas).
+    EXPECT_EQ(canvas.Root().Name(), "Interface");
+    ASSERT_NE(Find("Safe area"), nullptr);
+    EXPECT_EQ(shell.safeRoot.Get(), Find("Safe area"));
+    EXPECT_EQ(shell.canvasRoot.Get(), &canvas.Root());
+    EXPECT_TRUE(shell.ui != nullptr);
+    // Nothing is shown before the first frame.
+    EXPECT_EQ(shell.CurrentScreen, "");
+    EXPECT_EQ(shell.activeMatch, nullptr);
+}
+
+TEST_F(VelmoAppTest, StoredSkinIsClamped) {
+    struct Case {
+        std::optional<int> stored;
+        BoardSkin expected;
+    };
+    for (const Case& c : {Case{-3, BoardSkin::Prism}, Case{9, BoardSkin::Celadon}, Case{std::nullopt, BoardSkin::Solstice},
+                          Case{2, BoardSkin::HighContrast}}) {
+        MemoryPreferenceStore store;
+        if (c.stored) store.SetInt("board-skin", *c.stored);
+        const int value = store.GetInt("board-skin", 1);
+        EXPECT_EQ(static_cast<BoardSkin>(std::clamp(value, 0, BoardSkinCount - 1)), c.expected);
+    }
+    preferences.SetInt("board-skin", 9);
+    VelmoApp& shell = Create();
+    EXPECT_EQ(shell.skin, BoardSkin::Celadon);
+    EXPECT_EQ(UiTheme::CurrentSkin(), BoardSkin::Celadon);
+}
+
+TEST_F(VelmoAppTest, HomeShowsOnTheSecondFrame) {
+    VelmoApp& shell = Create();
+    Frame();
+    EXPECT_EQ(shell.CurrentScreen, "");
+    Frame();
+    EXPECT_EQ(shell.CurrentScreen, "Home");
+    Node* outer = Find("Home screen");
+    ASSERT_NE(outer, nullptr);
+    EXPECT_NE(outer->GetComponent<UiScreenRoot>(), nullptr);
+    ASSERT_NE(outer->FindChild("Home"), nullptr);
+    EXPECT_EQ(shell.screenRoot.Get(), outer->FindChild("Home"));
+    // The notice layer stays in front.
+    EXPECT_EQ(&canvas.Root().Child(canvas.Root().ChildCount() - 1), Find("Safe area"));
+}
+
+TEST_F(VelmoAppTest, BackKeyTable) {
+    VelmoApp& shell = Create();
+    Frame();
+    Frame();
+    ASSERT_EQ(shell.CurrentScreen, "Home");
+
+    // Text entry swallows the key: the open panel stays, the screen stays.
+    shell.OpenGamePanel(UiText::Raw("Panel"), UiText(), false, false);
+    device.KeyboardVisible = true;
+    shell.HandleBackKey();
+    EXPECT_EQ(endedEditing, 1);
+    EXPECT_TRUE(shell.dialog);
+    EXPECT_EQ(quits, 0);
+    device.KeyboardVisible = false;
+
+    // On Home a panel closes first, then the app quits.
+    shell.HandleBackKey();
+    EXPECT_FALSE(shell.dialog);
+    EXPECT_EQ(quits, 0);
+    shell.HandleBackKey();
+    EXPECT_EQ(quits, 1);
+
+    // A section screen's back action runs while its screen is on show.
+    int backs = 0;
+    shell.BeginMeta("Friends", UiText::Raw("Friends"), [&backs] { ++backs; }, true);
+    shell.HandleBackKey();
+    EXPECT_EQ(backs, 1);
+    EXPECT_EQ(shell.CurrentScreen, "Friends");
+
+    // A screen without a back action of its own goes home.
+    shell.NewScreen("Starting");
+    shell.HandleBackKey();
+    EXPECT_EQ(shell.CurrentScreen, "Home");
+    EXPECT_EQ(backs, 1);
+
+    // Screens that route elsewhere neither quit nor fall back to Home.
+    for (const char* screen : {"Components", "ComponentControls", "BoardPreview", "Collection", "Replay"}) {
+        shell.NewScreen(screen);
+        const int before = quits;
+        shell.HandleBackKey();
+        EXPECT_EQ(quits, before) << screen;
+        if (std::string(screen) != "ComponentControls") {
+            EXPECT_EQ(shell.CurrentScreen, screen);
+        }
+    }
+}
+
+TEST_F(VelmoAppTest, BackKeyOnGameCancelsASelectionBeforeTheMenu) {
+    VelmoApp& shell = Create();
+    RecordingSession session;
+    shell.activeMatch = &session;
+    shell.NewScreen("Game");
+    auto snapshot = std::make_shared<BoardSnapshot>();
+    snapshot->SelectedPoint = 5;
+    session.Current = snapshot;
+    shell.HandleBackKey();
+    EXPECT_EQ(session.Calls, std::vector<std::string>{"CancelSelection"});
+    auto cleared = std::make_shared<BoardSnapshot>();
+    session.Current = cleared;
+    shell.HandleBackKey();  // the game menu; the session is not touched again
+    EXPECT_EQ(session.Calls.size(), 1u);
+    EXPECT_EQ(shell.CurrentScreen, "Game");
+    EXPECT_EQ(quits, 0);
+}
+
+TEST_F(VelmoAppTest, BoardInputGoesToTheActiveSession) {
+    VelmoApp& shell = Create();
+    BoardView& board = *shell.Board;
+    RecordingSession session;
+    // Without an active session nothing happens.
+    board.PointPressed.Raise(3);
+    board.ConfirmPressed.Raise();
+    EXPECT_TRUE(session.Calls.empty());
+
+    shell.activeMatch = &session;
+    board.PointPressed.Raise(3);
+    board.DiePressed.Raise(1);  // not confirmable: selects the die
+    board.ConfirmPressed.Raise();  // not confirmable: nothing
+    session.Confirmable = true;
+    board.DiePressed.Raise(0);  // confirmable and idle: confirms
+    board.ConfirmPressed.Raise();
+    board.SourceFocused.Raise(12);
+    board.SelectionCancelled.Raise();
+    board.CheckerDropped.Raise(7, -1);
+    board.BearOffPressed.Raise();
+    EXPECT_EQ(session.Calls, (std::vector<std::string>{"PressPoint 3", "SelectDie 1", "Confirm", "Confirm",
+                                                        "SelectSource 12", "CancelSelection", "MoveFromTo 7 -1",
+                                                        "BearOff"}));
+}
+
+TEST_F(VelmoAppTest, SleepPolicyIsWrittenOnlyWhenItChanges) {
+    VelmoApp& shell = Create();
+    RecordingSession session;
+    const int start = device.SleepWrites;
+    shell.RefreshSleepPolicy(false);
+    EXPECT_EQ(device.SleepWrites, start);  // already the system setting
+
+    shell.activeMatch = &session;
+    shell.NewScreen("Game");  // refreshes: an unfinished game never sleeps
+    EXPECT_EQ(device.Sleep, platform::SleepPolicy::NeverSleep);
+    EXPECT_EQ(device.SleepWrites, start + 1);
+    shell.RefreshSleepPolicy(false);
+    EXPECT_EQ(device.SleepWrites, start + 1);
+    shell.RefreshSleepPolicy(true);
+    EXPECT_EQ(device.SleepWrites, start + 2);
+
+    shell.OnPause();
+    EXPECT_EQ(device.Sleep, platform::SleepPolicy::SystemSetting);
+    EXPECT_TRUE(shell.applicationPaused);
+    shell.OnResume();
+    EXPECT_EQ(device.Sleep, platform::SleepPolicy::NeverSleep);
+
+    session.Finished = true;
+    shell.RefreshSleepPolicy(false);
+    EXPECT_EQ(device.Sleep, platform::SleepPolicy::SystemSetting);
+    session.Finished = false;
+    shell.NewScreen("Friends");
+    EXPECT_EQ(device.Sleep, platform::SleepPolicy::SystemSetting);
+}
+
+TEST_F(VelmoAppTest, ClockWarningSoundsOncePerTurn) {
+    VelmoApp& shell = Create();
+    VelmoApp::ClockCheck check;
+    check.OnGame = check.OnlineActive = check.HasPosition = check.OwnTurn = true;
+    check.Remaining = 9.5;
+    check.MatchId = "m";
+    check.Ply = 4;
+    EXPECT_TRUE(shell.ClockWarningDue(check, 1.0));
+    EXPECT_FALSE(shell.ClockWarningDue(check, 1.2));  // before the next check
+    EXPECT_FALSE(shell.ClockWarningDue(check, 2.0));  // same turn
+    check.Ply = 5;
+    EXPECT_TRUE(shell.ClockWarningDue(check, 3.0));  // a new turn may warn again
+
+    struct Case {
+        const char* name;
+        void (*change)(VelmoApp::ClockCheck&);
+    };
+    const Case silent[] = {
+        {"paused", [](VelmoApp::ClockCheck& c) { c.Paused = true; }},
+        {"off the game screen", [](VelmoApp::ClockCheck& c) { c.OnGame = false; }},
+        {"local session", [](VelmoApp::ClockCheck& c) { c.OnlineActive = false; }},
+        {"no position", [](VelmoApp::ClockCheck& c) { c.HasPosition = false; }},
+        {"opponent's turn", [](VelmoApp::ClockCheck& c) { c.OwnTurn = false; }},
+        {"finished", [](VelmoApp::ClockCheck& c) { c.Finished = true; }},
+        {"no deadline", [](VelmoApp::ClockCheck& c) { c.Remaining.reset(); }},
+        {"0 s left", [](VelmoApp::ClockCheck& c) { c.Remaining = 0.0; }},
+        {"11 s left", [](VelmoApp::ClockCheck& c) { c.Remaining = 11.0; }},
+    };
+    double now = 10;
+    for (const Case& c : silent) {
+        VelmoApp::ClockCheck variant = check;
+        variant.Ply = 100 + static_cast<int>(now);
+        c.change(variant);
+        EXPECT_FALSE(shell.ClockWarningDue(variant, now)) << c.name;
+        now += 1;
+    }
+    VelmoApp::ClockCheck edge = check;
+    edge.Remaining = 10.0;
+    edge.Ply = 999;
+    EXPECT_TRUE(shell.ClockWarningDue(edge, now));
+}
+
+TEST(VelmoAppConfirmSound, OwnTurnsAreConfirmed) {
+    struct Case {
+        int audible, ply;
+        bool previous, finished;
+        int previousPlayer, own;
+        bool hotseat, sounds;
+    };
+    const Case cases[] = {
+        {3, 4, true, false, 0, 0, false, true},    // the own side ended its turn
+        {3, 4, true, false, 1, 0, false, false},   // the opponent's turn ended
+        {3, 4, true, false, 1, 0, true, true},     // either side on one device
+        {3, 4, true, false, 1, 1, false, true},    // online, playing Black
+        {-1, 4, true, false, 0, 0, false, false},  // nothing heard yet
+        {4, 4, true, false, 0, 0, false, false},   // the same ply
+        {3, 4, false, false, 0, 0, false, false},  // no earlier snapshot
+        {3, 4, true, true, 0, 0, false, false},    // the game just ended
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(VelmoApp::ConfirmSoundDue(c.audible, c.ply, c.previous, c.finished, c.previousPlayer, c.own, c.hotseat),
+                  c.sounds)
+            << c.audible << " " << c.ply << " " << c.previousPlayer << " " << c.own << " " << c.hotseat;
+}
+
+TEST_F(VelmoAppTest, LateStepsOpenTheResultCardAndRoutePicker) {
+    VelmoApp& shell = Create();
+    RecordingSession session;
+    shell.activeMatch = &session;
+    shell.NewScreen("Game");
+    session.Position = GameState::CreateInitial(Player::White);
+    EXPECT_FALSE(shell.ResultCardDue());
+    session.Finished = true;
+    EXPECT_TRUE(shell.ResultCardDue());
+    shell.resultWasShown = true;
+    shell.resultShownFor = session.Position;
+    EXPECT_FALSE(shell.ResultCardDue());  // already shown for this final position
+    session.Position = GameState::CreateInitial(Player::Black);
+    EXPECT_TRUE(shell.ResultCardDue());  // another position object
+    shell.OpenGamePanel(UiText::Raw("Menu"), UiText(), false, false);
+    EXPECT_FALSE(shell.ResultCardDue());  // not over an open panel
+    shell.CloseDialog();
+
+    EXPECT_FALSE(shell.RoutePickerDue());
+    session.Choices.push_back(MoveChoice(std::span<const CheckerMove>()));
+    EXPECT_TRUE(shell.RoutePickerDue());
+    shell.OpenGamePanel(UiText::Raw("Menu"), UiText(), false, false);
+    EXPECT_FALSE(shell.RoutePickerDue());  // another panel is open
+    shell.precisionSession = &session;
+    EXPECT_TRUE(shell.RoutePickerDue());  // the precision panel makes way
+    shell.moveChoiceSession = &session;
+    EXPECT_FALSE(shell.RoutePickerDue());  // a picker is already bound
+    shell.moveChoiceSession = nullptr;
+    shell.precisionSession = nullptr;
+    shell.CloseDialog();
+    shell.NewScreen("Home");
+    EXPECT_FALSE(shell.RoutePickerDue());
+    EXPECT_FALSE(shell.ResultCardDue());
+
+    // The late step itself runs without a HUD or panels and leaves the session alone.
+    shell.NewScreen("Game");
+    Frame();
+    EXPECT_TRUE(std::none_of(session.Calls.begin(), session.Calls.end(),
+                             [](const std::string& call) { return call == "Confirm"; }));
+}
+
+TEST_F(VelmoAppTest, MatchChangeOnTheGameScreenUpdatesTheBoardAndSoundState) {
+    VelmoApp& shell = Create();
+    RecordingSession session;
+    shell.activeMatch = &session;
+    shell.MatchChanged();  // off the game screen: nothing of the game's
+    EXPECT_EQ(shell.audiblePly, -1);
+    shell.NewScreen("Game");
+    session.Position = GameState::CreateInitial(Player::White);
+    auto snapshot = std::make_shared<BoardSnapshot>();
+    session.Current = snapshot;
+    shell.MatchChanged();
+    EXPECT_EQ(shell.audiblePly, session.Position->Ply());
+    EXPECT_EQ(shell.previousView, snapshot);
+    EXPECT_FALSE(shell.pendingWinSound);
+    session.Finished = true;
+    auto finalView = std::make_shared<BoardSnapshot>();
+    session.Current = finalView;
+    shell.MatchChanged();
+    EXPECT_TRUE(shell.pendingWinSound);
+    EXPECT_TRUE(shell.previousFinished);
+    shell.NewScreen("Home");
+    EXPECT_FALSE(shell.pendingWinSound);
+}
+
+TEST_F(VelmoAppTest, AccountChangeKeepsTheLocalSession) {
+    VelmoApp& shell = Create();
+    shell.activeMatch = shell.Training.Get();
+    shell.ResumeAccountMatch();
+    EXPECT_EQ(shell.activeMatch, shell.Training.Get());
+    shell.activeMatch = shell.online.Get();
+    shell.NewScreen("Friends");
+    shell.SessionExpired();
+    EXPECT_FALSE(shell.online->HasMatch());
+    EXPECT_FALSE(shell.queueActive);
+    EXPECT_EQ(shell.queueGeneration, 1);
+    EXPECT_EQ(shell.CurrentScreen, "Home");
+}
+
+TEST_F(VelmoAppTest, InvalidConfigurationAndAFailingCallbackLeaveTheAppRunning) {
+    appConfig = "{\"apiBaseUrl\": 12";  // unreadable
+    VelmoApp& shell = Create();
+    Frame();
+    Frame();
+    ASSERT_EQ(shell.CurrentScreen, "Home");
+    EXPECT_FALSE(shell.api->IsConfigured());  // the client answers every request with its configuration error
+    // A back action that throws is logged by the frame; the app goes on.
+    shell.BeginMeta("Support", UiText::Raw("Support"), [] { throw std::runtime_error("broken screen"); }, false);
+    input.BeginFrame();
+    platform::InputEvent back;
+    back.Kind = platform::InputKind::Back;
+    input.Apply(back);
+    Frame();
+    input.BeginFrame();
+    EXPECT_TRUE(shell.IsAlive());
+    EXPECT_FALSE(shell.IsDestroyed());
+    Frame();
+    EXPECT_EQ(shell.CurrentScreen, "Support");
+}
+
+TEST_F(VelmoAppTest, DestructionRestoresTheSystemSleepSetting) {
+    VelmoApp& shell = Create();
+    RecordingSession session;
+    shell.activeMatch = &session;
+    shell.NewScreen("Game");
+    ASSERT_EQ(device.Sleep, platform::SleepPolicy::NeverSleep);
+    shell.activeMatch = nullptr;
+    host.DestroyComponent(shell);
+    EXPECT_EQ(device.Sleep, platform::SleepPolicy::SystemSetting);
+}
+
+}  // namespace
+}  // namespace velmo::testing
