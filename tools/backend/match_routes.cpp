@@ -1,6 +1,9 @@
 #include "backend/match_routes.h"
 
+#include <algorithm>
 #include <charconv>
+
+#include "common/iso8601.h"
 
 #include "backend/match_store.h"
 #include "backend/test_backend.h"
@@ -61,24 +64,40 @@ void RegisterMatchRoutes(TestBackend& backend, MatchStore& store) {
             out.push_back(ToJsonValue(event));
         return HttpAnswer::Json(200, out.dump());
     });
+    // Newest first, HistoryPageSize a page; "beforeId" continues after that match.
     backend.Route("GET", "/api/v1/matches/history", [&backend, &store](const HttpCall& call) {
         auto who = backend.Auth().Authenticate(call);
         if (!who.accountId) return who.failure;
+        auto ids = store.MatchesOf(*who.accountId);
+        std::reverse(ids.begin(), ids.end());
+        auto at = ids.begin();
+        if (auto before = call.Query("beforeId"); before && !before->empty()) {
+            at = std::find(ids.begin(), ids.end(), *before);
+            if (at == ids.end()) return HttpAnswer::Problem(400, "invalid_request");
+            ++at;
+        }
         MetaHistoryPage page;
         std::vector<MetaHistoryEntry> entries;
-        auto ids = store.MatchesOf(*who.accountId);
-        for (auto it = ids.rbegin(); it != ids.rend(); ++it) {
-            auto snapshot = store.Snapshot(*it);
+        for (; at != ids.end() && entries.size() < HistoryPageSize; ++at) {
+            auto snapshot = store.Snapshot(*at);
+            const auto times = store.TimesOf(*at);
             MetaHistoryEntry entry;
-            entry.id = *it;
+            entry.id = *at;
             entry.status = snapshot->status;
-            entry.opponentId = snapshot->whiteId == who.accountId ? snapshot->blackId : snapshot->whiteId;
+            const int seat = snapshot->whiteId == who.accountId ? 0 : 1;
+            entry.opponentId = seat == 0 ? snapshot->blackId : snapshot->whiteId;
             if (auto* opponent = backend.Auth().FindAccount(*entry.opponentId))
                 entry.opponentName = opponent->displayName;
             entry.ranked = snapshot->ranked;
             entry.sequence = snapshot->sequence;
+            entry.reason = snapshot->finishReason;
+            entry.winner = snapshot->winner;
+            entry.won = snapshot->status == "finished" && snapshot->winner == seat;
+            entry.createdAt = Iso8601::FormatRoundTrip(times->createdMs);
+            if (times->finishedMs) entry.finishedAt = Iso8601::FormatRoundTrip(*times->finishedMs);
             entries.push_back(std::move(entry));
         }
+        if (at != ids.end() && !entries.empty()) page.nextBeforeId = entries.back().id;
         page.matches = std::move(entries);
         return HttpAnswer::Json(200, ToJson(page));
     });

@@ -37,6 +37,8 @@ struct MatchStore::Match {
     GameStatePtr state;
     std::optional<Dice> roll;
     std::int64_t turnStartMs = 0;
+    std::int64_t createdMs = 0;
+    std::optional<std::int64_t> finishedMs;
     std::vector<MetaReplayEvent> events;
     std::map<std::string, CommandOutcome, std::less<>> commands;
 
@@ -125,6 +127,7 @@ std::string MatchStore::Create(const std::string& whiteId, const std::string& bl
     match->id = platform::Guid::NewV4().ToString();
     match->seats = {whiteId, blackId};
     match->ranked = ranked;
+    match->createdMs = Now();
     match->remainingMs = {seatMilliseconds, seatMilliseconds};
     platform::crypto::FillRandom(match->seed);
     RandomProof proof = ProofOf(*match);
@@ -193,6 +196,7 @@ void MatchStore::StartMatch(Match& match) {
     match.turnStartMs = Now();
     MetaReplayPayload started;
     started.position = ToPositionReply(*match.state);
+    started.dice = std::vector<std::int32_t>{white, black};  // the first mover's roll, as replays read it
     Append(match, "started", started);
     // The opening roll is the first mover's roll; a mover who cannot play it passes at once.
     auto turns = RulesEngine::GetLegalTurns(match.state, *match.roll);
@@ -259,6 +263,7 @@ void MatchStore::ChargeClock(Match& match) {
 
 void MatchStore::Finish(Match& match, std::optional<int> winner, std::string reason, std::string status) {
     match.status = std::move(status);
+    match.finishedMs = Now();
     match.winner = match.status == "finished" ? winner : std::nullopt;
     match.finishReason = std::move(reason);
     match.revealedSeed = FairDice::Hex(match.seed);
@@ -487,6 +492,16 @@ std::string MatchStore::Status(const std::string& matchId) const {
 int MatchStore::AppliedCommands(const std::string& matchId, const std::string& commandId) const {
     const Match* match = Find(matchId);
     return match && match->commands.contains(commandId) ? 1 : 0;
+}
+
+}  // namespace velmo::backend
+
+namespace velmo::backend {
+
+std::optional<MatchStore::Times> MatchStore::TimesOf(const std::string& matchId) const {
+    const Match* match = Find(matchId);
+    if (!match) return std::nullopt;
+    return Times{match->createdMs, match->finishedMs};
 }
 
 }  // namespace velmo::backend

@@ -81,6 +81,14 @@ public:
     std::optional<MatchReply> Snapshot(const std::string& matchId);
     // The events after `afterSequence`, ascending, at most EventPageSize.
     std::vector<MetaReplayEvent> EventsAfter(const std::string& matchId, std::int64_t afterSequence) const;
+    // When a match was made and when it ended, in Unix milliseconds.
+    struct Times {
+        std::int64_t createdMs = 0;
+        std::optional<std::int64_t> finishedMs{};
+    };
+    std::optional<Times> TimesOf(const std::string& matchId) const;
+    // Every match's id, oldest first.
+    const std::vector<std::string>& MatchIds() const { return order; }
     // The ids of the matches the account sits in, newest last.
     std::vector<std::string> MatchesOf(const std::string& accountId) const;
 

@@ -1,0 +1,264 @@
+// The replay, history and ladder reads against the test backend over real loopback sockets.
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "backend/replay_routes.h"
+#include "backend/standings_routes.h"
+#include "rules/heuristic_bot.h"
+#include "screens/match_history_list.h"
+#include "screens/ranked_tables.h"
+#include "screens/replay_builder.h"
+#include "screens/replay_download.h"
+#include "sessions/online_match_harness.h"
+
+namespace velmo {
+namespace {
+
+class SectionLoopback : public testing::OnlineMatchFixture {
+protected:
+    void SetUp() override {
+        OnlineMatchFixture::SetUp();
+        backend::RegisterReplayRoutes(server, store);
+        backend::RegisterStandingsRoutes(server, store);
+    }
+
+    // One GET through the player's client, run to its end.
+    template <typename T>
+    std::pair<std::optional<T>, std::string> Get(testing::OnlinePlayer& player, const std::string& path) {
+        bool done = false;
+        std::optional<T> reply;
+        std::string error;
+        auto call = player.client->Send<T>("GET", path, std::nullopt, [&](std::optional<T> value, ApiErrorText e) {
+            reply = std::move(value);
+            if (e) error = e.Resolve();
+            done = true;
+        });
+        EXPECT_TRUE(RunUntil([&] { return done; }, {&player}));
+        return {std::move(reply), error};
+    }
+
+    // Downloads and verifies a replay as the loading screen does.
+    ReplayBuilder::Frames Replay(testing::OnlinePlayer& player, const std::string& id, MatchReply& final) {
+        bool keyed = false;
+        player.client->EnsureFairnessKey([&](bool ok, ApiErrorText) { keyed = ok; });
+        EXPECT_TRUE(RunUntil([&] { return keyed; }, {&player}));
+        ReplayDownload download(id);
+        int pages = 0;
+        while (download.State() == ReplayDownload::Step::NextPage) {
+            auto [page, error] = Get<MetaReplayPage>(player, download.Path());
+            download.Accept(page, error.empty() ? UiText() : L::Raw(error));
+            ++pages;
+        }
+        EXPECT_EQ(download.State(), ReplayDownload::Step::Complete) << download.Failure().Resolve();
+        EXPECT_GE(pages, 1);
+        ReplayBuilder::Frames frames;
+        if (download.State() != ReplayDownload::Step::Complete) return frames;
+        final = *download.Final();
+        ReplayBuilder::Build(frames, download.Final(), download.Events(), AccountOf(player),
+                             [&](const WireText& keyId) { return player.client->FairnessKeyFor(keyId); });
+        return frames;
+    }
+
+    // The account's seat is played by the bot from now on.
+    void Automate(const std::string& account) {
+        server.Exclusive([&] {
+            store.SetSeatPlayer(account, [](const GameStatePtr& state, Dice dice) {
+                return HeuristicBot::ChooseTurn(state, dice, BotDifficulty::Beginner);
+            });
+        });
+    }
+};
+
+TEST_F(SectionLoopback, AMatchBetweenTwoClientsIsInBothHistoriesAndReplaysToItsLastFrame) {
+    auto white = NewPlayer();
+    auto black = NewPlayer();
+    const auto id = CreateMatch(AccountOf(*white), AccountOf(*black));
+    white->Session().Begin(*white->client, id);
+    black->Session().Begin(*black->client, id);
+    ASSERT_TRUE(RunUntil([&] { return Finished(*white) && Finished(*black); }, {white, black}, 60));
+
+    for (auto* player : {white, black}) {
+        MatchHistoryList history;
+        auto [page, error] = Get<MetaHistoryPage>(*player, history.Path(false));
+        ASSERT_TRUE(page) << error;
+        history.Append(*page);
+        ASSERT_EQ(history.Entries().size(), 1u);
+        const auto& entry = history.Entries()[0];
+        EXPECT_EQ(entry.id, id);
+        EXPECT_TRUE(MatchHistoryList::IsOver(entry.status));
+        EXPECT_EQ(MatchHistoryList::ActionText(entry).Key(), "history.replay");
+        const bool won = *player->Session().WinnerPlayerIndex() == player->Session().OwnPlayerIndex();
+        EXPECT_EQ(entry.won, won);
+        EXPECT_EQ(MatchHistoryList::HistoryResult(entry).Key(), won ? "history.win" : "history.loss");
+        EXPECT_EQ(MatchHistoryList::BlockableOpponent(entry.opponentId),
+                  AccountOf(player == white ? *black : *white));
+
+        MatchReply final;
+        auto frames = Replay(*player, *entry.id, final);
+        ASSERT_GT(frames.size(), 30u);
+        // The last frame is the end position both clients saw.
+        const auto& last = frames.back()->snapshot;
+        EXPECT_TRUE(std::equal(last.Points.begin(), last.Points.end(), final.position->points->begin()));
+        EXPECT_TRUE(last.WhiteOff == 15 || last.BlackOff == 15);
+        EXPECT_EQ(last.WhiteOff, player->Session().Snapshot()->WhiteOff);
+        EXPECT_EQ(last.BlackOff, player->Session().Snapshot()->BlackOff);
+        // Captions call the viewer's own moves "you".
+        const int seat = player == white ? 0 : 1;
+        for (const auto& frame : frames) {
+            if (!frame->step) continue;
+            const auto& name = std::get<UiText>(frame->detail.Arguments()[1].Get());
+            EXPECT_EQ(name.Key(), (frame->step->Sign > 0) == (seat == 0) ? "section.replay.you"
+                                                                           : "section.replay.opponent");
+        }
+    }
+    // A stranger may not read the log.
+    auto stranger = NewPlayer();
+    auto [page, error] = Get<MetaReplayPage>(*stranger, "/matches/" + id + "/replay?afterSequence=0");
+    EXPECT_FALSE(page);
+    EXPECT_FALSE(error.empty());
+}
+
+TEST_F(SectionLoopback, ALogThatChangesBetweenPagesFailsAndItsRetryStartsAgain) {
+    auto player = NewPlayer();
+    Automate(AccountOf(*player));
+    const auto id = CreateMatch(AccountOf(*player), House());
+    bool keyed = false;
+    player->client->EnsureFairnessKey([&](bool ok, ApiErrorText) { keyed = ok; });
+    ASSERT_TRUE(RunUntil([&] { return keyed; }, {player}));
+
+    ReplayDownload download(id);
+    auto [first, error] = Get<MetaReplayPage>(*player, download.Path());
+    ASSERT_TRUE(first) << error;
+    // Pretend the first page was short: a later read sees a different sequence.
+    first->events->resize(10);
+    first->nextAfterSequence = 10;
+    ASSERT_EQ(download.Accept(first), ReplayDownload::Step::NextPage);
+    server.Exclusive([&] {
+        MetaReplayEvent noted;
+        noted.sequence = store.Sequence(id) + 1;
+        noted.kind = std::string("noted");
+        noted.payload = MetaReplayPayload{};
+        store.AppendRawEvent(id, noted);
+    });
+    auto [second, secondError] = Get<MetaReplayPage>(*player, download.Path());
+    ASSERT_TRUE(second) << secondError;
+    EXPECT_EQ(second->snapshot->sequence, download.Final()->sequence + 1);
+    EXPECT_EQ(download.Accept(second), ReplayDownload::Step::Failed);
+    EXPECT_EQ(download.Failure().Key(), "history.changed");
+
+    // The retry reads from the first page again and verifies (an unknown kind is not read).
+    MatchReply final;
+    auto frames = Replay(*player, id, final);
+    EXPECT_FALSE(frames.empty());
+}
+
+TEST_F(SectionLoopback, HistoryPagesAreFollowedByCursorAndNeverListAMatchTwice) {
+    auto player = NewPlayer();
+    Automate(AccountOf(*player));
+    const auto house = House();
+    std::vector<std::string> made;
+    for (int i = 0; i < 45; ++i) made.push_back(i % 2 ? CreateMatch(AccountOf(*player), house)
+                                                      : CreateMatch(house, AccountOf(*player), false));
+
+    MatchHistoryList history;
+    int pages = 0;
+    std::string previousPath;
+    bool first = true;
+    while (first || history.HasMore()) {
+        const auto path = history.Path(!first);
+        first = false;
+        auto [page, error] = Get<MetaHistoryPage>(*player, path);
+        ASSERT_TRUE(page) << error;
+        history.Append(*page);
+        ++pages;
+        if (pages == 2) {
+            // The same page delivered again (a retry) adds nothing, and the cursor stays its own.
+            auto again = Get<MetaHistoryPage>(*player, path).first;
+            EXPECT_EQ(history.Append(*again), 0u);
+        }
+        ASSERT_LT(pages, 10);
+    }
+    EXPECT_EQ(pages, 3);
+    ASSERT_EQ(history.Entries().size(), made.size());
+    // Newest first, as the backend orders them; every row is ranked or a friend game by its flag.
+    for (std::size_t i = 0; i < made.size(); ++i) {
+        const auto& entry = history.Entries()[i];
+        EXPECT_EQ(entry.id, made[made.size() - 1 - i]);
+        EXPECT_TRUE(entry.finishedAt);
+        EXPECT_EQ(std::get<UiText>(MatchHistoryList::ResultLine(entry).Arguments()[0].Get()).Key(),
+                  entry.ranked ? "history.ranked" : "history.friend_game");
+    }
+    EXPECT_EQ(history.Path(true), "/matches/history");
+}
+
+TEST_F(SectionLoopback, TheLadderReadsStandingsFromRankedMatchesAndPagesTheProvisionalTable) {
+    auto player = NewPlayer();
+    const auto self = AccountOf(*player);
+    Automate(self);
+    // Twelve players meet twice each: all qualify (22 games, 11 opponents).
+    std::vector<std::string> ring = {self};
+    for (int i = 0; i < 11; ++i) ring.push_back(House());
+    for (int round = 0; round < 2; ++round)
+        for (std::size_t a = 0; a < ring.size(); ++a)
+            for (std::size_t b = a + 1; b < ring.size(); ++b)
+                round ? CreateMatch(ring[b], ring[a]) : CreateMatch(ring[a], ring[b]);
+    // 110 more players with one game each fill the provisional table beyond a page.
+    for (int i = 0; i < 55; ++i) CreateMatch(House(), House());
+    // A friend game counts for nothing.
+    CreateMatch(self, ring[1], false);
+
+    auto [own, error] = Get<MetaRanking>(*player, "/ranking/me");
+    ASSERT_TRUE(own) << error;
+    EXPECT_TRUE(own->qualified);
+    EXPECT_EQ(own->seasonGames, 22);
+    EXPECT_EQ(own->uniqueOpponents, 11);
+    EXPECT_EQ(RankedTables::InitialTab(*own), 0);
+    EXPECT_TRUE(RankedTables::ShowsLeagueEmblem(*own));
+    EXPECT_EQ(RankedTables::CalibrationShown(*own), 10);
+    EXPECT_EQ(RankedTables::SeasonGamesShown(*own), 20);
+    EXPECT_EQ(RankedTables::OwnPlaceText(*own, std::string("Me"), true).Key(), "section.season.own_row");
+    ASSERT_TRUE(own->recentOpponent && own->recentOpponent->entry);
+    EXPECT_EQ(own->recentOpponent->entry->accountId, ring.back());
+
+    auto leaders = Get<MetaRankingList>(*player, "/leaderboard").first;
+    ASSERT_TRUE(leaders && leaders->items);
+    EXPECT_EQ(leaders->items->size(), 12u);
+    EXPECT_FALSE(RankedTables::ShowsNeighbours(*leaders->items, own->neighbors));
+
+    ProvisionalTable table;
+    auto firstPage = Get<MetaRankingList>(*player, RankedTables::ProvisionalPath(own->seasonId)).first;
+    ASSERT_TRUE(firstPage);
+    table.First(firstPage->items);
+    EXPECT_EQ(table.Entries().size(), 100u);
+    EXPECT_TRUE(table.HasMore());
+    EXPECT_TRUE(RankedTables::ShowsNeighbours({}, own->provisionalNeighbors));
+    int after = 0;
+    ASSERT_TRUE(table.BeginMore(after));
+    EXPECT_FALSE(table.BeginMore(after));  // one page at a time
+    EXPECT_EQ(after, 100);
+    auto secondPage = Get<MetaRankingList>(*player, RankedTables::ProvisionalPath(own->seasonId, after)).first;
+    ASSERT_TRUE(secondPage);
+    table.Complete(secondPage->items);
+    EXPECT_FALSE(table.HasMore());
+    ASSERT_EQ(table.Entries().size(), 122u);
+    // A page that repeats players replaces their rows; the table stays in place order.
+    auto overlap = Get<MetaRankingList>(*player, RankedTables::ProvisionalPath(own->seasonId, 90)).first;
+    table.Complete(overlap->items);
+    std::set<std::string> accounts;
+    for (std::size_t i = 0; i < table.Entries().size(); ++i) {
+        EXPECT_EQ(table.Entries()[i].place, static_cast<int>(i) + 1);
+        accounts.insert(*table.Entries()[i].accountId);
+    }
+    EXPECT_EQ(accounts.size(), 122u);
+    // With the whole table listed, every neighbour is in it.
+    EXPECT_FALSE(RankedTables::ShowsNeighbours(table.Entries(), own->provisionalNeighbors));
+
+    // An unknown season is refused.
+    auto [none, noneError] = Get<MetaRankingList>(*player, RankedTables::ProvisionalPath(own->seasonId + 1));
+    EXPECT_FALSE(none);
+}
+
+}  // namespace
+}  // namespace velmo
