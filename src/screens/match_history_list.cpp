@@ -8,13 +8,14 @@
 
 namespace velmo {
 
-std::string MatchHistoryList::Path(bool more) const {
+std::string MatchHistoryList::PathFor(bool more, const std::string& cursor) {
     std::string path = "/matches/history";
     if (more && !cursor.empty()) path += "?beforeId=" + EscapeDataString(cursor);
     return path;
 }
 
-std::size_t MatchHistoryList::Append(const MetaHistoryPage& page) {
+std::size_t MatchHistoryList::AppendTo(std::vector<MetaHistoryEntry>& entries, std::string& cursor,
+                                       const MetaHistoryPage& page) {
     std::size_t added = 0;
     if (page.matches) {
         for (const auto& entry : *page.matches) {

@@ -14,10 +14,14 @@ namespace velmo {
 class MatchHistoryList {
 public:
     // "/matches/history", with "?beforeId=" and the escaped cursor for a further page.
-    std::string Path(bool more) const;
+    std::string Path(bool more) const { return PathFor(more, cursor); }
+    static std::string PathFor(bool more, const std::string& cursor);
+    // Append on lists held elsewhere (the app object's).
+    static std::size_t AppendTo(std::vector<MetaHistoryEntry>& entries, std::string& cursor,
+                                const MetaHistoryPage& page);
     // Appends the page's entries whose ids are not held yet (a missing list counts as empty) and
     // takes its cursor, also when every entry was known. Answers how many were added.
-    std::size_t Append(const MetaHistoryPage& page);
+    std::size_t Append(const MetaHistoryPage& page) { return AppendTo(entries, cursor, page); }
     void Clear();
 
     const std::vector<MetaHistoryEntry>& Entries() const { return entries; }

@@ -40,6 +40,9 @@
 
 namespace velmo {
 
+struct MetaReplayFrame;
+class ReplayCursor;
+
 namespace platform {
 class ComponentHost;
 class FramePacer;
@@ -142,7 +145,7 @@ public:
     struct SupportTicketReply;
     struct SupportThreadReply;
     struct SupportMessageReply;
-    struct MetaReplayFrame;
+    using MetaReplayFrame = ::velmo::MetaReplayFrame;
 
     using Callback = std::function<void()>;
     using Rect = platform::ui2d::Handle<platform::ui2d::Node>;
@@ -261,6 +264,20 @@ public:
                                 float padding);
     void RestoreBackgroundActions();
 
+    // --- Replays, match history (src/screens) ---
+    void OpenReplay(const std::string& matchId);
+    platform::Routine LoadReplay(std::string matchId, int generation);
+    void BuildReplay(const std::optional<MatchReply>& final, const std::vector<MetaReplayEvent>& events);
+    platform::Routine LoadHistory(int generation, bool more);
+    void RenderHistory();
+    static UiText HistoryResult(const MetaHistoryEntry& match);
+    void ShowReplayBoard(const std::string& matchId, const MatchReply& final);
+    void SetReplayFrame(int index, bool animate);
+    platform::Routine ReplayPlayback(Rect owner);
+    void ToggleReplay();
+    void UpdateReplayControls();
+    void SeekReplayTurn(int direction);
+
     // --- Members of the screens that plug into this frame (their own features' files) ---
     void ShowHome();
     void ShowHomeScreen();
@@ -369,6 +386,7 @@ public:
     std::vector<int> replayTurns;
     std::string replayPresentationSession;
     long replayPresentationRevision = 0;
+    std::shared_ptr<ReplayCursor> replayCursor;  // the playback state behind the fields above
     Label inviteFeedback;
     platform::ui2d::Handle<UiControl> inviteCancel;
     Callback settingsReturn;

@@ -45,7 +45,6 @@ void VelmoApp::InitializeFirstRun() {}
 void VelmoApp::ShowComponentControls() {}
 void VelmoApp::ShowCollectionScreen(bool, bool) {}
 void VelmoApp::ReturnFromCollection() {}
-void VelmoApp::ShowHistory() {}
 void VelmoApp::ShowEmailLogin() {}
 void VelmoApp::ShowTrainingLibrary() {}
 void VelmoApp::ShowBlockedPlayers() {}

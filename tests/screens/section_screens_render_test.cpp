@@ -1,0 +1,147 @@
+// The history and the replay screens of the app object against the test backend over loopback,
+// drawn through SDL's offscreen driver (the 2D layer); the PNGs stay in the build tree. The replay
+// is downloaded, verified and played by the app to its last frame.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+
+#include "backend/house_opponent.h"
+#include "backend/match_routes.h"
+#include "backend/match_store.h"
+#include "backend/replay_routes.h"
+#include "backend/test_backend.h"
+#include "localisation/l.h"
+#include "platform/gfx2d/ui_renderer.h"
+#include "platform/window/desktop_window.h"
+#include "rules/heuristic_bot.h"
+#include "screens/meta_replay_frame.h"
+#include "shell/app_fixture.h"
+
+namespace velmo::testing {
+namespace {
+
+class SectionScreensRender : public AppFixture {
+protected:
+    void SetUp() override {
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        device.Width = 640;
+        device.Height = 360;
+        device.Safe = {0, 0, 640, 360};
+        backend::RegisterMatchRoutes(server, store);
+        backend::RegisterReplayRoutes(server, store);
+        server.Start();
+        appConfig = R"({"apiBaseUrl":")" + server.Origin() + R"(/","fairnessPublicKeyPem":)" +
+                    nlohmann::json(server.SigningKeyPem()).dump() + "}";
+        AppFixture::SetUp();
+        if (IsSkipped()) return;
+        std::string error;
+        window = platform::DesktopWindow::Create({.Title = "screens", .Width = 640, .Height = 360, .Hidden = true},
+                                                 error);
+        ASSERT_NE(window, nullptr) << error;
+        ASSERT_TRUE(renderer.Initialize(error)) << error;
+        Create();
+        Frame();
+        Frame();
+    }
+    void TearDown() override {
+        AppFixture::TearDown();
+        server.Stop();
+    }
+
+    bool RunUntil(const std::function<bool()>& done, double realSeconds = 20) {
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::duration<double>(realSeconds);
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > limit) return false;
+            Frame();
+            std::this_thread::sleep_for(std::chrono::microseconds(500));
+        }
+        return true;
+    }
+
+    void Draw(const std::string& name) {
+        for (int i = 0; i < 20; ++i) Frame();
+        renderer.Clear(1, 0, 1, 1);
+        renderer.Render(canvas.BuildDrawList(), canvas.Atlas());
+        auto pixels = platform::ReadFramebuffer(640, 360);
+        ASSERT_TRUE(platform::WritePng(std::string(VELMO_TEST_OUTPUT_ROOT) + "/screens_" + name + ".png", 640, 360,
+                                       pixels));
+    }
+
+    // The account the app signed in as (the last bearer that the backend saw).
+    std::string AppAccount() {
+        std::string account;
+        server.Exclusive([&] {
+            for (const auto& request : server.Requests()) {
+                backend::HttpCall call;
+                call.headers = request.headers;
+                if (auto id = server.Auth().Authenticate(call).accountId) account = *id;
+            }
+        });
+        return account;
+    }
+
+    backend::TestBackend server;
+    backend::MatchStore store{server.SigningKey()};
+    std::unique_ptr<platform::DesktopWindow> window;
+    platform::UiRenderer renderer;
+};
+
+TEST_F(SectionScreensRender, HistoryListsTheMatchesAndItsReplayPlaysToTheLastFrame) {
+    app->ShowHistory();
+    ASSERT_TRUE(RunUntil([&] { return server.CountRequests("GET", "/api/v1/matches/history") >= 1; }));
+    for (int i = 0; i < 10; ++i) Frame();
+    EXPECT_TRUE(app->metaHistory.empty());
+    Draw("history_empty");
+
+    const std::string self = AppAccount();
+    ASSERT_FALSE(self.empty());
+    std::string last;
+    server.Exclusive([&] {
+        store.SetSeatPlayer(self, [](const GameStatePtr& state, Dice dice) {
+            return HeuristicBot::ChooseTurn(state, dice, BotDifficulty::Beginner);
+        });
+        const auto house = backend::HouseOpponent::Attach(server, store, BotDifficulty::Beginner, "Marta");
+        for (int i = 0; i < 3; ++i) last = i % 2 ? store.Create(house, self) : store.Create(self, house, i == 0);
+    });
+    app->ShowHistory();
+    ASSERT_TRUE(RunUntil([&] { return app->metaHistory.size() == 3; }));
+    EXPECT_EQ(app->metaHistory.front().id, last);
+    Draw("history");
+
+    app->OpenReplay(last);
+    ASSERT_TRUE(RunUntil([&] { return app->CurrentScreen == "Replay"; })) << app->CurrentScreen;
+    ASSERT_GT(app->metaFrames.size(), 20u);
+    EXPECT_EQ(app->metaFrame, 0);
+    Draw("replay_viewer");
+
+    app->SeekReplayTurn(+1);
+    EXPECT_GT(app->metaFrame, 0);
+    // The last few turns are played through the app (the whole list is played in the cursor's tests).
+    for (int i = 0; i < static_cast<int>(app->replayTurns.size()) - 4; ++i) app->SeekReplayTurn(+1);
+    app->ToggleReplay();  // plays from here
+    EXPECT_TRUE(app->replayPlaying);
+    ASSERT_TRUE(RunUntil([&] { return !app->replayPlaying; }, 120));
+    EXPECT_EQ(app->metaFrame, static_cast<int>(app->metaFrames.size()) - 1);
+    const auto& end = app->metaFrames.back()->snapshot;
+    EXPECT_TRUE(end.WhiteOff == 15 || end.BlackOff == 15);
+    Draw("replay_viewer_end");
+
+    // A broken log is refused with its own text; the viewer does not open.
+    server.Exclusive([&] {
+        MetaReplayEvent bad;
+        bad.sequence = store.Sequence(last) + 2;  // a gap
+        bad.kind = std::string("noted");
+        bad.payload = MetaReplayPayload{};
+        store.AppendRawEvent(last, bad);
+    });
+    app->OpenReplay(last);
+    ASSERT_TRUE(RunUntil([&] { return server.CountRequests("GET", "/api/v1/matches/" + last + "/replay") >= 2; }));
+    for (int i = 0; i < 30; ++i) Frame();
+    EXPECT_EQ(app->CurrentScreen, "ReplayLoading");
+    Draw("replay_refused");
+}
+
+}  // namespace
+}  // namespace velmo::testing
