@@ -42,21 +42,16 @@ void VelmoApp::InitializeSocial() {}
 void VelmoApp::InitializeFirstRun() {}
 
 // Section screens.
-void VelmoApp::ShowComponentControls() {}
 void VelmoApp::ShowCollectionScreen(bool, bool) {}
 void VelmoApp::ReturnFromCollection() {}
-void VelmoApp::ShowEmailLogin() {}
 void VelmoApp::ShowTrainingLibrary() {}
 void VelmoApp::ShowBlockedPlayers() {}
 void VelmoApp::ShowRankedOverview() {}
 void VelmoApp::ReturnToSettings() {}
 void VelmoApp::ShowFriends() {}
 void VelmoApp::ShowSeasonAwards() {}
-void VelmoApp::ShowProfile() {}
-void VelmoApp::ShowInformation() {}
 void VelmoApp::ShowCollection(bool) {}
 void VelmoApp::ShowSeasonResults(long) {}
-void VelmoApp::ShowSupport() {}
 void VelmoApp::ShowUnifiedSettings(bool, bool) {}
 void VelmoApp::ShowLanguageSettings() {}
 void VelmoApp::ShowSettings() {}
