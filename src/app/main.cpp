@@ -29,12 +29,12 @@ bool HasDisplay() {
     return false;
 }
 
+#if defined(VELMO_DEVELOPMENT_BUILD)
 const char* Env(const char* name) {
     const char* value = std::getenv(name);
     return value && *value ? value : nullptr;
 }
 
-#if defined(VELMO_DEVELOPMENT_BUILD)
 // Smoke runs of the development build: a screenshot, a line per screen change and an Escape press
 // after a while, all asked for through the environment. Nothing of this is in release builds.
 class SmokeRun final : public platform::Component {

@@ -23,9 +23,11 @@ struct RunResult {
     std::string output;
 };
 
+// Mesa's drivers leave allocations behind when the game closes its GL context (see offscreen_gl.h);
+// leak checks of a sanitizer build are off for the game's process, every other check stays on.
 RunResult RunCommand(const std::string& command) {
     RunResult result;
-    FILE* pipe = popen(command.c_str(), "r");
+    FILE* pipe = popen(("ASAN_OPTIONS=detect_leaks=0 " + command).c_str(), "r");
     if (!pipe) return result;
     std::array<char, 4096> buffer{};
     while (std::fgets(buffer.data(), static_cast<int>(buffer.size()), pipe)) result.output += buffer.data();

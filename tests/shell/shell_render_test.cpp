@@ -7,6 +7,7 @@
 
 #include "localisation/l.h"
 #include "platform/gfx2d/ui_renderer.h"
+#include "platform/offscreen_gl.h"
 #include "platform/window/desktop_window.h"
 #include "shell/app_fixture.h"
 #include "ui/ui_theme.h"
