@@ -26,11 +26,15 @@ if(VELMO_FUZZ)
   add_compile_options(-fsanitize=fuzzer-no-link -fno-sanitize=function -D_GLIBCXX_ASSERTIONS -O1)
 endif()
 
-# Adds every immediate subfolder of DIR that has a CMakeLists.txt, in name order. Subfolders listed in
-# VELMO_FIRST_<DIR> come first so that libraries exist before the folders that link them.
+# Adds every immediate subfolder of DIR that has a CMakeLists.txt, in name order, but those named after
+# EXCEPT.
 function(velmo_add_subdirectories dir)
+  cmake_parse_arguments(ARG "" "" "EXCEPT" ${ARGN})
   file(GLOB children RELATIVE ${CMAKE_CURRENT_SOURCE_DIR}/${dir} ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*)
   list(SORT children)
+  if(ARG_EXCEPT)
+    list(REMOVE_ITEM children ${ARG_EXCEPT})
+  endif()
   foreach(child IN LISTS children)
     if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/${child}/CMakeLists.txt)
       add_subdirectory(${dir}/${child})
@@ -68,6 +72,34 @@ function(velmo_library name)
   target_include_directories(velmo_${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
   target_link_libraries(velmo_${name} PUBLIC ${ARG_DEPS})
   velmo_target_settings(velmo_${name})
+  velmo_header_check(velmo_${name})
+endfunction()
+
+# Every public header of a library compiles on its own, twice in a row (so its include guard holds),
+# with nothing but the library's own usage requirements: one generated source a header, built with
+# everything else.
+function(velmo_header_check target)
+  file(GLOB headers RELATIVE ${CMAKE_CURRENT_SOURCE_DIR} CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  if(NOT headers)
+    return()
+  endif()
+  # The folder as the library's users include it: from src/, or from tests/ and tools/ for test code.
+  foreach(root IN ITEMS src tests tools)
+    file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR}/${root} ${CMAKE_CURRENT_SOURCE_DIR})
+    if(NOT folder MATCHES "^\\.\\.")
+      break()
+    endif()
+  endforeach()
+  set(checks "")
+  foreach(header IN LISTS headers)
+    string(REPLACE ".h" ".cpp" check "${CMAKE_CURRENT_BINARY_DIR}/header_check/${header}")
+    file(CONFIGURE OUTPUT "${check}"
+      CONTENT "#include \"${folder}/${header}\"\n#include \"${folder}/${header}\"\n" @ONLY)
+    list(APPEND checks "${check}")
+  endforeach()
+  add_library(${target}_headers OBJECT ${checks})
+  target_link_libraries(${target}_headers PRIVATE ${target})
+  velmo_target_settings(${target}_headers)
 endfunction()
 
 # velmo_test(NAME SOURCES ... [DEPS ...] [LABELS ...]) makes one GoogleTest executable and registers
@@ -76,7 +108,7 @@ function(velmo_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;LABELS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tests)
-  target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gtest_main GTest::gmock)
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} velmo_test_support GTest::gtest GTest::gtest_main GTest::gmock)
   velmo_target_settings(${name})
   # Named by the tests that find the fetched assets missing (tests/support/interface_fonts.h).
   target_compile_definitions(${name} PRIVATE VELMO_FETCH_COMMAND="${VELMO_FETCH_COMMAND}")
@@ -89,7 +121,7 @@ function(velmo_bench name)
   add_executable(${name} ${ARG_SOURCES})
   # Benchmarks share the tests' fixed corpora (tests/), so both measure the same positions.
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/bench ${PROJECT_SOURCE_DIR}/tests)
-  target_link_libraries(${name} PRIVATE ${ARG_DEPS} benchmark::benchmark benchmark::benchmark_main)
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} velmo_test_support benchmark::benchmark benchmark::benchmark_main)
   velmo_target_settings(${name})
 endfunction()
 

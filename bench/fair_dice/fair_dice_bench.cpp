@@ -4,8 +4,8 @@
 
 #include <vector>
 
-#include "platform/crypto/test_signing_key.h"
 #include "rules/fair_dice.h"
+#include "support/test_signing_key.h"
 
 namespace velmo {
 namespace {

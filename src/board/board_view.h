@@ -241,6 +241,9 @@ public:
     void MoveOrbitGesture(Vec2 first, Vec2 second);
     void EndOrbitGesture();
     void ResetOrbit();
+    // The display cutouts (notches) in screen pixels from the bottom left; the side-panel framing
+    // moves away from one that would cover a tray or a checker.
+    void SetDisplayCutouts(std::vector<PixelRect> cutouts);
 
     // ---- Overlay (board_view_overlay.cpp) --------------------------------------------------------
     void AttachOverlay(platform::ui2d::Node& root, bool countsOnly);
@@ -249,6 +252,7 @@ public:
     void HideLessonGoal();
     void ConfigureLessonOverlay();
     BoardOverlay* Overlay() const { return overlay.Get(); }
+    const platform::IDevice* Device() const { return platform.Device; }
 
     // ---- Looks and materials (board_view_looks.cpp) ----------------------------------------------
     // The look Initialize starts with: SetTheme of the Prism theme.
@@ -328,6 +332,9 @@ private:
     bool OrbitEnabled() const;
     float PresentationScale() const;
     bool ConfigureCanvasScale(float scale);
+    // The framing half of the per-frame step; true when the orbit keeps this frame's touches.
+    bool TickFraming();
+    std::vector<PixelRect> displayCutouts;
 
     // ---- Looks (board_view_looks.cpp) ----
     MaterialPtr Ceramic(const std::string& name, Color color, float smoothness, float reflectance, float grain);

@@ -22,7 +22,7 @@ void BoardView::Update() {
     if (pointerInput->IsPointerHeld() && !pointerHeld) pointerInput->CancelPointerGesture();
     playbackEngine->Tick();
     SyncPlaybackFields();
-    TickPointerInput();
+    if (!TickFraming()) TickPointerInput();
     SyncPlaybackFields();
 }
 

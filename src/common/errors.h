@@ -1,5 +1,6 @@
 #pragma once
-// Programming errors: raised for arguments a caller should never pass. Each names the parameter.
+// Programming errors: raised for arguments a caller should never pass. Each names the parameter,
+// unless the error is about several at once.
 
 #include <stdexcept>
 #include <string>
@@ -10,6 +11,8 @@ class ArgumentError : public std::invalid_argument {
 public:
     ArgumentError(const std::string& message, std::string paramName)
         : std::invalid_argument(message), paramName(std::move(paramName)) {}
+    // An error about a combination of arguments, which names no single parameter.
+    explicit ArgumentError(const std::string& message) : std::invalid_argument(message) {}
     const std::string& ParamName() const noexcept { return paramName; }
 
 private:
@@ -24,8 +27,9 @@ public:
 
 class ArgumentOutOfRangeError : public ArgumentError {
 public:
-    explicit ArgumentOutOfRangeError(std::string paramName,
-                                     const std::string& message = "Specified argument was out of the range of valid values.")
+    explicit ArgumentOutOfRangeError(
+        std::string paramName,
+        const std::string& message = "Specified argument was out of the range of valid values.")
         : ArgumentError(message, std::move(paramName)) {}
 };
 

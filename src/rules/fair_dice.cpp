@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "common/errors.h"
+#include "common/hex.h"
 #include "platform/crypto/base64.h"
 #include "platform/crypto/crypto_error.h"
 #include "platform/crypto/ecdsa_p256.h"
@@ -133,7 +134,7 @@ FairDice::Bytes FairDice::FinalPayload(const RandomProof& proof) {
 
 DiceStream FairDice::CreateStream(const RandomProof& proof, std::span<const std::uint8_t> seed) {
     if (seed.size() != 32 || !ValidNonce(proof.WhiteNonce) || !ValidNonce(proof.BlackNonce)) {
-        throw ArgumentError("A 32-byte seed and two canonical nonces are required.", "seed");
+        throw ArgumentError("A 32-byte seed and two canonical nonces are required.");
     }
     // HKDF-SHA256 with the start payload's hash as salt: the stream depends on the seed and on both
     // players' nonces, so neither side alone could have chosen the dice.
@@ -227,23 +228,15 @@ FairDice::Bytes FairDice::Hash(std::span<const std::uint8_t> bytes) {
 }
 
 std::string FairDice::Hex(std::span<const std::uint8_t> bytes) {
-    static constexpr char kDigits[] = "0123456789abcdef";
-    std::string out;
-    out.reserve(bytes.size() * 2);
-    for (std::uint8_t b : bytes) {
-        out.push_back(kDigits[b >> 4]);
-        out.push_back(kDigits[b & 15]);
-    }
-    return out;
+    return ToHex(bytes);
 }
 
 FairDice::Bytes FairDice::Unhex(std::string_view text) {
     if (text.size() % 2 != 0) throw HexFormatError("Odd hex length.");
     auto digit = [](char c) -> int {
-        if (c >= '0' && c <= '9') return c - '0';
-        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-        if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-        throw HexFormatError("Invalid hex digit.");
+        const int value = HexValue(c);
+        if (value < 0) throw HexFormatError("Invalid hex digit.");
+        return value;
     };
     Bytes out(text.size() / 2);
     for (std::size_t i = 0; i < out.size(); ++i) {

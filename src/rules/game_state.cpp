@@ -1,5 +1,6 @@
 #include "rules/game_state.h"
 
+#include <algorithm>
 #include <limits>
 #include <stdexcept>
 
@@ -37,43 +38,65 @@ GameStatePtr GameState::CreateInitial(Player firstPlayer) {
     return std::make_shared<const GameState>(PrivateTag{}, points, 0, 0, firstPlayer, firstPlayer, 0, 0);
 }
 
-GameStatePtr GameState::CreatePosition(std::optional<std::span<const std::int32_t>> points, int whiteOff,
-                                       int blackOff, Player toMove, Player firstPlayer, int whiteTurns,
-                                       int blackTurns) {
-    if (!points) throw ArgumentNullError("points");
-    if (points->size() != static_cast<std::size_t>(PointCount)) {
-        throw ArgumentError("A board has exactly 24 points.", "points");
-    }
-    ValidatePlayer(toMove, "toMove");
-    ValidatePlayer(firstPlayer, "firstPlayer");
-    if (whiteOff < 0 || whiteOff > CheckersPerSide) throw ArgumentOutOfRangeError("whiteOff");
-    if (blackOff < 0 || blackOff > CheckersPerSide) throw ArgumentOutOfRangeError("blackOff");
-    if (whiteOff == CheckersPerSide && blackOff == CheckersPerSide) {
-        throw ArgumentError("Both players cannot have won.", "");
-    }
+std::optional<GameState::Refusal> GameState::CheckPosition(std::span<const std::int32_t> points, int whiteOff,
+                                                           int blackOff, Player toMove, Player firstPlayer,
+                                                           int whiteTurns, int blackTurns) noexcept {
+    using Kind = Refusal::Kind;
+    if (points.size() != static_cast<std::size_t>(PointCount))
+        return Refusal{Kind::Argument, "A board has exactly 24 points.", "points"};
+    if (!IsValidPlayer(toMove)) return Refusal{Kind::OutOfRange, nullptr, "toMove"};
+    if (!IsValidPlayer(firstPlayer)) return Refusal{Kind::OutOfRange, nullptr, "firstPlayer"};
+    if (whiteOff < 0 || whiteOff > CheckersPerSide) return Refusal{Kind::OutOfRange, nullptr, "whiteOff"};
+    if (blackOff < 0 || blackOff > CheckersPerSide) return Refusal{Kind::OutOfRange, nullptr, "blackOff"};
+    if (whiteOff == CheckersPerSide && blackOff == CheckersPerSide)
+        return Refusal{Kind::Argument, "Both players cannot have won.", ""};
     if (whiteTurns < 0 || blackTurns < 0 ||
         static_cast<std::int64_t>(whiteTurns) + blackTurns > std::numeric_limits<std::int32_t>::max()) {
-        throw ArgumentOutOfRangeError("whiteTurns");
+        return Refusal{Kind::OutOfRange, nullptr, "whiteTurns"};
     }
     const int firstTurns = firstPlayer == Player::White ? whiteTurns : blackTurns;
     const int otherTurns = firstPlayer == Player::White ? blackTurns : whiteTurns;
     const bool consistent = (firstTurns == otherTurns && toMove == firstPlayer) ||
                             (firstTurns == otherTurns + 1 && toMove != firstPlayer);
-    if (!consistent) throw ArgumentError("Turn counts and active player are inconsistent.", "");
+    if (!consistent) return Refusal{Kind::Argument, "Turn counts and active player are inconsistent.", ""};
 
-    std::array<std::int32_t, PointCount> copy{};
     int whiteTotal = whiteOff;
     int blackTotal = blackOff;
-    for (int i = 0; i < PointCount; ++i) {
-        const std::int32_t count = (*points)[static_cast<std::size_t>(i)];
-        if (count < -CheckersPerSide || count > CheckersPerSide) throw ArgumentOutOfRangeError("points");
-        copy[static_cast<std::size_t>(i)] = count;
+    for (const std::int32_t count : points) {
+        if (count < -CheckersPerSide || count > CheckersPerSide)
+            return Refusal{Kind::OutOfRange, nullptr, "points"};
         if (count > 0) whiteTotal += count;
         if (count < 0) blackTotal -= count;
     }
     if (whiteTotal != CheckersPerSide || blackTotal != CheckersPerSide) {
-        throw ArgumentError("Each player must own exactly 15 checkers including those borne off.", "points");
+        return Refusal{Kind::Argument, "Each player must own exactly 15 checkers including those borne off.",
+                       "points"};
     }
+    return std::nullopt;
+}
+
+GameStatePtr GameState::CreatePosition(std::optional<std::span<const std::int32_t>> points, int whiteOff,
+                                       int blackOff, Player toMove, Player firstPlayer, int whiteTurns,
+                                       int blackTurns) {
+    if (!points) throw ArgumentNullError("points");
+    if (auto refusal =
+            CheckPosition(*points, whiteOff, blackOff, toMove, firstPlayer, whiteTurns, blackTurns)) {
+        if (refusal->Type == Refusal::Kind::OutOfRange) throw ArgumentOutOfRangeError(refusal->ParamName);
+        throw ArgumentError(refusal->Message, refusal->ParamName);
+    }
+    std::array<std::int32_t, PointCount> copy{};
+    std::copy(points->begin(), points->end(), copy.begin());
+    return std::make_shared<const GameState>(PrivateTag{}, copy, whiteOff, blackOff, toMove, firstPlayer,
+                                             whiteTurns, blackTurns);
+}
+
+std::optional<GameStatePtr> GameState::TryCreatePosition(std::span<const std::int32_t> points, int whiteOff,
+                                                         int blackOff, Player toMove, Player firstPlayer,
+                                                         int whiteTurns, int blackTurns) {
+    if (CheckPosition(points, whiteOff, blackOff, toMove, firstPlayer, whiteTurns, blackTurns))
+        return std::nullopt;
+    std::array<std::int32_t, PointCount> copy{};
+    std::copy(points.begin(), points.end(), copy.begin());
     return std::make_shared<const GameState>(PrivateTag{}, copy, whiteOff, blackOff, toMove, firstPlayer,
                                              whiteTurns, blackTurns);
 }
@@ -98,12 +121,12 @@ int GameState::Ply() const {
 
 int GameState::Head(Player player) {
     ValidatePlayer(player, "player");
-    return player == Player::White ? 0 : 12;
+    return HeadPoint(player);
 }
 
 Player GameState::Opponent(Player player) {
     ValidatePlayer(player, "player");
-    return player == Player::White ? Player::Black : Player::White;
+    return velmo::Opponent(player);
 }
 
 int GameState::Progress(Player player, int absolutePoint) {

@@ -43,6 +43,11 @@ public:
     static GameStatePtr CreatePosition(std::optional<std::span<const std::int32_t>> points, int whiteOff,
                                        int blackOff, Player toMove, Player firstPlayer, int whiteTurns,
                                        int blackTurns);
+    // The same checks for outside data (saves, snapshots): empty when any fails, never raises for a bad
+    // position.
+    static std::optional<GameStatePtr> TryCreatePosition(std::span<const std::int32_t> points, int whiteOff,
+                                                         int blackOff, Player toMove, Player firstPlayer,
+                                                         int whiteTurns, int blackTurns);
 
     // The 24 counts, without copying.
     std::span<const std::int32_t, PointCount> Points() const noexcept { return points; }
@@ -72,7 +77,7 @@ public:
     // The other side; ArgumentOutOfRangeError naming "player".
     static Player Opponent(Player player);
     // +1 for White, -1 for any other value (no check).
-    static constexpr int Sign(Player player) noexcept { return player == Player::White ? 1 : -1; }
+    static constexpr int Sign(Player player) noexcept { return velmo::Sign(player); }
     // (absolutePoint - head + 24) mod 24; ArgumentOutOfRangeError naming "absolutePoint" outside 0..23,
     // then naming "player" for an invalid player.
     static int Progress(Player player, int absolutePoint);
@@ -81,6 +86,15 @@ private:
     struct PrivateTag {
         explicit PrivateTag() = default;
     };
+    // The first check of CreatePosition that the values fail, or none.
+    struct Refusal {
+        enum class Kind { Argument, OutOfRange } Type;
+        const char* Message;  // null: the usual out-of-range text
+        const char* ParamName;
+    };
+    static std::optional<Refusal> CheckPosition(std::span<const std::int32_t> points, int whiteOff,
+                                                int blackOff, Player toMove, Player firstPlayer,
+                                                int whiteTurns, int blackTurns) noexcept;
 
 public:
     // Reachable only with the private tag: CreateInitial and CreatePosition are the ways to build a

@@ -38,7 +38,7 @@ Counts CountsOf(const GameState& state) noexcept {
 Counts CountsAfter(const GameState& state, const TurnMove& move) noexcept {
     Counts counts = CountsOf(state);
     const Player mover = state.ToMove();
-    const int sign = GameState::Sign(mover);
+    const int sign = Sign(mover);
     for (const CheckerMove& step : move.Steps()) {
         counts.points[static_cast<std::size_t>(step.From())] -= sign;
         if (step.IsBearOff()) {
@@ -50,17 +50,10 @@ Counts CountsAfter(const GameState& state, const TurnMove& move) noexcept {
     return counts;
 }
 
-int HeadOf(Player player) noexcept {
-    return player == Player::White ? 0 : 12;
-}
-Player OpponentOf(Player player) noexcept {
-    return player == Player::White ? Player::Black : Player::White;
-}
-
 std::int64_t FeaturesOf(const Counts& counts, Player player) noexcept {
-    const int s = GameState::Sign(player);
-    const int h = HeadOf(player);
-    const int g = HeadOf(OpponentOf(player));
+    const int s = Sign(player);
+    const int h = HeadPoint(player);
+    const int g = HeadPoint(Opponent(player));
     const Points& points = counts.points;
 
     // behindBefore[q]: opponent checkers on the opponent's route positions 0..q-1, the ones that
@@ -96,7 +89,7 @@ std::int64_t EvaluateOf(const Counts& counts, Player player) noexcept {
     if (const auto winner = counts.Winner()) {
         return *winner == player ? HeuristicBot::WinScore : -HeuristicBot::WinScore;
     }
-    return FeaturesOf(counts, player) - FeaturesOf(counts, OpponentOf(player));
+    return FeaturesOf(counts, player) - FeaturesOf(counts, Opponent(player));
 }
 
 std::int64_t BeginnerScoreOf(const Counts& counts, Player player,
@@ -104,8 +97,8 @@ std::int64_t BeginnerScoreOf(const Counts& counts, Player player,
     if (const auto winner = counts.Winner()) {
         return *winner == player ? HeuristicBot::WinScore : -HeuristicBot::WinScore;
     }
-    const int s = GameState::Sign(player);
-    const int h = HeadOf(player);
+    const int s = Sign(player);
+    const int h = HeadPoint(player);
     std::int64_t score = 100 * counts.Off(player);
     for (int p = 0; p < 24; ++p) {
         const int own = s * counts.points[static_cast<std::size_t>(p)];

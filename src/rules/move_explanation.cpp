@@ -27,11 +27,11 @@ class ExplanationSearch {
 public:
     ExplanationSearch(const GameState& state, Dice dice)
         : points(state.CopyPoints()),
-          sign(GameState::Sign(state.ToMove())),
-          head(GameState::Head(state.ToMove())),
-          opponentHead(GameState::Head(GameState::Opponent(state.ToMove()))),
+          sign(Sign(state.ToMove())),
+          head(HeadPoint(state.ToMove())),
+          opponentHead(HeadPoint(Opponent(state.ToMove()))),
           headLimit(TurnSearch::HeadLimit(state, dice)),
-          opponentOff(state.Off(GameState::Opponent(state.ToMove()))),
+          opponentOff(state.Off(Opponent(state.ToMove()))),
           isDouble(dice.IsDouble()),
           diagnosticOff(state.Off(state.ToMove())) {
         if (isDouble) {

@@ -103,7 +103,7 @@ GameStatePtr RulesEngine::ApplyTurn(const GameStatePtr& state, Dice dice, const 
 GameStatePtr RulesEngine::ApplyKnownLegalTurn(const GameStatePtr& state, const TurnMove& turn) {
     if (!state) throw ArgumentNullError("state");
     const Player mover = state->ToMove();
-    const int sign = GameState::Sign(mover);
+    const int sign = Sign(mover);
     auto points = state->CopyPoints();
     int whiteOff = state->WhiteOff();
     int blackOff = state->BlackOff();
@@ -122,21 +122,19 @@ GameStatePtr RulesEngine::ApplyKnownLegalTurn(const GameStatePtr& state, const T
         throw std::overflow_error("Arithmetic operation resulted in an overflow.");
     }
     return GameState::CreatePosition(std::span<const std::int32_t>(points), whiteOff, blackOff,
-                                     GameState::Opponent(mover), state->FirstPlayer(), whiteTurns,
-                                     blackTurns);
+                                     Opponent(mover), state->FirstPlayer(), whiteTurns, blackTurns);
 }
 
+// Both are the one prefix test beside the types; the length check costs nothing where the caller
+// already guarantees it.
 bool RulesEngine::StartsWith(std::span<const CheckerMove> moves,
                              std::span<const CheckerMove> prefix) noexcept {
-    for (std::size_t i = 0; i < prefix.size(); ++i) {
-        if (!(moves[i] == prefix[i])) return false;
-    }
-    return true;
+    return StepsStartWith(moves, prefix);
 }
 
 bool RulesEngine::HasPrefix(std::span<const CheckerMove> moves,
                             std::span<const CheckerMove> prefix) noexcept {
-    return moves.size() >= prefix.size() && StartsWith(moves, prefix);
+    return StepsStartWith(moves, prefix);
 }
 
 }  // namespace velmo

@@ -46,7 +46,7 @@ TurnSearch::TurnSearch(const GameState& state, Dice dice, SearchBudget* budget,
                        const std::stop_token& token) noexcept
     : budget(budget), token(token), cancellable(token.stop_possible()) {
     const Player mover = state.ToMove();
-    const int sign = GameState::Sign(mover);
+    const int sign = Sign(mover);
     head = mover == Player::White ? 0 : 12;
     headLimit = HeadLimit(state, dice);
     blockRuleApplies = (mover == Player::White ? state.BlackOff() : state.WhiteOff()) == 0;

@@ -24,6 +24,23 @@ constexpr bool IsValidPlayer(Player player) noexcept {
     return player == Player::White || player == Player::Black;
 }
 
+// The other side. Only for White and Black (assert): hot code passes sides it has from a position.
+constexpr Player Opponent(Player player) noexcept {
+    assert(IsValidPlayer(player));
+    return player == Player::White ? Player::Black : Player::White;
+}
+
+// The side's head point: 0 for White, 12 for Black (assert on any other value).
+constexpr int HeadPoint(Player player) noexcept {
+    assert(IsValidPlayer(player));
+    return player == Player::White ? 0 : 12;
+}
+
+// The sign of the side's checkers on the board: +1 for White, -1 for any other value.
+constexpr int Sign(Player player) noexcept {
+    return player == Player::White ? 1 : -1;
+}
+
 // Per-side data indexed by Player. Indexing with an invalid player is a programming error (assert).
 template <class T>
 struct BySide {
@@ -167,6 +184,14 @@ private:
     static constexpr std::size_t StepsOffset = 0;
     static constexpr std::size_t CountOffset = sizeof(std::array<CheckerMove, MaxSteps>);
 };
+
+// The one prefix test of checker steps: `steps` is at least as long as `prefix` and begins with it.
+inline bool StepsStartWith(std::span<const CheckerMove> steps, std::span<const CheckerMove> prefix) noexcept {
+    if (steps.size() < prefix.size()) return false;
+    for (std::size_t i = 0; i < prefix.size(); ++i)
+        if (!(steps[i] == prefix[i])) return false;
+    return true;
+}
 
 // Why a wanted move is refused.
 enum class MoveRejectionReason : std::int32_t {

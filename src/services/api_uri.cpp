@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 
+#include "common/hex.h"
 #include "platform/core/guid.h"
 
 namespace velmo {
@@ -165,7 +166,6 @@ std::optional<AbsoluteUri> ParseAbsoluteUri(std::string_view text) {
 }
 
 std::string EscapeDataString(std::string_view text) {
-    static constexpr char hex[] = "0123456789ABCDEF";
     std::string out;
     out.reserve(text.size());
     for (unsigned char c : text) {
@@ -173,8 +173,8 @@ std::string EscapeDataString(std::string_view text) {
             out.push_back(static_cast<char>(c));
         } else {
             out.push_back('%');
-            out.push_back(hex[c >> 4]);
-            out.push_back(hex[c & 0xF]);
+            out.push_back(HexDigit(c >> 4, true));
+            out.push_back(HexDigit(c, true));
         }
     }
     return out;

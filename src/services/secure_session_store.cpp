@@ -1,5 +1,6 @@
 #include "services/secure_session_store.h"
 
+#include "common/hex.h"
 #include "platform/crypto/hashing.h"
 #include "platform/secure_storage/secure_string_storage.h"
 #include "services/api_uri.h"
@@ -14,14 +15,7 @@ std::optional<std::string> SecureSessionStore::Scope(std::string_view server) {
         while (!path.empty() && path.back() == '/') path.pop_back();
         const std::string normalised = uri->scheme + "://" + uri->authority + path;
         const auto digest = platform::crypto::Sha256(std::string_view(normalised));
-        static constexpr char hex[] = "0123456789abcdef";
-        std::string key;
-        key.reserve(digest.size() * 2);
-        for (auto byte : digest) {
-            key.push_back(hex[byte >> 4]);
-            key.push_back(hex[byte & 0xF]);
-        }
-        return key;
+        return ToHex(digest);
     } catch (...) {
         return std::nullopt;
     }

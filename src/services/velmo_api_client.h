@@ -34,6 +34,7 @@
 #include "services/api_records.h"
 #include "services/meta_records.h"
 #include "services/secure_session_store.h"
+#include "services/signing_key_registry.h"
 
 namespace velmo {
 
@@ -148,7 +149,7 @@ public:
     // The PEM registered under a key id, or none.
     std::optional<std::string> FairnessKeyFor(const WireText& matchKeyId) const;
     std::size_t FairnessKeyCount() const {
-        return fairnessKeys.size();
+        return fairnessKeys.Count();
     }
 
     // The catalogue text for a problem code (exact, case-sensitive), else the fallback.
@@ -214,7 +215,6 @@ private:
 
     void ReadConfiguration(const std::optional<std::string>& text);
     void LoadStoredSession();
-    void AddFairnessKey(const WireText& pem);
     std::optional<std::string> AccountId() const;
     void PublishIdentity();
     double Now() const;
@@ -230,7 +230,7 @@ private:
     std::string baseUrl;
     std::optional<ApiAccount> account;
     int lastRoundTripMs = 0;
-    std::map<std::string, std::string, std::less<>> fairnessKeys;
+    SigningKeyRegistry fairnessKeys;
     std::string accessToken;
     std::string refreshToken;
     bool refreshing = false;

@@ -404,7 +404,7 @@ bool LocalMatchController::TryCommit(const TurnMove& turn, bool animateMoves) {
 
 void LocalMatchController::Commit(const TurnMove& turn, bool animateMoves) {
     auto before = snapshot;
-    const int sign = state->ToMove() == Player::White ? 1 : -1;
+    const int sign = Sign(state->ToMove());
     auto turnSteps = turn.Steps();
     std::optional<BoardPassNotice> pass;
     if (turnSteps.empty())

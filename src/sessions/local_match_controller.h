@@ -24,6 +24,7 @@
 #include "rules/rules_engine.h"
 #include "rules/training_lessons.h"
 #include "sessions/board_presentation.h"
+#include "sessions/drafting_session.h"
 #include "sessions/lesson_guidance.h"
 #include "sessions/local_game_summary.h"
 #include "sessions/match_session.h"
@@ -35,7 +36,11 @@ namespace platform {
 class IClock;
 }
 
-class LocalMatchController final : public platform::Component, public IMatchSession, private ITurnDraftHost {
+class LocalMatchController final : public platform::Component,
+                                   public DraftingSession<LocalMatchController>,
+                                   private ITurnDraftHost {
+    friend class DraftingSession<LocalMatchController>;
+
 public:
     // The computer's choice for a position and roll; runs on a worker thread and should give up
     // soon after the token is stopped.
@@ -62,13 +67,10 @@ public:
     LocalMatchController(const LocalMatchController&) = delete;
     LocalMatchController& operator=(const LocalMatchController&) = delete;
 
-    // ---- IMatchSession ----
+    // ---- IMatchSession (the drafting gestures: DraftingSession) ----
     Event<>& Changed() override { return changed; }
     Event<>& UserMoveCompleted() override { return userMoveCompleted; }
-    Event<const MoveRejectionNotice&>& MoveRejected() override { return turnDraft.Rejected(); }
-    std::int64_t UserActionRevision() const override { return turnDraft.Revision(); }
     bool SupportsAutoFinish() const override { return !isLesson; }
-    const std::vector<MoveChoice>& PendingMoveChoices() const override { return turnDraft.PendingChoices(); }
     GameStatePtr State() const override { return state; }
     velmo::Dice Dice() const override { return dice; }
     BoardSnapshotPtr Snapshot() const override { return snapshot; }
@@ -84,19 +86,7 @@ public:
     std::vector<int> RemainingDice() const override;
     bool ShouldFastForwardPresentation() const override { return false; }
 
-    void PressPoint(int point) override { turnDraft.PressPoint(point); }
-    bool SelectSource(int source) override { return turnDraft.SelectSource(source); }
-    void CancelSelection() override { turnDraft.CancelSelection(); }
-    bool MoveFromTo(int source, int destination) override {
-        return turnDraft.MoveFromTo(source, destination);
-    }
-    void SelectDie(int die) override { turnDraft.SelectDie(die); }
-    void Undo() override { turnDraft.Undo(); }
-    void UndoAll() override { turnDraft.UndoAll(); }
     void Confirm() override;
-    void BearOff() override { turnDraft.BearOff(); }
-    void ChooseMoveChoice(const std::string& id) override { turnDraft.ChooseMoveChoice(id); }
-    void CancelMoveChoice() override { turnDraft.CancelMoveChoice(); }
 
     // ---- further members shared with the online session ----
     std::string ModeLabel() const;
@@ -106,7 +96,6 @@ public:
     std::string TurnLabel() const;
     std::string LastAction() const;
     std::optional<double> ActiveTurnSecondsRemaining() const { return std::nullopt; }
-    int SelectedDie() const { return turnDraft.SelectedDie(); }
 
     // The steps drafted so far this turn and how many steps each gesture added.
     const std::vector<CheckerMove>& Draft() const { return turnDraft.Steps(); }

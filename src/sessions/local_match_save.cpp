@@ -32,37 +32,69 @@ BotDifficulty ClampDifficulty(int value) {
     return static_cast<BotDifficulty>(std::clamp(value, 0, 2));
 }
 
+// What a save must hold to be resumed: a position, its dice and drafted steps that are each valid.
+// The resume, the home-screen summary and the preview all read a save through this one check, so a
+// game offered to continue always resumes. A save is outside data: each part is checked without
+// exceptions, and a part that fails answers empty with the reason the resume logs.
+struct SavedGame {
+    GameStatePtr Position;
+    velmo::Dice Roll;
+    TurnListPtr Turns;
+    std::vector<CheckerMove> Draft;
+};
+
+bool ValidDie(int value) {
+    return value >= 1 && value <= 6;
+}
+
 // No real game comes near this many turns a side. A count above it is a damaged file, and it would
 // leave too little room below the 32-bit turn total to play the game to its end.
 constexpr int MaxSavedTurns = 1'000'000;
 
-GameStatePtr PositionOf(const TrainingSaveRecord& record) {
-    if (!record.Points) throw ArgumentNullError("points");
-    if (record.WhiteTurns > MaxSavedTurns) throw ArgumentOutOfRangeError("whiteTurns");
-    if (record.BlackTurns > MaxSavedTurns) throw ArgumentOutOfRangeError("blackTurns");
-    return GameState::CreatePosition(std::span<const std::int32_t>(*record.Points), record.WhiteOff,
-                                     record.BlackOff, static_cast<Player>(record.ToMove),
-                                     static_cast<Player>(record.FirstPlayer), record.WhiteTurns,
-                                     record.BlackTurns);
+std::optional<GameStatePtr> PositionOf(const TrainingSaveRecord& record) {
+    if (!record.Points) return std::nullopt;
+    if (record.WhiteTurns > MaxSavedTurns || record.BlackTurns > MaxSavedTurns) return std::nullopt;
+    return GameState::TryCreatePosition(
+        *record.Points, record.WhiteOff, record.BlackOff, static_cast<Player>(record.ToMove),
+        static_cast<Player>(record.FirstPlayer), record.WhiteTurns, record.BlackTurns);
 }
 
-// What a save must hold to be resumed: a position, its dice and drafted steps that are each valid.
-// The resume, the home-screen summary and the preview all read a save through this one check, so a
-// game offered to continue always resumes.
-struct CheckedSave {
-    GameStatePtr position;
-    velmo::Dice roll;
-    std::vector<CheckerMove> draft;
-};
+std::optional<velmo::Dice> RollOf(const TrainingSaveRecord& record) {
+    if (!ValidDie(record.FirstDie) || !ValidDie(record.SecondDie)) return std::nullopt;
+    return velmo::Dice(record.FirstDie, record.SecondDie);
+}
 
-CheckedSave CheckSave(const TrainingSaveRecord& record) {
-    CheckedSave save;
-    save.position = PositionOf(record);
-    save.roll = velmo::Dice(record.FirstDie, record.SecondDie);
-    if (save.position->Ply() == 0 && save.roll.IsDouble())
-        throw InvalidMoveException(InvalidMoveException::OpeningDoubleMessage);
-    for (const auto& step : record.Draft) save.draft.emplace_back(step.From, step.To, step.Die);
-    return save;
+// The position, roll, legal turns and drafted steps, or the reason they cannot be played on.
+std::optional<SavedGame> GameOf(const TrainingSaveRecord& record, const char*& reason) {
+    SavedGame game;
+    auto position = PositionOf(record);
+    if (!position) {
+        reason = "invalid position";
+        return std::nullopt;
+    }
+    game.Position = std::move(*position);
+    auto roll = RollOf(record);
+    if (!roll) {
+        reason = "invalid dice";
+        return std::nullopt;
+    }
+    game.Roll = *roll;
+    // The rules refuse a double for the opening turn of a game still running.
+    if (!game.Position->IsFinished() && game.Position->Ply() == 0 && game.Roll.IsDouble()) {
+        reason = "a double for the opening turn";
+        return std::nullopt;
+    }
+    game.Turns = RulesEngine::GetLegalTurns(game.Position, game.Roll);
+    for (const auto& step : record.Draft) {
+        const bool valid = step.From >= 0 && step.From <= 23 && step.To >= CheckerMove::OffBoard &&
+                           step.To <= 23 && ValidDie(step.Die);
+        if (!valid) {
+            reason = "invalid drafted step";
+            return std::nullopt;
+        }
+        game.Draft.emplace_back(step.From, step.To, step.Die);
+    }
+    return game;
 }
 
 }  // namespace
@@ -134,20 +166,16 @@ bool LocalMatchController::TryResume() {
 
 bool LocalMatchController::LoadRecord(const TrainingSaveRecord& record) {
     // Everything is checked into locals first, so a refused file changes nothing half-way.
-    GameStatePtr position;
-    velmo::Dice roll{};
-    TurnListPtr turns;
-    std::vector<CheckerMove> draft;
-    try {
-        auto save = CheckSave(record);
-        position = std::move(save.position);
-        roll = save.roll;
-        draft = std::move(save.draft);
-        turns = RulesEngine::GetLegalTurns(position, roll);
-    } catch (const std::exception& error) {
-        Log::Warning("Training save could not be restored: " + TypeName(error));
+    const char* reason = "";
+    auto game = GameOf(record, reason);
+    if (!game) {
+        Log::Warning(std::string("Training save could not be restored: ") + reason);
         return false;
     }
+    GameStatePtr position = std::move(game->Position);
+    const velmo::Dice roll = game->Roll;
+    TurnListPtr turns = std::move(game->Turns);
+    std::vector<CheckerMove> draft = std::move(game->Draft);
     if (!draft.empty() && std::none_of(turns->begin(), turns->end(), [&](const TurnMove& turn) {
             return TurnDraftOptions::StartsWith(turn.Steps(), draft);
         }))
@@ -221,13 +249,11 @@ std::optional<LocalGameSummary> LocalMatchController::SavedGameSummary() const {
             break;
     }
     if (record.Version != 1) return LocalGameSummary::Unreadable();
-    try {
-        auto position = CheckSave(record).position;
-        return LocalGameSummary::From(*position, ClampDifficulty(record.Difficulty), record.Hotseat,
-                                      static_cast<int>(record.Draft.size()));
-    } catch (const std::exception&) {
-        return LocalGameSummary::Unreadable();
-    }
+    const char* reason = "";
+    const auto game = GameOf(record, reason);
+    if (!game) return LocalGameSummary::Unreadable();
+    return LocalGameSummary::From(*game->Position, ClampDifficulty(record.Difficulty), record.Hotseat,
+                                  static_cast<int>(record.Draft.size()));
 }
 
 bool LocalMatchController::HasSavedGame() const {
@@ -248,29 +274,26 @@ std::optional<LocalGameSummary> LocalMatchController::CurrentGameSummary() const
 bool LocalMatchController::TryGetSavedPreview(BoardSnapshot& preview) const {
     TrainingSaveRecord record;
     if (ReadRecord(record) != ReadOutcome::Read || record.Version != 1) return false;
-    try {
-        auto save = CheckSave(record);
-        const auto& position = save.position;
-        const auto roll = save.roll;
-        auto& draft = save.draft;
-        if (position->Result()) return false;
-        auto turns = RulesEngine::GetLegalTurns(position, roll);
-        if (std::none_of(turns->begin(), turns->end(), [&](const TurnMove& turn) {
-                return TurnDraftOptions::StartsWith(turn.Steps(), draft);
-            }))
-            draft.clear();
-        BoardSnapshot result;
-        MatchViewData::ApplyDraft(*position, draft, result.Points, result.WhiteOff, result.BlackOff);
-        result.FirstDie = roll.First();
-        result.SecondDie = roll.Second();
-        result.CurrentPlayerIndex = static_cast<int>(position->ToMove());
-        result.RemainingDice = TurnDraftOptions::Remaining(roll, draft);
-        result.DieStates = MatchViewData::DiceStates(roll, draft, *turns);
-        preview = std::move(result);
-        return true;
-    } catch (const std::exception&) {
-        return false;
-    }
+    const char* reason = "";
+    auto game = GameOf(record, reason);
+    // A finished game has no preview.
+    if (!game || game->Position->Result()) return false;
+    const GameStatePtr& position = game->Position;
+    const velmo::Dice roll = game->Roll;
+    const TurnListPtr& turns = game->Turns;
+    std::vector<CheckerMove>& draft = game->Draft;
+    if (std::none_of(turns->begin(), turns->end(),
+                     [&](const TurnMove& turn) { return TurnDraftOptions::StartsWith(turn.Steps(), draft); }))
+        draft.clear();
+    BoardSnapshot result;
+    MatchViewData::ApplyDraft(*position, draft, result.Points, result.WhiteOff, result.BlackOff);
+    result.FirstDie = roll.First();
+    result.SecondDie = roll.Second();
+    result.CurrentPlayerIndex = static_cast<int>(position->ToMove());
+    result.RemainingDice = TurnDraftOptions::Remaining(roll, draft);
+    result.DieStates = MatchViewData::DiceStates(roll, draft, *turns);
+    preview = std::move(result);
+    return true;
 }
 
 LocalGameSummary LocalGameSummary::From(const GameState& position, BotDifficulty difficulty, bool hotseat,

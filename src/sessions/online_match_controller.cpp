@@ -87,8 +87,7 @@ void OnlineMatchController::Begin(VelmoApiClient& client, const std::string& id)
     turnDraft.ResetRevision();
     allowOpening = true;
     resetPresentation = true;
-    applyingSnapshot = false;
-    fetchingSnapshot = false;
+    fetchPhase = FetchPhase::Idle;
     turnDraft.ClearChoices();
     turnDraft.Clear();
     matchId = id;
@@ -100,8 +99,7 @@ void OnlineMatchController::Begin(VelmoApiClient& client, const std::string& id)
     finalRandomVerified = false;
     seenStarted = false;
     resyncRequested = true;
-    suspended = false;
-    halted = false;
+    binding = Binding::Live;
     serverAnchor = 0;
     monotonicAnchor = 0;
     deadlineMilliseconds.reset();
@@ -142,7 +140,7 @@ bool OnlineMatchController::TryResume(VelmoApiClient& client) {
 }
 
 void OnlineMatchController::ResumeConnection() {
-    if (!matchId || IsFinished() || halted || suspended) return;
+    if (!matchId || IsFinished() || binding != Binding::Live) return;
     StopEverything();
     connected = false;
     resigning = false;
@@ -152,8 +150,7 @@ void OnlineMatchController::ResumeConnection() {
     ++generation;
     allowOpening = false;
     resetPresentation = true;
-    applyingSnapshot = false;
-    fetchingSnapshot = false;
+    fetchPhase = FetchPhase::Idle;
     turnDraft.ClearChoices();
     status = L::T("online.restoring");
     Publish();
@@ -194,8 +191,7 @@ void OnlineMatchController::ClearSession() {
     seenStarted = false;
     allowOpening = false;
     resetPresentation = true;
-    applyingSnapshot = false;
-    fetchingSnapshot = false;
+    fetchPhase = FetchPhase::Idle;
 }
 
 void OnlineMatchController::OnEnable() {
@@ -214,7 +210,8 @@ void OnlineMatchController::OnDestroy() {
 }
 
 void OnlineMatchController::OnPause() {
-    suspended = true;
+    // A halted binding stays halted through a pause.
+    if (binding != Binding::Halted) binding = Binding::Suspended;
     StopEverything();
     connected = false;
     resigning = false;
@@ -223,12 +220,12 @@ void OnlineMatchController::OnPause() {
 }
 
 void OnlineMatchController::OnResume() {
-    suspended = false;
+    if (binding == Binding::Suspended) binding = Binding::Live;
     ResumeConnection();
 }
 
 void OnlineMatchController::StartEvents() {
-    if (events || !document || IsFinished() || halted || !matchId || !api) return;
+    if (events || !document || IsFinished() || binding == Binding::Halted || !matchId || !api) return;
     try {
         auto open = services.OpenEvents ? services.OpenEvents : MatchEventStreamFeed::Opener(*api);
         events = open(*matchId, document->sequence);
@@ -250,7 +247,7 @@ void OnlineMatchController::ReceiveSocialFrame(const std::string& json) {
 }
 
 void OnlineMatchController::Update() {
-    if (!matchId || suspended || halted) return;
+    if (!matchId || binding != Binding::Live) return;
     if (CurrentAccountId() != std::optional<std::string>(boundAccount)) {
         ClearSession();
         return;
@@ -319,13 +316,13 @@ Routine OnlineMatchController::Observe(int ownerGeneration) {
     double nextFetch = 0;
     double lastFetch = -1;
     while (true) {
-        if (generation != ownerGeneration || !matchId || halted || suspended) co_return;
+        if (generation != ownerGeneration || !matchId || binding != Binding::Live) co_return;
         const double now = Now();
         if ((resyncRequested || !document || now >= nextFetch) && now - lastFetch >= 0.1) {
             resyncRequested = false;
             lastFetch = now;
             co_await Fetch();
-            if (generation != ownerGeneration || halted) co_return;
+            if (generation != ownerGeneration || binding == Binding::Halted) co_return;
             failures = connected ? 0 : std::min(3, failures + 1);
             if (connected) StartEvents();
             const double wait = events && events->Connected() ? 30.0
@@ -340,10 +337,11 @@ Routine OnlineMatchController::Observe(int ownerGeneration) {
             store.DeleteKey(NonceKey());
             store.DeleteKey(CommitmentKey());
             store.Save();
-            if (SnapshotStatus() == "finished" || SnapshotStatus() == "void") co_await VerifyFinalRolls();
+            if (CurrentStatus() == MatchStatus::Finished || CurrentStatus() == MatchStatus::Void)
+                co_await VerifyFinalRolls();
             co_return;
         }
-        if (connected && SnapshotStatus() == "preparing" && !readySent && originalCommitment) {
+        if (connected && CurrentStatus() == MatchStatus::Preparing && !readySent && originalCommitment) {
             readySent = true;
             co_await SendReady(ownerGeneration);
             if (generation != ownerGeneration) co_return;
@@ -353,7 +351,7 @@ Routine OnlineMatchController::Observe(int ownerGeneration) {
             if (generation != ownerGeneration) co_return;
         }
         // Not while a fetch is under way: the snapshot it brings may already show the turn.
-        if (pending && !inFlight && connected && !fetchingSnapshot) {
+        if (pending && !inFlight && connected && fetchPhase == FetchPhase::Idle) {
             co_await SubmitPending();
             if (generation != ownerGeneration) co_return;
         }

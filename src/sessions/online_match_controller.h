@@ -31,9 +31,11 @@
 #include "services/api_records.h"
 #include "services/meta_records.h"
 #include "sessions/board_presentation.h"
+#include "sessions/drafting_session.h"
 #include "sessions/match_session.h"
 #include "sessions/online_event_feed.h"
 #include "sessions/online_match_records.h"
+#include "sessions/snapshot_check.h"
 #include "sessions/turn_draft.h"
 
 namespace velmo {
@@ -45,7 +47,11 @@ namespace platform {
 class IClock;
 }
 
-class OnlineMatchController final : public platform::Component, public IMatchSession, private ITurnDraftHost {
+class OnlineMatchController final : public platform::Component,
+                                    public DraftingSession<OnlineMatchController>,
+                                    private ITurnDraftHost {
+    friend class DraftingSession<OnlineMatchController>;
+
 public:
     struct Services {
         const platform::IClock* Clock = nullptr;  // required: real time since start-up
@@ -62,13 +68,10 @@ public:
     explicit OnlineMatchController(Services services);
     ~OnlineMatchController() override;
 
-    // ---- IMatchSession ----
+    // ---- IMatchSession (the drafting gestures: DraftingSession) ----
     Event<>& Changed() override { return changed; }
     Event<>& UserMoveCompleted() override { return userMoveCompleted; }
-    Event<const MoveRejectionNotice&>& MoveRejected() override { return turnDraft.Rejected(); }
-    std::int64_t UserActionRevision() const override { return turnDraft.Revision(); }
     bool SupportsAutoFinish() const override { return true; }
-    const std::vector<MoveChoice>& PendingMoveChoices() const override { return turnDraft.PendingChoices(); }
     GameStatePtr State() const override { return state; }
     velmo::Dice Dice() const override { return dice; }
     BoardSnapshotPtr Snapshot() const override { return snapshot; }
@@ -79,27 +82,14 @@ public:
     std::string OpponentLabel() const override;
     std::string OwnLabel() const override;
     std::string OwnClock() const override { return Clock(ownPlayer); }
-    std::string OpponentClock() const override { return Clock(1 - ownPlayer); }
+    std::string OpponentClock() const override { return Clock(Opponent(ownPlayer)); }
     int CurrentPlayerIndex() const override;
     std::vector<int> RemainingDice() const override;
     bool ShouldFastForwardPresentation() const override;
 
-    void PressPoint(int point) override { turnDraft.PressPoint(point); }
-    bool SelectSource(int source) override { return turnDraft.SelectSource(source); }
-    void CancelSelection() override { turnDraft.CancelSelection(); }
-    bool MoveFromTo(int source, int destination) override {
-        return turnDraft.MoveFromTo(source, destination);
-    }
-    void SelectDie(int die) override { turnDraft.SelectDie(die); }
-    void Undo() override { turnDraft.Undo(); }
-    void UndoAll() override { turnDraft.UndoAll(); }
     void Confirm() override;
-    void BearOff() override { turnDraft.BearOff(); }
-    void ChooseMoveChoice(const std::string& id) override { turnDraft.ChooseMoveChoice(id); }
-    void CancelMoveChoice() override { turnDraft.CancelMoveChoice(); }
 
     // ---- further members shared with the offline session ----
-    int SelectedDie() const { return turnDraft.SelectedDie(); }
     std::string ModeLabel() const;
     std::string ConnectionLabel() const;
     int OwnOff() const;
@@ -123,7 +113,7 @@ public:
     bool HasMatch() const { return matchId.has_value(); }
     const std::string& MatchId() const;
     bool EventStreamConnected() const { return events && events->Connected(); }
-    bool IsHalted() const { return halted; }
+    bool IsHalted() const { return binding == Binding::Halted; }
     bool IsConnected() const { return connected; }
 
     // Reactions pushed by the event stream.
@@ -172,7 +162,26 @@ public:
     static RandomProof Proof(const MatchReply& value);
 
 private:
+    // Whether the binding runs: paused with the app, or stopped for good by a failed check.
+    enum class Binding : std::uint8_t { Live, Suspended, Halted };
+    // The snapshot fetch: none running, one on its way, or one being applied (input waits for it).
+    enum class FetchPhase : std::uint8_t { Idle, Fetching, Applying };
+    // Marks a fetch running for its lifetime and releases it however the fetch ends.
+    class FetchGuard {
+    public:
+        FetchGuard(OnlineMatchController& session, int owner);
+        ~FetchGuard();
+        FetchGuard(const FetchGuard&) = delete;
+        FetchGuard& operator=(const FetchGuard&) = delete;
+
+    private:
+        OnlineMatchController& session;
+        int owner;
+    };
+
     double Now() const;
+    // What the snapshot check of a fetch started under generation `owner` compares against.
+    SnapshotPins Pins(int owner) const;
     platform::NetworkReachability ReadReachability() const;
     std::optional<std::string> CurrentAccountId() const;
     std::string CommitmentKey() const;
@@ -209,13 +218,12 @@ private:
     bool MayCancelSelection() const override { return matchId.has_value(); }
     void ShowStatus(UiText text) override { status = std::move(text); }
     void DraftMoved(const BoardSnapshot* before, std::vector<BoardMoveStep> flights, bool undone) override;
-    std::string Clock(int player) const;
+    std::string Clock(Player player) const;
     // Whether a failed command was refused by the backend (rather than lost on the way).
     static bool IsRefusal(const ApiErrorText& error);
     bool CommandPending() const { return pending.has_value() || pendingResignation.has_value(); }
-    std::string SnapshotStatus() const {
-        return document && document->status ? *document->status : std::string();
-    }
+    // The accepted snapshot's status; None before the first.
+    MatchStatus CurrentStatus() const { return document ? documentStatus : MatchStatus::None; }
 
     static BoardMoveStep VisualStep(const CheckerMove& step, int sign);
 
@@ -234,10 +242,11 @@ private:
     bool finalRandomVerified = false;
     VelmoApiClient* api = nullptr;
     std::optional<MatchReply> document;
+    MatchStatus documentStatus = MatchStatus::None;  // read once from `document`
     std::optional<std::string> matchId;
     std::optional<std::string> originalCommitment;
     std::optional<std::string> ownNonce;
-    int ownPlayer = 0;
+    Player ownPlayer = Player::White;
     TurnListPtr legalTurns;
     TurnDraft turnDraft{*this,
                         *this,
@@ -261,8 +270,7 @@ private:
     std::unique_ptr<OnlineEventFeed> events;
     int generation = 0;
     bool resyncRequested = false;
-    bool suspended = false;
-    bool halted = false;
+    Binding binding = Binding::Live;
     bool wasStreamConnected = false;
     platform::NetworkReachability reachability = platform::NetworkReachability::ReachableViaLocalNetwork;
     std::string presentationSession;
@@ -271,8 +279,7 @@ private:
     std::optional<BoardPassNotice> lastForcedPass;
     bool allowOpening = false;
     bool resetPresentation = false;
-    bool applyingSnapshot = false;
-    bool fetchingSnapshot = false;
+    FetchPhase fetchPhase = FetchPhase::Idle;
     bool seenStarted = false;  // an accepted snapshot showed the match started
 
     SubscriptionId languageSubscription = 0;

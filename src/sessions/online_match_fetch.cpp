@@ -48,7 +48,7 @@ RandomProof OnlineMatchController::Proof(const MatchReply& value) {
 }
 
 void OnlineMatchController::Halt(UiText message) {
-    halted = true;
+    binding = Binding::Halted;
     connected = false;
     StopEvents();
     status = std::move(message);
@@ -108,16 +108,39 @@ void OnlineMatchController::Publish() {
     changed.Raise();
 }
 
+OnlineMatchController::FetchGuard::FetchGuard(OnlineMatchController& session, int owner)
+    : session(session), owner(owner) {
+    session.fetchPhase = FetchPhase::Fetching;
+}
+
+OnlineMatchController::FetchGuard::~FetchGuard() {
+    // A newer binding has reset the phase itself; this fetch no longer owns it.
+    if (session.generation == owner) session.fetchPhase = FetchPhase::Idle;
+}
+
+SnapshotPins OnlineMatchController::Pins(int owner) const {
+    SnapshotPins pins;
+    pins.StillOwner = generation == owner && CurrentAccountId() == std::optional<std::string>(boundAccount);
+    pins.Account = boundAccount;
+    pins.MatchId = matchId;
+    pins.Accepted = document ? &*document : nullptr;
+    pins.Connected = connected;
+    pins.Commitment = originalCommitment;
+    pins.OwnNonce = ownNonce;
+    pins.State = state;
+    pins.Dice = dice;
+    pins.FairnessKey = [client = api](const std::string& keyId) { return client->FairnessKeyFor(keyId); };
+    return pins;
+}
+
 Routine OnlineMatchController::Fetch() {
-    if (fetchingSnapshot) {
+    if (fetchPhase != FetchPhase::Idle) {
         resyncRequested = true;
         co_return;
     }
     const int owner = generation;
-    fetchingSnapshot = true;
-    auto finish = [this, owner] {
-        if (generation == owner) fetchingSnapshot = false;
-    };
+    // Releases the fetch on every way out, a stopped routine included.
+    const FetchGuard guard(*this, owner);
 
     auto reply = std::make_shared<Awaited<MatchReply>>();
     api->Send<MatchReply>("GET", "/matches/" + *matchId + "/snapshot", std::nullopt,
@@ -127,107 +150,38 @@ Routine OnlineMatchController::Fetch() {
     while (!reply->done) co_await NextFrame{};
     const double received = Now();
 
-    // 3. owner
-    if (generation != owner || CurrentAccountId() != std::optional<std::string>(boundAccount)) {
-        finish();
-        co_return;
+    SnapshotVerdict verdict = CheckSnapshot(reply->value, reply->error, Pins(owner));
+    if (verdict.Commitment) {
+        originalCommitment = *verdict.Commitment;
+        services.Preferences->SetString(CommitmentKey(), *originalCommitment);
     }
-    // 4. transport
-    if (!reply->value) {
-        status = HasApiError(reply->error) ? reply->error : L::T("api.request_failed");
-        connected = false;
-        resetPresentation = true;
-        Publish();
-        finish();
-        co_return;
+    if (verdict.Seat) {
+        ownPlayer = *verdict.Seat;
+        if (verdict.SeatReady) readySent = true;
+    }
+    switch (verdict.Kind) {
+        case SnapshotVerdict::Action::Ignore:
+            co_return;
+        case SnapshotVerdict::Action::Halt:
+            Halt(std::move(verdict.Message));
+            co_return;
+        case SnapshotVerdict::Action::Retry:
+            status = std::move(verdict.Message);
+            connected = false;
+            resetPresentation = true;
+            Publish();
+            co_return;
+        case SnapshotVerdict::Action::Accept:
+            break;
     }
     MatchReply next = std::move(*reply->value);
-    const std::string nextStatus = next.status.value_or("");
-
-    // 5. identity
-    if (next.id != matchId || (next.whiteId != boundAccount && next.blackId != boundAccount)) {
-        Halt(L::T("online.wrong_account"));
-        finish();
-        co_return;
-    }
-    // 6. order
-    if (document && next.sequence < document->sequence) {
-        finish();
-        co_return;
-    }
-    const bool isChanged = !document || !connected || next.sequence != document->sequence;
-    // 7. signatures
-    {
-        const RandomProof proof = Proof(next);
-        const auto key = api->FairnessKeyFor(proof.SigningKeyId);
-        const bool needsStart = nextStatus == "active" || !proof.StartSignature.empty();
-        const bool valid = key && FairDice::VerifyCommitment(proof, *key) &&
-                           (!needsStart || FairDice::VerifyStart(proof, *key));
-        if (!valid) {
-            Halt(L::T("online.signature_failed"));
-            finish();
-            co_return;
-        }
-    }
-    // 8. commitment pin
-    if (originalCommitment && *originalCommitment != next.commitment.value_or("")) {
-        Halt(L::T("online.commitment_changed"));
-        finish();
-        co_return;
-    }
-    originalCommitment = next.commitment.value_or("");
-    services.Preferences->SetString(CommitmentKey(), *originalCommitment);
-    // 9. seat
-    ownPlayer = next.whiteId == boundAccount ? 0 : 1;
-    if (ownPlayer == 0 ? next.whiteReady : next.blackReady) readySent = true;
-    // 10. nonce pin
-    {
-        const std::string seatNonce = (ownPlayer == 0 ? next.whiteNonce : next.blackNonce).value_or("");
-        if (ownNonce && !seatNonce.empty() && seatNonce != *ownNonce) {
-            Halt(L::T("online.nonce_mismatch"));
-            finish();
-            co_return;
-        }
-    }
-    // 11. position present
-    const bool fullBoard = next.position && next.position->HasFullBoard();
-    if (nextStatus == "active" && !fullBoard) {
-        connected = false;
-        resetPresentation = true;
-        status = L::T("online.position_retry");
-        Publish();
-        finish();
-        co_return;
-    }
-    // 12. next position; a match still being prepared shows no position of its own.
-    GameStatePtr nextState = state;
-    velmo::Dice nextDice = dice;
-    TurnListPtr nextTurns;
-    if (fullBoard && nextStatus != "preparing" && (isChanged || !state)) {
-        try {
-            nextState = Position(*next.position);
-            if (!next.dice || next.dice->size() != 2)
-                throw InvalidOperationError("A snapshot needs two dice.");
-            nextDice = velmo::Dice((*next.dice)[0], (*next.dice)[1]);
-            // A roll the rules cannot play from this position (a double for the opening turn) is
-            // as invalid as a die out of range.
-            if (nextStatus == "active" && !nextState->IsFinished())
-                nextTurns = RulesEngine::GetLegalTurns(nextState, nextDice);
-        } catch (const ArgumentError&) {
-            nextState = nullptr;
-        } catch (const InvalidOperationError&) {
-            nextState = nullptr;
-        } catch (const InvalidMoveException&) {
-            nextState = nullptr;
-        }
-        if (!nextState) {
-            Halt(L::T("online.position_invalid"));
-            finish();
-            co_return;
-        }
-    }
+    const bool isChanged = verdict.Changed;
+    const GameStatePtr nextState = verdict.State;
+    const velmo::Dice nextDice = verdict.Dice;
+    const TurnListPtr nextTurns = verdict.Turns;
     // 13. what was shown before
     const std::optional<MatchReply> oldDocument = document;
+    const MatchStatus oldStatus = documentStatus;
     const GameStatePtr oldState = state;
     const velmo::Dice oldDice = dice;
     const BoardSnapshotPtr before = snapshot;
@@ -237,17 +191,15 @@ Routine OnlineMatchController::Fetch() {
     bool hasMotion = false;
     // 14. motion
     if (isChanged) {
-        applyingSnapshot = true;
+        fetchPhase = FetchPhase::Applying;
         Publish();
         const std::int64_t gap = oldDocument ? next.sequence - oldDocument->sequence : 0;
         if (connected && !resetPresentation && oldDocument && oldState && nextState && gap > 0 &&
             gap <= MaxMotionGap) {
             auto page = std::make_shared<std::optional<std::vector<MetaReplayEvent>>>();
             co_await ReadMotionEvents(oldDocument->sequence, page);
-            if (generation != owner || CurrentAccountId() != std::optional<std::string>(boundAccount)) {
-                finish();
+            if (generation != owner || CurrentAccountId() != std::optional<std::string>(boundAccount))
                 co_return;
-            }
             hasMotion = TryMotion(*page ? &**page : nullptr, oldDocument->sequence, next.sequence, oldState,
                                   oldDice, before.get(), nextState, nextDice, motion, rolled, passes);
         }
@@ -270,10 +222,11 @@ Routine OnlineMatchController::Fetch() {
     state = nextState;
     dice = nextDice;
     document = std::move(next);
-    applyingSnapshot = false;
+    documentStatus = verdict.Status;
+    fetchPhase = FetchPhase::Fetching;
     connected = true;
-    if (SnapshotStatus() == "active" || SnapshotStatus() == "paused_by_incident" ||
-        SnapshotStatus() == "finished" || !document->startSignature.value_or("").empty())
+    if (documentStatus == MatchStatus::Active || documentStatus == MatchStatus::PausedByIncident ||
+        documentStatus == MatchStatus::Finished || !document->startSignature.value_or("").empty())
         seenStarted = true;
     deadlineMilliseconds = Iso8601::TryParseUnixMs(document->deadline.value_or(""));
     if (hasMotion && !passes.empty()) {
@@ -286,14 +239,14 @@ Routine OnlineMatchController::Fetch() {
         monotonicAnchor = received;
     }
     if (isChanged || refusal) {
-        const std::string current = SnapshotStatus();
-        if (current == "active" && state && !state->IsFinished() && dice.First() >= 1)
+        const MatchStatus current = documentStatus;
+        if (current == MatchStatus::Active && state && !state->IsFinished() && dice.First() >= 1)
             legalTurns = nextTurns ? nextTurns : RulesEngine::GetLegalTurns(state, dice);
         else
             legalTurns.reset();
         std::shared_ptr<BoardPresentation> made;
-        const bool opening = allowOpening && state && state->Ply() == 0 && current == "active" &&
-                             (!oldDocument || oldDocument->status.value_or("") == "preparing");
+        const bool opening = allowOpening && state && state->Ply() == 0 && current == MatchStatus::Active &&
+                             (!oldDocument || oldStatus == MatchStatus::Preparing);
         if (opening) {
             made = NewPresentation(BoardPresentationKind::Opening, nullptr, {}, true);
         } else if (hasMotion) {
@@ -304,18 +257,18 @@ Routine OnlineMatchController::Fetch() {
         }
         made->ForcedPasses = passes;
         presentation = made;
-        if (current != "preparing") allowOpening = false;
+        if (current != MatchStatus::Preparing) allowOpening = false;
         resetPresentation = false;
         if (IsFinished()) {
-            if (current == "finished")
-                status = L::T(document->winner == ownPlayer ? "online.won" : "online.lost");
+            if (current == MatchStatus::Finished)
+                status = L::T(document->winner == static_cast<int>(ownPlayer) ? "online.won" : "online.lost");
             else
                 status = L::T("online.void");
         } else if (refusal) {
             status = *refusal;
-        } else if (current == "paused_by_incident") {
+        } else if (current == MatchStatus::PausedByIncident) {
             status = L::T("online.server_recovery");
-        } else if (current == "preparing") {
+        } else if (current == MatchStatus::Preparing) {
             status = L::T("online.waiting_ready");
         } else if (pending) {
             status = L::T("online.checking_turn");
@@ -327,7 +280,6 @@ Routine OnlineMatchController::Fetch() {
         Publish();
     }
     if (events) events->AcknowledgeSnapshot(document->sequence);
-    finish();
 }
 
 }  // namespace velmo

@@ -16,9 +16,9 @@ using platform::NextFrame;
 using platform::Routine;
 
 bool OnlineMatchController::MayInput() const {
-    return connected && !applyingSnapshot && !pendingResignation && !pending &&
-           SnapshotStatus() == "active" && state && !state->IsFinished() &&
-           static_cast<int>(state->ToMove()) == ownPlayer;
+    return connected && fetchPhase != FetchPhase::Applying && !pendingResignation && !pending &&
+           CurrentStatus() == MatchStatus::Active && state && !state->IsFinished() &&
+           state->ToMove() == ownPlayer;
 }
 
 BoardMoveStep OnlineMatchController::VisualStep(const CheckerMove& step, int sign) {
@@ -84,7 +84,9 @@ Routine OnlineMatchController::SubmitPending() {
 }
 
 void OnlineMatchController::Resign() {
-    if (!document || SnapshotStatus() != "active" || IsFinished() || resigning || halted || suspended) return;
+    if (!document || CurrentStatus() != MatchStatus::Active || IsFinished() || resigning ||
+        binding != Binding::Live)
+        return;
     if (pending || inFlight) {
         status = L::T("online.wait_confirmation");
         Publish();
@@ -102,7 +104,7 @@ void OnlineMatchController::Resign() {
 }
 
 Routine OnlineMatchController::SubmitResignation() {
-    if (!pendingResignation || resigning || SnapshotStatus() != "active") co_return;
+    if (!pendingResignation || resigning || CurrentStatus() != MatchStatus::Active) co_return;
     if (pendingResignation->expectedSequence != document->sequence) {
         ResignRequest renewed;
         renewed.commandId = platform::Guid::NewV4().ToString();

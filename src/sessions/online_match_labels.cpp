@@ -39,13 +39,14 @@ bool Blank(const std::string& text) {
 }  // namespace
 
 bool OnlineMatchController::IsFinished() const {
-    const auto current = SnapshotStatus();
-    return document && (current == "finished" || current == "void" || current == "cancelled_before_start");
+    const MatchStatus current = CurrentStatus();
+    return document && (current == MatchStatus::Finished || current == MatchStatus::Void ||
+                        current == MatchStatus::CancelledBeforeStart);
 }
 
 int OnlineMatchController::OwnPlayerIndex() const {
     if (!document || CurrentAccountId() != std::optional<std::string>(boundAccount)) return -1;
-    return ownPlayer;
+    return static_cast<int>(ownPlayer);
 }
 
 std::optional<std::string> OnlineMatchController::OpponentAccountId() const {
@@ -66,7 +67,8 @@ std::vector<int> OnlineMatchController::RemainingDice() const {
 }
 
 std::optional<double> OnlineMatchController::ActiveTurnSecondsRemaining() const {
-    if (SnapshotStatus() != "active" || serverAnchor <= 0 || !deadlineMilliseconds) return std::nullopt;
+    if (CurrentStatus() != MatchStatus::Active || serverAnchor <= 0 || !deadlineMilliseconds)
+        return std::nullopt;
     const double left =
         (static_cast<double>(*deadlineMilliseconds) - serverAnchor) / 1000.0 - (Now() - monotonicAnchor);
     return std::max(0.0, left);
@@ -77,10 +79,11 @@ bool OnlineMatchController::ShouldFastForwardPresentation() const {
     return left && *left <= 10;
 }
 
-std::string OnlineMatchController::Clock(int player) const {
-    if (!document || player < 0 || player > 1) return "10:00";
-    double ms = static_cast<double>(player == 0 ? document->whiteRemainingMs : document->blackRemainingMs);
-    if (document->position && document->position->toMove == player) {
+std::string OnlineMatchController::Clock(Player player) const {
+    if (!document || !IsValidPlayer(player)) return "10:00";
+    double ms = static_cast<double>(player == Player::White ? document->whiteRemainingMs
+                                                            : document->blackRemainingMs);
+    if (document->position && document->position->toMove == static_cast<int>(player)) {
         if (auto left = ActiveTurnSecondsRemaining()) ms = *left * 1000.0;
     }
     float exact = std::ceil(static_cast<float>(ms) / 1000.0f);
@@ -108,11 +111,11 @@ std::string OnlineMatchController::OpponentLabel() const {
 }
 
 std::string OnlineMatchController::TurnLabel() const {
-    const auto current = SnapshotStatus();
+    const MatchStatus current = CurrentStatus();
     if (IsFinished()) return L::T("local.finished").Resolve();
-    if (current == "paused_by_incident") return L::T("play.paused").Resolve();
-    if (!document || current != "active" || !state) return L::T("play.waiting").Resolve();
-    if (static_cast<int>(state->ToMove()) == ownPlayer) return L::T("hud.your_turn").Resolve();
+    if (current == MatchStatus::PausedByIncident) return L::T("play.paused").Resolve();
+    if (!document || current != MatchStatus::Active || !state) return L::T("play.waiting").Resolve();
+    if (state->ToMove() == ownPlayer) return L::T("hud.your_turn").Resolve();
     return L::T("online.opponent_turn").Resolve();
 }
 
@@ -121,7 +124,7 @@ std::string OnlineMatchController::ModeLabel() const {
 }
 
 std::string OnlineMatchController::ConnectionLabel() const {
-    if (SnapshotStatus() == "paused_by_incident") return L::T("online.incident_pause").Resolve();
+    if (CurrentStatus() == MatchStatus::PausedByIncident) return L::T("online.incident_pause").Resolve();
     if (!connected) return L::T("online.reconnecting_clock_runs").Resolve();
     if (CommandPending()) return L::T("online.checking_command").Resolve();
     if (EventStreamConnected()) return L::T("online.connected").Resolve();
@@ -130,34 +133,35 @@ std::string OnlineMatchController::ConnectionLabel() const {
 
 bool OnlineMatchController::NeedsAttention() const {
     if (IsFinished()) return false;
-    return halted || !connected || SnapshotStatus() != "active" || CommandPending();
+    return binding == Binding::Halted || !connected || CurrentStatus() != MatchStatus::Active ||
+           CommandPending();
 }
 
 std::string OnlineMatchController::AttentionTitle() const {
-    if (halted) return L::T("play.stopped").Resolve();
-    if (SnapshotStatus() == "paused_by_incident") return L::T("play.paused").Resolve();
+    if (binding == Binding::Halted) return L::T("play.stopped").Resolve();
+    if (CurrentStatus() == MatchStatus::PausedByIncident) return L::T("play.paused").Resolve();
     if (!connected) return L::T("play.reconnecting").Resolve();
-    if (SnapshotStatus() != "active") return L::T("play.waiting").Resolve();
+    if (CurrentStatus() != MatchStatus::Active) return L::T("play.waiting").Resolve();
     return L::T("play.checking_move").Resolve();
 }
 
 std::string OnlineMatchController::AttentionText() const {
-    if (halted || SnapshotStatus() == "preparing") return Status();
+    if (binding == Binding::Halted || CurrentStatus() == MatchStatus::Preparing) return Status();
     return ConnectionLabel();
 }
 
 int OnlineMatchController::OwnOff() const {
     if (!snapshot) return 0;
-    return ownPlayer == 1 ? snapshot->BlackOff : snapshot->WhiteOff;
+    return ownPlayer == Player::Black ? snapshot->BlackOff : snapshot->WhiteOff;
 }
 
 int OnlineMatchController::OpponentOff() const {
     if (!snapshot) return 0;
-    return ownPlayer == 1 ? snapshot->WhiteOff : snapshot->BlackOff;
+    return ownPlayer == Player::Black ? snapshot->WhiteOff : snapshot->BlackOff;
 }
 
 std::string OnlineMatchController::LastAction() const {
-    return lastForcedPass ? lastForcedPass->Describe(ownPlayer, false) : std::string();
+    return lastForcedPass ? lastForcedPass->Describe(static_cast<int>(ownPlayer), false) : std::string();
 }
 
 std::optional<std::string> OnlineMatchController::FinishReason() const {
@@ -166,16 +170,16 @@ std::optional<std::string> OnlineMatchController::FinishReason() const {
 }
 
 std::optional<int> OnlineMatchController::WinnerPlayerIndex() const {
-    if (SnapshotStatus() != "finished") return std::nullopt;
+    if (CurrentStatus() != MatchStatus::Finished) return std::nullopt;
     return document->winner;
 }
 
 std::string OnlineMatchController::ResultSummary() const {
     if (!IsFinished()) return {};
-    const auto current = SnapshotStatus();
-    if (current == "cancelled_before_start") return L::T("play.not_started").Resolve();
-    if (current == "void") return L::T("play.void_result").Resolve();
-    UiText outcome = L::T(document->winner == ownPlayer ? "online.won" : "online.lost");
+    const MatchStatus current = CurrentStatus();
+    if (current == MatchStatus::CancelledBeforeStart) return L::T("play.not_started").Resolve();
+    if (current == MatchStatus::Void) return L::T("play.void_result").Resolve();
+    UiText outcome = L::T(document->winner == static_cast<int>(ownPlayer) ? "online.won" : "online.lost");
     const auto reason = document->finishReason.value_or("");
     const char* key = reason == "mars"      ? "play.result_mars"
                       : reason == "oin"     ? "play.result_normal"

@@ -62,8 +62,7 @@ std::string ContinuationSignature(std::span<const TurnMove> turns, const std::ve
 }  // namespace
 
 bool TurnDraftOptions::StartsWith(std::span<const CheckerMove> steps, std::span<const CheckerMove> prefix) {
-    if (steps.size() < prefix.size()) return false;
-    return std::equal(prefix.begin(), prefix.end(), steps.begin());
+    return StepsStartWith(steps, prefix);
 }
 
 std::vector<CheckerMove> TurnDraftOptions::Next(std::span<const TurnMove> turns,

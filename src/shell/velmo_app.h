@@ -522,4 +522,4 @@ private:
 
 }  // namespace velmo
 
-#include "shell/velmo_app_meta_get.h"
+#include "shell/velmo_app_meta_get.inc"

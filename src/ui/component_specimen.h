@@ -12,6 +12,7 @@
 #include "localisation/ui_text.h"
 #include "platform/ui2d/component.h"
 #include "platform/ui2d/handle.h"
+#include "platform/ui2d/node.h"
 #include "platform/ui2d/text_label.h"
 #include "ui/board_skin.h"
 #include "ui/die_face.h"

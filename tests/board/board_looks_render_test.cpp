@@ -113,6 +113,7 @@ protected:
         view->SetLook(std::make_shared<const CosmeticLook>(CosmeticLook::FromLegacy(skin)));
         view->SetPerspective(player, false);
         view->SetGameView(true, false, 72, 32);
+        view->SetArtView(true);  // the whole board as large as the frame allows
         view->SetSnapshot(position);
     }
     void Draw(const std::string& name) {

@@ -54,6 +54,7 @@ protected:
         view = std::make_unique<BoardView>(BoardViewPlatform{.Scene = &scene});
         view->Initialize();
         view->ViewCamera()->SetPixelSize(Width, Height);
+        view->SetArtView(true);  // the whole board (the idle framing leaves room for the menus)
         // White to move: a snapshot without a current player would draw every die as played.
         auto moving = std::make_shared<BoardSnapshot>(BoardSnapshot::Initial());
         moving->CurrentPlayerIndex = 0;

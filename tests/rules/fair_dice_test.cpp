@@ -10,7 +10,7 @@
 #include "common/errors.h"
 #include "platform/crypto/base64.h"
 #include "platform/crypto/hashing.h"
-#include "platform/crypto/test_signing_key.h"
+#include "support/test_signing_key.h"
 
 namespace velmo {
 namespace {
@@ -112,6 +112,7 @@ TEST(FairDiceEncodingTest, CreateStreamNeedsASeedAndTwoNonces) {
         FAIL() << "expected an argument error";
     } catch (const ArgumentError& error) {
         EXPECT_STREQ(error.what(), "A 32-byte seed and two canonical nonces are required.");
+        EXPECT_EQ(error.ParamName(), "");  // about the seed and the nonces together: no one parameter
     }
 }
 

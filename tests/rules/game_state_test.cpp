@@ -73,6 +73,26 @@ TEST_P(CreatePositionRefuses, NamesTheFirstBrokenRule) {
     }
 }
 
+// Outside data takes the same checks without exceptions: every refused position is an empty answer.
+TEST_P(CreatePositionRefuses, TheTryFormAnswersEmpty) {
+    const InvalidPosition& c = GetParam();
+    if (!c.points) GTEST_SKIP() << "a missing list is the caller's error";
+    EXPECT_FALSE(
+        GameState::TryCreatePosition(*c.points, c.whiteOff, c.blackOff, static_cast<Player>(c.toMove),
+                                     static_cast<Player>(c.firstPlayer), c.whiteTurns, c.blackTurns));
+}
+
+TEST(GameState, TheTryFormBuildsTheSamePositionAsCreatePosition) {
+    const auto points = Board({{0, 13}, {3, 1}, {7, 1}, {12, -15}});
+    const auto made = GameState::TryCreatePosition(points, 0, 0, Player::Black, Player::White, 1, 0);
+    ASSERT_TRUE(made && *made);
+    const GameStatePtr expected = GameState::CreatePosition(std::span<const std::int32_t>(points), 0, 0,
+                                                            Player::Black, Player::White, 1, 0);
+    EXPECT_EQ((*made)->CopyPoints(), expected->CopyPoints());
+    EXPECT_EQ((*made)->ToMove(), Player::Black);
+    EXPECT_EQ((*made)->WhiteTurns(), 1);
+}
+
 const char* kOwn15 = "Each player must own exactly 15 checkers including those borne off.";
 const char* kInconsistent = "Turn counts and active player are inconsistent.";
 
@@ -166,6 +186,11 @@ TEST(GameState, SideHelpers) {
     EXPECT_EQ(GameState::Sign(Player::White), 1);
     EXPECT_EQ(GameState::Sign(Player::Black), -1);
     EXPECT_EQ(GameState::Sign(static_cast<Player>(7)), -1);
+    // The unchecked helpers beside the types agree for both sides.
+    static_assert(Opponent(Player::White) == Player::Black && Opponent(Player::Black) == Player::White);
+    static_assert(HeadPoint(Player::White) == 0 && HeadPoint(Player::Black) == 12);
+    static_assert(Sign(Player::White) == 1 && Sign(Player::Black) == -1 &&
+                  Sign(static_cast<Player>(7)) == -1);
     EXPECT_EQ(GameState::Progress(Player::Black, 11), 23);
     EXPECT_EQ(GameState::Progress(Player::Black, 12), 0);
     EXPECT_EQ(GameState::Progress(Player::Black, 0), 12);

@@ -54,18 +54,8 @@ struct FakeOwner : IAccountPreferenceOwner {
     std::function<void()> later;
 };
 
-class AccountPreferenceSyncTest : public testing::ApiClientFixture {
+class AccountPreferenceSyncTest : public testing::ComponentApiFixture {
 protected:
-    void SetUp() override {
-        ApiClientFixture::SetUp();
-        routes = std::make_unique<backend::PreferenceRoutes>(server);
-        host = std::make_unique<platform::ComponentHost>(clock);
-    }
-    void TearDown() override {
-        host.reset();
-        server.Stop();
-    }
-
     AccountPreferenceSync& Start() {
         sync = host->AddComponent<AccountPreferenceSync>(preferences);
         sync->Changed.Subscribe([this] { ++changes; });
@@ -74,17 +64,12 @@ protected:
     }
 
     // One frame of the app: components, then the client's exchanges.
-    void Frame() {
+    void Frame() override {
         host->Step();
         client->Update();
         clock.Advance(frameStep);
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    bool FramesUntil(const std::function<bool()>& done) {
-        return ApiClientFixture::FramesUntil([this] { Frame(); }, done);
-    }
-    // Frames covering `seconds` of the fake real-time clock.
-    void FramesFor(double seconds) { ApiClientFixture::FramesFor(seconds, [this] { Frame(); }); }
 
     std::string Id() const { return *client->Account()->id; }
     std::string StatusKey() const { return std::string(sync->Status().Key()); }
@@ -119,8 +104,6 @@ protected:
 
     MemoryPreferenceStore preferences;
     FakeOwner owner;
-    std::unique_ptr<backend::PreferenceRoutes> routes;
-    std::unique_ptr<platform::ComponentHost> host;
     platform::WeakHandle<AccountPreferenceSync> sync;
     int changes = 0;
 };

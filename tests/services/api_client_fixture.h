@@ -1,6 +1,7 @@
 #pragma once
 // A client wired to a fresh local backend over loopback, a fake real-time clock and an in-memory
-// secure store. Frames are run by hand: each one advances the fake clock by a fixed step.
+// secure store. Frames are run by hand: each one advances the fake clock by a fixed step. The
+// components that talk to the backend run beside it on a component host.
 
 #include <gtest/gtest.h>
 
@@ -11,7 +12,9 @@
 #include <string>
 #include <thread>
 
+#include "backend/preference_routes.h"
 #include "backend/test_backend.h"
+#include "platform/core/component_host.h"
 #include "platform/core/fake_clock.h"
 #include "platform/secure_storage/memory_secure_storage.h"
 #include "services/velmo_api_client.h"
@@ -110,6 +113,34 @@ protected:
     double frameStep = 0.01;
     platform::MemorySecureStorage storage;
     std::unique_ptr<VelmoApiClient> client;
+};
+
+// The client beside a component host and the backend's preference routes, for the components that
+// talk to the backend. Each test's Frame() is one frame of the app.
+class ComponentApiFixture : public ApiClientFixture {
+protected:
+    void SetUp() override {
+        ApiClientFixture::SetUp();
+        routes = std::make_unique<backend::PreferenceRoutes>(server);
+        host = std::make_unique<platform::ComponentHost>(clock);
+    }
+    void TearDown() override {
+        host.reset();
+        server.Stop();
+    }
+
+    virtual void Frame() = 0;
+    // Frames until `done` holds (at most five seconds of real time). Returns whether it did.
+    bool FramesUntil(const std::function<bool()>& done) {
+        return ApiClientFixture::FramesUntil([this] { Frame(); }, done);
+    }
+    // Frames covering `seconds` of the fake real-time clock.
+    void FramesFor(double seconds) {
+        ApiClientFixture::FramesFor(seconds, [this] { Frame(); });
+    }
+
+    std::unique_ptr<backend::PreferenceRoutes> routes;
+    std::unique_ptr<platform::ComponentHost> host;
 };
 
 }  // namespace velmo::testing

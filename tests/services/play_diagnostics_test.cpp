@@ -17,18 +17,8 @@ using backend::ScriptedReply;
 
 constexpr const char* Route = "/api/v1/me/diagnostics";
 
-class PlayDiagnosticsTest : public testing::ApiClientFixture {
+class PlayDiagnosticsTest : public testing::ComponentApiFixture {
 protected:
-    void SetUp() override {
-        ApiClientFixture::SetUp();
-        routes = std::make_unique<backend::PreferenceRoutes>(server);
-        host = std::make_unique<platform::ComponentHost>(clock);
-    }
-    void TearDown() override {
-        host.reset();
-        server.Stop();
-    }
-
     PlayDiagnostics& Start() {
         PlayDiagnosticsSetup setup;
         setup.appVersion = "1.4.0";
@@ -53,16 +43,12 @@ protected:
 
     // One frame. Real time stands still while a batch is on its way, so that the waits between
     // uploads measure the component's schedule, not the loopback's speed.
-    void Frame() {
+    void Frame() override {
         host->Step();
         client->Update();
         if (!diagnostics || !diagnostics->IsSendingBatch()) clock.Advance(frameStep);
         std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
-    bool FramesUntil(const std::function<bool()>& done) {
-        return ApiClientFixture::FramesUntil([this] { Frame(); }, done);
-    }
-    void FramesFor(double seconds) { ApiClientFixture::FramesFor(seconds, [this] { Frame(); }); }
 
     std::vector<std::string> PendingKinds() const {
         std::vector<std::string> kinds;
@@ -92,8 +78,6 @@ protected:
     };
 
     MemoryPreferenceStore preferences;
-    std::unique_ptr<backend::PreferenceRoutes> routes;
-    std::unique_ptr<platform::ComponentHost> host;
     platform::WeakHandle<PlayDiagnostics> diagnostics;
     std::int64_t utcMs = 1'700'000'000'123;
     std::optional<std::string> exitReason;

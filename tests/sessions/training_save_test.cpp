@@ -10,6 +10,7 @@
 
 #include "common/log.h"
 #include "sessions/session_harness.h"
+#include "support/log_capture.h"
 
 namespace velmo {
 namespace {
@@ -20,15 +21,8 @@ using testing::SessionHarness;
 struct SaveFile : ::testing::Test {
     SessionHarness harness;
     std::unique_ptr<LocalMatchController> session = harness.Make();
-    std::vector<std::string> warnings;
-    Log::Sink previous;
-
-    void SetUp() override {
-        previous = Log::SetSink([this](LogLevel level, std::string_view message) {
-            if (level == LogLevel::Warning) warnings.emplace_back(message);
-        });
-    }
-    void TearDown() override { Log::SetSink(previous); }
+    testing::LogCapture warningLog{LogLevel::Warning};
+    std::vector<std::string>& warnings = warningLog.lines;
 
     nlohmann::json SavedJson() const { return nlohmann::json::parse(harness.SaveText()); }
 };

@@ -8,6 +8,7 @@
 #include "support/interface_fonts.h"
 #include "platform/ui2d/canvas.h"
 #include "platform/ui2d/node.h"
+#include "support/interface_fonts.h"
 #include "ui/die_face.h"
 #include "ui/glyph.h"
 #include "ui/shape_graphics.h"

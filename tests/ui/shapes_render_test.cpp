@@ -12,6 +12,7 @@
 #include "platform/offscreen_gl.h"
 #include "platform/ui2d/canvas.h"
 #include "platform/window/desktop_window.h"
+#include "support/interface_fonts.h"
 #include "ui/cosmetic_artwork.h"
 #include "ui/die_face.h"
 #include "ui/full_canvas_backdrop.h"

@@ -9,6 +9,7 @@
 #include "platform/core/fake_clock.h"
 #include "platform/device/device.h"
 #include "platform/ui2d/canvas.h"
+#include "support/interface_fonts.h"
 #include "ui/full_canvas_backdrop.h"
 #include "ui/safe_area.h"
 #include "ui/shape_graphics.h"

@@ -12,6 +12,8 @@
 #include <set>
 #include <thread>
 
+#include "common/hex.h"
+
 namespace velmo::backend {
 
 namespace asio = boost::asio;
@@ -40,13 +42,6 @@ std::optional<std::int64_t> ParseCursor(const std::optional<std::string>& text) 
     const auto [ptr, ec] = std::from_chars(text->data(), end, value);
     if (ec != std::errc() || ptr != end || value < 0) return std::nullopt;
     return value;
-}
-
-int HexValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
 }
 
 // Percent-decoding; a malformed escape stays as it is.

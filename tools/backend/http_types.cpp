@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "common/hex.h"
 #include "services/api_records.h"
 
 namespace velmo::backend {
@@ -21,13 +22,6 @@ std::optional<std::string> FindHeader(const std::vector<std::pair<std::string, s
     for (const auto& [key, value] : headers)
         if (EqualsIgnoreCase(key, name)) return value;
     return std::nullopt;
-}
-
-int HexValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
 }
 
 }  // namespace

@@ -9,10 +9,10 @@
 #include "platform/core/guid.h"
 #include "platform/crypto/secure_memory.h"
 #include "platform/crypto/secure_random.h"
-#include "platform/crypto/test_signing_key.h"
 #include "rules/fair_dice.h"
 #include "rules/invalid_move_exception.h"
 #include "rules/rules_engine.h"
+#include "support/test_signing_key.h"
 
 namespace velmo::backend {
 

@@ -44,7 +44,7 @@
 
 #include "backend/auth_service.h"
 #include "backend/http_types.h"
-#include "platform/crypto/test_signing_key.h"
+#include "support/test_signing_key.h"
 
 namespace velmo::backend {
 

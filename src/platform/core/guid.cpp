@@ -2,18 +2,12 @@
 
 #include <stdexcept>
 
+#include "common/hex.h"
 #include "platform/crypto/secure_random.h"
 
 namespace velmo::platform {
 
 namespace {
-
-int HexValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
 
 // Reads 32 hex digits, skipping hyphens only at the positions of the hyphenated form.
 std::optional<Guid> ParseDigits(std::string_view text, bool hyphenated) {
@@ -67,13 +61,12 @@ bool Guid::IsCanonicalNonZero(std::string_view text) {
 }
 
 std::string Guid::ToString() const {
-    static constexpr char digits[] = "0123456789abcdef";
     std::string text;
     text.reserve(36);
     for (std::size_t i = 0; i < bytes.size(); ++i) {
         if (i == 4 || i == 6 || i == 8 || i == 10) text.push_back('-');
-        text.push_back(digits[bytes[i] >> 4]);
-        text.push_back(digits[bytes[i] & 0x0F]);
+        text.push_back(HexDigit(bytes[i] >> 4));
+        text.push_back(HexDigit(bytes[i]));
     }
     return text;
 }

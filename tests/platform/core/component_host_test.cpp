@@ -10,6 +10,7 @@
 #include "common/errors.h"
 #include "common/log.h"
 #include "platform/core/fake_clock.h"
+#include "support/log_capture.h"
 
 namespace velmo::platform {
 namespace {
@@ -52,18 +53,12 @@ Routine Nothing() {
 
 class ComponentHostTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        previousSink = Log::SetSink([this](LogLevel level, std::string_view message) {
-            if (level == LogLevel::Error) errors.emplace_back(message);
-        });
-    }
-    void TearDown() override { Log::SetSink(std::move(previousSink)); }
+    velmo::testing::ErrorLogCapture errorLog;
+    std::vector<std::string>& errors = errorLog.lines;
 
     Trace Take() { return std::exchange(trace, {}); }
 
     Trace trace;
-    std::vector<std::string> errors;
-    Log::Sink previousSink;
     FakeClock clock{1.0 / 60};
     std::unique_ptr<ComponentHost> host = std::make_unique<ComponentHost>(clock);
 };

@@ -8,29 +8,25 @@
 #include "platform/core/atomic_file.h"
 #include "platform/core/data_folder.h"
 #include "platform/core/temp_folder.h"
+#include "support/log_capture.h"
 
 namespace velmo::platform {
 namespace {
 
 class JsonPreferenceStoreTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        previousSink = Log::SetSink([this](LogLevel level, std::string_view message) {
-            if (level == LogLevel::Warning) warnings.emplace_back(message);
-        });
-    }
     void TearDown() override {
         AtomicFile::SetBeforeRenameHookForTesting({});
         DataFolder::SetOverride(std::nullopt);
-        Log::SetSink(std::move(previousSink));
     }
+
+    velmo::testing::LogCapture warningLog{LogLevel::Warning};
+    std::vector<std::string>& warnings = warningLog.lines;
 
     void WriteRaw(std::string_view bytes) { ASSERT_TRUE(AtomicFile::Write(file, bytes)); }
 
     TempFolder folder;
     std::filesystem::path file = folder.Path() / "preferences.json";
-    std::vector<std::string> warnings;
-    Log::Sink previousSink;
 };
 
 TEST_F(JsonPreferenceStoreTest, SavedValuesComeBackAndUnsavedOnesDoNot) {

@@ -10,6 +10,7 @@
 #include "common/log.h"
 #include "platform/core/component_host.h"
 #include "platform/core/fake_clock.h"
+#include "support/log_capture.h"
 
 namespace velmo::platform {
 namespace {
@@ -27,12 +28,8 @@ class Owner : public Component {};
 
 class RoutineTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        previousSink = Log::SetSink([this](LogLevel level, std::string_view message) {
-            if (level == LogLevel::Error) errors.emplace_back(message);
-        });
-    }
-    void TearDown() override { Log::SetSink(std::move(previousSink)); }
+    velmo::testing::ErrorLogCapture errorLog;
+    std::vector<std::string>& errors = errorLog.lines;
 
     void Frames(int count) {
         for (int i = 0; i < count; ++i) host.Step();
@@ -73,8 +70,6 @@ protected:
     Owner& owner = *host.AddComponent<Owner>().Get();
     Owner& other = *host.AddComponent<Owner>().Get();
     Trace trace;
-    std::vector<std::string> errors;
-    Log::Sink previousSink;
 };
 
 TEST_F(RoutineTest, RunsAtOnceThenResumesOncePerFrameInStartOrder) {

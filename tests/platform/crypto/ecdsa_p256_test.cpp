@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "platform/crypto/base64.h"
-#include "platform/crypto/test_signing_key.h"
+#include "support/test_signing_key.h"
 
 namespace velmo::platform::crypto {
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/crypto/test_signing_key.h"
+#include "support/test_signing_key.h"
 
 #include <openssl/err.h>
 #include <openssl/evp.h>

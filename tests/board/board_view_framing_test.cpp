@@ -1,0 +1,510 @@
+// The board view's framings, glides, orbit, home backdrop, pacing and overlay on a fake clock: no GPU.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "board/board_camera_framing.h"
+#include "board/board_home_backdrop.h"
+#include "board/board_overlay.h"
+#include "board/board_pointer_input.h"
+#include "board/board_view.h"
+#include "board/board_view_fixture.h"
+#include "common/errors.h"
+#include "common/preference_store.h"
+#include "localisation/game_locale.h"
+#include "localisation/l.h"
+#include "platform/core/component_host.h"
+#include "platform/core/fake_clock.h"
+#include "platform/device/device.h"
+#include "platform/gfx/camera.h"
+#include "platform/gfx/material.h"
+#include "platform/gfx/mesh_renderer.h"
+#include "platform/input/input_event.h"
+#include "platform/input/input_frame.h"
+#include "platform/ui2d/canvas.h"
+#include "support/interface_fonts.h"
+#include "ui/board_caption.h"
+#include "ui/demand_rendering.h"
+#include "ui/die_face.h"
+#include "ui/game_preferences.h"
+#include "ui/ui_motion.h"
+
+namespace velmo {
+namespace {
+
+using platform::gfx::PixelRect;
+using platform::gfx::Vec2;
+using platform::gfx::Vec3;
+
+std::shared_ptr<platform::gfx::ShaderLibrary> FramingShaders() {
+    auto library = BoardTestShaders();
+    AddHomeBackdropShader(*library);
+    return library;
+}
+
+class BoardFramingTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        GamePreferences::UseStore(&preferences);
+        device.Width = 1280;
+        device.Height = 720;
+        device.Safe = {0, 0, 1280, 720};
+        view = host.AddComponent(std::make_unique<BoardView>(
+                                     BoardViewPlatform{.Scene = &scene, .Device = &device, .Clock = &clock}))
+                   .Get();
+        view->Initialize();
+        view->ViewCamera()->SetPixelSize(1280, 720);
+    }
+    void TearDown() override { GamePreferences::UseStore(nullptr); }
+
+    void Frames(int count) {
+        for (int i = 0; i < count; ++i) host.Step();
+    }
+    void Touches(std::vector<BoardTouch> touches) {
+        BoardPointerFrame frame;
+        frame.Touches = std::move(touches);
+        view->FeedPointerFrame(frame);
+        host.Step();
+    }
+    Vec3 CameraPosition() const { return view->ViewCamera()->GetNode().LocalPosition(); }
+
+    MemoryPreferenceStore preferences;
+    platform::FakeDevice device;
+    platform::FakeClock clock{0.05};
+    platform::gfx::Scene scene{FramingShaders()};
+    platform::ComponentHost host{clock};
+    BoardView* view = nullptr;
+};
+
+TEST_F(BoardFramingTest, SidePanelGameViewFitsTheDesignBoardBesideThePanel) {
+    view->SetGameView(true, true, 72, 32);
+    Frames(8);
+    EXPECT_EQ(view->BoardScreenRect(), (PixelRect{28, 30, 984, 660}));
+    EXPECT_TRUE(view->ViewCamera()->Orthographic);
+    EXPECT_NEAR(view->ViewCamera()->OrthographicSize, 720 * 0.014939024f / 2, 1e-5f);
+    // The camera looks down at 80 degrees from 24 units.
+    const Vec3 offset = CameraPosition() - Vec3{120 * 0.014939024f, -0.285f, 0};
+    EXPECT_NEAR(glm::length(offset), 24, 1e-3f);
+    EXPECT_NEAR(std::asin(offset.y / 24) * 180 / 3.14159265f, 80, 1e-3f);
+
+    // Panel on the left: the board moves to the band right of it.
+    view->SetPanelOnLeft(true);
+    EXPECT_EQ(view->BoardScreenRect(), (PixelRect{268, 30, 984, 660}));
+    view->SetPanelOnLeft(false);
+
+    // A new window size or safe area reframes in the next frame.
+    device.Width = 960;
+    view->ViewCamera()->SetPixelSize(960, 720);
+    Frames(1);
+    EXPECT_NEAR(view->BoardScreenRect().Width, 664, 1e-3f);
+    device.Safe = {0, 0, 860, 720};
+    Frames(1);
+    EXPECT_NEAR(view->BoardScreenRect().Width, 564, 1e-3f);
+    EXPECT_FLOAT_EQ(view->RightSafeInsetPixels(), 100);
+}
+
+TEST_F(BoardFramingTest, ACutoutOverACheckerPushesTheFramingAwayAndOneOverNothingDoesNot) {
+    view->SetGameView(true, true, 72, 32);
+    const PixelRect plain = view->BoardScreenRect();
+    // A notch at the far left over nothing (checkers and trays lie inside the board).
+    view->SetDisplayCutouts({PixelRect{0, 0, 20, 20}});
+    EXPECT_EQ(view->BoardScreenRect(), plain);
+    // A notch that reaches over the left half of the board.
+    view->SetDisplayCutouts({PixelRect{0, 0, 300, 720}});
+    EXPECT_GE(view->BoardScreenRect().X, 300);
+    EXPECT_LT(view->BoardScreenRect().Width, plain.Width);
+}
+
+TEST_F(BoardFramingTest, EnteringTheGameGlidesOnTheClockAndReducedMotionJumps) {
+    EXPECT_FALSE(view->RequiresContinuousRendering());
+    const Vec3 idle = CameraPosition();
+    view->SetGameView(true, true, 72, 32);
+    ASSERT_TRUE(view->IsCameraMoving());
+    EXPECT_TRUE(view->RequiresContinuousRendering());
+    // The first step shows the old pose.
+    EXPECT_NEAR(glm::distance(CameraPosition(), idle), 0, 1e-4f);
+    Frames(3);  // 0.15 of 0.35 s
+    const Vec3 middle = CameraPosition();
+    EXPECT_GT(glm::distance(middle, idle), 0.1f);
+    Frames(4);  // 0.35 s: the glide ends on the framing exactly
+    EXPECT_FALSE(view->IsCameraMoving());
+    EXPECT_FALSE(view->RequiresContinuousRendering());
+    const Vec3 framed = CameraPosition();
+    Frames(2);
+    EXPECT_EQ(CameraPosition(), framed);
+
+    view->SetGameView(false, false, 72, 32);
+    EXPECT_FALSE(view->IsCameraMoving());  // leaving the game does not glide
+    preferences.SetInt(UiMotion::ReduceMotionKey, 1);
+    view->SetGameView(true, true, 72, 32);
+    EXPECT_FALSE(view->IsCameraMoving());
+    EXPECT_EQ(CameraPosition(), framed);
+}
+
+TEST_F(BoardFramingTest, ReducedMotionSwitchedOnDuringAGlideEndsItAtTheFraming) {
+    view->SetGameView(true, true, 72, 32);
+    Frames(1);
+    ASSERT_TRUE(view->IsCameraMoving());
+    preferences.SetInt(UiMotion::ReduceMotionKey, 1);
+    Frames(1);
+    EXPECT_FALSE(view->IsCameraMoving());
+    EXPECT_EQ(view->BoardScreenRect(), (PixelRect{28, 30, 984, 660}));
+}
+
+TEST_F(BoardFramingTest, TwoFingersTiltWithinTheLimitsAndTheTiltSpringsBack) {
+    view->SetGameView(true, true, 72, 32);
+    Frames(8);
+    ASSERT_FALSE(view->IsCameraMoving());
+    const Vec3 rest = CameraPosition();
+    Touches({{1, BoardTouchPhase::Began, {40, 40}}, {2, BoardTouchPhase::Began, {60, 40}}});
+    ASSERT_TRUE(view->IsOrbitGestureActive());
+    EXPECT_TRUE(view->RequiresContinuousRendering());
+    // Sweep both fingers across the whole viewport, up and to the right.
+    for (int i = 1; i <= 10; ++i) {
+        const float x = 40 + 95.0f * i, y = 40 + 64.0f * i;
+        Touches({{1, BoardTouchPhase::Moved, {x, y}}, {2, BoardTouchPhase::Moved, {x + 20, y}}});
+    }
+    Frames(0);
+    for (int i = 0; i < 20; ++i)
+        Touches(
+            {{1, BoardTouchPhase::Stationary, {990, 680}}, {2, BoardTouchPhase::Stationary, {1010, 680}}});
+    const Vec2 tilt = view->OrbitOffsetDegrees();
+    EXPECT_GT(tilt.x, 2.5f);
+    EXPECT_LE(tilt.x, 3.0f + 1e-4f);
+    EXPECT_LT(tilt.y, -1.5f);
+    EXPECT_GE(tilt.y, -2.0f - 1e-4f);
+    EXPECT_GT(glm::distance(CameraPosition(), rest), 0.1f);
+    // Release: the tilt eases back and then snaps to exactly zero; the pacer may rest again.
+    Touches({});
+    EXPECT_FALSE(view->IsOrbitGestureActive());
+    for (int i = 0; i < 200 && view->RequiresContinuousRendering(); ++i) Touches({});
+    EXPECT_EQ(view->OrbitOffsetDegrees(), Vec2(0));
+    EXPECT_FALSE(view->RequiresContinuousRendering());
+    EXPECT_NEAR(glm::distance(CameraPosition(), rest), 0, 1e-4f);
+
+    // Reduced motion: two fingers never tilt, but they are still the orbit's.
+    preferences.SetInt(UiMotion::ReduceMotionKey, 1);
+    Touches({{1, BoardTouchPhase::Began, {40, 40}}, {2, BoardTouchPhase::Began, {60, 40}}});
+    Touches({{1, BoardTouchPhase::Moved, {600, 500}}, {2, BoardTouchPhase::Moved, {620, 500}}});
+    EXPECT_FALSE(view->IsOrbitGestureActive());
+    EXPECT_EQ(view->OrbitOffsetDegrees(), Vec2(0));
+    EXPECT_TRUE(view->RequiresContinuousRendering());  // the touches stay consumed while held
+    Touches({});
+    EXPECT_FALSE(view->RequiresContinuousRendering());
+}
+
+TEST_F(BoardFramingTest, TheOrbitIgnoresFingersOutsideTheBoardAndTheIdleView) {
+    Touches({{1, BoardTouchPhase::Began, {40, 40}}, {2, BoardTouchPhase::Began, {60, 40}}});
+    EXPECT_FALSE(view->IsOrbitGestureActive());  // idle: no orbit
+    Touches({});
+    view->SetGameView(true, true, 72, 32);
+    Frames(8);
+    Touches({{1, BoardTouchPhase::Began, {5, 5}}, {2, BoardTouchPhase::Began, {60, 40}}});
+    EXPECT_FALSE(view->IsOrbitGestureActive());
+}
+
+TEST_F(BoardFramingTest, PerspectiveModesAndTheIdleFraming) {
+    view->SetArtView(true);
+    EXPECT_FALSE(view->ViewCamera()->Orthographic);
+    const PixelRect art = view->BoardScreenRect();
+    EXPECT_NEAR(art.X, 51.2f, 1e-3f);
+    EXPECT_NEAR(art.Height, 619.2f, 1e-3f);
+    EXPECT_NEAR(view->ViewCamera()->FieldOfView,
+                2 * std::atan(1.06f * view->ViewCamera()->OrthographicSize / 36) * 180 / 3.14159265f, 1e-3f);
+    view->SetArtView(false);
+    view->SetShowcaseView(10, 20, 30, -40, 720.0f / 540);
+    const float s = 720.0f / 540;
+    EXPECT_NEAR(view->BoardScreenRect().X, 22 * s, 1e-3f);
+    EXPECT_NEAR(view->BoardScreenRect().Y, 12 * s, 1e-3f);  // the negative inset counts as 0
+    view->SetGameView(false, false, 72, 32);
+    EXPECT_TRUE(view->ViewCamera()->Orthographic);
+    EXPECT_NEAR(view->ViewCamera()->OrthographicSize, 11.5f * 720 / 1280, 1e-4f);
+    EXPECT_NEAR(CameraPosition().x, -7.5f, 1e-5f);
+    EXPECT_NEAR(CameraPosition().y, 17, 1e-5f);
+}
+
+TEST_F(BoardFramingTest, HomeShowcaseFitsTheBodyDrawsTheBackdropAndPlaysItsStartOnce) {
+    EXPECT_THROW(view->SetHomeShowcaseView(PixelRect{0, 0, 0, 100}, false), ArgumentOutOfRangeError);
+    const PixelRect home{600, 48, 600, 600};
+    view->SetHomeShowcaseView(home, true);
+    EXPECT_TRUE(view->IsHomeShowcaseView());
+    EXPECT_TRUE(view->IsCameraMoving());  // the settling move
+    Frames(14);
+    EXPECT_FALSE(view->IsCameraMoving());
+    // The body lands centred in the rectangle and fits it.
+    const PixelRect body = view->BoardScreenRect();
+    EXPECT_NEAR(body.X + body.Width / 2, 900, 1.0f);
+    EXPECT_NEAR(body.Y + body.Height / 2, 348, 1.0f);
+    EXPECT_TRUE(std::abs(body.Width - 600) < 1.0f || std::abs(body.Height - 600) < 1.0f);
+
+    auto* backdrop = scene.Root().FindDescendant("Home slant and sun");
+    ASSERT_NE(backdrop, nullptr);
+    EXPECT_TRUE(backdrop->ActiveSelf());
+    const auto& material = *backdrop->GetComponent<platform::gfx::MeshRenderer>()->SharedMaterial;
+    EXPECT_EQ(material.Name, "Home composition 05");
+    EXPECT_EQ(material.GetVector("_ScreenGeometry"), (platform::gfx::Vec4{1280, 720, 760, 508}));
+    EXPECT_FLOAT_EQ(view->HomeWallScreenX(360), 634);
+    // The ground quad covers the screen: its corners project back onto the screen's corners.
+    const auto& mesh = *backdrop->GetComponent<platform::gfx::MeshRenderer>()->SharedMesh;
+    const Vec3 corner = view->ViewCamera()->WorldToScreenPoint(backdrop->TransformPoint(mesh.Positions()[2]));
+    EXPECT_NEAR(corner.x, 1280, 0.5f);
+    EXPECT_NEAR(corner.y, 720, 0.5f);
+
+    // The same rectangle again does nothing, and the start-up move never plays twice.
+    const Vec3 pose = CameraPosition();
+    view->SetHomeShowcaseView(home, false);
+    view->SetHomeShowcaseView(home, true);
+    EXPECT_FALSE(view->IsCameraMoving());
+    EXPECT_EQ(CameraPosition(), pose);
+
+    // The expanded panel: the wall and sun leave the screen and the board refits beside it.
+    view->SetHomePanelView(true);
+    EXPECT_TRUE(view->IsCameraMoving());
+    EXPECT_EQ(material.GetVector("_ScreenGeometry"), (platform::gfx::Vec4{1280, 720, -1000, -1000}));
+    EXPECT_FLOAT_EQ(material.GetVector("_SunGeometry").x, -10000);
+    Frames(8);
+    EXPECT_LT(view->BoardScreenRect().X + view->BoardScreenRect().Width, 1280 - 500 + 1);
+
+    view->SetGameView(false, false, 72, 32);
+    EXPECT_FALSE(backdrop->ActiveSelf());
+}
+
+TEST(BoardHomeBackdropTest, AMissingShaderIsReported) {
+    platform::gfx::Scene scene(BoardTestShaders());
+    BoardView view(BoardViewPlatform{.Scene = &scene});
+    view.Initialize();
+    EXPECT_THROW(view.SetHomeShowcaseView(PixelRect{600, 48, 600, 600}, false), InvalidOperationError);
+}
+
+// ---- Pacing -----------------------------------------------------------------------------------
+
+class FakePacing final : public IRenderPacingPlatform {
+public:
+    int Interval = 1;
+    platform::InputFrame Frame;
+    int RenderInterval() const override { return Interval; }
+    void SetRenderInterval(int interval) override { Interval = interval; }
+    int ScreenWidth() const override { return 1280; }
+    int ScreenHeight() const override { return 720; }
+    platform::ScreenRect SafeArea() const override { return {0, 0, 1280, 720}; }
+    const platform::InputFrame& Input() const override { return Frame; }
+    platform::ui2d::Node* FocusedObject() const override { return nullptr; }
+    bool SoftKeyboardVisible() const override { return false; }
+};
+
+TEST_F(BoardFramingTest, AnIdleBoardLetsThePacerDrawEveryThirdFrameAndAMovingOneKeepsFullRate) {
+    FakePacing pacing;
+    auto* pacer = host.AddComponent<DemandRendering>(pacing).Get();
+    pacer->Initialize(platform::WeakHandle<IBoardRenderState>(platform::WeakHandleOf(*view)));
+    std::string trace;
+    for (int i = 0; i < 24; ++i) {
+        host.Step();
+        trace += std::to_string(pacing.Interval);
+    }
+    // 0.75 s of start-up at 0.05 s a frame, then the idle board rests.
+    EXPECT_EQ(trace.substr(18), "333333") << trace;
+    // A glide keeps every frame drawn until it ends (and the pacer's own grace after it).
+    view->SetGameView(true, true, 72, 32);
+    trace.clear();
+    for (int i = 0; i < 7; ++i) {
+        host.Step();
+        trace += std::to_string(pacing.Interval);
+    }
+    EXPECT_EQ(trace, "1111111");
+    for (int i = 0; i < 20; ++i) host.Step();
+    EXPECT_EQ(pacing.Interval, 3);
+    // Two fingers on the board: full rate while they are down.
+    Touches({{1, BoardTouchPhase::Began, {40, 40}}, {2, BoardTouchPhase::Began, {60, 40}}});
+    EXPECT_EQ(pacing.Interval, 1);
+    pacer->Destroy();
+}
+
+// ---- Overlay ----------------------------------------------------------------------------------
+
+class BoardOverlayTest : public BoardFramingTest {
+protected:
+    void SetUp() override {
+        BoardFramingTest::SetUp();
+        canvas = std::make_unique<platform::ui2d::Canvas>(velmo::testing::InterfaceFonts());
+        canvas->SetScreenSize(1280, 720);
+        canvas->SetClock(&clock);
+        view->SetGameView(true, true, 72, 32);
+        Frames(8);
+        view->AttachOverlay(canvas->Root(), false);
+        overlay = view->Overlay();
+        ASSERT_NE(overlay, nullptr);
+    }
+    void TearDown() override {
+        canvas.reset();
+        BoardFramingTest::TearDown();
+    }
+    void Frame() {
+        host.Step();
+        canvas->Update(0.05f);
+    }
+    BoardSnapshotPtr Position(std::vector<int> points) {
+        BoardSnapshot s = *view->CurrentSnapshot();
+        for (int i = 0; i < 24; ++i)
+            s.Points[static_cast<std::size_t>(i)] = points[static_cast<std::size_t>(i)];
+        s.Presentation = nullptr;
+        return std::make_shared<const BoardSnapshot>(s);
+    }
+
+    std::unique_ptr<platform::ui2d::Canvas> canvas;
+    BoardOverlay* overlay = nullptr;
+};
+
+TEST_F(BoardOverlayTest, CountsShowAboveFiveAndTheLayoutRunsOnlyWhenAnInputChanged) {
+    Frame();
+    EXPECT_TRUE(overlay->Count(0).GetNode().ActiveSelf());
+    EXPECT_EQ(overlay->Count(0).Text(), "<mspace=0.72em>15</mspace>");
+    EXPECT_FALSE(overlay->Count(1).GetNode().ActiveSelf());
+    Frame();  // the root's first placement on the canvas asks for one more layout
+    const int laidOut = overlay->LayoutCount();
+    Frame();
+    Frame();
+    EXPECT_EQ(overlay->LayoutCount(), laidOut);  // nothing changed
+    overlay->Invalidate();
+    Frame();
+    EXPECT_EQ(overlay->LayoutCount(), laidOut + 1);
+    GameLocale::Changed().Raise();
+    Frame();
+    EXPECT_EQ(overlay->LayoutCount(), laidOut + 2);
+
+    // 5 shows no count, 6 shows "6".
+    std::vector<int> points(24, 0);
+    points[0] = 5;
+    points[3] = 6;
+    points[5] = 4;
+    points[12] = -15;
+    view->SetSnapshot(Position(points));
+    Frame();
+    EXPECT_FALSE(overlay->Count(0).GetNode().ActiveSelf());
+    EXPECT_TRUE(overlay->Count(3).GetNode().ActiveSelf());
+    EXPECT_EQ(overlay->Count(3).Text(), "<mspace=0.72em>6</mspace>");
+    // Attaching again under the same parent keeps the overlay.
+    view->AttachOverlay(canvas->Root(), false);
+    EXPECT_EQ(view->Overlay(), overlay);
+}
+
+TEST_F(BoardOverlayTest, GhostsConfirmCapsuleCrossedDiceAndPassNoticesOncePerKey) {
+    BoardSnapshot s = *view->CurrentSnapshot();
+    s.FirstDie = 3;
+    s.SecondDie = 5;
+    s.CurrentPlayerIndex = 0;
+    s.InputEnabled = true;
+    s.SelectedPoint = 0;
+    s.MoveTargets = {{3, {3}}, {8, {3, 5}}};
+    s.DieStates = {BoardDieState::Fresh, BoardDieState::Blocked};
+    s.CanConfirm = true;
+    s.Presentation = nullptr;
+    view->SetSnapshot(std::make_shared<const BoardSnapshot>(s));
+    Frame();
+    ASSERT_TRUE(overlay->Ghost(3)->ActiveSelf());
+    EXPECT_TRUE(overlay->Tag(3, 0)->GetNode().ActiveSelf());
+    EXPECT_FALSE(overlay->Tag(3, 1)->GetNode().ActiveSelf());
+    EXPECT_EQ(overlay->Tag(8, 1)->Value(), 5);
+    EXPECT_FALSE(overlay->Ghost(4)->ActiveSelf());
+    EXPECT_TRUE(overlay->ConfirmCapsule()->ActiveSelf());
+    EXPECT_TRUE(overlay->Blocked(1)->ActiveSelf());
+    EXPECT_FALSE(overlay->Blocked(0)->ActiveSelf());
+    // A primary click inside the capsule confirms; another button does not.
+    int confirms = 0;
+    view->ConfirmPressed.Subscribe([&] { ++confirms; });
+    const auto capsule = overlay->ConfirmCapsule()->ScreenRect();
+    const auto click = [&](int button) {
+        for (const auto kind : {platform::InputKind::FingerDown, platform::InputKind::FingerUp}) {
+            platform::InputEvent event;
+            event.Kind = kind;
+            event.Finger = platform::MouseFinger;
+            event.Button = button;
+            event.X = capsule.X + capsule.Width / 2;
+            event.Y = capsule.Y + capsule.Height / 2;
+            canvas->HandleInput(event);
+        }
+    };
+    click(2);
+    EXPECT_EQ(confirms, 0);
+    click(0);
+    EXPECT_EQ(confirms, 1);
+    // One of two blocked and a confirm possible: "the remaining dice cannot be played", once.
+    ASSERT_NE(overlay->CaptionText(), nullptr);
+    EXPECT_EQ(overlay->NoticeKey(), ":0:1");
+    overlay->HideCaption();
+    overlay->Invalidate();
+    Frame();
+    EXPECT_EQ(overlay->CaptionText(), nullptr);
+
+    // Without a confirm nothing shows; all blocked shows the pass.
+    s.CanConfirm = false;
+    s.DieStates = {BoardDieState::Blocked, BoardDieState::Blocked};
+    view->SetSnapshot(std::make_shared<const BoardSnapshot>(s));
+    Frame();
+    ASSERT_NE(overlay->CaptionText(), nullptr);
+    EXPECT_EQ(overlay->Caption()->Label()->Text(), L::T("play.pass").Resolve());
+    EXPECT_FALSE(overlay->ConfirmCapsule()->ActiveSelf());
+}
+
+TEST_F(BoardOverlayTest, TheLessonGuideShowsItsArrowGhostAndGoalCaption) {
+    view->SetLessonGuide(0, 5, {5});
+    Frame();
+    EXPECT_TRUE(overlay->LessonArrow()->ActiveSelf());
+    ASSERT_TRUE(overlay->Ghost(5)->ActiveSelf());
+    EXPECT_EQ(overlay->Tag(5, 0)->Value(), 5);
+    // The arrow stands above the source stack.
+    const auto top = view->StackTopScreenPoint(0);
+    const auto arrow = overlay->LessonArrow()->ScreenRect();
+    EXPECT_NEAR(arrow.X + arrow.Width / 2, top.x, 1.0f);
+    EXPECT_GT(arrow.Y, top.y);
+
+    view->ShowLessonGoal(UiText::Raw("Bring a checker home"), 3);
+    ASSERT_NE(overlay->CaptionText(), nullptr);
+    const auto goal = overlay->Caption()->GetNode().ScreenRect();
+    EXPECT_GE(goal.X, 0);
+    EXPECT_LE(goal.X + goal.Width, 1280);
+    view->ShowBoardCaption(UiText::Raw("Other"), 1);
+    view->HideLessonGoal();  // the caption is no longer the lesson goal: it stays
+    EXPECT_NE(overlay->CaptionText(), nullptr);
+    view->ShowLessonGoal(UiText::Raw("Bring a checker home"), 3);
+    view->HideLessonGoal();
+    EXPECT_EQ(overlay->CaptionText(), nullptr);
+    view->ClearLessonGuide();
+    Frame();
+    EXPECT_FALSE(overlay->LessonArrow()->ActiveSelf());
+}
+
+TEST_F(BoardOverlayTest, NamesFromOutsideReachTheCaptionLiterallyAndCountsOnlyHasNoGhosts) {
+    view->ShowBoardCaption(UiText::Raw("<b>Olga</b>"), 2);
+    ASSERT_NE(overlay->Caption()->Label(), nullptr);
+    EXPECT_FALSE(overlay->Caption()->Label()->RichText());
+    EXPECT_EQ(overlay->Caption()->Label()->Text(), "<b>Olga</b>");
+    // The caption lies inside the framed board.
+    const auto rect = overlay->Caption()->GetNode().ScreenRect();
+    EXPECT_GE(rect.X, 28);
+    EXPECT_LE(rect.X + rect.Width, 28 + 984);
+
+    view->AttachOverlay(canvas->Root(), true);
+    Frame();
+    BoardOverlay* counts = view->Overlay();
+    ASSERT_NE(counts, overlay);
+    EXPECT_TRUE(counts->CountsOnly);
+    EXPECT_EQ(counts->Number(0), nullptr);
+    EXPECT_EQ(counts->Ghost(0), nullptr);
+    EXPECT_EQ(counts->Caption(), nullptr);
+    EXPECT_TRUE(counts->Count(0).GetNode().ActiveSelf());
+    // Sized with the checkers.
+    EXPECT_NEAR(counts->Count(0).GetNode().SizeDelta().x,
+                view->CheckerPixelDiameter() / canvas->ScaleFactor(), 1e-3f);
+
+    // The board view going first leaves an overlay that lays out nothing.
+    view->Destroy();
+    host.Step();
+    EXPECT_EQ(counts->Board(), nullptr);
+    counts->Invalidate();
+    EXPECT_FALSE(counts->Layout());
+    canvas->Update(0.05f);
+}
+
+}  // namespace
+}  // namespace velmo
