@@ -35,7 +35,9 @@ void operator delete(void* p) noexcept {
     liveBytes -= malloc_usable_size(p);
     std::free(p);
 }
-void operator delete(void* p, std::size_t) noexcept { operator delete(p); }
+void operator delete(void* p, std::size_t) noexcept {
+    operator delete(p);
+}
 
 namespace velmo {
 namespace {

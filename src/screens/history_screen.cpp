@@ -24,7 +24,9 @@ Node& Inset(const std::string& name, Node& parent, float left, float right, floa
 
 }  // namespace
 
-UiText VelmoApp::HistoryResult(const MetaHistoryEntry& match) { return MatchHistoryList::HistoryResult(match); }
+UiText VelmoApp::HistoryResult(const MetaHistoryEntry& match) {
+    return MatchHistoryList::HistoryResult(match);
+}
 
 void VelmoApp::ShowHistory() {
     const int generation = BeginMeta("History", L::T("history.title"), {}, true);
@@ -76,8 +78,9 @@ void VelmoApp::RenderHistory() {
             action.SetPivot({1, 1});
             action.SetSizeDelta({194, PrecisionButtonHeight()});
             action.SetAnchoredPosition({-14, -20});
-            SectionAction(MatchHistoryList::ActionText(entry), action, [this, id] { OpenReplay(id); }, false,
-                          UiRole::Accent);
+            SectionAction(
+                MatchHistoryList::ActionText(entry), action, [this, id] { OpenReplay(id); }, false,
+                UiRole::Accent);
         }
     }
     if (!metaHistoryCursor.empty()) {

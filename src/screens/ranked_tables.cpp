@@ -72,7 +72,8 @@ UiText RankedTables::OpponentsText(const MetaRanking& own) {
 }
 
 UiText RankedTables::OwnPlaceText(const MetaRanking& own, const WireText& displayName, bool linked) {
-    if (own.qualified && own.place > 0) return L::T("section.season.own_row", own.place, PlayerLabel(displayName));
+    if (own.qualified && own.place > 0)
+        return L::T("section.season.own_row", own.place, PlayerLabel(displayName));
     if (own.provisionalPlace < 1) {
         if (!linked) return L::T("section.season.link_required");
         if (own.seasonGames == 0) return L::T("ranking.after_first_game");
@@ -90,8 +91,9 @@ bool RankedTables::ShowsNeighbours(const std::vector<MetaRankingEntry>& shown,
                                    const std::optional<std::vector<MetaRankingEntry>>& neighbours) {
     if (!neighbours) return false;
     return std::any_of(neighbours->begin(), neighbours->end(), [&](const MetaRankingEntry& neighbour) {
-        return std::none_of(shown.begin(), shown.end(),
-                            [&](const MetaRankingEntry& row) { return row.accountId == neighbour.accountId; });
+        return std::none_of(shown.begin(), shown.end(), [&](const MetaRankingEntry& row) {
+            return row.accountId == neighbour.accountId;
+        });
     });
 }
 
@@ -123,8 +125,9 @@ void ProvisionalTable::Complete(const std::optional<std::vector<MetaRankingEntry
 
 void ProvisionalTable::Merge(const std::vector<MetaRankingEntry>& items) {
     for (const auto& item : items) {
-        auto held = std::find_if(entries.begin(), entries.end(),
-                                 [&](const MetaRankingEntry& entry) { return entry.accountId == item.accountId; });
+        auto held = std::find_if(entries.begin(), entries.end(), [&](const MetaRankingEntry& entry) {
+            return entry.accountId == item.accountId;
+        });
         if (held != entries.end())
             *held = item;
         else

@@ -14,22 +14,26 @@ namespace velmo {
 
 namespace {
 
-[[noreturn]] void Fail(const char* why) { throw InvalidOperationError(why); }
+[[noreturn]] void Fail(const char* why) {
+    throw InvalidOperationError(why);
+}
 
 // Whether the reply holds exactly the fields the fingerprint covers with the state's values. Equal
 // fields give equal fingerprints, so most checks of a long log skip the two hashes.
 bool SameFields(const GameState& state, const PositionReply& p) {
     if (!p.HasFullBoard()) return false;
     if (p.whiteOff != state.WhiteOff() || p.blackOff != state.BlackOff() ||
-        p.toMove != static_cast<int>(state.ToMove()) || p.firstPlayer != static_cast<int>(state.FirstPlayer()) ||
-        p.whiteTurns != state.WhiteTurns() || p.blackTurns != state.BlackTurns())
+        p.toMove != static_cast<int>(state.ToMove()) ||
+        p.firstPlayer != static_cast<int>(state.FirstPlayer()) || p.whiteTurns != state.WhiteTurns() ||
+        p.blackTurns != state.BlackTurns())
         return false;
     return std::equal(p.points->begin(), p.points->end(), state.Points().begin());
 }
 
 void CheckPosition(const GameStatePtr& replayed, const std::optional<PositionReply>& reported) {
     if (reported && SameFields(*replayed, *reported)) return;
-    if (StateFingerprint::Compute(replayed) != StateFingerprint::Compute(ReplayBuilder::CorePosition(reported)))
+    if (StateFingerprint::Compute(replayed) !=
+        StateFingerprint::Compute(ReplayBuilder::CorePosition(reported)))
         Fail("A reported position differs from the re-played one.");
 }
 
@@ -66,8 +70,8 @@ void ReplayBuilder::AddReplayFrame(Frames& frames, const std::array<int, 24>& po
 }
 
 void ReplayBuilder::Build(Frames& frames, const std::optional<MatchReply>& final,
-                          std::span<const MetaReplayEvent> events, const std::optional<std::string>& accountId,
-                          const KeyLookup& keyFor) {
+                          std::span<const MetaReplayEvent> events,
+                          const std::optional<std::string>& accountId, const KeyLookup& keyFor) {
     frames.clear();
     if (!final) Fail("The final snapshot is missing.");
 
@@ -107,15 +111,18 @@ void ReplayBuilder::Build(Frames& frames, const std::optional<MatchReply>& final
                 Fail("The start's dice are not the last opening roll.");
             // The higher opening die moves first; the first die is White's.
             const Player first = opening.First() > opening.Second() ? Player::White : Player::Black;
-            if (start->FirstPlayer() != first) Fail("The opening roll gives the first move to the other side.");
-            if (StateFingerprint::Compute(start) != StateFingerprint::Compute(GameState::CreateInitial(first)))
+            if (start->FirstPlayer() != first)
+                Fail("The opening roll gives the first move to the other side.");
+            if (StateFingerprint::Compute(start) !=
+                StateFingerprint::Compute(GameState::CreateInitial(first)))
                 Fail("The start position is not the initial position.");
             position = std::move(start);
             dice = opening;
             started = true;
-            AddReplayFrame(frames, position->CopyPoints(), position->WhiteOff(), position->BlackOff(), dice,
-                           L::T("history.first_turn", PlayerName(static_cast<int>(position->ToMove()), viewer)),
-                           0, std::nullopt);
+            AddReplayFrame(
+                frames, position->CopyPoints(), position->WhiteOff(), position->BlackOff(), dice,
+                L::T("history.first_turn", PlayerName(static_cast<int>(position->ToMove()), viewer)), 0,
+                std::nullopt);
         } else if (kind == "turn_started") {
             appendRoll(payload);
             if (position) {
@@ -124,7 +131,8 @@ void ReplayBuilder::Build(Frames& frames, const std::optional<MatchReply>& final
             }
         } else if (kind == "turn" || kind == "forced_pass") {
             if (!position) Fail("A turn came before the start.");
-            if (payload.player != static_cast<int>(position->ToMove())) Fail("A turn by the side not to move.");
+            if (payload.player != static_cast<int>(position->ToMove()))
+                Fail("A turn by the side not to move.");
             std::vector<CheckerMove> steps;
             if (kind == "turn") {
                 if (!payload.steps) Fail("A turn without steps.");
@@ -155,8 +163,8 @@ void ReplayBuilder::Build(Frames& frames, const std::optional<MatchReply>& final
                 std::array<UiTextArgument, 5> arguments{UiTextArgument(turn), UiTextArgument(name),
                                                         UiTextArgument(step.From() + 1), std::move(target),
                                                         UiTextArgument(step.Die())};
-                AddReplayFrame(frames, points, off[0], off[1], dice, L::TArgs("history.step", arguments), turn,
-                               BoardMoveStep{sign, step.From(), step.To(), step.Die()});
+                AddReplayFrame(frames, points, off[0], off[1], dice, L::TArgs("history.step", arguments),
+                               turn, BoardMoveStep{sign, step.From(), step.To(), step.Die()});
             }
             position = std::move(next);
         } else if (kind == "finished" || kind == "paused" || kind == "resumed" || kind == "void") {

@@ -30,7 +30,7 @@ BoardSnapshotPtr ReplayCursor::Show(int wanted, bool animate) {
     presentation->SessionId = session;
     presentation->Revision = ++revision;
     presentation->Kind = animate && index == previous + 1 && after.step ? BoardPresentationKind::Moves
-                                                                          : BoardPresentationKind::Reset;
+                                                                        : BoardPresentationKind::Reset;
     presentation->BeforePoints = before.snapshot.Points;
     presentation->BeforeWhiteOff = before.snapshot.WhiteOff;
     presentation->BeforeBlackOff = before.snapshot.BlackOff;

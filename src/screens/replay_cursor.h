@@ -43,7 +43,9 @@ public:
     const std::vector<int>& TurnStarts() const { return turns; }
     // The index within TurnStarts of the last turn start not after the current frame.
     int TimelineValue() const;
-    float TimelineMaximum() const { return static_cast<float>(std::max<int>(1, static_cast<int>(turns.size()) - 1)); }
+    float TimelineMaximum() const {
+        return static_cast<float>(std::max<int>(1, static_cast<int>(turns.size()) - 1));
+    }
     bool TimelineEnabled() const { return turns.size() >= 2; }
     bool CanPrevious() const { return index > 0; }
     bool CanNext() const { return index < FrameCount() - 1; }

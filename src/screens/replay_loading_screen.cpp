@@ -14,13 +14,16 @@
 namespace velmo {
 
 void VelmoApp::OpenReplay(const std::string& matchId) {
-    const int generation = BeginMeta("ReplayLoading", L::T("history.replay_title"), [this] { ShowHistory(); }, false);
+    const int generation = BeginMeta(
+        "ReplayLoading", L::T("history.replay_title"), [this] { ShowHistory(); }, false);
     MetaText(L::T("history.replay_loading"), 92, false);
-    MetaButton(L::T("history.back"), [this] { ShowHistory(); }, false);
+    MetaButton(
+        L::T("history.back"), [this] { ShowHistory(); }, false);
     StartRoutine(LoadReplay(matchId, generation));
 }
 
-void VelmoApp::BuildReplay(const std::optional<MatchReply>& final, const std::vector<MetaReplayEvent>& events) {
+void VelmoApp::BuildReplay(const std::optional<MatchReply>& final,
+                           const std::vector<MetaReplayEvent>& events) {
     VelmoApiClient* client = api.Get();
     std::optional<std::string> account;
     if (client && client->Account()) account = client->Account()->id;
@@ -88,7 +91,8 @@ platform::Routine VelmoApp::LoadReplay(std::string matchId, int generation) {
     if (metaFrames.empty()) {
         MetaClear();
         MetaText(L::T("history.cancelled"), 100, false);
-        MetaButton(L::T("history.back"), [this] { ShowHistory(); }, false);
+        MetaButton(
+            L::T("history.back"), [this] { ShowHistory(); }, false);
         co_return;
     }
     ShowReplayBoard(matchId, *download.Final());

@@ -47,16 +47,20 @@ void VelmoApp::ShowReplayBoard([[maybe_unused]] const std::string& matchId, cons
         board->SetGameView(true, true, PrecisionButtonHeight(), 32);
     }
     UiText result = L::T("history.game_void");
-    if (final.status == "finished") result = L::T(final.winner == seat ? "history.you_win" : "history.opponent_wins");
+    if (final.status == "finished")
+        result = L::T(final.winner == seat ? "history.you_win" : "history.opponent_wins");
 
     platform::ui2d::Node& panel = OpenGamePanel(L::T("history.replay"), result, false, false);
     metaReplayDetail = &GamePanelText(panel, "Replay detail", UiText(), 0, 94, 15, false);
     metaReplayCounter = &GamePanelText(panel, "Replay index", UiText(), 100, 40, 15, true);
-    metaReplayBack = &GamePanelAction("Previous turn", L::T("play.replay_previous"), [this] { SeekReplayTurn(-1); },
-                                      false, 0);
-    metaReplayNext = &GamePanelAction("Next turn", L::T("play.replay_next"), [this] { SeekReplayTurn(+1); }, false, 1);
-    replayPlay = &GamePanelAction("Replay play pause", L::T("play.replay_play"), [this] { ToggleReplay(); }, true, 2);
-    GamePanelAction("Replay history", L::T("history.back"), [this] { ShowHistory(); }, false, 3);
+    metaReplayBack = &GamePanelAction(
+        "Previous turn", L::T("play.replay_previous"), [this] { SeekReplayTurn(-1); }, false, 0);
+    metaReplayNext = &GamePanelAction(
+        "Next turn", L::T("play.replay_next"), [this] { SeekReplayTurn(+1); }, false, 1);
+    replayPlay = &GamePanelAction(
+        "Replay play pause", L::T("play.replay_play"), [this] { ToggleReplay(); }, true, 2);
+    GamePanelAction(
+        "Replay history", L::T("history.back"), [this] { ShowHistory(); }, false, 3);
     FinishGamePanel(140);
 
     SetReplayFrame(0, false);
@@ -106,7 +110,8 @@ platform::Routine VelmoApp::ReplayPlayback(Rect owner) {
     const auto cursor = replayCursor;
     while (true) {
         co_await platform::NextFrame{};
-        if (!owner.Get() || screenRoot.Get() != owner.Get() || CurrentScreen != "Replay" || replayCursor != cursor)
+        if (!owner.Get() || screenRoot.Get() != owner.Get() || CurrentScreen != "Replay" ||
+            replayCursor != cursor)
             co_return;
         const BoardView* board = Board.Get();
         const double now = platform.Clock ? platform.Clock->RealtimeSinceStartup() : 0;

@@ -23,7 +23,9 @@ UiText SeasonTexts::AwardStateLine(const SeasonAwardReply& award) {
 
 UiText SeasonTexts::EditionText(const SeasonArtReply& art) {
     if (!ShowsLeagues(art)) return L::T("cosmetics.art_pending");
-    return L::T("cosmetics." + *art.artEdition);
+    // The edition names its own key ("cosmetics.solar", "cosmetics.nocturne", ...).
+    const std::string key = std::string("cosmetics.") + *art.artEdition;
+    return L::T(key);
 }
 
 std::optional<UiText> SeasonTexts::OwnPlace(const ClosedSeasonReply& results) {
@@ -37,7 +39,8 @@ UiText SeasonTexts::ResultsState(const ClosedSeasonReply& results) {
     return L::T("season.review_due", L::Date(results.awardDueAt.value_or("")));
 }
 
-UiText SeasonTexts::ResultRow(const ClosedSeasonEntryReply& entry, const std::optional<std::string>& accountId) {
+UiText SeasonTexts::ResultRow(const ClosedSeasonEntryReply& entry,
+                              const std::optional<std::string>& accountId) {
     const bool own = accountId && !accountId->empty() && entry.accountId == *accountId;
     return L::T("ranking.player_row", entry.place, RankedTables::PlayerLabel(entry.displayName),
                 own ? L::T("meta.you_suffix") : L::Raw(""));

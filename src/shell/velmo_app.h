@@ -50,6 +50,12 @@ struct SupportTicketReply;
 struct SupportThreadReply;
 struct SupportMessageReply;
 class ReplayCursor;
+struct SeasonAwardList;
+struct SeasonArtList;
+struct SeasonArtReply;
+struct SeasonAwardReply;
+struct ClosedSeasonReply;
+struct ClosedSeasonEntryReply;
 
 namespace platform {
 class ComponentHost;
@@ -143,12 +149,12 @@ public:
     struct EmailAccessFlow;
     struct StoredLook;
     using PublicReleaseInformation = ::velmo::PublicReleaseInformation;
-    struct SeasonAwardList;
-    struct SeasonArtList;
-    struct SeasonArtReply;
-    struct SeasonAwardReply;
-    struct ClosedSeasonReply;
-    struct ClosedSeasonEntryReply;
+    using SeasonAwardList = ::velmo::SeasonAwardList;
+    using SeasonArtList = ::velmo::SeasonArtList;
+    using SeasonArtReply = ::velmo::SeasonArtReply;
+    using SeasonAwardReply = ::velmo::SeasonAwardReply;
+    using ClosedSeasonReply = ::velmo::ClosedSeasonReply;
+    using ClosedSeasonEntryReply = ::velmo::ClosedSeasonEntryReply;
     using NewSupportRequest = ::velmo::NewSupportRequest;
     using SupportReplyRequest = ::velmo::SupportReplyRequest;
     using SupportPageReply = ::velmo::SupportPageReply;
@@ -287,6 +293,15 @@ public:
     void ToggleReplay();
     void UpdateReplayControls();
     void SeekReplayTurn(int direction);
+    // --- Ladder and seasons (src/screens) ---
+    platform::Routine LoadRanked(int generation);
+    void ShowSeasonGuide(const MetaRanking& own);
+    platform::Routine LoadSeasonAwards(int generation);
+    static UiText AwardStatus(const SeasonAwardReply& award);
+    void ShowSeasonArtPreview();
+    platform::Routine LoadSeasonArtPreview(int generation);
+    platform::Routine LoadSeasonResults(long season, int generation);
+    void SeasonResultRow(const ClosedSeasonEntryReply& entry);
 
     // --- E-mail sign-in, profile and account data, support, About (src/screens) ---
     void ShowEmailLogin(Callback signedIn);

@@ -46,12 +46,9 @@ void VelmoApp::ShowCollectionScreen(bool, bool) {}
 void VelmoApp::ReturnFromCollection() {}
 void VelmoApp::ShowTrainingLibrary() {}
 void VelmoApp::ShowBlockedPlayers() {}
-void VelmoApp::ShowRankedOverview() {}
 void VelmoApp::ReturnToSettings() {}
 void VelmoApp::ShowFriends() {}
-void VelmoApp::ShowSeasonAwards() {}
 void VelmoApp::ShowCollection(bool) {}
-void VelmoApp::ShowSeasonResults(long) {}
 void VelmoApp::ShowUnifiedSettings(bool, bool) {}
 void VelmoApp::ShowLanguageSettings() {}
 void VelmoApp::ShowSettings() {}

@@ -7,7 +7,8 @@
 namespace velmo {
 namespace {
 
-MetaHistoryEntry Entry(std::string id, std::string status = "finished", bool won = false, WireText reason = {}) {
+MetaHistoryEntry Entry(std::string id, std::string status = "finished", bool won = false,
+                       WireText reason = {}) {
     MetaHistoryEntry entry;
     entry.id = std::move(id);
     entry.status = std::move(status);

@@ -35,8 +35,8 @@ struct PlayedMatch {
     }
 
     ReplayBuilder::KeyLookup Keys() const {
-        return [pem = server.SigningKeyPem(), keyId = final->signingKeyId](const WireText& wanted)
-                   -> std::optional<std::string> {
+        return [pem = server.SigningKeyPem(),
+                keyId = final->signingKeyId](const WireText& wanted) -> std::optional<std::string> {
             if (wanted != keyId) return std::nullopt;
             return pem;
         };

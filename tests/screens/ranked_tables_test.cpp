@@ -2,9 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "localisation/l.h"
-
 #include "common/iso8601.h"
+#include "localisation/l.h"
 
 namespace velmo {
 namespace {
@@ -57,7 +56,8 @@ TEST(RankedTables, TheSummaryClampsItsCountsAndNamesTheSeasonsEnd) {
 
 TEST(RankedTables, TheOwnRowAndPlayLabelFollowTheAccount) {
     MetaRanking own;
-    EXPECT_EQ(RankedTables::OwnPlaceText(own, std::string("Me"), false).Key(), "section.season.link_required");
+    EXPECT_EQ(RankedTables::OwnPlaceText(own, std::string("Me"), false).Key(),
+              "section.season.link_required");
     EXPECT_EQ(RankedTables::OwnPlaceText(own, std::string("Me"), true).Key(), "ranking.after_first_game");
     own.seasonGames = 1;
     EXPECT_EQ(RankedTables::OwnPlaceText(own, std::string("Me"), true).Key(), "section.season.place_pending");

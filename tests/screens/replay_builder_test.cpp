@@ -156,8 +156,7 @@ TEST(ReplayBuilder, EveryTamperedLogIsRefused) {
              for (auto& event : m.events)
                  if (event.kind == "opening_roll") event.kind = "noted";
          }},
-        {"a turn before the start",
-         [&](PlayedMatch& m) { m.events[m.Find("started")].kind = "noted"; }},
+        {"a turn before the start", [&](PlayedMatch& m) { m.events[m.Find("started")].kind = "noted"; }},
         {"a turn by the side not to move",
          [&](PlayedMatch& m) {
              auto& turn = payloadOf(m, "turn", 2);
@@ -170,13 +169,21 @@ TEST(ReplayBuilder, EveryTamperedLogIsRefused) {
              step.die = step.die == 6 ? 5 : step.die + 1;
          }},
         {"a turn without steps", [&](PlayedMatch& m) { payloadOf(m, "turn", 1).steps.reset(); }},
-        {"a forced pass when a move was possible", [&](PlayedMatch& m) { m.events[m.Find("turn", 3)].kind = "forced_pass"; }},
-        {"a reported point differs", [&](PlayedMatch& m) {
+        {"a forced pass when a move was possible",
+         [&](PlayedMatch& m) { m.events[m.Find("turn", 3)].kind = "forced_pass"; }},
+        {"a reported point differs",
+         [&](PlayedMatch& m) {
              auto& points = *payloadOf(m, "turn_started", 4).position->points;
              for (auto& count : points)
-                 if (count > 1) { --count; break; }
+                 if (count > 1) {
+                     --count;
+                     break;
+                 }
              for (auto& count : points)
-                 if (count == 0) { ++count; break; }
+                 if (count == 0) {
+                     ++count;
+                     break;
+                 }
          }},
         {"a reported side to move differs",
          [&](PlayedMatch& m) {
@@ -196,11 +203,17 @@ TEST(ReplayBuilder, EveryTamperedLogIsRefused) {
              if (position.whiteOff == 15) {
                  position.blackOff += 1;
                  for (auto& count : *position.points)
-                     if (count < 0) { ++count; break; }
+                     if (count < 0) {
+                         ++count;
+                         break;
+                     }
              } else {
                  position.whiteOff += 1;
                  for (auto& count : *position.points)
-                     if (count > 0) { --count; break; }
+                     if (count > 0) {
+                         --count;
+                         break;
+                     }
              }
          }},
         {"a recorded roll was changed",
@@ -252,7 +265,9 @@ TEST(ReplayBuilder, AMatchThatNeverStartedVerifiesWithNoFrames) {
     events.push_back(roll);
 
     ReplayBuilder::Frames frames = {std::make_shared<MetaReplayFrame>()};
-    auto keys = [pem = played.server.SigningKeyPem()](const WireText&) -> std::optional<std::string> { return pem; };
+    auto keys = [pem = played.server.SigningKeyPem()](const WireText&) -> std::optional<std::string> {
+        return pem;
+    };
     ReplayBuilder::Build(frames, final, events, guest, keys);
     EXPECT_TRUE(frames.empty());
 

@@ -98,7 +98,8 @@ TEST_F(ReplayCursorTest, TurnButtonsAndTheTimelineJumpBetweenTurnStartsWithoutAn
 
 TEST(ReplayCursor, AReplayOfOneFrameHasNoTurnsToStepAndStopsAfterTheDelay) {
     ReplayBuilder::Frames one;
-    ReplayBuilder::AddReplayFrame(one, BoardSnapshot::Initial().Points, 0, 0, Dice(3, 1), UiText(), 0, std::nullopt);
+    ReplayBuilder::AddReplayFrame(one, BoardSnapshot::Initial().Points, 0, 0, Dice(3, 1), UiText(), 0,
+                                  std::nullopt);
     ReplayCursor cursor;
     cursor.Reset(one, "replay-2");
     EXPECT_FALSE(cursor.CanPrevious());

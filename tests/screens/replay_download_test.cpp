@@ -27,8 +27,8 @@ struct Pages {
     // Feeds the pages until the download stops asking.
     Step Run(ReplayDownload& download) {
         for (const auto& page : pages) {
-            EXPECT_EQ(download.Path(), "/matches/" + id + "/replay?afterSequence=" +
-                                           std::to_string(download.Cursor()));
+            EXPECT_EQ(download.Path(),
+                      "/matches/" + id + "/replay?afterSequence=" + std::to_string(download.Cursor()));
             if (download.Accept(page) != Step::NextPage) break;
         }
         return download.State();
@@ -55,15 +55,11 @@ TEST(ReplayDownload, EveryBrokenPageEndsOnItsOwnText) {
          [](auto& pages) { pages[0].events->erase(pages[0].events->begin()); }},  // starts at 2
         {"history.out_of_order",
          [](auto& pages) { std::swap((*pages[1].events)[0], (*pages[1].events)[1]); }},
-        {"history.out_of_order",
-         [](auto& pages) { pages[1].events->erase(pages[1].events->begin() + 3); }},
+        {"history.out_of_order", [](auto& pages) { pages[1].events->erase(pages[1].events->begin() + 3); }},
         {"history.changed", [](auto& pages) { pages[1].snapshot->sequence += 1; }},
         {"history.missing_data", [](auto& pages) { pages[1].snapshot.reset(); }},
         {"history.missing_data", [](auto& pages) { pages[0].events.reset(); }},
-        {"history.incomplete",
-         [](auto& pages) {
-             pages.back().events->pop_back();
-         }},
+        {"history.incomplete", [](auto& pages) { pages.back().events->pop_back(); }},
         {"history.incomplete",
          [](auto& pages) {
              pages.resize(1);

@@ -70,10 +70,11 @@ protected:
     std::optional<T> Get(testing::OnlinePlayer& player, const std::string& path) {
         bool done = false;
         std::optional<T> reply;
-        auto call = player.client->Send<T>("GET", path, std::nullopt, [&](std::optional<T> value, ApiErrorText) {
-            reply = std::move(value);
-            done = true;
-        });
+        auto call =
+            player.client->Send<T>("GET", path, std::nullopt, [&](std::optional<T> value, ApiErrorText) {
+                reply = std::move(value);
+                done = true;
+            });
         EXPECT_TRUE(RunUntil([&] { return done; }, {&player}));
         return reply;
     }
@@ -98,7 +99,8 @@ TEST_F(SeasonLoopback, AwardsArtAndAClosedSeasonsTableAreReadAndShown) {
         closed.leaders = std::vector<ClosedSeasonEntryReply>{{std::string("a"), std::string("Ann"), 1900, 1},
                                                              {self, std::string(" "), 1850, 2}};
         book.closed[4] = closed;
-        book.closed[3] = ClosedSeasonReply{.status = std::string("awarded"), .leaders = std::vector<ClosedSeasonEntryReply>{}};
+        book.closed[3] = ClosedSeasonReply{.status = std::string("awarded"),
+                                           .leaders = std::vector<ClosedSeasonEntryReply>{}};
     });
 
     auto awards = Get<SeasonAwardList>(*player, SeasonTexts::AwardsPath);

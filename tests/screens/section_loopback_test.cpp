@@ -30,11 +30,12 @@ protected:
         bool done = false;
         std::optional<T> reply;
         std::string error;
-        auto call = player.client->Send<T>("GET", path, std::nullopt, [&](std::optional<T> value, ApiErrorText e) {
-            reply = std::move(value);
-            if (e) error = e.Resolve();
-            done = true;
-        });
+        auto call =
+            player.client->Send<T>("GET", path, std::nullopt, [&](std::optional<T> value, ApiErrorText e) {
+                reply = std::move(value);
+                if (e) error = e.Resolve();
+                done = true;
+            });
         EXPECT_TRUE(RunUntil([&] { return done; }, {&player}));
         return {std::move(reply), error};
     }
@@ -110,7 +111,7 @@ TEST_F(SectionLoopback, AMatchBetweenTwoClientsIsInBothHistoriesAndReplaysToItsL
             if (!frame->step) continue;
             const auto& name = std::get<UiText>(frame->detail.Arguments()[1].Get());
             EXPECT_EQ(name.Key(), (frame->step->Sign > 0) == (seat == 0) ? "section.replay.you"
-                                                                           : "section.replay.opponent");
+                                                                         : "section.replay.opponent");
         }
     }
     // A stranger may not read the log.
@@ -159,8 +160,9 @@ TEST_F(SectionLoopback, HistoryPagesAreFollowedByCursorAndNeverListAMatchTwice) 
     Automate(AccountOf(*player));
     const auto house = House();
     std::vector<std::string> made;
-    for (int i = 0; i < 45; ++i) made.push_back(i % 2 ? CreateMatch(AccountOf(*player), house)
-                                                      : CreateMatch(house, AccountOf(*player), false));
+    for (int i = 0; i < 45; ++i)
+        made.push_back(i % 2 ? CreateMatch(AccountOf(*player), house)
+                             : CreateMatch(house, AccountOf(*player), false));
 
     MatchHistoryList history;
     int pages = 0;
@@ -238,7 +240,8 @@ TEST_F(SectionLoopback, TheLadderReadsStandingsFromRankedMatchesAndPagesTheProvi
     ASSERT_TRUE(table.BeginMore(after));
     EXPECT_FALSE(table.BeginMore(after));  // one page at a time
     EXPECT_EQ(after, 100);
-    auto secondPage = Get<MetaRankingList>(*player, RankedTables::ProvisionalPath(own->seasonId, after)).first;
+    auto secondPage =
+        Get<MetaRankingList>(*player, RankedTables::ProvisionalPath(own->seasonId, after)).first;
     ASSERT_TRUE(secondPage);
     table.Complete(secondPage->items);
     EXPECT_FALSE(table.HasMore());

@@ -11,6 +11,8 @@
 #include "backend/match_routes.h"
 #include "backend/match_store.h"
 #include "backend/replay_routes.h"
+#include "backend/season_routes.h"
+#include "backend/standings_routes.h"
 #include "backend/test_backend.h"
 #include "localisation/l.h"
 #include "platform/gfx2d/ui_renderer.h"
@@ -31,14 +33,16 @@ protected:
         device.Safe = {0, 0, 640, 360};
         backend::RegisterMatchRoutes(server, store);
         backend::RegisterReplayRoutes(server, store);
+        backend::RegisterStandingsRoutes(server, store);
+        backend::RegisterSeasonRoutes(server, book);
         server.Start();
         appConfig = R"({"apiBaseUrl":")" + server.Origin() + R"(/","fairnessPublicKeyPem":)" +
                     nlohmann::json(server.SigningKeyPem()).dump() + "}";
         AppFixture::SetUp();
         if (IsSkipped()) return;
         std::string error;
-        window = platform::DesktopWindow::Create({.Title = "screens", .Width = 640, .Height = 360, .Hidden = true},
-                                                 error);
+        window = platform::DesktopWindow::Create(
+            {.Title = "screens", .Width = 640, .Height = 360, .Hidden = true}, error);
         ASSERT_NE(window, nullptr) << error;
         ASSERT_TRUE(renderer.Initialize(error)) << error;
         Create();
@@ -65,8 +69,8 @@ protected:
         renderer.Clear(1, 0, 1, 1);
         renderer.Render(canvas.BuildDrawList(), canvas.Atlas());
         auto pixels = platform::ReadFramebuffer(640, 360);
-        ASSERT_TRUE(platform::WritePng(std::string(VELMO_TEST_OUTPUT_ROOT) + "/screens_" + name + ".png", 640, 360,
-                                       pixels));
+        ASSERT_TRUE(platform::WritePng(std::string(VELMO_TEST_OUTPUT_ROOT) + "/screens_" + name + ".png", 640,
+                                       360, pixels));
     }
 
     // The account the app signed in as (the last bearer that the backend saw).
@@ -84,6 +88,7 @@ protected:
 
     backend::TestBackend server;
     backend::MatchStore store{server.SigningKey()};
+    backend::SeasonBook book;
     std::unique_ptr<platform::DesktopWindow> window;
     platform::UiRenderer renderer;
 };
@@ -103,7 +108,8 @@ TEST_F(SectionScreensRender, HistoryListsTheMatchesAndItsReplayPlaysToTheLastFra
             return HeuristicBot::ChooseTurn(state, dice, BotDifficulty::Beginner);
         });
         const auto house = backend::HouseOpponent::Attach(server, store, BotDifficulty::Beginner, "Marta");
-        for (int i = 0; i < 3; ++i) last = i % 2 ? store.Create(house, self) : store.Create(self, house, i == 0);
+        for (int i = 0; i < 3; ++i)
+            last = i % 2 ? store.Create(house, self) : store.Create(self, house, i == 0);
     });
     app->ShowHistory();
     ASSERT_TRUE(RunUntil([&] { return app->metaHistory.size() == 3; }));
@@ -137,10 +143,59 @@ TEST_F(SectionScreensRender, HistoryListsTheMatchesAndItsReplayPlaysToTheLastFra
         store.AppendRawEvent(last, bad);
     });
     app->OpenReplay(last);
-    ASSERT_TRUE(RunUntil([&] { return server.CountRequests("GET", "/api/v1/matches/" + last + "/replay") >= 2; }));
+    ASSERT_TRUE(
+        RunUntil([&] { return server.CountRequests("GET", "/api/v1/matches/" + last + "/replay") >= 2; }));
     for (int i = 0; i < 30; ++i) Frame();
     EXPECT_EQ(app->CurrentScreen, "ReplayLoading");
     Draw("replay_refused");
+}
+
+TEST_F(SectionScreensRender, TheLadderAndTheSeasonScreensShowTheirTables) {
+    app->ShowRankedOverview();
+    ASSERT_TRUE(
+        RunUntil([&] { return server.CountRequests("GET", "/api/v1/leaderboard/provisional") >= 1; }));
+    const std::string self = AppAccount();
+    server.Exclusive([&] {
+        store.SetSeatPlayer(self, [](const GameStatePtr& state, Dice dice) {
+            return HeuristicBot::ChooseTurn(state, dice, BotDifficulty::Beginner);
+        });
+        for (const char* name : {"Marta", "Ivo", "Lena"}) {
+            const auto house = backend::HouseOpponent::Attach(server, store, BotDifficulty::Beginner, name);
+            store.Create(self, house);
+        }
+        SeasonAwardReply granted;
+        granted.seasonId = 3;
+        granted.league = "gold";
+        granted.status = "granted";
+        granted.grantedAt = "2026-11-02T09:00:00Z";
+        granted.place = 12;
+        granted.rating = 1480;
+        SeasonAwardReply excluded = granted;
+        excluded.seasonId = 2;
+        excluded.status = "excluded";
+        excluded.place = 0;
+        book.awards[self] = {granted, excluded};
+        ClosedSeasonReply closed;
+        closed.status = "awarded";
+        closed.leaders = std::vector<ClosedSeasonEntryReply>{{std::string("a"), std::string("Ann"), 1990, 1},
+                                                             {self, std::string("Me"), 1480, 2}};
+        book.closed[3] = closed;
+    });
+    app->ShowRankedOverview();
+    ASSERT_TRUE(
+        RunUntil([&] { return server.CountRequests("GET", "/api/v1/leaderboard/provisional") >= 2; }));
+    for (int i = 0; i < 30; ++i) Frame();
+    Draw("ladder");
+
+    app->ShowSeasonAwards();
+    ASSERT_TRUE(RunUntil([&] { return app->collectionAwards.size() == 2; }));
+    Draw("season_awards");
+
+    app->ShowSeasonResults(3);
+    ASSERT_TRUE(RunUntil([&] { return server.CountRequests("GET", "/api/v1/seasons/3/results") >= 1; }));
+    for (int i = 0; i < 30; ++i) Frame();
+    EXPECT_EQ(app->viewedSeason, 3);
+    Draw("season_results");
 }
 
 }  // namespace

@@ -126,7 +126,9 @@ TEST_F(VelmoAppTest, BackKeyTable) {
         const int before = quits;
         shell.HandleBackKey();
         EXPECT_EQ(quits, before) << screen;
-        if (std::string(screen) != "ComponentControls") {
+        if (std::string(screen) == "Replay") {
+            EXPECT_EQ(shell.CurrentScreen, "History");  // the replay's back key opens the history
+        } else if (std::string(screen) != "ComponentControls") {
             EXPECT_EQ(shell.CurrentScreen, screen);
         }
     }

@@ -22,7 +22,8 @@ void RegisterSeasonRoutes(TestBackend& backend, SeasonBook& book) {
         auto who = backend.Auth().Authenticate(call);
         if (!who.accountId) return who.failure;
         auto found = book.awards.find(*who.accountId);
-        return HttpAnswer::Json(200, Array(found == book.awards.end() ? std::vector<SeasonAwardReply>{} : found->second));
+        return HttpAnswer::Json(
+            200, Array(found == book.awards.end() ? std::vector<SeasonAwardReply>{} : found->second));
     });
     backend.Route("GET", "/api/v1/seasons/art",
                   [&book](const HttpCall&) { return HttpAnswer::Json(200, Array(book.art)); });
@@ -32,7 +33,8 @@ void RegisterSeasonRoutes(TestBackend& backend, SeasonBook& book) {
         const std::string text = call.Param("id");
         std::int64_t season = 0;
         auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), season);
-        if (error != std::errc() || end != text.data() + text.size()) return HttpAnswer::Problem(400, "invalid_request");
+        if (error != std::errc() || end != text.data() + text.size())
+            return HttpAnswer::Problem(400, "invalid_request");
         auto found = book.closed.find(season);
         if (found == book.closed.end()) return HttpAnswer::Problem(404, "season_not_found");
         ClosedSeasonReply reply = found->second;

@@ -83,7 +83,8 @@ Tables Compute(TestBackend& backend, MatchStore& store) {
         return e;
     };
     for (const auto& [account, standing] : order) {
-        tables.provisional.push_back(entry(account, *standing, static_cast<int>(tables.provisional.size()) + 1));
+        tables.provisional.push_back(
+            entry(account, *standing, static_cast<int>(tables.provisional.size()) + 1));
         if (tables.Qualified(*standing))
             tables.season.push_back(entry(account, *standing, static_cast<int>(tables.season.size()) + 1));
     }
@@ -172,7 +173,8 @@ void RegisterStandingsRoutes(TestBackend& backend, MatchStore& store, StandingsS
         if (!who.accountId) return who.failure;
         const auto seasonId = Number(call, "seasonId");
         const auto after = Number(call, "afterPlace");
-        if (!seasonId || *seasonId < 0 || (after && *after < 0)) return HttpAnswer::Problem(400, "invalid_request");
+        if (!seasonId || *seasonId < 0 || (after && *after < 0))
+            return HttpAnswer::Problem(400, "invalid_request");
         if (*seasonId != season.id) return HttpAnswer::Problem(404, "season_not_found");
         const auto tables = Compute(backend, store);
         std::vector<MetaRankingEntry> page;
