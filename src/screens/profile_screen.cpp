@@ -10,7 +10,6 @@
 #include "services/velmo_api_client.h"
 #include "sessions/online_match_controller.h"
 #include "shell/velmo_app.h"
-#include "shell/velmo_app_meta_get.h"
 #include "ui/form_input_field.h"
 #include "ui/input_bar.h"
 #include "ui/list_row.h"

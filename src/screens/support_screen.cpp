@@ -8,7 +8,6 @@
 #include "services/secure_session_store.h"
 #include "services/velmo_api_client.h"
 #include "shell/velmo_app.h"
-#include "shell/velmo_app_meta_get.h"
 #include "ui/form_input_field.h"
 #include "ui/input_bar.h"
 #include "ui/localized_text_label.h"
