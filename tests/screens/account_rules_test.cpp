@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/core/resources.h"
 #include "screens/account_records.h"
 #include "screens/account_rules.h"
 
@@ -179,6 +180,27 @@ TEST(AccountRules, PagesAddOnlyNewTickets) {
     EXPECT_EQ(MergeSupportPage(list, page), 1u);
     ASSERT_EQ(list.size(), 3u);
     EXPECT_EQ(list[2].id, "c");
+}
+
+}  // namespace
+}  // namespace velmo::account
+
+namespace velmo::account {
+namespace {
+
+TEST(PackagedInformation, ReleaseLinksAreHttpsAndEveryShippedLibraryHasItsNotice) {
+    auto text = platform::Resources::LoadText("ReleaseMetadata");
+    ASSERT_TRUE(text);
+    auto release = ParseRecord<PublicReleaseInformation>(*text);
+    ASSERT_TRUE(release);
+    EXPECT_FALSE(release->publisherName.value_or("").empty());
+    for (const auto& url : {release->privacyPolicyUrl, release->termsUrl, release->supportUrl})
+        EXPECT_TRUE(IsHttpsLink(url.value_or(""))) << url.value_or("");
+    auto notices = platform::Resources::LoadText("Legal/ThirdPartyNotices");
+    ASSERT_TRUE(notices);
+    for (const char* library : {"SDL2", "zlib", "nlohmann/json", "HarfBuzz", "FreeType", "libpng", "libcurl", "OpenSSL",
+                                "Unbounded", "Golos Text"})
+        EXPECT_NE(notices->find(library), std::string::npos) << library;
 }
 
 }  // namespace

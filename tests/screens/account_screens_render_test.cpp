@@ -171,6 +171,23 @@ TEST_P(AccountScreensRender, AGuestLinksAnAddressThroughTheSheets) {
     Draw("email_conflict");
 }
 
+TEST_P(AccountScreensRender, AnAnswerAfterTheSheetClosedChangesNothing) {
+    app->ShowProfile();
+    ASSERT_TRUE(RunUntil([&] { return !AccountId().empty(); }));
+    bool continued = false;
+    app->ShowEmailLogin([&continued] { continued = true; });
+    server.Script("POST", "/api/v1/auth/email/request", backend::ScriptedReply{.delaySeconds = 0.3, .passThrough = true});
+    Submit(*FlowBar(), "late@example.com");
+    Submit(*FlowBar(), "late@example.com");  // a second tap while the request runs sends nothing more
+    app->CloseDialog();
+    ASSERT_TRUE(RunUntil([&] { return server.MailedCode("late@example.com").has_value(); }));
+    for (int i = 0; i < 30; ++i) Frame();
+    EXPECT_EQ(server.CountRequests("POST", "/api/v1/auth/email/request"), 1u);
+    EXPECT_EQ(app->dialog.Get(), nullptr);
+    EXPECT_FALSE(app->emailAccess->Email);
+    EXPECT_FALSE(continued);
+}
+
 TEST_P(AccountScreensRender, SupportTicketsThreadsAndAbout) {
     app->ShowProfile();
     ASSERT_TRUE(RunUntil([&] { return !AccountId().empty(); }));
