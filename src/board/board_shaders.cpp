@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "board/board_home_backdrop.h"
 #include "board/board_material_spec.h"
 #include "platform/gfx/shader.h"
 
@@ -227,6 +228,13 @@ void AddBoardShaders(platform::gfx::ShaderLibrary& library) {
     library.Add(MatteCeramicShaderSource());
     library.Add(OpticalGlassShaderSource());
     library.Add(ProjectedCausticShaderSource());
+}
+
+std::shared_ptr<platform::gfx::ShaderLibrary> MakeBoardShaderLibrary() {
+    auto library = std::make_shared<platform::gfx::ShaderLibrary>();
+    AddBoardShaders(*library);
+    AddHomeBackdropShader(*library);
+    return library;
 }
 
 }  // namespace velmo

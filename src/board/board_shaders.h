@@ -1,4 +1,6 @@
 #pragma once
+
+#include <memory>
 // The board's own shaders: soft matte ceramic with grain, clear optical glass that refracts and
 // absorbs the opaque scene behind it, and the caustic glow that the glass frame throws on the stage.
 // Their names and properties are what the board's materials set (board_material_spec.h).
@@ -16,5 +18,9 @@ platform::gfx::ShaderSource ProjectedCausticShaderSource();
 
 // Adds (or replaces) the three board shaders in a library, before the renderer compiles it.
 void AddBoardShaders(platform::gfx::ShaderLibrary& library);
+
+// The scene's whole library: the renderer's standard shaders, the three board shaders and the home
+// backdrop. The app's scene is made with this one.
+std::shared_ptr<platform::gfx::ShaderLibrary> MakeBoardShaderLibrary();
 
 }  // namespace velmo

@@ -29,8 +29,7 @@ void SetInteractable(platform::ui2d::Handle<UiControl> control, bool value) {
 }  // namespace
 
 void VelmoApp::ShowEmailLogin() {
-    // The ranked start asks for this; until it is on the app object the profile follows.
-    ShowEmailLogin(Callback());
+    ShowEmailLogin([this] { StartRanked(); });
 }
 
 void VelmoApp::ShowEmailLogin(Callback signedIn) {

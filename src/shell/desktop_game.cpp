@@ -1,3 +1,4 @@
+#include "board/board_shaders.h"
 #include "shell/desktop_game.h"
 
 #include "board/board_view.h"
@@ -30,7 +31,7 @@ struct DesktopGame::Parts {
     std::unique_ptr<platform::AudioDevice> audioDevice;
     platform::DesktopVibrator vibrator;
     std::shared_ptr<VelmoAudioServices> audio;
-    platform::gfx::Scene scene;
+    platform::gfx::Scene scene{MakeBoardShaderLibrary()};
     std::unique_ptr<platform::DesktopHost> host;
     std::unique_ptr<platform::gfx::SceneRenderer> renderer;
     platform::WeakHandle<VelmoApp> app;

@@ -341,6 +341,46 @@ public:
     void ShowComponentReference();
     SupportDraftStore& SupportDrafts();
 
+    // --- Game start, first run and offline setup (game_start.cpp) ---
+    bool ShouldShowFirstRun() const { return showFirstRun; }
+    void CompleteFirstRunChoice();
+    void BeginFirstRunLessons();
+    void StartFirstRunComputer();
+    void EndFirstRunLessons();
+    // The introduction's own actions on the lesson-completion card; false when they do not apply.
+    bool AddFirstRunLessonCompletionActions();
+    static int FirstRunLessonIndex(const std::string& id);
+    void SaveChosenDifficulty(BotDifficulty difficulty);
+    void StartLesson(int index, bool showBrief);
+    void StartRanked();
+    void StartTraining();
+    void BeginTraining(BotDifficulty difficulty, bool hotseat);
+    void StartNewTraining();
+    void ResumeTraining();
+    void BuildOfflineSetup(const UiText& feedback);
+    void ShowTrainingSetup(const UiText& feedback) { BuildOfflineSetup(feedback); }
+    void ShowOfflineSetup(const UiText& feedback) { BuildOfflineSetup(feedback); }
+    static void PlaceOfflineLevelMark(platform::ui2d::Node& mark, float size);
+    void ShowLessonBrief();
+
+    // --- Ranked queue and online match start (ranked_queue.cpp) ---
+    void ShowQueuePanel();
+    platform::Routine QueueForMatch(int generation);
+    void UpdateQueuePanel();
+    platform::Routine CancelQueueRequest();
+    // Opens a match by id; refuses anything but a canonical non-zero GUID.
+    void OpenOnlineMatch(const std::string& id);
+
+    // --- Home screen (home_screen.cpp) ---
+    void RefreshHomePreview();
+    void HomeMainAction();
+    static UiText DifficultyName(BotDifficulty difficulty);
+    static UiText HomeSaveCaption(const LocalGameSummary& saved);
+    UiText OnlineSaveCaption() const;
+    void ShowHomeFriendEntry();
+    void CreateInvite(std::optional<std::string> friendId);
+    void JoinInviteDialog();
+
     // --- Members of the screens that plug into this frame (their own features' files) ---
     void ShowHome();
     void ShowHomeScreen();

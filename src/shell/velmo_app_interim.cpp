@@ -7,15 +7,6 @@
 
 namespace velmo {
 
-void VelmoApp::ShowHome() {
-    NewScreen("Home");
-    if (Board) Board->SetGameView(false, false, 72, 32);
-    homeHasAppeared = true;
-}
-void VelmoApp::ShowHomeScreen() { ShowHome(); }
-void VelmoApp::UpdateHomeActions() {}
-void VelmoApp::HideHomeView() {}
-void VelmoApp::ShowHomeView() {}
 
 // Game start, the game screen and its panels.
 void VelmoApp::ShowGame() {}
@@ -26,7 +17,6 @@ void VelmoApp::ValidateMoveChoices() {}
 void VelmoApp::RefreshPrecisionInput() {}
 void VelmoApp::PrecisionChanged() {}
 void VelmoApp::ClosePrecisionBindings() {}
-void VelmoApp::StartCancelQueueRequest() {}
 void VelmoApp::InitializeTurnFinisher() {}
 void VelmoApp::CancelTurnFinisher() {}
 void VelmoApp::DisposeHud() {}
@@ -39,9 +29,11 @@ void VelmoApp::CollapseHudSun() {}
 void VelmoApp::InitializeCosmetics() {}
 void VelmoApp::InitializeSettingsSync() {}
 void VelmoApp::InitializeSocial() {}
-void VelmoApp::InitializeFirstRun() {}
 
 // Section screens.
+void VelmoApp::ShowLessonBrief() {}
+void VelmoApp::CreateInvite(std::optional<std::string>) {}
+void VelmoApp::JoinInviteDialog() {}
 void VelmoApp::ShowCollectionScreen(bool, bool) {}
 void VelmoApp::ReturnFromCollection() {}
 void VelmoApp::ShowTrainingLibrary() {}

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "board/board_shaders.h"
 #include "common/preference_store.h"
 #include "platform/core/component_host.h"
 #include "platform/core/fake_clock.h"
@@ -153,7 +154,7 @@ protected:
 
     platform::FakeClock clock{1.0 / 60};
     platform::ui2d::Canvas canvas{InterfaceFonts()};
-    platform::gfx::Scene scene;
+    platform::gfx::Scene scene{MakeBoardShaderLibrary()};
     RecordingDevice device;
     platform::InputFrame input;
     platform::FramePacer pacer{30};

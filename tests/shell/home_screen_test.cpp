@@ -1,0 +1,216 @@
+// The home screen and game start on the app object: the first-run offer, texts with and without a
+// saved game, the offline setup and its level rows, the replace-save sheet, the unreadable save, and
+// online match ids.
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "localisation/game_locale.h"
+#include "platform/ui2d/node.h"
+#include "sessions/local_match_controller.h"
+#include "sessions/training_save.h"
+#include "shell/app_fixture.h"
+#include "shell/home_screen_layout.h"
+#include "ui/localized_text_label.h"
+#include "ui/text_action.h"
+#include "ui/ui_control.h"
+
+namespace velmo::testing {
+namespace {
+
+using platform::ui2d::Node;
+
+class HomeScreenTest : public AppFixture {
+protected:
+    void SetUp() override {
+        AppFixture::SetUp();
+        if (IsSkipped()) return;
+        GameLocale::Initialize(UiLanguage::English, nullptr, true);
+    }
+    VelmoApp& Start() {
+        VelmoApp& shell = Create();
+        Frame();
+        Frame();
+        return shell;
+    }
+    Node* Drawing() {
+        auto* layout = app ? app->homeView.Get() : nullptr;
+        return layout ? layout->GetNode().FindChild("Home drawing") : nullptr;
+    }
+    std::string LabelOf(Node* action) {
+        auto* control = action ? action->GetComponent<TextAction>() : nullptr;
+        return control && control->Label() ? control->Label()->Text() : std::string("<none>");
+    }
+    void Tap(Node* node) {
+        ASSERT_NE(node, nullptr);
+        auto* control = node->GetComponent<UiControl>();
+        ASSERT_NE(control, nullptr);
+        control->Activate();
+        Frame();
+    }
+    // A game against the computer with one turn played, saved on disk.
+    void PlayOneTurn(VelmoApp& shell) {
+        auto* training = shell.Training.Get();
+        training->Configure(BotDifficulty::Beginner, false);
+        shell.StartNewTraining();
+        ASSERT_TRUE(training->HasGame());
+    }
+};
+
+TEST_F(HomeScreenTest, FirstRunOffersTheLessonsAndHidesTheModes) {
+    VelmoApp& shell = Start();
+    EXPECT_TRUE(shell.ShouldShowFirstRun());
+    EXPECT_EQ(preferences.GetInt(VelmoApp::FirstRunChoiceKey, -1), 0);
+    ASSERT_NE(Drawing(), nullptr);
+    Node* learn = Drawing()->FindChild("First run learn");
+    ASSERT_NE(learn, nullptr);
+    EXPECT_EQ(Drawing()->FindChild("Home primary"), nullptr);
+    EXPECT_EQ(LabelOf(learn), "Learn to play");
+    EXPECT_FALSE(Drawing()->FindChild("Home modes viewport")->ActiveSelf());
+    EXPECT_FALSE(Drawing()->FindChild("Training library")->ActiveSelf());
+    EXPECT_TRUE(Drawing()->FindChild("First run computer")->ActiveSelf());
+    EXPECT_EQ(shell.homeView->Geometry().Collection.X, shell.homeView->Geometry().MenuLeft);
+
+    // The quick start takes the choice and starts a beginner game (once the screen has faded in).
+    for (int i = 0; i < 40; ++i) Frame();
+    Tap(Drawing()->FindChild("First run computer"));
+    EXPECT_FALSE(shell.ShouldShowFirstRun());
+    EXPECT_EQ(preferences.GetInt(VelmoApp::FirstRunChoiceKey, -1), 1);
+    EXPECT_EQ(preferences.GetInt(VelmoApp::ChosenDifficultyKey, -1), 0);
+    EXPECT_EQ(shell.activeMatch, shell.Training.Get());
+    EXPECT_TRUE(shell.Training->HasGame());
+}
+
+TEST_F(HomeScreenTest, FirstRunLessonsOpenTheFirstUnfinishedOne) {
+    preferences.SetInt(std::string(LocalMatchController::LessonCompleteKeyPrefix) + "first-route", 1);
+    preferences.SetInt(std::string(LocalMatchController::LessonCompleteKeyPrefix) + "one-from-head", 1);
+    preferences.SetInt(VelmoApp::FirstRunChoiceKey, 0);
+    VelmoApp& shell = Start();
+    ASSERT_TRUE(shell.ShouldShowFirstRun());
+    shell.HomeMainAction();
+    EXPECT_TRUE(shell.firstRunLessonsActive);
+    EXPECT_EQ(preferences.GetInt(VelmoApp::FirstRunLessonsKey, -1), 1);
+    ASSERT_NE(shell.Training->CurrentLesson(), nullptr);
+    EXPECT_EQ(shell.Training->CurrentLesson()->Id(), "split-the-dice");
+    EXPECT_EQ(VelmoApp::FirstRunLessonIndex("split-the-dice"), 2);
+    EXPECT_THROW(VelmoApp::FirstRunLessonIndex("no-such-lesson"), InvalidOperationError);
+}
+
+TEST_F(HomeScreenTest, SavedGameIsOfferedToContinueWithItsCaption) {
+    preferences.SetInt(VelmoApp::FirstRunChoiceKey, 1);
+    VelmoApp& shell = Start();
+    PlayOneTurn(shell);
+    shell.ShowHome();
+    Frame();
+    Node* primary = Drawing()->FindChild("Home primary");
+    ASSERT_NE(primary, nullptr);
+    EXPECT_EQ(LabelOf(primary), "Continue game");
+    auto* caption = primary->Find("Main caption")
+                        ? primary->Find("Main caption")->GetComponent<LocalizedTextLabel>()
+                        : nullptr;
+    ASSERT_NE(caption, nullptr);
+    EXPECT_EQ(caption->Text().rfind("Computer · turn 1 · ", 0), 0u) << caption->Text();
+    EXPECT_TRUE(Drawing()->FindChild("Home modes viewport")->ActiveSelf());
+    auto* detail = Drawing()->Find("Home modes viewport/Home modes/Computer/Mode detail");
+    ASSERT_NE(detail, nullptr);
+    EXPECT_EQ(detail->GetComponent<LocalizedTextLabel>()->Text(), "Intermediate");
+    auto* name = Drawing()->FindChild("Player name");
+    EXPECT_EQ(name->GetComponent<LocalizedTextLabel>()->Text(), "Guest");
+    auto* initial = Drawing()->Find("Profile/Visual/Profile initial");
+    if (!initial) initial = Drawing()->Find("Profile/Profile initial");
+    ASSERT_NE(initial, nullptr);
+    EXPECT_EQ(initial->GetComponent<LocalizedTextLabel>()->Text(), "G");
+
+    // The primary action resumes the game; the board previews its position meanwhile.
+    shell.HomeMainAction();
+    EXPECT_EQ(shell.activeMatch, shell.Training.Get());
+}
+
+TEST_F(HomeScreenTest, OfflineSetupKeepsTheChosenLevel) {
+    preferences.SetInt(VelmoApp::FirstRunChoiceKey, 1);
+    VelmoApp& shell = Start();
+    shell.chosenHotseat = false;
+    shell.StartTraining();
+    ASSERT_TRUE(shell.dialog);
+    EXPECT_EQ(shell.dialog->Name(), "Offline setup");
+    Node* expert = shell.dialog->Find(
+        "Game panel safe content/Game panel frame/Game panel viewport/Game panel content/Difficulty Expert");
+    ASSERT_NE(expert, nullptr);
+    const int saves = preferences.SaveCount();
+    Tap(expert);
+    EXPECT_EQ(shell.chosenDifficulty, BotDifficulty::Expert);
+    EXPECT_EQ(preferences.GetInt(VelmoApp::ChosenDifficultyKey, -1), 2);
+    EXPECT_TRUE(expert->FindChild("Selected level")->ActiveSelf());
+    EXPECT_GT(preferences.SaveCount(), saves);
+    const int after = preferences.SaveCount();
+    Tap(expert);  // the chosen level again: nothing changes, nothing is stored
+    EXPECT_EQ(preferences.SaveCount(), after);
+    EXPECT_THROW(shell.SaveChosenDifficulty(static_cast<BotDifficulty>(3)), ArgumentOutOfRangeError);
+
+    // Two players: no level rows.
+    shell.chosenHotseat = true;
+    shell.BuildOfflineSetup(UiText{});
+    EXPECT_EQ(shell.dialog->Find("Game panel safe content/Game panel frame/Game panel viewport/Game panel "
+                                 "content/Difficulty Expert"),
+              nullptr);
+}
+
+TEST_F(HomeScreenTest, StartingOverAnUnfinishedSaveAsksFirst) {
+    preferences.SetInt(VelmoApp::FirstRunChoiceKey, 1);
+    VelmoApp& shell = Start();
+    PlayOneTurn(shell);
+    shell.ShowHome();
+    shell.BeginTraining(BotDifficulty::Expert, false);
+    ASSERT_TRUE(shell.dialog);
+    EXPECT_EQ(shell.dialog->Name(), "Replace offline save");
+    EXPECT_NE(shell.dialog->Find(
+                  "Game panel safe content/Game panel frame/Game panel actions/Replace offline save"),
+              nullptr);
+}
+
+TEST_F(HomeScreenTest, UnreadableSaveLeadsBackToTheSetupWithItsNotice) {
+    preferences.SetInt(VelmoApp::FirstRunChoiceKey, 1);
+    {
+        std::ofstream file(data.Path() / TrainingSaveFile::FileName);
+        file << "{ not a save";
+    }
+    VelmoApp& shell = Start();
+    ASSERT_TRUE(shell.homeSave.has_value());
+    EXPECT_TRUE(shell.homeSave->IsUnreadable);
+    auto* caption = Drawing()->Find("Home primary/Main caption");
+    if (!caption) caption = Drawing()->Find("Home primary/Visual/Main caption");
+    ASSERT_NE(caption, nullptr);
+    EXPECT_EQ(caption->GetComponent<LocalizedTextLabel>()->Text(), "Computer · check your save");
+    shell.ResumeTraining();
+    ASSERT_TRUE(shell.dialog);
+    EXPECT_EQ(shell.dialog->Name(), "Offline setup");
+    auto* notice = shell.dialog->Find(
+        "Game panel safe content/Game panel frame/Game panel viewport/Game panel content/Offline feedback");
+    ASSERT_NE(notice, nullptr);
+    EXPECT_NE(notice->GetComponent<LocalizedTextLabel>()->Text().find("could not"), std::string::npos)
+        << notice->GetComponent<LocalizedTextLabel>()->Text();
+}
+
+TEST_F(HomeScreenTest, OnlyCanonicalMatchIdsOpen) {
+    VelmoApp& shell = Start();
+    IMatchSession* before = shell.activeMatch;
+    for (const char* id : {"", "00000000-0000-0000-0000-000000000000", "ABCDEF01-2345-6789-abcd-ef0123456789",
+                           "../me", "{a1b2c3d4-0000-4000-8000-000000000001}"}) {
+        shell.OpenOnlineMatch(id);
+        EXPECT_EQ(shell.activeMatch, before) << id;
+        EXPECT_EQ(shell.CurrentScreen, "Home") << id;
+    }
+}
+
+TEST(HomeInitial, FirstCharacterUpperCased) {
+    EXPECT_EQ(HomeScreenLayout::InitialOf(""), "?");
+    EXPECT_EQ(HomeScreenLayout::InitialOf("   "), "?");
+    EXPECT_EQ(HomeScreenLayout::InitialOf("  mira"), "M");
+    EXPECT_EQ(HomeScreenLayout::InitialOf("ёлка"), "Ё");
+    EXPECT_EQ(HomeScreenLayout::InitialOf("анна"), "А");
+    EXPECT_EQ(HomeScreenLayout::InitialOf("e\u0301mile"), "E\u0301");  // a combined character stays whole
+    EXPECT_EQ(HomeScreenLayout::InitialOf("7 dice"), "7");
+}
+
+}  // namespace
+}  // namespace velmo::testing

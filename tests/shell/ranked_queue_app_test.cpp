@@ -1,0 +1,138 @@
+// The ranked queue on the app object against the local backend: the sheet, a match found that
+// opens the online session, cancelling from the sheet, and an online match opened from elsewhere
+// withdrawing a running queue.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <thread>
+
+#include "backend/house_opponent.h"
+#include "backend/match_queue.h"
+#include "backend/match_routes.h"
+#include "backend/match_store.h"
+#include "backend/test_backend.h"
+#include "localisation/game_locale.h"
+#include "platform/ui2d/node.h"
+#include "services/velmo_api_client.h"
+#include "sessions/online_match_controller.h"
+#include "shell/app_fixture.h"
+#include "ui/localized_text_label.h"
+#include "ui/ui_control.h"
+
+namespace velmo::testing {
+namespace {
+
+class RankedQueueAppTest : public AppFixture {
+protected:
+    void SetUp() override {
+        if (!VelmoApiClient::AllowsDevelopmentTransport())
+            GTEST_SKIP() << "plain http needs a development build";
+        AppFixture::SetUp();
+        if (IsSkipped()) return;
+        GameLocale::Initialize(UiLanguage::English, nullptr, true);
+        backend::RegisterMatchRoutes(server, store);
+        queue.Settings().HouseAfterSeconds = 0;
+        queue.RegisterRoutes();
+        server.Start();
+        server.Exclusive([&] {
+            house = backend::HouseOpponent::Attach(server, store, BotDifficulty::Beginner);
+            queue.SetHouseOpponent(house);
+        });
+        appConfig = R"({"apiBaseUrl":")" + server.Origin() + R"(/","fairnessPublicKeyPem":)" +
+                    nlohmann::json(server.SigningKeyPem()).dump() + "}";
+        Create();
+        Frame();
+        Frame();
+        // A linked account, as after e-mail sign-in.
+        SessionReply session;
+        server.Exclusive([&] {
+            session = server.Auth().CreateGuest();
+            server.Auth().FindAccount(*session.account->id)->linked = true;
+        });
+        session.account->linked = true;
+        app->api->Adopt(session, false);
+        account = *session.account->id;
+    }
+    void TearDown() override {
+        server.Stop();
+        AppFixture::TearDown();
+    }
+    bool FramesUntil(const std::function<bool()>& done, double realSeconds = 10) {
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::duration<double>(realSeconds);
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > limit) return false;
+            Frame();
+            std::this_thread::sleep_for(std::chrono::microseconds(300));
+        }
+        return true;
+    }
+    std::size_t Count(std::string_view method) { return server.CountRequests(method, "/api/v1/queue"); }
+
+    backend::TestBackend server;
+    backend::MatchStore store{server.SigningKey()};
+    backend::MatchQueue queue{server, store};
+    std::string house;
+    std::string account;
+};
+
+TEST_F(RankedQueueAppTest, AMatchFoundOpensTheOnlineSession) {
+    VelmoApp& shell = *app;
+    server.Exclusive([&] { queue.Settings().HouseAfterSeconds = 0.3; });
+    shell.StartRanked();
+    ASSERT_TRUE(shell.dialog);
+    EXPECT_EQ(shell.dialog->Name(), "Ranked queue");
+    EXPECT_TRUE(shell.queueActive);
+    ASSERT_NE(shell.queueClock.Get(), nullptr);
+    EXPECT_EQ(shell.queueClock->Text(), "0:00");
+    ASSERT_TRUE(FramesUntil([&] { return shell.queueAdmitted; }));
+    EXPECT_EQ(shell.queueFeedback->Text(), "Looking for an opponent…");
+    EXPECT_FALSE(shell.queueComputer->GetNode().ActiveSelf());  // only after a minute
+    ASSERT_TRUE(FramesUntil([&] { return shell.online->HasMatch(); }));
+    EXPECT_FALSE(shell.queueActive);
+    EXPECT_EQ(shell.activeMatch, shell.online.Get());
+    std::optional<std::string> matched;
+    server.Exclusive([&] { matched = queue.MatchOf(account); });
+    ASSERT_TRUE(matched);
+    EXPECT_EQ(shell.online->MatchId(), *matched);
+    EXPECT_FALSE(shell.dialog);
+    EXPECT_EQ(Count("DELETE"), 0u);
+}
+
+TEST_F(RankedQueueAppTest, CancellingTheSheetWithdrawsTheEntry) {
+    VelmoApp& shell = *app;
+    shell.StartRanked();
+    ASSERT_TRUE(FramesUntil([&] { return shell.queueAdmitted; }));
+    const int generation = shell.queueGeneration;
+    shell.CloseDialog();
+    EXPECT_FALSE(shell.queueActive);
+    EXPECT_EQ(shell.queueGeneration, generation + 1);
+    ASSERT_TRUE(FramesUntil([&] { return Count("DELETE") == 1 && shell.queueCancellations == 0; }));
+    std::vector<std::string> waiting{"x"};
+    server.Exclusive([&] { waiting = queue.Waiting(); });
+    EXPECT_TRUE(waiting.empty());
+}
+
+TEST_F(RankedQueueAppTest, AMatchOpenedFromElsewhereWithdrawsTheQueue) {
+    VelmoApp& shell = *app;
+    shell.StartRanked();
+    ASSERT_TRUE(FramesUntil([&] { return shell.queueAdmitted; }));
+    // The queue sheet was left for an offline game; an invitation's match opens meanwhile.
+    shell.queuePanel = {};
+    shell.CloseDialog();
+    EXPECT_TRUE(shell.queueActive);
+    std::string id;
+    server.Exclusive([&] { id = store.Create(account, house, false); });
+    shell.OpenOnlineMatch(id);
+    EXPECT_FALSE(shell.queueActive);
+    EXPECT_EQ(shell.online->MatchId(), id);
+    ASSERT_TRUE(FramesUntil([&] { return Count("DELETE") == 1; }));
+    // Starting a ranked game now goes to the match in progress, not to a new queue.
+    const auto joins = Count("POST");
+    shell.StartRanked();
+    EXPECT_FALSE(shell.queueActive);
+    EXPECT_EQ(Count("POST"), joins);
+}
+
+}  // namespace
+}  // namespace velmo::testing
