@@ -6,7 +6,9 @@
 
 #include "backend/replay_routes.h"
 #include "backend/standings_routes.h"
+#include "common/errors.h"
 #include "rules/heuristic_bot.h"
+#include "rules/invalid_move_exception.h"
 #include "screens/match_history_list.h"
 #include "screens/ranked_tables.h"
 #include "screens/replay_builder.h"
@@ -153,6 +155,89 @@ TEST_F(SectionLoopback, ALogThatChangesBetweenPagesFailsAndItsRetryStartsAgain) 
     MatchReply final;
     auto frames = Replay(*player, id, final);
     EXPECT_FALSE(frames.empty());
+}
+
+// Tampered logs served over the socket end on their own texts, never on frames.
+TEST_F(SectionLoopback, TamperedLogsFromTheBackendEndOnTheirOwnTexts) {
+    auto player = NewPlayer();
+    Automate(AccountOf(*player));
+    const auto id = CreateMatch(AccountOf(*player), House());
+    bool keyed = false;
+    player->client->EnsureFairnessKey([&](bool ok, ApiErrorText) { keyed = ok; });
+    ASSERT_TRUE(RunUntil([&] { return keyed; }, {player}));
+    MetaReplayPage real;
+    server.Exclusive([&] {
+        real.snapshot = store.Snapshot(id);
+        real.events = store.EventsAfter(id, 0);
+    });
+    ASSERT_EQ(real.events->size(), static_cast<std::size_t>(real.snapshot->sequence));
+
+    auto nth = [](MetaReplayPage& page, std::string_view kind, int n) -> MetaReplayEvent& {
+        for (auto& event : *page.events)
+            if (event.kind == kind && n-- == 0) return event;
+        throw std::runtime_error("no such event");
+    };
+    using Change = std::function<void(MetaReplayPage&)>;
+    const std::vector<std::pair<const char*, Change>> cases = {
+        {"history.out_of_order", [](MetaReplayPage& p) { p.events->erase(p.events->begin()); }},
+        {"history.incomplete", [](MetaReplayPage& p) { p.events->pop_back(); }},
+        {"history.bad_cursor", [](MetaReplayPage& p) { p.nextAfterSequence = 3; }},
+        {"history.missing_data", [](MetaReplayPage& p) { p.snapshot.reset(); }},
+        {"history.integrity_failed",
+         [](MetaReplayPage& p) { p.snapshot->id = "0f8fad5b-d9cb-469f-a165-70867728950e"; }},
+        {"history.integrity_failed",
+         [&](MetaReplayPage& p) {
+             auto& dice = *nth(p, "started", 0).payload->dice;
+             dice[1] = dice[0];
+         }},
+        {"history.integrity_failed",
+         [&](MetaReplayPage& p) {
+             auto& turn = *nth(p, "turn", 1).payload;
+             turn.player = 1 - turn.player;
+         }},
+        {"history.integrity_failed",
+         [&](MetaReplayPage& p) { nth(p, "turn_started", 2).payload->position->whiteTurns += 1; }},
+        {"history.integrity_failed", [](MetaReplayPage& p) { p.snapshot->startSignature = std::string(); }},
+        {"history.integrity_failed",
+         [](MetaReplayPage& p) {
+             auto& seed = *p.snapshot->revealedSeed;
+             seed[5] = seed[5] == 'a' ? 'b' : 'a';
+         }},
+    };
+    for (const auto& [key, change] : cases) {
+        MetaReplayPage page = real;
+        change(page);
+        backend::ScriptedReply reply;
+        reply.body = ToJson(page);
+        server.Script("GET", "/api/v1/matches/" + id + "/replay", reply);
+        ReplayDownload download(id);
+        auto [served, error] = Get<MetaReplayPage>(*player, download.Path());
+        download.Accept(served, error.empty() ? UiText() : L::Raw(error));
+        std::string outcome;
+        if (download.State() == ReplayDownload::Step::Failed) {
+            outcome = std::string(download.Failure().Key());
+        } else if (download.State() == ReplayDownload::Step::Complete) {
+            ReplayBuilder::Frames frames;
+            try {
+                ReplayBuilder::Build(frames, download.Final(), download.Events(), AccountOf(*player),
+                                     [&](const WireText& k) { return player->client->FairnessKeyFor(k); });
+                outcome = "verified";
+            } catch (const InvalidOperationError&) {
+                outcome = "history.integrity_failed";
+            } catch (const ArgumentError&) {
+                outcome = "history.integrity_failed";
+            } catch (const InvalidMoveException&) {
+                outcome = "history.integrity_failed";
+            }
+        } else {
+            outcome = "more pages";
+        }
+        EXPECT_EQ(outcome, key);
+    }
+    server.ClearScripts();
+    // The untouched log still verifies.
+    MatchReply final;
+    EXPECT_FALSE(Replay(*player, id, final).empty());
 }
 
 TEST_F(SectionLoopback, HistoryPagesAreFollowedByCursorAndNeverListAMatchTwice) {

@@ -16,6 +16,7 @@
 #include "backend/test_backend.h"
 #include "localisation/l.h"
 #include "platform/gfx2d/ui_renderer.h"
+#include "platform/offscreen_gl.h"
 #include "platform/window/desktop_window.h"
 #include "rules/heuristic_bot.h"
 #include "screens/meta_replay_frame.h"
