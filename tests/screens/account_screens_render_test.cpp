@@ -13,6 +13,7 @@
 #include "localisation/game_locale.h"
 #include "platform/core/guid.h"
 #include "platform/gfx2d/ui_renderer.h"
+#include "platform/offscreen_gl.h"
 #include "platform/window/desktop_window.h"
 #include "screens/account_rules.h"
 #include "screens/email_access_flow.h"
