@@ -3,7 +3,6 @@
 #include "localisation/l.h"
 #include "screens/match_history_list.h"
 #include "shell/velmo_app.h"
-#include "shell/velmo_app.h"
 #include "ui/ui_control.h"
 #include "ui/ui_elements.h"
 

@@ -5,7 +5,6 @@
 #include "platform/core/clock.h"
 #include "screens/ranked_tables.h"
 #include "shell/velmo_app.h"
-#include "shell/velmo_app.h"
 #include "ui/ui_elements.h"
 
 namespace velmo {

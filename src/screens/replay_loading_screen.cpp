@@ -9,7 +9,6 @@
 #include "screens/replay_builder.h"
 #include "screens/replay_download.h"
 #include "shell/velmo_app.h"
-#include "shell/velmo_app.h"
 
 namespace velmo {
 

@@ -5,7 +5,6 @@
 #include "screens/season_records.h"
 #include "screens/season_texts.h"
 #include "shell/velmo_app.h"
-#include "shell/velmo_app.h"
 #include "ui/ui_control.h"
 #include "ui/ui_elements.h"
 

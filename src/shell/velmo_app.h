@@ -32,6 +32,7 @@
 #include "rules/game_state.h"
 #include "services/api_error.h"
 #include "services/meta_records.h"
+#include "services/support_draft_store.h"
 #include "sessions/board_snapshot.h"
 #include "sessions/local_game_summary.h"
 #include "ui/board_skin.h"
@@ -41,6 +42,13 @@
 namespace velmo {
 
 struct MetaReplayFrame;
+struct PublicReleaseInformation;
+struct NewSupportRequest;
+struct SupportReplyRequest;
+struct SupportPageReply;
+struct SupportTicketReply;
+struct SupportThreadReply;
+struct SupportMessageReply;
 class ReplayCursor;
 struct SeasonAwardList;
 struct SeasonArtList;
@@ -79,6 +87,8 @@ class IMatchSession;
 class InputBar;
 class IPreferenceStore;
 class ListRow;
+class FormInputField;
+class SecureSessionStore;
 class LocalMatchController;
 class LocalizedTextLabel;
 class MatchSocialController;
@@ -138,19 +148,19 @@ public:
     // Records of the section screens; each is defined by the feature that uses it.
     struct EmailAccessFlow;
     struct StoredLook;
-    struct PublicReleaseInformation;
+    using PublicReleaseInformation = ::velmo::PublicReleaseInformation;
     using SeasonAwardList = ::velmo::SeasonAwardList;
     using SeasonArtList = ::velmo::SeasonArtList;
     using SeasonArtReply = ::velmo::SeasonArtReply;
     using SeasonAwardReply = ::velmo::SeasonAwardReply;
     using ClosedSeasonReply = ::velmo::ClosedSeasonReply;
     using ClosedSeasonEntryReply = ::velmo::ClosedSeasonEntryReply;
-    struct NewSupportRequest;
-    struct SupportReplyRequest;
-    struct SupportPageReply;
-    struct SupportTicketReply;
-    struct SupportThreadReply;
-    struct SupportMessageReply;
+    using NewSupportRequest = ::velmo::NewSupportRequest;
+    using SupportReplyRequest = ::velmo::SupportReplyRequest;
+    using SupportPageReply = ::velmo::SupportPageReply;
+    using SupportTicketReply = ::velmo::SupportTicketReply;
+    using SupportThreadReply = ::velmo::SupportThreadReply;
+    using SupportMessageReply = ::velmo::SupportMessageReply;
     using MetaReplayFrame = ::velmo::MetaReplayFrame;
 
     using Callback = std::function<void()>;
@@ -270,6 +280,67 @@ public:
                                 float padding);
     void RestoreBackgroundActions();
 
+    // --- Replays, match history (src/screens) ---
+    void OpenReplay(const std::string& matchId);
+    platform::Routine LoadReplay(std::string matchId, int generation);
+    void BuildReplay(const std::optional<MatchReply>& final, const std::vector<MetaReplayEvent>& events);
+    platform::Routine LoadHistory(int generation, bool more);
+    void RenderHistory();
+    static UiText HistoryResult(const MetaHistoryEntry& match);
+    void ShowReplayBoard(const std::string& matchId, const MatchReply& final);
+    void SetReplayFrame(int index, bool animate);
+    platform::Routine ReplayPlayback(Rect owner);
+    void ToggleReplay();
+    void UpdateReplayControls();
+    void SeekReplayTurn(int direction);
+    // --- Ladder and seasons (src/screens) ---
+    platform::Routine LoadRanked(int generation);
+    void ShowSeasonGuide(const MetaRanking& own);
+    platform::Routine LoadSeasonAwards(int generation);
+    static UiText AwardStatus(const SeasonAwardReply& award);
+    void ShowSeasonArtPreview();
+    platform::Routine LoadSeasonArtPreview(int generation);
+    platform::Routine LoadSeasonResults(long season, int generation);
+    void SeasonResultRow(const ClosedSeasonEntryReply& entry);
+
+    // --- E-mail sign-in, profile and account data, support, About (src/screens) ---
+    void ShowEmailLogin(Callback signedIn);
+    void LinkProfileEmail(const std::string& account);
+    bool EmailAccessCurrent(const std::shared_ptr<EmailAccessFlow>& flow, platform::ui2d::Node* modal) const;
+    void ShowEmailAddress(std::shared_ptr<EmailAccessFlow> flow);
+    static bool ValidEmail(const std::string& email);
+    void RequestEmailAccessCode(std::shared_ptr<EmailAccessFlow> flow, Rect modal, const std::string& email,
+                                platform::ui2d::Handle<UiControl> send, Label feedback);
+    void ShowEmailCode(std::shared_ptr<EmailAccessFlow> flow, const std::string& challenge, bool linking);
+    void UseAnotherEmail(std::shared_ptr<EmailAccessFlow> flow);
+    void ShowEmailConflict(std::shared_ptr<EmailAccessFlow> flow);
+    platform::Routine LoadProfile(int generation);
+    void RenderProfile(const ApiAccount& account, bool fresh, const UiText& failure);
+    void SyncAccount(const ApiAccount& account);
+    void RenameProfile(const ApiAccount& account, bool fresh);
+    void ShowAccountData(const ApiAccount& account, bool fresh, Callback back);
+    void ExportProfile();
+    void ConfirmLogout();
+    void ConfirmDeleteAccount();
+    void ClearMetaAccount();
+    void ShowRankedRestrictions();
+    platform::Routine LoadRankedRestrictions(int generation);
+    platform::Routine LoadSupport(int generation, bool more);
+    void ShowSupportTopics();
+    static UiText SupportTopic(const std::string& topic);
+    static UiText SupportStatus(const std::string& status);
+    void NewSupportTicket(const std::string& category, const std::string& matchId, const std::string& targetId,
+                          Callback back, const std::string& sanctionId);
+    void OpenSupportThread(const std::string& id);
+    platform::Routine LoadSupportThread(std::string id, int generation);
+    void ReplySupportThread(const std::string& id);
+    void ConfirmDiscardSupportDraft(const std::string& scope, std::shared_ptr<SupportDraftStore::Draft> draft,
+                                    platform::ui2d::Handle<FormInputField> input);
+    void InformationLink(const UiText& title, const std::string& url);
+    void ShowComponentLicenses();
+    void ShowComponentReference();
+    SupportDraftStore& SupportDrafts();
+
     // --- Game start, first run and offline setup (game_start.cpp) ---
     bool ShouldShowFirstRun() const { return showFirstRun; }
     void CompleteFirstRunChoice();
@@ -309,29 +380,6 @@ public:
     void ShowHomeFriendEntry();
     void CreateInvite(std::optional<std::string> friendId);
     void JoinInviteDialog();
-
-    // --- Replays, match history (src/screens) ---
-    void OpenReplay(const std::string& matchId);
-    platform::Routine LoadReplay(std::string matchId, int generation);
-    void BuildReplay(const std::optional<MatchReply>& final, const std::vector<MetaReplayEvent>& events);
-    platform::Routine LoadHistory(int generation, bool more);
-    void RenderHistory();
-    static UiText HistoryResult(const MetaHistoryEntry& match);
-    void ShowReplayBoard(const std::string& matchId, const MatchReply& final);
-    void SetReplayFrame(int index, bool animate);
-    platform::Routine ReplayPlayback(Rect owner);
-    void ToggleReplay();
-    void UpdateReplayControls();
-    void SeekReplayTurn(int direction);
-    // --- Ladder and seasons (src/screens) ---
-    platform::Routine LoadRanked(int generation);
-    void ShowSeasonGuide(const MetaRanking& own);
-    platform::Routine LoadSeasonAwards(int generation);
-    static UiText AwardStatus(const SeasonAwardReply& award);
-    void ShowSeasonArtPreview();
-    platform::Routine LoadSeasonArtPreview(int generation);
-    platform::Routine LoadSeasonResults(long season, int generation);
-    void SeasonResultRow(const ClosedSeasonEntryReply& entry);
 
     // --- Members of the screens that plug into this frame (their own features' files) ---
     void ShowHome();
@@ -478,6 +526,8 @@ public:
     std::vector<std::shared_ptr<const SupportTicketReply>> supportTickets;
     std::string supportCursor;
     Callback supportReturn;
+    std::unique_ptr<SecureSessionStore> supportSecure;  // the device store behind the drafts
+    std::unique_ptr<SupportDraftStore> supportDrafts;
     int lessonGuideGeneration = 0;
     platform::WeakHandle<BoardView> Board;
     platform::WeakHandle<LocalMatchController> Training;

@@ -15,20 +15,15 @@ void VelmoApp::InitializeSettingsSync() {}
 void VelmoApp::InitializeSocial() {}
 
 // Section screens.
-void VelmoApp::ShowComponentControls() {}
 void VelmoApp::CreateInvite(std::optional<std::string>) {}
 void VelmoApp::JoinInviteDialog() {}
 void VelmoApp::ShowCollectionScreen(bool, bool) {}
 void VelmoApp::ReturnFromCollection() {}
-void VelmoApp::ShowEmailLogin() {}
 void VelmoApp::ShowTrainingLibrary() {}
 void VelmoApp::ShowBlockedPlayers() {}
 void VelmoApp::ReturnToSettings() {}
 void VelmoApp::ShowFriends() {}
-void VelmoApp::ShowProfile() {}
-void VelmoApp::ShowInformation() {}
 void VelmoApp::ShowCollection(bool) {}
-void VelmoApp::ShowSupport() {}
 void VelmoApp::ShowUnifiedSettings(bool, bool) {}
 void VelmoApp::ShowLanguageSettings() {}
 void VelmoApp::ShowSettings() {}

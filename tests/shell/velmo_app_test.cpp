@@ -130,6 +130,8 @@ TEST_F(VelmoAppTest, BackKeyTable) {
         EXPECT_EQ(quits, before) << screen;
         if (std::string(screen) == "Replay") {
             EXPECT_EQ(shell.CurrentScreen, "History");  // the replay's back key opens the history
+        } else if (std::string(screen) == "Components") {
+            EXPECT_EQ(shell.CurrentScreen, "ComponentControls");  // the reference sheet goes back to the controls
         } else if (std::string(screen) != "ComponentControls") {
             EXPECT_EQ(shell.CurrentScreen, screen);
         }

@@ -125,6 +125,12 @@ void AuthService::LinkEmail(const std::string& accountId, const std::string& ema
     if (auto* account = FindAccount(accountId)) account->linked = true;
 }
 
+void AuthService::DeleteAccount(const std::string& accountId) {
+    RevokeSessionsOf(accountId);
+    std::erase_if(emailAccounts, [&](const auto& e) { return e.second == accountId; });
+    accounts.erase(accountId);
+}
+
 std::string AuthService::CreateLinkedAccount(const std::string& email) {
     const auto id = NewId();
     ApiAccount account;

@@ -60,6 +60,8 @@ public:
     std::optional<std::string> AccountForEmail(std::string_view email) const;
     void LinkEmail(const std::string& accountId, const std::string& email);
     std::string CreateLinkedAccount(const std::string& email);
+    // Removes the account for good: its sessions, its e-mail link and the account itself.
+    void DeleteAccount(const std::string& accountId);
 
     // A random lower-case version-4 GUID text.
     std::string NewId();

@@ -1,0 +1,231 @@
+// The e-mail sign-in sheets, the profile area, support and About on the app object against the test
+// backend over loopback, drawn through SDL's offscreen driver in both languages; the PNGs stay in
+// the build tree.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+
+#include "backend/account_data_routes.h"
+#include "backend/support_routes.h"
+#include "backend/test_backend.h"
+#include "localisation/game_locale.h"
+#include "platform/core/guid.h"
+#include "platform/gfx2d/ui_renderer.h"
+#include "platform/offscreen_gl.h"
+#include "platform/window/desktop_window.h"
+#include "screens/account_rules.h"
+#include "screens/email_access_flow.h"
+#include "services/velmo_api_client.h"
+#include "shell/app_fixture.h"
+#include "ui/form_input_field.h"
+#include "ui/input_bar.h"
+#include "ui/primary_capsule.h"
+
+namespace velmo::testing {
+namespace {
+
+class AccountScreensRender : public AppFixture, public ::testing::WithParamInterface<UiLanguage> {
+protected:
+    void SetUp() override {
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        device.Width = 640;
+        device.Height = 360;
+        device.Safe = {0, 0, 640, 360};
+        accountData = std::make_unique<backend::AccountDataRoutes>(server);
+        support = std::make_unique<backend::SupportRoutes>(server);
+        server.Start();
+        appConfig = R"({"apiBaseUrl":")" + server.Origin() + R"(/","fairnessPublicKeyPem":null})";
+        AppFixture::SetUp();
+        if (IsSkipped()) return;
+        GameLocale::SetLanguage(GetParam());
+        std::string error;
+        window = platform::DesktopWindow::Create({.Title = "account", .Width = 640, .Height = 360, .Hidden = true},
+                                                 error);
+        ASSERT_NE(window, nullptr) << error;
+        ASSERT_TRUE(renderer.Initialize(error)) << error;
+        Create();
+        Frame();
+        Frame();
+    }
+    void TearDown() override {
+        AppFixture::TearDown();
+        server.Stop();
+        GameLocale::SetLanguage(UiLanguage::English);
+    }
+
+    bool RunUntil(const std::function<bool()>& done, double realSeconds = 20) {
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::duration<double>(realSeconds);
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > limit) return false;
+            Frame();
+            std::this_thread::sleep_for(std::chrono::microseconds(500));
+        }
+        return true;
+    }
+
+    void Draw(const std::string& name) {
+        for (int i = 0; i < 20; ++i) Frame();
+        renderer.Clear(1, 0, 1, 1);
+        renderer.Render(canvas.BuildDrawList(), canvas.Atlas());
+        auto pixels = platform::ReadFramebuffer(640, 360);
+        const std::string language = GetParam() == UiLanguage::English ? "en" : "ru";
+        ASSERT_TRUE(platform::WritePng(std::string(VELMO_TEST_OUTPUT_ROOT) + "/account_" + name + "_" + language + ".png",
+                                       640, 360, pixels));
+    }
+
+    // The first input bar under a node, depth first.
+    static InputBar* BarUnder(platform::ui2d::Node* node) {
+        if (!node) return nullptr;
+        if (auto* bar = node->GetComponent<InputBar>()) return bar;
+        for (int i = 0; i < node->ChildCount(); ++i)
+            if (auto* bar = BarUnder(&node->Child(i))) return bar;
+        return nullptr;
+    }
+    InputBar* FlowBar() {
+        if (!app->emailAccess) return nullptr;
+        auto* modal = app->emailAccess->Modal.Get();
+        return modal ? modal->GetComponent<InputBar>() : nullptr;
+    }
+    // Types into the sheet's field and presses its action.
+    void Submit(InputBar& bar, const std::string& text) {
+        bar.Field()->SetText(text);
+        bar.Action()->Activate();
+        Frame();
+    }
+
+    VelmoApiClient& Client() { return *app->api.Get(); }
+    std::string AccountId() { return Client().Account() ? Client().Account()->id.value_or("") : ""; }
+
+    backend::TestBackend server;
+    std::unique_ptr<backend::AccountDataRoutes> accountData;
+    std::unique_ptr<backend::SupportRoutes> support;
+    std::unique_ptr<platform::DesktopWindow> window;
+    platform::UiRenderer renderer;
+};
+
+TEST_P(AccountScreensRender, ProfileAccountDataAndRestrictions) {
+    app->ShowProfile();
+    ASSERT_TRUE(RunUntil([&] { return server.CountRequests("GET", "/api/v1/me") >= 1 && !AccountId().empty(); }));
+    for (int i = 0; i < 10; ++i) Frame();
+    EXPECT_EQ(app->CurrentScreen, "Profile");
+    Draw("profile");
+
+    const std::string id = AccountId();
+    app->ShowAccountData(*Client().Account(), true, {});
+    Draw("account_data");
+    app->ExportProfile();
+    ASSERT_TRUE(RunUntil([&] { return server.CountRequests("GET", "/api/v1/me/export") >= 1; }));
+    Draw("export");
+
+    server.Exclusive([&] {
+        accountData->restrictions[id] = {SocialRestriction{platform::Guid::NewV4().ToString(),
+                                                           std::string("<b>Left</b> three matches"),
+                                                           std::string("2027-01-02T03:04:05Z")}};
+    });
+    app->ShowRankedRestrictions();
+    ASSERT_TRUE(RunUntil([&] { return server.CountRequests("GET", "/api/v1/me/restrictions") >= 1; }));
+    Draw("restrictions");
+
+    app->ConfirmDeleteAccount();
+    Draw("delete");
+    auto* bar = BarUnder(app->dialog.Get());
+    ASSERT_NE(bar, nullptr);
+    Submit(*bar, "DELETED");
+    EXPECT_EQ(server.CountRequests("DELETE", "/api/v1/me"), 0u);
+    Submit(*bar, GetParam() == UiLanguage::English ? "Delete" : "УдАлИтЬ");
+    ASSERT_TRUE(RunUntil([&] { return app->CurrentScreen == "AccountDeleted"; }));
+    EXPECT_TRUE(AccountId().empty());
+    server.Exclusive([&] { EXPECT_EQ(accountData->deleted, std::vector<std::string>{id}); });
+    Draw("deleted");
+}
+
+TEST_P(AccountScreensRender, AGuestLinksAnAddressThroughTheSheets) {
+    app->ShowProfile();
+    ASSERT_TRUE(RunUntil([&] { return !AccountId().empty(); }));
+    const std::string guest = AccountId();
+    app->ShowEmailLogin(VelmoApp::Callback());
+    ASSERT_NE(FlowBar(), nullptr);
+    Draw("email_address");
+    Submit(*FlowBar(), "Ann <ann@example.com>");
+    EXPECT_EQ(server.CountRequests("POST", "/api/v1/auth/email/request"), 0u);
+    Submit(*FlowBar(), "  ann@example.com ");
+    ASSERT_TRUE(RunUntil([&] { return FlowBar() && FlowBar()->GetNode().Parent() && app->emailAccess->Email; }));
+    EXPECT_EQ(server.CountRequests("POST", "/api/v1/auth/email/request"), 1u);
+    Draw("email_code");
+    Submit(*FlowBar(), "12345");
+    EXPECT_EQ(server.CountRequests("POST", "/api/v1/auth/email/verify"), 0u);
+    Submit(*FlowBar(), server.MailedCode("ann@example.com").value_or(""));
+    ASSERT_TRUE(RunUntil([&] { return !app->emailAccess && Client().IsLinked(); }));
+    EXPECT_EQ(AccountId(), guest);
+
+    // A second guest who links the same address meets the conflict sheet.
+    app->ClearMetaAccount();
+    app->ShowProfile();
+    ASSERT_TRUE(RunUntil([&] { return !AccountId().empty(); }));
+    app->ShowEmailLogin(VelmoApp::Callback());
+    Submit(*FlowBar(), "ann@example.com");
+    ASSERT_TRUE(RunUntil([&] { return app->emailAccess && app->emailAccess->Email; }));
+    Submit(*FlowBar(), server.MailedCode("ann@example.com").value_or(""));
+    ASSERT_TRUE(RunUntil([&] { return app->emailAccess && !FlowBar(); }));
+    Draw("email_conflict");
+}
+
+TEST_P(AccountScreensRender, AnAnswerAfterTheSheetClosedChangesNothing) {
+    app->ShowProfile();
+    ASSERT_TRUE(RunUntil([&] { return !AccountId().empty(); }));
+    bool continued = false;
+    app->ShowEmailLogin([&continued] { continued = true; });
+    server.Script("POST", "/api/v1/auth/email/request", backend::ScriptedReply{.delaySeconds = 0.3, .passThrough = true});
+    Submit(*FlowBar(), "late@example.com");
+    Submit(*FlowBar(), "late@example.com");  // a second tap while the request runs sends nothing more
+    app->CloseDialog();
+    ASSERT_TRUE(RunUntil([&] { return server.MailedCode("late@example.com").has_value(); }));
+    for (int i = 0; i < 30; ++i) Frame();
+    EXPECT_EQ(server.CountRequests("POST", "/api/v1/auth/email/request"), 1u);
+    EXPECT_EQ(app->dialog.Get(), nullptr);
+    EXPECT_FALSE(app->emailAccess->Email);
+    EXPECT_FALSE(continued);
+}
+
+TEST_P(AccountScreensRender, SupportTicketsThreadsAndAbout) {
+    app->ShowProfile();
+    ASSERT_TRUE(RunUntil([&] { return !AccountId().empty(); }));
+    app->ShowSupport();
+    ASSERT_TRUE(RunUntil([&] { return server.CountRequests("GET", "/api/v1/support/tickets") >= 1; }));
+    Draw("support_empty");
+    app->ShowSupportTopics();
+    Draw("support_topics");
+    app->NewSupportTicket("technical", "", "", {}, "");
+    auto* bar = BarUnder(app->dialog.Get());
+    ASSERT_NE(bar, nullptr);
+    bar->Field()->SetText("The dice <b>froze</b>");
+    Draw("support_new");
+    bar->Action()->Activate();
+    ASSERT_TRUE(RunUntil([&] { return app->CurrentScreen == "SupportThread"; }));
+    std::string ticket;
+    server.Exclusive([&] {
+        ASSERT_EQ(support->tickets.size(), 1u);
+        ticket = *support->tickets[0].record.id;
+        support->StaffAnswer(ticket, "We are on it");
+    });
+    app->OpenSupportThread(ticket);
+    ASSERT_TRUE(RunUntil([&] { return server.CountRequests("GET", "/api/v1/support/tickets/" + ticket) >= 2; }));
+    Draw("support_thread");
+    app->ShowSupport();
+    ASSERT_TRUE(RunUntil([&] { return app->supportTickets.size() == 1; }));
+    Draw("support_list");
+
+    app->ShowInformation();
+    Draw("about");
+    app->ShowComponentLicenses();
+    Draw("licenses");
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, AccountScreensRender,
+                         ::testing::Values(UiLanguage::English, UiLanguage::Russian),
+                         [](const auto& info) { return info.param == UiLanguage::English ? "English" : "Russian"; });
+
+}  // namespace
+}  // namespace velmo::testing
