@@ -319,6 +319,13 @@ public:
     void ShowHistory();
     void ShowEmailLogin();
     void InitializeCosmetics();
+    // The saved look (screens/saved_look.cpp).
+    CosmeticLook ReadSavedLook();
+    void SaveLook(const CosmeticLook& look, bool notify);
+    void PresentLook(const CosmeticLook& look);
+    CosmeticLook DisplayLook() const;
+    void RestoreOwnerArtForIdentity();
+    void CosmeticIdentityChanged();
     void InitializeSettingsSync();
     void InitializeSocial();
     void InitializeFirstRun();
