@@ -26,7 +26,6 @@ void VelmoApp::SetHudPanelOpen(bool) {}
 void VelmoApp::CollapseHudSun() {}
 
 // Start-up steps of the features.
-void VelmoApp::InitializeSettingsSync() {}
 void VelmoApp::InitializeSocial() {}
 
 // Section screens.
