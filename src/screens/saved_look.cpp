@@ -27,12 +27,14 @@ CosmeticLook VelmoApp::ReadSavedLook() {
     return StoredLook::Read(*platform.Preferences);
 }
 
-void VelmoApp::SaveLook(const CosmeticLook& look, bool notify) {
-    savedLook = std::make_shared<const CosmeticLook>(look);
-    if (platform.Preferences) StoredLook::Write(*platform.Preferences, look);
+void VelmoApp::SaveLook(const CosmeticLook& value, bool notify) {
+    // `value` may be the saved look itself, which the assignment below releases: keep the copy.
+    const auto look = std::make_shared<const CosmeticLook>(value);
+    savedLook = look;
+    if (platform.Preferences) StoredLook::Write(*platform.Preferences, *look);
     previewLook.reset();
     previewSkin.reset();
-    PresentLook(look);
+    PresentLook(*look);
     if (notify && settingsCloud) settingsCloud->NotifyLocalChange();
 }
 

@@ -40,7 +40,10 @@ TEST_F(VelmoAppTest, CreationStepRunsInItsOrder) {
                                                      shell.diagnostics.Get(), DemandRendering::Current()};
     for (const auto* component : order) ASSERT_NE(component, nullptr);
     EXPECT_EQ(host.FindComponent<VelmoApp>().Get(), &shell);
-    EXPECT_EQ(host.ComponentCount(), 7u);  // the app, board, two sessions, client, diagnostics, pacer (no sound here)
+    ASSERT_TRUE(shell.settingsCloud);
+    // The app, board, two sessions, client, diagnostics, pacer and the account preference sync (no
+    // sound here).
+    EXPECT_EQ(host.ComponentCount(), 8u);
     // The interface layer exists before the pacer (which needs the board and reads the canvas).
     EXPECT_EQ(canvas.Root().Name(), "Interface");
     ASSERT_NE(Find("Safe area"), nullptr);
