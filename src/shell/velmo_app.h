@@ -411,6 +411,19 @@ public:
     void ShowHistory();
     void ShowEmailLogin();
     void InitializeCosmetics();
+    // The saved look (screens/saved_look.cpp).
+    CosmeticLook ReadSavedLook();
+    void SaveLook(const CosmeticLook& look, bool notify);
+    void PresentLook(const CosmeticLook& look);
+    CosmeticLook DisplayLook() const;
+    void RestoreOwnerArtForIdentity();
+    void CosmeticIdentityChanged();
+    static CosmeticLook PreferenceLook(const MetaPreferences& preferences);
+    // The synced settings (screens/settings_sync.cpp).
+    MetaPreferences ReadDevicePreferences();
+    void ApplyAccountPreferences(const MetaPreferences& value, bool fromPending, std::function<bool()> current,
+                                 std::function<void(UiText)> completed);
+    void SetAudioPreference(const char* key, bool enabled);
     void InitializeSettingsSync();
     void InitializeSocial();
     void InitializeFirstRun();

@@ -10,8 +10,6 @@ namespace velmo {
 
 
 // Start-up steps of the features.
-void VelmoApp::InitializeCosmetics() {}
-void VelmoApp::InitializeSettingsSync() {}
 void VelmoApp::InitializeSocial() {}
 
 // Section screens.

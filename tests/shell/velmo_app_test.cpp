@@ -41,8 +41,10 @@ TEST_F(VelmoAppTest, CreationStepRunsInItsOrder) {
     for (const auto* component : order) ASSERT_NE(component, nullptr);
     EXPECT_EQ(host.FindComponent<VelmoApp>().Get(), &shell);
     EXPECT_NE(shell.autoFinish.Get(), nullptr);
-    // The app, board, two sessions, client, diagnostics, pacer and turn finisher (no sound here).
-    EXPECT_EQ(host.ComponentCount(), 8u);
+    ASSERT_TRUE(shell.settingsCloud);
+    // The app, board, two sessions, client, diagnostics, pacer, turn finisher and the account preference
+    // sync (no sound here).
+    EXPECT_EQ(host.ComponentCount(), 9u);
     // The interface layer exists before the pacer (which needs the board and reads the canvas).
     EXPECT_EQ(canvas.Root().Name(), "Interface");
     ASSERT_NE(Find("Safe area"), nullptr);
