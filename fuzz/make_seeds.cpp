@@ -20,7 +20,7 @@
 #include "online_fuzz_harness.h"
 #include "platform/core/atomic_file.h"
 #include "platform/core/temp_folder.h"
-#include "platform/crypto/test_signing_key.h"
+#include "support/test_signing_key.h"
 #include "services/meta_records.h"
 #include "services/play_diagnostics.h"
 #include "services/support_draft_store.h"

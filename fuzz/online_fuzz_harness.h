@@ -95,7 +95,7 @@ public:
         session = host->AddComponent(std::make_unique<OnlineMatchController>(OnlineMatchController::Services{
             .Clock = &clock,
             .Preferences = &preferences,
-            .Reachability = [] { return NetworkReachability::ViaLocalNetwork; },
+            .Reachability = [] { return platform::NetworkReachability::ReachableViaLocalNetwork; },
             .OpenEvents = [this](const std::string&, std::int64_t) -> std::unique_ptr<OnlineEventFeed> {
                 return std::make_unique<Feed>(*this);
             }}));
