@@ -452,6 +452,13 @@ public:
     void ShowUnifiedSettings(bool language, bool preserveReturn);
     void ShowLanguageSettings();
     void ShowSettings();
+    // Shared between features built apart: the block confirmation (blocked players) opened from the
+    // game menu, the history rows and the friend requests; wearing a look item (collection) from the
+    // season awards; the profile's avatar choice; the rematch half of the social start-up.
+    void ConfirmBlockContact(const std::string& accountId, const std::string& displayName, Callback returnToOrigin);
+    void EquipCosmetic(CosmeticSlot slot, const std::string& id);
+    void ShowAvatarCollection();
+    void InitializeRematchCoordinator();
 
     // Request full-rate drawing for `seconds` (nothing without a render pacer).
     static void RequestFullRate(float seconds);

@@ -10,7 +10,8 @@ namespace velmo {
 
 
 // Start-up steps of the features.
-void VelmoApp::InitializeSocial() {}
+void VelmoApp::InitializeSocial() { InitializeRematchCoordinator(); }
+void VelmoApp::InitializeRematchCoordinator() {}
 
 // Section screens.
 void VelmoApp::CreateInvite(std::optional<std::string>) {}
@@ -25,5 +26,8 @@ void VelmoApp::ShowCollection(bool) {}
 void VelmoApp::ShowUnifiedSettings(bool, bool) {}
 void VelmoApp::ShowLanguageSettings() {}
 void VelmoApp::ShowSettings() {}
+void VelmoApp::ConfirmBlockContact(const std::string&, const std::string&, Callback) {}
+void VelmoApp::EquipCosmetic(CosmeticSlot, const std::string&) {}
+void VelmoApp::ShowAvatarCollection() {}
 
 }  // namespace velmo
