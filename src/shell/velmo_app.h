@@ -459,6 +459,10 @@ public:
     void EquipCosmetic(CosmeticSlot slot, const std::string& id);
     void ShowAvatarCollection();
     void InitializeRematchCoordinator();
+    // The rules reference and the lessons reset (learning), and the collection opened from settings.
+    void ShowRulesReference();
+    void ConfirmResetLessons();
+    void ShowCollectionFromSettings();
 
     // Request full-rate drawing for `seconds` (nothing without a render pacer).
     static void RequestFullRate(float seconds);

@@ -29,5 +29,8 @@ void VelmoApp::ShowSettings() {}
 void VelmoApp::ConfirmBlockContact(const std::string&, const std::string&, Callback) {}
 void VelmoApp::EquipCosmetic(CosmeticSlot, const std::string&) {}
 void VelmoApp::ShowAvatarCollection() {}
+void VelmoApp::ShowRulesReference() {}
+void VelmoApp::ConfirmResetLessons() {}
+void VelmoApp::ShowCollectionFromSettings() {}
 
 }  // namespace velmo
