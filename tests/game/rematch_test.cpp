@@ -215,5 +215,22 @@ TEST_F(Rematch, AnIncomingOfferIsPresentedOnceAndCanBeDeclined) {
     EXPECT_TRUE(poller->Stopped());
 }
 
+TEST_F(Rematch, AnOfferThatIsAcceptedAtOnceOpensTheMatchFromTheOfferReply) {
+    // As the house opponent of the hand-run backend does.
+    server.Exclusive([&] { book.AcceptOffersFor(accountB); });
+    PlayFinishedMatch();
+    ASSERT_TRUE(a->Press("Play again"));
+    ASSERT_TRUE(RunUntil([&] { return a->Usable("Rematch action"); }));
+    ASSERT_TRUE(a->Press("Rematch action"));
+    // Still on the game screen behind the card: the new match replaces the finished one there.
+    ASSERT_TRUE(RunUntil([&] { return a->app->online->MatchId() != source; }));
+    EXPECT_EQ(a->app->CurrentScreen, "Game");
+    EXPECT_EQ(a->Named("Rematch"), nullptr);
+    std::string expected;
+    server.Exclusive([&] { expected = book.StateOf(source).matchId.value_or(""); });
+    EXPECT_EQ(a->app->online->MatchId(), expected);
+    EXPECT_FALSE(diskA.preferences.HasKey(KeyA()));
+}
+
 }  // namespace
 }  // namespace velmo::testing

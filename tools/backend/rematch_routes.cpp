@@ -54,6 +54,12 @@ SocialRematchState RematchBook::StateOf(const std::string& sourceMatchId) {
     return ToState(sourceMatchId, &found->second);
 }
 
+std::string RematchBook::NewMatchAfter(const std::string& source) {
+    // Same opponents, the seats swapped; a rematch never moves the rating.
+    const auto snapshot = store.Snapshot(source);
+    return store.Create(snapshot->blackId.value_or(""), snapshot->whiteId.value_or(""), false);
+}
+
 void RematchBook::RegisterRoutes() {
     // Who may speak of a source match: a participant, once it has ended with a winner. Answers the
     // participant's opponent.
@@ -103,6 +109,10 @@ void RematchBook::RegisterRoutes() {
         invitation.commandId = *request->commandId;
         invitation.offeredMs = Now();
         invitation.expiresMs = invitation.offeredMs + static_cast<std::int64_t>(std::llround(OfferSeconds * 1000));
+        if (!autoAccept.empty() && opponent == autoAccept) {
+            invitation.matchId = NewMatchAfter(source);
+            invitation.status = "accepted";
+        }
         invitations[source] = invitation;
         return reply(source);
     });
@@ -124,9 +134,7 @@ void RematchBook::RegisterRoutes() {
         if (open.status != "offered" || open.addressee != *who.accountId)
             return HttpAnswer::Problem(409, "state_conflict");
         if (request->accept) {
-            // Same opponents, the seats swapped; a rematch never moves the rating.
-            const auto snapshot = store.Snapshot(source);
-            open.matchId = store.Create(snapshot->blackId.value_or(""), snapshot->whiteId.value_or(""), false);
+            open.matchId = NewMatchAfter(source);
             open.status = "accepted";
         } else {
             open.status = "declined";

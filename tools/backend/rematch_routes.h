@@ -14,6 +14,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "game/rematch_records.h"
 
@@ -33,6 +34,8 @@ public:
 
     // How long an offer stays open.
     double OfferSeconds = 90;
+    // Offers made to this account (the house opponent) are accepted at once. Under the lock.
+    void AcceptOffersFor(std::string accountId) { autoAccept = std::move(accountId); }
 
     // For tests, under the backend's lock: the invitation of a source match as the routes report it.
     SocialRematchState StateOf(const std::string& sourceMatchId);
@@ -50,6 +53,8 @@ private:
 
     // Lets an open offer lapse once its time is up.
     void Lapse(Invitation& invitation) const;
+    // The match that an accepted invitation of `source` starts.
+    std::string NewMatchAfter(const std::string& source);
     SocialRematchState ToState(const std::string& source, const Invitation* invitation) const;
     std::int64_t Now() const;
 
@@ -57,6 +62,7 @@ private:
     MatchStore& store;
     NowMs now;
     std::map<std::string, Invitation, std::less<>> invitations;
+    std::string autoAccept;
 };
 
 }  // namespace velmo::backend
