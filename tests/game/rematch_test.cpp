@@ -232,5 +232,33 @@ TEST_F(Rematch, AnOfferThatIsAcceptedAtOnceOpensTheMatchFromTheOfferReply) {
     EXPECT_FALSE(diskA.preferences.HasKey(KeyA()));
 }
 
+TEST_F(Rematch, AnInvitationThatLapsesEndsTheDialogAndCanNoLongerBeAccepted) {
+    PlayFinishedMatch();
+    server.Exclusive([&] { book.OfferSeconds = 1; });
+    bool offered = false;
+    b->app->rematches->Offer(source, [&](std::optional<SocialRematchState> state, UiText) { offered = state.has_value(); });
+    ASSERT_TRUE(RunUntil([&] { return offered; }));
+    ASSERT_TRUE(a->Press("Play again"));
+    ASSERT_TRUE(RunUntil([&] { return a->TextOf("Rematch status") == T("social.rematch_expired"); }));
+    EXPECT_EQ(a->TextOf("Rematch action"), T("social.rematch"));
+    EXPECT_FALSE(a->Usable("Rematch action"));
+    EXPECT_EQ(a->Named("Rematch decline"), nullptr);
+    auto* poller = a->Named("Rematch")->GetComponent<RematchViewPoller>();
+    ASSERT_NE(poller, nullptr);
+    EXPECT_TRUE(poller->Stopped());
+    // The offering phone's watch reads the lapse and forgets its offer.
+    ASSERT_TRUE(RunUntil([&] { return !b->app->rematches->PendingSource(); }));
+    EXPECT_FALSE(diskB.preferences.HasKey(KeyB()));
+    // An acceptance that comes too late is refused with the backend's reason, and nothing opens.
+    std::optional<UiText> refusal;
+    a->app->rematches->Answer(source, true, [&](std::optional<SocialRematchState> state, UiText error) {
+        EXPECT_FALSE(state);
+        refusal = error;
+    });
+    ASSERT_TRUE(RunUntil([&] { return refusal.has_value(); }));
+    EXPECT_EQ(refusal->Key(), "social.rematch_expired");
+    EXPECT_EQ(a->app->online->MatchId(), source);
+}
+
 }  // namespace
 }  // namespace velmo::testing
