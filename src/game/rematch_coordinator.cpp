@@ -53,11 +53,14 @@ std::string RematchCoordinator::Key() const {
 
 std::optional<std::string> RematchCoordinator::SignedIn() const {
     const VelmoApiClient* client = api.Get();
-    if (!client || !client->Account() || !client->Account()->id || client->Account()->id->empty()) return std::nullopt;
+    if (!client || !client->Account() || !client->Account()->id || client->Account()->id->empty())
+        return std::nullopt;
     return client->Account()->id;
 }
 
-std::int64_t RematchCoordinator::UtcNow() const { return clock.UtcNowUnixMs(); }
+std::int64_t RematchCoordinator::UtcNow() const {
+    return clock.UtcNowUnixMs();
+}
 
 void RematchCoordinator::BindOwner() {
     const auto id = SignedIn();
@@ -131,8 +134,8 @@ void RematchCoordinator::Begin(const std::string& source, const char* method, co
     StartRoutine(Command(method, "/matches/" + *segment + suffix, std::move(json), std::move(completed)));
 }
 
-platform::Routine RematchCoordinator::Command(std::string method, std::string path, std::optional<std::string> json,
-                                              Completion completed) {
+platform::Routine RematchCoordinator::Command(std::string method, std::string path,
+                                              std::optional<std::string> json, Completion completed) {
     inFlight = true;
     const std::optional<std::string> account = owner;
     const int started = generation;
@@ -195,7 +198,8 @@ platform::Routine RematchCoordinator::Watch() {
                 if (const auto segment = IdSegment(source)) {
                     co_await AwaitCall(client->TryGetSocial<SocialRematchState>(
                         "/matches/" + *segment + "/rematch",
-                        [&state](std::optional<SocialRematchState> reply) { state = std::move(reply); }, current));
+                        [&state](std::optional<SocialRematchState> reply) { state = std::move(reply); },
+                        current));
                 }
                 if (state && current()) Consume(*state);
             } else if (client->IsLinked() && mayPresentIncoming && mayPresentIncoming() &&
@@ -204,12 +208,13 @@ platform::Routine RematchCoordinator::Watch() {
                 const auto account = owner;
                 const int started = generation;
                 auto current = [this, account, started] {
-                    return generation == started && SignedIn() == account && mayPresentIncoming && mayPresentIncoming();
+                    return generation == started && SignedIn() == account && mayPresentIncoming &&
+                           mayPresentIncoming();
                 };
                 std::optional<IncomingPacket> packet;
                 co_await AwaitCall(client->TryGetSocial<IncomingPacket>(
-                    "/me/rematch", [&packet](std::optional<IncomingPacket> reply) { packet = std::move(reply); },
-                    current));
+                    "/me/rematch",
+                    [&packet](std::optional<IncomingPacket> reply) { packet = std::move(reply); }, current));
                 if (packet && current() && packet->invitation && packet->invitation->status == "offered" &&
                     packet->invitation->sourceMatchId &&
                     platform::Guid::IsCanonicalNonZero(*packet->invitation->sourceMatchId) &&

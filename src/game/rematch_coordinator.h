@@ -69,8 +69,8 @@ public:
     Event<const SocialRematchState&> Incoming;
 
 private:
-    void Begin(const std::string& source, const char* method, const char* suffix, std::optional<std::string> json,
-               bool track, Completion completed);
+    void Begin(const std::string& source, const char* method, const char* suffix,
+               std::optional<std::string> json, bool track, Completion completed);
     platform::Routine Command(std::string method, std::string path, std::optional<std::string> json,
                               Completion completed);
     void Consume(const SocialRematchState& state);

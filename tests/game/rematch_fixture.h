@@ -200,10 +200,12 @@ protected:
         server.Exclusive([&] { source = store.Create(accountA, accountB, false); });
         a->app->OpenOnlineMatch(source);
         b->app->OpenOnlineMatch(source);
-        ASSERT_TRUE(RunUntil([&] {
-            return a->app->online->Document() && a->app->online->Document()->status == "active" &&
-                   b->app->online->Document() && b->app->online->Document()->status == "active";
-        }, 30));
+        ASSERT_TRUE(RunUntil(
+            [&] {
+                return a->app->online->Document() && a->app->online->Document()->status == "active" &&
+                       b->app->online->Document() && b->app->online->Document()->status == "active";
+            },
+            30));
         server.Exclusive([&] {
             ResignRequest request;
             request.commandId = platform::Guid::NewV4().ToString();

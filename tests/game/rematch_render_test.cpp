@@ -23,7 +23,8 @@ protected:
     void SetUp() override {
         setenv("SDL_VIDEODRIVER", "offscreen", 1);
         std::string error;
-        window = platform::DesktopWindow::Create({.Title = "rematch", .Width = W, .Height = H, .Hidden = true}, error);
+        window = platform::DesktopWindow::Create(
+            {.Title = "rematch", .Width = W, .Height = H, .Hidden = true}, error);
         ASSERT_NE(window, nullptr) << error;
         ASSERT_TRUE(renderer.Initialize(error)) << error;
         RematchFixture::SetUp();
@@ -65,7 +66,8 @@ TEST_F(RematchRender, TheResultCardTheHomeInvitationAndTheWaitingDialog) {
 
     // B invites: A's card relabels its rematch button.
     bool offered = false;
-    b->app->rematches->Offer(source, [&](std::optional<SocialRematchState> state, UiText) { offered = state.has_value(); });
+    b->app->rematches->Offer(
+        source, [&](std::optional<SocialRematchState> state, UiText) { offered = state.has_value(); });
     ASSERT_TRUE(RunUntil([&] { return offered && a->TextOf("Play again") == received; }));
     EXPECT_GT(Draw(*a, "rematch_card_received"), 40u);
 
@@ -78,7 +80,8 @@ TEST_F(RematchRender, TheResultCardTheHomeInvitationAndTheWaitingDialog) {
 
     // B's own view of its offer.
     b->app->ShowRematch(source);
-    ASSERT_TRUE(RunUntil([&] { return b->TextOf("Rematch status") == L::T("social.rematch_waiting_detail").Resolve(); }));
+    ASSERT_TRUE(RunUntil(
+        [&] { return b->TextOf("Rematch status") == L::T("social.rematch_waiting_detail").Resolve(); }));
     EXPECT_GT(Draw(*b, "rematch_dialog_waiting"), 40u);
 }
 

@@ -15,7 +15,9 @@ namespace {
 
 using Rematch = RematchFixture;
 
-std::string T(const char* key) { return L::T(key).Resolve(); }
+std::string T(const char* key) {
+    return L::T(key).Resolve();
+}
 
 TEST_F(Rematch, OfferedOnOnePhoneAcceptedOnTheOtherOpensTheNewMatchOnBoth) {
     PlayFinishedMatch();
@@ -72,15 +74,19 @@ TEST_F(Rematch, OfferedOnOnePhoneAcceptedOnTheOtherOpensTheNewMatchOnBoth) {
     EXPECT_TRUE(platform::Guid::IsCanonicalNonZero(rematch));
     EXPECT_NE(rematch, source);
     // A's watch reads the acceptance and opens the same match.
-    ASSERT_TRUE(RunUntil([&] { return a->app->CurrentScreen == "Game" && a->app->online->HasMatch() &&
-                                      a->app->online->MatchId() == rematch; }));
+    ASSERT_TRUE(RunUntil([&] {
+        return a->app->CurrentScreen == "Game" && a->app->online->HasMatch() &&
+               a->app->online->MatchId() == rematch;
+    }));
     EXPECT_EQ(a->app->activeMatch, a->app->online.Get());
     // Same opponents, the seats swapped, the rating left alone; both phones get ready for it.
-    ASSERT_TRUE(RunUntil([&] {
-        bool active = false;
-        server.Exclusive([&] { active = store.Status(rematch) == "active"; });
-        return active;
-    }, 30));
+    ASSERT_TRUE(RunUntil(
+        [&] {
+            bool active = false;
+            server.Exclusive([&] { active = store.Status(rematch) == "active"; });
+            return active;
+        },
+        30));
     server.Exclusive([&] {
         const auto snapshot = store.Snapshot(rematch);
         EXPECT_EQ(snapshot->whiteId, accountB);
@@ -91,8 +97,10 @@ TEST_F(Rematch, OfferedOnOnePhoneAcceptedOnTheOtherOpensTheNewMatchOnBoth) {
     // Neither phone tracks the finished invitation any longer.
     EXPECT_FALSE(a->app->rematches->PendingSource());
     EXPECT_FALSE(b->app->rematches->PendingSource());
-    for (const std::string& key : {KeyA(), KeyA() + ".until"}) EXPECT_FALSE(diskA.preferences.HasKey(key)) << key;
-    for (const std::string& key : {KeyB(), KeyB() + ".until"}) EXPECT_FALSE(diskB.preferences.HasKey(key)) << key;
+    for (const std::string& key : {KeyA(), KeyA() + ".until"})
+        EXPECT_FALSE(diskA.preferences.HasKey(key)) << key;
+    for (const std::string& key : {KeyB(), KeyB() + ".until"})
+        EXPECT_FALSE(diskB.preferences.HasKey(key)) << key;
     // The accepted invitation is never presented again.
     EXPECT_EQ(incoming, 1);
 }
@@ -127,7 +135,8 @@ TEST_F(Rematch, ATrackedOfferSurvivesARestartAndOpensTheMatchOnceAccepted) {
     b->app->rematches->Answer(source, true, [&](std::optional<SocialRematchState> state, UiText) {
         accepted = state && state->status == "accepted";
     });
-    ASSERT_TRUE(RunUntil([&] { return accepted && a->app->CurrentScreen == "Game" && b->app->CurrentScreen == "Game"; }));
+    ASSERT_TRUE(RunUntil(
+        [&] { return accepted && a->app->CurrentScreen == "Game" && b->app->CurrentScreen == "Game"; }));
     EXPECT_EQ(a->app->online->MatchId(), b->app->online->MatchId());
     EXPECT_FALSE(diskA.preferences.HasKey(KeyA()));
 }
@@ -162,7 +171,8 @@ TEST_F(Rematch, StoredOffersThatLapsedOrHoldNoUsableIdAreDeleted) {
         EXPECT_FALSE(diskA.preferences.HasKey(KeyA() + ".until"));
     }
     // Nothing of it reached the backend.
-    for (const auto& request : server.Requests()) EXPECT_EQ(request.path.find("/rematch"), std::string::npos) << request.path;
+    for (const auto& request : server.Requests())
+        EXPECT_EQ(request.path.find("/rematch"), std::string::npos) << request.path;
 
     // A tracked offer whose local time runs out while the phone is on is forgotten too.
     a.reset();
@@ -182,7 +192,8 @@ TEST_F(Rematch, AnIncomingOfferIsPresentedOnceAndCanBeDeclined) {
     // A leaves its card for Home; B offers.
     a->app->ShowHome();
     bool offered = false;
-    b->app->rematches->Offer(source, [&](std::optional<SocialRematchState> state, UiText) { offered = state.has_value(); });
+    b->app->rematches->Offer(
+        source, [&](std::optional<SocialRematchState> state, UiText) { offered = state.has_value(); });
     ASSERT_TRUE(RunUntil([&] { return offered; }));
     int incoming = 0;
     a->app->rematches->Incoming.Subscribe([&](const SocialRematchState&) { ++incoming; });
@@ -236,7 +247,8 @@ TEST_F(Rematch, AnInvitationThatLapsesEndsTheDialogAndCanNoLongerBeAccepted) {
     PlayFinishedMatch();
     server.Exclusive([&] { book.OfferSeconds = 1; });
     bool offered = false;
-    b->app->rematches->Offer(source, [&](std::optional<SocialRematchState> state, UiText) { offered = state.has_value(); });
+    b->app->rematches->Offer(
+        source, [&](std::optional<SocialRematchState> state, UiText) { offered = state.has_value(); });
     ASSERT_TRUE(RunUntil([&] { return offered; }));
     ASSERT_TRUE(a->Press("Play again"));
     ASSERT_TRUE(RunUntil([&] { return a->TextOf("Rematch status") == T("social.rematch_expired"); }));

@@ -18,7 +18,9 @@ struct AnswerRequest {
     VELMO_WIRE_FIELDS(accept)
 };
 
-HttpAnswer Problem(const CommandOutcome& outcome) { return HttpAnswer::Problem(outcome.status, outcome.code); }
+HttpAnswer Problem(const CommandOutcome& outcome) {
+    return HttpAnswer::Problem(outcome.status, outcome.code);
+}
 
 }  // namespace
 
@@ -27,7 +29,8 @@ RematchBook::RematchBook(TestBackend& backend, MatchStore& store, NowMs now)
 
 std::int64_t RematchBook::Now() const {
     if (now) return now();
-    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::system_clock::now().time_since_epoch())
         .count();
 }
 
@@ -71,8 +74,10 @@ void RematchBook::RegisterRoutes() {
         if (!access.Ok()) return Problem(access);
         const auto snapshot = store.Snapshot(source);
         if (!snapshot) return HttpAnswer::Problem(404, "match_not_found");
-        opponent = snapshot->whiteId == account ? snapshot->blackId.value_or("") : snapshot->whiteId.value_or("");
-        if (needResult && snapshot->status != "finished") return HttpAnswer::Problem(409, "rematch_requires_result");
+        opponent =
+            snapshot->whiteId == account ? snapshot->blackId.value_or("") : snapshot->whiteId.value_or("");
+        if (needResult && snapshot->status != "finished")
+            return HttpAnswer::Problem(409, "rematch_requires_result");
         return std::nullopt;
     };
     auto reply = [this](const std::string& source) { return HttpAnswer::Json(200, ToJson(StateOf(source))); };
@@ -108,7 +113,8 @@ void RematchBook::RegisterRoutes() {
         invitation.addressee = opponent;
         invitation.commandId = *request->commandId;
         invitation.offeredMs = Now();
-        invitation.expiresMs = invitation.offeredMs + static_cast<std::int64_t>(std::llround(OfferSeconds * 1000));
+        invitation.expiresMs =
+            invitation.offeredMs + static_cast<std::int64_t>(std::llround(OfferSeconds * 1000));
         if (!autoAccept.empty() && opponent == autoAccept) {
             invitation.matchId = NewMatchAfter(source);
             invitation.status = "accepted";
@@ -116,31 +122,33 @@ void RematchBook::RegisterRoutes() {
         invitations[source] = invitation;
         return reply(source);
     });
-    backend.Route("POST", "/api/v1/matches/{id}/rematch/answer", [this, participant, reply](const HttpCall& call) {
-        auto who = backend.Auth().Authenticate(call);
-        if (!who.accountId) return who.failure;
-        std::string opponent;
-        if (auto refused = participant(call, *who.accountId, opponent, true)) return *refused;
-        auto request = ParseRecord<AnswerRequest>(call.body);
-        if (!request) return HttpAnswer::Problem(400, "invalid_request");
-        const std::string source = call.Param("id");
-        auto found = invitations.find(source);
-        if (found == invitations.end()) return HttpAnswer::Problem(404, "rematch_not_found");
-        Invitation& open = found->second;
-        Lapse(open);
-        // An acceptance that is resent after it went through answers the same new match.
-        if (open.status == "accepted" && request->accept && open.addressee == *who.accountId) return reply(source);
-        if (open.status == "expired") return HttpAnswer::Problem(409, "rematch_expired");
-        if (open.status != "offered" || open.addressee != *who.accountId)
-            return HttpAnswer::Problem(409, "state_conflict");
-        if (request->accept) {
-            open.matchId = NewMatchAfter(source);
-            open.status = "accepted";
-        } else {
-            open.status = "declined";
-        }
-        return reply(source);
-    });
+    backend.Route("POST", "/api/v1/matches/{id}/rematch/answer",
+                  [this, participant, reply](const HttpCall& call) {
+                      auto who = backend.Auth().Authenticate(call);
+                      if (!who.accountId) return who.failure;
+                      std::string opponent;
+                      if (auto refused = participant(call, *who.accountId, opponent, true)) return *refused;
+                      auto request = ParseRecord<AnswerRequest>(call.body);
+                      if (!request) return HttpAnswer::Problem(400, "invalid_request");
+                      const std::string source = call.Param("id");
+                      auto found = invitations.find(source);
+                      if (found == invitations.end()) return HttpAnswer::Problem(404, "rematch_not_found");
+                      Invitation& open = found->second;
+                      Lapse(open);
+                      // An acceptance that is resent after it went through answers the same new match.
+                      if (open.status == "accepted" && request->accept && open.addressee == *who.accountId)
+                          return reply(source);
+                      if (open.status == "expired") return HttpAnswer::Problem(409, "rematch_expired");
+                      if (open.status != "offered" || open.addressee != *who.accountId)
+                          return HttpAnswer::Problem(409, "state_conflict");
+                      if (request->accept) {
+                          open.matchId = NewMatchAfter(source);
+                          open.status = "accepted";
+                      } else {
+                          open.status = "declined";
+                      }
+                      return reply(source);
+                  });
     backend.Route("DELETE", "/api/v1/matches/{id}/rematch", [this, participant, reply](const HttpCall& call) {
         auto who = backend.Auth().Authenticate(call);
         if (!who.accountId) return who.failure;

@@ -104,10 +104,12 @@ void VelmoApp::ShowRematch(const std::string& source) {
     const std::weak_ptr<RematchDialog> weak = d;
     auto current = [this, weak] {
         auto view = weak.lock();
-        return view && view->root && view->root.Get() == dialog.Get() && AccountOf(api.Get()) == view->account;
+        return view && view->root && view->root.Get() == dialog.Get() &&
+               AccountOf(api.Get()) == view->account;
     };
     // 3. Content.
-    d->status = Label(&GamePanelText(content, "Rematch status", L::T("social.rematch_loading"), 0, 100, 18, false));
+    d->status =
+        Label(&GamePanelText(content, "Rematch status", L::T("social.rematch_loading"), 0, 100, 18, false));
     d->feedback = Label(&GamePanelText(content, "Rematch feedback", L::Raw(""), 108, 95, 16, false));
     FinishGamePanel(208);
 
@@ -150,19 +152,22 @@ void VelmoApp::ShowRematch(const std::string& source) {
         auto view = weak.lock();
         if (!view || !current()) return;
         const bool changed = !view->state || view->state->status != state.status ||
-                             view->state->matchId != state.matchId || view->state->requestedBy != state.requestedBy;
+                             view->state->matchId != state.matchId ||
+                             view->state->requestedBy != state.requestedBy;
         view->state = state;
         if (LocalizedTextLabel* feedback = view->feedback.Get()) L::Set(*feedback, L::Raw(""));
         refresh();
         if (changed) {
-            if (LocalizedTextLabel* status = view->status.Get()) L::Set(*status, StatusLine(state, view->account));
+            if (LocalizedTextLabel* status = view->status.Get())
+                L::Set(*status, StatusLine(state, view->account));
             RequestFullRate(0.35f);
         }
     };
     auto completed = [weak, current, apply, refresh](std::optional<SocialRematchState> state, UiText error) {
         auto view = weak.lock();
         if (!view || !current()) return;
-        if (LocalizedTextLabel* feedback = view->feedback.Get()) L::Set(*feedback, error ? error : L::Raw(""));
+        if (LocalizedTextLabel* feedback = view->feedback.Get())
+            L::Set(*feedback, error ? error : L::Raw(""));
         if (state)
             apply(*state);
         else
@@ -205,7 +210,8 @@ void VelmoApp::ShowRematch(const std::string& source) {
         false, 0);
     secondary.GetNode().SetActive(false);
     d->secondary = platform::ui2d::Handle<UiControl>(&secondary);
-    GamePanelAction("Rematch home", L::T("onboarding.home"), [this] { ShowHome(); }, false, 1);
+    GamePanelAction(
+        "Rematch home", L::T("onboarding.home"), [this] { ShowHome(); }, false, 1);
 
     // 5. The poller keeps the dialog in step with the backend; it owns the dialog's state.
     if (!client) return;
@@ -229,17 +235,21 @@ void VelmoApp::BindResultRematch(UiControl& control, const std::string& source) 
     if (primary) WrapInCapsule(control);
     const Rect card(root);
     const platform::ui2d::Handle<UiControl> target(&control);
-    auto current = [this, card, account] { return card.Get() && card.Get() == dialog.Get() && AccountOf(api.Get()) == account; };
+    auto current = [this, card, account] {
+        return card.Get() && card.Get() == dialog.Get() && AccountOf(api.Get()) == account;
+    };
     // Each bound control has its own poller on the card; both stop with it.
     root->AddComponent<RematchViewPoller>().Initialize(
-        *client, source, current, [current, target, account, primary](const std::optional<SocialRematchState>& state) {
+        *client, source, current,
+        [current, target, account, primary](const std::optional<SocialRematchState>& state) {
             if (!current() || !state) return;
             UiControl* button = target.Get();
             LocalizedTextLabel* label = ControlLabel(button);
             if (!label) return;
             const bool received = state->status == "offered" && !OfferedBy(*state, account);
-            L::Set(*label, L::T(received ? "social.rematch_received"
-                                         : primary ? "social.rematch" : "social.rematch_unranked"));
+            L::Set(*label, L::T(received  ? "social.rematch_received"
+                                : primary ? "social.rematch"
+                                          : "social.rematch_unranked"));
         });
 }
 
