@@ -59,7 +59,7 @@ UiText VelmoApp::CosmeticDescription(const CosmeticDefinition& item) {
     if (id == "prism") return L::T("appearance.prism_material");
     if (id == "solstice") return L::T("appearance.solstice_material");
     if (id == "high-contrast") return L::T("appearance.contrast_material");
-    return L::T("cosmetics." + id + "_material");
+    return L::T(std::string("cosmetics.") + id + "_material");
 }
 
 std::string VelmoApp::KindForSlot(CosmeticSlot slot) {
