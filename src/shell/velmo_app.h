@@ -18,6 +18,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "common/event.h"
@@ -78,6 +79,7 @@ class AccountPreferenceSync;
 class AutoTurnFinish;
 class BoardView;
 class CollectionSectionView;
+class CosmeticDefinition;
 class DotMeter;
 class GameHud;
 class GamePanelLayout;
@@ -408,6 +410,29 @@ public:
     void ShowComponentControls();
     void ShowCollectionScreen(bool fromGame, bool keepPreview);
     void ReturnFromCollection();
+    // The collection screen (screens/collection_screen.cpp): slot changes rebuild the screen and keep
+    // its return; every tapped item is previewed at once; the award load drops a stale answer.
+    void CancelCosmeticPreview();
+    void ChangeCollectionSlot(CosmeticSlot slot, bool fromGame);
+    void ChooseCosmetic(const std::string& id);
+    void ApplySelectedCosmetic();
+    void ApplySelectedCollection();
+    void PreviewSelectedCosmetic();
+    void RebuildCollectionChoices();
+    void RefreshCollectionSelection();
+    platform::Routine LoadCollectionAwards(int epoch, std::string owner);
+    void ShowBoardPreview();
+    // Look changes (screens/look_operations.cpp). Equip* save and notify the settings sync.
+    void EquipCollection(const std::string& id);
+    void PreviewCosmetic(CosmeticSlot slot, const std::string& id);
+    void ApplySkin(BoardSkin id);
+    void PresentSkin(BoardSkin id);
+    void SelectCollectionSkin(BoardSkin value);
+    // The picture of the saved badge: the account's own badge, else a granted award of the collection.
+    CosmeticPicture OwnBadgeArtwork(const ApiAccount& account) const;
+    static UiText CosmeticDescription(const CosmeticDefinition& item);
+    static std::string KindForSlot(CosmeticSlot slot);
+    static CosmeticSlot SlotForKind(std::string_view kind);
     void ShowHistory();
     void ShowEmailLogin();
     void InitializeCosmetics();
