@@ -14,8 +14,6 @@ void VelmoApp::InitializeSocial() { InitializeRematchCoordinator(); }
 void VelmoApp::InitializeRematchCoordinator() {}
 
 // Section screens.
-void VelmoApp::CreateInvite(std::optional<std::string>) {}
-void VelmoApp::JoinInviteDialog() {}
 void VelmoApp::ShowCollectionScreen(bool, bool) {}
 void VelmoApp::ReturnFromCollection() {}
 void VelmoApp::ShowTrainingLibrary() {}
