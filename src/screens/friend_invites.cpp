@@ -77,9 +77,10 @@ void VelmoApp::CreateInvite(std::optional<std::string> friendId) {
         LocalizedTextLabel* text = line.Get();
         if (!text || !PanelShown(panel, dialog)) return;
         L::Set(*text, error);
-        GamePanelAction("Retry invitation", L::T("common.retry"), [this, friendId] { CreateInvite(friendId); }, true,
-                        0);
-        GamePanelAction("Close invitation error", L::T("common.close"), [this] { CloseDialog(); }, false, 0);
+        GamePanelAction(
+            "Retry invitation", L::T("common.retry"), [this, friendId] { CreateInvite(friendId); }, true, 0);
+        GamePanelAction(
+            "Close invitation error", L::T("common.close"), [this] { CloseDialog(); }, false, 0);
     };
     // 4-5. The request and its answer.
     auto create = [this, client, owner, target, panel, fail] {
@@ -116,8 +117,9 @@ void VelmoApp::ShowInvite(std::shared_ptr<const MetaInviteReceipt> invite) {
     if (!invite) return;
     const std::string code = invite->code.value_or("");
     // 1. The sheet.
-    Node& content = OpenGamePanel(L::T("friends.your_invite"),
-                                  L::T("friends.invite_expires", L::Date(invite->expiresAt.value_or(""))), false, true);
+    Node& content =
+        OpenGamePanel(L::T("friends.your_invite"),
+                      L::T("friends.invite_expires", L::Date(invite->expiresAt.value_or(""))), false, true);
     if (Node* open = dialog.Get()) open->SetName("Invitation");
     // 2. The code and the state line.
     GamePanelText(content, "Invite code", L::Raw(code), 0, 65, 34, true);
@@ -150,19 +152,20 @@ void VelmoApp::ShowInvite(std::shared_ptr<const MetaInviteReceipt> invite) {
             // 4. Cancel.
             if (auto* button = inviteCancel.Get()) button->SetInteractable(false);
             if (!api) return;
-            api->Send<EmptyReply>(
-                "DELETE", invite::InvitePath(*invite->id), std::nullopt,
-                [this, invite](std::optional<EmptyReply> reply, ApiErrorText error) {
-                    // Joined, ended or replaced meanwhile: the poll or the new invitation has it.
-                    if (metaInvite != invite) return;
-                    if (reply) {
-                        metaInvite.reset();
-                        if (Node* open = dialog.Get(); open && open->Name() == "Invitation") CloseDialog();
-                        return;
-                    }
-                    if (auto* line = inviteFeedback.Get()) L::Set(*line, error);
-                    if (auto* button = inviteCancel.Get()) button->SetInteractable(true);
-                });
+            api->Send<EmptyReply>("DELETE", invite::InvitePath(*invite->id), std::nullopt,
+                                  [this, invite](std::optional<EmptyReply> reply, ApiErrorText error) {
+                                      // Joined, ended or replaced meanwhile: the poll or the new invitation
+                                      // has it.
+                                      if (metaInvite != invite) return;
+                                      if (reply) {
+                                          metaInvite.reset();
+                                          if (Node* open = dialog.Get(); open && open->Name() == "Invitation")
+                                              CloseDialog();
+                                          return;
+                                      }
+                                      if (auto* line = inviteFeedback.Get()) L::Set(*line, error);
+                                      if (auto* button = inviteCancel.Get()) button->SetInteractable(true);
+                                  });
         },
         false, 1);
     inviteCancel = platform::ui2d::Handle<UiControl>(&cancel);
@@ -181,7 +184,8 @@ platform::Routine VelmoApp::PollInvite(std::shared_ptr<const MetaInviteReceipt> 
         {
             platform::Routine read = MetaGet<MetaInviteStatus>(
                 invite::InvitePath(*invite->id),
-                [&status](std::optional<MetaInviteStatus> value, UiText) { status = std::move(value); }, false);
+                [&status](std::optional<MetaInviteStatus> value, UiText) { status = std::move(value); },
+                false);
             co_await std::move(read);
         }
         // 3. Replaced, forgotten or signed out meanwhile.
@@ -198,8 +202,8 @@ platform::Routine VelmoApp::PollInvite(std::shared_ptr<const MetaInviteReceipt> 
         if (outcome == invite::PollOutcome::Expired || outcome == invite::PollOutcome::Cancelled) {
             metaInvite.reset();
             if (auto* line = inviteFeedback.Get())
-                L::Set(*line,
-                       L::T(outcome == invite::PollOutcome::Expired ? "friends.code_expired" : "friends.cancelled"));
+                L::Set(*line, L::T(outcome == invite::PollOutcome::Expired ? "friends.code_expired"
+                                                                           : "friends.cancelled"));
             if (auto* button = inviteCancel.Get()) button->SetInteractable(false);
             co_return;
         }
@@ -270,7 +274,8 @@ void VelmoApp::JoinInviteDialog() {
         },
         AlphanumericContent, static_cast<int>(invite::CodeLength), false);
     *holder = platform::ui2d::Handle<InputBar>(&bar);
-    GamePanelAction("Cancel", L::T("common.cancel"), [this] { CloseDialog(); }, false, 0);
+    GamePanelAction(
+        "Cancel", L::T("common.cancel"), [this] { CloseDialog(); }, false, 0);
 }
 
 }  // namespace velmo

@@ -45,7 +45,8 @@ std::string InvitePath(const std::string& id) {
 }
 
 bool UsableReceipt(const MetaInviteReceipt& receipt) {
-    return receipt.id && platform::Guid::IsCanonicalNonZero(*receipt.id) && receipt.code && !receipt.code->empty();
+    return receipt.id && platform::Guid::IsCanonicalNonZero(*receipt.id) && receipt.code &&
+           !receipt.code->empty();
 }
 
 PollOutcome ReadPoll(const std::optional<MetaInviteStatus>& status) {

@@ -32,9 +32,9 @@
 #include "sessions/online_match_controller.h"
 #include "shell/velmo_app.h"
 #include "support/interface_fonts.h"
+#include "ui/form_input_field.h"
 #include "ui/game_preferences.h"
 #include "ui/input_bar.h"
-#include "ui/form_input_field.h"
 #include "ui/localized_text_label.h"
 #include "ui/primary_capsule.h"
 #include "ui/ui_control.h"
@@ -135,7 +135,8 @@ struct AppClient {
 class FriendInvitesApp : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!VelmoApiClient::AllowsDevelopmentTransport()) GTEST_SKIP() << "plain http needs a development build";
+        if (!VelmoApiClient::AllowsDevelopmentTransport())
+            GTEST_SKIP() << "plain http needs a development build";
         if (auto missing = MissingInterfaceFonts()) GTEST_SKIP() << *missing;
         GameLocale::Initialize(UiLanguage::English, nullptr, true);
         GamePreferences::UseStore(&sharedPreferences);
@@ -292,7 +293,8 @@ TEST_F(FriendInvitesApp, AFriendJoinsByCodeAndTheMatchIsPlayedToItsEndOnBothDevi
     EXPECT_FALSE(guest->Form()->Action()->IsInteractable());
     ASSERT_TRUE(FramesUntil([&] { return friendApp.online->HasMatch(); }));
     const auto joins = server.Requests();
-    const auto join = std::find_if(joins.begin(), joins.end(), [](const auto& r) { return r.path == "/api/v1/invites/join"; });
+    const auto join = std::find_if(joins.begin(), joins.end(),
+                                   [](const auto& r) { return r.path == "/api/v1/invites/join"; });
     ASSERT_NE(join, joins.end());
     EXPECT_EQ(nlohmann::json::parse(join->body), nlohmann::json({{"code", code}}));
     const std::string matchId = friendApp.online->MatchId();
@@ -365,8 +367,10 @@ TEST_F(FriendInvitesApp, AnAddressedInvitationCancelsTheOpenOneOnTheBackendFirst
     const auto requests = server.Requests();
     std::ptrdiff_t cancelled = -1, created = -1;
     for (std::size_t i = 0; i < requests.size(); ++i) {
-        if (requests[i].method == "DELETE" && requests[i].path == oldPath) cancelled = static_cast<std::ptrdiff_t>(i);
-        if (requests[i].method == "POST" && requests[i].path == "/api/v1/invites") created = static_cast<std::ptrdiff_t>(i);
+        if (requests[i].method == "DELETE" && requests[i].path == oldPath)
+            cancelled = static_cast<std::ptrdiff_t>(i);
+        if (requests[i].method == "POST" && requests[i].path == "/api/v1/invites")
+            created = static_cast<std::ptrdiff_t>(i);
     }
     ASSERT_GE(cancelled, 0);
     EXPECT_LT(cancelled, created);
@@ -397,7 +401,8 @@ TEST_F(FriendInvitesApp, AnAddressedInvitationCancelsTheOpenOneOnTheBackendFirst
 }
 
 TEST_F(FriendInvitesApp, AnInvitationTheBackendRefusesOffersRetryAndClose) {
-    server.Exclusive([&] { invites->MayInvite = [](const std::string&, const std::string&) { return false; }; });
+    server.Exclusive(
+        [&] { invites->MayInvite = [](const std::string&, const std::string&) { return false; }; });
     host->app->CreateInvite(guest->Account());
     ASSERT_TRUE(FramesUntil([&] { return host->InDialog("Retry invitation") != nullptr; }));
     EXPECT_EQ(host->TextOf("Invite creation"), L::T("api.player_unavailable").Resolve());
@@ -478,14 +483,16 @@ TEST_F(FriendInvitesApp, TheJoinFormChecksTheCodeAndShowsTheBackendsRefusals) {
     for (const char* typed : {"", "ABC23", "0BCDEF", "1BCDEF", "IBCDEF", "OBCDEF", "AB CDE", "ÄBCDEF"}) {
         guest->Join(typed);
         ASSERT_NE(guest->Form(), nullptr);
-        EXPECT_EQ(guest->Form()->Feedback()->Text(), "Enter the six letters and digits from the invitation.") << typed;
+        EXPECT_EQ(guest->Form()->Feedback()->Text(), "Enter the six letters and digits from the invitation.")
+            << typed;
         EXPECT_TRUE(guest->Form()->Action()->IsInteractable()) << typed;
     }
     Frames(3);
     EXPECT_EQ(Count("POST", "/invites/join"), 0u);
     // Unknown: the client's own text, and the button back.
     guest->Join("ZZZZZZ");
-    ASSERT_TRUE(FramesUntil([&] { return Count("POST", "/invites/join") == 1 && guest->Form()->Action()->IsInteractable(); }));
+    ASSERT_TRUE(FramesUntil(
+        [&] { return Count("POST", "/invites/join") == 1 && guest->Form()->Action()->IsInteractable(); }));
     EXPECT_EQ(guest->Form()->Feedback()->Text(), L::T("api.invite_unavailable").Resolve());
 
     // The backend's table of refusals.
@@ -509,10 +516,11 @@ TEST_F(FriendInvitesApp, TheJoinFormChecksTheCodeAndShowsTheBackendsRefusals) {
     server.Exclusive([&] { invites->lifetimeMs = 0; });
     const std::string body = "{}";
     bool done = false;
-    late->app->api->Send<MetaInviteReceipt>("POST", "/invites", body, [&](std::optional<MetaInviteReceipt> r, ApiErrorText) {
-        if (r) expired = r->code.value_or("");
-        done = true;
-    });
+    late->app->api->Send<MetaInviteReceipt>("POST", "/invites", body,
+                                            [&](std::optional<MetaInviteReceipt> r, ApiErrorText) {
+                                                if (r) expired = r->code.value_or("");
+                                                done = true;
+                                            });
     ASSERT_TRUE(FramesUntil([&] { return done; }));
     ASSERT_FALSE(expired.empty());
     EXPECT_EQ(Call(*SignedIn(), "POST", "/invites/join", join(expired)), "api.invite_unavailable");

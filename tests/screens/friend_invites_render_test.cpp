@@ -34,7 +34,8 @@ constexpr int Height = 360;
 class FriendInvitesRender : public AppFixture, public ::testing::WithParamInterface<UiLanguage> {
 protected:
     void SetUp() override {
-        if (!VelmoApiClient::AllowsDevelopmentTransport()) GTEST_SKIP() << "plain http needs a development build";
+        if (!VelmoApiClient::AllowsDevelopmentTransport())
+            GTEST_SKIP() << "plain http needs a development build";
         setenv("SDL_VIDEODRIVER", "offscreen", 1);
         device.Width = Width;
         device.Height = Height;
@@ -110,8 +111,9 @@ protected:
         EXPECT_GT(colours.size(), 40u) << name;  // text and shapes, not a blank frame
         EXPECT_LT(clear, pixels.size() / 4) << name;
         const std::string language = GetParam() == UiLanguage::English ? "en" : "ru";
-        ASSERT_TRUE(platform::WritePng(std::string(VELMO_TEST_OUTPUT_ROOT) + "/invites_" + name + "_" + language + ".png",
-                                       Width, Height, pixels));
+        ASSERT_TRUE(platform::WritePng(
+            std::string(VELMO_TEST_OUTPUT_ROOT) + "/invites_" + name + "_" + language + ".png", Width, Height,
+            pixels));
     }
 
     backend::TestBackend server;
@@ -158,8 +160,10 @@ TEST_P(FriendInvitesRender, TheInvitationSheetsAndTheCaption) {
     ASSERT_TRUE(RunUntil([&] { return app->online->HasMatch(); }));
 }
 
-INSTANTIATE_TEST_SUITE_P(Languages, FriendInvitesRender, ::testing::Values(UiLanguage::English, UiLanguage::Russian),
-                         [](const auto& info) { return info.param == UiLanguage::English ? "English" : "Russian"; });
+INSTANTIATE_TEST_SUITE_P(Languages, FriendInvitesRender,
+                         ::testing::Values(UiLanguage::English, UiLanguage::Russian), [](const auto& info) {
+                             return info.param == UiLanguage::English ? "English" : "Russian";
+                         });
 
 }  // namespace
 }  // namespace velmo::testing

@@ -1,10 +1,10 @@
 // The invitation rules without a screen: typed codes, the ids an invitation is addressed to, the
 // request bodies and what a poll's answer means.
+#include "screens/invite_rules.h"
+
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
-
-#include "screens/invite_rules.h"
 
 namespace velmo {
 namespace {
@@ -15,13 +15,16 @@ TEST(InviteRules, TypedCodesAreTrimmedUpperCasedAndCheckedAgainstTheAlphabet) {
         const char* code;  // nullptr: refused
     };
     const Case cases[] = {
-        {"ABCDEF", "ABCDEF"},      {"abc234", "ABC234"},     {" 23XyZ9\t", "23XYZ9"},
-        {"\u00a0QRSTUV\u3000", "QRSTUV"},                    {"ZZZZZZ", "ZZZZZZ"},
-        {"", nullptr},             {"ABCDE", nullptr},       {"ABCDEFG", nullptr},
-        {"0BCDEF", nullptr},       {"1BCDEF", nullptr},      {"IBCDEF", nullptr},
-        {"OBCDEF", nullptr},       {"iBCDEF", nullptr},      {"oBCDEF", nullptr},
-        {"AB CDE", nullptr},       {"ABC-DE", nullptr},      {"\u00c4BCDEF", nullptr},
-        {"ABCDE\n", nullptr},      {"ſBCDEF", nullptr},
+        {"ABCDEF", "ABCDEF"},     {"abc234", "ABC234"},
+        {" 23XyZ9\t", "23XYZ9"},  {"\u00a0QRSTUV\u3000", "QRSTUV"},
+        {"ZZZZZZ", "ZZZZZZ"},     {"", nullptr},
+        {"ABCDE", nullptr},       {"ABCDEFG", nullptr},
+        {"0BCDEF", nullptr},      {"1BCDEF", nullptr},
+        {"IBCDEF", nullptr},      {"OBCDEF", nullptr},
+        {"iBCDEF", nullptr},      {"oBCDEF", nullptr},
+        {"AB CDE", nullptr},      {"ABC-DE", nullptr},
+        {"\u00c4BCDEF", nullptr}, {"ABCDE\n", nullptr},
+        {"ſBCDEF", nullptr},
     };
     for (const auto& c : cases) {
         const auto code = invite::NormalizeCode(c.typed);
@@ -49,8 +52,8 @@ TEST(InviteRules, AnInvitationIsAddressedOnlyToAUsableAccountId) {
                              "(0F8FAD5B-d9cb-469f-a165-70867728950e)"})
         EXPECT_EQ(invite::TargetId(form), id) << form;
     for (const char* bad : {"", "00000000-0000-0000-0000-000000000000", "{00000000000000000000000000000000}",
-                            " 0f8fad5b-d9cb-469f-a165-70867728950e", "0f8fad5b-d9cb-469f-a165-70867728950", "friend",
-                            "0f8fad5b-d9cb-469f-a165-70867728950e/../x"})
+                            " 0f8fad5b-d9cb-469f-a165-70867728950e", "0f8fad5b-d9cb-469f-a165-70867728950",
+                            "friend", "0f8fad5b-d9cb-469f-a165-70867728950e/../x"})
         EXPECT_FALSE(invite::TargetId(bad)) << bad;
 
     EXPECT_EQ(invite::CreateBody(std::nullopt), "{}");
@@ -58,7 +61,8 @@ TEST(InviteRules, AnInvitationIsAddressedOnlyToAUsableAccountId) {
     EXPECT_EQ(nlohmann::json::parse(invite::JoinBody("ABC234")), nlohmann::json({{"code", "ABC234"}}));
     EXPECT_EQ(invite::InvitePath(id), "/invites/" + id);
 
-    MetaInviteReceipt receipt{.id = id, .code = std::string("ABC234"), .expiresAt = std::string("2027-01-01T00:00:00Z")};
+    MetaInviteReceipt receipt{
+        .id = id, .code = std::string("ABC234"), .expiresAt = std::string("2027-01-01T00:00:00Z")};
     EXPECT_TRUE(invite::UsableReceipt(receipt));
     for (const WireText& bad : {WireText{}, WireText{"x"}, WireText{"0F8FAD5B-D9CB-469F-A165-70867728950E"},
                                 WireText{"00000000-0000-0000-0000-000000000000"}}) {
@@ -86,7 +90,8 @@ TEST(InviteRules, APollsAnswerSaysWhatComesNext) {
         // A match wins over an ending that arrived with it.
         {MetaInviteStatus{.matchId = match, .status = std::string("expired")}, PollOutcome::Joined},
         {MetaInviteStatus{.matchId = std::nullopt, .status = std::string("expired")}, PollOutcome::Expired},
-        {MetaInviteStatus{.matchId = std::nullopt, .status = std::string("cancelled")}, PollOutcome::Cancelled},
+        {MetaInviteStatus{.matchId = std::nullopt, .status = std::string("cancelled")},
+         PollOutcome::Cancelled},
         {MetaInviteStatus{.matchId = std::nullopt, .status = std::string("Expired")}, PollOutcome::Waiting},
     };
     for (std::size_t i = 0; i < std::size(cases); ++i)

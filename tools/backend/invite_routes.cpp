@@ -46,7 +46,8 @@ InviteRoutes::InviteRoutes(TestBackend& owner, MatchStore& matches, NowMs clock)
             if (!platform::Guid::IsCanonicalNonZero(target) || target == invite.owner)
                 return HttpAnswer::Problem(400, "invalid_opponent");
             if (!backend.Auth().FindAccount(target)) return HttpAnswer::Problem(404, "profile_not_found");
-            if (MayInvite && !MayInvite(invite.owner, target)) return HttpAnswer::Problem(403, "invalid_opponent");
+            if (MayInvite && !MayInvite(invite.owner, target))
+                return HttpAnswer::Problem(403, "invalid_opponent");
             invite.target = target;
         }
         invite.id = backend.Auth().NewId();
@@ -150,7 +151,8 @@ void InviteRoutes::Refresh(Invite& invite) {
 
 std::int64_t InviteRoutes::Now() const {
     if (now) return now();
-    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::system_clock::now().time_since_epoch())
         .count();
 }
 
