@@ -380,8 +380,17 @@ public:
     static UiText HomeSaveCaption(const LocalGameSummary& saved);
     UiText OnlineSaveCaption() const;
     void ShowHomeFriendEntry();
+    // --- Friend invitations (screens/friend_invites.cpp) ---
+    // An open invitation (none) or one addressed to a friend's account id.
     void CreateInvite(std::optional<std::string> friendId);
     void JoinInviteDialog();
+    void ShowInvite(std::shared_ptr<const MetaInviteReceipt> invite);
+    // Hands the code to the share bridge; the bridge's failure is thrown to the caller.
+    void ShareInvite(const std::string& code);
+    // Follows one held invitation until it is joined, ends or is no longer held.
+    platform::Routine PollInvite(std::shared_ptr<const MetaInviteReceipt> invite, std::string owner);
+    // The caption above every screen, then the match, unless the account changed meanwhile.
+    platform::Routine AnnounceFriendMatch(std::string matchId, std::string account);
 
     // --- Members of the screens that plug into this frame (their own features' files) ---
     void ShowHome();
@@ -534,7 +543,7 @@ public:
     float metaY = 0;
     std::vector<MetaHistoryEntry> metaHistory;
     std::string metaHistoryCursor;
-    std::optional<MetaInviteReceipt> metaInvite;
+    std::shared_ptr<const MetaInviteReceipt> metaInvite;  // by identity: the poll runs while it is unchanged
     std::string metaInviteOwner;
     std::vector<std::shared_ptr<const MetaReplayFrame>> metaFrames;
     int metaFrame = 0;

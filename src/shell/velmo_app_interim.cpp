@@ -13,8 +13,6 @@ namespace velmo {
 void VelmoApp::InitializeSocial() { InitializeRematchCoordinator(); }
 
 // Section screens.
-void VelmoApp::CreateInvite(std::optional<std::string>) {}
-void VelmoApp::JoinInviteDialog() {}
 void VelmoApp::ShowTrainingLibrary() {}
 void VelmoApp::ShowBlockedPlayers() {}
 void VelmoApp::ReturnToSettings() {}
