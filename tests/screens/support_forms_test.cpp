@@ -21,7 +21,11 @@
 #include "shell/app_fixture.h"
 #include "ui/form_input_field.h"
 #include "ui/input_bar.h"
+#include "ui/keyboard_form_action.h"
+#include "ui/localized_text_label.h"
 #include "ui/primary_capsule.h"
+#include "ui/shape_graphics.h"
+#include "ui/ui_theme.h"
 #include "ui/ui_control.h"
 
 namespace velmo::testing {
@@ -205,6 +209,45 @@ TEST_F(SupportForms, DiscardingEmptiesTheDraftWithoutCountingAsAnEdit) {
     open->SetText("typed");
     EXPECT_EQ(edits, 1);
     EXPECT_TRUE(adapter->Binding()->IsDirty());
+}
+
+// The colours of every capsule and label under a node.
+std::vector<UiColor> CapsuleColours(Node& node) {
+    std::vector<Capsule*> capsules;
+    node.GetComponentsInChildren(capsules, true);
+    std::vector<UiColor> colours;
+    for (auto* capsule : capsules) colours.push_back(capsule->GetColor());
+    return colours;
+}
+
+TEST_F(SupportForms, DestructiveActionsTakeTheDangerColour) {
+    const UiPalette& palette = UiTheme::Palette();
+    ASSERT_NE(palette.Danger(), palette.Accent());
+    app->NewSupportTicket("technical", "", "", {}, "");
+    auto draft = app->SupportDrafts().Open(Scope(), account::NewTicketDraftKey("technical", "", "", ""));
+    app->ConfirmDiscardSupportDraft(Scope(), draft, {});
+    Node* discard = Deep(app->dialog.Get(), "Discard support draft");
+    ASSERT_NE(discard, nullptr);
+    for (const auto& colour : CapsuleColours(*discard)) EXPECT_EQ(colour, palette.Danger());
+    ASSERT_FALSE(CapsuleColours(*discard).empty());
+    // The other action of the sheet stays as it was.
+    Node* keep = Deep(app->dialog.Get(), "Keep support draft");
+    ASSERT_NE(keep, nullptr);
+    for (const auto& colour : CapsuleColours(*keep)) EXPECT_NE(colour, palette.Danger());
+
+    app->ConfirmDeleteAccount();
+    InputBar& bar = Form();
+    ASSERT_FALSE(CapsuleColours(bar.Action()->GetNode()).empty());
+    for (const auto& colour : CapsuleColours(bar.Action()->GetNode())) EXPECT_EQ(colour, palette.Danger());
+    EXPECT_EQ(bar.Action()->Label()->GetColor(), palette.OnWall());
+    Node* dock = bar.Binding()->Dock();
+    ASSERT_NE(dock, nullptr);
+    for (const auto& colour : CapsuleColours(*dock)) EXPECT_EQ(colour, palette.Danger());
+    std::vector<LocalizedTextLabel*> labels;
+    dock->GetComponentsInChildren(labels, true);
+    ASSERT_EQ(labels.size(), 1u);
+    EXPECT_EQ(labels[0]->Text(), "Delete");
+    EXPECT_EQ(labels[0]->GetColor(), palette.OnWall());
 }
 
 }  // namespace
