@@ -10,8 +10,8 @@
 namespace velmo {
 
 FormDraftInput& FormDraftInput::Attach(FormInputField& input, LocalizedTextLabel* feedback,
-                                       platform::ComponentHost& host, SupportDraftStore& store, std::string scope,
-                                       std::shared_ptr<SupportDraftStore::Draft> draft) {
+                                       platform::ComponentHost& host, SupportDraftStore& store,
+                                       std::string scope, std::shared_ptr<SupportDraftStore::Draft> draft) {
     FormDraftInput& adapter = input.GetNode().AddComponent<FormDraftInput>();
     adapter.field = platform::ui2d::Handle<FormInputField>(&input);
     adapter.notice.line = platform::ui2d::Handle<LocalizedTextLabel>(feedback);
@@ -19,7 +19,8 @@ FormDraftInput& FormDraftInput::Attach(FormInputField& input, LocalizedTextLabel
     adapter.changedToken = input.ValueChanged.Subscribe([self](const std::string& text) {
         if (!self->quiet) self->changed.Raise(text);
     });
-    adapter.endedToken = input.EditEnded.Subscribe([self](const std::string& text) { self->ended.Raise(text); });
+    adapter.endedToken =
+        input.EditEnded.Subscribe([self](const std::string& text) { self->ended.Raise(text); });
     adapter.binding = host.AddComponent<SupportDraftBinding>(store);
     adapter.binding->Initialize(std::move(scope), std::move(draft), adapter, &adapter.notice);
     return adapter;

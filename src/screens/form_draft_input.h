@@ -25,8 +25,8 @@ class LocalizedTextLabel;
 class FormDraftInput final : public platform::ui2d::Component, public ISupportDraftInput {
 public:
     // Puts an adapter on the field's node and binds the draft through a new binding on `host`.
-    static FormDraftInput& Attach(FormInputField& field, LocalizedTextLabel* feedback, platform::ComponentHost& host,
-                                  SupportDraftStore& store, std::string scope,
+    static FormDraftInput& Attach(FormInputField& field, LocalizedTextLabel* feedback,
+                                  platform::ComponentHost& host, SupportDraftStore& store, std::string scope,
                                   std::shared_ptr<SupportDraftStore::Draft> draft);
 
     void SetTextWithoutNotify(std::string_view text) override;

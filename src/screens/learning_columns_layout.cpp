@@ -18,7 +18,8 @@ void LearningColumnsLayout::Layout() {
     size = {rect.Width, rect.Height};
     const float leftWidth = std::min(0.36f * size.x, 270.0f);
     if (auto* l = left.Get()) UiElements::Box(*l, 0, 0, leftWidth, size.y);
-    if (auto* r = right.Get()) UiElements::Box(*r, leftWidth + 30, 0, std::max(100.0f, size.x - leftWidth - 30), size.y);
+    if (auto* r = right.Get())
+        UiElements::Box(*r, leftWidth + 30, 0, std::max(100.0f, size.x - leftWidth - 30), size.y);
     DemandRendering::RequestFullRate(0.15f);
 }
 

@@ -18,10 +18,14 @@ std::pair<int, int> GroupLessons(int group) {
 
 const char* GroupTitleKey(int group) {
     switch (group) {
-        case 0: return "play.quick_start";
-        case 1: return "play.group_dice";
-        case 2: return "play.group_barriers";
-        default: return "play.group_home";
+        case 0:
+            return "play.quick_start";
+        case 1:
+            return "play.group_dice";
+        case 2:
+            return "play.group_barriers";
+        default:
+            return "play.group_home";
     }
 }
 
@@ -69,7 +73,8 @@ RulesOrigin RulesReturnFrom(std::string_view screen) {
     return RulesOrigin::Library;
 }
 
-GameReturn DecideGameReturn(bool originOnline, bool onlineHasMatch, bool wasOrdinaryLocal, bool localNowLesson) {
+GameReturn DecideGameReturn(bool originOnline, bool onlineHasMatch, bool wasOrdinaryLocal,
+                            bool localNowLesson) {
     if (originOnline && !onlineHasMatch) return GameReturn::Home;
     if (wasOrdinaryLocal && localNowLesson) return GameReturn::ResumeTraining;
     return GameReturn::ShowOrigin;

@@ -54,7 +54,8 @@ enum class GameReturn {
     ResumeTraining,  // an ordinary local game was replaced by a lesson meanwhile: resume the save
     ShowOrigin,      // the same session again
 };
-GameReturn DecideGameReturn(bool originOnline, bool onlineHasMatch, bool wasOrdinaryLocal, bool localNowLesson);
+GameReturn DecideGameReturn(bool originOnline, bool onlineHasMatch, bool wasOrdinaryLocal,
+                            bool localNowLesson);
 
 // The rules document address when it may be offered (an absolute https address), else none.
 std::optional<std::string> RulesDocumentLink(const std::optional<std::string>& url);

@@ -10,7 +10,8 @@
 
 namespace velmo {
 
-void LessonListRowLayout::Initialize(platform::ui2d::TextLabel& titleLabel, platform::ui2d::TextLabel& objectiveLabel,
+void LessonListRowLayout::Initialize(platform::ui2d::TextLabel& titleLabel,
+                                     platform::ui2d::TextLabel& objectiveLabel,
                                      platform::ui2d::Node& actionRect, platform::ui2d::TextLabel& label,
                                      SectionFlow* owner, float touchHeight) {
     title = platform::ui2d::Handle<platform::ui2d::TextLabel>(&titleLabel);

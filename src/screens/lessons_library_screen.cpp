@@ -38,8 +38,9 @@ std::vector<bool> CompletedMarks(const IPreferenceStore* preferences) {
     return marks;
 }
 
-LocalizedTextLabel& BoxedLabel(Node& parent, const std::string& name, const UiText& text, float size, UiRole role,
-                               int weight, bool heading, float x, float y, float width, float height) {
+LocalizedTextLabel& BoxedLabel(Node& parent, const std::string& name, const UiText& text, float size,
+                               UiRole role, int weight, bool heading, float x, float y, float width,
+                               float height) {
     auto& label = UiElements::Label(parent, name, text, size, role, weight, heading, true);
     label.SetRichText(false);
     label.SetAlignment(platform::TextAlignH::Left, platform::TextAlignV::Top);
@@ -80,30 +81,32 @@ void VelmoApp::ShowTrainingLibrary() {
     const auto completed = static_cast<std::int64_t>(std::count(done.begin(), done.end(), true));
     const auto total = static_cast<std::int64_t>(lessons.size());
     const float h = PrecisionButtonHeight();
-    BoxedLabel(progress, "Completed lesson count", L::T("play.progress_count", completed, total), 32, UiRole::Ink, 600,
-               true, 0, 0, 270, 48);
-    BoxedLabel(progress, "Progress meaning", L::T("play.lesson_progress"), 17, UiRole::Muted, 400, false, 0, 48, 270,
-               30);
+    BoxedLabel(progress, "Completed lesson count", L::T("play.progress_count", completed, total), 32,
+               UiRole::Ink, 600, true, 0, 0, 270, 48);
+    BoxedLabel(progress, "Progress meaning", L::T("play.lesson_progress"), 17, UiRole::Muted, 400, false, 0,
+               48, 270, 30);
     for (std::size_t i = 0; i < lessons.size(); ++i) {
         Disc& dot = UiElements::Shape<Disc>(progress, "Lesson progress " + lessons[i].Id(), UiRole::Accent);
         if (!done[i]) dot.BindOver(UiRole::Ink, 0.16f);
         const int index = static_cast<int>(i);
-        UiElements::Box(dot.GetNode(), static_cast<float>(index % 10) * 23, static_cast<float>(index / 10) * 23 + 96,
-                        10, 10);
+        UiElements::Box(dot.GetNode(), static_cast<float>(index % 10) * 23,
+                        static_cast<float>(index / 10) * 23 + 96, 10, 10);
     }
     const bool all = completed == total;
     const int next = learning::NextLesson(done);
-    PrimaryCapsule& resume = PrimaryCapsule::Create(progress, L::T(all ? "training.repeat" : "common.continue"),
-                                                    [this, next] { StartLesson(next, true); }, std::nullopt, 18);
+    PrimaryCapsule& resume = PrimaryCapsule::Create(
+        progress, L::T(all ? "training.repeat" : "common.continue"),
+        [this, next] { StartLesson(next, true); }, std::nullopt, 18);
     resume.GetNode().SetName("Continue learning");
     UiElements::Box(resume.GetNode(), 0, 160, 244, h - 12);
     if (next < static_cast<int>(lessons.size())) {
-        auto& title = BoxedLabel(progress, "Next lesson title", CorpusText(lessons[static_cast<std::size_t>(next)].Title()),
-                                 16, UiRole::Muted, 400, false, 0, h + 160, 250, 64);
+        auto& title = BoxedLabel(progress, "Next lesson title",
+                                 CorpusText(lessons[static_cast<std::size_t>(next)].Title()), 16,
+                                 UiRole::Muted, 400, false, 0, h + 160, 250, 64);
         title.SetWrap(true);
     }
-    TextAction& rules = TextAction::Create(progress, L::T("play.rulebook"), [this] { ShowRulesReference(); },
-                                           UiRole::Accent, 18);
+    TextAction& rules = TextAction::Create(
+        progress, L::T("play.rulebook"), [this] { ShowRulesReference(); }, UiRole::Accent, 18);
     rules.GetNode().SetName("Learning rules");
     UiElements::Box(rules.GetNode(), 0, h + 236, 250, h);
 
@@ -117,11 +120,11 @@ void VelmoApp::ShowTrainingLibrary() {
             label->GetNode().SetOffsetMax({-104, 0});
         }
         const auto [first, end] = learning::GroupLessons(g);
-        auto& count = UiElements::Label(row.GetNode(), "Group progress",
-                                        L::T("play.progress_count",
-                                             static_cast<std::int64_t>(learning::CompletedInGroup(done, g)),
-                                             static_cast<std::int64_t>(end - first)),
-                                        18, UiRole::Muted, 500, true, true);
+        auto& count = UiElements::Label(
+            row.GetNode(), "Group progress",
+            L::T("play.progress_count", static_cast<std::int64_t>(learning::CompletedInGroup(done, g)),
+                 static_cast<std::int64_t>(end - first)),
+            18, UiRole::Muted, 500, true, true);
         count.SetRichText(false);
         count.SetAlignment(platform::TextAlignH::Right, platform::TextAlignV::Midline);
         Node& node = count.GetNode();
@@ -147,26 +150,27 @@ void VelmoApp::ShowLessonGroup(int group, Callback back) {
         const bool completed = done[static_cast<std::size_t>(i)];
         Node& row = MetaRow("Lesson " + lesson.Id(), 144);
         MetaDivider(row);
-        BoxedLabel(row, "Lesson number", L::Raw(learning::TwoDigits(i)), 22, completed ? UiRole::Accent : UiRole::Muted,
-                   600, true, 0, 14, 50, 40);
+        BoxedLabel(row, "Lesson number", L::Raw(learning::TwoDigits(i)), 22,
+                   completed ? UiRole::Accent : UiRole::Muted, 600, true, 0, 14, 50, 40);
         if (completed) {
             Glyph& check = UiElements::Shape<Glyph>(row, "Lesson completed " + lesson.Id(), UiRole::Accent);
             check.Kind = GlyphKind::Check;
             UiElements::Box(check.GetNode(), 11, 63, 22, 22);
         }
-        auto& title = BoxedLabel(row, "Lesson title", CorpusText(lesson.Title()), 20, UiRole::Ink, 600, false, 62, 14,
-                                 100, 32);
+        auto& title = BoxedLabel(row, "Lesson title", CorpusText(lesson.Title()), 20, UiRole::Ink, 600, false,
+                                 62, 14, 100, 32);
         title.SetWrap(true);
-        auto& objective = BoxedLabel(row, "Lesson objective", CorpusText(lesson.Objective()), 16, UiRole::Muted, 400,
-                                     false, 62, 54, 100, 38);
+        auto& objective = BoxedLabel(row, "Lesson objective", CorpusText(lesson.Objective()), 16,
+                                     UiRole::Muted, 400, false, 62, 54, 100, 38);
         objective.SetWrap(true);
         Node& actionRect = UiElements::Rect("Start " + lesson.Id(), row);
-        UiControl& start = SectionAction(L::T(completed ? "training.repeat" : "training.start"), actionRect,
-                                         [this, i] { StartLesson(i, true); }, false, UiRole::Accent);
+        UiControl& start = SectionAction(
+            L::T(completed ? "training.repeat" : "training.start"), actionRect,
+            [this, i] { StartLesson(i, true); }, false, UiRole::Accent);
         auto* text = dynamic_cast<TextAction*>(&start);
         if (!text || !text->Label()) continue;
-        row.AddComponent<LessonListRowLayout>().Initialize(title, objective, actionRect, *text->Label(), metaFlow.Get(),
-                                                           h);
+        row.AddComponent<LessonListRowLayout>().Initialize(title, objective, actionRect, *text->Label(),
+                                                           metaFlow.Get(), h);
     }
 }
 
@@ -177,11 +181,15 @@ void VelmoApp::ConfirmResetLessons() {
     if (Node* root = dialog.Get()) root->SetName("Reset lesson progress");
     GamePanelText(content, "Reset explanation", L::T("training.reset_warning"), 0, 125, 17, false);
     FinishGamePanel(125);
-    GamePanelAction("Reset lessons", L::T("training.reset"), [this] {
-        if (platform.Preferences) LocalMatchController::ResetLessonProgress(*platform.Preferences);
-        CloseDialog();
-    }, true, 0);
-    GamePanelAction("Cancel reset", L::T("common.cancel"), [this] { CloseDialog(); }, false, 0);
+    GamePanelAction(
+        "Reset lessons", L::T("training.reset"),
+        [this] {
+            if (platform.Preferences) LocalMatchController::ResetLessonProgress(*platform.Preferences);
+            CloseDialog();
+        },
+        true, 0);
+    GamePanelAction(
+        "Cancel reset", L::T("common.cancel"), [this] { CloseDialog(); }, false, 0);
 }
 
 }  // namespace velmo

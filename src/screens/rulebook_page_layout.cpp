@@ -10,9 +10,10 @@ namespace velmo {
 
 using platform::ui2d::Node;
 
-void RulebookPageLayout::Initialize(Node& illustrationRect, Node& diagramRect, platform::ui2d::TextLabel& captionLabel,
-                                    Node& readingRect, Node& scrollContent, platform::ui2d::TextLabel& body,
-                                    Node& footerRect, Node& nextButton, Node& exercisesButton, float touchTarget) {
+void RulebookPageLayout::Initialize(Node& illustrationRect, Node& diagramRect,
+                                    platform::ui2d::TextLabel& captionLabel, Node& readingRect,
+                                    Node& scrollContent, platform::ui2d::TextLabel& body, Node& footerRect,
+                                    Node& nextButton, Node& exercisesButton, float touchTarget) {
     illustration = NodeHandle(&illustrationRect);
     diagram = NodeHandle(&diagramRect);
     caption = TextHandle(&captionLabel);

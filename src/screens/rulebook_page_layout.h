@@ -15,9 +15,10 @@ namespace velmo {
 class RulebookPageLayout final : public platform::ui2d::Component {
 public:
     void Initialize(platform::ui2d::Node& illustration, platform::ui2d::Node& diagram,
-                    platform::ui2d::TextLabel& caption, platform::ui2d::Node& reading, platform::ui2d::Node& content,
-                    platform::ui2d::TextLabel& text, platform::ui2d::Node& footer, platform::ui2d::Node& next,
-                    platform::ui2d::Node& exercises, float target);
+                    platform::ui2d::TextLabel& caption, platform::ui2d::Node& reading,
+                    platform::ui2d::Node& content, platform::ui2d::TextLabel& text,
+                    platform::ui2d::Node& footer, platform::ui2d::Node& next, platform::ui2d::Node& exercises,
+                    float target);
     void Layout();
     void Invalidate() { dirty = true; }
 

@@ -100,17 +100,20 @@ void VelmoApp::ShowRulesReference() {
             label->SetWrap(true);
             label->GetNode().SetOffsetMin({68, label->GetNode().OffsetMin().y});
         }
-        auto& number = UiElements::Label(row, "Chapter number", L::Raw(learning::TwoDigits(i)), 20, UiRole::Accent,
-                                         600, true, true);
+        auto& number = UiElements::Label(row, "Chapter number", L::Raw(learning::TwoDigits(i)), 20,
+                                         UiRole::Accent, 600, true, true);
         number.SetRichText(false);
         number.SetAlignment(platform::TextAlignH::Left, platform::TextAlignV::Midline);
         UiElements::Box(number.GetNode(), 0, 0, 52, h);
     }
     // 5. The outside rules document, only at an https address.
     if (auto url = RulesDocument()) {
-        UiControl& source = MetaButton(L::T("training.open_source"), [this, link = *url] {
-            if (platform.Device) platform.Device->OpenUrl(link);
-        }, false);
+        UiControl& source = MetaButton(
+            L::T("training.open_source"),
+            [this, link = *url] {
+                if (platform.Device) platform.Device->OpenUrl(link);
+            },
+            false);
         source.GetNode().SetName("Rule source");
     }
 }
@@ -138,8 +141,8 @@ void VelmoApp::ShowRuleChapter(int index) {
     Node& reading = UiElements::Rect("Rule reading", *content);
     platform::ui2d::ScrollView* scroll = nullptr;
     Node& text = MakeSectionScroll(reading, "Rule text", scroll);
-    auto& body = UiElements::Label(text, "Rule explanation", CorpusText(chapter.Body()), 18, UiRole::Ink, 400, false,
-                                   true);
+    auto& body = UiElements::Label(text, "Rule explanation", CorpusText(chapter.Body()), 18, UiRole::Ink, 400,
+                                   false, true);
     body.SetRichText(false);
     body.SetWrap(true);
     body.SetAlignment(platform::TextAlignH::Left, platform::TextAlignV::Top);
@@ -147,23 +150,25 @@ void VelmoApp::ShowRuleChapter(int index) {
     Node& footer = UiElements::Rect("Rule actions", *content);
     const bool atEnd = i == last;
     Node& nextRect = UiElements::Rect(atEnd ? "Rule contents" : "Rule next", footer);
-    SectionAction(L::T(atEnd ? "play.contents" : "history.next"), nextRect,
-                  [this, i, atEnd] { atEnd ? ShowRulesReference() : ShowRuleChapter(i + 1); }, true, UiRole::Accent);
+    SectionAction(
+        L::T(atEnd ? "play.contents" : "history.next"), nextRect,
+        [this, i, atEnd] { atEnd ? ShowRulesReference() : ShowRuleChapter(i + 1); }, true, UiRole::Accent);
     Node& exercisesRect = UiElements::Rect("Rule exercises", footer);
     const bool busy = OnlineUnfinished(online.Get());
-    const char* exercisesKey = busy                     ? "play.exercises_after_match"
+    const char* exercisesKey = busy                      ? "play.exercises_after_match"
                                : chapter.Id() == "clock" ? "play.all_lessons"
-                                                        : "training.exercises";
+                                                         : "training.exercises";
     const std::string id = chapter.Id();
-    UiControl& exercises = SectionAction(L::T(exercisesKey), exercisesRect,
-                                         [this, id, i] { ShowRuleExercises(id, i); }, false,
-                                         busy ? UiRole::Muted : UiRole::Accent);
+    UiControl& exercises = SectionAction(
+        L::T(exercisesKey), exercisesRect, [this, id, i] { ShowRuleExercises(id, i); }, false,
+        busy ? UiRole::Muted : UiRole::Accent);
     if (auto* action = dynamic_cast<TextAction*>(&exercises))
         if (auto* label = action->Label()) label->SetWrap(true);
     if (busy) exercises.SetInteractable(false);
     // 5. The page layout.
-    content->AddComponent<RulebookPageLayout>().Initialize(illustration, diagram, caption, reading, text, body, footer,
-                                                           nextRect, exercisesRect, PrecisionButtonHeight());
+    content->AddComponent<RulebookPageLayout>().Initialize(illustration, diagram, caption, reading, text,
+                                                           body, footer, nextRect, exercisesRect,
+                                                           PrecisionButtonHeight());
 }
 
 void VelmoApp::ShowRuleExercises(const std::string& chapterId, int chapterIndex) {

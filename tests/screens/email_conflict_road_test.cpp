@@ -85,7 +85,9 @@ protected:
         return modal ? modal->GetComponent<InputBar>() : nullptr;
     }
     bool CodeForm() { return app->dialog.Get() && app->dialog->Name() == "Verify email" && FlowBar(); }
-    bool ConflictSheet() { return app->dialog.Get() && Deep(app->dialog.Get(), "Use existing profile") && !FlowBar(); }
+    bool ConflictSheet() {
+        return app->dialog.Get() && Deep(app->dialog.Get(), "Use existing profile") && !FlowBar();
+    }
     void Submit(const std::string& text) {
         InputBar* bar = FlowBar();
         ASSERT_NE(bar, nullptr);
@@ -145,7 +147,8 @@ TEST_F(EmailConflictRoad, UsingTheExistingProfileSignsInToItsOwnerWithANewCode) 
 TEST_F(EmailConflictRoad, AnotherAddressLinksAgainForAFlowThatBeganAsAGuest) {
     ReachTheConflict({});
     Press("Another address");
-    ASSERT_TRUE(RunUntil([&] { return app->dialog.Get() && app->dialog->Name() == "Email access" && FlowBar(); }));
+    ASSERT_TRUE(
+        RunUntil([&] { return app->dialog.Get() && app->dialog->Name() == "Email access" && FlowBar(); }));
     EXPECT_TRUE(app->emailAccess->LinkCurrent);
     EXPECT_FALSE(app->emailAccess->Email);
     EXPECT_EQ(PanelTitleKey(), "login.link_title");
@@ -162,11 +165,13 @@ TEST_F(EmailConflictRoad, AnotherAddressLinksAgainForAFlowThatBeganAsAGuest) {
 
 TEST_F(EmailConflictRoad, ClosingTheConflictSheetSilencesItsRequest) {
     ReachTheConflict({});
-    server.Script("POST", "/api/v1/auth/email/request", backend::ScriptedReply{.delaySeconds = 0.3, .passThrough = true});
+    server.Script("POST", "/api/v1/auth/email/request",
+                  backend::ScriptedReply{.delaySeconds = 0.3, .passThrough = true});
     const std::size_t requests = server.CountRequests("POST", "/api/v1/auth/email/request");
     Press("Use existing profile");
     app->CloseDialog();
-    ASSERT_TRUE(RunUntil([&] { return server.CountRequests("POST", "/api/v1/auth/email/request") > requests; }));
+    ASSERT_TRUE(
+        RunUntil([&] { return server.CountRequests("POST", "/api/v1/auth/email/request") > requests; }));
     for (int i = 0; i < 60; ++i) Frame();
     std::this_thread::sleep_for(std::chrono::milliseconds(400));
     for (int i = 0; i < 60; ++i) Frame();

@@ -1,10 +1,11 @@
 // The lessons library and rules reference rules: groups, the next lesson, the chapter count word,
 // the exercises of each chapter, the ways back and the rules document link.
 
+#include "screens/learning_rules.h"
+
 #include <gtest/gtest.h>
 
 #include "rules/training_lessons.h"
-#include "screens/learning_rules.h"
 #include "shell/velmo_app.h"
 
 namespace velmo::learning {
@@ -42,10 +43,10 @@ TEST(LearningRules, ProgressCountsPerGroupAndTheNextLesson) {
 
 TEST(LearningRules, ChapterCountTakesTheRussianPluralForm) {
     const std::pair<int, const char*> cases[] = {
-        {1, "play.chapters_one"},   {2, "play.chapters_few"},         {4, "play.chapters_few"},
-        {5, "play.chapters_many"},  {9, "play.chapters_many"},        {11, "play.chapters_many"},
-        {12, "play.chapters_many"}, {14, "play.chapters_many"},       {21, "play.chapters_ending_one"},
-        {22, "play.chapters_few"},  {111, "play.chapters_many"},      {101, "play.chapters_ending_one"},
+        {1, "play.chapters_one"},   {2, "play.chapters_few"},    {4, "play.chapters_few"},
+        {5, "play.chapters_many"},  {9, "play.chapters_many"},   {11, "play.chapters_many"},
+        {12, "play.chapters_many"}, {14, "play.chapters_many"},  {21, "play.chapters_ending_one"},
+        {22, "play.chapters_few"},  {111, "play.chapters_many"}, {101, "play.chapters_ending_one"},
         {0, "play.chapters_many"},
     };
     for (const auto& [n, key] : cases) EXPECT_EQ(ChapterCountKey(n), key) << n;
@@ -53,9 +54,10 @@ TEST(LearningRules, ChapterCountTakesTheRussianPluralForm) {
 
 TEST(LearningRules, EachChapterLeadsToItsExercises) {
     const std::pair<const char*, std::optional<int>> cases[] = {
-        {"goal", 0},   {"opening", 0}, {"dice", 1},    {"head", 1},          {"closed", 2},
-        {"six", 2},    {"bearing", 3}, {"result", 3},  {"clock", std::nullopt}, {"", std::nullopt},
-        {"Goal", std::nullopt},
+        {"goal", 0},        {"opening", 0},         {"dice", 1},
+        {"head", 1},        {"closed", 2},          {"six", 2},
+        {"bearing", 3},     {"result", 3},          {"clock", std::nullopt},
+        {"", std::nullopt}, {"Goal", std::nullopt},
     };
     for (const auto& [id, group] : cases) EXPECT_EQ(ExerciseGroup(id), group) << id;
     // Every chapter of the reference is in the table.
@@ -83,14 +85,16 @@ TEST(LearningRules, WaysBack) {
     EXPECT_EQ(DecideGameReturn(true, true, false, true), GameReturn::ShowOrigin);
     EXPECT_EQ(DecideGameReturn(false, false, true, true), GameReturn::ResumeTraining);
     EXPECT_EQ(DecideGameReturn(false, false, true, false), GameReturn::ShowOrigin);
-    EXPECT_EQ(DecideGameReturn(false, false, false, true), GameReturn::ShowOrigin);  // a lesson stays a lesson
+    EXPECT_EQ(DecideGameReturn(false, false, false, true),
+              GameReturn::ShowOrigin);  // a lesson stays a lesson
 }
 
 TEST(LearningRules, TheRulesDocumentIsOfferedOnlyAtAnHttpsAddress) {
-    EXPECT_EQ(RulesDocumentLink(std::string("https://velmo.example/rules.pdf")), "https://velmo.example/rules.pdf");
-    for (const char* refused : {"http://velmo.example/rules.pdf", "HTTPS://velmo.example/rules.pdf", "/rules.pdf",
-                                "rules.pdf", "", "javascript:alert(1)", "https://", "file:///etc/passwd",
-                                "ftp://velmo.example/rules.pdf"})
+    EXPECT_EQ(RulesDocumentLink(std::string("https://velmo.example/rules.pdf")),
+              "https://velmo.example/rules.pdf");
+    for (const char* refused :
+         {"http://velmo.example/rules.pdf", "HTTPS://velmo.example/rules.pdf", "/rules.pdf", "rules.pdf", "",
+          "javascript:alert(1)", "https://", "file:///etc/passwd", "ftp://velmo.example/rules.pdf"})
         EXPECT_EQ(RulesDocumentLink(std::string(refused)), std::nullopt) << refused;
     EXPECT_EQ(RulesDocumentLink(std::nullopt), std::nullopt);
 }

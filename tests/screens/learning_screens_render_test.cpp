@@ -63,16 +63,17 @@ protected:
         renderer.Render(canvas.BuildDrawList(), canvas.Atlas());
         auto pixels = platform::ReadFramebuffer(Width, Height);
         const std::string language = GetParam() == UiLanguage::English ? "en" : "ru";
-        EXPECT_TRUE(platform::WritePng(std::string(VELMO_TEST_OUTPUT_ROOT) + "/learning_" + name + "_" + language +
-                                           ".png",
-                                       Width, Height, pixels));
+        EXPECT_TRUE(platform::WritePng(
+            std::string(VELMO_TEST_OUTPUT_ROOT) + "/learning_" + name + "_" + language + ".png", Width,
+            Height, pixels));
         return pixels;
     }
     Node* On(const std::string& name) {
         return Deep(app->currentScreenRoot ? &app->currentScreenRoot->Rect() : nullptr, name);
     }
     static platform::ui2d::Rgba8 Pixel(const std::vector<std::uint8_t>& pixels, int x, int y) {
-        const std::size_t i = (static_cast<std::size_t>(Height - 1 - y) * Width + static_cast<std::size_t>(x)) * 4;
+        const std::size_t i =
+            (static_cast<std::size_t>(Height - 1 - y) * Width + static_cast<std::size_t>(x)) * 4;
         return {pixels[i], pixels[i + 1], pixels[i + 2], pixels[i + 3]};
     }
     static bool Near(platform::ui2d::Rgba8 a, platform::ui2d::Rgba8 b, int tolerance = 6) {
@@ -92,7 +93,8 @@ protected:
 TEST_P(LearningScreensRender, TheLibraryAndAGroupShowTheProgress) {
     const auto& lessons = TrainingLessons::All();
     for (int i : {0, 1, 2, 5})
-        preferences.SetInt(LocalMatchController::LessonCompleteKeyPrefix + lessons[static_cast<std::size_t>(i)].Id(), 1);
+        preferences.SetInt(
+            LocalMatchController::LessonCompleteKeyPrefix + lessons[static_cast<std::size_t>(i)].Id(), 1);
     app->ShowTrainingLibrary();
     const auto pixels = Draw("library");
     const auto accent = platform::ui2d::ToRgba8(UiTheme::Palette().Accent());
@@ -111,7 +113,8 @@ TEST_P(LearningScreensRender, TheRulesListAndAChapterWithItsDiagram) {
     Draw("rules");
     for (int chapter : {0, 4}) {
         app->ShowRuleChapter(chapter);
-        const auto pixels = Draw("chapter_" + TrainingLessons::Reference()[static_cast<std::size_t>(chapter)].Id());
+        const auto pixels =
+            Draw("chapter_" + TrainingLessons::Reference()[static_cast<std::size_t>(chapter)].Id());
         Node* diagram = On("Rule diagram");
         ASSERT_NE(diagram, nullptr);
         // The board of the diagram covers the middle of its box: hardly any of it is the page.
@@ -120,8 +123,10 @@ TEST_P(LearningScreensRender, TheRulesListAndAChapterWithItsDiagram) {
         ASSERT_GT(r.Width, 100);
         ASSERT_GT(r.Height, 60);
         int drawn = 0, total = 0;
-        for (int y = static_cast<int>(r.Y + r.Height * 0.3f); y < static_cast<int>(r.Y + r.Height * 0.7f); y += 2)
-            for (int x = static_cast<int>(r.X + r.Width * 0.3f); x < static_cast<int>(r.X + r.Width * 0.7f); x += 2) {
+        for (int y = static_cast<int>(r.Y + r.Height * 0.3f); y < static_cast<int>(r.Y + r.Height * 0.7f);
+             y += 2)
+            for (int x = static_cast<int>(r.X + r.Width * 0.3f); x < static_cast<int>(r.X + r.Width * 0.7f);
+                 x += 2) {
                 ++total;
                 if (!Near(Pixel(pixels, x, y), page, 3)) ++drawn;
             }
@@ -129,8 +134,10 @@ TEST_P(LearningScreensRender, TheRulesListAndAChapterWithItsDiagram) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Languages, LearningScreensRender, ::testing::Values(UiLanguage::Russian, UiLanguage::English),
-                         [](const auto& info) { return info.param == UiLanguage::Russian ? "Russian" : "English"; });
+INSTANTIATE_TEST_SUITE_P(Languages, LearningScreensRender,
+                         ::testing::Values(UiLanguage::Russian, UiLanguage::English), [](const auto& info) {
+                             return info.param == UiLanguage::Russian ? "Russian" : "English";
+                         });
 
 }  // namespace
 }  // namespace velmo::testing

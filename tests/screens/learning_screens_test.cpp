@@ -11,8 +11,8 @@
 #include "shell/app_fixture.h"
 #include "shell/section_shell.h"
 #include "ui/localized_text_label.h"
-#include "ui/ui_screen_root.h"
 #include "ui/ui_control.h"
+#include "ui/ui_screen_root.h"
 
 namespace velmo::testing {
 namespace {
@@ -95,7 +95,8 @@ TEST_F(LearningScreens, TheLibraryShowsProgressGroupsAndTheNextLesson) {
     Settle();
     EXPECT_EQ(app->CurrentScreen, "Lessons");
     EXPECT_EQ(Text("Completed lesson count"), "0 / 20");
-    for (const auto& lesson : lessons) EXPECT_NE(On("Lesson progress " + lesson.Id()), nullptr) << lesson.Id();
+    for (const auto& lesson : lessons)
+        EXPECT_NE(On("Lesson progress " + lesson.Id()), nullptr) << lesson.Id();
     EXPECT_EQ(Text(Deep(On("Continue learning"), "Label")), "Continue");
     EXPECT_EQ(Text("Next lesson title"), English(lessons[0].Title()));
 

@@ -25,8 +25,8 @@
 #include "ui/localized_text_label.h"
 #include "ui/primary_capsule.h"
 #include "ui/shape_graphics.h"
-#include "ui/ui_theme.h"
 #include "ui/ui_control.h"
+#include "ui/ui_theme.h"
 
 namespace velmo::testing {
 namespace {
@@ -61,7 +61,7 @@ protected:
         GameLocale::SetLanguage(UiLanguage::English);
         Create();
         Frame();
-        Frame();  // the home screen has come up
+        Frame();             // the home screen has come up
         app->ShowSupport();  // signs in as a guest
         ASSERT_TRUE(RunUntil([&] { return server.CountRequests("GET", "/api/v1/support/tickets") >= 1; }));
         for (int i = 0; i < 30; ++i) Frame();
