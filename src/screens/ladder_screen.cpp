@@ -17,7 +17,9 @@ void VelmoApp::ShowRankedOverview() {
     StartRoutine(LoadRanked(generation));
 }
 
-void VelmoApp::ShowLadder() { ShowRankedOverview(); }
+void VelmoApp::ShowLadder() {
+    ShowRankedOverview();
+}
 
 platform::Routine VelmoApp::LoadRanked(int generation) {
     // 1. The account.
@@ -75,20 +77,20 @@ platform::Routine VelmoApp::LoadRanked(int generation) {
     const bool unfinished = session && session->HasMatch() && !session->IsFinished();
     const std::int64_t season = own->seasonId;
     RankedSectionView::Build(
-        *shell, *own, leaders ? leaders->items : std::nullopt, provisional ? provisional->items : std::nullopt,
-        account ? account->id.value_or("") : "", account ? account->displayName : WireText(), linked,
-        RankedTables::PlayLabel(linked, unfinished), [this] { StartRanked(); },
-        [this, ranking = *own] { ShowSeasonGuide(ranking); }, [this] { ShowRankedOverview(); }, leadersError,
-        provisionalError,
+        *shell, *own, leaders ? leaders->items : std::nullopt,
+        provisional ? provisional->items : std::nullopt, account ? account->id.value_or("") : "",
+        account ? account->displayName : WireText(), linked, RankedTables::PlayLabel(linked, unfinished),
+        [this] { StartRanked(); }, [this, ranking = *own] { ShowSeasonGuide(ranking); },
+        [this] { ShowRankedOverview(); }, leadersError, provisionalError,
         [this, generation, season](int after, RankedSectionView::PageCompletion completion) {
             StartRoutine(LoadProvisionalPage(generation, season, after, std::move(completion)));
         },
         platform.Clock ? platform.Clock->UtcNowUnixMs() : 0);
 }
 
-platform::Routine VelmoApp::LoadProvisionalPage(int generation, std::int64_t season, int after,
-                                                std::function<void(std::optional<std::vector<MetaRankingEntry>>, UiText)>
-                                                    completion) {
+platform::Routine VelmoApp::LoadProvisionalPage(
+    int generation, std::int64_t season, int after,
+    std::function<void(std::optional<std::vector<MetaRankingEntry>>, UiText)> completion) {
     std::optional<MetaRankingList> page;
     UiText error;
     co_await MetaGet<MetaRankingList>(

@@ -26,7 +26,8 @@ namespace {
 
 // The pinned strip's fill: a warm paper on Solstice, elsewhere the paper a little towards the ink.
 UiColor OwnStripColor(const UiPalette& palette) {
-    if (UiTheme::CurrentSkin() == BoardSkin::Solstice) return UiColor(251 / 255.0f, 243 / 255.0f, 230 / 255.0f, 1);
+    if (UiTheme::CurrentSkin() == BoardSkin::Solstice)
+        return UiColor(251 / 255.0f, 243 / 255.0f, 230 / 255.0f, 1);
     return ShapeMesh::SurfaceBlend(palette.Ink(), palette.Paper(), 0.06f);
 }
 
@@ -38,8 +39,8 @@ void TopStrip(Node& node, float y, float height) {
     node.SetOffsetMax({0, -y});
 }
 
-TextAction& TableAction(Node& parent, const std::string& name, const UiText& text, std::function<void()> pressed,
-                        float y, float width) {
+TextAction& TableAction(Node& parent, const std::string& name, const UiText& text,
+                        std::function<void()> pressed, float y, float width) {
     TextAction& action = TextAction::Create(parent, text, std::move(pressed), UiRole::Accent, 18);
     Node& node = action.Rect();
     node.SetName(name);
@@ -57,20 +58,19 @@ std::string Digits(int value) {
 
 }  // namespace
 
-RankedSectionView& RankedSectionView::Build(SectionShell& shell, const MetaRanking& own,
-                                            std::optional<std::vector<MetaRankingEntry>> leaders,
-                                            std::optional<std::vector<MetaRankingEntry>> provisional,
-                                            const std::string& accountId, const WireText& displayName,
-                                            bool linked, const UiText& playLabel, Callback play, Callback guide,
-                                            Callback retry, const UiText& error, const UiText& provisionalError,
-                                            More more, std::int64_t nowUnixMs) {
+RankedSectionView& RankedSectionView::Build(
+    SectionShell& shell, const MetaRanking& own, std::optional<std::vector<MetaRankingEntry>> leaders,
+    std::optional<std::vector<MetaRankingEntry>> provisional, const std::string& accountId,
+    const WireText& displayName, bool linked, const UiText& playLabel, Callback play, Callback guide,
+    Callback retry, const UiText& error, const UiText& provisionalError, More more, std::int64_t nowUnixMs) {
     // 1. The layout over the shell's content.
     Node& layout = UiElements::Rect("Rating layout", *shell.Content());
     UiElements::Stretch(layout);
     RankedSectionView& view = layout.AddComponent<RankedSectionView>();
 
     // 2. The season's remaining days in the status line.
-    if (LocalizedTextLabel* status = shell.Status()) L::Set(*status, RankedTables::StatusLine(own, nowUnixMs));
+    if (LocalizedTextLabel* status = shell.Status())
+        L::Set(*status, RankedTables::StatusLine(own, nowUnixMs));
 
     // 3. Two columns.
     Node& summaryColumn = UiElements::Rect("Rating summary", layout);
@@ -94,14 +94,15 @@ RankedSectionView& RankedSectionView::Build(SectionShell& shell, const MetaRanki
         e.SetSizeDelta({60, 60});
         e.SetAnchoredPosition({-8, -12});
     }
-    Label(summary, "Calibration", RankedTables::CalibrationText(own), 0, 95, 1, 44, 18, UiRole::Ink, 500, false, 0);
+    Label(summary, "Calibration", RankedTables::CalibrationText(own), 0, 95, 1, 44, 18, UiRole::Ink, 500,
+          false, 0);
     DotMeter& calibration = UiElements::Shape<DotMeter>(summary, "Calibration progress", UiRole::Accent);
     UiElements::Box(calibration.GetNode(), 0, 142, 260, 18);
     calibration.Radius = 7.5f;
     calibration.Spacing = 25.5f;
     calibration.SetProgress(RankedTables::CalibrationDots(own), RankedTables::CalibrationGames);
-    Label(summary, "Season qualification", L::T("section.season.qualification"), 0, 183, 1, 28, 18, UiRole::Ink,
-          600, false, 0);
+    Label(summary, "Season qualification", L::T("section.season.qualification"), 0, 183, 1, 28, 18,
+          UiRole::Ink, 600, false, 0);
     Label(summary, "Qualification requirement", L::T("section.season.requirement"), 0, 211, 1, 42, 15,
           UiRole::Muted, 400, false, 0);
     TallyMeter& games = UiElements::Shape<TallyMeter>(summary, "Season games", UiRole::Accent);
@@ -109,15 +110,15 @@ RankedSectionView& RankedSectionView::Build(SectionShell& shell, const MetaRanki
     games.Width = 5.25f;
     games.Spacing = 10;
     games.SetProgress(RankedTables::SeasonGamesShown(own), RankedTables::SeasonGamesRequired);
-    Label(summary, "Season games count", RankedTables::SeasonGamesText(own), 218, 259, 0, 30, 16, UiRole::Ink, 600,
-          true, 92);
+    Label(summary, "Season games count", RankedTables::SeasonGamesText(own), 218, 259, 0, 30, 16, UiRole::Ink,
+          600, true, 92);
     DotMeter& opponents = UiElements::Shape<DotMeter>(summary, "Season opponents", UiRole::SecondaryAccent);
     UiElements::Box(opponents.GetNode(), 0, 306, 200, 19);
     opponents.Radius = 7.5f;
     opponents.Spacing = 20;
     opponents.SetProgress(RankedTables::OpponentsShown(own), RankedTables::SeasonOpponentsRequired);
-    Label(summary, "Season opponents count", RankedTables::OpponentsText(own), 218, 301, 0, 30, 16, UiRole::Ink, 600,
-          true, 92);
+    Label(summary, "Season opponents count", RankedTables::OpponentsText(own), 218, 301, 0, 30, 16,
+          UiRole::Ink, 600, true, 92);
     PrimaryCapsule& playButton = PrimaryCapsule::Create(
         summary, playLabel,
         [play] {
@@ -177,16 +178,16 @@ RankedSectionView& RankedSectionView::Build(SectionShell& shell, const MetaRanki
     UiElements::Stretch(fill.GetNode());
     Disc& you = UiElements::Shape<Disc>(strip, "You", UiRole::Accent);
     UiElements::Box(you.GetNode(), 16, 20, 14, 14);
-    auto& place = UiElements::Label(strip, "Own place", RankedTables::OwnPlaceText(own, displayName, linked), 16,
-                                    UiRole::Ink, 500, false, true);
+    auto& place = UiElements::Label(strip, "Own place", RankedTables::OwnPlaceText(own, displayName, linked),
+                                    16, UiRole::Ink, 500, false, true);
     place.SetRichText(false);
     place.SetWrap(true);
     place.SetOverflow(platform::TextOverflow::Ellipsis);
     UiElements::Stretch(place.GetNode());
     place.GetNode().SetOffsetMin({42, 0});
     place.GetNode().SetOffsetMax({-72, 0});
-    auto& rating = UiElements::Label(strip, "Own rating", L::Raw(Digits(own.rating)), 17, UiRole::Ink, 600, true,
-                                     true);
+    auto& rating =
+        UiElements::Label(strip, "Own rating", L::Raw(Digits(own.rating)), 17, UiRole::Ink, 600, true, true);
     rating.SetRichText(false);
     rating.SetAlignment(platform::TextAlignH::Right, platform::TextAlignV::Middle);
     UiElements::Stretch(rating.GetNode());
@@ -220,16 +221,17 @@ void RankedSectionView::RenderRows(bool retainOffset) {
     // 2. The most recent ranked opponent.
     if (own.recentOpponent && own.recentOpponent->entry) {
         Label(*content, "Recent opponent heading",
-              L::T(own.recentOpponent->qualified ? "ranking.recent_season" : "ranking.recent_provisional"), 0, 0, 1,
-              44, 16, UiRole::Ink, 600, false, 0);
+              L::T(own.recentOpponent->qualified ? "ranking.recent_season" : "ranking.recent_provisional"), 0,
+              0, 1, 44, 16, UiRole::Ink, 600, false, 0);
         float at = 46;
         AddRow(*own.recentOpponent->entry, "Recent opponent", at);
         y = 46 + RowHeight + 12;
     }
     // 3. The table's title.
     const bool provisionalTab = selected == 1;
-    Label(*content, "Season table title", L::T(provisionalTab ? "ranking.provisional_detail" : "ranking.top100"), 0,
-          y, 1, 62, 16, UiRole::Muted, 400, false, 0);
+    Label(*content, "Season table title",
+          L::T(provisionalTab ? "ranking.provisional_detail" : "ranking.top100"), 0, y, 1, 62, 16,
+          UiRole::Muted, 400, false, 0);
     y += 66;
     // 4. The tab's entries and error.
     static const std::vector<MetaRankingEntry> none;
@@ -240,17 +242,20 @@ void RankedSectionView::RenderRows(bool retainOffset) {
     if (loaded) {
         // 5. The rows, the neighbours when some are not listed, and further pages.
         if (entries.empty()) {
-            Label(*content, "Table empty", L::T(provisionalTab ? "ranking.provisional_empty" : "ranking.empty"), 0,
-                  y, 1, 100, 16, UiRole::Muted, 400, false, 0);
+            Label(*content, "Table empty",
+                  L::T(provisionalTab ? "ranking.provisional_empty" : "ranking.empty"), 0, y, 1, 100, 16,
+                  UiRole::Muted, 400, false, 0);
             y += 104;
         }
         for (const auto& entry : entries) AddRow(entry, "Player " + entry.accountId.value_or(""), y);
         const auto& neighbours = provisionalTab ? own.provisionalNeighbors : own.neighbors;
         if (RankedTables::ShowsNeighbours(entries, neighbours)) {
             y += 12;
-            Label(*content, "Own neighbors", L::T("ranking.neighbors"), 0, y, 1, 44, 16, UiRole::Ink, 600, false, 0);
+            Label(*content, "Own neighbors", L::T("ranking.neighbors"), 0, y, 1, 44, 16, UiRole::Ink, 600,
+                  false, 0);
             y += 48;
-            for (const auto& entry : *neighbours) AddRow(entry, "Neighbor " + entry.accountId.value_or(""), y);
+            for (const auto& entry : *neighbours)
+                AddRow(entry, "Neighbor " + entry.accountId.value_or(""), y);
         }
         if (provisionalTab && provisional.HasMore() && more) {
             platform::ui2d::Handle<RankedSectionView> self(this);
@@ -267,14 +272,15 @@ void RankedSectionView::RenderRows(bool retainOffset) {
                 };
             }
             if (provisional.Loading()) text = L::T("ranking.loading");
-            TextAction& button = TableAction(*content, "More provisional players", text, std::move(pressed), y, 0);
+            TextAction& button =
+                TableAction(*content, "More provisional players", text, std::move(pressed), y, 0);
             if (provisional.Loading()) button.SetInputEnabled(false);
             y += 76;
         }
     } else {
         // 6. The table did not load.
-        Label(*content, "Table error", error ? error : L::T("section.load_failed"), 0, y, 1, 80, 16, UiRole::Muted,
-              400, false, 0);
+        Label(*content, "Table error", error ? error : L::T("section.load_failed"), 0, y, 1, 80, 16,
+              UiRole::Muted, 400, false, 0);
         y += 84;
         TableAction(
             *content, "Table retry", L::T("common.retry"),
@@ -312,29 +318,30 @@ void RankedSectionView::AddRow(const MetaRankingEntry& entry, const std::string&
     y += RowHeight;
 }
 
-Node& RankedSectionView::Row(Node& parent, const std::string& name, int place, const UiText& player, int score,
-                             float y, bool own, const std::optional<MetaAppearance>& appearance) {
+Node& RankedSectionView::Row(Node& parent, const std::string& name, int place, const UiText& player,
+                             int score, float y, bool own, const std::optional<MetaAppearance>& appearance) {
     Node& row = UiElements::Rect(name, parent);
     TopStrip(row, y, RowHeight);
     const std::string placeText = Digits(place);
     const float placeWidth = std::max(42.0f, static_cast<float>(placeText.size()) * 11.5f + 8);
-    auto& placeLabel = Label(row, "Place", L::Raw(placeText), 0, 0, 0, RowHeight, 16, UiRole::Muted, 600, true,
-                             placeWidth);
+    auto& placeLabel =
+        Label(row, "Place", L::Raw(placeText), 0, 0, 0, RowHeight, 16, UiRole::Muted, 600, true, placeWidth);
     placeLabel.SetAlignment(platform::TextAlignH::Left, platform::TextAlignV::Middle);
     if (appearance) {
         auto& avatar = CosmeticArtwork::Place(row, "Player avatar",
                                               CosmeticArtwork::Avatar(appearance->avatarId.value_or("")));
         UiElements::Box(avatar.GetNode(), placeWidth + 2, 7, 30, 30);
     }
-    auto& nameLabel = UiElements::Label(row, "Player name", player, 18, own ? UiRole::Accent : UiRole::Ink, 500,
-                                        false, true);
+    auto& nameLabel = UiElements::Label(row, "Player name", player, 18, own ? UiRole::Accent : UiRole::Ink,
+                                        500, false, true);
     nameLabel.SetRichText(false);
     nameLabel.SetWrap(false);
     nameLabel.SetOverflow(platform::TextOverflow::Ellipsis);
     UiElements::Stretch(nameLabel.GetNode());
     nameLabel.GetNode().SetOffsetMin({placeWidth + 40, 0});
     nameLabel.GetNode().SetOffsetMax({-72, 0});
-    auto& scoreLabel = UiElements::Label(row, "Score", L::Raw(Digits(score)), 17, UiRole::Ink, 600, true, true);
+    auto& scoreLabel =
+        UiElements::Label(row, "Score", L::Raw(Digits(score)), 17, UiRole::Ink, 600, true, true);
     scoreLabel.SetRichText(false);
     scoreLabel.SetAlignment(platform::TextAlignH::Right, platform::TextAlignV::Middle);
     UiElements::Stretch(scoreLabel.GetNode());
@@ -348,9 +355,9 @@ Node& RankedSectionView::Row(Node& parent, const std::string& name, int place, c
     return row;
 }
 
-LocalizedTextLabel& RankedSectionView::Label(Node& parent, const std::string& name, const UiText& text, float x,
-                                             float y, float widthFraction, float height, float size, UiRole role,
-                                             int weight, bool heading, float fixedWidth) {
+LocalizedTextLabel& RankedSectionView::Label(Node& parent, const std::string& name, const UiText& text,
+                                             float x, float y, float widthFraction, float height, float size,
+                                             UiRole role, int weight, bool heading, float fixedWidth) {
     auto& label = UiElements::Label(parent, name, text, size, role, weight, heading, true);
     label.SetRichText(false);
     label.SetWrap(true);

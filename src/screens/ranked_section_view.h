@@ -60,13 +60,13 @@ public:
 
     // One table row of the entry at y; y advances by a row.
     void AddRow(const MetaRankingEntry& entry, const std::string& name, float& y);
-    static Node& Row(Node& parent, const std::string& name, int place, const UiText& player, int score, float y,
-                     bool own, const std::optional<MetaAppearance>& appearance);
+    static Node& Row(Node& parent, const std::string& name, int place, const UiText& player, int score,
+                     float y, bool own, const std::optional<MetaAppearance>& appearance);
     // A top-anchored wrapping label from x to the parent's width fraction (or fixedWidth wide when
     // positive), y from the top; no rich text.
-    static LocalizedTextLabel& Label(Node& parent, const std::string& name, const UiText& text, float x, float y,
-                                     float widthFraction, float height, float size, UiRole role, int weight,
-                                     bool heading, float fixedWidth);
+    static LocalizedTextLabel& Label(Node& parent, const std::string& name, const UiText& text, float x,
+                                     float y, float widthFraction, float height, float size, UiRole role,
+                                     int weight, bool heading, float fixedWidth);
     // A vertical, clamped scroll area in parent (name + " viewport", name + " content"); answers the
     // content, anchored at the top and `height` high.
     static Node& Scroll(Node& parent, const std::string& name, float height);

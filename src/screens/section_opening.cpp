@@ -13,8 +13,8 @@ int VelmoApp::OpenSection(const std::string& name, const UiText& title, Callback
     return generation;
 }
 
-platform::ui2d::Node& VelmoApp::SectionInset(const std::string& name, platform::ui2d::Node& parent, float left,
-                                             float right, float top, float bottom) {
+platform::ui2d::Node& VelmoApp::SectionInset(const std::string& name, platform::ui2d::Node& parent,
+                                             float left, float right, float top, float bottom) {
     platform::ui2d::Node& rect = UiElements::Rect(name, parent);
     rect.SetAnchors({0, 0}, {1, 1});
     rect.SetOffsetMin({left, bottom});

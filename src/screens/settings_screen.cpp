@@ -41,12 +41,24 @@ constexpr const char* ReactionsKey = "social.reactions-enabled";
 // ---------------------------------------------------------------------------------------------------
 // Entry points
 
-void VelmoApp::ShowAccountSettings() { ShowUnifiedSettings(false, false); }
-void VelmoApp::ShowAccountSettings(bool) { ShowUnifiedSettings(false, false); }
-void VelmoApp::ShowCloudSettings(bool) { ShowUnifiedSettings(false, false); }
-void VelmoApp::ShowSettings() { ShowUnifiedSettings(false, false); }
-void VelmoApp::ShowLanguageSettings() { ShowUnifiedSettings(true, false); }
-void VelmoApp::ReturnToSettings() { ShowUnifiedSettings(false, true); }
+void VelmoApp::ShowAccountSettings() {
+    ShowUnifiedSettings(false, false);
+}
+void VelmoApp::ShowAccountSettings(bool) {
+    ShowUnifiedSettings(false, false);
+}
+void VelmoApp::ShowCloudSettings(bool) {
+    ShowUnifiedSettings(false, false);
+}
+void VelmoApp::ShowSettings() {
+    ShowUnifiedSettings(false, false);
+}
+void VelmoApp::ShowLanguageSettings() {
+    ShowUnifiedSettings(true, false);
+}
+void VelmoApp::ReturnToSettings() {
+    ShowUnifiedSettings(false, true);
+}
 
 void VelmoApp::ShowUnifiedSettings(bool language, bool preserveReturn) {
     // 1. Coming back from one of its own sub-screens keeps the first way back.
@@ -82,19 +94,22 @@ void VelmoApp::ShowUnifiedSettings(bool language, bool preserveReturn) {
     auto stored = [store](const char* key, int fallback) {
         return [store, key, fallback] { return store && store->GetInt(key, fallback) == 1; };
     };
-    auto audio = [this](const char* key) { return [this, key](bool value) { SetAudioPreference(key, value); }; };
+    auto audio = [this](const char* key) {
+        return [this, key](bool value) { SetAudioPreference(key, value); };
+    };
 
     // 6. Left: sound, then the game.
     SettingsHeading(left, L::T("section.settings.audio_group"), leftY);
-    SettingsToggle(left, SyncedSettings::SoundKey, L::T("section.settings.sounds"), stored(SyncedSettings::SoundKey, 1),
-                   audio(SyncedSettings::SoundKey), leftY, h, UiText());
-    SettingsToggle(left, SyncedSettings::MusicKey, L::T("settings.music"), stored(SyncedSettings::MusicKey, 1),
-                   audio(SyncedSettings::MusicKey), leftY, h, UiText());
-    SettingsToggle(left, SyncedSettings::HapticsKey, L::T("settings.haptics"), stored(SyncedSettings::HapticsKey, 1),
-                   audio(SyncedSettings::HapticsKey), leftY, h, UiText());
-    SettingsToggle(left, SyncedSettings::ReduceMotionKey, L::T("settings.motion"),
-                   stored(SyncedSettings::ReduceMotionKey, 0), audio(SyncedSettings::ReduceMotionKey), leftY, h,
+    SettingsToggle(left, SyncedSettings::SoundKey, L::T("section.settings.sounds"),
+                   stored(SyncedSettings::SoundKey, 1), audio(SyncedSettings::SoundKey), leftY, h, UiText());
+    SettingsToggle(left, SyncedSettings::MusicKey, L::T("settings.music"),
+                   stored(SyncedSettings::MusicKey, 1), audio(SyncedSettings::MusicKey), leftY, h, UiText());
+    SettingsToggle(left, SyncedSettings::HapticsKey, L::T("settings.haptics"),
+                   stored(SyncedSettings::HapticsKey, 1), audio(SyncedSettings::HapticsKey), leftY, h,
                    UiText());
+    SettingsToggle(left, SyncedSettings::ReduceMotionKey, L::T("settings.motion"),
+                   stored(SyncedSettings::ReduceMotionKey, 0), audio(SyncedSettings::ReduceMotionKey), leftY,
+                   h, UiText());
     SettingsHeading(left, L::T("section.settings.game_group"), leftY);
     SettingsToggle(
         left, "Match reactions setting", L::T("social.reactions_setting"), stored(ReactionsKey, 1),
@@ -104,10 +119,13 @@ void VelmoApp::ShowUnifiedSettings(bool language, bool preserveReturn) {
             store->Save();
         },
         leftY, h, L::T("social.reactions_local"));
-    SettingsToggle(left, "Move hints setting", L::T("section.settings.hints"), [] { return GamePreferences::MoveHints(); },
-                   [](bool value) { GamePreferences::SetMoveHints(value); }, leftY, h, UiText());
-    SettingsToggle(left, "Pip count setting", L::T("section.settings.pips"), [] { return GamePreferences::ShowPips(); },
-                   [](bool value) { GamePreferences::SetShowPips(value); }, leftY, h, UiText());
+    SettingsToggle(
+        left, "Move hints setting", L::T("section.settings.hints"),
+        [] { return GamePreferences::MoveHints(); }, [](bool value) { GamePreferences::SetMoveHints(value); },
+        leftY, h, UiText());
+    SettingsToggle(
+        left, "Pip count setting", L::T("section.settings.pips"), [] { return GamePreferences::ShowPips(); },
+        [](bool value) { GamePreferences::SetShowPips(value); }, leftY, h, UiText());
     SettingsToggle(
         left, "Auto finish setting", L::T("section.settings.auto_finish"),
         [this] { return autoFinish && autoFinish->Enabled(); },
@@ -115,12 +133,14 @@ void VelmoApp::ShowUnifiedSettings(bool language, bool preserveReturn) {
             if (autoFinish) autoFinish->SetEnabled(value);
         },
         leftY, h, L::T("section.settings.auto_delay"));
-    SettingsToggle(left, "Precision input setting", L::T("section.settings.precision"),
-                   [] { return GamePreferences::PrecisionInput(); },
-                   [](bool value) { GamePreferences::SetPrecisionInput(value); }, leftY, h, UiText());
-    SettingsToggle(left, "Panel left setting", L::T("section.settings.panel_left"),
-                   [] { return GamePreferences::PanelLeft(); }, [](bool value) { GamePreferences::SetPanelLeft(value); },
-                   leftY, h, UiText());
+    SettingsToggle(
+        left, "Precision input setting", L::T("section.settings.precision"),
+        [] { return GamePreferences::PrecisionInput(); },
+        [](bool value) { GamePreferences::SetPrecisionInput(value); }, leftY, h, UiText());
+    SettingsToggle(
+        left, "Panel left setting", L::T("section.settings.panel_left"),
+        [] { return GamePreferences::PanelLeft(); }, [](bool value) { GamePreferences::SetPanelLeft(value); },
+        leftY, h, UiText());
     SettingsChoice(
         left, "Home position setting", L::T("section.settings.home"),
         {L::T("section.settings.home_top"), L::T("section.settings.home_bottom")},
@@ -130,14 +150,14 @@ void VelmoApp::ShowUnifiedSettings(bool language, bool preserveReturn) {
     // Right: appearance and language, the account, help.
     SettingsHeading(right, L::T("section.settings.appearance_group"), rightY);
     ListRow& board = SettingsRow(
-        right, "Settings collection", L::T("section.settings.board"), [this] { ShowCollectionFromSettings(); }, rightY,
-        h);
+        right, "Settings collection", L::T("section.settings.board"),
+        [this] { ShowCollectionFromSettings(); }, rightY, h);
     settingsBoard = Label(&SettingsDetail(board, L::Raw(ThemeCatalog::Get(skin).Name)));
     SettingsChoice(
         right, "Language settings", L::T("common.language"), {L::Raw("Русский"), L::Raw("English")},
         [] { return GameLocale::IsEnglish() ? 1 : 0; },
-        [](int index) { GameLocale::SetLanguage(index == 1 ? UiLanguage::English : UiLanguage::Russian); }, rightY, h,
-        {"Language Russian", "Language English"});
+        [](int index) { GameLocale::SetLanguage(index == 1 ? UiLanguage::English : UiLanguage::Russian); },
+        rightY, h, {"Language Russian", "Language English"});
     SettingsHeading(right, L::T("section.settings.account_group"), rightY);
     ListRow& account = SettingsRow(
         right, "Settings account", L::T("section.settings.link_account"),
@@ -152,21 +172,27 @@ void VelmoApp::ShowUnifiedSettings(bool language, bool preserveReturn) {
         },
         rightY, h);
     settingsAccount = Label(account.Label());
-    SettingsRow(right, "Settings data", L::T("section.account.data"), [this] { OpenSettingsData(); }, rightY, h);
+    SettingsRow(
+        right, "Settings data", L::T("section.account.data"), [this] { OpenSettingsData(); }, rightY, h);
     SettingsNote(right, L::T("section.settings.cloud_scope"), rightY, 72);
     SettingsHeading(right, L::T("section.settings.help_group"), rightY);
     SettingsToggle(
-        right, "Share diagnostics", L::T("settings.diagnostics"), [this] { return diagnostics && diagnostics->Enabled(); },
+        right, "Share diagnostics", L::T("settings.diagnostics"),
+        [this] { return diagnostics && diagnostics->Enabled(); },
         [this](bool value) {
             if (diagnostics) diagnostics->SetConsent(value);
         },
         rightY, h, L::T("settings.diagnostics_detail"));
-    SettingsRow(right, "Settings rules", L::T("section.settings.rules"), [this] { ShowRulesReference(); }, rightY, h);
-    SettingsRow(right, "Settings support", L::T("section.settings.support"), [this] { ShowSupport(); }, rightY, h);
-    SettingsRow(right, "Settings reset lessons", L::T("section.settings.reset_lessons"),
-                [this] { ConfirmResetLessons(); }, rightY, h);
-    SettingsRow(right, "Settings information", L::T("section.settings.information"), [this] { ShowInformation(); },
-                rightY, h);
+    SettingsRow(
+        right, "Settings rules", L::T("section.settings.rules"), [this] { ShowRulesReference(); }, rightY, h);
+    SettingsRow(
+        right, "Settings support", L::T("section.settings.support"), [this] { ShowSupport(); }, rightY, h);
+    SettingsRow(
+        right, "Settings reset lessons", L::T("section.settings.reset_lessons"),
+        [this] { ConfirmResetLessons(); }, rightY, h);
+    SettingsRow(
+        right, "Settings information", L::T("section.settings.information"), [this] { ShowInformation(); },
+        rightY, h);
 
     // 7. Heights, then every control from what is stored.
     columns.Finish(leftY, rightY);
@@ -196,8 +222,9 @@ void VelmoApp::SettingsHeading(Node& parent, const UiText& text, float& y) {
     UiElements::Stretch(label.GetNode());
 }
 
-void VelmoApp::SettingsToggle(Node& parent, const std::string& name, const UiText& text, std::function<bool()> get,
-                              std::function<void(bool)> set, float& y, float target, const UiText& detail) {
+void VelmoApp::SettingsToggle(Node& parent, const std::string& name, const UiText& text,
+                              std::function<bool()> get, std::function<void(bool)> set, float& y,
+                              float target, const UiText& detail) {
     const bool explained = static_cast<bool>(detail);
     const float d = explained ? 36.0f : 0.0f;
     Node& slot = SettingsSlot(parent, name + " row", y, explained ? std::max(target, 92.0f) : target);
@@ -270,8 +297,8 @@ void VelmoApp::SettingsChoice(Node& parent, const std::string& name, const UiTex
     });
 }
 
-ListRow& VelmoApp::SettingsRow(Node& parent, const std::string& name, const UiText& text, Callback action, float& y,
-                               float height) {
+ListRow& VelmoApp::SettingsRow(Node& parent, const std::string& name, const UiText& text, Callback action,
+                               float& y, float height) {
     Node& slot = SettingsSlot(parent, name + " row", y, height);
     ListRow& row = ListRow::Create(slot, text, [action] {
         if (action) action();
@@ -306,8 +333,8 @@ LocalizedTextLabel& VelmoApp::SettingsDetail(ListRow& row, const UiText& text) {
     field.Radius = 3;
     field.Bind(UiGraphic::Tint([theme](const UiPalette&) { return theme().Field; }));
     UiElements::Stretch(field.GetNode());
-    for (const auto& [name, x, y, rotation] : {std::tuple{"Upper point", 4.0f, 0.0f, 180.0f},
-                                               std::tuple{"Lower point", 14.0f, 9.0f, 0.0f}}) {
+    for (const auto& [name, x, y, rotation] :
+         {std::tuple{"Upper point", 4.0f, 0.0f, 180.0f}, std::tuple{"Lower point", 14.0f, 9.0f, 0.0f}}) {
         Triangle& point = UiElements::Shape<Triangle>(thumbnail, name, UiRole::Ink);
         point.Rotation = rotation;
         point.Bind(UiGraphic::Tint([theme](const UiPalette&) { return theme().PointA; }));
@@ -351,7 +378,8 @@ void VelmoApp::RefreshSettingsControls() {
     // 4. The account row.
     if (LocalizedTextLabel* account = settingsAccount.Get()) {
         const VelmoApiClient* client = api.Get();
-        L::Set(*account, L::T(client && client->IsLinked() ? "section.settings.linked" : "section.settings.link_account"));
+        L::Set(*account, L::T(client && client->IsLinked() ? "section.settings.linked"
+                                                           : "section.settings.link_account"));
     }
     // 5-6. The board row: the theme's name, the thumbnail just left of it.
     if (LocalizedTextLabel* board = settingsBoard.Get()) {
@@ -366,7 +394,8 @@ void VelmoApp::RefreshSettingsControls() {
 
 void VelmoApp::OpenSettingsData() {
     const int generation = OpenSection(
-        "AccountData", L::T("section.account.data"), [this] { ReturnToSettings(); }, false, "profile.loading");
+        "AccountData", L::T("section.account.data"), [this] { ReturnToSettings(); }, false,
+        "profile.loading");
     StartRoutine(LoadSettingsData(generation));
 }
 

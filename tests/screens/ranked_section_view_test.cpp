@@ -102,9 +102,9 @@ protected:
         app->BeginMeta("Ladder", L::T("section.rating"), {}, true);
         const std::int64_t now = *Iso8601::TryParseUnixMs("2026-12-27T12:00:00Z");
         RankedSectionView& view = RankedSectionView::Build(
-            *app->sectionShell.Get(), own, std::move(leaders), std::move(provisional), "me", std::string("Mira"), true,
-            L::T("section.ranked_action"), [this] { ++plays; }, [this] { ++guides; }, [this] { ++retries; }, error,
-            provisionalError,
+            *app->sectionShell.Get(), own, std::move(leaders), std::move(provisional), "me",
+            std::string("Mira"), true, L::T("section.ranked_action"), [this] { ++plays; },
+            [this] { ++guides; }, [this] { ++retries; }, error, provisionalError,
             [this](int after, RankedSectionView::PageCompletion completion) {
                 asked.push_back(after);
                 pending = std::move(completion);
@@ -185,8 +185,9 @@ TEST_F(RankedSectionViewTest, TheTabFollowsQualificationAndTheTablesListTheirRow
     auto* name = FindIn(*mine, "Player name")->GetComponent<LocalizedTextLabel>();
     EXPECT_EQ(name->Text(), L::T("section.player_unavailable").Resolve());
     EXPECT_EQ(name->GetColor(), UiTheme::Palette()[UiRole::Accent]);
-    EXPECT_EQ(FindIn(*FindIn(Rows(), "Player a"), "Player name")->GetComponent<LocalizedTextLabel>()->GetColor(),
-              UiTheme::Palette()[UiRole::Ink]);
+    EXPECT_EQ(
+        FindIn(*FindIn(Rows(), "Player a"), "Player name")->GetComponent<LocalizedTextLabel>()->GetColor(),
+        UiTheme::Palette()[UiRole::Ink]);
     EXPECT_EQ(TextIn(FindIn(*mine, "Place")), "2");
 
     // The provisional tab from the top, with the missing neighbour and every neighbour listed.

@@ -34,7 +34,8 @@ RankedStandings RankedStandings::Compute(MatchStore& store) {
         b.opponents.insert(white);
         w.lastOpponent = black;
         b.lastOpponent = white;
-        standings.settlements[id] = {Settlement{before[0], Shown(w.rating)}, Settlement{before[1], Shown(b.rating)}};
+        standings.settlements[id] = {Settlement{before[0], Shown(w.rating)},
+                                     Settlement{before[1], Shown(b.rating)}};
     }
     return standings;
 }
