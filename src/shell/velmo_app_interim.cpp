@@ -11,22 +11,13 @@ namespace velmo {
 
 // Start-up steps of the features.
 void VelmoApp::InitializeSocial() { InitializeRematchCoordinator(); }
-void VelmoApp::InitializeRematchCoordinator() {}
 
 // Section screens.
-void VelmoApp::CreateInvite(std::optional<std::string>) {}
-void VelmoApp::JoinInviteDialog() {}
-void VelmoApp::ShowCollectionScreen(bool, bool) {}
-void VelmoApp::ReturnFromCollection() {}
 void VelmoApp::ShowTrainingLibrary() {}
 void VelmoApp::ShowBlockedPlayers() {}
 void VelmoApp::ShowFriends() {}
-void VelmoApp::ShowCollection(bool) {}
 void VelmoApp::ConfirmBlockContact(const std::string&, const std::string&, Callback) {}
-void VelmoApp::EquipCosmetic(CosmeticSlot, const std::string&) {}
-void VelmoApp::ShowAvatarCollection() {}
 void VelmoApp::ShowRulesReference() {}
 void VelmoApp::ConfirmResetLessons() {}
-void VelmoApp::ShowCollectionFromSettings() {}
 
 }  // namespace velmo
