@@ -235,8 +235,14 @@ TEST_F(SectionScreensRender, TheLadderAndTheSeasonScreensShowTheirTables) {
     ASSERT_TRUE(RunUntil([&] { return app->collectionAwards.size() == 2; }));
     Draw("season_awards");
     // The granted badge can be worn, the exclusion appealed (a new "appeal" ticket).
-    EXPECT_NE(Named("Equip award badge-s3-gold"), nullptr);
+    ASSERT_NE(Named("Equip award badge-s3-gold"), nullptr);
     EXPECT_EQ(Named("Equip award "), nullptr);
+    std::vector<UiControl*> wear;
+    Named("Equip award badge-s3-gold")->GetComponentsInChildren(wear);
+    ASSERT_FALSE(wear.empty());
+    wear.front()->Activate();
+    ASSERT_TRUE(app->savedLook);
+    EXPECT_EQ(app->savedLook->Badge(), "badge-s3-gold");
     ASSERT_NE(Named("season.appeal"), nullptr);
     std::vector<UiControl*> appeal;
     Named("season.appeal")->GetComponentsInChildren(appeal);
