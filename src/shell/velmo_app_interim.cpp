@@ -14,11 +14,7 @@ void VelmoApp::InitializeSocial() { InitializeRematchCoordinator(); }
 
 // Section screens.
 void VelmoApp::ShowBlockedPlayers() {}
-void VelmoApp::ReturnToSettings() {}
 void VelmoApp::ShowFriends() {}
-void VelmoApp::ShowUnifiedSettings(bool, bool) {}
-void VelmoApp::ShowLanguageSettings() {}
-void VelmoApp::ShowSettings() {}
 void VelmoApp::ConfirmBlockContact(const std::string&, const std::string&, Callback) {}
 
 }  // namespace velmo
