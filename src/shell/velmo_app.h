@@ -426,6 +426,8 @@ public:
     void SetAudioPreference(const char* key, bool enabled);
     void InitializeSettingsSync();
     void InitializeSocial();
+    // The reactions panel of an online game (game/screen/reactions_panel.cpp).
+    void ShowReactions();
     void InitializeFirstRun();
     void InitializeTurnFinisher();
     void CancelTurnFinisher();

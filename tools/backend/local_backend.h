@@ -23,6 +23,7 @@
 #include "backend/match_queue.h"
 #include "backend/match_store.h"
 #include "backend/preference_routes.h"
+#include "backend/reaction_routes.h"
 #include "backend/season_routes.h"
 #include "backend/support_routes.h"
 #include "backend/test_backend.h"
@@ -68,6 +69,7 @@ private:
     PreferenceRoutes preferences{server};
     AccountDataRoutes accountData{server};
     SupportRoutes support{server};
+    ReactionRoutes reactions{server, store};
     std::string house;
 
     std::mutex outboxGate;
