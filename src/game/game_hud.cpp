@@ -259,8 +259,26 @@ void GameHud::Build() {
             PrimaryCapsule::Create(d, L::T("social.reactions"), [this] { if (reactions) reactions(); }, GlyphKind::Chat, 18);
         entry.GetNode().SetName("Match reactions entry");
         Place(entry.GetNode(), 1054, 52, 142, 44);
+        // Light on the wall: the capsule in the wall's ink, glyph and label in the wall's colour.
+        if (Node* visual = entry.Visual()) {
+            if (Node* shape = visual->FindChild("Capsule"))
+                if (auto* capsule = shape->GetComponent<Capsule>()) {
+                    capsule->Bind(UiRole::OnWall, 1);
+                    capsule->Refresh();
+                }
+            if (Node* mark = visual->FindChild("Glyph")) {
+                mark->SetAnchoredPosition({22, 0});
+                mark->SetSizeDelta({24, 24});
+                if (auto* glyph = mark->GetComponent<Glyph>()) {
+                    glyph->Bind(UiRole::Wall, 1);
+                    glyph->Refresh();
+                }
+            }
+        }
         if (LocalizedTextLabel* text = entry.Label()) {
             text->SetAutoSize(true, 16, 18);
+            text->GetNode().SetOffsetMin({40, 0});
+            text->GetNode().SetOffsetMax({-10, 0});
             Tint(*text, UiRole::Wall, 1);
         }
         reactionEntry = Handle<PrimaryCapsule>(&entry);

@@ -102,8 +102,6 @@ void ReactionBanner::Show(const std::string& id, const UiText& speaker) {
     Node* speech = body.Get();
     if (!speech) return;
     speech->SetActive(true);
-    if (!presentation.IsNone()) StopRoutine(presentation);
-    presentation = {};
     Place();
     if (Glyph* symbol = glyph.Get()) {
         symbol->Kind = Symbol(id);
@@ -111,18 +109,24 @@ void ReactionBanner::Show(const std::string& id, const UiText& speaker) {
     }
     if (LocalizedTextLabel* line = sender.Get()) L::Set(*line, speaker);
     if (LocalizedTextLabel* words = phrase.Get()) L::Set(*words, L::T("social.reaction." + id));
-    const platform::ui2d::Canvas* canvas = GetCanvas();
-    if (canvas && canvas->Clock() && IsActiveAndEnabled())
-        presentation = StartRoutine(Present());
+    // A new reaction starts the sequence again, whatever step the last one had reached.
+    shownAt = Now();
+    if (shownAt)
+        Present();
     else
-        Apply(PoseAt(InSeconds, own, UiMotion::ReduceMotion()));
+        Apply(PoseAt(InSeconds, own, UiMotion::ReduceMotion()));  // no clock: shown at rest
 }
 
 void ReactionBanner::Hide() {
-    if (!presentation.IsNone()) StopRoutine(presentation);
-    presentation = {};
+    shownAt.reset();
     if (group) group->Alpha = 0;
     if (Node* speech = body.Get()) speech->SetActive(false);
+}
+
+std::optional<double> ReactionBanner::Now() const {
+    const platform::ui2d::Canvas* canvas = GetCanvas();
+    if (!canvas || !canvas->Clock()) return std::nullopt;
+    return canvas->Clock()->RealtimeSinceStartup();
 }
 
 ReactionBanner::Pose ReactionBanner::PoseAt(double elapsed, bool own, bool reduceMotion) {
@@ -153,27 +157,21 @@ void ReactionBanner::Apply(const Pose& pose) {
     }
 }
 
-platform::Routine ReactionBanner::Present() {
-    const platform::IClock& clock = *GetCanvas()->Clock();
-    const double start = clock.RealtimeSinceStartup();
-    for (;;) {
-        const bool reduced = UiMotion::ReduceMotion();
-        const double elapsed = clock.RealtimeSinceStartup() - start;
-        const Pose pose = PoseAt(elapsed, own, reduced);
-        Apply(pose);
-        if (!pose.Visible) {
-            presentation = {};
-            co_return;
-        }
-        // Nothing moves while the bubble holds: sleep through it.
-        const double holdStart = Tween(InSeconds, reduced);
-        if (elapsed >= holdStart && elapsed < holdStart + HoldSeconds) {
-            co_await platform::WaitRealSeconds{holdStart + HoldSeconds - elapsed};
-            continue;
-        }
-        DemandRendering::RequestFullRate(0.1f);
-        co_await platform::NextFrame{};
+void ReactionBanner::Present() {
+    if (!shownAt) return;
+    const std::optional<double> now = Now();
+    if (!now) return;
+    const bool reduced = UiMotion::ReduceMotion();
+    const double elapsed = *now - *shownAt;
+    const Pose pose = PoseAt(elapsed, own, reduced);
+    Apply(pose);
+    if (!pose.Visible) {
+        shownAt.reset();
+        return;
     }
+    // Nothing moves while the bubble holds.
+    const double holdStart = Tween(InSeconds, reduced);
+    if (elapsed < holdStart || elapsed >= holdStart + HoldSeconds) DemandRendering::RequestFullRate(0.1f);
 }
 
 ReactionBanner::Fit ReactionBanner::FitSpan(float a, float c, std::optional<float> edge, bool left) {
@@ -219,6 +217,7 @@ void ReactionBanner::Place() {
 }
 
 void ReactionBanner::OnLateUpdate(float) {
+    Present();
     if (fitted && pickerFrame) Place();
 }
 

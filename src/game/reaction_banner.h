@@ -3,7 +3,8 @@
 // the bottom centre, the opponent's at the top centre. It slides and fades in over 0.16 s, holds for
 // 5 s of real time, fades out over 0.18 s and hides; a new reaction restarts the sequence. While the
 // reactions panel is open the HUD fits both banners into the free space beside the panel, shrinking
-// them (never growing) to fit. Box coordinates are (x, y, width, height) from the bubble's top-left
+// them (never growing) to fit. The presentation is stepped late in every frame from the time of
+// Show, so it carries on when the HUD moves the banners beside the panel and back. Box coordinates are (x, y, width, height) from the bubble's top-left
 // corner, y downward. Main thread only.
 
 #include <optional>
@@ -11,7 +12,6 @@
 #include <string_view>
 
 #include "localisation/ui_text.h"
-#include "platform/core/routine.h"
 #include "platform/ui2d/component.h"
 #include "platform/ui2d/handle.h"
 #include "ui/glyph.h"
@@ -48,6 +48,8 @@ public:
     // Fits the banner beside the reactions panel's frame; none restores the centred place.
     void FitBeside(Node* frame);
     void Place();
+    // Applies the presentation's pose for the time since Show; hides the banner once it is over.
+    void Present();
 
     bool Own() const { return own; }
     bool Showing() const;
@@ -76,8 +78,8 @@ public:
     void OnLateUpdate(float unscaledSeconds) override;
 
 private:
-    platform::Routine Present();
     void Apply(const Pose& pose);
+    std::optional<double> Now() const;
 
     platform::ui2d::Handle<Node> body;
     platform::ui2d::Handle<Node> pickerFrame;
@@ -87,7 +89,7 @@ private:
     platform::ui2d::Handle<Glyph> glyph;
     bool own = false;
     bool fitted = false;  // a picker frame was given (it may have gone since)
-    platform::RoutineHandle presentation;
+    std::optional<double> shownAt;  // real time of the last Show while presenting
 };
 
 }  // namespace velmo
