@@ -193,6 +193,8 @@ void MatchSocialController::Send(const std::string& reaction, Completed complete
     auto report = [&completed](UiText text) {
         if (completed) completed(std::move(text));
     };
+    // The cool-downs checked below must be this account's.
+    BindMatch();
     if (!CanSend() || !IsKnown(reaction)) return report(L::T("social.reactions_unavailable"));
     if (const int wait = SendWait(); wait > 0) return report(L::T("social.reaction_wait", wait));
     if (RepeatWait(reaction) > 0) return report(L::T("social.reaction_choose_another"));
