@@ -5,6 +5,7 @@
 // driver; the PNGs of the picker and of the banners stay in the build tree (screens/).
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <memory>
@@ -52,7 +53,8 @@ protected:
         device.Height = Height;
         device.Safe = {0, 0, Width, Height};
         backend::RegisterMatchRoutes(server, store);
-        reactions = std::make_unique<backend::ReactionRoutes>(server, store);
+        // The backend's cool-downs run on the app's fake clock, mirrored for the server's thread.
+        reactions = std::make_unique<backend::ReactionRoutes>(server, store, [this] { return backendMs.load(); });
         server.Start();
         appConfig = R"({"apiBaseUrl":")" + server.Origin() + R"(/","fairnessPublicKeyPem":)" +
                     nlohmann::json(server.SigningKeyPem()).dump() + "}";
@@ -82,6 +84,7 @@ protected:
         while (!done()) {
             if (std::chrono::steady_clock::now() > limit) return false;
             Frame();
+            backendMs = clock.UtcNowUnixMs();
             std::this_thread::sleep_for(std::chrono::microseconds(300));
         }
         return true;
@@ -128,6 +131,7 @@ protected:
     backend::TestBackend server;
     backend::MatchStore store{server.SigningKey()};
     std::unique_ptr<backend::ReactionRoutes> reactions;
+    std::atomic<std::int64_t> backendMs{0};
     std::string house, matchId;
     std::unique_ptr<platform::DesktopWindow> window;
     platform::UiRenderer renderer;
@@ -201,6 +205,18 @@ TEST_F(ReactionsOnScreen, SentFromThePickerShownInBothBannersAndHeldByItsCountdo
     ASSERT_TRUE(RunUntil([&] { return !picker->Countdown(0)->Text().empty(); }));
     EXPECT_EQ(picker->Countdown(0)->Text().back(), 's');
     EXPECT_TRUE(picker->Countdown(1)->Text().empty());
+
+    // A second phrase, and the panel opened again at once: the general wait holds every row and
+    // says so on the status line, which clears when it ends.
+    ASSERT_TRUE(Tap("Reaction thanks"));
+    ASSERT_TRUE(RunUntil([&] { return app->dialog.Get() == nullptr; }));
+    ASSERT_TRUE(Tap("Match reactions entry"));
+    ASSERT_TRUE(RunUntil([&] { return Label("Game panel subtitle").rfind("Next reaction in ", 0) == 0; }));
+    for (const char* row : {"Reaction hello", "Reaction good_luck", "Reaction nice_move", "Reaction thanks"})
+        EXPECT_FALSE(Interactable(row)) << row;
+    ASSERT_TRUE(RunUntil([&] { return Interactable("Reaction nice_move"); }));
+    EXPECT_EQ(Label("Game panel subtitle"), "");
+    EXPECT_FALSE(Interactable("Reaction thanks"));
 
     // A tap on the dimmed backdrop beside the panel closes it.
     ASSERT_TRUE(TapAt(20, Height / 2.0f));
