@@ -42,6 +42,11 @@ GlyphKind ReactionBanner::Symbol(std::string_view id) {
     return GlyphKind::Chat;
 }
 
+UiText ReactionBanner::PhraseText(std::string_view id) {
+    const std::string key = "social.reaction." + std::string(id);
+    return L::T(key);
+}
+
 ReactionBanner& ReactionBanner::Create(Node& safe, bool own) {
     Node& root = UiElements::Rect(own ? "Your reaction" : "Opponent reaction", safe);
     const platform::ui2d::Vec2 corner = own ? platform::ui2d::Vec2(0.5f, 0) : platform::ui2d::Vec2(0.5f, 1);
@@ -108,7 +113,7 @@ void ReactionBanner::Show(const std::string& id, const UiText& speaker) {
         symbol->Refresh();
     }
     if (LocalizedTextLabel* line = sender.Get()) L::Set(*line, speaker);
-    if (LocalizedTextLabel* words = phrase.Get()) L::Set(*words, L::T("social.reaction." + id));
+    if (LocalizedTextLabel* words = phrase.Get()) L::Set(*words, PhraseText(id));
     // A new reaction starts the sequence again, whatever step the last one had reached.
     shownAt = Now();
     if (shownAt)

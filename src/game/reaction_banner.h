@@ -41,6 +41,8 @@ public:
     static ReactionBanner& Create(Node& safe, bool own);
     // The symbol drawn beside a reaction's phrase.
     static GlyphKind Symbol(std::string_view id);
+    // The phrase of a reaction id, from the catalogue.
+    static UiText PhraseText(std::string_view id);
 
     // Shows the reaction with its speaker line and starts the presentation again.
     void Show(const std::string& id, const UiText& speaker);

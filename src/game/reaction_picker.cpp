@@ -67,7 +67,7 @@ void ReactionPicker::Initialize(Node& panelContent, LocalizedTextLabel* statusLi
     for (std::size_t i = 0; i < RowCount; ++i) {
         const std::string id(MatchSocialController::ReactionIds[i]);
         TextAction& row = TextAction::Create(
-            panelContent, L::T("social.reaction." + id),
+            panelContent, ReactionBanner::PhraseText(id),
             [this, id] {
                 if (send) send(id);
             },
