@@ -111,6 +111,11 @@ void IdleMatchRequestsPerMinute(benchmark::State& state) {
     if (reactionPolls / minutes > 60.0 / MatchSocialController::PollSeconds)
         state.SkipWithError("the reactions service polled more often than every 1.5 s");
 }
-BENCHMARK(IdleMatchRequestsPerMinute)->ArgName("stream")->Arg(0)->Arg(1)->Iterations(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(IdleMatchRequestsPerMinute)
+    ->ArgName("stream")
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(2)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

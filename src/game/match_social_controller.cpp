@@ -28,7 +28,8 @@ void MatchSocialController::Initialize(VelmoApiClient* client, OnlineMatchContro
     visible = std::move(isVisible);
     preferenceSubscription = SocialPreferences::Changed().Subscribe([this] { PreferenceChanged(); });
     if (OnlineMatchController* online = game.Get())
-        pageSubscription = online->ReactionsReceived().Subscribe([this](const SocialReactionPage& page) { ReceivePage(page); });
+        pageSubscription = online->ReactionsReceived().Subscribe(
+            [this](const SocialReactionPage& page) { ReceivePage(page); });
     StartRoutine(Observe());
 }
 
@@ -49,7 +50,9 @@ int MatchSocialController::SecondsUntil(double end) const {
     return static_cast<int>(std::max(0.0, std::ceil(end - Now())));
 }
 
-int MatchSocialController::SendWait() const { return SecondsUntil(nextSend); }
+int MatchSocialController::SendWait() const {
+    return SecondsUntil(nextSend);
+}
 
 int MatchSocialController::RepeatWait(std::string_view reaction) const {
     const auto found = nextRepeat.find(reaction);

@@ -44,7 +44,7 @@ public:
 
     // The known reactions, in the order the picker lists them; any other id is ignored.
     static constexpr std::array<std::string_view, 5> ReactionIds{"hello", "good_luck", "nice_move", "thanks",
-                                                                  "good_game"};
+                                                                 "good_game"};
     static bool IsKnown(std::string_view reaction);
 
     // How long the routine waits between its checks and its polls, in seconds of real time.
@@ -95,7 +95,8 @@ private:
     std::optional<std::string> AccountId() const;
     std::optional<std::string> MatchId() const;
     // The poll's and the send's still-current test: same account, same match, Ready, reactions on.
-    bool StillCurrent(const std::optional<std::string>& account, const std::optional<std::string>& matchId) const;
+    bool StillCurrent(const std::optional<std::string>& account,
+                      const std::optional<std::string>& matchId) const;
 
     platform::WeakHandle<VelmoApiClient> api;
     platform::WeakHandle<OnlineMatchController> game;

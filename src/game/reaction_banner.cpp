@@ -29,7 +29,9 @@ float Smooth(double t) {
 }
 
 // Interface tweens are cut to 0.1 s under reduced motion.
-double Tween(double seconds, bool reduceMotion) { return reduceMotion ? std::min(seconds, 0.1) : seconds; }
+double Tween(double seconds, bool reduceMotion) {
+    return reduceMotion ? std::min(seconds, 0.1) : seconds;
+}
 
 }  // namespace
 
@@ -99,9 +101,13 @@ ReactionBanner& ReactionBanner::Create(Node& safe, bool own) {
     return banner;
 }
 
-bool ReactionBanner::Showing() const { return body && body->ActiveSelf(); }
+bool ReactionBanner::Showing() const {
+    return body && body->ActiveSelf();
+}
 
-float ReactionBanner::Opacity() const { return group ? group->Alpha : 0; }
+float ReactionBanner::Opacity() const {
+    return group ? group->Alpha : 0;
+}
 
 void ReactionBanner::Show(const std::string& id, const UiText& speaker) {
     Node* speech = body.Get();

@@ -4,8 +4,8 @@
 // 5 s of real time, fades out over 0.18 s and hides; a new reaction restarts the sequence. While the
 // reactions panel is open the HUD fits both banners into the free space beside the panel, shrinking
 // them (never growing) to fit. The presentation is stepped late in every frame from the time of
-// Show, so it carries on when the HUD moves the banners beside the panel and back. Box coordinates are (x, y, width, height) from the bubble's top-left
-// corner, y downward. Main thread only.
+// Show, so it carries on when the HUD moves the banners beside the panel and back. Box coordinates are (x, y,
+// width, height) from the bubble's top-left corner, y downward. Main thread only.
 
 #include <optional>
 #include <string>
@@ -90,7 +90,7 @@ private:
     platform::ui2d::Handle<platform::ui2d::AlphaGroup> group;
     platform::ui2d::Handle<Glyph> glyph;
     bool own = false;
-    bool fitted = false;  // a picker frame was given (it may have gone since)
+    bool fitted = false;            // a picker frame was given (it may have gone since)
     std::optional<double> shownAt;  // real time of the last Show while presenting
 };
 

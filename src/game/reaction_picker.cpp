@@ -55,8 +55,8 @@ ReactionPicker::Arrangement ReactionPicker::Arrange(float width, float height, f
     return result;
 }
 
-void ReactionPicker::Initialize(Node& panelContent, LocalizedTextLabel* statusLine, MatchSocialController* service,
-                                float preferred, SendAction sendAction) {
+void ReactionPicker::Initialize(Node& panelContent, LocalizedTextLabel* statusLine,
+                                MatchSocialController* service, float preferred, SendAction sendAction) {
     content = Handle<Node>(&panelContent);
     viewport = Handle<Node>(panelContent.Parent());
     status = Handle<LocalizedTextLabel>(statusLine);
@@ -117,7 +117,9 @@ void ReactionPicker::Initialize(Node& panelContent, LocalizedTextLabel* statusLi
     if (GetCanvas() && GetCanvas()->Clock() && IsActiveAndEnabled()) StartRoutine(Observe());
 }
 
-TextAction* ReactionPicker::Row(std::size_t index) const { return index < RowCount ? actions[index].Get() : nullptr; }
+TextAction* ReactionPicker::Row(std::size_t index) const {
+    return index < RowCount ? actions[index].Get() : nullptr;
+}
 
 LocalizedTextLabel* ReactionPicker::Countdown(std::size_t index) const {
     return index < RowCount ? countdowns[index].Get() : nullptr;
@@ -222,7 +224,8 @@ platform::Routine ReactionPicker::Observe() {
             if (LocalizedTextLabel* countdown = countdowns[i].Get())
                 L::Set(*countdown, r > 0 ? L::T("social.seconds_short", r) : L::Raw(""));
             FitLabel(static_cast<int>(i), r > 0);
-            if (LocalizedTextLabel* label = row->Label()) ThemeBinding::Bind(label, UiRole::OnWall, r == 0 ? 1.0f : 0.7f);
+            if (LocalizedTextLabel* label = row->Label())
+                ThemeBinding::Bind(label, UiRole::OnWall, r == 0 ? 1.0f : 0.7f);
             DemandRendering::RequestFullRate(0.1f);
         }
         co_await platform::WaitRealSeconds{RefreshSeconds};

@@ -1,6 +1,8 @@
 // The reactions service against the local backend over loopback: the baseline that hides what was
 // there before, new reactions from the poll and from the event stream each shown once, the switch,
 // the cool-downs the replies set, and the backend's general and per-phrase refusals.
+#include "game/match_social_controller.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -11,7 +13,6 @@
 #include <vector>
 
 #include "backend/reaction_routes.h"
-#include "game/match_social_controller.h"
 #include "game/social_preferences.h"
 #include "sessions/online_match_harness.h"
 #include "ui/game_preferences.h"
@@ -42,7 +43,8 @@ protected:
     void SetUp() override {
         OnlineMatchFixture::SetUp();
         GamePreferences::UseStore(&switches);
-        reactions = std::make_unique<backend::ReactionRoutes>(server, store, [this] { return backendMs.load(); });
+        reactions =
+            std::make_unique<backend::ReactionRoutes>(server, store, [this] { return backendMs.load(); });
         server.Exclusive([&] {
             reactions->SetMessageSink([this](const std::string& id, const std::string& message) {
                 std::lock_guard hold(outboxGate);
@@ -61,8 +63,9 @@ protected:
         SocialSide& side = *sides.back();
         side.service = player.host->AddComponent<MatchSocialController>();
         side.service->Initialize(player.client.get(), player.session.Get(), [] { return true; });
-        side.service->Display.Subscribe(
-            [&side](const std::optional<std::string>& id, bool own) { side.shown.push_back({id, own}); });
+        side.service->Display.Subscribe([&side](const std::optional<std::string>& id, bool own) {
+            side.shown.push_back({id, own});
+        });
         return side;
     }
 
@@ -155,8 +158,9 @@ TEST_F(MatchSocial, OnTheStreamBothPlayersSeeEachReactionOnceWithoutPollingAndCo
     ASSERT_TRUE(RunUntil([&] { return live(*white) && live(*black); }, {white, black}));
     SocialSide& sender = Attach(*white);
     SocialSide& receiver = Attach(*black);
-    ASSERT_TRUE(RunUntil([&] { return !sender.service->NeedsBaseline() && !receiver.service->NeedsBaseline(); },
-                         {white, black}));
+    ASSERT_TRUE(
+        RunUntil([&] { return !sender.service->NeedsBaseline() && !receiver.service->NeedsBaseline(); },
+                 {white, black}));
 
     // With the stream up and a baseline known, nobody polls.
     const std::size_t polls = Polls();
@@ -170,7 +174,8 @@ TEST_F(MatchSocial, OnTheStreamBothPlayersSeeEachReactionOnceWithoutPollingAndCo
     EXPECT_LE(sender.service->SendWait(), 3);
     const UiText wait = SendAndWait(sender, "thanks", {white});
     EXPECT_EQ(wait.Key(), "social.reaction_wait");
-    EXPECT_EQ(wait.Resolve(UiLanguage::English), "Next reaction in " + std::to_string(sender.service->SendWait()) + " s");
+    EXPECT_EQ(wait.Resolve(UiLanguage::English),
+              "Next reaction in " + std::to_string(sender.service->SendWait()) + " s");
 
     ASSERT_TRUE(RunUntil([&] { return !receiver.Reactions().empty(); }, {white, black}));
     RunFrames(30, {white, black});  // the stream's echo reaches the sender too

@@ -97,21 +97,22 @@ struct PoseCase {
 
 TEST(ReactionBannerTimeline, SlidesInHoldsFiveSecondsAndFadesOut) {
     const PoseCase cases[] = {
-        {0, true, false, 0, -7, true},       // the own bubble rises into place
-        {0, false, false, 0, 7, true},       // the opponent's descends
+        {0, true, false, 0, -7, true},  // the own bubble rises into place
+        {0, false, false, 0, 7, true},  // the opponent's descends
         {0.08, true, false, 0.5f, -3.5f, true},
         {0.16, true, false, 1, 0, true},
         {3, false, false, 1, 0, true},
         {5.159, false, false, 1, 0, true},
         {5.25, true, false, 0.5f, 0, true},  // half-way through the 0.18 s fade
         {5.34, true, false, 0, 0, false},
-        {0, true, true, 0, 0, true},         // reduced motion: no slide, tweens of 0.1 s
+        {0, true, true, 0, 0, true},  // reduced motion: no slide, tweens of 0.1 s
         {0.05, true, true, 0.5f, 0, true},
         {5.15, true, true, 0.5f, 0, true},
         {5.2, true, true, 0, 0, false},
     };
     for (const PoseCase& c : cases) {
-        SCOPED_TRACE(::testing::Message() << c.elapsed << (c.own ? " own" : " opponent") << (c.reduced ? " reduced" : ""));
+        SCOPED_TRACE(::testing::Message()
+                     << c.elapsed << (c.own ? " own" : " opponent") << (c.reduced ? " reduced" : ""));
         const auto pose = ReactionBanner::PoseAt(c.elapsed, c.own, c.reduced);
         EXPECT_NEAR(pose.Opacity, c.opacity, 1e-4);
         EXPECT_NEAR(pose.Offset, c.offset, 1e-4);
@@ -167,7 +168,7 @@ TEST_F(BannerOnCanvas, ASecondReactionRestartsTheSlideAndHoldsFromItself) {
     EXPECT_GT(banner.Opacity(), 0.2f);
     EXPECT_LT(banner.Opacity(), 0.8f);
     EXPECT_GT(banner.Body()->AnchoredPosition().y, 0);  // still coming down
-    RunFor(1.92);  // 2 s in
+    RunFor(1.92);                                       // 2 s in
     EXPECT_FLOAT_EQ(banner.Opacity(), 1);
     EXPECT_FLOAT_EQ(banner.Body()->AnchoredPosition().y, 0);
     EXPECT_EQ(banner.Phrase()->Text(), "Hello!");

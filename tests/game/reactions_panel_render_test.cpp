@@ -54,7 +54,8 @@ protected:
         device.Safe = {0, 0, Width, Height};
         backend::RegisterMatchRoutes(server, store);
         // The backend's cool-downs run on the app's fake clock, mirrored for the server's thread.
-        reactions = std::make_unique<backend::ReactionRoutes>(server, store, [this] { return backendMs.load(); });
+        reactions =
+            std::make_unique<backend::ReactionRoutes>(server, store, [this] { return backendMs.load(); });
         server.Start();
         appConfig = R"({"apiBaseUrl":")" + server.Origin() + R"(/","fairnessPublicKeyPem":)" +
                     nlohmann::json(server.SigningKeyPem()).dump() + "}";
@@ -99,14 +100,16 @@ protected:
         app->online->Begin(*app->api, matchId);
         app->activeMatch = app->online.Get();
         app->ShowGame();
-        ASSERT_TRUE(RunUntil([&] { return app->matchSocial->CanSend() && !app->matchSocial->NeedsBaseline(); }));
+        ASSERT_TRUE(
+            RunUntil([&] { return app->matchSocial->CanSend() && !app->matchSocial->NeedsBaseline(); }));
     }
 
     void Draw(const std::string& name) {
         renderer.Clear(0.1f, 0.3f, 0.2f, 1);  // the board's place
         renderer.Render(canvas.BuildDrawList(), canvas.Atlas());
         pixels = platform::ReadFramebuffer(Width, Height);
-        ASSERT_TRUE(platform::WritePng(std::string(VELMO_TEST_OUTPUT) + "/" + name + ".png", Width, Height, pixels));
+        ASSERT_TRUE(
+            platform::WritePng(std::string(VELMO_TEST_OUTPUT) + "/" + name + ".png", Width, Height, pixels));
     }
     // Distinct colours in a box of pixels (x from the left, y from the top).
     std::size_t Colours(int x0, int y0, int x1, int y1) const {

@@ -16,7 +16,8 @@ namespace velmo::backend {
 
 namespace {
 
-constexpr std::array<std::string_view, 5> KnownReactions{"hello", "good_luck", "nice_move", "thanks", "good_game"};
+constexpr std::array<std::string_view, 5> KnownReactions{"hello", "good_luck", "nice_move", "thanks",
+                                                         "good_game"};
 
 struct ReactionRequest {
     WireText commandId{};
@@ -35,7 +36,9 @@ int SecondsLeft(std::int64_t untilMs, std::int64_t nowMs) {
     return static_cast<int>((untilMs - nowMs + 999) / 1000);
 }
 
-HttpAnswer Refusal(const CommandOutcome& outcome) { return HttpAnswer::Problem(outcome.status, outcome.code); }
+HttpAnswer Refusal(const CommandOutcome& outcome) {
+    return HttpAnswer::Problem(outcome.status, outcome.code);
+}
 
 }  // namespace
 
@@ -77,18 +80,20 @@ ReactionRoutes::ReactionRoutes(TestBackend& backend, MatchStore& matches, NowMs 
         auto request = ParseRecord<ReactionRequest>(call.body);
         if (!request || !request->commandId || !platform::Guid::IsCanonicalNonZero(*request->commandId))
             return HttpAnswer::Problem(400, "invalid_request");
-        if (!request->reaction ||
-            std::find(KnownReactions.begin(), KnownReactions.end(), *request->reaction) == KnownReactions.end())
+        if (!request->reaction || std::find(KnownReactions.begin(), KnownReactions.end(),
+                                            *request->reaction) == KnownReactions.end())
             return HttpAnswer::Problem(400, "invalid_reaction");
         MatchFeed& feed = feeds[matchId];
         if (const auto sent = feed.commands.find({account, *request->commandId}); sent != feed.commands.end())
             return HttpAnswer::Json(200, ToJson(sent->second));
         if (store.Status(matchId) != "active") return HttpAnswer::Problem(409, "reactions_unavailable");
         const std::int64_t nowMs = Now();
-        if (const auto next = feed.nextSendMs.find(account); next != feed.nextSendMs.end() && nowMs < next->second)
+        if (const auto next = feed.nextSendMs.find(account);
+            next != feed.nextSendMs.end() && nowMs < next->second)
             return HttpAnswer::Problem(429, "reaction_limit", SecondsLeft(next->second, nowMs));
         const auto phrase = std::make_pair(account, *request->reaction);
-        if (const auto next = feed.nextRepeatMs.find(phrase); next != feed.nextRepeatMs.end() && nowMs < next->second)
+        if (const auto next = feed.nextRepeatMs.find(phrase);
+            next != feed.nextRepeatMs.end() && nowMs < next->second)
             return HttpAnswer::Problem(429, "reaction_repeat_limit", SecondsLeft(next->second, nowMs));
 
         SocialReaction reaction = Add(matchId, account, *request->reaction);
@@ -104,7 +109,8 @@ ReactionRoutes::ReactionRoutes(TestBackend& backend, MatchStore& matches, NowMs 
 
 std::int64_t ReactionRoutes::Now() const {
     if (now) return now();
-    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::system_clock::now().time_since_epoch())
         .count();
 }
 

@@ -55,9 +55,9 @@ public:
 private:
     struct MatchFeed {
         std::vector<SocialReaction> reactions;
-        std::map<std::string, std::int64_t, std::less<>> nextSendMs;                  // by account
-        std::map<std::pair<std::string, std::string>, std::int64_t> nextRepeatMs;      // account, phrase
-        std::map<std::pair<std::string, std::string>, SocialReaction> commands;        // account, command
+        std::map<std::string, std::int64_t, std::less<>> nextSendMs;               // by account
+        std::map<std::pair<std::string, std::string>, std::int64_t> nextRepeatMs;  // account, phrase
+        std::map<std::pair<std::string, std::string>, SocialReaction> commands;    // account, command
     };
 
     std::int64_t Now() const;
