@@ -128,7 +128,6 @@ TEST_F(MatchSocial, APolledMatchShowsOnlyReactionsNewerThanItsBaselineEachOnce) 
     AddReaction(house, "shout");
     ASSERT_TRUE(RunUntil([&] { return side.service->Cursor() == 5; }, {player}));
     EXPECT_EQ(side.Reactions().size(), 1u);
-
     // Switched off: both banners hide; what arrives meanwhile never shows, even once switched on.
     side.shown.clear();
     SocialPreferences::SetReactionsEnabled(false);
@@ -144,6 +143,21 @@ TEST_F(MatchSocial, APolledMatchShowsOnlyReactionsNewerThanItsBaselineEachOnce) 
     AddReaction(house, "good_luck");
     ASSERT_TRUE(RunUntil([&] { return !side.Reactions().empty(); }, {player}));
     EXPECT_EQ(side.Reactions().back(), (std::pair<std::string, bool>{"good_luck", false}));
+
+    // A page of broken records shows only its well-formed one; a body that is no page changes nothing.
+    const std::size_t shown = side.Reactions().size();
+    backend::ScriptedReply broken;
+    broken.body =
+        R"({"reactions":[{"id":12},{"id":11,"reaction":"hello"},{"reaction":"thanks"}],"cursor":12})";
+    server.Script("GET", Path("/reactions"), broken);
+    backend::ScriptedReply garbage;
+    garbage.body = "<html>not json</html>";
+    server.Script("GET", Path("/reactions"), garbage);
+    ASSERT_TRUE(RunUntil([&] { return side.service->Cursor() == 12; }, {player}));
+    RunFrames(40, {player});
+    EXPECT_EQ(side.service->Cursor(), 12);
+    ASSERT_EQ(side.Reactions().size(), shown + 1);
+    EXPECT_EQ(side.Reactions().back(), (std::pair<std::string, bool>{"hello", false}));
 }
 
 TEST_F(MatchSocial, OnTheStreamBothPlayersSeeEachReactionOnceWithoutPollingAndCooldownsHold) {

@@ -241,5 +241,31 @@ TEST_F(ReactionsOnScreen, SwitchedOffTheEntryAndTheBannersGo) {
     EXPECT_FALSE(opponent->Showing());
 }
 
+TEST_F(ReactionsOnScreen, APanelOpenWhileTheMatchIsUnreachableSaysSoAndHoldsEveryRow) {
+    BeginAgainstHouse();
+    ASSERT_TRUE(Tap("Match reactions entry"));
+    ASSERT_TRUE(RunUntil([&] { return Interactable("Reaction hello"); }));
+    backend::ScriptedReply lost;
+    lost.dropConnection = true;
+    lost.times = -1;
+    server.Script("GET", "/api/v1/matches/" + matchId + "/snapshot", lost);
+    ASSERT_TRUE(RunUntil([&] { return app->online->NeedsAttention(); }));
+    ASSERT_TRUE(RunUntil([&] { return Label("Game panel subtitle") == "Reactions are unavailable now"; }));
+    for (const std::string_view id : MatchSocialController::ReactionIds)
+        EXPECT_FALSE(Interactable("Reaction " + std::string(id))) << id;
+    bool answered = false;
+    UiText refusal;
+    app->matchSocial->Send("hello", [&](UiText text) {
+        answered = true;
+        refusal = std::move(text);
+    });
+    EXPECT_TRUE(answered);
+    EXPECT_EQ(refusal.Key(), "social.reactions_unavailable");
+
+    server.ClearScripts();
+    ASSERT_TRUE(RunUntil([&] { return Interactable("Reaction hello"); }));
+    EXPECT_EQ(Label("Game panel subtitle"), "");
+}
+
 }  // namespace
 }  // namespace velmo::testing
