@@ -42,10 +42,11 @@ TEST_F(VelmoAppTest, CreationStepRunsInItsOrder) {
     EXPECT_EQ(host.FindComponent<VelmoApp>().Get(), &shell);
     EXPECT_NE(shell.autoFinish.Get(), nullptr);
     ASSERT_TRUE(shell.settingsCloud);
-    // The app, board, two sessions, client, diagnostics, pacer, turn finisher, the account preference
-    // sync (no sound here), the reactions service and, once it exists, the rematch coordinator.
     ASSERT_TRUE(shell.matchSocial);
-    EXPECT_EQ(host.ComponentCount(), 10u + (shell.rematches ? 1u : 0u));
+    ASSERT_TRUE(shell.rematches);
+    // The app, board, two sessions, client, diagnostics, pacer, turn finisher, the account preference
+    // sync, the reactions service and the rematch coordinator (no sound here).
+    EXPECT_EQ(host.ComponentCount(), 11u);
     // The interface layer exists before the pacer (which needs the board and reads the canvas).
     EXPECT_EQ(canvas.Root().Name(), "Interface");
     ASSERT_NE(Find("Safe area"), nullptr);
@@ -135,6 +136,10 @@ TEST_F(VelmoAppTest, BackKeyTable) {
             EXPECT_EQ(shell.CurrentScreen, "History");  // the replay's back key opens the history
         } else if (std::string(screen) == "Components") {
             EXPECT_EQ(shell.CurrentScreen, "ComponentControls");  // the reference sheet goes back to the controls
+        } else if (std::string(screen) == "BoardPreview") {
+            EXPECT_EQ(shell.CurrentScreen, "Collection");  // the full-screen preview goes back to the collection
+        } else if (std::string(screen) == "Collection") {
+            EXPECT_EQ(shell.CurrentScreen, "Home");  // opened with nowhere to return to
         } else if (std::string(screen) != "ComponentControls") {
             EXPECT_EQ(shell.CurrentScreen, screen);
         }

@@ -20,10 +20,12 @@
 #include "backend/account_data_routes.h"
 #include "backend/event_socket.h"
 #include "backend/http_types.h"
+#include "backend/invite_routes.h"
 #include "backend/match_queue.h"
 #include "backend/match_store.h"
 #include "backend/preference_routes.h"
 #include "backend/reaction_routes.h"
+#include "backend/rematch_routes.h"
 #include "backend/season_routes.h"
 #include "backend/support_routes.h"
 #include "backend/test_backend.h"
@@ -64,11 +66,13 @@ private:
     TestBackend server;
     MatchStore store{server.SigningKey()};
     MatchQueue queue{server, store};
+    RematchBook rematches{server, store};
     EventSocketHub hub{[this](std::string_view token) { return SocketAccount(token); }};
     SeasonBook seasons;
     PreferenceRoutes preferences{server};
     AccountDataRoutes accountData{server};
     SupportRoutes support{server};
+    InviteRoutes invites{server, store};
     ReactionRoutes reactions{server, store};
     std::string house;
 
