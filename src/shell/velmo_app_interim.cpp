@@ -10,7 +10,6 @@ namespace velmo {
 
 
 // Start-up steps of the features.
-void VelmoApp::InitializeSocial() { InitializeRematchCoordinator(); }
 
 // Section screens.
 void VelmoApp::ShowBlockedPlayers() {}

@@ -24,6 +24,7 @@
 #include "backend/match_queue.h"
 #include "backend/match_store.h"
 #include "backend/preference_routes.h"
+#include "backend/reaction_routes.h"
 #include "backend/rematch_routes.h"
 #include "backend/season_routes.h"
 #include "backend/support_routes.h"
@@ -72,6 +73,7 @@ private:
     AccountDataRoutes accountData{server};
     SupportRoutes support{server};
     InviteRoutes invites{server, store};
+    ReactionRoutes reactions{server, store};
     std::string house;
 
     std::mutex outboxGate;
