@@ -50,6 +50,7 @@ struct SupportTicketReply;
 struct SupportThreadReply;
 struct SupportMessageReply;
 class ReplayCursor;
+class ReplayPanelView;
 struct SeasonAwardList;
 struct SeasonArtList;
 struct SeasonArtReply;
@@ -293,6 +294,10 @@ public:
     void ToggleReplay();
     void UpdateReplayControls();
     void SeekReplayTurn(int direction);
+    // The timeline's handler: a turn start by the slider's value.
+    void SeekReplayTimeline(float value);
+    // Hands a frame's snapshot (when there is one) to the board and brings the panel up to date.
+    void ShowReplaySnapshot(const BoardSnapshotPtr& snapshot);
     // --- Ladder and seasons (src/screens) ---
     platform::Routine LoadRanked(int generation);
     void ShowSeasonGuide(const MetaRanking& own);
@@ -522,6 +527,7 @@ public:
     float replayNextAt = 0;
     platform::ui2d::Handle<UiControl> replayPlay;
     platform::ui2d::Handle<UiSlider> replayTimeline;
+    platform::ui2d::Handle<ReplayPanelView> replayView;
     std::vector<int> replayTurns;
     std::string replayPresentationSession;
     long replayPresentationRevision = 0;
