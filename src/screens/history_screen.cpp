@@ -2,6 +2,7 @@
 // result and date, the replay of a match that is over or the way back into one still open, and the
 // block button under a row whose opponent is a real account.
 #include "localisation/l.h"
+#include "platform/core/guid.h"
 #include "platform/ui2d/scroll_view.h"
 #include "screens/match_history_list.h"
 #include "shell/velmo_app.h"
@@ -113,7 +114,8 @@ void VelmoApp::RenderHistory() {
             block.GetNode().SetName("Block history opponent " + id);
         }
     }
-    if (metaHistoryCursor.empty()) return;
+    // The cursor goes into the next request's query: only a match id in canonical form continues.
+    if (!platform::Guid::IsCanonicalNonZero(metaHistoryCursor)) return;
     const int generation = metaGeneration;
     auto holder = std::make_shared<platform::ui2d::Handle<UiControl>>();
     UiControl& button = MetaButton(

@@ -138,7 +138,8 @@ TEST_F(HistoryScreen, EachStatusHasItsActionAndOnlyARealOpponentGetsABlockRow) {
     std::vector<MetaHistoryEntry> entries;
     for (const Case& c : cases) entries.push_back(c.entry);
     entries[0].opponentAppearance = MetaAppearance{std::string("avatar-orbit")};
-    pages[""] = Page(entries, std::nullopt);
+    // A cursor that is no match id never reaches a query: the list ends there.
+    pages[""] = Page(entries, std::string("../me?x=1"));
     Open([&] { return app->metaHistory.size() == 6u; });
     ASSERT_EQ(app->metaHistory.size(), 6u);
     for (const Case& c : cases) {
@@ -159,7 +160,7 @@ TEST_F(HistoryScreen, EachStatusHasItsActionAndOnlyARealOpponentGetsABlockRow) {
     EXPECT_NEAR((rowRect.YMax() - avatarRect.YMax()) / scale, 17, 0.01);
     EXPECT_NEAR(avatarRect.Width / scale, 38, 0.01);
     EXPECT_GE(rowRect.Height / scale, 110 - 0.01);
-    // No further page: no more button, no first-game button.
+    // No usable further page: no more button; no first-game button.
     EXPECT_EQ(Named("history.more"), nullptr);
     EXPECT_EQ(Named("section.history.first_game"), nullptr);
 
