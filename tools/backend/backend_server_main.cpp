@@ -1,4 +1,6 @@
-// Runs the test backend on 127.0.0.1 for trying the game by hand, until standard input closes.
+// Runs the whole local backend (matches, ranked queue with the house opponent, replays, standings,
+// seasons, account data, support, preferences) on 127.0.0.1 for trying the game by hand, until
+// standard input closes.
 // Usage: velmo_backend_server [port]   (default 5188, the development builds' default origin)
 // Typing "expire" makes every access token issued so far stop working.
 #include <cstdlib>
@@ -6,7 +8,7 @@
 #include <iostream>
 #include <string>
 
-#include "backend/test_backend.h"
+#include "backend/local_backend.h"
 
 int main(int argc, char** argv) {
     const long port = argc > 1 ? std::strtol(argv[1], nullptr, 10) : 5188;
@@ -14,7 +16,7 @@ int main(int argc, char** argv) {
         std::cerr << "port out of range\n";
         return 2;
     }
-    velmo::backend::TestBackend backend;
+    velmo::backend::LocalBackend backend;
     try {
         backend.Start(static_cast<std::uint16_t>(port));
     } catch (const std::exception& error) {
@@ -24,7 +26,7 @@ int main(int argc, char** argv) {
     std::cout << backend.Origin() << std::endl;
     std::string line;
     while (std::getline(std::cin, line)) {
-        if (line == "expire") backend.ExpireAccessTokens();
+        if (line == "expire") backend.Server().ExpireAccessTokens();
     }
     backend.Stop();
     return 0;
