@@ -37,8 +37,12 @@ TextAction& PanelAction(Node& parent, const std::string& name, const UiText& tex
     TextAction& action = TextAction::Create(parent, text, std::move(pressed), UiRole::OnWall, 15);
     action.GetNode().SetName(name);
     if (centred)
-        if (auto* label = action.Label())
+        if (auto* label = action.Label()) {
             label->SetAlignment(platform::TextAlignH::Center, platform::TextAlignV::Midline);
+            // Half the column is narrow for "Previous turn": the label takes a second line, never
+            // the neighbour's room.
+            label->SetWrap(true);
+        }
     return action;
 }
 
