@@ -60,7 +60,10 @@ public:
     void OnEndDrag(platform::ui2d::PointerEvent& event) override;
 
 protected:
-    void OnDisable() override { dragging = false; }
+    void OnDisable() override {
+        pressed = false;
+        dragging = false;
+    }
 
 private:
     float Fit(float wanted) const;
