@@ -74,7 +74,8 @@ platform::Routine VelmoApp::LoadHistory(int generation, bool more) {
 void VelmoApp::RenderHistory() {
     if (metaHistory.empty()) {
         MetaText(L::T("history.empty"), 64, false);
-        MetaButton(L::T("section.history.first_game"), [this] { StartRanked(); }, true);
+        MetaButton(
+            L::T("section.history.first_game"), [this] { StartRanked(); }, true);
     }
     const float rowHeight = std::max(110.0f, PrecisionButtonHeight() + 40);
     for (const auto& entry : metaHistory) {
@@ -82,7 +83,8 @@ void VelmoApp::RenderHistory() {
         Node& row = MetaRow("Match " + id, rowHeight);
         MetaDivider(row);
         const WireText avatarId = entry.opponentAppearance ? entry.opponentAppearance->avatarId : WireText();
-        auto& avatar = CosmeticArtwork::Place(row, "Opponent avatar", CosmeticArtwork::Avatar(avatarId.value_or("")));
+        auto& avatar =
+            CosmeticArtwork::Place(row, "Opponent avatar", CosmeticArtwork::Avatar(avatarId.value_or("")));
         UiElements::Box(avatar.GetNode(), 14, 17, 38, 38);
         Node& name = Inset("Opponent", row, 64, 230, 12, 60);
         SectionLabel(MetaPlayerName(entry.opponentName.value_or("")), name, 19, UiRole::Ink, false, 3);

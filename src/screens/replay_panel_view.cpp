@@ -32,8 +32,8 @@ LocalizedTextLabel& PanelLabel(Node& parent, const std::string& name, const UiTe
     return label;
 }
 
-TextAction& PanelAction(Node& parent, const std::string& name, const UiText& text, std::function<void()> pressed,
-                        bool centred) {
+TextAction& PanelAction(Node& parent, const std::string& name, const UiText& text,
+                        std::function<void()> pressed, bool centred) {
     TextAction& action = TextAction::Create(parent, text, std::move(pressed), UiRole::OnWall, 15);
     action.GetNode().SetName(name);
     if (centred)
@@ -48,8 +48,8 @@ TextAction& PanelAction(Node& parent, const std::string& name, const UiText& tex
 
 }  // namespace
 
-ReplayPanelView& ReplayPanelView::Build(Node& root, const UiText& resultText, Callback history, Callback support,
-                                        Callback previous, Callback next, Callback toggle,
+ReplayPanelView& ReplayPanelView::Build(Node& root, const UiText& resultText, Callback history,
+                                        Callback support, Callback previous, Callback next, Callback toggle,
                                         std::function<void(float)> seek, const platform::IDevice* device) {
     // 1. The panel, stretched over the root.
     Node& panel = UiElements::Rect("Replay panel", root);
@@ -65,7 +65,8 @@ ReplayPanelView& ReplayPanelView::Build(Node& root, const UiText& resultText, Ca
     Node& column = UiElements::Rect("Replay controls", panel);
     view.frame = Handle<Node>(&column);
     // 4. Back to the history.
-    IconButton& backButton = IconButton::Create(column, GlyphKind::Back, std::move(history), UiRole::OnWall, false);
+    IconButton& backButton =
+        IconButton::Create(column, GlyphKind::Back, std::move(history), UiRole::OnWall, false);
     backButton.GetNode().SetName("Replay history");
     view.backButton = Handle<IconButton>(&backButton);
     view.back = Handle<Node>(&backButton.GetNode());
@@ -73,7 +74,8 @@ ReplayPanelView& ReplayPanelView::Build(Node& root, const UiText& resultText, Ca
     TextAction& helpAction = PanelAction(column, "Replay help", L::T("play.help"), std::move(support), false);
     view.help = Handle<Node>(&helpAction.GetNode());
     // 6-9. Heading, result, caption and counter.
-    view.heading = Handle<Node>(&PanelLabel(column, "Replay heading", L::T("history.replay"), 600, true, 20).GetNode());
+    view.heading =
+        Handle<Node>(&PanelLabel(column, "Replay heading", L::T("history.replay"), 600, true, 20).GetNode());
     view.result = Handle<Node>(&PanelLabel(column, "Replay result", resultText, 400, false, 15).GetNode());
     LocalizedTextLabel& detail = PanelLabel(column, "Replay detail", L::Raw(""), 400, false, 15);
     detail.SetWrap(true);
@@ -105,9 +107,11 @@ ReplayPanelView& ReplayPanelView::Build(Node& root, const UiText& resultText, Ca
     // 11. The turn buttons.
     view.Previous = Handle<UiControl>(
         &PanelAction(column, "Previous turn", L::T("play.replay_previous"), std::move(previous), true));
-    view.Next = Handle<UiControl>(&PanelAction(column, "Next turn", L::T("play.replay_next"), std::move(next), true));
+    view.Next =
+        Handle<UiControl>(&PanelAction(column, "Next turn", L::T("play.replay_next"), std::move(next), true));
     // 12. Play and pause: the capsule in the wall's ink, its label in the wall colour.
-    PrimaryCapsule& play = PrimaryCapsule::Create(column, L::T("play.replay_play"), std::move(toggle), std::nullopt, 18);
+    PrimaryCapsule& play =
+        PrimaryCapsule::Create(column, L::T("play.replay_play"), std::move(toggle), std::nullopt, 18);
     play.GetNode().SetName("Replay play pause");
     if (Node* visual = play.Visual())
         if (Node* shape = visual->FindChild("Capsule"))

@@ -95,7 +95,9 @@ void UiSlider::OnPointerDown(PointerEvent& event) {
     if (pressed) SetValue(ValueAt(event.Position), true);
 }
 
-void UiSlider::OnPointerUp(PointerEvent&) { pressed = false; }
+void UiSlider::OnPointerUp(PointerEvent&) {
+    pressed = false;
+}
 
 void UiSlider::OnBeginDrag(PointerEvent& event) {
     // Only a drag that began with an accepted press moves the handle.

@@ -86,7 +86,8 @@ protected:
     std::vector<std::string> Queries() {
         std::vector<std::string> queries;
         for (const auto& request : server.Requests())
-            if (request.path == "/api/v1/matches/history") queries.push_back(request.target.substr(request.path.size()));
+            if (request.path == "/api/v1/matches/history")
+                queries.push_back(request.target.substr(request.path.size()));
         return queries;
     }
     // Opens the section and waits until `shown` holds.
@@ -128,7 +129,8 @@ TEST_F(HistoryScreen, EachStatusHasItsActionAndOnlyARealOpponentGetsABlockRow) {
         bool blockRow;
     };
     const Case cases[] = {
-        {Entry(1, "finished", "{0F8FAD5B-D9CB-469F-A165-70867728950E}", true, "mars"), "history.replay", true},
+        {Entry(1, "finished", "{0F8FAD5B-D9CB-469F-A165-70867728950E}", true, "mars"), "history.replay",
+         true},
         {Entry(2, "paused_by_incident", "7c9e6679742540de944be07fc1f90ae7"), "common.continue", true},
         {Entry(3, "active", "00000000-0000-0000-0000-000000000000"), "common.continue", false},
         {Entry(4, "void", "house-bot"), "history.replay", false},

@@ -188,7 +188,8 @@ TEST_F(ReplayPanelViewTest, EveryControlRunsItsCallbackAndTheTimelineSeeksByValu
     const Rect track = timeline.HandleArea()->ScreenRect();
     Tap(track.X + track.Width - 1, track.Y + track.Height / 2);
     timeline.SetValue(2, false);  // placed by the panel's owner: no seek
-    EXPECT_EQ(calls, (std::vector<std::string>{"history", "support", "previous", "next", "toggle", "seek 6"}));
+    EXPECT_EQ(calls,
+              (std::vector<std::string>{"history", "support", "previous", "next", "toggle", "seek 6"}));
     EXPECT_EQ(view->Detail->Text(), "");
     EXPECT_FALSE(view->Detail->RichText());
 }

@@ -81,7 +81,8 @@ protected:
         auto pixels = platform::ReadFramebuffer(640, 360);
         const std::string language = GetParam() == UiLanguage::English ? "en" : "ru";
         ASSERT_TRUE(platform::WritePng(
-            std::string(VELMO_TEST_OUTPUT_ROOT) + "/screens_" + name + "_" + language + ".png", 640, 360, pixels));
+            std::string(VELMO_TEST_OUTPUT_ROOT) + "/screens_" + name + "_" + language + ".png", 640, 360,
+            pixels));
     }
     std::string AppAccount() {
         std::string account;
@@ -103,7 +104,9 @@ protected:
         canvas.HandleInput(Finger(InputKind::FingerMove, to.x, to.y));
         canvas.HandleInput(Finger(InputKind::FingerUp, to.x, to.y));
     }
-    std::string Resolved(const VelmoApp::Label& label) { return label.Get() ? label.Get()->Text() : "<none>"; }
+    std::string Resolved(const VelmoApp::Label& label) {
+        return label.Get() ? label.Get()->Text() : "<none>";
+    }
     std::string PlayText() {
         auto* capsule = dynamic_cast<PrimaryCapsule*>(app->replayPlay.Get());
         return capsule && capsule->Label() ? capsule->Label()->Text() : "<none>";
@@ -211,8 +214,9 @@ TEST_P(ReplayViewerRender, TheTimelineLeadsToTheLastTurnAndPlaybackToTheLastFram
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, ReplayViewerRender,
-                         ::testing::Values(UiLanguage::English, UiLanguage::Russian),
-                         [](const auto& info) { return info.param == UiLanguage::English ? "English" : "Russian"; });
+                         ::testing::Values(UiLanguage::English, UiLanguage::Russian), [](const auto& info) {
+                             return info.param == UiLanguage::English ? "English" : "Russian";
+                         });
 
 }  // namespace
 }  // namespace velmo::testing

@@ -1,6 +1,8 @@
 // The slider on a stepped clock: values set by code (clamped, rounded, silent or not), a press that
 // takes the value under the finger, a drag that follows it past both ends, and a slider that is not
 // interactable.
+#include "ui/ui_slider.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -11,7 +13,6 @@
 #include "ui/shape_graphics.h"
 #include "ui/touch_surface.h"
 #include "ui/ui_elements.h"
-#include "ui/ui_slider.h"
 
 namespace velmo {
 namespace {
@@ -56,17 +57,17 @@ TEST_F(UiSliderTest, SetValueClampsRoundsAndRaisesOnlyRealChanges) {
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const Case cases[] = {
         {0, 1, false, 0.25f, true, 0.25f, true},
-        {0, 1, false, 0, true, 0, false},         // unchanged: silent
-        {0, 1, false, 3, true, 1, true},          // above the maximum
-        {0, 1, false, -2, true, 0, false},        // below the minimum: already there
-        {0, 10, true, 3.6f, true, 4, true},       // whole numbers round
-        {0, 10, true, 0.4f, true, 0, false},      // rounds back to the value held
-        {0, 10, true, 7, false, 7, false},        // silent placement
-        {0, 0, true, 5, true, 0, false},          // an empty range holds its minimum
-        {2, 1, false, 9, true, 2, false},         // a maximum below the minimum is the minimum
-        {0.5f, 2.5f, true, 2.4f, true, 2, true},  // whole numbers inside a range with loose ends
+        {0, 1, false, 0, true, 0, false},            // unchanged: silent
+        {0, 1, false, 3, true, 1, true},             // above the maximum
+        {0, 1, false, -2, true, 0, false},           // below the minimum: already there
+        {0, 10, true, 3.6f, true, 4, true},          // whole numbers round
+        {0, 10, true, 0.4f, true, 0, false},         // rounds back to the value held
+        {0, 10, true, 7, false, 7, false},           // silent placement
+        {0, 0, true, 5, true, 0, false},             // an empty range holds its minimum
+        {2, 1, false, 9, true, 2, false},            // a maximum below the minimum is the minimum
+        {0.5f, 2.5f, true, 2.4f, true, 2, true},     // whole numbers inside a range with loose ends
         {0.5f, 2.5f, true, 2.6f, true, 2.5f, true},  // rounding past an end is clamped
-        {0, 1, false, nan, true, 0, false},       // not a number counts as the minimum
+        {0, 1, false, nan, true, 0, false},          // not a number counts as the minimum
     };
     for (const Case& c : cases) {
         slider->SetWholeNumbers(false);
