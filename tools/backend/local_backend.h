@@ -20,6 +20,7 @@
 #include "backend/account_data_routes.h"
 #include "backend/event_socket.h"
 #include "backend/http_types.h"
+#include "backend/invite_routes.h"
 #include "backend/match_queue.h"
 #include "backend/match_store.h"
 #include "backend/preference_routes.h"
@@ -70,6 +71,7 @@ private:
     PreferenceRoutes preferences{server};
     AccountDataRoutes accountData{server};
     SupportRoutes support{server};
+    InviteRoutes invites{server, store};
     std::string house;
 
     std::mutex outboxGate;
