@@ -13,7 +13,6 @@ namespace velmo {
 void VelmoApp::InitializeSocial() { InitializeRematchCoordinator(); }
 
 // Section screens.
-void VelmoApp::ShowTrainingLibrary() {}
 void VelmoApp::ShowBlockedPlayers() {}
 void VelmoApp::ReturnToSettings() {}
 void VelmoApp::ShowFriends() {}
@@ -21,7 +20,5 @@ void VelmoApp::ShowUnifiedSettings(bool, bool) {}
 void VelmoApp::ShowLanguageSettings() {}
 void VelmoApp::ShowSettings() {}
 void VelmoApp::ConfirmBlockContact(const std::string&, const std::string&, Callback) {}
-void VelmoApp::ShowRulesReference() {}
-void VelmoApp::ConfirmResetLessons() {}
 
 }  // namespace velmo

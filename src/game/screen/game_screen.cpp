@@ -153,7 +153,7 @@ void VelmoApp::ShowGameMenu() {
                     },
                     y);
     y += h;
-    GamePanelRow("Match rules", L::T("play.rules"), [this] { ShowTrainingLibrary(); }, y);
+    GamePanelRow("Match rules", L::T("play.rules"), [this] { ShowRulesReference(); }, y);
     y += h;
     if (!activeMatch->IsFinished()) {
         if (onlineMatch)
