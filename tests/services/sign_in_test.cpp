@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "api_client_fixture.h"
 #include "common/log.h"
@@ -51,6 +53,23 @@ protected:
         return outcome;
     }
 };
+
+// The backend mails nothing; its mailbox hook sees every code it would send, and that code signs in.
+TEST_F(SignIn, TheMailboxHearsEachCodeTheBackendWouldSend) {
+    std::vector<std::pair<std::string, std::string>> mailbox;
+    server.Exclusive([&] {
+        server.Auth().OnMailed([&](const backend::EmailChallenge& challenge) {
+            mailbox.emplace_back(challenge.email, challenge.code);
+        });
+    });
+    SignInGuest();
+    const Outcome linked = RequestAndVerify("mo@example.test", true);
+    EXPECT_TRUE(linked.ok);
+    ASSERT_EQ(mailbox.size(), 1u);
+    EXPECT_EQ(mailbox[0].first, "mo@example.test");
+    EXPECT_EQ(mailbox[0].second, server.MailedCode("mo@example.test"));
+    EXPECT_EQ(mailbox[0].second.size(), 6u);
+}
 
 TEST_F(SignIn, GuestIsStoredAndRestoredOnTheNextStart) {
     int accountChanges = 0;

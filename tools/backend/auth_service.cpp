@@ -96,7 +96,9 @@ const EmailChallenge& AuthService::CreateChallenge(std::string email, bool link,
     EmailChallenge challenge{NewId(), std::move(email), code, link, std::move(accountId)};
     lastCode[Lower(challenge.email)] = challenge.code;
     auto id = challenge.id;
-    return challenges[id] = std::move(challenge);
+    const auto& made = challenges[id] = std::move(challenge);
+    if (mailed) mailed(made);
+    return made;
 }
 
 const EmailChallenge* AuthService::FindChallenge(std::string_view challengeId) const {

@@ -3,6 +3,7 @@
 // Not locked by itself: the backend calls it under its lock (see test_backend.h).
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <random>
@@ -56,6 +57,9 @@ public:
     const EmailChallenge* FindChallenge(std::string_view challengeId) const;
     void ConsumeChallenge(std::string_view challengeId);
     std::optional<std::string> MailedCode(std::string_view email) const;
+    // Called with every challenge made: the backend mails nothing, so this is where the code would
+    // leave it (the hand-run server prints it for the person trying the game). Under the lock.
+    void OnMailed(std::function<void(const EmailChallenge&)> mailbox) { mailed = std::move(mailbox); }
     // The account an e-mail address is linked to.
     std::optional<std::string> AccountForEmail(std::string_view email) const;
     void LinkEmail(const std::string& accountId, const std::string& email);
@@ -74,6 +78,7 @@ private:
     std::string NewToken(std::string_view kind);
 
     std::mt19937_64 random;
+    std::function<void(const EmailChallenge&)> mailed;
     std::map<std::string, ApiAccount, std::less<>> accounts{};
     std::map<std::string, Token, std::less<>> accessTokens{};
     std::map<std::string, Token, std::less<>> refreshTokens{};

@@ -2,8 +2,11 @@
 // seasons, account data, support, preferences) on 127.0.0.1 for trying the game by hand, until
 // standard input closes.
 // Usage: velmo_backend_server [port]   (default 5188, the development builds' default origin)
+// Nothing is really mailed: each sign-in code is printed as "mail to <address>: sign-in code <code>".
 // Typing "expire" makes every access token issued so far stop working; "code <address>" prints the
-// last sign-in code mailed to that address (nothing is really mailed).
+// last sign-in code of that address again.
+#include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <exception>
 #include <iostream>
@@ -18,6 +21,14 @@ int main(int argc, char** argv) {
         return 2;
     }
     velmo::backend::LocalBackend backend;
+    backend.Server().Exclusive([&] {
+        backend.Server().Auth().OnMailed([](const velmo::backend::EmailChallenge& challenge) {
+            // The address is the client's text: no control character reaches the log.
+            std::string address = challenge.email;
+            std::replace_if(address.begin(), address.end(), [](unsigned char c) { return std::iscntrl(c) != 0; }, '?');
+            std::cout << "mail to " << address << ": sign-in code " << challenge.code << std::endl;
+        });
+    });
     try {
         backend.Start(static_cast<std::uint16_t>(port));
     } catch (const std::exception& error) {
