@@ -46,7 +46,7 @@ if [ -n "$port" ]; then
     sleep 0.1
   done
   if kill -0 "$backend_pid" 2>/dev/null; then
-    echo "run: local backend at $origin (log: $log)"
+    echo "run: local backend at $origin (log: $log; it mails nothing, the sign-in codes are written there)"
   else
     echo "run: the local backend did not start (see $log); the game runs offline." >&2
     backend_pid=""
