@@ -19,14 +19,11 @@ void VelmoApp::JoinInviteDialog() {}
 void VelmoApp::ShowCollectionScreen(bool, bool) {}
 void VelmoApp::ReturnFromCollection() {}
 void VelmoApp::ShowTrainingLibrary() {}
-void VelmoApp::ShowBlockedPlayers() {}
 void VelmoApp::ReturnToSettings() {}
-void VelmoApp::ShowFriends() {}
 void VelmoApp::ShowCollection(bool) {}
 void VelmoApp::ShowUnifiedSettings(bool, bool) {}
 void VelmoApp::ShowLanguageSettings() {}
 void VelmoApp::ShowSettings() {}
-void VelmoApp::ConfirmBlockContact(const std::string&, const std::string&, Callback) {}
 void VelmoApp::EquipCosmetic(CosmeticSlot, const std::string&) {}
 void VelmoApp::ShowAvatarCollection() {}
 void VelmoApp::ShowRulesReference() {}

@@ -155,6 +155,14 @@ void VelmoApp::ShowGameMenu() {
     y += h;
     GamePanelRow("Match rules", L::T("play.rules"), [this] { ShowTrainingLibrary(); }, y);
     y += h;
+    // The opponent is taken as the menu opens; blocking comes back to this menu.
+    if (onlineMatch)
+        if (auto opponent = online->OpponentAccountId(); opponent && !opponent->empty()) {
+            const std::string name = online->OpponentLabel();
+            GamePanelRow("Block opponent", L::T("friends.block_opponent"),
+                         [this, id = *opponent, name] { ConfirmBlockContact(id, name, [this] { ShowGameMenu(); }); }, y);
+            y += h;
+        }
     if (!activeMatch->IsFinished()) {
         if (onlineMatch)
             GamePanelRow("Resign match", L::T("input.resign"), [this] { ConfirmResignation(); }, y);
