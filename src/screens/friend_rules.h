@@ -12,6 +12,9 @@
 
 namespace velmo::friends {
 
+// The longest id form the account-id field takes: a hyphenated GUID in braces or parentheses.
+inline constexpr int AccountIdLimit = 38;
+
 // An account id in canonical form (lower-case, hyphenated) when the trimmed text is a GUID in one
 // of the usual forms (32 digits, hyphenated, braced or parenthesised) and not all zeros; none
 // otherwise.

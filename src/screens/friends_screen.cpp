@@ -22,7 +22,6 @@ using ControlHandle = platform::ui2d::Handle<UiControl>;
 namespace {
 
 constexpr int StandardContent = 0;
-constexpr int IdLimit = 36;
 constexpr int LeftMiddle = 3;
 
 std::string SignedInId(const VelmoApiClient* client) {
@@ -228,7 +227,7 @@ void VelmoApp::FriendIdDialog(bool unblock) {
             else
                 api->Send<EmptyReply>("POST", "/friends/requests", ToJson(MetaFriendTarget{*id}), answered);
         },
-        StandardContent, IdLimit, false);
+        StandardContent, friends::AccountIdLimit, false);
     *holder = platform::ui2d::Handle<InputBar>(&bar);
     if (auto* feedback = bar.Feedback()) feedback->GetNode().SetName("Friend feedback");
     GamePanelAction("Close", L::T("common.close"), [this] { CloseDialog(); }, false, 0);

@@ -36,6 +36,12 @@ TEST(FriendRules, AccountIdsAreReadInTheUsualFormsAndSentCanonical) {
     for (const auto& c : cases) EXPECT_EQ(CanonicalAccountId(c.text), c.id) << c.text;
 }
 
+TEST(FriendRules, TheIdFieldHoldsTheLongestAcceptedForm) {
+    const std::string braced = "{0f8fad5b-d9cb-469f-a165-70867728950e}";
+    EXPECT_EQ(braced.size(), static_cast<std::size_t>(AccountIdLimit));
+    EXPECT_EQ(CanonicalAccountId(braced), Canonical);
+}
+
 TEST(FriendRules, TheOwnAccountIsNeverAnotherPlayer) {
     EXPECT_EQ(OtherAccountId(Canonical, Own), Canonical);
     EXPECT_EQ(OtherAccountId(Own, Own), std::nullopt);

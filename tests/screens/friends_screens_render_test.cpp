@@ -112,10 +112,12 @@ protected:
         Node* node = Named(name, from, true);
         return node ? node->GetComponent<UiControl>() : nullptr;
     }
-    // Presses the named control; false when there is none.
+    // Presses the named control once it takes input (a new screen fades in first); false when there
+    // is none.
     bool Press(const std::string& name, Node* from = nullptr) {
         UiControl* control = Control(name, from);
         if (!control) return false;
+        for (int i = 0; i < 30 && !control->IsInteractable(); ++i) Frame();
         control->Activate();
         Frame();
         return true;
@@ -268,12 +270,12 @@ TEST_F(FriendsScreensRender, TheIdFormRefusesBadIdsAndSendsTheCanonicalOne) {
     EXPECT_NE(Named("Friend feedback"), nullptr);
     Draw("id_form_refused");
 
-    bar->Field()->SetText(" {" + upper + "} ");
+    bar->Field()->SetText("{" + upper + "}");
     bar->Action()->Activate();
     EXPECT_FALSE(bar->Action()->IsInteractable());
     ASSERT_TRUE(RunUntil([&] { return bar->Feedback()->Text() == L::T("friends.request_sent").Resolve(); }));
     auto sent = server.Requests();
-    const auto at = std::find_if(sent.begin(), sent.end(), [](const auto& r) { return r.method == "POST"; });
+    const auto at = std::find_if(sent.begin(), sent.end(), [](const auto& r) { return r.method == "POST" && r.path == "/api/v1/friends/requests"; });
     ASSERT_NE(at, sent.end());
     EXPECT_EQ(nlohmann::json::parse(at->body)["accountId"], ann);
     // The button stays disabled: a second submit sends nothing.
