@@ -35,7 +35,8 @@ constexpr int LeftMiddle = 3;
 }  // namespace
 
 void VelmoApp::ShowBlockedPlayers() {
-    const int generation = BeginMeta("BlockedPlayers", L::T("friends.blocked_title"), [this] { ShowFriends(); }, false);
+    const int generation = BeginMeta(
+        "BlockedPlayers", L::T("friends.blocked_title"), [this] { ShowFriends(); }, false);
     blockedPlayers.clear();
     blockedPlayersOwner.clear();
     blockedPlayersCursor.clear();
@@ -67,7 +68,8 @@ platform::Routine VelmoApp::LoadBlockedPlayers(int generation, bool more) {
             release();
             MetaClear();
             MetaText(L::T("friends.sign_in_hint"), 88, false);
-            MetaButton(L::T("friends.sign_in"), [this] { ShowEmailLogin([this] { ShowBlockedPlayers(); }); }, true);
+            MetaButton(
+                L::T("friends.sign_in"), [this] { ShowEmailLogin([this] { ShowBlockedPlayers(); }); }, true);
             co_return;
         }
         blockedPlayersOwner = SignedInId(api.Get());
@@ -115,7 +117,8 @@ void VelmoApp::RenderBlockedPlayers(int generation, const UiText& feedback, bool
         Node& row = MetaRow("Blocked player " + id, target + 26);
         MetaDivider(row);
         Node& name = Inset("Blocked player name", row, 16, 230, 10, 10);
-        SectionLabel(contact.unavailable ? L::T("friends.deleted_player") : MetaPlayerName(contact.displayName.value_or("")),
+        SectionLabel(contact.unavailable ? L::T("friends.deleted_player")
+                                         : MetaPlayerName(contact.displayName.value_or("")),
                      name, 19, UiRole::Ink, false, LeftMiddle);
         Node& action = UiElements::Rect("Unblock player " + id, row);
         action.SetAnchors({1, 1}, {1, 1});
@@ -123,8 +126,8 @@ void VelmoApp::RenderBlockedPlayers(int generation, const UiText& feedback, bool
         action.SetSizeDelta({194, target});
         action.SetAnchoredPosition({-12, -13});
         UiControl& unblock = SectionAction(
-            L::T("friends.unblock"), action, [this, generation, contact] { UnblockPlayer(generation, contact); }, false,
-            UiRole::Accent);
+            L::T("friends.unblock"), action,
+            [this, generation, contact] { UnblockPlayer(generation, contact); }, false, UiRole::Accent);
         unblock.SetInteractable(!blockedPlayersBusy);
     }
     if (loadFailed) {
@@ -136,8 +139,8 @@ void VelmoApp::RenderBlockedPlayers(int generation, const UiText& feedback, bool
         if (!feedback.IsNone()) MetaNotice(feedback);
         if (!blockedPlayersCursor.empty()) {
             UiControl& more = MetaButton(
-                L::T("friends.blocked_more"), [this, generation] { StartRoutine(LoadBlockedPlayers(generation, true)); },
-                false);
+                L::T("friends.blocked_more"),
+                [this, generation] { StartRoutine(LoadBlockedPlayers(generation, true)); }, false);
             more.GetNode().SetName("More blocked players");
             if (Node* row = more.GetNode().Parent()) row->SetName("More blocked players");
             more.SetInteractable(!blockedPlayersBusy);
@@ -177,13 +180,15 @@ void VelmoApp::ConfirmBlockContact(const std::string& accountId, const std::stri
     const int originGeneration = metaGeneration;
     auto originCurrent = [this, origin, originGeneration, own] {
         const Node* root = origin.Get();
-        return root && root == screenRoot.Get() && metaGeneration == originGeneration && SignedInId(api.Get()) == own;
+        return root && root == screenRoot.Get() && metaGeneration == originGeneration &&
+               SignedInId(api.Get()) == own;
     };
     Node& content = OpenGamePanel(L::T("friends.block_title"), MetaPlayerName(displayName), false, true);
     Node* panel = dialog.Get();
     if (panel) panel->SetName("Block player confirmation");
     const platform::ui2d::Handle<platform::ui2d::Node> sheet(panel);
-    auto& warning = GamePanelText(content, "Block player warning", L::T("friends.block_warning"), 0, 150, 16, false);
+    auto& warning =
+        GamePanelText(content, "Block player warning", L::T("friends.block_warning"), 0, 150, 16, false);
     FinishGamePanel(150);
     const Label warningLabel(&warning);
     auto confirmHolder = std::make_shared<platform::ui2d::Handle<UiControl>>();
@@ -195,8 +200,8 @@ void VelmoApp::ConfirmBlockContact(const std::string& accountId, const std::stri
             if (auto* button = confirmHolder->Get()) button->SetInteractable(false);
             api->Send<EmptyReply>(
                 "POST", path, std::string("{}"),
-                [this, originCurrent, confirmHolder, sheet, warningLabel, returnToOrigin](std::optional<EmptyReply> reply,
-                                                                                         ApiErrorText error) {
+                [this, originCurrent, confirmHolder, sheet, warningLabel, returnToOrigin](
+                    std::optional<EmptyReply> reply, ApiErrorText error) {
                     if (!originCurrent()) return;
                     Node* open = dialog.Get();
                     if (!reply) {
@@ -217,7 +222,8 @@ void VelmoApp::ConfirmBlockContact(const std::string& accountId, const std::stri
     *confirmHolder = platform::ui2d::Handle<UiControl>(&confirm);
     // Over the whole width at the top of the footer.
     UiElements::Box(confirm.GetNode(), 0, 0, GamePanelWidth(), PrecisionButtonHeight() - 12);
-    GamePanelAction("Cancel block player", L::T("common.cancel"), [this] { CloseDialog(); }, false, 1);
+    GamePanelAction(
+        "Cancel block player", L::T("common.cancel"), [this] { CloseDialog(); }, false, 1);
 }
 
 }  // namespace velmo

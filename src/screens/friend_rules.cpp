@@ -11,7 +11,9 @@ namespace velmo::friends {
 namespace {
 
 std::string_view Trim(std::string_view text) {
-    const auto space = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; };
+    const auto space = [](char c) {
+        return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
+    };
     while (!text.empty() && space(text.front())) text.remove_prefix(1);
     while (!text.empty() && space(text.back())) text.remove_suffix(1);
     return text;
@@ -38,9 +40,15 @@ std::optional<std::string> OtherAccountId(std::string_view text, std::string_vie
     return id;
 }
 
-std::optional<std::string> FriendPath(std::string_view id) { return Segment("/friends/", id, ""); }
-std::optional<std::string> BlockPath(std::string_view id) { return Segment("/friends/", id, "/block"); }
-std::optional<std::string> RequestPath(std::string_view id) { return Segment("/friends/requests/", id, ""); }
+std::optional<std::string> FriendPath(std::string_view id) {
+    return Segment("/friends/", id, "");
+}
+std::optional<std::string> BlockPath(std::string_view id) {
+    return Segment("/friends/", id, "/block");
+}
+std::optional<std::string> RequestPath(std::string_view id) {
+    return Segment("/friends/requests/", id, "");
+}
 
 std::string BlockedPagePath(bool more, std::string_view cursor) {
     std::string path = "/friends/blocked";
@@ -48,7 +56,8 @@ std::string BlockedPagePath(bool more, std::string_view cursor) {
     return path;
 }
 
-bool BlockedPageAccepted(const std::optional<MetaBlockedContactsPage>& page, std::string_view previousCursor) {
+bool BlockedPageAccepted(const std::optional<MetaBlockedContactsPage>& page,
+                         std::string_view previousCursor) {
     if (!page || !page->items) return false;
     const std::string next = page->nextAfterId.value_or("");
     if (next.empty()) return true;

@@ -77,11 +77,14 @@ platform::Routine VelmoApp::LoadFriends(int generation) {
     if (!api || !api->IsLinked()) {
         MetaClear();
         MetaText(L::T("friends.sign_in_hint"), 88, false);
-        MetaButton(L::T("friends.sign_in"), [this] { ShowEmailLogin([this] { ShowFriends(); }); }, true);
+        MetaButton(
+            L::T("friends.sign_in"), [this] { ShowEmailLogin([this] { ShowFriends(); }); }, true);
         co_return;
     }
     const std::string owner = SignedInId(api.Get());
-    const auto current = [this, generation, owner] { return MetaAlive(generation) && SignedInId(api.Get()) == owner; };
+    const auto current = [this, generation, owner] {
+        return MetaAlive(generation) && SignedInId(api.Get()) == owner;
+    };
     std::optional<MetaFriends> friendList;
     UiText friendsError;
     co_await MetaGet<MetaFriends>(
@@ -104,8 +107,9 @@ platform::Routine VelmoApp::LoadFriends(int generation) {
     if (!current()) co_return;
 
     MetaClear();
-    MetaActions(L::T("friends.create_invite"), [this] { CreateInvite(std::nullopt); }, L::T("friends.enter_code"),
-                [this] { JoinInviteDialog(); }, true);
+    MetaActions(
+        L::T("friends.create_invite"), [this] { CreateInvite(std::nullopt); }, L::T("friends.enter_code"),
+        [this] { JoinInviteDialog(); }, true);
     MetaText(L::T("friends.unranked_hint"), 48, false);
     MetaText(L::T("friends.requests"), 46, true);
     const float h = PrecisionButtonHeight();
@@ -121,7 +125,8 @@ platform::Routine VelmoApp::LoadFriends(int generation) {
             Node& row = MetaRow("Request " + id, 2 * h + 90);
             MetaDivider(row);
             Node& senderRect = TopBand("Sender", row, 16, 16, 7, 51);
-            const Label sender(&SectionLabel(MetaPlayerName(senderName), senderRect, 19, UiRole::Ink, false, LeftMiddle));
+            const Label sender(
+                &SectionLabel(MetaPlayerName(senderName), senderRect, 19, UiRole::Ink, false, LeftMiddle));
             auto yes = std::make_shared<ControlHandle>();
             auto no = std::make_shared<ControlHandle>();
             auto block = std::make_shared<ControlHandle>();
@@ -129,19 +134,21 @@ platform::Routine VelmoApp::LoadFriends(int generation) {
             UiElements::Box(accept, 16, 66, 190, h);
             *yes = ControlHandle(&SectionAction(
                 L::T("friends.accept"), accept,
-                [this, id, yes, no, block, sender] { SocialAnswer(id, true, *yes, *no, *block, sender); }, false,
-                UiRole::Accent));
+                [this, id, yes, no, block, sender] { SocialAnswer(id, true, *yes, *no, *block, sender); },
+                false, UiRole::Accent));
             Node& decline = UiElements::Rect("Decline", row);
             UiElements::Box(decline, 218, 66, 190, h);
             *no = ControlHandle(&SectionAction(
                 L::T("friends.decline"), decline,
-                [this, id, yes, no, block, sender] { SocialAnswer(id, false, *yes, *no, *block, sender); }, false,
-                UiRole::Accent));
+                [this, id, yes, no, block, sender] { SocialAnswer(id, false, *yes, *no, *block, sender); },
+                false, UiRole::Accent));
             Node& blockRect = UiElements::Rect("Block request " + id, row);
             UiElements::Box(blockRect, 16, h + 74, 260, h);
             UiControl& blockAction = SectionAction(
                 L::T("friends.block"), blockRect,
-                [this, senderId, senderName] { ConfirmBlockContact(senderId, senderName, [this] { ShowFriends(); }); },
+                [this, senderId, senderName] {
+                    ConfirmBlockContact(senderId, senderName, [this] { ShowFriends(); });
+                },
                 false, UiRole::Accent);
             // A sender whose id is no account id cannot be blocked.
             blockAction.SetInteractable(!senderId.empty());
@@ -158,20 +165,26 @@ platform::Routine VelmoApp::LoadFriends(int generation) {
             const std::string id = entry.id.value_or("");
             Node& row = MetaRow("Friend " + id, h + 24);
             MetaDivider(row);
-            const std::string avatar = entry.appearance ? entry.appearance->avatarId.value_or("") : std::string();
+            const std::string avatar =
+                entry.appearance ? entry.appearance->avatarId.value_or("") : std::string();
             auto& picture = CosmeticArtwork::Place(row, "Friend avatar", CosmeticArtwork::Avatar(avatar));
             UiElements::Box(picture.GetNode(), 0, 24, 36, 36);
             Node& name = Inset("Friend name", row, 48, 362, 10, 10);
-            SectionLabel(MetaPlayerName(entry.displayName.value_or("")), name, 19, UiRole::Ink, false, LeftMiddle);
+            SectionLabel(MetaPlayerName(entry.displayName.value_or("")), name, 19, UiRole::Ink, false,
+                         LeftMiddle);
             Node& invite = TopRight("Invite friend", row, 190, 12, 156, h);
-            SectionAction(L::T("friends.play"), invite, [this, id] { CreateInvite(id); }, false, UiRole::Accent);
+            SectionAction(
+                L::T("friends.play"), invite, [this, id] { CreateInvite(id); }, false, UiRole::Accent);
             Node& manage = TopRight("Manage friend", row, 12, 12, 166, h);
-            SectionAction(L::T("friends.manage"), manage, [this, entry] { ManageFriend(entry); }, false,
-                          UiRole::Accent);
+            SectionAction(
+                L::T("friends.manage"), manage, [this, entry] { ManageFriend(entry); }, false,
+                UiRole::Accent);
         }
     }
-    MetaButton(L::T("friends.add_by_id"), [this] { FriendIdDialog(false); }, false);
-    UiControl& blocked = MetaButton(L::T("friends.blocked_title"), [this] { ShowBlockedPlayers(); }, false);
+    MetaButton(
+        L::T("friends.add_by_id"), [this] { FriendIdDialog(false); }, false);
+    UiControl& blocked = MetaButton(
+        L::T("friends.blocked_title"), [this] { ShowBlockedPlayers(); }, false);
     blocked.GetNode().SetName("Blocked players");
     if (Node* row = blocked.GetNode().Parent()) row->SetName("Blocked players");
 }
@@ -183,24 +196,24 @@ void VelmoApp::SocialAnswer(const std::string& id, bool accept, ControlHandle ye
     const bool blockable = block.Get() && block.Get()->IsInteractable();
     Enable({&yes, &no, &block}, false);
     const int generation = metaGeneration;
-    api->Send<EmptyReply>(
-        "POST", *path, ToJson(MetaFriendAnswer{accept}),
-        [this, generation, yes, no, block, feedback, blockable](std::optional<EmptyReply> reply, ApiErrorText error) {
-            if (!MetaAlive(generation)) return;
-            auto* label = feedback.Get();
-            if (!label) return;
-            if (reply) return ShowFriends();
-            L::Set(*label, error);
-            Enable({&yes, &no}, true);
-            if (blockable) Enable({&block}, true);
-        });
+    api->Send<EmptyReply>("POST", *path, ToJson(MetaFriendAnswer{accept}),
+                          [this, generation, yes, no, block, feedback, blockable](
+                              std::optional<EmptyReply> reply, ApiErrorText error) {
+                              if (!MetaAlive(generation)) return;
+                              auto* label = feedback.Get();
+                              if (!label) return;
+                              if (reply) return ShowFriends();
+                              L::Set(*label, error);
+                              Enable({&yes, &no}, true);
+                              if (blockable) Enable({&block}, true);
+                          });
 }
 
 void VelmoApp::FriendIdDialog(bool unblock) {
     auto holder = std::make_shared<platform::ui2d::Handle<InputBar>>();
     InputBar& bar = FormPanel(
-        "Friend ID form", L::T(unblock ? "friends.unblock_title" : "friends.add_title"), L::T("friends.id_hint"),
-        "Friend ID", L::T("friends.id_placeholder"), "Send friend request",
+        "Friend ID form", L::T(unblock ? "friends.unblock_title" : "friends.add_title"),
+        L::T("friends.id_hint"), "Friend ID", L::T("friends.id_placeholder"), "Send friend request",
         L::T(unblock ? "friends.unblock" : "friends.send_request"),
         [this, holder, unblock](const std::string& text) {
             InputBar* form = holder->Get();
@@ -230,18 +243,26 @@ void VelmoApp::FriendIdDialog(bool unblock) {
         StandardContent, friends::AccountIdLimit, false);
     *holder = platform::ui2d::Handle<InputBar>(&bar);
     if (auto* feedback = bar.Feedback()) feedback->GetNode().SetName("Friend feedback");
-    GamePanelAction("Close", L::T("common.close"), [this] { CloseDialog(); }, false, 0);
+    GamePanelAction(
+        "Close", L::T("common.close"), [this] { CloseDialog(); }, false, 0);
 }
 
 void VelmoApp::ManageFriend(const MetaFriend& entry) {
-    BeginMeta("FriendActions", L::T("friends.profile"), [this] { ShowFriends(); }, false);
+    BeginMeta(
+        "FriendActions", L::T("friends.profile"), [this] { ShowFriends(); }, false);
     const std::string id = entry.id.value_or("");
     MetaText(MetaPlayerName(entry.displayName.value_or("")), 70, true);
-    MetaButton(L::T("friends.report_profile"),
-               [this, entry, id] { NewSupportTicket("profile", "", id, [this, entry] { ManageFriend(entry); }, ""); },
-               false);
-    MetaButton(L::T("friends.remove_or_block"), [this, entry] { ManageFriendDialog(entry); }, false);
-    MetaButton(L::T("friends.back"), [this] { ShowFriends(); }, false);
+    MetaButton(
+        L::T("friends.report_profile"),
+        [this, entry, id] {
+            NewSupportTicket(
+                "profile", "", id, [this, entry] { ManageFriend(entry); }, "");
+        },
+        false);
+    MetaButton(
+        L::T("friends.remove_or_block"), [this, entry] { ManageFriendDialog(entry); }, false);
+    MetaButton(
+        L::T("friends.back"), [this] { ShowFriends(); }, false);
 }
 
 void VelmoApp::ManageFriendDialog(const MetaFriend& entry) {
@@ -249,9 +270,10 @@ void VelmoApp::ManageFriendDialog(const MetaFriend& entry) {
     auto remove = friends::FriendPath(id);
     auto block = friends::BlockPath(id);
     if (!remove || !block) return;
-    Node& content = OpenGamePanel(L::T("friends.manage_title"), MetaPlayerName(entry.displayName.value_or("")),
-                                  false, true);
-    const Label warning(&GamePanelText(content, "Friend warning", L::T("friends.block_warning"), 0, 110, 16, false));
+    Node& content = OpenGamePanel(L::T("friends.manage_title"),
+                                  MetaPlayerName(entry.displayName.value_or("")), false, true);
+    const Label warning(
+        &GamePanelText(content, "Friend warning", L::T("friends.block_warning"), 0, 110, 16, false));
     FinishGamePanel(118);
     auto removeButton = std::make_shared<ControlHandle>();
     auto blockButton = std::make_shared<ControlHandle>();
@@ -261,8 +283,8 @@ void VelmoApp::ManageFriendDialog(const MetaFriend& entry) {
         Enable({removeButton.get(), blockButton.get()}, false);
         const int generation = metaGeneration;
         api->Send<EmptyReply>(std::move(method), std::move(path), std::move(body),
-                              [this, generation, warning, removeButton, blockButton](std::optional<EmptyReply> reply,
-                                                                                     ApiErrorText error) {
+                              [this, generation, warning, removeButton, blockButton](
+                                  std::optional<EmptyReply> reply, ApiErrorText error) {
                                   auto* text = warning.Get();
                                   if (!text) return;
                                   if (reply) {
@@ -274,12 +296,13 @@ void VelmoApp::ManageFriendDialog(const MetaFriend& entry) {
                               });
     };
     *removeButton = ControlHandle(&GamePanelAction(
-        "Remove friend", L::T("friends.remove"), [send, path = *remove] { send("DELETE", path, std::nullopt); }, true,
-        0));
+        "Remove friend", L::T("friends.remove"),
+        [send, path = *remove] { send("DELETE", path, std::nullopt); }, true, 0));
     *blockButton = ControlHandle(&GamePanelAction(
-        "Block friend", L::T("friends.block"), [send, path = *block] { send("POST", path, std::string("{}")); }, false,
-        0));
-    GamePanelAction("Close", L::T("common.cancel"), [this] { CloseDialog(); }, false, 1);
+        "Block friend", L::T("friends.block"),
+        [send, path = *block] { send("POST", path, std::string("{}")); }, false, 0));
+    GamePanelAction(
+        "Close", L::T("common.cancel"), [this] { CloseDialog(); }, false, 1);
 }
 
 }  // namespace velmo

@@ -451,7 +451,8 @@ public:
     // The friends section (screens/friends_screen.cpp).
     platform::Routine LoadFriends(int generation);
     void SocialAnswer(const std::string& id, bool accept, platform::ui2d::Handle<UiControl> yes,
-                      platform::ui2d::Handle<UiControl> no, platform::ui2d::Handle<UiControl> block, Label feedback);
+                      platform::ui2d::Handle<UiControl> no, platform::ui2d::Handle<UiControl> block,
+                      Label feedback);
     void FriendIdDialog(bool unblock);
     void ManageFriend(const MetaFriend& entry);
     void ManageFriendDialog(const MetaFriend& entry);

@@ -55,8 +55,9 @@ TEST(FriendRules, PathsTakeCanonicalIdsOnly) {
     EXPECT_EQ(FriendPath(Canonical), std::string("/friends/") + Canonical);
     EXPECT_EQ(BlockPath(Canonical), std::string("/friends/") + Canonical + "/block");
     EXPECT_EQ(RequestPath(Canonical), std::string("/friends/requests/") + Canonical);
-    for (const char* bad : {"", "0F8FAD5B-D9CB-469F-A165-70867728950E", "{0f8fad5b-d9cb-469f-a165-70867728950e}",
-                            "00000000-0000-0000-0000-000000000000", "../me", "a/b"}) {
+    for (const char* bad :
+         {"", "0F8FAD5B-D9CB-469F-A165-70867728950E", "{0f8fad5b-d9cb-469f-a165-70867728950e}",
+          "00000000-0000-0000-0000-000000000000", "../me", "a/b"}) {
         EXPECT_EQ(FriendPath(bad), std::nullopt) << bad;
         EXPECT_EQ(BlockPath(bad), std::nullopt) << bad;
         EXPECT_EQ(RequestPath(bad), std::nullopt) << bad;
@@ -67,7 +68,9 @@ TEST(FriendRules, PathsTakeCanonicalIdsOnly) {
     EXPECT_EQ(BlockedPagePath(true, "a b&c=d"), "/friends/blocked?afterId=a%20b%26c%3Dd");
 }
 
-MetaBlockedContact Contact(WireText id, std::string name = "Ann") { return MetaBlockedContact{id, name, false}; }
+MetaBlockedContact Contact(WireText id, std::string name = "Ann") {
+    return MetaBlockedContact{id, name, false};
+}
 
 TEST(FriendRules, ABlockedPageIsUsedOnlyWithItemsAndACursorThatMoves) {
     const std::string next = "7c9e6679-7425-40de-944b-e07fc1f90ae7";
@@ -84,7 +87,7 @@ TEST(FriendRules, ABlockedPageIsUsedOnlyWithItemsAndACursorThatMoves) {
         {MetaBlockedContactsPage{one, std::string("")}, Canonical, true},
         {MetaBlockedContactsPage{one, next}, "", true},
         {MetaBlockedContactsPage{one, next}, Canonical, true},
-        {MetaBlockedContactsPage{one, next}, next, false},               // does not advance
+        {MetaBlockedContactsPage{one, next}, next, false},                 // does not advance
         {MetaBlockedContactsPage{one, std::string("page-2")}, "", false},  // no GUID
     };
     for (std::size_t i = 0; i < std::size(cases); ++i)
@@ -93,15 +96,16 @@ TEST(FriendRules, ABlockedPageIsUsedOnlyWithItemsAndACursorThatMoves) {
 
 TEST(FriendRules, BlockedEntriesAreHeldOnceEachWithAUsableId) {
     std::vector<MetaBlockedContact> held{Contact(std::string(Canonical))};
-    MetaBlockedContactsPage page{std::vector<MetaBlockedContact>{
-                                     Contact(std::string("0F8FAD5B-D9CB-469F-A165-70867728950E")),  // held already
-                                     Contact(std::string(Own), "Bo"),
-                                     Contact(std::string("00000000-0000-0000-0000-000000000000")),
-                                     Contact(std::string("nobody")),
-                                     Contact(WireText{}),
-                                     Contact(std::string("{7C9E6679-7425-40DE-944B-E07FC1F90AE7}"), "Bo again"),
-                                 },
-                                 WireText{}};
+    MetaBlockedContactsPage page{
+        std::vector<MetaBlockedContact>{
+            Contact(std::string("0F8FAD5B-D9CB-469F-A165-70867728950E")),  // held already
+            Contact(std::string(Own), "Bo"),
+            Contact(std::string("00000000-0000-0000-0000-000000000000")),
+            Contact(std::string("nobody")),
+            Contact(WireText{}),
+            Contact(std::string("{7C9E6679-7425-40DE-944B-E07FC1F90AE7}"), "Bo again"),
+        },
+        WireText{}};
     EXPECT_EQ(AppendBlocked(held, page), 1u);
     ASSERT_EQ(held.size(), 2u);
     EXPECT_EQ(held[1].id, Own);
@@ -117,7 +121,8 @@ TEST(FriendRules, BlockedEntriesAreHeldOnceEachWithAUsableId) {
 TEST(FriendRules, FriendsAndRequestsAreListedOnceEach) {
     std::vector<MetaFriend> friends{
         MetaFriend{std::string(Canonical), std::string("Ann"), std::nullopt},
-        MetaFriend{std::string("0F8FAD5B-D9CB-469F-A165-70867728950E"), std::string("Ann twice"), std::nullopt},
+        MetaFriend{std::string("0F8FAD5B-D9CB-469F-A165-70867728950E"), std::string("Ann twice"),
+                   std::nullopt},
         MetaFriend{std::string("broken"), std::string("Cy"), std::nullopt},
         MetaFriend{std::string("{7C9E6679-7425-40DE-944B-E07FC1F90AE7}"), std::string("Bo"), std::nullopt},
     };
@@ -130,7 +135,8 @@ TEST(FriendRules, FriendsAndRequestsAreListedOnceEach) {
     std::vector<MetaFriendRequest> requests{
         MetaFriendRequest{std::string(Canonical), std::string(Own), std::string("Bo")},
         MetaFriendRequest{std::string(Canonical), std::string(Own), std::string("Bo again")},
-        MetaFriendRequest{std::string("00000000-0000-0000-0000-000000000000"), std::string(Own), std::string("Zero")},
+        MetaFriendRequest{std::string("00000000-0000-0000-0000-000000000000"), std::string(Own),
+                          std::string("Zero")},
         MetaFriendRequest{std::string(Own), std::string("not a sender"), std::string("Dee")},
     };
     auto incoming = ListedRequests(requests);

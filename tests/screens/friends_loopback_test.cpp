@@ -22,12 +22,14 @@ protected:
         other = std::make_unique<VelmoApiClient>(VelmoApiClientSetup{
             .appConfig = AppConfig(), .clock = &clock, .secureStorage = &otherStorage, .timeouts = {}});
         bool ok = false;
-        ASSERT_TRUE(RunUntilDone(other->EnsureGuest([&](bool success, ApiErrorText) { ok = success; }), other.get()));
+        ASSERT_TRUE(
+            RunUntilDone(other->EnsureGuest([&](bool success, ApiErrorText) { ok = success; }), other.get()));
         ASSERT_TRUE(ok);
     }
 
     template <typename T>
-    std::pair<std::optional<T>, std::string> Send(VelmoApiClient& c, const std::string& method, const std::string& path,
+    std::pair<std::optional<T>, std::string> Send(VelmoApiClient& c, const std::string& method,
+                                                  const std::string& path,
                                                   std::optional<std::string> body = std::nullopt) {
         std::optional<T> reply;
         std::string error;
@@ -62,7 +64,9 @@ protected:
         auto incoming = Requests(*other);
         EXPECT_EQ(incoming.size(), 1u);
         if (incoming.empty()) return {};
-        EXPECT_EQ(Command(*other, "POST", friends::RequestPath(*incoming[0].id), ToJson(MetaFriendAnswer{true})), "");
+        EXPECT_EQ(
+            Command(*other, "POST", friends::RequestPath(*incoming[0].id), ToJson(MetaFriendAnswer{true})),
+            "");
         return *incoming[0].id;
     }
 
@@ -87,8 +91,10 @@ TEST_F(FriendsLoopback, TwoPlayersBefriendByIdSeeEachOtherAndOneRemovesTheOther)
     EXPECT_EQ(incoming[0].senderId, Id(*client));
     EXPECT_EQ(incoming[0].senderName, client->Account()->displayName.value_or(""));
     // Only the addressee may answer.
-    EXPECT_NE(Command(*client, "POST", friends::RequestPath(*incoming[0].id), ToJson(MetaFriendAnswer{true})), "");
-    ASSERT_EQ(Command(*other, "POST", friends::RequestPath(*incoming[0].id), ToJson(MetaFriendAnswer{true})), "");
+    EXPECT_NE(Command(*client, "POST", friends::RequestPath(*incoming[0].id), ToJson(MetaFriendAnswer{true})),
+              "");
+    ASSERT_EQ(Command(*other, "POST", friends::RequestPath(*incoming[0].id), ToJson(MetaFriendAnswer{true})),
+              "");
     EXPECT_TRUE(Requests(*other).empty());
 
     auto mine = Friends(*client);
@@ -112,12 +118,14 @@ TEST_F(FriendsLoopback, ADeclinedRequestMakesNoFriendsAndRefusedIdsAreRefused) {
     ASSERT_EQ(Command(*client, "POST", "/friends/requests", ToJson(MetaFriendTarget{Id(*other)})), "");
     auto incoming = Requests(*other);
     ASSERT_EQ(incoming.size(), 1u);
-    ASSERT_EQ(Command(*other, "POST", friends::RequestPath(*incoming[0].id), ToJson(MetaFriendAnswer{false})), "");
+    ASSERT_EQ(Command(*other, "POST", friends::RequestPath(*incoming[0].id), ToJson(MetaFriendAnswer{false})),
+              "");
     EXPECT_TRUE(Requests(*other).empty());
     EXPECT_TRUE(Friends(*client).empty());
     // The backend refuses what the form would never send: the own id, an unknown account, a
     // non-canonical id.
-    for (const std::string& id : {Id(*client), platform::Guid::NewV4().ToString(), std::string("not-an-id")}) {
+    for (const std::string& id :
+         {Id(*client), platform::Guid::NewV4().ToString(), std::string("not-an-id")}) {
         EXPECT_NE(Command(*client, "POST", "/friends/requests", ToJson(MetaFriendTarget{id})), "") << id;
     }
     EXPECT_TRUE(Requests(*other).empty());
@@ -167,7 +175,8 @@ TEST_F(FriendsLoopback, BlockedPlayersPageInBlockOrderAndADeletedAccountIsUnavai
     std::string cursor;
     int pages = 0;
     do {
-        auto [page, error] = Send<MetaBlockedContactsPage>(*client, "GET", friends::BlockedPagePath(pages > 0, cursor));
+        auto [page, error] =
+            Send<MetaBlockedContactsPage>(*client, "GET", friends::BlockedPagePath(pages > 0, cursor));
         ASSERT_TRUE(friends::BlockedPageAccepted(page, cursor)) << error;
         friends::AppendBlocked(held, *page);
         cursor = page->nextAfterId.value_or("");
@@ -190,13 +199,14 @@ TEST_F(FriendsLoopback, BlockedPlayersPageInBlockOrderAndADeletedAccountIsUnavai
 
 TEST_F(FriendsLoopback, APageWhoseCursorDoesNotMoveIsNotAccepted) {
     const std::string id = platform::Guid::NewV4().ToString();
-    const std::string body =
-        R"({"items":[{"id":")" + id + R"(","displayName":"Ann","unavailable":false}],"nextAfterId":")" + id + R"("})";
+    const std::string body = R"({"items":[{"id":")" + id +
+                             R"(","displayName":"Ann","unavailable":false}],"nextAfterId":")" + id + R"("})";
     server.Script("GET", "/api/v1/friends/blocked", backend::ScriptedReply{.body = body, .times = 2});
     auto [first, error] = Send<MetaBlockedContactsPage>(*client, "GET", friends::BlockedPagePath(false, ""));
     ASSERT_TRUE(first) << error;
     EXPECT_TRUE(friends::BlockedPageAccepted(first, ""));
-    auto [again, againError] = Send<MetaBlockedContactsPage>(*client, "GET", friends::BlockedPagePath(true, id));
+    auto [again, againError] =
+        Send<MetaBlockedContactsPage>(*client, "GET", friends::BlockedPagePath(true, id));
     ASSERT_TRUE(again) << againError;
     EXPECT_FALSE(friends::BlockedPageAccepted(again, id));
     // The further page asked with the escaped cursor.

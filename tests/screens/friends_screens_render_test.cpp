@@ -5,9 +5,8 @@
 
 #include <chrono>
 #include <cstdlib>
-#include <thread>
-
 #include <nlohmann/json.hpp>
+#include <thread>
 
 #include "backend/friend_routes.h"
 #include "backend/test_backend.h"
@@ -43,8 +42,8 @@ protected:
         AppFixture::SetUp();
         if (IsSkipped()) return;
         std::string error;
-        window = platform::DesktopWindow::Create({.Title = "friends", .Width = 640, .Height = 360, .Hidden = true},
-                                                 error);
+        window = platform::DesktopWindow::Create(
+            {.Title = "friends", .Width = 640, .Height = 360, .Hidden = true}, error);
         ASSERT_NE(window, nullptr) << error;
         ASSERT_TRUE(renderer.Initialize(error)) << error;
         Create();
@@ -74,8 +73,8 @@ protected:
         renderer.Clear(1, 0, 1, 1);
         renderer.Render(canvas.BuildDrawList(), canvas.Atlas());
         auto pixels = platform::ReadFramebuffer(640, 360);
-        ASSERT_TRUE(platform::WritePng(std::string(VELMO_TEST_OUTPUT_ROOT) + "/friends_" + name + ".png", 640, 360,
-                                       pixels));
+        ASSERT_TRUE(platform::WritePng(std::string(VELMO_TEST_OUTPUT_ROOT) + "/friends_" + name + ".png", 640,
+                                       360, pixels));
     }
 
     // Where the shown screen lives: the open panel and the current screen (a screen that was left
@@ -163,7 +162,8 @@ protected:
     void OpenFriends() {
         const auto before = server.CountRequests("GET", "/api/v1/friends/requests");
         app->ShowFriends();
-        ASSERT_TRUE(RunUntil([&] { return server.CountRequests("GET", "/api/v1/friends/requests") > before; }));
+        ASSERT_TRUE(
+            RunUntil([&] { return server.CountRequests("GET", "/api/v1/friends/requests") > before; }));
         Settle();
         ASSERT_EQ(app->CurrentScreen, "Friends");
     }
@@ -259,8 +259,9 @@ TEST_F(FriendsScreensRender, TheIdFormRefusesBadIdsAndSendsTheCanonicalOne) {
     ASSERT_NE(bar, nullptr);
     std::string upper = ann;
     for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    for (const std::string& typed : {std::string("hello"), Self(), std::string("00000000-0000-0000-0000-000000000000"),
-                                     "{" + Self() + "}"}) {
+    for (const std::string& typed :
+         {std::string("hello"), Self(), std::string("00000000-0000-0000-0000-000000000000"),
+          "{" + Self() + "}"}) {
         bar->Field()->SetText(typed);
         bar->Action()->Activate();
         Frame();
@@ -275,7 +276,9 @@ TEST_F(FriendsScreensRender, TheIdFormRefusesBadIdsAndSendsTheCanonicalOne) {
     EXPECT_FALSE(bar->Action()->IsInteractable());
     ASSERT_TRUE(RunUntil([&] { return bar->Feedback()->Text() == L::T("friends.request_sent").Resolve(); }));
     auto sent = server.Requests();
-    const auto at = std::find_if(sent.begin(), sent.end(), [](const auto& r) { return r.method == "POST" && r.path == "/api/v1/friends/requests"; });
+    const auto at = std::find_if(sent.begin(), sent.end(), [](const auto& r) {
+        return r.method == "POST" && r.path == "/api/v1/friends/requests";
+    });
     ASSERT_NE(at, sent.end());
     EXPECT_EQ(nlohmann::json::parse(at->body)["accountId"], ann);
     // The button stays disabled: a second submit sends nothing.
@@ -303,7 +306,8 @@ TEST_F(FriendsScreensRender, AFriendIsManagedRemovedAndBlocked) {
     EXPECT_NE(Named("Friend warning"), nullptr);
     Draw("manage_sheet");
     ASSERT_TRUE(Press("Remove friend"));
-    ASSERT_TRUE(RunUntil([&] { return app->CurrentScreen == "Friends" && Named("Friend " + bo) != nullptr; }));
+    ASSERT_TRUE(
+        RunUntil([&] { return app->CurrentScreen == "Friends" && Named("Friend " + bo) != nullptr; }));
     EXPECT_EQ(Named("Friend " + ann), nullptr);
     server.Exclusive([&] { EXPECT_FALSE(routes->AreFriends(Self(), ann)); });
 
@@ -349,11 +353,12 @@ TEST_F(FriendsScreensRender, BlockedPlayersPageUnblockAndRefuseACursorThatDoesNo
     server.Exclusive([&] { EXPECT_FALSE(routes->HasBlocked(Self(), ids[2])); });
 
     // A further page whose cursor repeats the previous one is unusable.
-    const std::string body = R"({"items":[{"id":")" + ids[0] + R"(","displayName":"Ann"}],"nextAfterId":")" + ids[0] +
-                             R"("})";
+    const std::string body =
+        R"({"items":[{"id":")" + ids[0] + R"(","displayName":"Ann"}],"nextAfterId":")" + ids[0] + R"("})";
     server.Script("GET", "/api/v1/friends/blocked", backend::ScriptedReply{.body = body, .times = 2});
     app->ShowBlockedPlayers();
-    ASSERT_TRUE(RunUntil([&] { return app->blockedPlayersCursor == ids[0] && Named("More blocked players"); }));
+    ASSERT_TRUE(
+        RunUntil([&] { return app->blockedPlayersCursor == ids[0] && Named("More blocked players"); }));
     ASSERT_TRUE(Press("More blocked players"));
     ASSERT_TRUE(RunUntil([&] { return Shows("meta.invalid_data"); }));
     EXPECT_FALSE(app->blockedPlayersBusy);
@@ -377,8 +382,8 @@ TEST_F(FriendsScreensRender, TheBlockSheetOpensOnlyForAnotherPlayerAndShowsItsEr
     SignInLinked();
     const std::string ann = Player("Ann");
     OpenFriends();
-    for (const std::string& id : {std::string(""), std::string("x"), std::string("00000000000000000000000000000000"),
-                                  Self()}) {
+    for (const std::string& id :
+         {std::string(""), std::string("x"), std::string("00000000000000000000000000000000"), Self()}) {
         app->ConfirmBlockContact(id, "Someone", {});
         EXPECT_EQ(app->dialog.Get(), nullptr) << id;
     }

@@ -1,7 +1,6 @@
 #include "backend/friend_routes.h"
 
 #include <algorithm>
-
 #include <nlohmann/json.hpp>
 
 #include "backend/test_backend.h"
@@ -16,7 +15,9 @@ std::pair<std::string, std::string> Pair(const std::string& first, const std::st
     return first < second ? std::make_pair(first, second) : std::make_pair(second, first);
 }
 
-nlohmann::ordered_json Array() { return nlohmann::ordered_json::array(); }
+nlohmann::ordered_json Array() {
+    return nlohmann::ordered_json::array();
+}
 
 template <typename T>
 void Push(nlohmann::ordered_json& array, const T& record) {
@@ -52,7 +53,8 @@ FriendRoutes::FriendRoutes(TestBackend& owner) : backend(owner) {
         for (const auto& request : requests) {
             if (request.target != *who.accountId) continue;
             const ApiAccount* sender = backend.Auth().FindAccount(request.sender);
-            Push(list, MetaFriendRequest{request.id, request.sender, sender ? sender->displayName : WireText{}});
+            Push(list,
+                 MetaFriendRequest{request.id, request.sender, sender ? sender->displayName : WireText{}});
         }
         return HttpAnswer::Json(200, list.dump());
     });
@@ -140,8 +142,8 @@ FriendRoutes::FriendRoutes(TestBackend& owner) : backend(owner) {
         }
         MetaBlockedContactsPage page;
         page.items.emplace();
-        for (std::size_t i = start; i < list.size() && page.items->size() < std::max<std::size_t>(1, blockedPageSize);
-             ++i) {
+        for (std::size_t i = start;
+             i < list.size() && page.items->size() < std::max<std::size_t>(1, blockedPageSize); ++i) {
             const ApiAccount* account = backend.Auth().FindAccount(list[i]);
             page.items->push_back(
                 MetaBlockedContact{list[i], account ? account->displayName : WireText{}, account == nullptr});
@@ -157,7 +159,8 @@ bool FriendRoutes::AreFriends(const std::string& first, const std::string& secon
 
 bool FriendRoutes::HasBlocked(const std::string& owner, const std::string& target) const {
     auto found = blocked.find(owner);
-    return found != blocked.end() && std::find(found->second.begin(), found->second.end(), target) != found->second.end();
+    return found != blocked.end() &&
+           std::find(found->second.begin(), found->second.end(), target) != found->second.end();
 }
 
 void FriendRoutes::Unfriend(const std::string& first, const std::string& second) {

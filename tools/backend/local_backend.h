@@ -1,8 +1,8 @@
 #pragma once
 // The whole local backend in one object: the auth and account routes, online matches with their
 // event socket, the ranked queue with the house opponent, replays, standings, seasons, account data,
-// support, friends and preferences. It is what the hand-run server (and so scripts/run.sh) serves; tests that
-// need one module compose their own backend instead.
+// support, friends and preferences. It is what the hand-run server (and so scripts/run.sh) serves;
+// tests that need one module compose their own backend instead.
 //
 // Match events go out on the event socket from a thread of their own, outside the backend's lock.
 

@@ -159,8 +159,9 @@ void VelmoApp::ShowGameMenu() {
     if (onlineMatch)
         if (auto opponent = online->OpponentAccountId(); opponent && !opponent->empty()) {
             const std::string name = online->OpponentLabel();
+            const Callback back = [this] { ShowGameMenu(); };
             GamePanelRow("Block opponent", L::T("friends.block_opponent"),
-                         [this, id = *opponent, name] { ConfirmBlockContact(id, name, [this] { ShowGameMenu(); }); }, y);
+                         [this, id = *opponent, name, back] { ConfirmBlockContact(id, name, back); }, y);
             y += h;
         }
     if (!activeMatch->IsFinished()) {
