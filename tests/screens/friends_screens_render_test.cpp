@@ -249,6 +249,26 @@ TEST_F(FriendsScreensRender, AFailedAnswerShowsItsErrorInTheRowAndTheRequestCanB
     server.Exclusive([&] { EXPECT_TRUE(routes->HasBlocked(Self(), bo)); });
 }
 
+TEST_F(FriendsScreensRender, AnAnswerArrivingOnAnotherSectionChangesNothing) {
+    SignInLinked();
+    const std::string bo = Player("Bo");
+    const std::string request = platform::Guid::NewV4().ToString();
+    server.Exclusive([&] { routes->requests.push_back({request, bo, Self()}); });
+    OpenFriends();
+    server.Script("POST", "/api/v1/friends/requests/" + request,
+                  backend::ScriptedReply{.delaySeconds = 0.3, .passThrough = true});
+    ASSERT_TRUE(Press("Accept", Named("Request " + request)));
+    app->ShowBlockedPlayers();
+    bool befriended = false;
+    ASSERT_TRUE(RunUntil([&] {
+        server.Exclusive([&] { befriended = routes->AreFriends(Self(), bo); });
+        return befriended;
+    }));
+    Settle(30);
+    EXPECT_EQ(app->CurrentScreen, "BlockedPlayers");
+    EXPECT_EQ(server.CountRequests("GET", "/api/v1/friends"), 1u);  // the friends section was not reloaded
+}
+
 TEST_F(FriendsScreensRender, TheIdFormRefusesBadIdsAndSendsTheCanonicalOne) {
     SignInLinked();
     const std::string ann = Player("Ann");
