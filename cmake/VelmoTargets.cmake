@@ -112,6 +112,12 @@ function(velmo_test name)
   velmo_target_settings(${name})
   # Named by the tests that find the fetched assets missing (tests/support/interface_fonts.h).
   target_compile_definitions(${name} PRIVATE VELMO_FETCH_COMMAND="${VELMO_FETCH_COMMAND}")
+  # The ThreadSanitizer build runs only the threaded tests, so it builds only those (the others
+  # stay defined, for the folders that add to them, but out of the default build).
+  if(VELMO_SANITIZE MATCHES "thread" AND NOT "threads" IN_LIST ARG_LABELS)
+    set_target_properties(${name} PROPERTIES EXCLUDE_FROM_ALL TRUE)
+    return()
+  endif()
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS "${ARG_LABELS}")
 endfunction()
 

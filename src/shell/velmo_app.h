@@ -472,6 +472,10 @@ public:
     void EquipCosmetic(CosmeticSlot slot, const std::string& id);
     void ShowAvatarCollection();
     void InitializeRematchCoordinator();
+    // The rematch dialog for a finished source match, and the result card's binding of its rematch
+    // control (game/screen/rematch_dialog.cpp).
+    void ShowRematch(const std::string& source);
+    void BindResultRematch(UiControl& control, const std::string& source);
     // The rules reference and the lessons reset (learning), and the collection opened from settings.
     void ShowRulesReference();
     void ConfirmResetLessons();

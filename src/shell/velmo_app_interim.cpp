@@ -11,7 +11,6 @@ namespace velmo {
 
 // Start-up steps of the features.
 void VelmoApp::InitializeSocial() { InitializeRematchCoordinator(); }
-void VelmoApp::InitializeRematchCoordinator() {}
 
 // Section screens.
 void VelmoApp::CreateInvite(std::optional<std::string>) {}

@@ -14,9 +14,11 @@ LocalBackend::LocalBackend(LocalBackendSettings settings) {
     RegisterSeasonRoutes(server, seasons);
     queue.Settings().HouseAfterSeconds = settings.houseAfterSeconds;
     queue.RegisterRoutes();
+    rematches.RegisterRoutes();
     server.Exclusive([&] {
         house = HouseOpponent::Attach(server, store, settings.houseDifficulty, settings.houseName);
         queue.SetHouseOpponent(house);
+        rematches.AcceptOffersFor(house);
     });
     server.AttachEventSocket(&hub);
     store.SetEventSink([this](const std::string& matchId, const std::string& message) {

@@ -24,6 +24,7 @@
 #include "backend/match_queue.h"
 #include "backend/match_store.h"
 #include "backend/preference_routes.h"
+#include "backend/rematch_routes.h"
 #include "backend/season_routes.h"
 #include "backend/support_routes.h"
 #include "backend/test_backend.h"
@@ -64,6 +65,7 @@ private:
     TestBackend server;
     MatchStore store{server.SigningKey()};
     MatchQueue queue{server, store};
+    RematchBook rematches{server, store};
     EventSocketHub hub{[this](std::string_view token) { return SocketAccount(token); }};
     SeasonBook seasons;
     PreferenceRoutes preferences{server};

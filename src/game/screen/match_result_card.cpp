@@ -180,8 +180,10 @@ void VelmoApp::ShowMatchResult() {
         StartRoutine(LoadMatchRating(matchId, Label(&rating)));
         if (canRematch && ranked) {
             // The rematch of a ranked game is played unranked; its dialog belongs to the social layer.
-            GamePanelTextAction(content, "Result rematch", L::T("social.rematch_unranked"), [this] { CloseDialog(); },
-                                0, y, W, PrecisionButtonHeight());
+            TextAction& rematch = GamePanelTextAction(content, "Result rematch", L::T("social.rematch_unranked"),
+                                                      [this, matchId] { ShowRematch(matchId); }, 0, y, W,
+                                                      PrecisionButtonHeight());
+            BindResultRematch(rematch, matchId);
             y += PrecisionButtonHeight();
         }
     }
@@ -192,12 +194,13 @@ void VelmoApp::ShowMatchResult() {
     Callback againAction = [this] { StartNewTraining(); };
     if (canRematch && !ranked) {
         again = L::T("social.rematch");
-        againAction = [this] { CloseDialog(); };
+        againAction = [this, matchId] { ShowRematch(matchId); };
     } else if (network) {
         again = L::T("section.ranked_action");
         againAction = [this] { StartRanked(); };
     }
-    GamePanelAction("Play again", again, std::move(againAction), true, 0);
+    UiControl& againButton = GamePanelAction("Play again", again, std::move(againAction), true, 0);
+    if (canRematch && !ranked) BindResultRematch(againButton, matchId);
     UiText view = network ? L::T("history.replay") : hotseat ? L::T("section.computer") : L::T("result.level");
     Callback viewAction = network ? Callback([this] { ShowHistory(); }) : Callback([this] {
         chosenHotseat = false;

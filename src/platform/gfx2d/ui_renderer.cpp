@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstddef>
 
+#include "platform/gl/gl_program.h"
+
 namespace velmo::platform {
 
 namespace {
@@ -38,22 +40,6 @@ void main() {
 }
 )";
 
-unsigned Compile(GLenum kind, const char* source, std::string& error) {
-    const GLuint shader = glCreateShader(kind);
-    glShaderSource(shader, 1, &source, nullptr);
-    glCompileShader(shader);
-    GLint ok = 0;
-    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-    if (!ok) {
-        char log[1024] = {};
-        glGetShaderInfoLog(shader, sizeof log, nullptr, log);
-        error = std::string("2D shader failed to compile: ") + log;
-        glDeleteShader(shader);
-        return 0;
-    }
-    return shader;
-}
-
 }  // namespace
 
 UiRenderer::~UiRenderer() {
@@ -73,27 +59,9 @@ bool UiRenderer::Initialize(std::string& error) {
         error = "no current OpenGL ES context";
         return false;
     }
-    const unsigned vs = Compile(GL_VERTEX_SHADER, VertexSource, error);
-    if (!vs) return false;
-    const unsigned fs = Compile(GL_FRAGMENT_SHADER, FragmentSource, error);
-    if (!fs) {
-        glDeleteShader(vs);
-        return false;
-    }
-    program = glCreateProgram();
-    glAttachShader(program, vs);
-    glAttachShader(program, fs);
-    glLinkProgram(program);
-    glDeleteShader(vs);
-    glDeleteShader(fs);
-    GLint ok = 0;
-    glGetProgramiv(program, GL_LINK_STATUS, &ok);
-    if (!ok) {
-        char log[1024] = {};
-        glGetProgramInfoLog(program, sizeof log, nullptr, log);
-        error = std::string("2D shader failed to link: ") + log;
-        glDeleteProgram(program);
-        program = 0;
+    program = gl::LinkProgram(VertexSource, FragmentSource, error);
+    if (!program) {
+        error = "2D shader: " + error;
         return false;
     }
     screenLocation = glGetUniformLocation(program, "uScreen");

@@ -20,6 +20,7 @@
 #include "platform/gfx/mesh.h"
 #include "platform/gfx/mesh_renderer.h"
 #include "platform/gfx_gl/renderer_shaders.h"
+#include "platform/gl/gl_program.h"
 #include "platform/gfx/scene.h"
 #include "platform/gfx/shader.h"
 #include "platform/gfx/texture.h"
@@ -38,49 +39,6 @@ float SrgbToLinear(float c) {
 }
 Vec4 ColorToLinear(Color c) {
     return {SrgbToLinear(c.r), SrgbToLinear(c.g), SrgbToLinear(c.b), c.a};
-}
-
-GLuint CompileStage(GLenum kind, const std::string& source, std::string& error) {
-    GLuint shader = glCreateShader(kind);
-    const char* text = source.c_str();
-    glShaderSource(shader, 1, &text, nullptr);
-    glCompileShader(shader);
-    GLint ok = 0;
-    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-    if (!ok) {
-        char log[2048] = {};
-        glGetShaderInfoLog(shader, sizeof log, nullptr, log);
-        error = std::string(kind == GL_VERTEX_SHADER ? "vertex stage: " : "fragment stage: ") + log;
-        glDeleteShader(shader);
-        return 0;
-    }
-    return shader;
-}
-
-GLuint Link(const std::string& vertex, const std::string& fragment, std::string& error) {
-    GLuint vs = CompileStage(GL_VERTEX_SHADER, vertex, error);
-    if (!vs) return 0;
-    GLuint fs = CompileStage(GL_FRAGMENT_SHADER, fragment, error);
-    if (!fs) {
-        glDeleteShader(vs);
-        return 0;
-    }
-    GLuint program = glCreateProgram();
-    glAttachShader(program, vs);
-    glAttachShader(program, fs);
-    glLinkProgram(program);
-    glDeleteShader(vs);
-    glDeleteShader(fs);
-    GLint ok = 0;
-    glGetProgramiv(program, GL_LINK_STATUS, &ok);
-    if (!ok) {
-        char log[2048] = {};
-        glGetProgramInfoLog(program, sizeof log, nullptr, log);
-        error = std::string("link: ") + log;
-        glDeleteProgram(program);
-        return 0;
-    }
-    return program;
 }
 
 struct UniformInfo {
@@ -433,7 +391,7 @@ bool SceneRenderer::Initialize(const ShaderLibrary& library, std::string& error)
                                    shaders::FragmentDeclarations + source.Fragment;
             std::string reason;
             Program program;
-            program.Id = Link(vertex, fragment, reason);
+            program.Id = gl::LinkProgram(vertex, fragment, reason);
             if (!program.Id) {
                 error = "The shader \"" + source.Name + "\" does not compile: " + reason;
                 return false;
@@ -446,13 +404,13 @@ bool SceneRenderer::Initialize(const ShaderLibrary& library, std::string& error)
         s.shaders.push_back(shader);
     }
     std::string reason;
-    s.depth.Id = Link(version + shaders::DepthVertex, version + shaders::DepthFragment, reason);
+    s.depth.Id = gl::LinkProgram(version + shaders::DepthVertex, version + shaders::DepthFragment, reason);
     if (!s.depth.Id) {
         error = "The shader \"Velmo/Depth\" does not compile: " + reason;
         return false;
     }
     s.depth.Collect();
-    s.post.Id = Link(version + shaders::PostVertex, version + shaders::PostFragment, reason);
+    s.post.Id = gl::LinkProgram(version + shaders::PostVertex, version + shaders::PostFragment, reason);
     if (!s.post.Id) {
         error = "The shader \"Velmo/Tone mapping\" does not compile: " + reason;
         return false;
