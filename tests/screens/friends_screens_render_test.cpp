@@ -180,6 +180,12 @@ TEST_F(FriendsScreensRender, AGuestIsAskedToSignInAndAnEmptyListSaysSo) {
     EXPECT_NE(Named("friends.sign_in"), nullptr);
     EXPECT_EQ(server.CountRequests("GET", "/api/v1/friends"), 0u);
     Draw("guest");
+    // The blocked players ask a guest to sign in as well.
+    app->ShowBlockedPlayers();
+    ASSERT_TRUE(RunUntil([&] { return Shows("friends.sign_in_hint"); }));
+    EXPECT_EQ(app->CurrentScreen, "BlockedPlayers");
+    EXPECT_FALSE(app->blockedPlayersBusy);
+    EXPECT_EQ(server.CountRequests("GET", "/api/v1/friends/blocked"), 0u);
 
     Client().MutableAccount()->linked = true;
     OpenFriends();
