@@ -10,6 +10,7 @@
 #include "services/velmo_api_client.h"
 #include "sessions/online_match_controller.h"
 #include "shell/velmo_app.h"
+#include "ui/cosmetic_artwork.h"
 #include "ui/form_input_field.h"
 #include "ui/input_bar.h"
 #include "ui/list_row.h"
@@ -89,6 +90,14 @@ void VelmoApp::SyncAccount(const ApiAccount& account) {
 
 void VelmoApp::RenderProfile(const ApiAccount& account, bool fresh, const UiText& failure) {
     Node& row = MetaRow("Player profile", 126);
+    // The saved look's avatar wins over the account's.
+    const std::string avatar = savedLook ? savedLook->Avatar() : account.avatarId.value_or("");
+    auto& picture = CosmeticArtwork::Place(row, "Profile avatar", CosmeticArtwork::Avatar(avatar));
+    UiElements::Box(picture.GetNode(), 0, 12, 72, 72);
+    if (CosmeticPicture badge = OwnBadgeArtwork(account)) {
+        auto& emblem = CosmeticArtwork::Place(row, "Equipped season badge", std::move(badge));
+        UiElements::Box(emblem.GetNode(), 44, 62, 36, 36);
+    }
     Node& name = Inset("Player name", row, 94, 188, 2, 126 - 69);
     auto& nameLabel = SectionLabel(MetaPlayerName(account.displayName.value_or("")), name, 24, UiRole::Ink, true, 3);
     nameLabel.SetRichText(false);
@@ -124,6 +133,7 @@ void VelmoApp::RenderProfile(const ApiAccount& account, bool fresh, const UiText
             .GetNode()
             .SetName("Profile outcomes");
     }
+    MetaButton(L::T("cosmetics.avatars"), [this] { ShowAvatarCollection(); }, false).Rect().SetName("Choose avatar");
     MetaButton(L::T("social.restrictions"), [this] { ShowRankedRestrictions(); }, false).Rect().SetName("Ranked access");
     if (account.linked) MetaText(L::T("profile.linked"), 36, false);
 }

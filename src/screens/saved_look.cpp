@@ -43,6 +43,7 @@ void VelmoApp::PresentLook(const CosmeticLook& look) {
     if (ui) ui->SetTheme(ThemeCatalog::Get(skin));
     if (Board) Board->SetLook(std::make_shared<const CosmeticLook>(look));
     UiTheme::Set(skin);
+    if (CurrentScreen == "Collection") RefreshCollectionSelection();
     if (CurrentScreen == "Game" && hud) UpdateHud();
 }
 

@@ -18,6 +18,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "common/event.h"
@@ -78,6 +79,7 @@ class AccountPreferenceSync;
 class AutoTurnFinish;
 class BoardView;
 class CollectionSectionView;
+class CosmeticDefinition;
 class DotMeter;
 class GameHud;
 class GamePanelLayout;
@@ -378,8 +380,17 @@ public:
     static UiText HomeSaveCaption(const LocalGameSummary& saved);
     UiText OnlineSaveCaption() const;
     void ShowHomeFriendEntry();
+    // --- Friend invitations (screens/friend_invites.cpp) ---
+    // An open invitation (none) or one addressed to a friend's account id.
     void CreateInvite(std::optional<std::string> friendId);
     void JoinInviteDialog();
+    void ShowInvite(std::shared_ptr<const MetaInviteReceipt> invite);
+    // Hands the code to the share bridge; the bridge's failure is thrown to the caller.
+    void ShareInvite(const std::string& code);
+    // Follows one held invitation until it is joined, ends or is no longer held.
+    platform::Routine PollInvite(std::shared_ptr<const MetaInviteReceipt> invite, std::string owner);
+    // The caption above every screen, then the match, unless the account changed meanwhile.
+    platform::Routine AnnounceFriendMatch(std::string matchId, std::string account);
 
     // --- Members of the screens that plug into this frame (their own features' files) ---
     void ShowHome();
@@ -408,6 +419,29 @@ public:
     void ShowComponentControls();
     void ShowCollectionScreen(bool fromGame, bool keepPreview);
     void ReturnFromCollection();
+    // The collection screen (screens/collection_screen.cpp): slot changes rebuild the screen and keep
+    // its return; every tapped item is previewed at once; the award load drops a stale answer.
+    void CancelCosmeticPreview();
+    void ChangeCollectionSlot(CosmeticSlot slot, bool fromGame);
+    void ChooseCosmetic(const std::string& id);
+    void ApplySelectedCosmetic();
+    void ApplySelectedCollection();
+    void PreviewSelectedCosmetic();
+    void RebuildCollectionChoices();
+    void RefreshCollectionSelection();
+    platform::Routine LoadCollectionAwards(int epoch, std::string owner);
+    void ShowBoardPreview();
+    // Look changes (screens/look_operations.cpp). Equip* save and notify the settings sync.
+    void EquipCollection(const std::string& id);
+    void PreviewCosmetic(CosmeticSlot slot, const std::string& id);
+    void ApplySkin(BoardSkin id);
+    void PresentSkin(BoardSkin id);
+    void SelectCollectionSkin(BoardSkin value);
+    // The picture of the saved badge: the account's own badge, else a granted award of the collection.
+    CosmeticPicture OwnBadgeArtwork(const ApiAccount& account) const;
+    static UiText CosmeticDescription(const CosmeticDefinition& item);
+    static std::string KindForSlot(CosmeticSlot slot);
+    static CosmeticSlot SlotForKind(std::string_view kind);
     void ShowHistory();
     void ShowEmailLogin();
     void InitializeCosmetics();
@@ -522,7 +556,7 @@ public:
     float metaY = 0;
     std::vector<MetaHistoryEntry> metaHistory;
     std::string metaHistoryCursor;
-    std::optional<MetaInviteReceipt> metaInvite;
+    std::shared_ptr<const MetaInviteReceipt> metaInvite;  // by identity: the poll runs while it is unchanged
     std::string metaInviteOwner;
     std::vector<std::shared_ptr<const MetaReplayFrame>> metaFrames;
     int metaFrame = 0;

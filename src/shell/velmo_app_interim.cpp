@@ -13,20 +13,12 @@ namespace velmo {
 void VelmoApp::InitializeSocial() { InitializeRematchCoordinator(); }
 
 // Section screens.
-void VelmoApp::CreateInvite(std::optional<std::string>) {}
-void VelmoApp::JoinInviteDialog() {}
-void VelmoApp::ShowCollectionScreen(bool, bool) {}
-void VelmoApp::ReturnFromCollection() {}
 void VelmoApp::ShowTrainingLibrary() {}
 void VelmoApp::ReturnToSettings() {}
-void VelmoApp::ShowCollection(bool) {}
 void VelmoApp::ShowUnifiedSettings(bool, bool) {}
 void VelmoApp::ShowLanguageSettings() {}
 void VelmoApp::ShowSettings() {}
-void VelmoApp::EquipCosmetic(CosmeticSlot, const std::string&) {}
-void VelmoApp::ShowAvatarCollection() {}
 void VelmoApp::ShowRulesReference() {}
 void VelmoApp::ConfirmResetLessons() {}
-void VelmoApp::ShowCollectionFromSettings() {}
 
 }  // namespace velmo

@@ -135,6 +135,10 @@ TEST_F(VelmoAppTest, BackKeyTable) {
             EXPECT_EQ(shell.CurrentScreen, "History");  // the replay's back key opens the history
         } else if (std::string(screen) == "Components") {
             EXPECT_EQ(shell.CurrentScreen, "ComponentControls");  // the reference sheet goes back to the controls
+        } else if (std::string(screen) == "BoardPreview") {
+            EXPECT_EQ(shell.CurrentScreen, "Collection");  // the full-screen preview goes back to the collection
+        } else if (std::string(screen) == "Collection") {
+            EXPECT_EQ(shell.CurrentScreen, "Home");  // opened with nowhere to return to
         } else if (std::string(screen) != "ComponentControls") {
             EXPECT_EQ(shell.CurrentScreen, screen);
         }

@@ -21,6 +21,7 @@
 #include "backend/event_socket.h"
 #include "backend/friend_routes.h"
 #include "backend/http_types.h"
+#include "backend/invite_routes.h"
 #include "backend/match_queue.h"
 #include "backend/match_store.h"
 #include "backend/preference_routes.h"
@@ -72,6 +73,7 @@ private:
     AccountDataRoutes accountData{server};
     SupportRoutes support{server};
     FriendRoutes friends{server};
+    InviteRoutes invites{server, store};
     std::string house;
 
     std::mutex outboxGate;

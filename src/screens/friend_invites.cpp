@@ -1,0 +1,281 @@
+// Friend invitations on the app object: creating (or showing again) the one invitation the device
+// holds, its sheet with share, copy and cancel, the poll that follows it, the announcement that opens
+// the match when a friend joins, and the join-by-code form.
+#include <algorithm>
+#include <exception>
+
+#include "common/log.h"
+#include "localisation/l.h"
+#include "platform/core/clock.h"
+#include "platform/core/guid.h"
+#include "platform/device/device.h"
+#include "platform/ui2d/node.h"
+#include "screens/invitation_share.h"
+#include "screens/invite_rules.h"
+#include "services/velmo_api_client.h"
+#include "shell/velmo_app.h"
+#include "ui/board_caption.h"
+#include "ui/input_bar.h"
+#include "ui/localized_text_label.h"
+#include "ui/primary_capsule.h"
+#include "ui/ui_control.h"
+
+namespace velmo {
+
+using platform::ui2d::Node;
+
+namespace {
+
+// The field takes letters and digits only.
+constexpr int AlphanumericContent = 2;
+
+std::string CurrentId(const VelmoApiClient* client) {
+    return client && client->Account() ? client->Account()->id.value_or("") : std::string();
+}
+
+// Whether the panel is still the open one and shown.
+bool PanelShown(const VelmoApp::Rect& panel, const VelmoApp::Rect& dialog) {
+    const Node* node = panel.Get();
+    return node && node == dialog.Get() && node->ActiveInHierarchy() && !node->IsDestroyPending();
+}
+
+}  // namespace
+
+void VelmoApp::CreateInvite(std::optional<std::string> friendId) {
+    // 1. An invitation belongs to an account: without one the player signs in first.
+    const std::string owner = CurrentId(api.Get());
+    if (owner.empty()) {
+        ShowEmailLogin([this, friendId] { CreateInvite(friendId); });
+        return;
+    }
+    std::optional<std::string> target;
+    if (friendId) {
+        target = invite::TargetId(*friendId);
+        if (!target) {
+            Log::Warning("An invitation to an unusable account id was not created.");
+            return;
+        }
+    }
+    // 2. The open invitation already held is shown again; an addressed one is always new.
+    const bool held = metaInvite && metaInviteOwner == owner;
+    if (!target && held) {
+        ShowInvite(metaInvite);
+        return;
+    }
+    // 3. The creation sheet.
+    Node& content = OpenGamePanel(L::T("friends.invite_title"), UiText{}, false, true);
+    if (Node* open = dialog.Get()) open->SetName("Create invitation");
+    auto& state = GamePanelText(content, "Invite creation", L::T("friends.creating"), 0, 100, 17, false);
+    FinishGamePanel(100);
+    const Rect panel = dialog;
+    const Label line(&state);
+    VelmoApiClient* client = api.Get();
+    if (!client) return;
+
+    // A failure, shown only while the sheet that asked is still up, with retry and close.
+    auto fail = [this, panel, line, friendId](const UiText& error) {
+        LocalizedTextLabel* text = line.Get();
+        if (!text || !PanelShown(panel, dialog)) return;
+        L::Set(*text, error);
+        GamePanelAction(
+            "Retry invitation", L::T("common.retry"), [this, friendId] { CreateInvite(friendId); }, true, 0);
+        GamePanelAction(
+            "Close invitation error", L::T("common.close"), [this] { CloseDialog(); }, false, 0);
+    };
+    // 4-5. The request and its answer.
+    auto create = [this, client, owner, target, panel, fail] {
+        client->Send<MetaInviteReceipt>(
+            "POST", "/invites", invite::CreateBody(target),
+            [this, owner, panel, fail](std::optional<MetaInviteReceipt> receipt, ApiErrorText error) {
+                if (CurrentId(api.Get()) != owner) return;
+                if (!receipt || !invite::UsableReceipt(*receipt))
+                    return fail(receipt ? L::T("api.invalid_response") : error);
+                auto held = std::make_shared<const MetaInviteReceipt>(std::move(*receipt));
+                metaInvite = held;
+                metaInviteOwner = owner;
+                if (PanelShown(panel, dialog)) ShowInvite(held);
+                StartRoutine(PollInvite(held, owner));
+            });
+    };
+    if (!target || !held) return create();
+
+    // An addressed invitation replaces the one held: that one is cancelled on the backend first, so
+    // that nobody can still join a game this device no longer waits for.
+    const auto replaced = metaInvite;
+    client->Send<EmptyReply>(
+        "DELETE", invite::InvitePath(*replaced->id), std::nullopt,
+        [this, owner, replaced, create, fail](std::optional<EmptyReply> reply, ApiErrorText error) {
+            if (CurrentId(api.Get()) != owner) return;
+            // One that has already ended elsewhere no longer stands in the way.
+            if (!reply && ApiErrorKey(error) != "api.invite_unavailable") return fail(error);
+            if (metaInvite == replaced) metaInvite.reset();
+            create();
+        });
+}
+
+void VelmoApp::ShowInvite(std::shared_ptr<const MetaInviteReceipt> invite) {
+    if (!invite) return;
+    const std::string code = invite->code.value_or("");
+    // 1. The sheet.
+    Node& content =
+        OpenGamePanel(L::T("friends.your_invite"),
+                      L::T("friends.invite_expires", L::Date(invite->expiresAt.value_or(""))), false, true);
+    if (Node* open = dialog.Get()) open->SetName("Invitation");
+    // 2. The code and the state line.
+    GamePanelText(content, "Invite code", L::Raw(code), 0, 65, 34, true);
+    auto& state = GamePanelText(content, "Invite state", L::T("friends.waiting"), 74, 78, 15, false);
+    inviteFeedback = Label(&state);
+    FinishGamePanel(152);
+    // 3. Share, copy and cancel.
+    GamePanelAction(
+        "Share invite", L::T("section.invite.share"),
+        [this, code] {
+            try {
+                ShareInvite(code);
+            } catch (const std::exception& failure) {
+                Log::Warning(std::string("The invitation could not be shared: ") + failure.what());
+            } catch (...) {
+                Log::Warning("The invitation could not be shared.");
+            }
+        },
+        true, 0);
+    GamePanelAction(
+        "Copy invite", L::T("friends.copy_code"),
+        [this, code] {
+            if (platform.Device) platform.Device->SetClipboardText(code);
+            if (auto* line = inviteFeedback.Get()) L::Set(*line, L::T("friends.code_copied"));
+        },
+        false, 0);
+    UiControl& cancel = GamePanelAction(
+        "Cancel invite", L::T("friends.cancel_invite"),
+        [this, invite] {
+            // 4. Cancel.
+            if (auto* button = inviteCancel.Get()) button->SetInteractable(false);
+            if (!api) return;
+            api->Send<EmptyReply>("DELETE", invite::InvitePath(*invite->id), std::nullopt,
+                                  [this, invite](std::optional<EmptyReply> reply, ApiErrorText error) {
+                                      // Joined, ended or replaced meanwhile: the poll or the new invitation
+                                      // has it.
+                                      if (metaInvite != invite) return;
+                                      if (reply) {
+                                          metaInvite.reset();
+                                          if (Node* open = dialog.Get(); open && open->Name() == "Invitation")
+                                              CloseDialog();
+                                          return;
+                                      }
+                                      if (auto* line = inviteFeedback.Get()) L::Set(*line, error);
+                                      if (auto* button = inviteCancel.Get()) button->SetInteractable(true);
+                                  });
+        },
+        false, 1);
+    inviteCancel = platform::ui2d::Handle<UiControl>(&cancel);
+}
+
+void VelmoApp::ShareInvite(const std::string& code) {
+    InvitationShare::Share(platform.Device, code);
+}
+
+platform::Routine VelmoApp::PollInvite(std::shared_ptr<const MetaInviteReceipt> invite, std::string owner) {
+    while (true) {
+        // 1. Only the invitation held, for the account that made it.
+        if (metaInvite != invite || CurrentId(api.Get()) != owner) co_return;
+        // 2. Its state.
+        std::optional<MetaInviteStatus> status;
+        {
+            platform::Routine read = MetaGet<MetaInviteStatus>(
+                invite::InvitePath(*invite->id),
+                [&status](std::optional<MetaInviteStatus> value, UiText) { status = std::move(value); },
+                false);
+            co_await std::move(read);
+        }
+        // 3. Replaced, forgotten or signed out meanwhile.
+        if (metaInvite != invite || CurrentId(api.Get()) != owner) co_return;
+        const auto outcome = invite::ReadPoll(status);
+        // 4. Someone joined.
+        if (outcome == invite::PollOutcome::Joined) {
+            metaInvite.reset();
+            platform::Routine announce = AnnounceFriendMatch(*status->matchId, owner);
+            co_await std::move(announce);
+            co_return;
+        }
+        // 5. Ended.
+        if (outcome == invite::PollOutcome::Expired || outcome == invite::PollOutcome::Cancelled) {
+            metaInvite.reset();
+            if (auto* line = inviteFeedback.Get())
+                L::Set(*line, L::T(outcome == invite::PollOutcome::Expired ? "friends.code_expired"
+                                                                           : "friends.cancelled"));
+            if (auto* button = inviteCancel.Get()) button->SetInteractable(false);
+            co_return;
+        }
+        // 6. Again, sooner when the backend answered.
+        platform::WaitRealSeconds wait{outcome == invite::PollOutcome::Failed ? 4.0 : 1.5};
+        co_await wait;
+    }
+}
+
+platform::Routine VelmoApp::AnnounceFriendMatch(std::string matchId, std::string account) {
+    // 1. The caption on the notice layer, at the top centre.
+    Node* layer = safeRoot.Get();
+    Rect caption;
+    if (layer) {
+        BoardCaption& made = BoardCaption::Create(*layer, L::T("section.invite.joined"), UiRole::Wall, 17);
+        Node& rect = made.Rect();
+        rect.SetName("Friend joined");
+        rect.SetAnchors({0.5f, 1}, {0.5f, 1});
+        rect.SetPivot({0.5f, 1});
+        float preferred = 0;
+        if (auto* label = made.Label()) preferred = label->PreferredWidth();
+        const float width = std::min(layer->LocalRect().Width - 24, preferred + 36);
+        rect.SetSizeDelta({std::max(0.0f, width), 46});
+        rect.SetAnchoredPosition({0, -9});
+        caption = Rect(&rect);
+    }
+    RequestFullRate(0.2f);
+    // 2. Shown for 2.5 s of time the player could see it.
+    float visible = 0;
+    while (visible < 2.5f && CurrentId(api.Get()) == account) {
+        if (Node* notices = safeRoot.Get()) notices->SetAsLastSibling();
+        if (!applicationPaused && platform.Clock)
+            visible += static_cast<float>(std::min(platform.Clock->UnscaledDeltaTime(), 0.25));
+        co_await platform::NextFrame{};
+    }
+    // 3. The caption goes; the match opens only for the account that was invited to it.
+    if (Node* shown = caption.Get()) shown->Destroy();
+    if (CurrentId(api.Get()) == account) OpenOnlineMatch(matchId);
+}
+
+void VelmoApp::JoinInviteDialog() {
+    auto holder = std::make_shared<platform::ui2d::Handle<InputBar>>();
+    InputBar& bar = FormPanel(
+        "Join invitation", L::T("friends.join_title"), L::T("friends.join_hint"), "Join code",
+        L::T("friends.code_placeholder"), "Join", L::T("friends.join"),
+        [this, holder](const std::string& typed) {
+            InputBar* form = holder->Get();
+            if (!form) return;
+            const auto code = invite::NormalizeCode(typed);
+            if (!code) {
+                form->SetFeedback(L::T("friends.invalid_code"), true);
+                return;
+            }
+            if (auto* action = form->Action()) action->SetInteractable(false);
+            const std::string owner = CurrentId(api.Get());
+            if (!api) return;
+            api->Send<MatchReply>(
+                "POST", "/invites/join", invite::JoinBody(*code),
+                [this, holder, owner](std::optional<MatchReply> reply, ApiErrorText error) {
+                    if (CurrentId(api.Get()) != owner) return;
+                    if (reply && reply->id && platform::Guid::IsCanonicalNonZero(*reply->id))
+                        return OpenOnlineMatch(*reply->id);
+                    InputBar* shown = holder->Get();
+                    if (!shown) return;
+                    shown->SetFeedback(reply ? L::T("api.invalid_response") : error, true);
+                    if (auto* action = shown->Action()) action->SetInteractable(true);
+                });
+        },
+        AlphanumericContent, static_cast<int>(invite::CodeLength), false);
+    *holder = platform::ui2d::Handle<InputBar>(&bar);
+    GamePanelAction(
+        "Cancel", L::T("common.cancel"), [this] { CloseDialog(); }, false, 0);
+}
+
+}  // namespace velmo

@@ -1,0 +1,88 @@
+// Changing the saved look one slot or one board collection at a time, previews of a changed look,
+// the badge picture of the profile, and the slot and description tables of the collection.
+#include <memory>
+
+#include "localisation/l.h"
+#include "rules/cosmetic_catalog.h"
+#include "screens/season_records.h"
+#include "shell/velmo_app.h"
+#include "ui/cosmetic_artwork.h"
+
+namespace velmo {
+
+void VelmoApp::EquipCosmetic(CosmeticSlot slot, const std::string& id) {
+    const CosmeticLook base = savedLook ? *savedLook : ReadSavedLook();
+    SaveLook(base.With(slot, id), true);
+}
+
+void VelmoApp::EquipCollection(const std::string& id) {
+    const CosmeticLook base = savedLook ? *savedLook : ReadSavedLook();
+    SaveLook(base.WithCollection(id), true);
+}
+
+void VelmoApp::PreviewCosmetic(CosmeticSlot slot, const std::string& id) {
+    const CosmeticLook base = savedLook ? *savedLook : ReadSavedLook();
+    previewLook = std::make_shared<const CosmeticLook>(base.With(slot, id));
+    previewSkin = CosmeticLook::Skin(previewLook->Board());
+    PresentLook(*previewLook);
+}
+
+void VelmoApp::ApplySkin(BoardSkin id) {
+    EquipCollection(CosmeticLook::BoardId(id));
+}
+
+void VelmoApp::PresentSkin(BoardSkin id) {
+    previewLook.reset();
+    previewSkin.reset();
+    const CosmeticLook base = savedLook ? *savedLook : CosmeticLook::Default();
+    PresentLook(base.With(CosmeticSlot::Board, CosmeticLook::BoardId(id)));
+}
+
+void VelmoApp::SelectCollectionSkin(BoardSkin value) {
+    ChooseCosmetic(CosmeticLook::BoardId(value));
+}
+
+CosmeticPicture VelmoApp::OwnBadgeArtwork(const ApiAccount& account) const {
+    if (!savedLook || !savedLook->HasBadge()) return nullptr;
+    const std::string& badge = savedLook->Badge();
+    if (account.badgeId && *account.badgeId == badge)
+        return CosmeticArtwork::Award(account.badgeEdition.value_or(""), account.badgeLeague.value_or(""));
+    for (const auto& award : collectionAwards)
+        if (award && award->cosmeticId.value_or("") == badge && award->status.value_or("") == "granted")
+            return CosmeticArtwork::Award(award->artEdition.value_or(""), award->league.value_or(""));
+    return nullptr;
+}
+
+UiText VelmoApp::CosmeticDescription(const CosmeticDefinition& item) {
+    if (item.Kind() != CosmeticCatalog::BoardKind) return L::T("cosmetics.single_slot");
+    const std::string& id = item.Id();
+    if (id == "prism") return L::T("appearance.prism_material");
+    if (id == "solstice") return L::T("appearance.solstice_material");
+    if (id == "high-contrast") return L::T("appearance.contrast_material");
+    return L::T(std::string("cosmetics.") + id + "_material");
+}
+
+std::string VelmoApp::KindForSlot(CosmeticSlot slot) {
+    switch (slot) {
+        case CosmeticSlot::Checkers:
+            return "checkers";
+        case CosmeticSlot::Dice:
+            return "dice";
+        case CosmeticSlot::Avatar:
+            return "avatar";
+        case CosmeticSlot::Badge:
+            return "badge";
+        default:
+            return "board";
+    }
+}
+
+CosmeticSlot VelmoApp::SlotForKind(std::string_view kind) {
+    if (kind == "checkers") return CosmeticSlot::Checkers;
+    if (kind == "dice") return CosmeticSlot::Dice;
+    if (kind == "avatar") return CosmeticSlot::Avatar;
+    if (kind == "badge") return CosmeticSlot::Badge;
+    return CosmeticSlot::Board;
+}
+
+}  // namespace velmo

@@ -1,0 +1,396 @@
+// The collection screen on the app object: the list of each slot, previews and their cancelling,
+// applying into the saved look (stored and handed to the settings sync), where leaving leads, the
+// badge list loaded from the test backend over loopback, and the profile's badge picture.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "backend/season_routes.h"
+#include "backend/test_backend.h"
+#include "board/board_view.h"
+#include "localisation/l.h"
+#include "rules/cosmetic_catalog.h"
+#include "screens/collection_section_view.h"
+#include "screens/season_records.h"
+#include "services/account_preference_sync.h"
+#include "services/velmo_api_client.h"
+#include "shell/app_fixture.h"
+#include "shell/section_shell.h"
+#include "ui/cosmetic_artwork.h"
+#include "ui/icon_button.h"
+#include "ui/primary_capsule.h"
+#include "ui/shape_graphics.h"
+#include "ui/text_action.h"
+
+namespace velmo::testing {
+namespace {
+
+SeasonAwardReply Award(std::int64_t season, const std::string& id, const std::string& status,
+                       const std::string& league = "gold", const std::string& edition = "solar") {
+    SeasonAwardReply award;
+    award.seasonId = season;
+    award.cosmeticId = id;
+    award.league = league;
+    award.status = status;
+    award.grantedAt = std::string("2026-11-02T10:00:00Z");
+    award.artEdition = edition;
+    return award;
+}
+
+class CollectionScreen : public AppFixture {
+protected:
+    void SetUp() override {
+        backend::RegisterSeasonRoutes(server, book);
+        server.Start();
+        appConfig = R"({"apiBaseUrl":")" + server.Origin() + R"(/","fairnessPublicKeyPem":null})";
+        AppFixture::SetUp();
+        if (IsSkipped()) return;
+        Create();
+        Frame();
+        Frame();
+    }
+    void TearDown() override {
+        AppFixture::TearDown();
+        server.Stop();
+    }
+
+    bool RunUntil(const std::function<bool()>& done, double realSeconds = 20) {
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::duration<double>(realSeconds);
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > limit) return false;
+            Frame();
+            std::this_thread::sleep_for(std::chrono::microseconds(500));
+        }
+        return true;
+    }
+    std::string AccountId() {
+        auto* client = app->api.Get();
+        return client && client->Account() ? client->Account()->id.value_or("") : "";
+    }
+    // Signs in as a fresh guest through the app's client.
+    void SignIn() {
+        bool done = false;
+        auto call = app->api->EnsureGuest([&done](bool, ApiErrorText) { done = true; });
+        ASSERT_TRUE(RunUntil([&] { return done; }));
+        ASSERT_FALSE(AccountId().empty());
+    }
+    std::vector<std::string> ChoiceIds() const {
+        std::vector<std::string> ids;
+        for (const auto& choice : app->collectionChoices) ids.push_back(choice.Id);
+        return ids;
+    }
+    CollectionSectionView& View() {
+        auto* view = app->collectionView.Get();
+        EXPECT_NE(view, nullptr);
+        return *view;
+    }
+    // The id of the one visible selection dot.
+    std::string ShownDot() {
+        std::string shown = "<none>";
+        for (const auto& [id, disc] : View().selectionDiscs)
+            if (disc.Get() && disc->GetNode().ActiveSelf()) shown = id;
+        return shown;
+    }
+    std::string Stored() { return preferences.GetString(VelmoApp::LookKey, ""); }
+    // Presses the control named name on the collection view, once the screen has come in.
+    void Tap(const std::string& name) {
+        for (int i = 0; i < 30; ++i) Frame();
+        std::function<platform::ui2d::Node*(platform::ui2d::Node&)> find = [&](platform::ui2d::Node& node) {
+            if (node.Name() == name && node.GetComponent<UiControl>()) return &node;
+            for (int i = 0; i < node.ChildCount(); ++i)
+                if (auto* hit = find(node.Child(i))) return hit;
+            return static_cast<platform::ui2d::Node*>(nullptr);
+        };
+        platform::ui2d::Node* node = find(View().GetNode());
+        ASSERT_NE(node, nullptr) << name;
+        node->GetComponent<UiControl>()->Activate();
+    }
+
+    backend::TestBackend server;
+    backend::SeasonBook book;
+};
+
+TEST_F(CollectionScreen, EachSlotListsItsCatalogueItemsAndHighlightsTheSavedOne) {
+    app->SaveLook(CosmeticLook("obsidian", "checkers-prism", "dice-celadon", "avatar-orbit"), false);
+    app->ShowCollectionScreen(false, false);
+    ASSERT_EQ(app->CurrentScreen, "Collection");
+    EXPECT_EQ(app->collectionSlot, CosmeticSlot::Board);
+
+    struct Case {
+        CosmeticSlot slot;
+        std::string kind, saved;
+    };
+    for (const Case& c : {Case{CosmeticSlot::Board, "board", "obsidian"},
+                          Case{CosmeticSlot::Checkers, "checkers", "checkers-prism"},
+                          Case{CosmeticSlot::Dice, "dice", "dice-celadon"},
+                          Case{CosmeticSlot::Avatar, "avatar", "avatar-orbit"}}) {
+        SCOPED_TRACE(c.kind);
+        app->ChangeCollectionSlot(c.slot, false);
+        std::vector<std::string> expected;
+        for (const auto& item : CosmeticCatalog::All())
+            if (item.Kind() == c.kind) expected.push_back(item.Id());
+        ASSERT_FALSE(expected.empty());
+        EXPECT_EQ(ChoiceIds(), expected);
+        EXPECT_EQ(app->collectionItem, c.saved);
+        EXPECT_EQ(ShownDot(), c.saved);
+        EXPECT_EQ(View().list->ChildCount(), static_cast<int>(expected.size()));
+        for (const auto& choice : app->collectionChoices) {
+            EXPECT_EQ(choice.Preview != nullptr, c.kind == "board") << choice.Id;
+            EXPECT_EQ(choice.Icon != nullptr, c.kind == "avatar") << choice.Id;
+        }
+        // The saved item is in use: the apply button stays but cannot be pressed.
+        ASSERT_NE(View().applyButton.Get(), nullptr);
+        EXPECT_TRUE(View().applyButton->GetNode().ActiveSelf());
+        EXPECT_FALSE(View().applyButton->Interactable());
+        EXPECT_EQ(View().inspectButton->GetNode().ActiveSelf(), c.kind != "avatar");
+        EXPECT_EQ(View().collectionButton->GetNode().ActiveSelf(), c.kind == "board");
+    }
+    // Boards are named by their name, the rest by id; the contrast board shows the "contrast" picture.
+    app->ChangeCollectionSlot(CosmeticSlot::Checkers, false);
+    EXPECT_NE(View().list->FindChild("Choose checkers-prism"), nullptr);
+    app->ChangeCollectionSlot(CosmeticSlot::Board, false);
+    EXPECT_NE(View().list->FindChild("Choose " + L::T("cosmetic.obsidian.name").Resolve()), nullptr);
+    for (const auto& choice : app->collectionChoices)
+        if (choice.Id == "high-contrast") {
+            EXPECT_NE(choice.Preview, nullptr);
+            EXPECT_EQ(choice.Preview, CollectionSectionView::BoardPicture("contrast"));
+        }
+}
+
+TEST_F(CollectionScreen, TheBadgeSlotWithoutAwardsOffersOnlyNoBadge) {
+    app->SaveLook(CosmeticLook::Default().With(CosmeticSlot::Badge, "season-3-gold"), false);
+    app->ShowCollectionScreen(false, false);
+    app->ChangeCollectionSlot(CosmeticSlot::Badge, false);
+    EXPECT_EQ(ChoiceIds(), std::vector<std::string>{""});
+    EXPECT_EQ(app->collectionItem, "");  // the saved badge is not listed: the first entry
+    EXPECT_EQ(ShownDot(), "");
+    EXPECT_EQ(View().title->Text(), L::T("cosmetics.no_badge").Resolve());
+    EXPECT_FALSE(View().inspectButton->GetNode().ActiveSelf());
+    EXPECT_FALSE(View().previewHint->GetNode().ActiveSelf());
+    EXPECT_TRUE(View().applyButton->Interactable());  // the saved look wears a badge, so "none" is not in use
+    EXPECT_EQ(server.CountRequests("GET", "/api/v1/me/season-awards"), 0u);  // nobody is signed in
+
+    app->ApplySelectedCosmetic();
+    EXPECT_FALSE(app->savedLook->HasBadge());
+    EXPECT_EQ(Stored(), R"({"board":"solstice","checkers":"checkers-solstice","dice":"dice-solstice",)"
+                        R"("avatar":"avatar-sun","badge":""})");
+    EXPECT_FALSE(View().applyButton->Interactable());
+    EXPECT_EQ(View().statusLine->Text(), L::T("cosmetics.applied").Resolve());
+}
+
+TEST_F(CollectionScreen, GrantedAwardsFillTheBadgeListAndALateAnswerIsDropped) {
+    SignIn();
+    const std::string self = AccountId();
+    server.Exclusive([&] {
+        book.awards[self] = {Award(4, "season-4-gold", "granted"),
+                             Award(5, "season-5-silver", "pending", "silver"),
+                             Award(2, "season-2-bronze", "granted", "bronze", "nocturne")};
+    });
+    app->ShowCollectionScreen(false, false);
+    app->ChangeCollectionSlot(CosmeticSlot::Badge, false);
+    ASSERT_TRUE(RunUntil([&] { return app->collectionChoices.size() == 3; }));
+    EXPECT_EQ(ChoiceIds(), (std::vector<std::string>{"", "season-4-gold", "season-2-bronze"}));
+    const auto& gold = app->collectionChoices[1];
+    EXPECT_EQ(gold.Name.Resolve(), L::T("cosmetics.season_award", 4, L::T("ranking.gold")).Resolve());
+    EXPECT_EQ(gold.Icon, CosmeticArtwork::Award("solar", "gold"));
+    EXPECT_EQ(app->collectionChoices[2].Icon, CosmeticArtwork::Award("nocturne", "bronze"));
+
+    app->ChooseCosmetic("season-4-gold");
+    ASSERT_NE(app->previewLook, nullptr);
+    EXPECT_EQ(app->previewLook->Badge(), "season-4-gold");
+    EXPECT_TRUE(View().artwork->GetNode().ActiveSelf());
+    app->ApplySelectedCosmetic();
+    EXPECT_EQ(app->savedLook->Badge(), "season-4-gold");
+    EXPECT_EQ(app->previewLook, nullptr);
+
+    // An answer that arrives after the player moved on to another slot changes nothing.
+    server.Exclusive([&] { book.awards[self].push_back(Award(6, "season-6-master", "granted", "master")); });
+    server.Script("GET", "/api/v1/me/season-awards",
+                  backend::ScriptedReply{.delaySeconds = 0.4, .passThrough = true});
+    const std::size_t before = server.CountRequests("GET", "/api/v1/me/season-awards");
+    app->ChangeCollectionSlot(CosmeticSlot::Badge, false);
+    ASSERT_TRUE(RunUntil([&] { return server.CountRequests("GET", "/api/v1/me/season-awards") > before; }));
+    app->ChangeCollectionSlot(CosmeticSlot::Dice, false);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(900);
+    while (std::chrono::steady_clock::now() < until) Frame();
+    EXPECT_EQ(app->collectionAwards.size(), 3u);
+    EXPECT_EQ(app->collectionSlot, CosmeticSlot::Dice);
+    const CosmeticDefinition* first = CosmeticCatalog::Find(app->collectionChoices.front().Id);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->Kind(), "dice");
+}
+
+TEST_F(CollectionScreen, ApplyingSavesTheLookAndTellsTheSettingsSync) {
+    SignIn();
+    ASSERT_TRUE(app->settingsCloud);
+    const std::string pendingKey = AccountPreferenceSync::PendingKey(AccountId());
+    app->ShowCollectionScreen(false, false);
+    const std::string before = Stored();
+
+    // A tap previews at once: the board and theme change, nothing is stored.
+    app->ChooseCosmetic("prism");
+    ASSERT_NE(app->previewLook, nullptr);
+    EXPECT_EQ(app->previewLook->Board(), "prism");
+    EXPECT_EQ(app->previewSkin, BoardSkin::Prism);
+    EXPECT_EQ(app->skin, BoardSkin::Prism);
+    EXPECT_EQ(app->savedLook->Board(), "solstice");
+    EXPECT_EQ(Stored(), before);
+    EXPECT_TRUE(View().applyButton->Interactable());
+    EXPECT_EQ(preferences.GetString(pendingKey, ""), "");
+
+    app->ApplySelectedCosmetic();
+    EXPECT_EQ(*app->savedLook, CosmeticLook("prism", "checkers-solstice", "dice-solstice", "avatar-sun"));
+    EXPECT_EQ(app->previewLook, nullptr);
+    EXPECT_EQ(preferences.GetInt(VelmoApp::BoardSkinKey, -1), 0);
+    EXPECT_NE(Stored().find(R"("board":"prism","checkers":"checkers-solstice")"), std::string::npos);
+    EXPECT_NE(preferences.GetString(pendingKey, "").find("prism"), std::string::npos);  // the sync was told
+    EXPECT_FALSE(View().applyButton->Interactable());
+
+    // The whole set brings the board's own checkers and dice.
+    app->ApplySelectedCollection();
+    EXPECT_EQ(*app->savedLook, CosmeticLook("prism", "checkers-prism", "dice-prism", "avatar-sun"));
+    EXPECT_NE(preferences.GetString(pendingKey, "").find("dice-prism"), std::string::npos);
+
+    // Wearing from elsewhere (the season awards) replaces one slot and is told as well.
+    app->EquipCosmetic(CosmeticSlot::Avatar, "avatar-orbit");
+    EXPECT_EQ(app->savedLook->Avatar(), "avatar-orbit");
+    EXPECT_EQ(app->savedLook->Dice(), "dice-prism");
+    EXPECT_NE(preferences.GetString(pendingKey, "").find("avatar-orbit"), std::string::npos);
+}
+
+TEST_F(CollectionScreen, TappedItemsArePreviewedAndLeavingOrChangingSlotDropsThePreview) {
+    app->SaveLook(CosmeticLook::FromLegacy(BoardSkin::Celadon), false);
+    app->ShowHome();
+    app->ShowCollectionScreen(false, false);
+    Tap("Choose " + L::T("cosmetic.obsidian.name").Resolve());
+    EXPECT_EQ(app->collectionItem, "obsidian");
+    EXPECT_EQ(app->skin, BoardSkin::Obsidian);
+    EXPECT_EQ(app->DisplayLook().Board(), "obsidian");
+    ASSERT_NE(app->Board->CurrentLook(), nullptr);
+    EXPECT_EQ(app->Board->CurrentLook()->Board(), "obsidian");
+    EXPECT_EQ(ShownDot(), "obsidian");
+
+    Tap("Cosmetic category dice");
+    EXPECT_EQ(app->collectionSlot, CosmeticSlot::Dice);
+    EXPECT_EQ(app->previewLook, nullptr);
+    EXPECT_EQ(app->skin, BoardSkin::Celadon);
+    EXPECT_EQ(app->Board->CurrentLook()->Board(), "celadon");
+    EXPECT_EQ(app->collectionItem, "dice-celadon");
+
+    Tap("Choose dice-prism");
+    EXPECT_EQ(app->DisplayLook().Dice(), "dice-prism");
+    EXPECT_EQ(app->Board->CurrentLook()->Dice(), "dice-prism");
+    ASSERT_NE(app->sectionShell.Get(), nullptr);
+    app->sectionShell->BackButton()->Activate();
+    EXPECT_EQ(app->CurrentScreen, "Home");
+    EXPECT_EQ(app->previewLook, nullptr);
+    EXPECT_EQ(app->previewSkin, std::nullopt);
+    EXPECT_EQ(app->DisplayLook(), CosmeticLook::FromLegacy(BoardSkin::Celadon));
+    EXPECT_EQ(*app->Board->CurrentLook(), CosmeticLook::FromLegacy(BoardSkin::Celadon));
+    EXPECT_EQ(*app->savedLook, CosmeticLook::FromLegacy(BoardSkin::Celadon));
+}
+
+TEST_F(CollectionScreen, ReturnsFollowWhereTheCollectionWasOpened) {
+    // From the profile's avatar button: the avatar slot, back to the profile.
+    app->ShowProfile();
+    ASSERT_TRUE(RunUntil([&] { return !AccountId().empty(); }));  // an account change drops previews
+    app->ShowAvatarCollection();
+    EXPECT_EQ(app->CurrentScreen, "Collection");
+    EXPECT_EQ(app->collectionSlot, CosmeticSlot::Avatar);
+    EXPECT_EQ(app->metaNavigationScreen, "Collection");
+
+    // Examining a board and coming back keeps the slot and the way back.
+    app->ChangeCollectionSlot(CosmeticSlot::Board, false);
+    app->ChooseCosmetic("celadon");
+    app->PreviewSelectedCosmetic();
+    EXPECT_EQ(app->CurrentScreen, "BoardPreview");
+    ASSERT_NE(app->previewLook, nullptr);
+    auto* back = app->screenRoot->Find("Back to collection layout/Back to collection");
+    ASSERT_NE(back, nullptr);
+    ASSERT_NE(back->GetComponent<IconButton>(), nullptr);
+    for (int i = 0; i < 30; ++i) Frame();  // the screen's entrance
+    back->GetComponent<IconButton>()->Activate();
+    EXPECT_EQ(app->CurrentScreen, "Collection");
+    EXPECT_EQ(app->collectionSlot, CosmeticSlot::Board);
+    EXPECT_EQ(app->collectionItem, "celadon");  // the preview is still on show
+    ASSERT_TRUE(app->TryMetaBack());
+    EXPECT_EQ(app->CurrentScreen, "Profile");
+    EXPECT_EQ(app->previewLook, nullptr);
+    EXPECT_FALSE(app->collectionReturn);
+
+    // From home: boards first, and back home; a second back has nothing left to run but home.
+    app->collectionSlot = CosmeticSlot::Dice;
+    app->ShowHome();
+    app->ShowCollectionScreen(false, false);
+    EXPECT_EQ(app->collectionSlot, CosmeticSlot::Board);
+    app->ReturnFromCollection();
+    EXPECT_EQ(app->CurrentScreen, "Home");
+
+    // From settings: the last used slot stays and the return is kept through slot changes.
+    app->collectionSlot = CosmeticSlot::Checkers;
+    app->ShowCollectionFromSettings();
+    EXPECT_EQ(app->collectionSlot, CosmeticSlot::Checkers);
+    app->ChangeCollectionSlot(CosmeticSlot::Dice, false);
+    EXPECT_TRUE(app->collectionReturn);
+
+    // Opened from the game without a match to return to: home.
+    app->collectionReturn = nullptr;
+    app->returnToGame = true;
+    app->ReturnFromCollection();
+    EXPECT_EQ(app->CurrentScreen, "Home");
+}
+
+TEST_F(CollectionScreen, TheProfileBadgeComesFromTheAccountOrAGrantedAward) {
+    ApiAccount account;
+    account.badgeId = std::string("season-7-gold");
+    account.badgeEdition = std::string("nocturne");
+    account.badgeLeague = std::string("gold");
+    app->collectionAwards = {
+        std::make_shared<const SeasonAwardReply>(Award(3, "season-3-silver", "granted", "silver")),
+        std::make_shared<const SeasonAwardReply>(Award(5, "season-5-master", "pending", "master"))};
+    struct Case {
+        std::string badge;
+        CosmeticPicture expected;
+    };
+    for (const Case& c :
+         {Case{"", nullptr}, Case{"season-7-gold", CosmeticArtwork::Award("nocturne", "gold")},
+          Case{"season-3-silver", CosmeticArtwork::Award("solar", "silver")},
+          Case{"season-5-master", nullptr}, Case{"season-9-unknown", nullptr}}) {
+        SCOPED_TRACE(c.badge);
+        app->SaveLook(CosmeticLook::Default().With(CosmeticSlot::Badge, c.badge), false);
+        EXPECT_EQ(app->OwnBadgeArtwork(account), c.expected);
+    }
+    EXPECT_NE(CosmeticArtwork::Award("nocturne", "gold"), nullptr);  // the sprites are built
+}
+
+TEST(CollectionTables, SlotsKindsAndDescriptions) {
+    for (auto [slot, kind] :
+         std::vector<std::pair<CosmeticSlot, std::string>>{{CosmeticSlot::Board, "board"},
+                                                           {CosmeticSlot::Checkers, "checkers"},
+                                                           {CosmeticSlot::Dice, "dice"},
+                                                           {CosmeticSlot::Avatar, "avatar"},
+                                                           {CosmeticSlot::Badge, "badge"}}) {
+        EXPECT_EQ(VelmoApp::KindForSlot(slot), kind);
+        EXPECT_EQ(VelmoApp::SlotForKind(kind), slot);
+    }
+    EXPECT_EQ(VelmoApp::KindForSlot(static_cast<CosmeticSlot>(9)), "board");
+    EXPECT_EQ(VelmoApp::SlotForKind("Badge"), CosmeticSlot::Board);
+    EXPECT_EQ(VelmoApp::SlotForKind(""), CosmeticSlot::Board);
+
+    for (auto [id, key] :
+         std::vector<std::pair<std::string, std::string>>{{"prism", "appearance.prism_material"},
+                                                          {"solstice", "appearance.solstice_material"},
+                                                          {"high-contrast", "appearance.contrast_material"},
+                                                          {"obsidian", "cosmetics.obsidian_material"},
+                                                          {"celadon", "cosmetics.celadon_material"},
+                                                          {"checkers-prism", "cosmetics.single_slot"},
+                                                          {"avatar-sun", "cosmetics.single_slot"}}) {
+        const CosmeticDefinition* item = CosmeticCatalog::Find(id);
+        ASSERT_NE(item, nullptr) << id;
+        EXPECT_EQ(VelmoApp::CosmeticDescription(*item).Key(), key);
+    }
+}
+
+}  // namespace
+}  // namespace velmo::testing

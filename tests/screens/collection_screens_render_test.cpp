@@ -1,0 +1,188 @@
+// The collection screen on each slot, the full-screen board preview and the profile wearing an avatar
+// and a season badge, on the app object against the test backend over loopback, drawn through SDL's
+// offscreen driver (the board's 3D scene under the 2D layer) in both languages; the PNGs stay in the
+// build tree.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+
+#include "backend/season_routes.h"
+#include "backend/test_backend.h"
+#include "board/board_view.h"
+#include "localisation/game_locale.h"
+#include "platform/gfx/camera.h"
+#include "platform/gfx2d/ui_renderer.h"
+#include "platform/gfx_gl/scene_renderer.h"
+#include "platform/offscreen_gl.h"
+#include "platform/window/desktop_window.h"
+#include "screens/collection_section_view.h"
+#include "screens/season_records.h"
+#include "services/velmo_api_client.h"
+#include "shell/app_fixture.h"
+#include "ui/ui_screen_root.h"
+
+namespace velmo::testing {
+namespace {
+
+constexpr int Width = 640;
+constexpr int Height = 360;
+
+class CollectionScreensRender : public AppFixture, public ::testing::WithParamInterface<UiLanguage> {
+protected:
+    void SetUp() override {
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        device.Width = Width;
+        device.Height = Height;
+        device.Safe = {0, 0, Width, Height};
+        backend::RegisterSeasonRoutes(server, book);
+        server.Start();
+        appConfig = R"({"apiBaseUrl":")" + server.Origin() + R"(/","fairnessPublicKeyPem":null})";
+        AppFixture::SetUp();
+        if (IsSkipped()) return;
+        GameLocale::SetLanguage(GetParam());
+        std::string error;
+        window = platform::DesktopWindow::Create(
+            {.Title = "collection", .Width = Width, .Height = Height, .Hidden = true}, error);
+        ASSERT_NE(window, nullptr) << error;
+        ASSERT_TRUE(renderer.Initialize(error)) << error;
+        ASSERT_TRUE(board.Initialize(scene.Shaders(), error)) << error;
+        Create();
+        Frame();
+        Frame();
+    }
+    void TearDown() override {
+        AppFixture::TearDown();
+        server.Stop();
+        GameLocale::SetLanguage(UiLanguage::English);
+    }
+
+    bool RunUntil(const std::function<bool()>& done, double realSeconds = 20) {
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::duration<double>(realSeconds);
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > limit) return false;
+            Frame();
+            std::this_thread::sleep_for(std::chrono::microseconds(500));
+        }
+        return true;
+    }
+    std::string AccountId() {
+        auto* client = app->api.Get();
+        return client && client->Account() ? client->Account()->id.value_or("") : "";
+    }
+
+    // Draws the board and the interface layer and keeps the picture.
+    void Draw(const std::string& name) {
+        for (int i = 0; i < 20; ++i) Frame();
+        renderer.Clear(1, 0, 1, 1);
+        if (auto* view = app->Board.Get(); view && view->ViewCamera()) {
+            view->ViewCamera()->SetPixelSize(Width, Height);
+            board.Render(scene, *view->ViewCamera(), Width, Height);
+        }
+        renderer.Render(canvas.BuildDrawList(), canvas.Atlas());
+        pixels = platform::ReadFramebuffer(Width, Height);
+        const std::string language = GetParam() == UiLanguage::English ? "en" : "ru";
+        ASSERT_TRUE(platform::WritePng(
+            std::string(VELMO_TEST_OUTPUT_ROOT) + "/collection_" + name + "_" + language + ".png", Width,
+            Height, pixels));
+    }
+    // Mean brightness (0..255) of the picture's middle third.
+    double MiddleBrightness() const {
+        double sum = 0;
+        int n = 0;
+        for (int y = Height / 3; y < 2 * Height / 3; ++y)
+            for (int x = Width / 3; x < 2 * Width / 3; ++x) {
+                const std::size_t i = (static_cast<std::size_t>(y) * Width + x) * 4;
+                sum += (pixels[i] + pixels[i + 1] + pixels[i + 2]) / 3.0;
+                ++n;
+            }
+        return sum / n;
+    }
+
+    backend::TestBackend server;
+    backend::SeasonBook book;
+    std::unique_ptr<platform::DesktopWindow> window;
+    platform::UiRenderer renderer;
+    platform::gfx::SceneRenderer board;
+    std::vector<std::uint8_t> pixels;
+};
+
+TEST_P(CollectionScreensRender, EverySlotAndTheBoardPreview) {
+    bool signedIn = false;
+    auto call = app->api->EnsureGuest([&signedIn](bool, ApiErrorText) { signedIn = true; });
+    ASSERT_TRUE(RunUntil([&] { return signedIn && !AccountId().empty(); }));
+    server.Exclusive([&] {
+        SeasonAwardReply award;
+        award.seasonId = 4;
+        award.cosmeticId = std::string("season-4-gold");
+        award.league = std::string("gold");
+        award.status = std::string("granted");
+        award.grantedAt = std::string("2026-11-02T10:00:00Z");
+        award.artEdition = std::string("solar");
+        book.awards[AccountId()] = {award};
+    });
+
+    app->ShowCollectionScreen(false, false);
+    app->ChooseCosmetic("high-contrast");
+    ASSERT_NE(app->collectionView.Get(), nullptr);
+    EXPECT_TRUE(app->collectionView->boardPreview->GetNode().ActiveSelf());
+    EXPECT_NEAR(app->collectionView->previewAspect, 1.6f, 0.01f);  // the "contrast" picture is 320 by 200
+    Draw("boards");
+    app->ChangeCollectionSlot(CosmeticSlot::Checkers, false);
+    Draw("checkers");
+    app->ChangeCollectionSlot(CosmeticSlot::Dice, false);
+    app->ChooseCosmetic("dice-obsidian");
+    Draw("dice");
+    app->ChangeCollectionSlot(CosmeticSlot::Avatar, false);
+    app->ChooseCosmetic("avatar-orbit");
+    app->ApplySelectedCosmetic();
+    EXPECT_TRUE(app->collectionView->artwork->GetNode().ActiveSelf());
+    Draw("avatars");
+    app->ChangeCollectionSlot(CosmeticSlot::Badge, false);
+    ASSERT_TRUE(RunUntil([&] { return app->collectionChoices.size() == 2; }));
+    app->ChooseCosmetic("season-4-gold");
+    app->ApplySelectedCosmetic();
+    Draw("badges");
+
+    // The full-screen preview shows the previewed board: obsidian is darker than solstice.
+    app->ChangeCollectionSlot(CosmeticSlot::Board, false);
+    app->ChooseCosmetic("solstice");
+    app->PreviewSelectedCosmetic();
+    ASSERT_EQ(app->CurrentScreen, "BoardPreview");
+    Draw("board_preview_solstice");
+    const double light = MiddleBrightness();
+    app->ShowCollectionScreen(app->returnToGame, false);
+    app->ChooseCosmetic("obsidian");
+    app->PreviewSelectedCosmetic();
+    Draw("board_preview");
+    EXPECT_LT(MiddleBrightness() + 20, light);
+    ASSERT_NE(app->screenRoot->Find("Preview name"), nullptr);
+
+    // The profile wears the saved avatar and badge.
+    app->ShowCollectionScreen(app->returnToGame, false);
+    app->ReturnFromCollection();
+    app->ShowProfile();
+    ASSERT_TRUE(RunUntil([&] { return server.CountRequests("GET", "/api/v1/me") >= 1; }));
+    for (int i = 0; i < 10; ++i) Frame();
+    ASSERT_EQ(app->CurrentScreen, "Profile");
+    std::vector<platform::ui2d::Node*> found;
+    std::function<void(platform::ui2d::Node&)> walk = [&](platform::ui2d::Node& node) {
+        if (node.Name() == "Profile avatar" || node.Name() == "Equipped season badge" ||
+            node.Name() == "Choose avatar")
+            found.push_back(&node);
+        for (int i = 0; i < node.ChildCount(); ++i) walk(node.Child(i));
+    };
+    walk(app->currentScreenRoot->Rect());
+    ASSERT_EQ(found.size(), 3u);
+    for (auto* node : found) EXPECT_TRUE(node->ActiveInHierarchy()) << node->Name();
+    Draw("profile");
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, CollectionScreensRender,
+                         ::testing::Values(UiLanguage::English, UiLanguage::Russian), [](const auto& info) {
+                             return info.param == UiLanguage::English ? "English" : "Russian";
+                         });
+
+}  // namespace
+}  // namespace velmo::testing
