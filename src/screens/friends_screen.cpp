@@ -111,6 +111,9 @@ platform::Routine VelmoApp::LoadFriends(int generation) {
         L::T("friends.create_invite"), [this] { CreateInvite(std::nullopt); }, L::T("friends.enter_code"),
         [this] { JoinInviteDialog(); }, true);
     MetaText(L::T("friends.unranked_hint"), 48, false);
+    if (metaInvite && metaInviteOwner == owner)
+        MetaButton(
+            L::T("friends.last_invite"), [this, invite = metaInvite] { ShowInvite(invite); }, false);
     MetaText(L::T("friends.requests"), 46, true);
     const float h = PrecisionButtonHeight();
     if (!requests) {

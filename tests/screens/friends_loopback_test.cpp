@@ -5,6 +5,7 @@
 
 #include "../services/api_client_fixture.h"
 #include "backend/friend_routes.h"
+#include "backend/local_backend.h"
 #include "platform/core/guid.h"
 #include "screens/friend_rules.h"
 #include "services/meta_records.h"
@@ -213,6 +214,60 @@ TEST_F(FriendsLoopback, APageWhoseCursorDoesNotMoveIsNotAccepted) {
     auto requests = server.Requests();
     ASSERT_FALSE(requests.empty());
     EXPECT_EQ(requests.back().target, "/api/v1/friends/blocked?afterId=" + id);
+}
+
+// The hand-run server's backend: the friend routes are there, and only a friend may be invited.
+TEST(FriendsLocalBackend, OnlyAFriendMayBeInvitedById) {
+    if (!VelmoApiClient::AllowsDevelopmentTransport()) GTEST_SKIP() << "plain http needs a development build";
+    backend::LocalBackend local;
+    local.Start();
+    platform::FakeClock clock;
+    platform::MemorySecureStorage firstStorage, secondStorage;
+    const std::string config = R"({"apiBaseUrl":")" + local.Origin() + R"(/","fairnessPublicKeyPem":null})";
+    VelmoApiClient first(
+        {.appConfig = config, .clock = &clock, .secureStorage = &firstStorage, .timeouts = {}});
+    VelmoApiClient second(
+        {.appConfig = config, .clock = &clock, .secureStorage = &secondStorage, .timeouts = {}});
+    const auto run = [&](const ApiCall& call, VelmoApiClient& c) {
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (!call.IsDone()) {
+            if (std::chrono::steady_clock::now() > limit) return false;
+            c.Update();
+            clock.Advance(0.01);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return true;
+    };
+    const auto send = [&](VelmoApiClient& c, const std::string& method, const std::string& path,
+                          std::optional<std::string> body) {
+        std::string json, error = "none";
+        auto call = c.Send<ApiJsonReply>(method, path, std::move(body),
+                                         [&](std::optional<ApiJsonReply> reply, ApiErrorText e) {
+                                             error = std::string(ApiErrorKey(e));
+                                             if (reply) json = reply->json;
+                                         });
+        EXPECT_TRUE(run(call, c));
+        return std::make_pair(json, error);
+    };
+    for (auto* c : {&first, &second}) ASSERT_TRUE(run(c->EnsureGuest([](bool, ApiErrorText) {}), *c));
+    const std::string other = *second.Account()->id;
+    const std::string invite = ToJson(MetaInviteTarget{other});
+    EXPECT_NE(send(first, "POST", "/invites", invite).second, "");
+
+    EXPECT_EQ(send(first, "POST", "/friends/requests", ToJson(MetaFriendTarget{other})).second, "");
+    auto [listed, error] = send(second, "GET", "/friends/requests", std::nullopt);
+    ASSERT_EQ(error, "");
+    auto requests = ParseWrappedArray<MetaFriendRequests>(MetaFriendRequests::WrapKey, listed);
+    ASSERT_TRUE(requests && requests->items && requests->items->size() == 1u) << listed;
+    EXPECT_EQ(
+        send(second, "POST", *friends::RequestPath(*(*requests->items)[0].id), ToJson(MetaFriendAnswer{true}))
+            .second,
+        "");
+    auto [receipt, inviteError] = send(first, "POST", "/invites", invite);
+    ASSERT_EQ(inviteError, "");
+    auto parsed = ParseRecord<MetaInviteReceipt>(receipt);
+    ASSERT_TRUE(parsed && parsed->code);
+    EXPECT_FALSE(parsed->code->empty());
 }
 
 }  // namespace
