@@ -79,7 +79,8 @@ struct PublicReleaseInformation {
     WireText privacyPolicyUrl{};
     WireText termsUrl{};
     WireText supportUrl{};
-    VELMO_WIRE_FIELDS(publisherName, privacyPolicyUrl, termsUrl, supportUrl)
+    WireText rulesDocumentUrl{};  // the official sports rules (PDF) the rules reference cites
+    VELMO_WIRE_FIELDS(publisherName, privacyPolicyUrl, termsUrl, supportUrl, rulesDocumentUrl)
 };
 
 // Appends the tickets of a page that are not listed yet, in order; answers how many were added.

@@ -28,6 +28,7 @@ void VelmoApp::ShowInformation() {
             InformationLink(L::T("info.terms"), release->termsUrl.value_or(""));
             InformationLink(L::T("info.support_site"), release->supportUrl.value_or(""));
         }
+    MetaButton(L::T("info.rules"), [this] { ShowRulesReference(); }, false);
     MetaButton(L::T("support.title"), [this] { ShowSupport(); }, false);
     MetaButton(L::T("info.licenses"), [this] { ShowComponentLicenses(); }, false);
 }

@@ -4,6 +4,7 @@
 #include "platform/ui2d/node.h"
 #include "screens/account_records.h"
 #include "screens/account_rules.h"
+#include "screens/danger_style.h"
 #include "services/account_preference_sync.h"
 #include "services/personal_data_clipboard.h"
 #include "services/api_call.h"
@@ -288,8 +289,7 @@ void VelmoApp::ConfirmDeleteAccount() {
     if (auto* feedback = bar.Feedback()) feedback->GetNode().SetName("Deletion warning");
     const bool unfinished = online && online->HasMatch() && !online->IsFinished();
     bar.SetFeedback(L::T(unfinished ? "profile.delete_finish_game" : "section.account.delete_irreversible"), false);
-    if (auto* action = bar.Action())
-        if (auto* label = action->Label()) UiElements::TextTint(*label, UiRole::OnWall, 1);
+    DangerStyle::Apply(bar, L::T("section.account.delete_action"));
     GamePanelAction("Cancel", L::T("common.cancel"), [this] { CloseDialog(); }, false, 0);
 }
 

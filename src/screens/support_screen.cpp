@@ -4,6 +4,8 @@
 #include "platform/ui2d/node.h"
 #include "screens/account_records.h"
 #include "screens/account_rules.h"
+#include "screens/danger_style.h"
+#include "screens/form_draft_input.h"
 #include "services/api_call.h"
 #include "services/secure_session_store.h"
 #include "services/velmo_api_client.h"
@@ -33,6 +35,79 @@ std::string CurrentId(const VelmoApiClient* client) {
 
 bool StartsWithSupport(const std::string& screen) {
     return screen.rfind("Support", 0) == 0;
+}
+
+// What tells a new-ticket form from a reply form; everything else about them is the same.
+struct SupportForm {
+    std::string panel;
+    UiText title;
+    UiText description;
+    UiText placeholder;
+    std::string action;  // the action's name and label key
+    const char* tooShort = "";
+    std::string closeName;
+    std::string draftKey;
+    std::string path;
+    std::function<std::string(const std::string& command, const std::string& text)> body;
+    // The ticket whose thread opens after an accepted submission; none: the submission failed.
+    std::function<std::optional<std::string>(const Thread& reply)> opened;
+};
+
+// The form panel of a support message: the draft kept on the device through the draft binding, the
+// submission under the draft's command id (the same while the same text is sent again), the accepted
+// draft emptied even when the form has gone meanwhile.
+void OpenSupportForm(VelmoApp& app, SupportForm form) {
+    VelmoApiClient* client = app.api.Get();
+    if (!client) return;
+    const std::string owner = CurrentId(client);
+    const std::string scope = SupportDraftStore::Scope(client->BaseUrl(), owner);
+    auto draft = app.SupportDrafts().Open(scope, form.draftKey);
+    auto holder = std::make_shared<platform::ui2d::Handle<InputBar>>();
+    auto shared = std::make_shared<const SupportForm>(std::move(form));
+    VelmoApp* self = &app;
+    InputBar& bar = app.FormPanel(
+        shared->panel, shared->title, shared->description, "Support message input", shared->placeholder,
+        shared->action, L::T(shared->action),
+        [self, holder, owner, scope, draft, shared](const std::string& raw) {
+            InputBar* bar = holder->Get();
+            if (!bar || !self->api) return;
+            const std::string text = SupportDraftStore::Trim(raw);
+            if (account::CodePointCount(text) < account::SupportMinimum) {
+                bar->SetFeedback(L::T(shared->tooShort), true);
+                if (auto* field = bar->Field()) field->ActivateInputField();
+                return;
+            }
+            if (CurrentId(self->api.Get()) != owner) return;
+            const std::string command = account::SupportCommand(*draft, text);
+            self->SupportDrafts().Save(scope);
+            if (auto* action = bar->Action()) action->SetInteractable(false);
+            bar->SetFeedback(L::T("support.sending"), false);
+            self->api->Send<Thread>(
+                "POST", shared->path, shared->body(command, text),
+                [self, holder, owner, scope, draft, text, command, shared](std::optional<Thread> reply,
+                                                                           ApiErrorText error) {
+                    const std::optional<std::string> ticket = reply ? shared->opened(*reply) : std::nullopt;
+                    if (ticket) {
+                        self->SupportDrafts().Accept(scope, *draft, text, command);
+                        self->SupportDrafts().Save(scope);
+                    }
+                    InputBar* b = holder->Get();
+                    if (!b || CurrentId(self->api.Get()) != owner) return;
+                    if (ticket) return self->OpenSupportThread(*ticket);
+                    if (auto* action = b->Action()) action->SetInteractable(true);
+                    b->SetFeedback(L::T("support.send_retry", error), true);
+                });
+        },
+        StandardContent, static_cast<int>(account::SupportLimit), true);
+    *holder = platform::ui2d::Handle<InputBar>(&bar);
+    // The field shows the draft and every edit is kept on the device.
+    if (auto* field = bar.Field(); field && app.Platform().Host)
+        FormDraftInput::Attach(*field, bar.Feedback(), *app.Platform().Host, app.SupportDrafts(), scope, draft);
+    app.GamePanelAction(shared->closeName, L::T("common.close"), [self] { self->CloseDialog(); }, false, 0);
+    const platform::ui2d::Handle<FormInputField> input(bar.Field());
+    app.GamePanelAction("Discard draft", L::T("section.support.discard_draft"),
+                        [self, scope, draft, input] { self->ConfirmDiscardSupportDraft(scope, draft, input); }, false,
+                        1);
 }
 
 }  // namespace
@@ -124,60 +199,28 @@ void VelmoApp::NewSupportTicket(const std::string& category, const std::string& 
         });
         return;
     }
-    const std::string owner = CurrentId(client);
-    const std::string scope = SupportDraftStore::Scope(client->BaseUrl(), owner);
-    auto draft = SupportDrafts().Open(scope, account::NewTicketDraftKey(category, matchId, targetId, sanctionId));
     const char* description = !sanctionId.empty() ? "social.appeal_attached"
                               : !matchId.empty()  ? "support.match_attached"
                                                   : "support.describe";
-    auto holder = std::make_shared<platform::ui2d::Handle<InputBar>>();
-    InputBar& bar = FormPanel(
-        "New support ticket", SupportTopic(category), L::T(description), "Support message input",
-        L::T("support.message_placeholder"), "support.submit_ticket", L::T("support.submit_ticket"),
-        [this, holder, owner, scope, draft, category, matchId, targetId, sanctionId](const std::string& raw) {
-            InputBar* bar = holder->Get();
-            if (!bar || !api) return;
-            const std::string text = SupportDraftStore::Trim(raw);
-            if (account::CodePointCount(text) < account::SupportMinimum) {
-                bar->SetFeedback(L::T("support.describe_more"), true);
-                if (auto* field = bar->Field()) field->ActivateInputField();
-                return;
-            }
-            if (CurrentId(api.Get()) != owner) return;
-            const std::string command = account::SupportCommand(*draft, text);
-            SupportDrafts().Save(scope);
-            if (auto* action = bar->Action()) action->SetInteractable(false);
-            bar->SetFeedback(L::T("support.sending"), false);
-            api->Send<Thread>("POST", account::TicketsPath(),
-                              account::NewTicketBody(command, category, text, matchId, targetId, sanctionId),
-                              [this, holder, owner, scope, draft, text, command](std::optional<Thread> reply,
-                                                                               ApiErrorText error) {
-                                  const bool made = reply && reply->ticket && reply->ticket->id;
-                                  if (made) {
-                                      SupportDrafts().Accept(scope, *draft, text, command);
-                                      SupportDrafts().Save(scope);
-                                  }
-                                  InputBar* b = holder->Get();
-                                  if (!b || CurrentId(api.Get()) != owner) return;
-                                  if (made) return OpenSupportThread(*reply->ticket->id);
-                                  if (auto* action = b->Action()) action->SetInteractable(true);
-                                  b->SetFeedback(L::T("support.send_retry", error), true);
-                              });
+    OpenSupportForm(*this, SupportForm{
+        .panel = "New support ticket",
+        .title = SupportTopic(category),
+        .description = L::T(description),
+        .placeholder = L::T("support.message_placeholder"),
+        .action = "support.submit_ticket",
+        .tooShort = "support.describe_more",
+        .closeName = "Close support draft",
+        .draftKey = account::NewTicketDraftKey(category, matchId, targetId, sanctionId),
+        .path = account::TicketsPath(),
+        .body =
+            [category, matchId, targetId, sanctionId](const std::string& command, const std::string& text) {
+                return account::NewTicketBody(command, category, text, matchId, targetId, sanctionId);
+            },
+        .opened = [](const Thread& reply) -> std::optional<std::string> {
+            if (!reply.ticket || !reply.ticket->id) return std::nullopt;
+            return *reply.ticket->id;
         },
-        StandardContent, static_cast<int>(account::SupportLimit), true);
-    *holder = platform::ui2d::Handle<InputBar>(&bar);
-    if (auto* field = bar.Field()) {
-        field->SetText(draft->body.value_or(""));
-        // Every edit is kept on the device at once.
-        field->ValueChanged.Subscribe([this, scope, draft](const std::string& text) {
-            draft->body = text;
-            SupportDrafts().Save(scope);
-        });
-    }
-    GamePanelAction("Close support draft", L::T("common.close"), [this] { CloseDialog(); }, false, 0);
-    const platform::ui2d::Handle<FormInputField> input(bar.Field());
-    GamePanelAction("Discard draft", L::T("section.support.discard_draft"),
-                    [this, scope, draft, input] { ConfirmDiscardSupportDraft(scope, draft, input); }, false, 1);
+    });
 }
 
 void VelmoApp::OpenSupportThread(const std::string& id) {
@@ -241,55 +284,22 @@ void VelmoApp::ReplySupportThread(const std::string& id) {
     }
     const auto path = account::TicketMessagesPath(id);
     if (!path) return;
-    const std::string owner = CurrentId(client);
-    const std::string scope = SupportDraftStore::Scope(client->BaseUrl(), owner);
-    auto draft = SupportDrafts().Open(scope, account::ReplyDraftKey(id));
-    auto holder = std::make_shared<platform::ui2d::Handle<InputBar>>();
-    InputBar& bar = FormPanel(
-        "Support reply", L::T("section.support.reply"), L::T("support.reply_hint"), "Support message input",
-        L::T("support.reply_placeholder"), "support.submit_message", L::T("support.submit_message"),
-        [this, holder, owner, scope, draft, id, path = *path](const std::string& raw) {
-            InputBar* bar = holder->Get();
-            if (!bar || !api) return;
-            const std::string text = SupportDraftStore::Trim(raw);
-            if (account::CodePointCount(text) < account::SupportMinimum) {
-                bar->SetFeedback(L::T("support.message_too_short"), true);
-                if (auto* field = bar->Field()) field->ActivateInputField();
-                return;
-            }
-            if (CurrentId(api.Get()) != owner) return;
-            const std::string command = account::SupportCommand(*draft, text);
-            SupportDrafts().Save(scope);
-            if (auto* action = bar->Action()) action->SetInteractable(false);
-            bar->SetFeedback(L::T("support.sending"), false);
-            api->Send<Thread>("POST", path, account::ReplyBody(command, text),
-                              [this, holder, owner, scope, draft, text, command, id](std::optional<Thread> reply,
-                                                                                   ApiErrorText error) {
-                                  const bool made = reply && reply->ticket;
-                                  if (made) {
-                                      SupportDrafts().Accept(scope, *draft, text, command);
-                                      SupportDrafts().Save(scope);
-                                  }
-                                  InputBar* b = holder->Get();
-                                  if (!b || CurrentId(api.Get()) != owner) return;
-                                  if (made) return OpenSupportThread(id);
-                                  if (auto* action = b->Action()) action->SetInteractable(true);
-                                  b->SetFeedback(L::T("support.send_retry", error), true);
-                              });
+    OpenSupportForm(*this, SupportForm{
+        .panel = "Support reply",
+        .title = L::T("section.support.reply"),
+        .description = L::T("support.reply_hint"),
+        .placeholder = L::T("support.reply_placeholder"),
+        .action = "support.submit_message",
+        .tooShort = "support.message_too_short",
+        .closeName = "Close support reply",
+        .draftKey = account::ReplyDraftKey(id),
+        .path = *path,
+        .body = [](const std::string& command, const std::string& text) { return account::ReplyBody(command, text); },
+        .opened = [id](const Thread& reply) -> std::optional<std::string> {
+            if (!reply.ticket) return std::nullopt;
+            return id;
         },
-        StandardContent, static_cast<int>(account::SupportLimit), true);
-    *holder = platform::ui2d::Handle<InputBar>(&bar);
-    if (auto* field = bar.Field()) {
-        field->SetText(draft->body.value_or(""));
-        field->ValueChanged.Subscribe([this, scope, draft](const std::string& text) {
-            draft->body = text;
-            SupportDrafts().Save(scope);
-        });
-    }
-    GamePanelAction("Close support reply", L::T("common.close"), [this] { CloseDialog(); }, false, 0);
-    const platform::ui2d::Handle<FormInputField> input(bar.Field());
-    GamePanelAction("Discard draft", L::T("section.support.discard_draft"),
-                    [this, scope, draft, input] { ConfirmDiscardSupportDraft(scope, draft, input); }, false, 1);
+    });
 }
 
 void VelmoApp::ConfirmDiscardSupportDraft(const std::string& scope, std::shared_ptr<SupportDraftStore::Draft> draft,
@@ -302,12 +312,16 @@ void VelmoApp::ConfirmDiscardSupportDraft(const std::string& scope, std::shared_
                                              draft->pendingBody.reset();
                                              draft->command.reset();
                                              SupportDrafts().Save(scope);
-                                             if (auto* field = input.Get()) field->SetText("");
+                                             if (auto* field = input.Get()) {
+                                                 if (auto* adapter = field->GetNode().GetComponent<FormDraftInput>())
+                                                     adapter->SetTextWithoutNotify("");
+                                                 else
+                                                     field->SetText("");
+                                             }
                                              CloseDialog();
                                          },
                                          true, 0);
-    if (auto* capsule = dynamic_cast<PrimaryCapsule*>(&discard))
-        if (auto* label = capsule->Label()) UiElements::TextTint(*label, UiRole::OnWall, 1);
+    DangerStyle::Apply(discard);
     GamePanelAction("Keep support draft", L::T("common.cancel"), [this] { CloseDialog(); }, false, 0);
 }
 

@@ -91,6 +91,7 @@ class IPreferenceStore;
 class ListRow;
 class FormInputField;
 class SecureSessionStore;
+class LessonText;
 class LocalMatchController;
 class LocalizedTextLabel;
 class MatchSocialController;
@@ -513,6 +514,13 @@ public:
     // The rules reference and the lessons reset (learning), and the collection opened from settings.
     void ShowRulesReference();
     void ConfirmResetLessons();
+    void ShowLessonGroup(int group, Callback back);
+    void ShowRuleChapter(int index);
+    void ShowRuleExercises(const std::string& chapterId, int chapterIndex);
+    // The library whose back leads where `learningReturn` leads (a chapter's exercises).
+    void BeginClockExerciseLibrary();
+    static UiText LessonGroupTitle(int group);
+    static UiText CorpusText(const LessonText& value);
     void ShowCollectionFromSettings();
 
     // Request full-rate drawing for `seconds` (nothing without a render pacer).

@@ -13,12 +13,9 @@ namespace velmo {
 void VelmoApp::InitializeSocial() { InitializeRematchCoordinator(); }
 
 // Section screens.
-void VelmoApp::ShowTrainingLibrary() {}
 void VelmoApp::ReturnToSettings() {}
 void VelmoApp::ShowUnifiedSettings(bool, bool) {}
 void VelmoApp::ShowLanguageSettings() {}
 void VelmoApp::ShowSettings() {}
-void VelmoApp::ShowRulesReference() {}
-void VelmoApp::ConfirmResetLessons() {}
 
 }  // namespace velmo

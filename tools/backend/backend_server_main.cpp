@@ -2,7 +2,8 @@
 // seasons, account data, support, preferences) on 127.0.0.1 for trying the game by hand, until
 // standard input closes.
 // Usage: velmo_backend_server [port]   (default 5188, the development builds' default origin)
-// Typing "expire" makes every access token issued so far stop working.
+// Typing "expire" makes every access token issued so far stop working; "code <address>" prints the
+// last sign-in code mailed to that address (nothing is really mailed).
 #include <cstdlib>
 #include <exception>
 #include <iostream>
@@ -27,6 +28,8 @@ int main(int argc, char** argv) {
     std::string line;
     while (std::getline(std::cin, line)) {
         if (line == "expire") backend.Server().ExpireAccessTokens();
+        if (line.rfind("code ", 0) == 0)
+            std::cout << backend.Server().MailedCode(line.substr(5)).value_or("no code") << std::endl;
     }
     backend.Stop();
     return 0;

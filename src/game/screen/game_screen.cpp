@@ -153,7 +153,7 @@ void VelmoApp::ShowGameMenu() {
                     },
                     y);
     y += h;
-    GamePanelRow("Match rules", L::T("play.rules"), [this] { ShowTrainingLibrary(); }, y);
+    GamePanelRow("Match rules", L::T("play.rules"), [this] { ShowRulesReference(); }, y);
     y += h;
     // The opponent is taken as the menu opens; blocking comes back to this menu.
     if (onlineMatch)

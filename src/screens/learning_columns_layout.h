@@ -1,0 +1,29 @@
+#pragma once
+// LearningColumnsLayout: the lessons library's two columns on the section content: progress on the
+// left (at most 270 wide, 36 % of the width), the lesson groups on the right after a 30-unit gap.
+// Lays out at once and again late in a frame whenever the content's size changed.
+
+#include "platform/ui2d/component.h"
+#include "platform/ui2d/handle.h"
+#include "platform/ui2d/node.h"
+
+namespace velmo {
+
+class LearningColumnsLayout final : public platform::ui2d::Component {
+public:
+    void Initialize(platform::ui2d::Node& leftColumn, platform::ui2d::Node& rightColumn);
+    void Layout();
+
+    platform::ui2d::Node* Left() const { return left.Get(); }
+    platform::ui2d::Node* Right() const { return right.Get(); }
+    platform::ui2d::Vec2 Size() const { return size; }
+
+    void OnLateUpdate(float unscaledSeconds) override;
+
+private:
+    platform::ui2d::Handle<platform::ui2d::Node> left;
+    platform::ui2d::Handle<platform::ui2d::Node> right;
+    platform::ui2d::Vec2 size{-1, -1};
+};
+
+}  // namespace velmo

@@ -1,0 +1,183 @@
+// The e-mail conflict road through the app's sheets against the test backend over loopback: a guest
+// who links an address that another account owns meets the conflict sheet; "Use existing profile"
+// mails a new code whose form signs in to the owner and runs the continuation; "Another address"
+// goes back to the address form of a linking flow.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "backend/account_data_routes.h"
+#include "backend/test_backend.h"
+#include "localisation/game_locale.h"
+#include "localisation/localized_label.h"
+#include "screens/email_access_flow.h"
+#include "services/velmo_api_client.h"
+#include "shell/app_fixture.h"
+#include "ui/form_input_field.h"
+#include "ui/input_bar.h"
+#include "ui/primary_capsule.h"
+#include "ui/ui_control.h"
+
+namespace velmo::testing {
+namespace {
+
+using platform::ui2d::Node;
+
+Node* Deep(Node* root, const std::string& name) {
+    if (!root) return nullptr;
+    if (root->Name() == name && !root->IsDestroyPending()) return root;
+    for (int i = 0; i < root->ChildCount(); ++i)
+        if (Node* found = Deep(&root->Child(i), name)) return found;
+    return nullptr;
+}
+
+class EmailConflictRoad : public AppFixture {
+protected:
+    void SetUp() override {
+        accountData = std::make_unique<backend::AccountDataRoutes>(server);
+        server.Start();
+        appConfig = R"({"apiBaseUrl":")" + server.Origin() + R"(/","fairnessPublicKeyPem":null})";
+        AppFixture::SetUp();
+        if (IsSkipped()) return;
+        GameLocale::SetLanguage(UiLanguage::English);
+        Create();
+        Frame();
+        Frame();
+        // The owner of the address: a guest who linked it through the sheets.
+        owner = SignInGuest();
+        app->ShowEmailLogin(VelmoApp::Callback());
+        Submit("ann@example.com");
+        ASSERT_TRUE(RunUntil([&] { return CodeForm(); }));
+        Submit(server.MailedCode("ann@example.com").value_or(""));
+        ASSERT_TRUE(RunUntil([&] { return !app->emailAccess && Client().IsLinked(); }));
+        ASSERT_EQ(AccountId(), owner);
+        // This device forgets it and starts again as a new guest.
+        app->ClearMetaAccount();
+        guest = SignInGuest();
+        ASSERT_NE(guest, owner);
+    }
+    void TearDown() override {
+        AppFixture::TearDown();
+        server.Stop();
+    }
+
+    bool RunUntil(const std::function<bool()>& done, double realSeconds = 20) {
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::duration<double>(realSeconds);
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > limit) return false;
+            Frame();
+            std::this_thread::sleep_for(std::chrono::microseconds(500));
+        }
+        return true;
+    }
+    std::string SignInGuest() {
+        app->ShowProfile();
+        EXPECT_TRUE(RunUntil([&] { return !AccountId().empty(); }));
+        return AccountId();
+    }
+    VelmoApiClient& Client() { return *app->api.Get(); }
+    std::string AccountId() { return Client().Account() ? Client().Account()->id.value_or("") : ""; }
+    InputBar* FlowBar() {
+        if (!app->emailAccess) return nullptr;
+        auto* modal = app->emailAccess->Modal.Get();
+        return modal ? modal->GetComponent<InputBar>() : nullptr;
+    }
+    bool CodeForm() { return app->dialog.Get() && app->dialog->Name() == "Verify email" && FlowBar(); }
+    bool ConflictSheet() {
+        return app->dialog.Get() && Deep(app->dialog.Get(), "Use existing profile") && !FlowBar();
+    }
+    void Submit(const std::string& text) {
+        InputBar* bar = FlowBar();
+        ASSERT_NE(bar, nullptr);
+        bar->Field()->SetText(text);
+        bar->Action()->Activate();
+        Frame();
+    }
+    void Press(const std::string& name) {
+        Node* node = Deep(app->dialog.Get(), name);
+        ASSERT_NE(node, nullptr) << name;
+        node->GetComponent<UiControl>()->Activate();
+        Frame();
+    }
+    std::string PanelTitleKey() {
+        Node* title = Deep(app->dialog.Get(), "Game panel title");
+        auto* label = title ? title->GetComponent<LocalizedTextLabel>() : nullptr;
+        return label && label->Localized() ? std::string(label->Localized()->Key()) : std::string();
+    }
+    // A guest links the owner's address and verifies the code: the conflict sheet.
+    void ReachTheConflict(VelmoApp::Callback signedIn) {
+        app->ShowEmailLogin(std::move(signedIn));
+        Submit("ann@example.com");
+        ASSERT_TRUE(RunUntil([&] { return CodeForm(); }));
+        Submit(server.MailedCode("ann@example.com").value_or(""));
+        ASSERT_TRUE(RunUntil([&] { return ConflictSheet(); }));
+        EXPECT_EQ(PanelTitleKey(), "login.conflict_title");
+        EXPECT_EQ(AccountId(), guest);  // nothing changed yet
+    }
+
+    backend::TestBackend server;
+    std::unique_ptr<backend::AccountDataRoutes> accountData;
+    std::string owner, guest;
+};
+
+TEST_F(EmailConflictRoad, UsingTheExistingProfileSignsInToItsOwnerWithANewCode) {
+    bool continued = false;
+    ReachTheConflict([&continued] { continued = true; });
+    const std::size_t requests = server.CountRequests("POST", "/api/v1/auth/email/request");
+    Press("Use existing profile");
+    ASSERT_TRUE(RunUntil([&] { return CodeForm(); }));
+    EXPECT_EQ(server.CountRequests("POST", "/api/v1/auth/email/request"), requests + 1);
+    EXPECT_FALSE(app->emailAccess->LinkCurrent);
+    // The code form of a plain sign-in.
+    auto* action = FlowBar()->Action();
+    ASSERT_TRUE(action && action->Label() && action->Label()->Localized());
+    EXPECT_EQ(action->Label()->Localized()->Key(), "login.sign_in");
+    const auto signInCode = server.MailedCode("ann@example.com");
+    ASSERT_TRUE(signInCode);
+    Submit(*signInCode);
+    ASSERT_TRUE(RunUntil([&] { return !app->emailAccess; }));
+    EXPECT_TRUE(continued);
+    EXPECT_EQ(AccountId(), owner);
+    EXPECT_TRUE(Client().IsLinked());
+    EXPECT_EQ(app->dialog.Get(), nullptr);
+}
+
+TEST_F(EmailConflictRoad, AnotherAddressLinksAgainForAFlowThatBeganAsAGuest) {
+    ReachTheConflict({});
+    Press("Another address");
+    ASSERT_TRUE(
+        RunUntil([&] { return app->dialog.Get() && app->dialog->Name() == "Email access" && FlowBar(); }));
+    EXPECT_TRUE(app->emailAccess->LinkCurrent);
+    EXPECT_FALSE(app->emailAccess->Email);
+    EXPECT_EQ(PanelTitleKey(), "login.link_title");
+    EXPECT_EQ(FlowBar()->Field()->Text(), "");
+    // A fresh address links to the guest, which keeps its id.
+    Submit("bo@example.com");
+    ASSERT_TRUE(RunUntil([&] { return CodeForm(); }));
+    Submit(server.MailedCode("bo@example.com").value_or(""));
+    ASSERT_TRUE(RunUntil([&] { return !app->emailAccess; }));
+    EXPECT_EQ(AccountId(), guest);
+    EXPECT_TRUE(Client().IsLinked());
+    EXPECT_EQ(app->CurrentScreen, "Profile");  // no continuation: the profile opens
+}
+
+TEST_F(EmailConflictRoad, ClosingTheConflictSheetSilencesItsRequest) {
+    ReachTheConflict({});
+    server.Script("POST", "/api/v1/auth/email/request",
+                  backend::ScriptedReply{.delaySeconds = 0.3, .passThrough = true});
+    const std::size_t requests = server.CountRequests("POST", "/api/v1/auth/email/request");
+    Press("Use existing profile");
+    app->CloseDialog();
+    ASSERT_TRUE(
+        RunUntil([&] { return server.CountRequests("POST", "/api/v1/auth/email/request") > requests; }));
+    for (int i = 0; i < 60; ++i) Frame();
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    for (int i = 0; i < 60; ++i) Frame();
+    EXPECT_EQ(app->dialog.Get(), nullptr);
+    EXPECT_EQ(AccountId(), guest);
+}
+
+}  // namespace
+}  // namespace velmo::testing

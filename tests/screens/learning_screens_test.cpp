@@ -1,0 +1,311 @@
+// The lessons library, the lesson groups, the rules reference and its chapters on the app object
+// (headless): what each screen shows of the stored progress, and where every way back leads.
+
+#include <gtest/gtest.h>
+
+#include "localisation/game_locale.h"
+#include "localisation/localized_label.h"
+#include "rules/training_lessons.h"
+#include "screens/lesson_list_row_layout.h"
+#include "sessions/local_match_controller.h"
+#include "shell/app_fixture.h"
+#include "shell/section_shell.h"
+#include "ui/localized_text_label.h"
+#include "ui/ui_control.h"
+#include "ui/ui_screen_root.h"
+
+namespace velmo::testing {
+namespace {
+
+using platform::ui2d::Node;
+
+Node* Deep(Node* root, const std::string& name) {
+    if (!root) return nullptr;
+    if (root->Name() == name && !root->IsDestroyPending()) return root;
+    for (int i = 0; i < root->ChildCount(); ++i)
+        if (Node* found = Deep(&root->Child(i), name)) return found;
+    return nullptr;
+}
+
+// The control of that name (a section button's row and its control share the name).
+Node* ControlNamed(Node* root, const std::string& name) {
+    if (!root) return nullptr;
+    if (root->Name() == name && !root->IsDestroyPending() && root->GetComponent<UiControl>()) return root;
+    for (int i = 0; i < root->ChildCount(); ++i)
+        if (Node* found = ControlNamed(&root->Child(i), name)) return found;
+    return nullptr;
+}
+
+class LearningScreens : public AppFixture {
+protected:
+    void SetUp() override {
+        AppFixture::SetUp();
+        if (IsSkipped()) return;
+        GameLocale::SetLanguage(UiLanguage::English);
+        Create();
+        Frame();
+        Frame();
+    }
+
+    Node* Screen() { return app->currentScreenRoot ? &app->currentScreenRoot->Rect() : nullptr; }
+    Node* On(const std::string& name) { return Deep(Screen(), name); }
+    std::string Text(Node* node) {
+        auto* label = node ? node->GetComponent<LocalizedTextLabel>() : nullptr;
+        return label ? label->Text() : std::string("<missing>");
+    }
+    std::string Text(const std::string& name) { return Text(On(name)); }
+    // The catalogue key a label shows.
+    std::string Key(Node* node) {
+        auto* label = node ? node->GetComponent<LocalizedTextLabel>() : nullptr;
+        auto* bound = label ? label->Localized() : nullptr;
+        return bound ? std::string(bound->Key()) : std::string();
+    }
+    void Press(Node* node) {
+        ASSERT_NE(node, nullptr);
+        auto* control = node->GetComponent<UiControl>();
+        ASSERT_NE(control, nullptr) << node->Name();
+        ASSERT_TRUE(control->IsInteractable()) << node->Name();
+        control->Activate();
+        Settle();
+    }
+    // A new screen takes input once it has faded in.
+    void Settle() {
+        for (int i = 0; i < 30; ++i) Frame();
+    }
+    void Back() {
+        ASSERT_TRUE(app->TryMetaBack()) << app->CurrentScreen;
+        Settle();
+    }
+    void Complete(std::initializer_list<int> lessons) {
+        for (int i : lessons)
+            preferences.SetInt(LocalMatchController::LessonCompleteKeyPrefix +
+                                   TrainingLessons::All()[static_cast<std::size_t>(i)].Id(),
+                               1);
+    }
+    std::string Heading() {
+        auto* heading = app->sectionShell ? app->sectionShell->Heading() : nullptr;
+        return heading ? heading->Text() : std::string();
+    }
+    static std::string English(const LessonText& text) { return text.English(); }
+};
+
+TEST_F(LearningScreens, TheLibraryShowsProgressGroupsAndTheNextLesson) {
+    const auto& lessons = TrainingLessons::All();
+    app->ShowTrainingLibrary();
+    Settle();
+    EXPECT_EQ(app->CurrentScreen, "Lessons");
+    EXPECT_EQ(Text("Completed lesson count"), "0 / 20");
+    for (const auto& lesson : lessons)
+        EXPECT_NE(On("Lesson progress " + lesson.Id()), nullptr) << lesson.Id();
+    EXPECT_EQ(Text(Deep(On("Continue learning"), "Label")), "Continue");
+    EXPECT_EQ(Text("Next lesson title"), English(lessons[0].Title()));
+
+    Complete({0, 1, 2, 4, 16});
+    app->ShowTrainingLibrary();
+    Settle();
+    EXPECT_EQ(Text("Completed lesson count"), "5 / 20");
+    const char* groups[] = {"3 / 3", "1 / 8", "0 / 4", "1 / 5"};
+    for (int g = 0; g < 4; ++g) {
+        Node* row = On("Open lesson group " + std::to_string(g));
+        ASSERT_NE(row, nullptr);
+        EXPECT_EQ(Text(Deep(row, "Group progress")), groups[g]) << g;
+    }
+    EXPECT_EQ(Text(Deep(On("Open lesson group 1"), "Label")), "Dice and complete turns");
+    EXPECT_EQ(Text("Next lesson title"), English(lessons[3].Title()));
+
+    // Everything done: repeat from the first lesson.
+    Complete({3, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 17, 18, 19});
+    app->ShowTrainingLibrary();
+    Settle();
+    EXPECT_EQ(Text("Completed lesson count"), "20 / 20");
+    EXPECT_EQ(Text(Deep(On("Continue learning"), "Label")), "Repeat lesson");
+    EXPECT_EQ(Text("Next lesson title"), English(lessons[0].Title()));
+    Press(On("Continue learning"));
+    EXPECT_EQ(app->CurrentScreen, "Game");
+    ASSERT_TRUE(app->Training);
+    EXPECT_TRUE(app->Training->IsLesson());
+    EXPECT_EQ(app->Training->LessonIndex(), 0);
+}
+
+TEST_F(LearningScreens, ALessonGroupListsItsLessonsWithMarksAndStartButtons) {
+    Complete({4});
+    app->ShowTrainingLibrary();
+    Settle();
+    Press(On("Open lesson group 1"));
+    EXPECT_EQ(app->CurrentScreen, "LessonGroup");
+    EXPECT_EQ(Heading(), "Dice and complete turns");
+    const auto& lessons = TrainingLessons::All();
+    for (int i = 3; i < 11; ++i) {
+        const auto& lesson = lessons[static_cast<std::size_t>(i)];
+        Node* row = On("Lesson " + lesson.Id());
+        ASSERT_NE(row, nullptr) << lesson.Id();
+        EXPECT_EQ(Text(Deep(row, "Lesson number")), (i + 1 < 10 ? "0" : "") + std::to_string(i + 1));
+        EXPECT_EQ(Deep(row, "Lesson completed " + lesson.Id()) != nullptr, i == 4) << i;
+        EXPECT_EQ(Text(Deep(Deep(row, "Start " + lesson.Id()), "Label")), i == 4 ? "Repeat lesson" : "Start");
+        EXPECT_EQ(Text(Deep(row, "Lesson objective")), English(lesson.Objective()));
+    }
+    EXPECT_EQ(On("Lesson " + lessons[2].Id()), nullptr);
+    EXPECT_EQ(On("Lesson " + lessons[11].Id()), nullptr);
+    Back();
+    EXPECT_EQ(app->CurrentScreen, "Lessons");
+    Back();
+    EXPECT_EQ(app->CurrentScreen, "Home");
+
+    app->ShowLessonGroup(7, {});  // clamped to the last group
+    Settle();
+    EXPECT_EQ(Heading(), "Home, bearing off and winning");
+    Press(On("Start " + lessons[15].Id()));
+    EXPECT_EQ(app->CurrentScreen, "Game");
+    EXPECT_EQ(app->Training->LessonIndex(), 15);
+}
+
+TEST_F(LearningScreens, ALessonRowKeepsItsButtonWithinAThirdAndGrowsAroundIt) {
+    app->ShowLessonGroup(0, {});
+    for (int i = 0; i < 3; ++i) Frame();
+    const auto& lesson = TrainingLessons::All()[0];
+    Node* row = On("Lesson " + lesson.Id());
+    ASSERT_NE(row, nullptr);
+    auto* layout = row->GetComponent<LessonListRowLayout>();
+    ASSERT_NE(layout, nullptr);
+    Node* button = Deep(row, "Start " + lesson.Id() + " layout");
+    ASSERT_NE(button, nullptr);
+    const float w = row->LocalRect().Width;
+    EXPECT_FLOAT_EQ(layout->Width(), w);
+    EXPECT_GE(button->SizeDelta().x, 112);
+    EXPECT_GE(row->SizeDelta().y, 128);
+
+    // A long action text: at most 34 % of the row, 14 units above and below the button.
+    auto* label = Deep(button, "Label")->GetComponent<LocalizedTextLabel>();
+    label->SetText("A very long start label that would never fit on one line beside the lesson text");
+    layout->Invalidate();
+    Frame();
+    EXPECT_NEAR(button->SizeDelta().x, std::max(112.0f, 0.34f * w), 0.01f);
+    const float rh = row->SizeDelta().y;
+    const float bh = button->SizeDelta().y;
+    EXPECT_GE(rh, bh + 28 - 0.01f);
+    const float top = -(button->AnchoredPosition().y + bh / 2);  // distance from the row's top
+    EXPECT_NEAR(top, (rh - bh) / 2, 0.01f);
+    EXPECT_GE(top, 14 - 0.01f);
+}
+
+TEST_F(LearningScreens, TheRulesListCountsItsChaptersAndOffersTheHttpsSource) {
+    app->ShowInformation();
+    Settle();
+    Press(ControlNamed(Screen(), "info.rules"));
+    EXPECT_EQ(app->CurrentScreen, "Rules");
+    auto* status = app->sectionShell->Status();
+    ASSERT_NE(status, nullptr);
+    ASSERT_NE(status->Localized(), nullptr);
+    EXPECT_EQ(status->Localized()->Key(), "play.chapters_many");
+    EXPECT_EQ(status->Text(), "9 chapters");
+    const auto& chapters = TrainingLessons::Reference();
+    for (std::size_t i = 0; i < chapters.size(); ++i) {
+        Node* row = On("Rule row " + chapters[i].Id());
+        ASSERT_NE(row, nullptr);
+        EXPECT_EQ(Text(Deep(row, "Chapter number")), "0" + std::to_string(i + 1));
+    }
+    // The packaged document address is https, so its button is offered.
+    EXPECT_NE(On("Rule source"), nullptr);
+
+    Press(On("Rule chapter " + chapters[0].Id()));
+    EXPECT_EQ(app->CurrentScreen, "RuleChapter");
+    EXPECT_EQ(Heading(), English(chapters[0].Title()));
+    EXPECT_NE(On("Rule illustration " + chapters[0].Id()), nullptr);
+    EXPECT_NE(On("Rule diagram"), nullptr);
+    EXPECT_EQ(Text("Rule explanation"), English(chapters[0].Body()));
+    EXPECT_EQ(Key(Deep(On("Rule exercises"), "Label")), "training.exercises");
+    Press(On("Rule next"));
+    EXPECT_EQ(Heading(), English(chapters[1].Title()));
+    app->ShowRuleChapter(99);  // clamped to the last chapter
+    Settle();
+    EXPECT_EQ(Heading(), English(chapters.back().Title()));
+    EXPECT_EQ(On("Rule next"), nullptr);
+    EXPECT_EQ(Key(Deep(On("Rule exercises"), "Label")), "play.all_lessons");
+    Press(On("Rule contents"));
+    EXPECT_EQ(app->CurrentScreen, "Rules");
+    // Moving between the rules screens kept the way back to About.
+    Back();
+    EXPECT_EQ(app->CurrentScreen, "Information");
+}
+
+TEST_F(LearningScreens, ExercisesLeadBackToTheirChapter) {
+    const auto& chapters = TrainingLessons::Reference();
+    app->ShowRulesReference();  // from home: back leads to the library
+    app->ShowRuleChapter(8);
+    Settle();
+    ASSERT_EQ(chapters[8].Id(), "clock");
+    Press(On("Rule exercises"));
+    EXPECT_EQ(app->CurrentScreen, "Lessons");
+    Back();
+    EXPECT_EQ(app->CurrentScreen, "RuleChapter");
+    EXPECT_EQ(Heading(), English(chapters[8].Title()));
+    Back();
+    EXPECT_EQ(app->CurrentScreen, "Rules");
+    Back();
+    EXPECT_EQ(app->CurrentScreen, "Lessons");
+    Back();  // opened from the rules, not from a chapter's exercises: home
+    EXPECT_EQ(app->CurrentScreen, "Home");
+
+    // A chapter with a group: the group, then a lesson from it; the library opened from the lesson
+    // still leads back to the chapter.
+    app->ShowRuleChapter(2);
+    Settle();
+    Press(On("Rule exercises"));
+    EXPECT_EQ(app->CurrentScreen, "LessonGroup");
+    EXPECT_EQ(Heading(), "Dice and complete turns");
+    app->StartLesson(3, false);
+    EXPECT_EQ(app->CurrentScreen, "Game");
+    app->ShowTrainingLibrary();
+    Back();
+    EXPECT_EQ(app->CurrentScreen, "RuleChapter");
+    EXPECT_EQ(Heading(), English(chapters[2].Title()));
+    // From anywhere else the library forgets it.
+    app->ShowHome();
+    app->ShowTrainingLibrary();
+    Back();
+    EXPECT_EQ(app->CurrentScreen, "Home");
+}
+
+TEST_F(LearningScreens, RulesOpenedFromTheGameMenuReopenTheMenuOverTheSameGame) {
+    app->BeginTraining(BotDifficulty::Beginner, false);
+    ASSERT_EQ(app->CurrentScreen, "Game");
+    IMatchSession* session = app->activeMatch;
+    app->ShowGameMenu();
+    Settle();
+    Press(Deep(app->dialog.Get(), "Match rules"));
+    EXPECT_EQ(app->CurrentScreen, "Rules");
+    app->ShowRuleChapter(3);
+    Back();
+    EXPECT_EQ(app->CurrentScreen, "Rules");
+    Back();
+    EXPECT_EQ(app->CurrentScreen, "Game");
+    EXPECT_EQ(app->activeMatch, session);
+    ASSERT_NE(app->dialog.Get(), nullptr);
+    EXPECT_NE(Deep(app->dialog.Get(), "Match rules"), nullptr);
+}
+
+TEST_F(LearningScreens, TheResetPanelOpensOnlyFromSettingsAndClearsTheMarks) {
+    Complete({0, 1});
+    ASSERT_EQ(LocalMatchController::CompletedLessons(preferences), 2);
+    app->ShowHome();
+    app->ConfirmResetLessons();
+    EXPECT_EQ(app->dialog.Get(), nullptr);
+    app->ShowTrainingLibrary();
+    app->ConfirmResetLessons();
+    EXPECT_EQ(app->dialog.Get(), nullptr);
+
+    app->NewScreen("AccountSettings");
+    app->ConfirmResetLessons();
+    ASSERT_NE(app->dialog.Get(), nullptr);
+    EXPECT_EQ(app->dialog->Name(), "Reset lesson progress");
+    Press(Deep(app->dialog.Get(), "Cancel reset"));
+    EXPECT_EQ(app->dialog.Get(), nullptr);
+    EXPECT_EQ(LocalMatchController::CompletedLessons(preferences), 2);
+    app->ConfirmResetLessons();
+    Press(Deep(app->dialog.Get(), "Reset lessons"));
+    EXPECT_EQ(app->dialog.Get(), nullptr);
+    EXPECT_EQ(LocalMatchController::CompletedLessons(preferences), 0);
+}
+
+}  // namespace
+}  // namespace velmo::testing

@@ -1,0 +1,254 @@
+// The support forms on the app object against the test backend over loopback: the draft is kept on
+// the device through the draft binding (saved after typing stops and when the form closes), shown
+// again when the form reopens, resent under the same command id after a failure, emptied once the
+// backend accepted it, and discarded without counting as an edit.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <nlohmann/json.hpp>
+#include <thread>
+
+#include "backend/account_data_routes.h"
+#include "backend/support_routes.h"
+#include "backend/test_backend.h"
+#include "localisation/game_locale.h"
+#include "screens/account_rules.h"
+#include "screens/form_draft_input.h"
+#include "services/secure_session_store.h"
+#include "services/support_draft_binding.h"
+#include "services/velmo_api_client.h"
+#include "shell/app_fixture.h"
+#include "ui/form_input_field.h"
+#include "ui/input_bar.h"
+#include "ui/keyboard_form_action.h"
+#include "ui/localized_text_label.h"
+#include "ui/primary_capsule.h"
+#include "ui/shape_graphics.h"
+#include "ui/ui_control.h"
+#include "ui/ui_theme.h"
+
+namespace velmo::testing {
+namespace {
+
+using platform::ui2d::Node;
+
+Node* Deep(Node* root, const std::string& name) {
+    if (!root) return nullptr;
+    if (root->Name() == name && !root->IsDestroyPending()) return root;
+    for (int i = 0; i < root->ChildCount(); ++i)
+        if (Node* found = Deep(&root->Child(i), name)) return found;
+    return nullptr;
+}
+
+InputBar* BarUnder(Node* node) {
+    if (!node) return nullptr;
+    if (auto* bar = node->GetComponent<InputBar>()) return bar;
+    for (int i = 0; i < node->ChildCount(); ++i)
+        if (auto* bar = BarUnder(&node->Child(i))) return bar;
+    return nullptr;
+}
+
+class SupportForms : public AppFixture {
+protected:
+    void SetUp() override {
+        accountData = std::make_unique<backend::AccountDataRoutes>(server);
+        support = std::make_unique<backend::SupportRoutes>(server);
+        server.Start();
+        appConfig = R"({"apiBaseUrl":")" + server.Origin() + R"(/","fairnessPublicKeyPem":null})";
+        AppFixture::SetUp();
+        if (IsSkipped()) return;
+        GameLocale::SetLanguage(UiLanguage::English);
+        Create();
+        Frame();
+        Frame();             // the home screen has come up
+        app->ShowSupport();  // signs in as a guest
+        ASSERT_TRUE(RunUntil([&] { return server.CountRequests("GET", "/api/v1/support/tickets") >= 1; }));
+        for (int i = 0; i < 30; ++i) Frame();
+    }
+    void TearDown() override {
+        AppFixture::TearDown();
+        server.Stop();
+    }
+
+    bool RunUntil(const std::function<bool()>& done, double realSeconds = 20) {
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::duration<double>(realSeconds);
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > limit) return false;
+            Frame();
+            std::this_thread::sleep_for(std::chrono::microseconds(500));
+        }
+        return true;
+    }
+    void Frames(int count) {
+        for (int i = 0; i < count; ++i) Frame();
+    }
+
+    VelmoApiClient& Client() { return *app->api.Get(); }
+    std::string Scope() { return SupportDraftStore::Scope(Client().BaseUrl(), *Client().Account()->id); }
+    // The draft as a fresh start of the app would read it from the device.
+    SupportDraftStore::Draft Stored(const std::string& key) {
+        SecureSessionStore device(secure);
+        SupportDraftStore fresh(device);
+        return *fresh.Open(Scope(), key);
+    }
+    InputBar& Form() {
+        InputBar* bar = BarUnder(app->dialog.Get());
+        EXPECT_NE(bar, nullptr);
+        return *bar;
+    }
+    void Type(const std::string& text) { Form().Field()->SetText(text); }
+    void Submit() {
+        Form().Action()->Activate();
+        Frame();
+    }
+    // The command ids of every new-ticket request the backend saw, in order.
+    std::vector<std::string> TicketCommands() {
+        std::vector<std::string> ids;
+        for (const auto& request : server.Requests())
+            if (request.method == "POST" && request.path == "/api/v1/support/tickets")
+                ids.push_back(nlohmann::json::parse(request.body).value("commandId", ""));
+        return ids;
+    }
+
+    backend::TestBackend server;
+    std::unique_ptr<backend::AccountDataRoutes> accountData;
+    std::unique_ptr<backend::SupportRoutes> support;
+};
+
+TEST_F(SupportForms, TheDraftIsKeptThroughTheBindingAndAResentTextKeepsItsCommandId) {
+    const std::string key = account::NewTicketDraftKey("technical", "", "", "");
+    const std::size_t hostComponents = host.ComponentCount();
+    app->NewSupportTicket("technical", "", "", {}, "");
+    auto* adapter = Form().Field()->GetNode().GetComponent<FormDraftInput>();
+    ASSERT_NE(adapter, nullptr);
+    ASSERT_NE(adapter->Binding(), nullptr);
+    EXPECT_EQ(host.ComponentCount(), hostComponents + 1);
+
+    // Typing is kept a moment after it stops, not at every keystroke.
+    Type("The dice froze");
+    EXPECT_TRUE(adapter->Binding()->IsDirty());
+    EXPECT_EQ(Stored(key).body, "");
+    Frames(30);
+    EXPECT_FALSE(adapter->Binding()->IsDirty());
+    EXPECT_EQ(Stored(key).body, "The dice froze");
+
+    // Closing the form saves the last edit at once and removes the binding.
+    Type("The dice froze twice");
+    app->CloseDialog();
+    Frame();
+    EXPECT_EQ(Stored(key).body, "The dice froze twice");
+    EXPECT_EQ(host.ComponentCount(), hostComponents);
+
+    // The form shows the draft again; a failed submission keeps the text and its command id.
+    app->NewSupportTicket("technical", "", "", {}, "");
+    EXPECT_EQ(Form().Field()->Text(), "The dice froze twice");
+    EXPECT_FALSE(Form().Field()->GetNode().GetComponent<FormDraftInput>()->Binding()->IsDirty());
+    server.Script("POST", "/api/v1/support/tickets", backend::ScriptedReply{.status = 503});
+    Submit();
+    ASSERT_TRUE(RunUntil([&] { return TicketCommands().size() == 1 && Form().Action()->IsInteractable(); }));
+    const auto pending = Stored(key);
+    ASSERT_TRUE(pending.command);
+    EXPECT_EQ(pending.pendingBody, "The dice froze twice");
+    EXPECT_EQ(TicketCommands()[0], *pending.command);
+    EXPECT_EQ(Form().Field()->Text(), "The dice froze twice");
+
+    // Sent again after the form was closed and opened: the same command id; the accepted draft empties.
+    app->CloseDialog();
+    Frame();
+    app->NewSupportTicket("technical", "", "", {}, "");
+    Submit();
+    ASSERT_TRUE(RunUntil([&] { return app->CurrentScreen == "SupportThread"; }));
+    const auto commands = TicketCommands();
+    ASSERT_EQ(commands.size(), 2u);
+    EXPECT_EQ(commands[1], commands[0]);
+    const auto accepted = Stored(key);
+    EXPECT_EQ(accepted.body, "");
+    EXPECT_FALSE(accepted.command);
+    server.Exclusive([&] { EXPECT_EQ(support->tickets.size(), 1u); });
+
+    // A changed text is a new submission with a new command id.
+    app->NewSupportTicket("technical", "", "", {}, "");
+    EXPECT_EQ(Form().Field()->Text(), "");
+    Type("Another question");
+    Submit();
+    ASSERT_TRUE(RunUntil([&] { return TicketCommands().size() == 3; }));
+    EXPECT_NE(TicketCommands()[2], commands[0]);
+}
+
+TEST_F(SupportForms, DiscardingEmptiesTheDraftWithoutCountingAsAnEdit) {
+    const std::string key = account::NewTicketDraftKey("account", "", "", "");
+    app->NewSupportTicket("account", "", "", {}, "");
+    Type("Please merge my accounts");
+    Frames(30);
+    ASSERT_EQ(Stored(key).body, "Please merge my accounts");
+    const platform::ui2d::Handle<FormInputField> input(Form().Field());
+    auto draft = app->SupportDrafts().Open(Scope(), key);
+    // The confirmation replaces the form; the stale field handle is cleared when it still exists.
+    app->ConfirmDiscardSupportDraft(Scope(), draft, input);
+    ASSERT_NE(app->dialog.Get(), nullptr);
+    Node* discard = Deep(app->dialog.Get(), "Discard support draft");
+    ASSERT_NE(discard, nullptr);
+    discard->GetComponent<UiControl>()->Activate();
+    Frame();
+    EXPECT_EQ(Stored(key).body, "");
+    EXPECT_EQ(app->dialog.Get(), nullptr);
+
+    // Discarding while the form is still there clears its field quietly.
+    app->NewSupportTicket("account", "", "", {}, "");
+    Type("Second thoughts");
+    Frames(30);
+    FormInputField* open = Form().Field();
+    auto* adapter = open->GetNode().GetComponent<FormDraftInput>();
+    int edits = 0;
+    adapter->ValueChanged().Subscribe([&edits](const std::string&) { ++edits; });
+    adapter->SetTextWithoutNotify("");
+    EXPECT_EQ(open->Text(), "");
+    EXPECT_EQ(edits, 0);
+    EXPECT_FALSE(adapter->Binding()->IsDirty());
+    open->SetText("typed");
+    EXPECT_EQ(edits, 1);
+    EXPECT_TRUE(adapter->Binding()->IsDirty());
+}
+
+// The colours of every capsule and label under a node.
+std::vector<UiColor> CapsuleColours(Node& node) {
+    std::vector<Capsule*> capsules;
+    node.GetComponentsInChildren(capsules, true);
+    std::vector<UiColor> colours;
+    for (auto* capsule : capsules) colours.push_back(capsule->GetColor());
+    return colours;
+}
+
+TEST_F(SupportForms, DestructiveActionsTakeTheDangerColour) {
+    const UiPalette& palette = UiTheme::Palette();
+    ASSERT_NE(palette.Danger(), palette.Accent());
+    app->NewSupportTicket("technical", "", "", {}, "");
+    auto draft = app->SupportDrafts().Open(Scope(), account::NewTicketDraftKey("technical", "", "", ""));
+    app->ConfirmDiscardSupportDraft(Scope(), draft, {});
+    Node* discard = Deep(app->dialog.Get(), "Discard support draft");
+    ASSERT_NE(discard, nullptr);
+    for (const auto& colour : CapsuleColours(*discard)) EXPECT_EQ(colour, palette.Danger());
+    ASSERT_FALSE(CapsuleColours(*discard).empty());
+    // The other action of the sheet stays as it was.
+    Node* keep = Deep(app->dialog.Get(), "Keep support draft");
+    ASSERT_NE(keep, nullptr);
+    for (const auto& colour : CapsuleColours(*keep)) EXPECT_NE(colour, palette.Danger());
+
+    app->ConfirmDeleteAccount();
+    InputBar& bar = Form();
+    ASSERT_FALSE(CapsuleColours(bar.Action()->GetNode()).empty());
+    for (const auto& colour : CapsuleColours(bar.Action()->GetNode())) EXPECT_EQ(colour, palette.Danger());
+    EXPECT_EQ(bar.Action()->Label()->GetColor(), palette.OnWall());
+    Node* dock = bar.Binding()->Dock();
+    ASSERT_NE(dock, nullptr);
+    for (const auto& colour : CapsuleColours(*dock)) EXPECT_EQ(colour, palette.Danger());
+    std::vector<LocalizedTextLabel*> labels;
+    dock->GetComponentsInChildren(labels, true);
+    ASSERT_EQ(labels.size(), 1u);
+    EXPECT_EQ(labels[0]->Text(), "Delete");
+    EXPECT_EQ(labels[0]->GetColor(), palette.OnWall());
+}
+
+}  // namespace
+}  // namespace velmo::testing
