@@ -10,28 +10,14 @@ namespace velmo {
 
 using platform::ui2d::Node;
 
-namespace {
-
-// A child stretched over the row less the given insets (interface units).
-Node& Inset(const std::string& name, Node& parent, float left, float right, float top, float bottom) {
-    Node& rect = UiElements::Rect(name, parent);
-    rect.SetAnchors({0, 0}, {1, 1});
-    rect.SetOffsetMin({left, bottom});
-    rect.SetOffsetMax({-right, -top});
-    return rect;
-}
-
-}  // namespace
-
 UiText VelmoApp::HistoryResult(const MetaHistoryEntry& match) {
     return MatchHistoryList::HistoryResult(match);
 }
 
 void VelmoApp::ShowHistory() {
-    const int generation = BeginMeta("History", L::T("history.title"), {}, true);
     metaHistory.clear();
     metaHistoryCursor.clear();
-    MetaText(L::T("history.loading"), 64, false);
+    const int generation = OpenSection("History", L::T("history.title"), {}, true, "history.loading");
     StartRoutine(LoadHistory(generation, false));
 }
 
@@ -67,9 +53,9 @@ void VelmoApp::RenderHistory() {
         const std::string id = entry.id.value_or("");
         Node& row = MetaRow("Match " + id, rowHeight);
         MetaDivider(row);
-        Node& name = Inset("Opponent", row, 64, 230, 12, 60);
+        Node& name = SectionInset("Opponent", row, 64, 230, 12, 60);
         SectionLabel(MetaPlayerName(entry.opponentName.value_or("")), name, 19, UiRole::Ink, false, 3);
-        Node& result = Inset("Result", row, 18, 230, 48, 8);
+        Node& result = SectionInset("Result", row, 18, 230, 48, 8);
         SectionLabel(MatchHistoryList::ResultLine(entry), result, 16, UiRole::Muted, false, 3);
         if (MatchHistoryList::IsOver(entry.status)) {
             Node& action = UiElements::Rect("Replay", row);

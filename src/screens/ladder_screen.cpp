@@ -1,45 +1,32 @@
 // The "Ladder" section and the season guide: the player's season summary, the season table and the
-// provisional table, read from the ranking routes. The two-column ranked view is still to come;
-// until then the section lists the same texts and tables as rows of the section frame.
+// provisional table, read from the ranking routes and shown by RankedSectionView.
 #include "localisation/l.h"
 #include "platform/core/clock.h"
+#include "platform/ui2d/scroll_view.h"
+#include "screens/ranked_section_view.h"
 #include "screens/ranked_tables.h"
+#include "sessions/online_match_controller.h"
+#include "shell/section_shell.h"
 #include "shell/velmo_app.h"
 #include "ui/ui_elements.h"
 
 namespace velmo {
 
-using platform::ui2d::Node;
-
-namespace {
-
-void RankingRow(VelmoApp& app, const std::string& name, const MetaRankingEntry& entry, bool own) {
-    Node& row = app.MetaRow(name, 45);
-    app.MetaDivider(row);
-    Node& player = UiElements::Rect("Player name", row);
-    UiElements::Stretch(player);
-    player.SetOffsetMin({12, 0});
-    player.SetOffsetMax({-72, 0});
-    app.SectionLabel(
-        L::T("ranking.player_row", entry.place, RankedTables::PlayerLabel(entry.displayName), L::Raw("")),
-        player, 18, own ? UiRole::Accent : UiRole::Ink, false, 3);
-    Node& score = UiElements::Rect("Score", row);
-    UiElements::Stretch(score);
-    app.SectionLabel(L::Raw(std::to_string(entry.rating)), score, 17, UiRole::Ink, true, 5);
-}
-
-}  // namespace
-
 void VelmoApp::ShowRankedOverview() {
-    const int generation = BeginMeta("Ladder", L::T("section.rating"), {}, true);
-    MetaText(L::T("ranking.loading"), 64, false);
+    const int generation = OpenSection("Ladder", L::T("section.rating"), {}, true, "ranking.loading");
     StartRoutine(LoadRanked(generation));
 }
 
+void VelmoApp::ShowLadder() {
+    ShowRankedOverview();
+}
+
 platform::Routine VelmoApp::LoadRanked(int generation) {
+    // 1. The account.
     bool ready = false;
     co_await MetaSession(generation, [&ready](bool ok) { ready = ok; });
     if (!ready || !MetaAlive(generation)) co_return;
+    // 2. The player's ranking.
     std::optional<MetaRanking> own;
     UiText error;
     co_await MetaGet<MetaRanking>(
@@ -55,6 +42,7 @@ platform::Routine VelmoApp::LoadRanked(int generation) {
         MetaFailure(error, [this] { ShowRankedOverview(); });
         co_return;
     }
+    // 3. The season table.
     std::optional<MetaRankingList> leaders;
     UiText leadersError;
     co_await MetaGet<MetaRankingList>(
@@ -65,63 +53,62 @@ platform::Routine VelmoApp::LoadRanked(int generation) {
         },
         true);
     if (!MetaAlive(generation)) co_return;
-    auto provisional = std::make_shared<ProvisionalTable>();
-    {
-        std::optional<MetaRankingList> page;
-        UiText pageError;
-        co_await MetaGet<MetaRankingList>(
-            RankedTables::ProvisionalPath(own->seasonId),
-            [&page, &pageError](std::optional<MetaRankingList> value, UiText failure) {
-                page = std::move(value);
-                pageError = std::move(failure);
-            },
-            true);
-        if (!MetaAlive(generation)) co_return;
-        provisional->First(page ? page->items : std::nullopt, pageError);
-    }
+    // 4. The first provisional page.
+    std::optional<MetaRankingList> provisional;
+    UiText provisionalError;
+    co_await MetaGet<MetaRankingList>(
+        RankedTables::ProvisionalPath(own->seasonId),
+        [&provisional, &provisionalError](std::optional<MetaRankingList> value, UiText failure) {
+            provisional = std::move(value);
+            provisionalError = std::move(failure);
+        },
+        true);
+    if (!MetaAlive(generation)) co_return;
 
-    const VelmoApiClient* client = api.Get();
-    const std::string account = client && client->Account() ? client->Account()->id.value_or("") : "";
-    const WireText displayName = client && client->Account() ? client->Account()->displayName : WireText();
-    const bool linked = client && client->IsLinked();
+    // 5. The view.
     MetaClear();
-    MetaText(L::Raw(std::to_string(own->rating)), 92, true);
-    MetaText(RankedTables::StatusLine(*own, platform.Clock ? platform.Clock->UtcNowUnixMs() : 0), 44, false);
-    if (RankedTables::ShowsLeagueEmblem(*own)) MetaText(LeagueName(own->league.value_or("")), 44, true);
-    MetaText(RankedTables::CalibrationText(*own), 44, false);
-    MetaText(L::T("section.season.qualification"), 28, true);
-    MetaText(L::T("section.season.requirement"), 42, false);
-    MetaText(RankedTables::SeasonGamesText(*own), 30, true);
-    MetaText(RankedTables::OpponentsText(*own), 30, true);
-    MetaText(RankedTables::OwnPlaceText(*own, displayName, linked), 44, true);
-    MetaButton(
-        L::T("section.season.guide"), [this, ranking = *own] { ShowSeasonGuide(ranking); }, false);
+    if (auto* scroll = metaScroll.Get()) scroll->GetNode().SetActive(false);
+    SectionShell* shell = sectionShell.Get();
+    if (!shell || !shell->Content()) co_return;
+    const VelmoApiClient* client = api.Get();
+    const auto& account = client ? client->Account() : std::nullopt;
+    const bool linked = client && client->IsLinked();
+    const OnlineMatchController* session = online.Get();
+    const bool unfinished = session && session->HasMatch() && !session->IsFinished();
+    const std::int64_t season = own->seasonId;
+    RankedSectionView::Build(
+        *shell, *own, leaders ? leaders->items : std::nullopt,
+        provisional ? provisional->items : std::nullopt, account ? account->id.value_or("") : "",
+        account ? account->displayName : WireText(), linked, RankedTables::PlayLabel(linked, unfinished),
+        [this] { StartRanked(); }, [this, ranking = *own] { ShowSeasonGuide(ranking); },
+        [this] { ShowRankedOverview(); }, leadersError, provisionalError,
+        [this, generation, season](int after, RankedSectionView::PageCompletion completion) {
+            StartRoutine(LoadProvisionalPage(generation, season, after, std::move(completion)));
+        },
+        platform.Clock ? platform.Clock->UtcNowUnixMs() : 0);
+}
 
-    const bool seasonTab = RankedTables::InitialTab(*own) == 0;
-    MetaText(L::T(seasonTab ? "ranking.top100" : "ranking.provisional_detail"), 62, false);
-    const std::vector<MetaRankingEntry> empty;
-    const bool loaded = seasonTab ? leaders && leaders->items : provisional->Loaded();
-    const auto& entries = seasonTab ? (loaded ? *leaders->items : empty) : provisional->Entries();
-    if (!loaded) {
-        MetaFailure(seasonTab ? leadersError : provisional->Error(), [this] { ShowRankedOverview(); });
-        co_return;
-    }
-    if (entries.empty())
-        MetaText(L::T(seasonTab ? "ranking.empty" : "ranking.provisional_empty"), 100, false);
-    for (const auto& entry : entries)
-        RankingRow(*this, "Player " + entry.accountId.value_or(""), entry, entry.accountId == account);
-    const auto& neighbours = seasonTab ? own->neighbors : own->provisionalNeighbors;
-    if (RankedTables::ShowsNeighbours(entries, neighbours)) {
-        MetaText(L::T("ranking.neighbors"), 44, true);
-        for (const auto& entry : *neighbours)
-            RankingRow(*this, "Neighbor " + entry.accountId.value_or(""), entry, entry.accountId == account);
-    }
+platform::Routine VelmoApp::LoadProvisionalPage(
+    int generation, std::int64_t season, int after,
+    std::function<void(std::optional<std::vector<MetaRankingEntry>>, UiText)> completion) {
+    std::optional<MetaRankingList> page;
+    UiText error;
+    co_await MetaGet<MetaRankingList>(
+        RankedTables::ProvisionalPath(season, after),
+        [&page, &error](std::optional<MetaRankingList> value, UiText failure) {
+            page = std::move(value);
+            error = std::move(failure);
+        },
+        true);
+    if (!MetaAlive(generation) || !completion) co_return;
+    completion(page ? page->items : std::nullopt, std::move(error));
 }
 
 void VelmoApp::ShowSeasonGuide(const MetaRanking& own) {
     BeginMeta(
         "SeasonGuide", L::T("section.season.guide"), [this] { ShowRankedOverview(); }, false);
-    MetaText(L::T("section.season.guide_body"), 64, false);
+    auto& body = MetaText(L::T("section.season.guide_body"), 64, false);
+    UiElements::TextTint(body, UiRole::Ink, 1);
     MetaText(L::T("ranking.provisional.guide"), 114, false);
     MetaText(L::T("ranking.opponents.guide"), 158, false);
     MetaText(L::T("ranking.season_dates", own.seasonId, L::Date(own.endsAt.value_or(""))), 76, false);

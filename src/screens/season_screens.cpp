@@ -5,6 +5,7 @@
 #include "screens/season_records.h"
 #include "screens/season_texts.h"
 #include "shell/velmo_app.h"
+#include "ui/cosmetic_artwork.h"
 #include "ui/ui_control.h"
 #include "ui/ui_elements.h"
 
@@ -14,12 +15,20 @@ using platform::ui2d::Node;
 
 namespace {
 
-Node& Inset(const std::string& name, Node& parent, float left, float right, float top, float bottom) {
-    Node& rect = UiElements::Rect(name, parent);
-    rect.SetAnchors({0, 0}, {1, 1});
-    rect.SetOffsetMin({left, bottom});
-    rect.SetOffsetMax({-right, -top});
-    return rect;
+// A button row of the section renamed, with its control, to the given object name.
+void NameRow(UiControl& control, const std::string& name) {
+    control.GetNode().SetName(name);
+    if (Node* row = control.GetNode().Parent()) row->SetName(name);
+}
+
+// The award artwork of an edition and league, filling a box of the row.
+void RewardArt(Node& row, const std::string& boxName, const std::string& artName, float x, float y, float width,
+               float height, const WireText& edition, const WireText& league) {
+    Node& box = UiElements::Rect(boxName, row);
+    UiElements::Box(box, x, y, width, height);
+    auto& art =
+        CosmeticArtwork::Place(box, artName, CosmeticArtwork::Award(edition.value_or(""), league.value_or("")));
+    UiElements::Stretch(art.GetNode());
 }
 
 }  // namespace
@@ -29,9 +38,8 @@ UiText VelmoApp::AwardStatus(const SeasonAwardReply& award) {
 }
 
 void VelmoApp::ShowSeasonAwards() {
-    const int generation = BeginMeta(
-        "SeasonAwards", L::T("season.title"), [this] { ShowProfile(); }, true);
-    MetaText(L::T("season.loading"), 64, false);
+    const int generation = OpenSection(
+        "SeasonAwards", L::T("season.title"), [this] { ShowProfile(); }, true, "season.loading");
     StartRoutine(LoadSeasonAwards(generation));
 }
 
@@ -61,10 +69,9 @@ platform::Routine VelmoApp::LoadSeasonAwards(int generation) {
     collectionAwards.clear();
     for (const auto& award : *list->items)
         collectionAwards.push_back(std::make_shared<const SeasonAwardReply>(award));
-    MetaButton(
-        L::T("cosmetics.next_season"), [this] { ShowSeasonArtPreview(); }, false)
-        .GetNode()
-        .SetName("Season reward preview");
+    NameRow(MetaButton(
+                L::T("cosmetics.next_season"), [this] { ShowSeasonArtPreview(); }, false),
+            "Season reward preview");
     if (list->items->empty()) {
         MetaText(L::T("season.empty"), 64, false);
         MetaButton(
@@ -74,16 +81,29 @@ platform::Routine VelmoApp::LoadSeasonAwards(int generation) {
     for (const auto& award : *list->items) {
         Node& row = MetaRow("Season award " + std::to_string(award.seasonId), 156);
         MetaDivider(row);
-        Node& title = Inset("Award title", row, 148, 18, 10, 156 - 54);
+        RewardArt(row, "Season badge", "Season reward art", 16, 16, 112, 124, award.artEdition, award.league);
+        Node& title = SectionInset("Award title", row, 148, 18, 10, 156 - 54);
         SectionLabel(L::T("season.badge_title", award.seasonId, LeagueName(award.league.value_or(""))), title,
                      20, UiRole::Ink, true, 3);
-        Node& state = Inset("Award state " + award.status.value_or(""), row, 148, 18, 60, 12);
+        Node& state = SectionInset("Award state " + award.status.value_or(""), row, 148, 18, 60, 12);
         SectionLabel(SeasonTexts::AwardStateLine(award), state, 16, UiRole::Muted, false, 3);
         const long season = static_cast<long>(award.seasonId);
-        MetaButton(
-            L::T("season.results_title", award.seasonId), [this, season] { ShowSeasonResults(season); },
-            false);
-        // Wearing the badge and appealing join with the collection and support screens.
+        const std::string cosmeticId = award.cosmeticId.value_or("");
+        for (const auto& action : SeasonTexts::AwardActions(award)) {
+            Callback run;
+            switch (action.Kind) {
+                case SeasonTexts::AwardActionKind::Results:
+                    run = [this, season] { ShowSeasonResults(season); };
+                    break;
+                case SeasonTexts::AwardActionKind::Wear:
+                    run = [this, cosmeticId] { EquipCosmetic(CosmeticSlot::Badge, cosmeticId); };
+                    break;
+                case SeasonTexts::AwardActionKind::Appeal:
+                    run = [this] { NewSupportTicket("appeal", "", "", Callback(), ""); };
+                    break;
+            }
+            NameRow(MetaButton(action.Title, std::move(run), false), action.Name);
+        }
     }
     MetaText(L::T("season.explanation"), 88, false);
     MetaButton(
@@ -123,7 +143,8 @@ platform::Routine VelmoApp::LoadSeasonArtPreview(int generation) {
         MetaText(SeasonTexts::EditionText(art), 48, false);
         for (const auto& league : art.leagues.value_or(std::vector<std::string>{})) {
             Node& row = MetaRow("Reward preview " + std::to_string(art.seasonId) + " " + league, 96);
-            Node& name = Inset("League", row, 108, 12, 12, 12);
+            RewardArt(row, "Reward artwork box", "Reward artwork", 0, 4, 84, 84, art.artEdition, league);
+            Node& name = SectionInset("League", row, 108, 12, 12, 12);
             SectionLabel(LeagueName(league), name, 20, UiRole::Ink, true, 3);
         }
     }
@@ -132,9 +153,9 @@ platform::Routine VelmoApp::LoadSeasonArtPreview(int generation) {
 
 void VelmoApp::ShowSeasonResults(long season) {
     viewedSeason = season;
-    const int generation = BeginMeta(
-        "SeasonResults", L::T("season.results_title", season), [this] { ShowSeasonAwards(); }, true);
-    MetaText(L::T("season.results_loading"), 64, false);
+    const int generation = OpenSection(
+        "SeasonResults", L::T("season.results_title", season), [this] { ShowSeasonAwards(); }, true,
+        "season.results_loading");
     StartRoutine(LoadSeasonResults(season, generation));
 }
 
@@ -188,7 +209,7 @@ void VelmoApp::SeasonResultRow(const ClosedSeasonEntryReply& entry) {
         client && client->Account() ? client->Account()->id : std::nullopt;
     Node& row = MetaRow("Season player " + entry.accountId.value_or(""), 78);
     MetaDivider(row);
-    Node& name = Inset("Season player name", row, 18, 200, 12, 12);
+    Node& name = SectionInset("Season player name", row, 18, 200, 12, 12);
     SectionLabel(SeasonTexts::ResultRow(entry, account), name, 18, UiRole::Ink, false, 3);
     Node& rating = UiElements::Rect("Season rating", row);
     rating.SetAnchors({1, 1}, {1, 1});

@@ -21,6 +21,17 @@ UiText SeasonTexts::AwardStateLine(const SeasonAwardReply& award) {
     return AwardStatus(award);
 }
 
+std::vector<SeasonTexts::AwardAction> SeasonTexts::AwardActions(const SeasonAwardReply& award) {
+    std::vector<AwardAction> actions;
+    const UiText results = L::T("season.results_title", award.seasonId);
+    actions.push_back({AwardActionKind::Results, results, std::string(results.Key())});
+    if (CanWear(award))
+        actions.push_back({AwardActionKind::Wear, L::T("cosmetics.apply"),
+                           "Equip award " + award.cosmeticId.value_or("")});
+    if (CanAppeal(award)) actions.push_back({AwardActionKind::Appeal, L::T("season.appeal"), "season.appeal"});
+    return actions;
+}
+
 UiText SeasonTexts::EditionText(const SeasonArtReply& art) {
     if (!ShowsLeagues(art)) return L::T("cosmetics.art_pending");
     // The edition names its own key ("cosmetics.solar", "cosmetics.nocturne", ...).

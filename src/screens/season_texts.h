@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "localisation/ui_text.h"
 #include "screens/season_records.h"
@@ -22,6 +23,15 @@ public:
     static UiText AwardStatus(const SeasonAwardReply& award);
     // Place, rating and state for a placed award; the state alone otherwise.
     static UiText AwardStateLine(const SeasonAwardReply& award);
+    // What an award's row offers besides its text, in row order: the season's results always, wearing
+    // a granted badge, appealing an exclusion.
+    enum class AwardActionKind { Results, Wear, Appeal };
+    struct AwardAction {
+        AwardActionKind Kind;
+        UiText Title;
+        std::string Name;  // the row's object name
+    };
+    static std::vector<AwardAction> AwardActions(const SeasonAwardReply& award);
     // A granted badge may be worn; an exclusion may be appealed.
     static bool CanWear(const SeasonAwardReply& award) { return award.status == "granted"; }
     static bool CanAppeal(const SeasonAwardReply& award) { return award.status == "excluded"; }

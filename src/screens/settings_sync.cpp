@@ -54,11 +54,7 @@ void VelmoApp::InitializeSettingsSync() {
                std::function<void(UiText)> completed) {
             ApplyAccountPreferences(value, fromPending, std::move(current), std::move(completed));
         });
-    settingsCloud->Changed.Subscribe([this] {
-        if (CurrentScreen != "Settings") return;
-        for (const Callback& refresh : std::vector<Callback>(settingsRefresh))
-            if (refresh) refresh();
-    });
+    settingsCloud->Changed.Subscribe([this] { RefreshSettingsControls(); });
 }
 
 }  // namespace velmo

@@ -296,8 +296,18 @@ public:
     void ToggleReplay();
     void UpdateReplayControls();
     void SeekReplayTurn(int direction);
+    // The opening of a section that loads: the frame, then the loading text (a 64-high row).
+    int OpenSection(const std::string& name, const UiText& title, Callback back, bool tabs,
+                    const char* loadingKey);
+    // A child of a section row stretched over it less the insets (interface units).
+    static platform::ui2d::Node& SectionInset(const std::string& name, platform::ui2d::Node& parent, float left,
+                                              float right, float top, float bottom);
     // --- Ladder and seasons (src/screens) ---
+    void ShowLadder();
     platform::Routine LoadRanked(int generation);
+    platform::Routine LoadProvisionalPage(
+        int generation, std::int64_t season, int after,
+        std::function<void(std::optional<std::vector<MetaRankingEntry>>, UiText)> completion);
     void ShowSeasonGuide(const MetaRanking& own);
     platform::Routine LoadSeasonAwards(int generation);
     static UiText AwardStatus(const SeasonAwardReply& award);
@@ -460,6 +470,27 @@ public:
                                  std::function<void(UiText)> completed);
     void SetAudioPreference(const char* key, bool enabled);
     void InitializeSettingsSync();
+    // The settings screen (screens/settings_screen.cpp).
+    void ShowAccountSettings();
+    void ShowAccountSettings(bool restore);
+    void ShowCloudSettings(bool restore);
+    void RefreshSettingsControls();
+    void OpenSettingsData();
+    platform::Routine LoadSettingsData(int generation);
+    platform::ui2d::Node& SettingsSlot(platform::ui2d::Node& parent, const std::string& name, float& y,
+                                       float height);
+    void SettingsHeading(platform::ui2d::Node& parent, const UiText& text, float& y);
+    void SettingsToggle(platform::ui2d::Node& parent, const std::string& name, const UiText& text,
+                        std::function<bool()> get, std::function<void(bool)> set, float& y, float target,
+                        const UiText& detail);
+    void SettingsChoice(platform::ui2d::Node& parent, const std::string& name, const UiText& text,
+                        const std::vector<UiText>& choices, std::function<int()> get, std::function<void(int)> set,
+                        float& y, float target, const std::vector<std::string>& names);
+    ListRow& SettingsRow(platform::ui2d::Node& parent, const std::string& name, const UiText& text, Callback action,
+                         float& y, float height);
+    LocalizedTextLabel& SettingsDetail(ListRow& row, const UiText& text);
+    void SettingsNote(platform::ui2d::Node& parent, const UiText& text, float& y, float height);
+    static void SettingsDivider(platform::ui2d::Node& row);
     void InitializeSocial();
     void InitializeFirstRun();
     void InitializeTurnFinisher();

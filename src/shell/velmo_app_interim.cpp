@@ -12,10 +12,4 @@ namespace velmo {
 // Start-up steps of the features.
 void VelmoApp::InitializeSocial() { InitializeRematchCoordinator(); }
 
-// Section screens.
-void VelmoApp::ReturnToSettings() {}
-void VelmoApp::ShowUnifiedSettings(bool, bool) {}
-void VelmoApp::ShowLanguageSettings() {}
-void VelmoApp::ShowSettings() {}
-
 }  // namespace velmo

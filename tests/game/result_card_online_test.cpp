@@ -120,8 +120,9 @@ TEST_F(OnlineResultCard, AResignedRankedMatchShowsVerifiedDiceAndTheRatingChange
     ASSERT_NE(observer, nullptr);
     ASSERT_TRUE(RunUntil([&] { return observer->StateCode() == "verified"; }, 10));
     EXPECT_EQ(TextOf("Result RNG audit"), L::T("play.audit_verified").Resolve());
-    // The backend's settlement: a ranked loss costs 12 points in season 1.
-    const std::string rating = "Rating 1488 (-12)\nSeason 1";
+    // The backend's settlement, as its standings rate it: a first ranked loss between two new players
+    // (Elo from 1000, K = 32) costs 16 points in season 1.
+    const std::string rating = "Rating 984 (-16)\nSeason 1";
     ASSERT_TRUE(RunUntil([&] { return TextOf("Rating result") == rating; }, 10)) << TextOf("Rating result");
     EXPECT_EQ(server.CountRequests("GET", "/api/v1/matches/" + matchId + "/result"), 1u);
     // A ranked match: the queue is offered again, the replay instead of the level.

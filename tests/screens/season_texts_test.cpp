@@ -44,6 +44,27 @@ TEST(SeasonTexts, AwardStatesOfferOnlyTheirOwnActions) {
         }
         EXPECT_EQ(SeasonTexts::CanWear(award), c.wear) << c.status;
         EXPECT_EQ(SeasonTexts::CanAppeal(award), c.appeal) << c.status;
+        // The row's buttons: the results always first, then wearing or appealing.
+        std::vector<std::string> names;
+        for (const auto& action : SeasonTexts::AwardActions(award)) {
+            names.push_back(action.Name);
+            switch (action.Kind) {
+                case SeasonTexts::AwardActionKind::Results:
+                    EXPECT_EQ(action.Title.Key(), "season.results_title");
+                    EXPECT_EQ(std::get<std::int64_t>(action.Title.Arguments()[0].Get()), 4);
+                    break;
+                case SeasonTexts::AwardActionKind::Wear:
+                    EXPECT_EQ(action.Title.Key(), "cosmetics.apply");
+                    break;
+                case SeasonTexts::AwardActionKind::Appeal:
+                    EXPECT_EQ(action.Title.Key(), "season.appeal");
+                    break;
+            }
+        }
+        std::vector<std::string> expected = {"season.results_title"};
+        if (c.wear) expected.push_back("Equip award badge-s4-gold");
+        if (c.appeal) expected.push_back("season.appeal");
+        EXPECT_EQ(names, expected) << c.status;
         // Unplaced: the state alone; placed: place, rating and state.
         EXPECT_EQ(SeasonTexts::AwardStateLine(award).Key(), c.text);
         const auto placed = SeasonTexts::AwardStateLine(Award(c.status, 7));

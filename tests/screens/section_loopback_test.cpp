@@ -18,6 +18,15 @@
 namespace velmo {
 namespace {
 
+// The reply of the match result route, as the result card reads it.
+struct ResultReply {
+    bool ratingAvailable = false;
+    int ratingAfter = 0;
+    int ratingDelta = 0;
+    std::int64_t seasonId = 0;
+    VELMO_WIRE_FIELDS(ratingAvailable, ratingAfter, ratingDelta, seasonId)
+};
+
 class SectionLoopback : public testing::OnlineMatchFixture {
 protected:
     void SetUp() override {
@@ -346,6 +355,61 @@ TEST_F(SectionLoopback, TheLadderReadsStandingsFromRankedMatchesAndPagesTheProvi
     // An unknown season is refused.
     auto [none, noneError] = Get<MetaRankingList>(*player, RankedTables::ProvisionalPath(own->seasonId + 1));
     EXPECT_FALSE(none);
+}
+
+TEST_F(SectionLoopback, EveryMatchResultIsTheRatingChangeTheStandingsShow) {
+    auto player = NewPlayer();
+    const auto self = AccountOf(*player);
+    Automate(self);
+    const std::vector<std::string> others = {House(), House(), House()};
+    // Ranked matches in both seats, with a match between two others in between (it moves an
+    // opponent's rating, so the changes differ), and a friend game that rates nothing.
+    std::vector<std::string> rated;
+    rated.push_back(CreateMatch(self, others[0]));
+    CreateMatch(others[0], others[1]);
+    CreateMatch(others[1], others[0]);
+    rated.push_back(CreateMatch(others[0], self));
+    const auto friendly = CreateMatch(self, others[2], false);
+    rated.push_back(CreateMatch(self, others[1]));
+    rated.push_back(CreateMatch(others[2], self));
+
+    int before = 1000, sum = 0;
+    std::set<int> deltas;
+    for (const auto& id : rated) {
+        auto [result, error] = Get<ResultReply>(*player, "/matches/" + id + "/result");
+        ASSERT_TRUE(result) << error;
+        EXPECT_TRUE(result->ratingAvailable);
+        EXPECT_EQ(result->seasonId, 1);
+        EXPECT_NE(result->ratingDelta, 0);
+        // Each match starts where the previous one ended.
+        EXPECT_EQ(result->ratingAfter - result->ratingDelta, before) << id;
+        before = result->ratingAfter;
+        sum += result->ratingDelta;
+        deltas.insert(std::abs(result->ratingDelta));
+    }
+    EXPECT_GT(deltas.size(), 1u);  // Elo, not a fixed step
+    auto [unrated, unratedError] = Get<ResultReply>(*player, "/matches/" + friendly + "/result");
+    ASSERT_TRUE(unrated) << unratedError;
+    EXPECT_FALSE(unrated->ratingAvailable);
+    EXPECT_EQ(unrated->ratingDelta, 0);
+    EXPECT_EQ(unrated->seasonId, 0);
+
+    // The standings hold the rating the last result reached.
+    auto [own, error] = Get<MetaRanking>(*player, "/ranking/me");
+    ASSERT_TRUE(own) << error;
+    EXPECT_EQ(own->rating, before);
+    EXPECT_EQ(own->rating, 1000 + sum);
+    EXPECT_EQ(own->ratedGames, static_cast<int>(rated.size()));
+    auto table = Get<MetaRankingList>(*player, RankedTables::ProvisionalPath(own->seasonId)).first;
+    ASSERT_TRUE(table && table->items);
+    bool listed = false;
+    for (const auto& entry : *table->items)
+        if (entry.accountId == self) {
+            listed = true;
+            EXPECT_EQ(entry.rating, before);
+            EXPECT_EQ(entry.place, own->provisionalPlace);
+        }
+    EXPECT_TRUE(listed);
 }
 
 }  // namespace

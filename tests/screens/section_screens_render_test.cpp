@@ -14,16 +14,21 @@
 #include "backend/season_routes.h"
 #include "backend/standings_routes.h"
 #include "backend/test_backend.h"
+#include "localisation/game_locale.h"
 #include "localisation/l.h"
 #include "platform/gfx2d/ui_renderer.h"
 #include "platform/offscreen_gl.h"
 #include "platform/window/desktop_window.h"
 #include "rules/heuristic_bot.h"
 #include "screens/meta_replay_frame.h"
+#include "screens/ranked_section_view.h"
+#include "ui/ui_control.h"
 #include "shell/app_fixture.h"
 
 namespace velmo::testing {
 namespace {
+
+using platform::ui2d::Node;
 
 class SectionScreensRender : public AppFixture {
 protected:
@@ -72,6 +77,22 @@ protected:
         auto pixels = platform::ReadFramebuffer(640, 360);
         ASSERT_TRUE(platform::WritePng(std::string(VELMO_TEST_OUTPUT_ROOT) + "/screens_" + name + ".png", 640,
                                        360, pixels));
+    }
+
+    // A node of the current screen by name (shown ones only).
+    Node* Named(const std::string& name) {
+        std::function<Node*(Node&)> find = [&](Node& node) -> Node* {
+            if (node.Name() == name && node.ActiveInHierarchy() && !node.IsDestroyPending()) return &node;
+            for (int i = 0; i < node.ChildCount(); ++i)
+                if (Node* found = find(node.Child(i))) return found;
+            return nullptr;
+        };
+        return find(canvas.Root());
+    }
+    RankedSectionView* FindView() {
+        std::vector<RankedSectionView*> views;
+        canvas.Root().GetComponentsInChildren(views);
+        return views.empty() ? nullptr : views.back();
     }
 
     // The account the app signed in as (the last bearer that the backend saw).
@@ -171,6 +192,8 @@ TEST_F(SectionScreensRender, TheLadderAndTheSeasonScreensShowTheirTables) {
         granted.grantedAt = "2026-11-02T09:00:00Z";
         granted.place = 12;
         granted.rating = 1480;
+        granted.cosmeticId = "badge-s3-gold";
+        granted.artEdition = "solar";
         SeasonAwardReply excluded = granted;
         excluded.seasonId = 2;
         excluded.status = "excluded";
@@ -181,6 +204,16 @@ TEST_F(SectionScreensRender, TheLadderAndTheSeasonScreensShowTheirTables) {
         closed.leaders = std::vector<ClosedSeasonEntryReply>{{std::string("a"), std::string("Ann"), 1990, 1},
                                                              {self, std::string("Me"), 1480, 2}};
         book.closed[3] = closed;
+        SeasonArtReply art;
+        art.seasonId = 5;
+        art.startsAt = "2027-02-01T00:00:00Z";
+        art.endsAt = "2027-03-31T00:00:00Z";
+        art.artEdition = "solar";
+        art.leagues = std::vector<std::string>{"gold", "master"};
+        SeasonArtReply pending = art;
+        pending.seasonId = 6;
+        pending.artEdition = "";
+        book.art = {art, pending};
     });
     app->ShowRankedOverview();
     ASSERT_TRUE(
@@ -188,15 +221,59 @@ TEST_F(SectionScreensRender, TheLadderAndTheSeasonScreensShowTheirTables) {
     for (int i = 0; i < 30; ++i) Frame();
     Draw("ladder");
 
+    // The section frame's screens in the second language too.
+    GameLocale::SetLanguage(UiLanguage::Russian);
+    Draw("ladder_ru");
+    GameLocale::SetLanguage(UiLanguage::English);
+    // The provisional tab.
+    auto* view = FindView();
+    ASSERT_NE(view, nullptr);
+    view->Select(1 - view->Selected());
+    Draw("ladder_other_tab");
+
     app->ShowSeasonAwards();
     ASSERT_TRUE(RunUntil([&] { return app->collectionAwards.size() == 2; }));
     Draw("season_awards");
+    // The granted badge can be worn, the exclusion appealed (a new "appeal" ticket).
+    ASSERT_NE(Named("Equip award badge-s3-gold"), nullptr);
+    EXPECT_EQ(Named("Equip award "), nullptr);
+    std::vector<UiControl*> wear;
+    Named("Equip award badge-s3-gold")->GetComponentsInChildren(wear);
+    ASSERT_FALSE(wear.empty());
+    wear.front()->Activate();
+    ASSERT_TRUE(app->savedLook);
+    EXPECT_EQ(app->savedLook->Badge(), "badge-s3-gold");
+    ASSERT_NE(Named("season.appeal"), nullptr);
+    std::vector<UiControl*> appeal;
+    Named("season.appeal")->GetComponentsInChildren(appeal);
+    ASSERT_FALSE(appeal.empty());
+    appeal.front()->Activate();
+    ASSERT_TRUE(RunUntil([&] { return Named("New support ticket") != nullptr; }, 5));
+    Draw("season_appeal");
+    app->CloseDialog();
 
     app->ShowSeasonResults(3);
     ASSERT_TRUE(RunUntil([&] { return server.CountRequests("GET", "/api/v1/seasons/3/results") >= 1; }));
     for (int i = 0; i < 30; ++i) Frame();
     EXPECT_EQ(app->viewedSeason, 3);
     Draw("season_results");
+
+    app->ShowSeasonArtPreview();
+    ASSERT_TRUE(RunUntil([&] { return server.CountRequests("GET", "/api/v1/seasons/art") >= 1; }));
+    for (int i = 0; i < 30; ++i) Frame();
+    EXPECT_NE(Named("Reward preview 5 gold"), nullptr);
+    Draw("season_art");
+}
+
+TEST_F(SectionScreensRender, TheSettingsScreenInBothLanguages) {
+    for (const auto language : {UiLanguage::Russian, UiLanguage::English}) {
+        GameLocale::SetLanguage(language);
+        app->ShowSettings();
+        ASSERT_EQ(app->CurrentScreen, "AccountSettings");
+        Draw(language == UiLanguage::Russian ? "settings_ru" : "settings_en");
+    }
+    app->ShowLanguageSettings();
+    Draw("settings_language");
 }
 
 }  // namespace

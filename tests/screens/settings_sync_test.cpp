@@ -8,8 +8,21 @@
 #include <string>
 #include <vector>
 
+#include "backend/preference_routes.h"
+#include "backend/test_backend.h"
 #include "common/preference_store.h"
+#include "localisation/game_locale.h"
 #include "localisation/l.h"
+#include "platform/ui2d/scroll_view.h"
+#include "shell/app_fixture.h"
+#include "shell/section_shell.h"
+#include "ui/game_preferences.h"
+#include "ui/localized_text_label.h"
+#include "ui/segmented.h"
+#include "ui/switch.h"
+#include "ui/text_action.h"
+#include "ui/theme_catalog.h"
+#include "ui/ui_screen_root.h"
 #include "screens/stored_look.h"
 #include "services/account_preference_sync.h"
 #include "services/api_client_fixture.h"
@@ -200,6 +213,242 @@ TEST_F(SettingsSyncTest, SettingsChangedOnOneDeviceReachTheOtherThroughTheAccoun
     EXPECT_TRUE(uploaded.reducedMotion);
     EXPECT_EQ(uploaded.boardSkin, "obsidian");
     EXPECT_EQ(uploaded.badgeId, "badge-7");
+}
+
+// The app's settings screen, its device and (for the sync) a second device of the same account
+// against the local backend's preferences route.
+class SettingsScreenTest : public testing::AppFixture {
+protected:
+    void SetUp() override {
+        if (!VelmoApiClient::AllowsDevelopmentTransport()) GTEST_SKIP() << "plain http needs a development build";
+        server.Start();
+        appConfig = R"({"apiBaseUrl":")" + server.Origin() + R"(/","fairnessPublicKeyPem":null})";
+        AppFixture::SetUp();
+        if (IsSkipped()) return;
+        GameLocale::SetLanguage(UiLanguage::Russian);
+        Create();
+        Steps(3);
+    }
+    void TearDown() override {
+        other.host.reset();
+        AppFixture::TearDown();
+        GameLocale::SetLanguage(UiLanguage::English);
+        server.Stop();
+    }
+    void Step() {
+        Frame();
+        if (other.host) {
+            other.host->Step();
+            other.client->Update();
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    void Steps(int count) {
+        for (int i = 0; i < count; ++i) Step();
+    }
+    bool StepsUntil(const std::function<bool()>& done, double realSeconds = 10) {
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::duration<double>(realSeconds);
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > limit) return false;
+            Step();
+        }
+        return true;
+    }
+    SessionReply Session() {
+        SessionReply session;
+        server.Exclusive([&] {
+            if (account.empty()) account = server.Auth().CreateLinkedAccount("player@example.com");
+            session = server.Auth().IssueSession(account);
+        });
+        return session;
+    }
+    void StartOther() {
+        other.client = std::make_unique<VelmoApiClient>(
+            VelmoApiClientSetup{.appConfig = appConfig, .clock = &clock, .secureStorage = &other.secure});
+        other.host = std::make_unique<platform::ComponentHost>(clock);
+        other.client->Adopt(Session(), false);
+        other.Start();
+    }
+    platform::ui2d::Node* Named(const std::string& name) {
+        std::function<platform::ui2d::Node*(platform::ui2d::Node&)> find = [&](platform::ui2d::Node& node) {
+            if (node.Name() == name && node.ActiveInHierarchy() && !node.IsDestroyPending()) return &node;
+            for (int i = 0; i < node.ChildCount(); ++i)
+                if (auto* found = find(node.Child(i))) return found;
+            return static_cast<platform::ui2d::Node*>(nullptr);
+        };
+        auto* screen = app->currentScreenRoot.Get();
+        return screen ? find(screen->GetNode()) : nullptr;
+    }
+    Switch* Toggle(const std::string& name) {
+        auto* node = Named(name);
+        return node ? node->GetComponent<Switch>() : nullptr;
+    }
+    // Taps a switch and lets it slide until it reports.
+    void Flip(const std::string& name) {
+        Switch* toggle = Toggle(name);
+        ASSERT_NE(toggle, nullptr) << name;
+        toggle->Activate();
+        Steps(30);
+    }
+    void Choose(const std::string& name, int index) {
+        auto* node = Named(name);
+        ASSERT_NE(node, nullptr) << name;
+        node->GetComponent<Segmented>()->Choices()[static_cast<std::size_t>(index)]->Activate();
+        Steps(3);
+    }
+    std::string StatusText() { return app->settingsShell ? app->settingsShell->Status()->Text() : "<none>"; }
+    std::string TextOf(const std::string& name) {
+        auto* node = Named(name);
+        if (!node) return "<missing " + name + ">";
+        std::vector<LocalizedTextLabel*> labels;
+        node->GetComponentsInChildren(labels, true);
+        return labels.empty() ? "<no label>" : labels.front()->Text();
+    }
+    std::size_t Puts() const { return server.CountRequests("PUT", "/api/v1/me/preferences"); }
+
+    backend::TestBackend server;
+    backend::PreferenceRoutes routes{server};
+    std::string account;
+    Device other;
+};
+
+TEST_F(SettingsScreenTest, EverySwitchIsStoredAndEveryControlReReadsWhatIsStored) {
+    app->ShowSettings();
+    Steps(15);
+    ASSERT_EQ(app->CurrentScreen, "AccountSettings");
+    EXPECT_EQ(app->metaNavigationScreen, "AccountSettings");
+    // The four synced switches with their defaults, each written on every change.
+    const std::pair<const char*, bool> synced[] = {
+        {"sound-enabled", true}, {"music-enabled", true}, {"haptics-enabled", true}, {"reduce-motion", false}};
+    for (const auto& [key, initial] : synced) {
+        ASSERT_NE(Toggle(key), nullptr) << key;
+        EXPECT_EQ(Toggle(key)->Value(), initial) << key;
+        const int saves = preferences.SaveCount();
+        Flip(key);
+        EXPECT_EQ(preferences.GetInt(key, 9), initial ? 0 : 1) << key;
+        EXPECT_GT(preferences.SaveCount(), saves);
+        Flip(key);
+        EXPECT_EQ(preferences.GetInt(key, 9), initial ? 1 : 0) << key;
+        EXPECT_EQ(Toggle(key)->Value(), initial);
+    }
+    // The device's own switches.
+    Flip("Move hints setting");
+    EXPECT_FALSE(GamePreferences::MoveHints());
+    Flip("Pip count setting");
+    EXPECT_FALSE(GamePreferences::ShowPips());
+    Flip("Panel left setting");
+    EXPECT_TRUE(GamePreferences::PanelLeft());
+    Flip("Match reactions setting");
+    EXPECT_EQ(preferences.GetInt("social.reactions-enabled", 9), 0);
+    Choose("Home position setting", 1);
+    EXPECT_TRUE(GamePreferences::HomeBottom());
+    // A toggle with an explanation is at least 92 high, its switch 18 above the middle.
+    auto* explained = Named("Match reactions setting row");
+    ASSERT_NE(explained, nullptr);
+    EXPECT_GE(explained->LocalRect().Height, 92);
+    EXPECT_FLOAT_EQ(Named("Match reactions setting")->AnchoredPosition().y, 18);
+    // The first heading of a column sits at the top, a later one 14 below the row above it.
+    auto* left = Named("Settings left content");
+    ASSERT_NE(left, nullptr);
+    EXPECT_FLOAT_EQ(left->Child(0).OffsetMax().y, 0);
+
+    // A value changed behind the screen shows on the next refresh.
+    preferences.SetInt("music-enabled", 0);
+    GamePreferences::SetMoveHints(true);
+    app->RefreshSettingsControls();
+    EXPECT_FALSE(Toggle("music-enabled")->Value());
+    EXPECT_TRUE(Toggle("Move hints setting")->Value());
+    EXPECT_EQ(TextOf("Value"), ThemeCatalog::Get(app->skin).Name);
+
+    // The language: the screen is relabelled, the controls keep their state.
+    const std::string russian = TextOf("Settings group");
+    EXPECT_EQ(Named("Language settings")->GetComponent<Segmented>()->SelectedIndex(), 0);
+    Choose("Language settings", 1);
+    Steps(5);
+    EXPECT_EQ(GameLocale::Language(), UiLanguage::English);
+    EXPECT_NE(TextOf("Settings group"), russian);
+    EXPECT_EQ(TextOf("Settings group"), L::T("section.settings.audio_group").Resolve());
+    EXPECT_EQ(Named("Language settings")->GetComponent<Segmented>()->SelectedIndex(), 1);
+    EXPECT_FALSE(Toggle("music-enabled")->Value());
+    EXPECT_TRUE(GamePreferences::HomeBottom());
+    EXPECT_EQ(Named("Home position setting")->GetComponent<Segmented>()->SelectedIndex(), 1);
+}
+
+TEST_F(SettingsScreenTest, SettingsKeepTheirFirstWayBackAndTheLanguageEntryShowsTheRightColumnFromTheTop) {
+    app->ShowProfile();
+    Steps(5);
+    app->ShowSettings();
+    Steps(15);
+    // The account data page comes back to settings without replacing settings' own way back.
+    ASSERT_NE(Named("Settings data"), nullptr);
+    Named("Settings data")->GetComponent<UiControl>()->Activate();
+    Steps(3);
+    EXPECT_EQ(app->CurrentScreen, "AccountData");
+    ASSERT_TRUE(app->TryMetaBack());
+    Steps(15);
+    EXPECT_EQ(app->CurrentScreen, "AccountSettings");
+    ASSERT_TRUE(app->TryMetaBack());
+    Steps(3);
+    EXPECT_EQ(app->CurrentScreen, "Profile");
+
+    app->ShowSettings();
+    Steps(15);
+    auto* right = Named("Settings right");
+    ASSERT_NE(right, nullptr);
+    auto* scroll = right->GetComponent<platform::ui2d::ScrollView>();
+    ASSERT_GT(scroll->MaxPosition(), 0);
+    scroll->SetPosition(scroll->MaxPosition());
+    app->ShowLanguageSettings();
+    Steps(2);
+    right = Named("Settings right");
+    ASSERT_NE(right, nullptr);
+    EXPECT_FLOAT_EQ(right->GetComponent<platform::ui2d::ScrollView>()->NormalizedPosition(), 1);
+    EXPECT_NE(Named("Language English"), nullptr);
+    EXPECT_NE(Named("Language Russian"), nullptr);
+}
+
+TEST_F(SettingsScreenTest, SwitchesChangedOnTheScreenReachASecondDeviceOfTheAccountAndBack) {
+    app->ShowSettings();
+    Steps(15);
+    // Signed out the switches stay on the device.
+    EXPECT_EQ(StatusText(), L::T("section.sync.device").Resolve());
+    EXPECT_EQ(TextOf("Settings account"), L::T("section.settings.link_account").Resolve());
+
+    // Another device of the account turns sound off and wears a look first.
+    StartOther();
+    ASSERT_TRUE(StepsUntil([&] { return !other.sync->IsPending(); }));
+    other.Switch(SyncedSettings::SoundKey, false);
+    const CosmeticLook worn("obsidian", "checkers-celadon", "dice-prism", "avatar-moon", "badge-7");
+    other.Wear(worn);
+    ASSERT_TRUE(StepsUntil([&] { return Puts() >= 1 && !other.sync->IsPending(); }));
+
+    // The app signs in to the account: it adopts them and the open screen shows them.
+    app->api->Adopt(Session(), false);
+    ASSERT_TRUE(StepsUntil([&] { return preferences.GetInt(SyncedSettings::SoundKey, 9) == 0; }));
+    Steps(5);
+    EXPECT_FALSE(Toggle("sound-enabled")->Value());
+    EXPECT_EQ(StatusText(), L::T("settings.applied").Resolve());
+    EXPECT_EQ(TextOf("Settings account"), L::T("section.settings.linked").Resolve());
+    ASSERT_TRUE(app->savedLook);
+    EXPECT_EQ(*app->savedLook, worn);
+
+    // A switch turned on the screen is pending at once, then uploaded for the account.
+    const std::size_t before = Puts();
+    Toggle("music-enabled")->Activate();
+    ASSERT_TRUE(StepsUntil([&] { return preferences.GetInt(SyncedSettings::MusicKey, 9) == 0; }));
+    EXPECT_TRUE(app->settingsCloud->IsPending());
+    EXPECT_EQ(StatusText(), app->settingsCloud->Status().Resolve());
+    ASSERT_TRUE(StepsUntil([&] { return Puts() > before && !app->settingsCloud->IsPending(); }));
+
+    // The other device picks it up when it next reads the account's copy.
+    other.host.reset();
+    other.applied = 0;
+    other.store.SetInt(SyncedSettings::MusicKey, 1);
+    StartOther();
+    ASSERT_TRUE(StepsUntil([&] { return other.applied > 0 && !other.sync->IsPending(); }));
+    EXPECT_EQ(other.store.GetInt(SyncedSettings::MusicKey, 9), 0);
+    EXPECT_EQ(other.store.GetInt(SyncedSettings::SoundKey, 9), 0);
+    EXPECT_EQ(other.saved, worn);
 }
 
 }  // namespace

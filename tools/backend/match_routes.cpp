@@ -6,6 +6,7 @@
 #include "common/iso8601.h"
 
 #include "backend/match_store.h"
+#include "backend/ranked_standings.h"
 #include "backend/test_backend.h"
 
 namespace velmo::backend {
@@ -64,9 +65,10 @@ void RegisterMatchRoutes(TestBackend& backend, MatchStore& store) {
             out.push_back(ToJsonValue(event));
         return HttpAnswer::Json(200, out.dump());
     });
-    // The rating settlement of a finished match. The test backend rates every player from 1500 and
-    // moves a ranked match's winner up and its loser down by 12 in season 1; unranked matches leave
-    // the rating as it is. A match that has not ended yet has no result (409 "match_not_finished").
+    // The rating settlement of a finished match, from the same standings the ranking routes read: a
+    // rated (ranked, finished) match moves the player from the rating before it to the rating after
+    // it in the current season; any other match leaves the rating as it is. A match that has not
+    // ended yet has no result (409 "match_not_finished").
     backend.Route("GET", "/api/v1/matches/{id}/result", [&backend, &store](const HttpCall& call) {
         auto who = backend.Auth().Authenticate(call);
         if (!who.accountId) return who.failure;
@@ -77,13 +79,13 @@ void RegisterMatchRoutes(TestBackend& backend, MatchStore& store) {
         if (status == "preparing" || status == "active" || status == "paused_by_incident")
             return HttpAnswer::Problem(409, "match_not_finished");
         const int seat = snapshot->whiteId == who.accountId ? 0 : 1;
-        const bool rated = snapshot->ranked && status == "finished";
-        const int delta = rated ? (snapshot->winner == seat ? 12 : -12) : 0;
+        const auto standings = RankedStandings::Compute(store);
+        const auto settled = standings.SettlementOf(call.Param("id"), seat);
         nlohmann::ordered_json reply;
-        reply["ratingAvailable"] = rated;
-        reply["ratingAfter"] = 1500 + delta;
-        reply["ratingDelta"] = delta;
-        reply["seasonId"] = rated ? 1 : 0;
+        reply["ratingAvailable"] = settled.has_value();
+        reply["ratingAfter"] = settled ? settled->after : standings.RatingOf(*who.accountId);
+        reply["ratingDelta"] = settled ? settled->Delta() : 0;
+        reply["seasonId"] = settled ? StandingsSeason{}.id : 0;
         return HttpAnswer::Json(200, reply.dump());
     });
     // Newest first, HistoryPageSize a page; "beforeId" continues after that match.

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "backend/match_store.h"
+#include "backend/ranked_standings.h"
 #include "backend/test_backend.h"
 #include "services/meta_records.h"
 
@@ -21,12 +22,7 @@ constexpr int QualifyingGames = 20;
 constexpr int QualifyingOpponents = 10;
 constexpr int CalibrationGames = 10;
 
-struct Standing {
-    double rating = 1000;
-    int games = 0;
-    std::set<std::string> opponents;
-    std::string lastOpponent;
-};
+using Standing = RankedStandings::Standing;
 
 const char* League(int rating) {
     if (rating < 1100) return "bronze";
@@ -49,24 +45,7 @@ struct Tables {
 
 Tables Compute(TestBackend& backend, MatchStore& store) {
     Tables tables;
-    for (const auto& id : store.MatchIds()) {
-        auto snapshot = store.Snapshot(id);
-        if (!snapshot || snapshot->status != "finished" || !snapshot->ranked) continue;
-        const std::string white = snapshot->whiteId.value_or("");
-        const std::string black = snapshot->blackId.value_or("");
-        auto& w = tables.players[white];
-        auto& b = tables.players[black];
-        const double expected = 1.0 / (1.0 + std::pow(10.0, (b.rating - w.rating) / 400.0));
-        const double score = snapshot->winner == 0 ? 1.0 : 0.0;
-        w.rating += 32 * (score - expected);
-        b.rating -= 32 * (score - expected);
-        ++w.games;
-        ++b.games;
-        w.opponents.insert(black);
-        b.opponents.insert(white);
-        w.lastOpponent = black;
-        b.lastOpponent = white;
-    }
+    tables.players = RankedStandings::Compute(store).Players();
     std::vector<std::pair<std::string, const Standing*>> order;
     for (const auto& [account, standing] : tables.players) order.emplace_back(account, &standing);
     std::stable_sort(order.begin(), order.end(), [](const auto& a, const auto& b) {
@@ -132,7 +111,7 @@ void RegisterStandingsRoutes(TestBackend& backend, MatchStore& store, StandingsS
         own.seasonId = season.id;
         own.startsAt = season.startsAt;
         own.endsAt = season.endsAt;
-        own.rating = 1000;
+        own.rating = static_cast<std::int32_t>(RankedStandings::StartRating);
         own.calibrationRemaining = CalibrationGames;
         own.league = League(own.rating);
         own.neighbors.emplace();

@@ -1,20 +1,17 @@
 #pragma once
-// The ranking routes of the test backend: ratings, places and leagues of one season, computed from
-// the ranked matches the store finished (Elo from 1000, K = 32, in the order the matches were made).
+// The ranking routes of the test backend: ratings, places and leagues of one season, read from the
+// standings of the ranked matches the store finished (RankedStandings).
 
 #include <cstdint>
 #include <string>
+
+#include "backend/ranked_standings.h"
 
 namespace velmo::backend {
 
 class MatchStore;
 class TestBackend;
 
-struct StandingsSeason {
-    std::int64_t id = 1;
-    std::string startsAt = "2026-12-01T00:00:00Z";
-    std::string endsAt = "2027-01-31T00:00:00Z";
-};
 
 // GET "/api/v1/ranking/me", "/api/v1/leaderboard" (the qualified top 100) and
 // "/api/v1/leaderboard/provisional?[afterPlace=p&]seasonId=s" (100 a page, places after p).
