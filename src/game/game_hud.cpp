@@ -6,6 +6,8 @@
 
 #include "board/board_view.h"
 #include "game/auto_turn_finish.h"
+#include "game/reaction_banner.h"
+#include "game/social_preferences.h"
 #include "localisation/game_locale.h"
 #include "localisation/l.h"
 #include "platform/core/clock.h"
@@ -24,12 +26,14 @@
 #include "ui/primary_capsule.h"
 #include "ui/puck_button.h"
 #include "ui/rendered_cosmetic_look.h"
+#include "ui/safe_area.h"
 #include "ui/shape_graphics.h"
 #include "ui/sun_panel.h"
 #include "ui/text_action.h"
 #include "ui/theme_binding.h"
 #include "ui/touch_surface.h"
 #include "ui/ui_elements.h"
+#include "ui/ui_factory.h"
 #include "ui/ui_fonts.h"
 #include "ui/ui_theme.h"
 
@@ -217,6 +221,7 @@ GameHud::GameHud(Node& fullCanvas, BoardView& view, IMatchSession& match, Action
 
     rejectedSubscription =
         game->MoveRejected().Subscribe([this](const MoveRejectionNotice& notice) { Rejected(notice); });
+    socialSubscription = SocialPreferences::Changed().Subscribe([this] { Refresh(); });
     localSession = dynamic_cast<LocalMatchController*>(game);
     if (localSession) goalSubscription = localSession->LessonGoalRejected().Subscribe([this] { GoalRejected(); });
     Refresh();
@@ -229,6 +234,7 @@ void GameHud::Dispose() {
     if (disposed) return;
     disposed = true;
     if (game) game->MoveRejected().Unsubscribe(rejectedSubscription);
+    SocialPreferences::Changed().Unsubscribe(socialSubscription);
     if (localSession) localSession->LessonGoalRejected().Unsubscribe(goalSubscription);
 }
 
@@ -253,11 +259,37 @@ void GameHud::Build() {
             PrimaryCapsule::Create(d, L::T("social.reactions"), [this] { if (reactions) reactions(); }, GlyphKind::Chat, 18);
         entry.GetNode().SetName("Match reactions entry");
         Place(entry.GetNode(), 1054, 52, 142, 44);
+        // Light on the wall: the capsule in the wall's ink, glyph and label in the wall's colour.
+        if (Node* visual = entry.Visual()) {
+            if (Node* shape = visual->FindChild("Capsule"))
+                if (auto* capsule = shape->GetComponent<Capsule>()) {
+                    capsule->Bind(UiRole::OnWall, 1);
+                    capsule->Refresh();
+                }
+            if (Node* mark = visual->FindChild("Glyph")) {
+                mark->SetAnchoredPosition({22, 0});
+                mark->SetSizeDelta({24, 24});
+                if (auto* glyph = mark->GetComponent<Glyph>()) {
+                    glyph->Bind(UiRole::Wall, 1);
+                    glyph->Refresh();
+                }
+            }
+        }
         if (LocalizedTextLabel* text = entry.Label()) {
             text->SetAutoSize(true, 16, 18);
+            text->GetNode().SetOffsetMin({40, 0});
+            text->GetNode().SetOffsetMax({-10, 0});
             Tint(*text, UiRole::Wall, 1);
         }
         reactionEntry = Handle<PrimaryCapsule>(&entry);
+
+        // The banners lie over the whole screen, inside its safe area.
+        Node& layer = UiElements::Rect("Reaction announcements", *controls.Get());
+        UiElements::Stretch(layer);
+        if (const platform::IDevice* device = UiFactory::Device()) layer.AddComponent<SafeArea>(*device).Refresh();
+        reactionLayer = Handle<Node>(&layer);
+        ownReaction = Handle<ReactionBanner>(&ReactionBanner::Create(layer, true));
+        opponentReaction = Handle<ReactionBanner>(&ReactionBanner::Create(layer, false));
     }
 
     auto swatch = [&](const std::string& name, float cx, float cy, Handle<Disc>& disc, Handle<Ring>& rim) {
@@ -345,6 +377,13 @@ GameHud::Node* GameHud::Design() const { return design.Get(); }
 void GameHud::SetPanelOpen(bool open) {
     AlphaGroup* alpha = group.Get();
     if (!controls || !alpha) return;
+    // The banners come back from beside the reactions panel.
+    if (!open)
+        if (Node* layer = reactionLayer.Get(); layer && layer->Parent() != controls.Get()) {
+            layer->SetParent(*controls.Get());
+            for (ReactionBanner* banner : {ownReaction.Get(), opponentReaction.Get()})
+                if (banner) banner->FitBeside(nullptr);
+        }
     alpha->Alpha = open ? 0.0f : 1.0f;
     alpha->Interactable = !open;
     alpha->BlocksTouches = !open;
@@ -369,6 +408,25 @@ void GameHud::SetLessonGuidance(LessonGuidance guidance) {
     if (guidance.PrefixLength() != lessonGuidance.PrefixLength()) lessonHintVisible = false;
     lessonGuidance = guidance;
     Refresh();
+}
+
+void GameHud::ShowReaction(const std::optional<std::string>& id, bool own) {
+    ReactionBanner* banner = own ? ownReaction.Get() : opponentReaction.Get();
+    if (!banner) return;
+    if (id && !game->IsFinished() && SocialPreferences::ReactionsEnabled())
+        banner->Show(*id, own ? L::T("common.you") : L::Raw(game->OpponentLabel()));
+    else
+        banner->Hide();
+    DemandRendering::RequestFullRate(0.2f);
+}
+
+void GameHud::ShowReactionsBesidePicker(Node& picker, Node* frame) {
+    Node* layer = reactionLayer.Get();
+    if (!layer) return;
+    layer->SetParent(picker);
+    layer->SetAsLastSibling();
+    for (ReactionBanner* banner : {ownReaction.Get(), opponentReaction.Get()})
+        if (banner) banner->FitBeside(frame);
 }
 
 double GameHud::Now() const {
@@ -460,8 +518,15 @@ void GameHud::Refresh() {
         Pips(*opponentPips.Get(), *opponentPipWord.Get(), MatchViewData::PipCount(counted.get(), 1 - own), 1086, 171);
     }
 
-    // 6. Reactions entry.
-    if (reactionEntry) reactionEntry->GetNode().SetActive(!ended);
+    // 6. Reactions: gone after the end; the entry follows the switch, and switching off hides both
+    // banners.
+    if (hasReactionAction) {
+        const bool enabled = SocialPreferences::ReactionsEnabled();
+        if (reactionEntry) reactionEntry->GetNode().SetActive(!ended && enabled);
+        if (ended || !enabled)
+            for (ReactionBanner* banner : {ownReaction.Get(), opponentReaction.Get()})
+                if (banner) banner->Hide();
+    }
 
     // 7. Whether the side to move has no move.
     const BoardPlaybackPhase phase = board->PlaybackPhase();

@@ -11,6 +11,7 @@
 // thread only.
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "board/board_playback_phase.h"
@@ -41,6 +42,7 @@ class LocalMatchController;
 class LocalizedTextLabel;
 class PrimaryCapsule;
 class PuckButton;
+class ReactionBanner;
 class Ring;
 class SunPanel;
 class TextAction;
@@ -91,6 +93,11 @@ public:
     static float SecondaryTextOpacity(float opacity);
 
     void SetPanelOpen(bool open);
+    // Shows a reaction in the own or the opponent's banner; none (or a finished game, or reactions
+    // switched off) hides it. Nothing without a reactions action.
+    void ShowReaction(const std::optional<std::string>& id, bool own);
+    // Moves the banners' layer under the reactions panel and fits them beside its frame.
+    void ShowReactionsBesidePicker(Node& picker, Node* frame);
     void SetLesson(UiText goal, UiText help, Action hintAction);
     void SetLessonIntro(float seconds);
     void SetLessonGuidance(LessonGuidance guidance);
@@ -135,6 +142,10 @@ public:
     PuckButton* Confirm() const { return confirm.Get(); }
     IconButton* UndoButton() const { return undo.Get(); }
     IconButton* MenuButton() const { return menuButton.Get(); }
+    PrimaryCapsule* ReactionEntry() const { return reactionEntry.Get(); }
+    ReactionBanner* OwnReaction() const { return ownReaction.Get(); }
+    ReactionBanner* OpponentReaction() const { return opponentReaction.Get(); }
+    Node* ReactionLayer() const { return reactionLayer.Get(); }
     // The turn line's key at the last refresh.
     const std::string& TurnKey() const { return turnKey; }
     const std::string& InstructionKey() const { return instructionKey; }
@@ -182,6 +193,8 @@ private:
     platform::ui2d::Handle<PuckButton> confirm;
     platform::ui2d::Handle<TextAction> lessonHint;
     platform::ui2d::Handle<PrimaryCapsule> reactionEntry;
+    platform::ui2d::Handle<ReactionBanner> ownReaction, opponentReaction;
+    platform::ui2d::Handle<Node> reactionLayer;
     bool hasReactionAction = false;
     platform::ui2d::Handle<LocalizedTextLabel> lessonGoalText, lessonFeedback;
     platform::ui2d::Handle<GameHudLayout> layout;
@@ -211,6 +224,7 @@ private:
 
     SubscriptionId rejectedSubscription = 0;
     SubscriptionId goalSubscription = 0;
+    SubscriptionId socialSubscription = 0;
     LocalMatchController* localSession = nullptr;
 };
 

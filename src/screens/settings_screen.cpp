@@ -5,6 +5,7 @@
 
 #include "common/preference_store.h"
 #include "game/auto_turn_finish.h"
+#include "game/social_preferences.h"
 #include "localisation/game_locale.h"
 #include "localisation/l.h"
 #include "platform/ui2d/scroll_view.h"
@@ -30,13 +31,6 @@
 namespace velmo {
 
 using platform::ui2d::Node;
-
-namespace {
-
-// The in-match reactions switch (stored on the device, on unless turned off).
-constexpr const char* ReactionsKey = "social.reactions-enabled";
-
-}  // namespace
 
 // ---------------------------------------------------------------------------------------------------
 // Entry points
@@ -112,13 +106,10 @@ void VelmoApp::ShowUnifiedSettings(bool language, bool preserveReturn) {
                    h, UiText());
     SettingsHeading(left, L::T("section.settings.game_group"), leftY);
     SettingsToggle(
-        left, "Match reactions setting", L::T("social.reactions_setting"), stored(ReactionsKey, 1),
-        [store](bool value) {
-            if (!store || (store->GetInt(ReactionsKey, 1) == 1) == value) return;
-            store->SetInt(ReactionsKey, value ? 1 : 0);
-            store->Save();
-        },
-        leftY, h, L::T("social.reactions_local"));
+        left, "Match reactions setting", L::T("social.reactions_setting"),
+        [] { return SocialPreferences::ReactionsEnabled(); },
+        [](bool value) { SocialPreferences::SetReactionsEnabled(value); }, leftY, h,
+        L::T("social.reactions_local"));
     SettingsToggle(
         left, "Move hints setting", L::T("section.settings.hints"),
         [] { return GamePreferences::MoveHints(); }, [](bool value) { GamePreferences::SetMoveHints(value); },

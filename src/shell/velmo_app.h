@@ -492,6 +492,8 @@ public:
     void SettingsNote(platform::ui2d::Node& parent, const UiText& text, float& y, float height);
     static void SettingsDivider(platform::ui2d::Node& row);
     void InitializeSocial();
+    // The reactions panel of an online game (game/screen/reactions_panel.cpp).
+    void ShowReactions();
     void InitializeFirstRun();
     void InitializeTurnFinisher();
     void CancelTurnFinisher();

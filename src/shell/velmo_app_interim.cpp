@@ -10,6 +10,5 @@ namespace velmo {
 
 
 // Start-up steps of the features.
-void VelmoApp::InitializeSocial() { InitializeRematchCoordinator(); }
 
 }  // namespace velmo

@@ -82,6 +82,8 @@ float UiFactory::AndroidDensity() {
     return densityDevice ? densityDevice->Density() : 1.0f;
 }
 
+const platform::IDevice* UiFactory::Device() { return densityDevice; }
+
 void UiFactory::UseDevice(const platform::IDevice* device) {
     densityDevice = device;
 }

@@ -58,6 +58,7 @@ public:
     static float AndroidDensity();
     // The device the density is read from; set by the shell at start-up.
     static void UseDevice(const platform::IDevice* device);
+    static const platform::IDevice* Device();
 
 private:
     const BoardTheme* theme;

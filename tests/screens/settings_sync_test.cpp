@@ -11,6 +11,7 @@
 #include "backend/preference_routes.h"
 #include "backend/test_backend.h"
 #include "common/preference_store.h"
+#include "game/social_preferences.h"
 #include "localisation/game_locale.h"
 #include "localisation/l.h"
 #include "platform/ui2d/scroll_view.h"
@@ -338,8 +339,13 @@ TEST_F(SettingsScreenTest, EverySwitchIsStoredAndEveryControlReReadsWhatIsStored
     EXPECT_FALSE(GamePreferences::ShowPips());
     Flip("Panel left setting");
     EXPECT_TRUE(GamePreferences::PanelLeft());
+    // The reactions switch goes through its owner, so the HUD and the reactions service hear it.
+    int reactionChanges = 0;
+    const ScopedSubscription heard(SocialPreferences::Changed(), [&] { ++reactionChanges; });
     Flip("Match reactions setting");
     EXPECT_EQ(preferences.GetInt("social.reactions-enabled", 9), 0);
+    EXPECT_FALSE(SocialPreferences::ReactionsEnabled());
+    EXPECT_EQ(reactionChanges, 1);
     Choose("Home position setting", 1);
     EXPECT_TRUE(GamePreferences::HomeBottom());
     // A toggle with an explanation is at least 92 high, its switch 18 above the middle.

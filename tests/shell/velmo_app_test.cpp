@@ -42,10 +42,11 @@ TEST_F(VelmoAppTest, CreationStepRunsInItsOrder) {
     EXPECT_EQ(host.FindComponent<VelmoApp>().Get(), &shell);
     EXPECT_NE(shell.autoFinish.Get(), nullptr);
     ASSERT_TRUE(shell.settingsCloud);
+    ASSERT_TRUE(shell.matchSocial);
     ASSERT_TRUE(shell.rematches);
     // The app, board, two sessions, client, diagnostics, pacer, turn finisher, the account preference
-    // sync and the rematch coordinator (no sound here).
-    EXPECT_EQ(host.ComponentCount(), 10u);
+    // sync, the reactions service and the rematch coordinator (no sound here).
+    EXPECT_EQ(host.ComponentCount(), 11u);
     // The interface layer exists before the pacer (which needs the board and reads the canvas).
     EXPECT_EQ(canvas.Root().Name(), "Interface");
     ASSERT_NE(Find("Safe area"), nullptr);

@@ -32,6 +32,13 @@ LocalBackend::LocalBackend(LocalBackendSettings settings) {
         }
         outboxReady.notify_one();
     });
+    reactions.SetMessageSink([this](const std::string& matchId, const std::string& message) {
+        {
+            std::lock_guard hold(outboxGate);
+            outbox.emplace_back(matchId, message);
+        }
+        outboxReady.notify_one();
+    });
 }
 
 LocalBackend::~LocalBackend() {

@@ -25,6 +25,7 @@
 #include "backend/match_queue.h"
 #include "backend/match_store.h"
 #include "backend/preference_routes.h"
+#include "backend/reaction_routes.h"
 #include "backend/rematch_routes.h"
 #include "backend/season_routes.h"
 #include "backend/support_routes.h"
@@ -74,6 +75,7 @@ private:
     SupportRoutes support{server};
     FriendRoutes friends{server};
     InviteRoutes invites{server, store};
+    ReactionRoutes reactions{server, store};
     std::string house;
 
     std::mutex outboxGate;

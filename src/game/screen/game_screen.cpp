@@ -94,7 +94,7 @@ void VelmoApp::ShowGame() {
                 // A finished lesson has its own completion; other games show their result.
                 ShowMatchResult();
             },
-            autoFinish.Get(), Callback());
+            autoFinish.Get(), OnlineIsActive() ? Callback([this] { ShowReactions(); }) : Callback());
     }
     // 8. The per-match memory.
     resultShownFor.reset();
