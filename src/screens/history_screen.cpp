@@ -1,8 +1,12 @@
 // The "History" section: the player's online matches page by page, each row with its opponent,
-// result and date and the replay of a match that is over.
+// result and date, the replay of a match that is over or the way back into one still open, and the
+// block button under a row whose opponent is a real account.
 #include "localisation/l.h"
+#include "platform/core/guid.h"
+#include "platform/ui2d/scroll_view.h"
 #include "screens/match_history_list.h"
 #include "shell/velmo_app.h"
+#include "ui/cosmetic_artwork.h"
 #include "ui/ui_control.h"
 #include "ui/ui_elements.h"
 
@@ -37,8 +41,15 @@ platform::Routine VelmoApp::LoadHistory(int generation, bool more) {
     if (!MetaAlive(generation)) co_return;
     if (page) {
         MatchHistoryList::AppendTo(metaHistory, metaHistoryCursor, *page);
+        platform::ui2d::ScrollView* scroll = metaScroll.Get();
+        const float position = scroll ? scroll->Position() : 0;
         MetaClear();
         RenderHistory();
+        // A further page keeps the list where the player was reading; the first one starts at the top.
+        if (scroll) {
+            scroll->StopMovement();
+            scroll->SetPosition(more ? position : 0);
+        }
         co_return;
     }
     MetaClear();
@@ -47,40 +58,67 @@ platform::Routine VelmoApp::LoadHistory(int generation, bool more) {
 }
 
 void VelmoApp::RenderHistory() {
-    if (metaHistory.empty()) MetaText(L::T("history.empty"), 64, false);
+    if (metaHistory.empty()) {
+        MetaText(L::T("history.empty"), 64, false);
+        MetaButton(
+            L::T("section.history.first_game"), [this] { StartRanked(); }, true);
+    }
     const float rowHeight = std::max(110.0f, PrecisionButtonHeight() + 40);
     for (const auto& entry : metaHistory) {
         const std::string id = entry.id.value_or("");
         Node& row = MetaRow("Match " + id, rowHeight);
         MetaDivider(row);
+        const WireText avatarId = entry.opponentAppearance ? entry.opponentAppearance->avatarId : WireText();
+        auto& avatar =
+            CosmeticArtwork::Place(row, "Opponent avatar", CosmeticArtwork::Avatar(avatarId.value_or("")));
+        UiElements::Box(avatar.GetNode(), 14, 17, 38, 38);
         Node& name = SectionInset("Opponent", row, 64, 230, 12, 60);
         SectionLabel(MetaPlayerName(entry.opponentName.value_or("")), name, 19, UiRole::Ink, false, 3);
         Node& result = SectionInset("Result", row, 18, 230, 48, 8);
         SectionLabel(MatchHistoryList::ResultLine(entry), result, 16, UiRole::Muted, false, 3);
-        if (MatchHistoryList::IsOver(entry.status)) {
-            Node& action = UiElements::Rect("Replay", row);
-            action.SetAnchors({1, 1}, {1, 1});
-            action.SetPivot({1, 1});
-            action.SetSizeDelta({194, PrecisionButtonHeight()});
-            action.SetAnchoredPosition({-14, -20});
-            SectionAction(
-                MatchHistoryList::ActionText(entry), action, [this, id] { OpenReplay(id); }, false,
-                UiRole::Accent);
+        Node& action = UiElements::Rect("Replay", row);
+        action.SetAnchors({1, 1}, {1, 1});
+        action.SetPivot({1, 1});
+        action.SetSizeDelta({194, PrecisionButtonHeight()});
+        action.SetAnchoredPosition({-14, -20});
+        const bool over = MatchHistoryList::IsOver(entry.status);
+        SectionAction(
+            MatchHistoryList::ActionText(entry), action,
+            [this, id, over] {
+                if (over)
+                    OpenReplay(id);
+                else
+                    OpenOnlineMatch(id);
+            },
+            false, UiRole::Accent);
+        if (auto opponent = MatchHistoryList::BlockableOpponent(entry.opponentId)) {
+            const std::string opponentName = entry.opponentName.value_or("");
+            UiControl& block = MetaButton(
+                L::T("friends.block_opponent"),
+                [this, account = *opponent, opponentName] {
+                    ConfirmBlockContact(account, opponentName, [this] { ShowHistory(); });
+                },
+                false);
+            block.GetNode().SetName("Block history opponent " + id);
         }
     }
-    if (!metaHistoryCursor.empty()) {
-        const int generation = metaGeneration;
-        auto holder = std::make_shared<platform::ui2d::Handle<UiControl>>();
-        UiControl& button = MetaButton(
-            L::T("history.more"),
-            [this, holder, generation] {
-                // Disabled first, so that a second press cannot start a second load.
-                if (auto* control = holder->Get()) control->SetInputEnabled(false);
-                StartRoutine(LoadHistory(generation, true));
-            },
-            false);
-        *holder = &button;
-    }
+    // The cursor goes into the next request's query: only a match id in canonical form continues.
+    if (!platform::Guid::IsCanonicalNonZero(metaHistoryCursor)) return;
+    const int generation = metaGeneration;
+    auto holder = std::make_shared<platform::ui2d::Handle<UiControl>>();
+    UiControl& button = MetaButton(
+        L::T("history.more"),
+        [this, holder, generation] {
+            // Off first, so that a second press cannot start a second load.
+            if (UiControl* control = holder->Get()) {
+                if (!control->Interactable()) return;
+                control->SetInteractable(false);
+                control->SetInputEnabled(false);
+            }
+            StartRoutine(LoadHistory(generation, true));
+        },
+        false);
+    *holder = platform::ui2d::Handle<UiControl>(&button);
 }
 
 }  // namespace velmo

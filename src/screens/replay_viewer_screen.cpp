@@ -1,16 +1,23 @@
 // The "Replay" screen: a verified match played on the board, frame by frame, with play and pause,
-// turn steps and the match's result in the side panel.
+// turn steps, the turn timeline and the match's result in the side panel's disc.
+#include <algorithm>
+
+#include "board/board_overlay.h"
 #include "board/board_view.h"
 #include "localisation/l.h"
 #include "platform/core/clock.h"
 #include "platform/core/guid.h"
 #include "screens/meta_replay_frame.h"
 #include "screens/replay_cursor.h"
+#include "screens/replay_panel_view.h"
+#include "services/velmo_api_client.h"
 #include "shell/velmo_app.h"
 #include "ui/game_preferences.h"
 #include "ui/localized_text_label.h"
+#include "ui/primary_capsule.h"
 #include "ui/ui_control.h"
 #include "ui/ui_screen_root.h"
+#include "ui/ui_slider.h"
 
 namespace velmo {
 
@@ -25,44 +32,69 @@ std::string NewReplaySession() {
 
 }  // namespace
 
-// The help action (a support ticket about `matchId`) joins when the support screens do.
-void VelmoApp::ShowReplayBoard([[maybe_unused]] const std::string& matchId, const MatchReply& final) {
+void VelmoApp::ShowReplayBoard(const std::string& matchId, const MatchReply& final) {
+    // 1. The screen; no match is active any more.
     NewScreen("Replay");
     activeMatch = nullptr;
+    metaFrame = 0;
+    replayPlaying = false;
+    // 2. Back leads to the history.
     metaBack = [this] { ShowHistory(); };
     metaNavigationScreen = "Replay";
+    // 3-4. A new presentation session and the turn starts.
     replayPresentationSession = NewReplaySession();
     replayPresentationRevision = 0;
     replayCursor = std::make_shared<ReplayCursor>();
     replayCursor->Reset(metaFrames, replayPresentationSession);
     replayTurns = replayCursor->TurnStarts();
-    metaFrame = 0;
-    replayPlaying = false;
 
+    // 5. The board, seen from the viewer's side, with the counts-only overlay.
     const VelmoApiClient* client = api.Get();
     const std::string account = client && client->Account() ? client->Account()->id.value_or("") : "";
-    const int seat = !account.empty() && final.blackId == account ? 1 : 0;
+    const bool black = !account.empty() && final.blackId == account;
+    const bool white = !account.empty() && final.whiteId == account;
+    // A viewer who played neither seat has none: no "you win" for a stranger.
+    const int seat = white ? 0 : black ? 1 : -1;
+    platform::ui2d::Node* outer = currentScreenRoot ? &currentScreenRoot->Rect() : nullptr;
     if (BoardView* board = Board.Get()) {
-        board->SetPerspective(seat, GamePreferences::HomeBottom());
+        board->SetPerspective(black ? 1 : 0, GamePreferences::HomeBottom());
+        board->SetPanelOnLeft(GamePreferences::PanelLeft());
         board->SetGameView(true, true, PrecisionButtonHeight(), 32);
+        if (outer) board->AttachOverlay(*outer, true);
     }
+
+    // 6. The result.
     UiText result = L::T("history.game_void");
     if (final.status == "finished")
-        result = L::T(final.winner == seat ? "history.you_win" : "history.opponent_wins");
+        result = L::T(seat >= 0 && final.winner == seat ? "history.you_win" : "history.opponent_wins");
 
-    platform::ui2d::Node& panel = OpenGamePanel(L::T("history.replay"), result, false, false);
-    metaReplayDetail = &GamePanelText(panel, "Replay detail", UiText(), 0, 94, 15, false);
-    metaReplayCounter = &GamePanelText(panel, "Replay index", UiText(), 100, 40, 15, true);
-    metaReplayBack = &GamePanelAction(
-        "Previous turn", L::T("play.replay_previous"), [this] { SeekReplayTurn(-1); }, false, 0);
-    metaReplayNext = &GamePanelAction(
-        "Next turn", L::T("play.replay_next"), [this] { SeekReplayTurn(+1); }, false, 1);
-    replayPlay = &GamePanelAction(
-        "Replay play pause", L::T("play.replay_play"), [this] { ToggleReplay(); }, true, 2);
-    GamePanelAction(
-        "Replay history", L::T("history.back"), [this] { ShowHistory(); }, false, 3);
-    FinishGamePanel(140);
+    // 7. The panel.
+    replayView = {};
+    if (outer) {
+        ReplayPanelView& view = ReplayPanelView::Build(
+            *outer, result, [this] { ShowHistory(); },
+            [this, matchId, final] {
+                NewSupportTicket(
+                    "match", matchId, "", [this, matchId, final] { ShowReplayBoard(matchId, final); }, "");
+            },
+            [this] { SeekReplayTurn(-1); }, [this] { SeekReplayTurn(+1); }, [this] { ToggleReplay(); },
+            [this](float value) { SeekReplayTimeline(value); }, platform.Device);
+        replayView = platform::ui2d::Handle<ReplayPanelView>(&view);
+        metaReplayCounter = view.Counter;
+        metaReplayDetail = view.Detail;
+        metaReplayBack = view.Previous;
+        metaReplayNext = view.Next;
+        replayPlay = view.Play;
+        replayTimeline = view.Timeline;
+    }
 
+    // 8. The timeline: one whole step per turn start.
+    if (UiSlider* timeline = replayTimeline.Get()) {
+        timeline->SetWholeNumbers(true);
+        timeline->SetRange(0, replayCursor->TimelineMaximum());
+    }
+
+    // 9. Frame 0, and the playback routine.
     SetReplayFrame(0, false);
     StartRoutine(ReplayPlayback(screenRoot));
 }
@@ -70,7 +102,6 @@ void VelmoApp::ShowReplayBoard([[maybe_unused]] const std::string& matchId, cons
 void VelmoApp::SetReplayFrame(int index, bool animate) {
     if (!replayCursor) return;
     auto snapshot = replayCursor->Show(index, animate);
-    metaFrame = replayCursor->Index();
     replayPresentationRevision = replayCursor->Revision();
     if (snapshot)
         if (BoardView* board = Board.Get()) board->SetSnapshot(snapshot);
@@ -81,8 +112,15 @@ void VelmoApp::UpdateReplayControls() {
     if (!replayCursor) return;
     metaFrame = replayCursor->Index();
     replayPlaying = replayCursor->Playing();
+    if (UiSlider* timeline = replayTimeline.Get()) {
+        timeline->SetValue(static_cast<float>(replayCursor->TimelineValue()), false);
+        timeline->SetInteractable(replayCursor->TimelineEnabled());
+    }
     if (auto* counter = metaReplayCounter.Get()) L::Set(*counter, replayCursor->Counter());
     if (auto* detail = metaReplayDetail.Get()) L::Set(*detail, replayCursor->Caption());
+    if (auto* play = replayPlay.Get())
+        if (auto* capsule = dynamic_cast<PrimaryCapsule*>(play))
+            if (auto* label = capsule->Label()) L::Set(*label, replayCursor->PlayLabel());
     if (auto* previous = metaReplayBack.Get()) previous->SetInputEnabled(replayCursor->CanPrevious());
     if (auto* next = metaReplayNext.Get()) next->SetInputEnabled(replayCursor->CanNext());
 }
@@ -90,17 +128,22 @@ void VelmoApp::UpdateReplayControls() {
 void VelmoApp::ToggleReplay() {
     if (!replayCursor) return;
     const double now = platform.Clock ? platform.Clock->RealtimeSinceStartup() : 0;
-    auto snapshot = replayCursor->Toggle(now);
-    replayPresentationRevision = replayCursor->Revision();
-    if (snapshot)
-        if (BoardView* board = Board.Get()) board->SetSnapshot(snapshot);
-    UpdateReplayControls();
+    ShowReplaySnapshot(replayCursor->Toggle(now));
+    replayNextAt = static_cast<float>(now + ReplayCursor::PlayDelay);
 }
 
 void VelmoApp::SeekReplayTurn(int direction) {
     if (!replayCursor) return;
-    auto snapshot = replayCursor->SeekTurn(direction);
-    replayPresentationRevision = replayCursor->Revision();
+    ShowReplaySnapshot(replayCursor->SeekTurn(direction));
+}
+
+void VelmoApp::SeekReplayTimeline(float value) {
+    if (!replayCursor) return;
+    ShowReplaySnapshot(replayCursor->SeekTimeline(value));
+}
+
+void VelmoApp::ShowReplaySnapshot(const BoardSnapshotPtr& snapshot) {
+    replayPresentationRevision = replayCursor ? replayCursor->Revision() : replayPresentationRevision;
     if (snapshot)
         if (BoardView* board = Board.Get()) board->SetSnapshot(snapshot);
     UpdateReplayControls();
@@ -117,9 +160,8 @@ platform::Routine VelmoApp::ReplayPlayback(Rect owner) {
         const double now = platform.Clock ? platform.Clock->RealtimeSinceStartup() : 0;
         const bool wasPlaying = cursor->Playing();
         if (auto snapshot = cursor->Tick(now, board && board->IsAnimating())) {
-            replayPresentationRevision = cursor->Revision();
-            if (BoardView* view = Board.Get()) view->SetSnapshot(snapshot);
-            UpdateReplayControls();
+            replayNextAt = static_cast<float>(now + ReplayCursor::StepDelay);
+            ShowReplaySnapshot(snapshot);
         } else if (wasPlaying != cursor->Playing()) {
             UpdateReplayControls();
         }

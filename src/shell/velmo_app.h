@@ -51,6 +51,7 @@ struct SupportTicketReply;
 struct SupportThreadReply;
 struct SupportMessageReply;
 class ReplayCursor;
+class ReplayPanelView;
 struct SeasonAwardList;
 struct SeasonArtList;
 struct SeasonArtReply;
@@ -302,6 +303,10 @@ public:
     // A child of a section row stretched over it less the insets (interface units).
     static platform::ui2d::Node& SectionInset(const std::string& name, platform::ui2d::Node& parent, float left,
                                               float right, float top, float bottom);
+    // The timeline's handler: a turn start by the slider's value.
+    void SeekReplayTimeline(float value);
+    // Hands a frame's snapshot (when there is one) to the board and brings the panel up to date.
+    void ShowReplaySnapshot(const BoardSnapshotPtr& snapshot);
     // --- Ladder and seasons (src/screens) ---
     void ShowLadder();
     platform::Routine LoadRanked(int generation);
@@ -614,6 +619,7 @@ public:
     float replayNextAt = 0;
     platform::ui2d::Handle<UiControl> replayPlay;
     platform::ui2d::Handle<UiSlider> replayTimeline;
+    platform::ui2d::Handle<ReplayPanelView> replayView;
     std::vector<int> replayTurns;
     std::string replayPresentationSession;
     long replayPresentationRevision = 0;

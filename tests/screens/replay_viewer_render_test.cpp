@@ -1,0 +1,222 @@
+// The history and the replay viewer of the app object over a match that the test backend really
+// played, in both languages, drawn through SDL's offscreen driver (the 2D layer; the PNGs stay in the
+// build tree): the panel in its disc, the counts-only overlay, the timeline dragged to the last turn
+// and played from there to the last frame, the timeline stopping playback, and the way back.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+
+#include "backend/house_opponent.h"
+#include "backend/match_routes.h"
+#include "backend/match_store.h"
+#include "backend/replay_routes.h"
+#include "backend/test_backend.h"
+#include "board/board_overlay.h"
+#include "board/board_view.h"
+#include "localisation/game_locale.h"
+#include "localisation/l.h"
+#include "platform/gfx2d/ui_renderer.h"
+#include "platform/offscreen_gl.h"
+#include "platform/ui2d/ui2d_test_support.h"
+#include "platform/window/desktop_window.h"
+#include "rules/heuristic_bot.h"
+#include "screens/meta_replay_frame.h"
+#include "screens/replay_panel_view.h"
+#include "shell/app_fixture.h"
+#include "ui/icon_button.h"
+#include "ui/localized_text_label.h"
+#include "ui/primary_capsule.h"
+#include "ui/sun_panel.h"
+#include "ui/ui_control.h"
+#include "ui/ui_slider.h"
+
+namespace velmo::testing {
+namespace {
+
+class ReplayViewerRender : public AppFixture, public ::testing::WithParamInterface<UiLanguage> {
+protected:
+    void SetUp() override {
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        device.Width = 640;
+        device.Height = 360;
+        device.Safe = {0, 0, 640, 360};
+        backend::RegisterMatchRoutes(server, store);
+        backend::RegisterReplayRoutes(server, store);
+        server.Start();
+        appConfig = R"({"apiBaseUrl":")" + server.Origin() + R"(/","fairnessPublicKeyPem":)" +
+                    nlohmann::json(server.SigningKeyPem()).dump() + "}";
+        AppFixture::SetUp();
+        if (IsSkipped()) return;
+        GameLocale::SetLanguage(GetParam());
+        std::string error;
+        window = platform::DesktopWindow::Create(
+            {.Title = "replay", .Width = 640, .Height = 360, .Hidden = true}, error);
+        ASSERT_NE(window, nullptr) << error;
+        ASSERT_TRUE(renderer.Initialize(error)) << error;
+        Create();
+        Frame();
+        Frame();
+    }
+    void TearDown() override {
+        AppFixture::TearDown();
+        server.Stop();
+        GameLocale::SetLanguage(UiLanguage::English);
+    }
+
+    bool RunUntil(const std::function<bool()>& done, double realSeconds = 20) {
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::duration<double>(realSeconds);
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > limit) return false;
+            Frame();
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+        return true;
+    }
+    void Draw(const std::string& name) {
+        for (int i = 0; i < 20; ++i) Frame();
+        renderer.Clear(1, 0, 1, 1);
+        renderer.Render(canvas.BuildDrawList(), canvas.Atlas());
+        auto pixels = platform::ReadFramebuffer(640, 360);
+        const std::string language = GetParam() == UiLanguage::English ? "en" : "ru";
+        ASSERT_TRUE(platform::WritePng(
+            std::string(VELMO_TEST_OUTPUT_ROOT) + "/screens_" + name + "_" + language + ".png", 640, 360,
+            pixels));
+    }
+    std::string AppAccount() {
+        std::string account;
+        server.Exclusive([&] {
+            for (const auto& request : server.Requests()) {
+                backend::HttpCall call;
+                call.headers = request.headers;
+                if (auto id = server.Auth().Authenticate(call).accountId) account = *id;
+            }
+        });
+        return account;
+    }
+    // A press and a drag on the screen, in pixels from the bottom-left corner.
+    void Drag(platform::ui2d::Vec2 from, platform::ui2d::Vec2 to) {
+        using platform::InputKind;
+        using platform::ui2d::testing::Finger;
+        canvas.HandleInput(Finger(InputKind::FingerDown, from.x, from.y));
+        canvas.HandleInput(Finger(InputKind::FingerMove, (from.x + to.x) / 2, from.y));
+        canvas.HandleInput(Finger(InputKind::FingerMove, to.x, to.y));
+        canvas.HandleInput(Finger(InputKind::FingerUp, to.x, to.y));
+    }
+    std::string Resolved(const VelmoApp::Label& label) {
+        return label.Get() ? label.Get()->Text() : "<none>";
+    }
+    std::string PlayText() {
+        auto* capsule = dynamic_cast<PrimaryCapsule*>(app->replayPlay.Get());
+        return capsule && capsule->Label() ? capsule->Label()->Text() : "<none>";
+    }
+
+    backend::TestBackend server;
+    backend::MatchStore store{server.SigningKey()};
+    std::unique_ptr<platform::DesktopWindow> window;
+    platform::UiRenderer renderer;
+};
+
+TEST_P(ReplayViewerRender, TheTimelineLeadsToTheLastTurnAndPlaybackToTheLastFrame) {
+    app->ShowHistory();
+    ASSERT_TRUE(RunUntil([&] { return server.CountRequests("GET", "/api/v1/matches/history") >= 1; }));
+    const std::string self = AppAccount();
+    ASSERT_FALSE(self.empty());
+    std::string played;
+    server.Exclusive([&] {
+        store.SetSeatPlayer(self, [](const GameStatePtr& state, Dice dice) {
+            return HeuristicBot::ChooseTurn(state, dice, BotDifficulty::Beginner);
+        });
+        const auto house = backend::HouseOpponent::Attach(server, store, BotDifficulty::Beginner, "Marta");
+        store.Create(house, self);
+        played = store.Create(self, house);
+    });
+    app->ShowHistory();
+    ASSERT_TRUE(RunUntil([&] { return app->metaHistory.size() == 2; }));
+    Draw("history");
+
+    app->OpenReplay(played);
+    ASSERT_TRUE(RunUntil([&] { return app->CurrentScreen == "Replay"; })) << app->CurrentScreen;
+    for (int i = 0; i < 30; ++i) Frame();  // the screen fades in before it takes input
+    const int frames = static_cast<int>(app->metaFrames.size());
+    const int turns = static_cast<int>(app->replayTurns.size());
+    ASSERT_GT(turns, 4);
+    const auto& last = *app->metaFrames.back();
+
+    // The panel: in its disc, the counts-only overlay on the board, the first frame paused.
+    ReplayPanelView* view = app->replayView.Get();
+    ASSERT_NE(view, nullptr);
+    ASSERT_NE(view->Sun(), nullptr);
+    EXPECT_GT(view->Sun()->Radius(), 0);
+    ASSERT_NE(app->Board->Overlay(), nullptr);
+    EXPECT_TRUE(app->Board->Overlay()->CountsOnly);
+    UiSlider* timeline = app->replayTimeline.Get();
+    ASSERT_NE(timeline, nullptr);
+    EXPECT_EQ(timeline->MaxValue(), static_cast<float>(turns - 1));
+    EXPECT_TRUE(timeline->Interactable());
+    EXPECT_EQ(timeline->Value(), 0);
+    EXPECT_EQ(Resolved(app->metaReplayCounter),
+              L::T("section.replay.turn", app->metaFrames[0]->turn, last.turn).Resolve());
+    EXPECT_EQ(PlayText(), L::T("section.replay.play").Resolve());
+    EXPECT_FALSE(app->metaReplayBack->Touch()->RaycastTarget());
+    EXPECT_TRUE(app->metaReplayNext->Touch()->RaycastTarget());
+    // The app played White in this match: the result is its own.
+    const bool won = last.snapshot.WhiteOff == 15;
+    EXPECT_EQ(view->Result()->GetComponent<LocalizedTextLabel>()->Text(),
+              L::T(won ? "history.you_win" : "history.opponent_wins").Resolve());
+    Draw("replay_viewer");
+
+    // Dragging the handle past the track's right end picks the last turn start, shown at once.
+    canvas.ForceLayout();
+    const auto track = timeline->HandleArea()->ScreenRect();
+    const platform::ui2d::Vec2 start{track.X + 1, track.Y + track.Height / 2};
+    Drag(start, {track.X + track.Width + 40, start.y});
+    EXPECT_EQ(timeline->Value(), static_cast<float>(turns - 1));
+    EXPECT_EQ(app->metaFrame, app->replayTurns.back());
+    EXPECT_FALSE(app->replayPlaying);
+    ASSERT_NE(app->Board->CurrentSnapshot(), nullptr);
+    ASSERT_NE(app->Board->CurrentSnapshot()->Presentation, nullptr);
+    EXPECT_EQ(app->Board->CurrentSnapshot()->Presentation->Kind, BoardPresentationKind::Reset);
+
+    // Play from there to the last frame.
+    app->replayPlay->Activate();
+    EXPECT_TRUE(app->replayPlaying);
+    EXPECT_EQ(PlayText(), L::T("section.replay.pause").Resolve());
+    ASSERT_TRUE(RunUntil([&] { return !app->replayPlaying; }, 120));
+    EXPECT_EQ(app->metaFrame, frames - 1);
+    EXPECT_TRUE(last.snapshot.WhiteOff == 15 || last.snapshot.BlackOff == 15);
+    EXPECT_EQ(app->Board->CurrentSnapshot()->Points, last.snapshot.Points);
+    EXPECT_EQ(PlayText(), L::T("section.replay.play").Resolve());
+    EXPECT_FALSE(app->metaReplayNext->Touch()->RaycastTarget());
+    EXPECT_EQ(timeline->Value(), static_cast<float>(turns - 1));
+    EXPECT_EQ(Resolved(app->metaReplayCounter), L::T("section.replay.turn", last.turn, last.turn).Resolve());
+    Draw("replay_viewer_end");
+
+    // Play at the end starts over from frame 0; a tap on the timeline while playing stops it there.
+    app->replayPlay->Activate();
+    EXPECT_EQ(app->metaFrame, 0);
+    EXPECT_TRUE(app->replayPlaying);
+    canvas.ForceLayout();
+    const platform::ui2d::Vec2 middle{track.X + track.Width / 2, start.y};
+    canvas.HandleInput(platform::ui2d::testing::Finger(platform::InputKind::FingerDown, middle.x, middle.y));
+    canvas.HandleInput(platform::ui2d::testing::Finger(platform::InputKind::FingerUp, middle.x, middle.y));
+    EXPECT_FALSE(app->replayPlaying);
+    const int picked = static_cast<int>(timeline->Value());
+    EXPECT_GT(picked, 0);
+    EXPECT_EQ(app->metaFrame, app->replayTurns[static_cast<std::size_t>(picked)]);
+
+    // The back button leads to the history; the playback routine ends on its own.
+    view->BackButton()->Activate();
+    EXPECT_EQ(app->CurrentScreen, "History");
+    for (int i = 0; i < 10; ++i) Frame();
+    EXPECT_EQ(app->CurrentScreen, "History");
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, ReplayViewerRender,
+                         ::testing::Values(UiLanguage::English, UiLanguage::Russian), [](const auto& info) {
+                             return info.param == UiLanguage::English ? "English" : "Russian";
+                         });
+
+}  // namespace
+}  // namespace velmo::testing
