@@ -513,9 +513,22 @@ public:
     // Screens reached from the return and reload tables.
     void ShowTrainingLibrary();
     void ShowBlockedPlayers();
+    // The blocked players (screens/blocked_players_screen.cpp).
+    platform::Routine LoadBlockedPlayers(int generation, bool more);
+    bool BlockedPlayersCurrent(int generation, const std::string& owner) const;
+    void RenderBlockedPlayers(int generation, const UiText& feedback, bool loadFailed);
+    void UnblockPlayer(int generation, const MetaBlockedContact& contact);
     void ShowRankedOverview();
     void ReturnToSettings();
     void ShowFriends();
+    // The friends section (screens/friends_screen.cpp).
+    platform::Routine LoadFriends(int generation);
+    void SocialAnswer(const std::string& id, bool accept, platform::ui2d::Handle<UiControl> yes,
+                      platform::ui2d::Handle<UiControl> no, platform::ui2d::Handle<UiControl> block,
+                      Label feedback);
+    void FriendIdDialog(bool unblock);
+    void ManageFriend(const MetaFriend& entry);
+    void ManageFriendDialog(const MetaFriend& entry);
     void ShowSeasonAwards();
     void ShowProfile();
     void ShowInformation();

@@ -11,9 +11,4 @@ namespace velmo {
 
 // Start-up steps of the features.
 
-// Section screens.
-void VelmoApp::ShowBlockedPlayers() {}
-void VelmoApp::ShowFriends() {}
-void VelmoApp::ConfirmBlockContact(const std::string&, const std::string&, Callback) {}
-
 }  // namespace velmo

@@ -12,6 +12,7 @@
 #include "backend/test_backend.h"
 #include "game_screen_fixture.h"
 #include "nlohmann/json.hpp"
+#include "platform/ui2d/scroll_view.h"
 #include "services/velmo_api_client.h"
 #include "sessions/online_match_controller.h"
 
@@ -125,6 +126,10 @@ TEST_F(OnlineGameScreen, ResignedThroughTheMenuAfterItsConfirmation) {
     ASSERT_NE(app->dialog.Get(), nullptr);
     EXPECT_NE(Named("Resign match"), nullptr);
     EXPECT_EQ(Named("Restart match"), nullptr);
+    EXPECT_NE(Named("Block opponent"), nullptr);
+    // The last rows lie below the fold: scrolled into view as a player would.
+    if (Node* viewport = Named("Game panel viewport"))
+        if (auto* scroll = viewport->GetComponent<platform::ui2d::ScrollView>()) scroll->SetNormalizedPosition(0);
     ASSERT_TRUE(Tap("Resign match"));
     ASSERT_NE(Named("Confirm resignation"), nullptr);
     ASSERT_TRUE(Tap("Confirm resignation"));

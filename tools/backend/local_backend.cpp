@@ -19,6 +19,10 @@ LocalBackend::LocalBackend(LocalBackendSettings settings) {
         house = HouseOpponent::Attach(server, store, settings.houseDifficulty, settings.houseName);
         queue.SetHouseOpponent(house);
         rematches.AcceptOffersFor(house);
+        // Only a friend may be invited by id.
+        invites.MayInvite = [this](const std::string& owner, const std::string& target) {
+            return friends.AreFriends(owner, target);
+        };
     });
     server.AttachEventSocket(&hub);
     store.SetEventSink([this](const std::string& matchId, const std::string& message) {

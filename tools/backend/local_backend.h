@@ -1,8 +1,8 @@
 #pragma once
 // The whole local backend in one object: the auth and account routes, online matches with their
 // event socket, the ranked queue with the house opponent, replays, standings, seasons, account data,
-// support and preferences. It is what the hand-run server (and so scripts/run.sh) serves; tests that
-// need one module compose their own backend instead.
+// support, friends and preferences. It is what the hand-run server (and so scripts/run.sh) serves;
+// tests that need one module compose their own backend instead.
 //
 // Match events go out on the event socket from a thread of their own, outside the backend's lock.
 
@@ -19,6 +19,7 @@
 
 #include "backend/account_data_routes.h"
 #include "backend/event_socket.h"
+#include "backend/friend_routes.h"
 #include "backend/http_types.h"
 #include "backend/invite_routes.h"
 #include "backend/match_queue.h"
@@ -72,6 +73,7 @@ private:
     PreferenceRoutes preferences{server};
     AccountDataRoutes accountData{server};
     SupportRoutes support{server};
+    FriendRoutes friends{server};
     InviteRoutes invites{server, store};
     ReactionRoutes reactions{server, store};
     std::string house;

@@ -155,6 +155,15 @@ void VelmoApp::ShowGameMenu() {
     y += h;
     GamePanelRow("Match rules", L::T("play.rules"), [this] { ShowRulesReference(); }, y);
     y += h;
+    // The opponent is taken as the menu opens; blocking comes back to this menu.
+    if (onlineMatch)
+        if (auto opponent = online->OpponentAccountId(); opponent && !opponent->empty()) {
+            const std::string name = online->OpponentLabel();
+            const Callback back = [this] { ShowGameMenu(); };
+            GamePanelRow("Block opponent", L::T("friends.block_opponent"),
+                         [this, id = *opponent, name, back] { ConfirmBlockContact(id, name, back); }, y);
+            y += h;
+        }
     if (!activeMatch->IsFinished()) {
         if (onlineMatch)
             GamePanelRow("Resign match", L::T("input.resign"), [this] { ConfirmResignation(); }, y);

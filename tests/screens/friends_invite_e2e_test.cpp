@@ -1,0 +1,310 @@
+// Two devices become friends through the friends section (a request by id, accepted from the
+// request row), one invites the other from the friend row, the other joins by code, and the match
+// opens on both and is played to its end, all against the test backend over real loopback sockets.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <thread>
+
+#include "backend/friend_routes.h"
+#include "backend/invite_routes.h"
+#include "backend/match_routes.h"
+#include "backend/match_store.h"
+#include "backend/test_backend.h"
+#include "board/board_shaders.h"
+#include "common/preference_store.h"
+#include "localisation/game_locale.h"
+#include "platform/core/component_host.h"
+#include "platform/core/fake_clock.h"
+#include "platform/core/temp_folder.h"
+#include "platform/device/device.h"
+#include "platform/gfx/scene.h"
+#include "platform/input/frame_pacer.h"
+#include "platform/input/input_frame.h"
+#include "platform/secure_storage/memory_secure_storage.h"
+#include "platform/ui2d/canvas.h"
+#include "platform/ui2d/node.h"
+#include "rules/rules_engine.h"
+#include "services/velmo_api_client.h"
+#include "sessions/online_match_controller.h"
+#include "shell/velmo_app.h"
+#include "support/interface_fonts.h"
+#include "ui/form_input_field.h"
+#include "ui/game_preferences.h"
+#include "ui/input_bar.h"
+#include "ui/localized_text_label.h"
+#include "ui/primary_capsule.h"
+#include "ui/ui_control.h"
+#include "ui/ui_screen_root.h"
+
+namespace velmo::testing {
+namespace {
+
+using platform::ui2d::Node;
+
+// One device: its own clock, canvas, board scene, stores and host, signed in to a linked account.
+struct Device {
+    explicit Device(const std::string& appConfig) {
+        device.Width = 1280;
+        device.Height = 720;
+        device.Safe = {0, 0, 1280, 720};
+        canvas.SetScreenSize(1280, 720);
+        canvas.SetClock(&clock);
+        VelmoAppPlatform platform;
+        platform.Host = &host;
+        platform.Canvas = &canvas;
+        platform.Device = &device;
+        platform.Input = &input;
+        platform.Pacer = &pacer;
+        platform.Scene = &scene;
+        platform.Preferences = &preferences;
+        platform.Clock = &clock;
+        platform.SecureStorage = &secure;
+        platform.DataFolder = data.Path();
+        platform.AppConfig = appConfig;
+        platform.TextEntryActive = [] { return false; };
+        app = host.AddComponent<VelmoApp>(std::move(platform)).Get();
+        Frame();
+        Frame();
+    }
+    ~Device() {
+        if (app) {
+            app->activeMatch = nullptr;
+            host.DestroyComponent(*app);
+        }
+    }
+    void Frame() {
+        host.Step();
+        canvas.Update(1.0f / 60);
+    }
+    std::string Account() const { return app->api->Account() ? app->api->Account()->id.value_or("") : ""; }
+    static Node* Find(Node& root, const std::string& name, bool control) {
+        if (root.IsDestroyPending() || !root.ActiveInHierarchy()) return nullptr;
+        if (root.Name() == name && (!control || root.GetComponent<UiControl>())) return &root;
+        for (int i = 0; i < root.ChildCount(); ++i)
+            if (Node* found = Find(root.Child(i), name, control)) return found;
+        return nullptr;
+    }
+    // The named node in the open panel, else in the current screen.
+    Node* Named(const std::string& name, bool control = false) {
+        if (app->dialog)
+            if (Node* found = Find(*app->dialog.Get(), name, control)) return found;
+        return app->currentScreenRoot ? Find(app->currentScreenRoot->Rect(), name, control) : nullptr;
+    }
+    // Presses the named control once it takes input; false when there is none.
+    bool Press(const std::string& name, Node* under = nullptr) {
+        Node* node = under ? Find(*under, name, true) : Named(name, true);
+        auto* control = node ? node->GetComponent<UiControl>() : nullptr;
+        if (!control) return false;
+        for (int i = 0; i < 30 && !control->IsInteractable(); ++i) Frame();
+        control->Activate();
+        Frame();
+        return true;
+    }
+    InputBar* Form() {
+        if (!app->dialog) return nullptr;
+        std::vector<InputBar*> bars;
+        app->dialog->GetComponentsInChildren(bars);
+        return bars.empty() ? nullptr : bars.front();
+    }
+    std::string TextOf(const std::string& name) {
+        Node* node = Named(name);
+        auto* label = node ? node->GetComponent<LocalizedTextLabel>() : nullptr;
+        return label ? label->Text() : std::string("<none>");
+    }
+
+    platform::FakeClock clock{1.0 / 60};
+    platform::ui2d::Canvas canvas{InterfaceFonts()};
+    platform::gfx::Scene scene{MakeBoardShaderLibrary()};
+    platform::FakeDevice device;
+    platform::InputFrame input;
+    platform::FramePacer pacer{30};
+    MemoryPreferenceStore preferences;
+    platform::MemorySecureStorage secure;
+    platform::TempFolder data{"velmo-friends-e2e"};
+    platform::ComponentHost host{clock};
+    VelmoApp* app = nullptr;
+};
+
+class FriendsInviteEndToEnd : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!VelmoApiClient::AllowsDevelopmentTransport())
+            GTEST_SKIP() << "plain http needs a development build";
+        if (auto missing = MissingInterfaceFonts()) GTEST_SKIP() << *missing;
+        GameLocale::Initialize(UiLanguage::English, nullptr, true);
+        GamePreferences::UseStore(&sharedPreferences);
+        backend::RegisterMatchRoutes(server, store);
+        friendRoutes = std::make_unique<backend::FriendRoutes>(server);
+        invites = std::make_unique<backend::InviteRoutes>(server, store);
+        // Only friends may be invited, as the composed backend has it.
+        invites->MayInvite = [this](const std::string& owner, const std::string& target) {
+            return friendRoutes->AreFriends(owner, target);
+        };
+        server.Start();
+        config = R"({"apiBaseUrl":")" + server.Origin() + R"(/","fairnessPublicKeyPem":)" +
+                 nlohmann::json(server.SigningKeyPem()).dump() + "}";
+        ann = SignedIn("Ann");
+        bo = SignedIn("Bo");
+    }
+    void TearDown() override {
+        devices.clear();
+        server.Stop();
+        GamePreferences::UseStore(nullptr);
+    }
+
+    Device* SignedIn(const std::string& name) {
+        devices.push_back(std::make_unique<Device>(config));
+        Device* device = devices.back().get();
+        SessionReply session;
+        server.Exclusive([&] {
+            session = server.Auth().CreateGuest();
+            auto* account = server.Auth().FindAccount(*session.account->id);
+            account->linked = true;
+            account->displayName = name;
+        });
+        session.account->linked = true;
+        session.account->displayName = name;
+        device->app->api->Adopt(session, false);
+        return device;
+    }
+
+    bool FramesUntil(const std::function<bool()>& done, double realSeconds = 20) {
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::duration<double>(realSeconds);
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > limit) return false;
+            for (auto& device : devices) {
+                device->Frame();
+                if (autoPlay) PlayIfOwnTurn(*device->app->online);
+            }
+            std::this_thread::sleep_for(std::chrono::microseconds(300));
+        }
+        return true;
+    }
+
+    // Drafts the first legal turn and confirms it, when the device may move.
+    static void PlayIfOwnTurn(OnlineMatchController& session) {
+        auto snapshot = session.Snapshot();
+        if (!session.HasMatch() || !snapshot || !snapshot->InputEnabled || !session.State()) return;
+        auto turns = RulesEngine::GetLegalTurns(session.State(), session.Dice());
+        if (turns->empty() || (*turns)[0].IsPass()) return;
+        for (const auto& step : (*turns)[0].Steps()) {
+            if (!session.MoveFromTo(step.From(), step.To())) return;
+            for (const auto& choice : session.PendingMoveChoices())
+                if (choice.Steps().size() == 1 && choice.Steps()[0] == step) {
+                    const std::string id = choice.Id();
+                    session.ChooseMoveChoice(id);
+                    break;
+                }
+        }
+        if (session.CanConfirm()) session.Confirm();
+    }
+
+    // Opens the friends section on a device and waits for its lists.
+    void OpenFriends(Device& device) {
+        const auto before = server.CountRequests("GET", "/api/v1/friends/requests");
+        device.app->ShowFriends();
+        ASSERT_TRUE(
+            FramesUntil([&] { return server.CountRequests("GET", "/api/v1/friends/requests") > before; }));
+        ASSERT_TRUE(FramesUntil([&] { return device.Named("friends.add_by_id") != nullptr; }));
+    }
+
+    MemoryPreferenceStore sharedPreferences;
+    backend::TestBackend server;
+    backend::MatchStore store{server.SigningKey()};
+    std::unique_ptr<backend::FriendRoutes> friendRoutes;
+    std::unique_ptr<backend::InviteRoutes> invites;
+    std::string config;
+    std::vector<std::unique_ptr<Device>> devices;
+    Device* ann = nullptr;
+    Device* bo = nullptr;
+    bool autoPlay = false;
+};
+
+TEST_F(FriendsInviteEndToEnd, TwoPlayersBefriendOneInvitesTheOtherAndTheMatchIsPlayedToItsEnd) {
+    // Ann cannot invite Bo before they are friends.
+    bool friends = true;
+    server.Exclusive([&] { friends = friendRoutes->AreFriends(ann->Account(), bo->Account()); });
+    EXPECT_FALSE(friends);
+
+    // Ann asks by Bo's id.
+    OpenFriends(*ann);
+    ASSERT_TRUE(ann->Press("friends.add_by_id"));
+    InputBar* form = ann->Form();
+    ASSERT_NE(form, nullptr);
+    form->Field()->SetText(bo->Account());
+    form->Action()->Activate();
+    ASSERT_TRUE(
+        FramesUntil([&] { return form->Feedback()->Text() == L::T("friends.request_sent").Resolve(); }));
+
+    // Bo accepts from the request row; Ann is then on his list.
+    OpenFriends(*bo);
+    std::string requestId;
+    server.Exclusive([&] {
+        ASSERT_EQ(friendRoutes->requests.size(), 1u);
+        requestId = friendRoutes->requests[0].id;
+    });
+    Node* request = bo->Named("Request " + requestId);
+    ASSERT_NE(request, nullptr);
+    ASSERT_TRUE(bo->Press("Accept", request));
+    ASSERT_TRUE(FramesUntil([&] { return bo->Named("Friend " + ann->Account()) != nullptr; }));
+    server.Exclusive([&] { friends = friendRoutes->AreFriends(ann->Account(), bo->Account()); });
+    ASSERT_TRUE(friends);
+
+    // Ann invites Bo from her friend row.
+    OpenFriends(*ann);
+    Node* row = nullptr;
+    ASSERT_TRUE(FramesUntil([&] { return (row = ann->Named("Friend " + bo->Account())) != nullptr; }));
+    ASSERT_TRUE(ann->Press("Invite friend", row));
+    ASSERT_TRUE(FramesUntil([&] { return ann->app->metaInvite && ann->Named("Invite code"); }));
+    const std::string code = *ann->app->metaInvite->code;
+    bool addressed = false;
+    server.Exclusive([&] {
+        const auto* held = invites->Find(*ann->app->metaInvite->id);
+        addressed = held && held->target == bo->Account();
+    });
+    EXPECT_TRUE(addressed);
+    // Back on the friends section, the held invitation is offered again.
+    const auto held = ann->app->metaInvite;
+    OpenFriends(*ann);
+    ASSERT_TRUE(ann->Press("friends.last_invite"));
+    ASSERT_TRUE(ann->app->dialog);
+    EXPECT_EQ(ann->app->dialog->Name(), "Invitation");
+    EXPECT_EQ(ann->app->metaInvite, held);
+    EXPECT_EQ(ann->TextOf("Invite code"), code);
+
+    // Bo joins with the code; the match opens on both devices.
+    bo->app->JoinInviteDialog();
+    InputBar* join = bo->Form();
+    ASSERT_NE(join, nullptr);
+    join->Field()->SetText(code);
+    join->Action()->Activate();
+    ASSERT_TRUE(FramesUntil([&] { return bo->app->online->HasMatch(); }));
+    const std::string matchId = bo->app->online->MatchId();
+    ASSERT_TRUE(FramesUntil([&] { return ann->app->online->HasMatch(); }, 30));
+    EXPECT_EQ(ann->app->online->MatchId(), matchId);
+    EXPECT_EQ(ann->app->CurrentScreen, "Game");
+    EXPECT_EQ(bo->app->CurrentScreen, "Game");
+
+    // Played to its end by both, the dice verified on each side.
+    autoPlay = true;
+    ASSERT_TRUE(FramesUntil(
+        [&] {
+            return ann->app->online->IsFinished() && bo->app->online->IsFinished() &&
+                   ann->app->online->FinalRandomAuditComplete() &&
+                   bo->app->online->FinalRandomAuditComplete();
+        },
+        120));
+    EXPECT_TRUE(ann->app->online->FinalRandomVerified());
+    EXPECT_TRUE(bo->app->online->FinalRandomVerified());
+    EXPECT_EQ(ann->app->online->WinnerPlayerIndex(), bo->app->online->WinnerPlayerIndex());
+    std::string status;
+    server.Exclusive([&] { status = store.Status(matchId); });
+    EXPECT_EQ(status, "finished");
+}
+
+}  // namespace
+}  // namespace velmo::testing
