@@ -14,11 +14,11 @@
 #include "platform/core/guid.h"
 #include "platform/gfx2d/ui_renderer.h"
 #include "platform/offscreen_gl.h"
+#include "screens/screen_render_fixture.h"
 #include "platform/window/desktop_window.h"
 #include "screens/account_rules.h"
 #include "screens/email_access_flow.h"
 #include "services/velmo_api_client.h"
-#include "shell/app_fixture.h"
 #include "ui/form_input_field.h"
 #include "ui/input_bar.h"
 #include "ui/primary_capsule.h"
@@ -26,54 +26,16 @@
 namespace velmo::testing {
 namespace {
 
-class AccountScreensRender : public AppFixture, public ::testing::WithParamInterface<UiLanguage> {
+class AccountScreensRender : public ScreenRenderFixture, public ::testing::WithParamInterface<UiLanguage> {
 protected:
-    void SetUp() override {
-        setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        device.Width = 640;
-        device.Height = 360;
-        device.Safe = {0, 0, 640, 360};
+    void AddRoutes() override {
         accountData = std::make_unique<backend::AccountDataRoutes>(server);
         support = std::make_unique<backend::SupportRoutes>(server);
-        server.Start();
-        appConfig = R"({"apiBaseUrl":")" + server.Origin() + R"(/","fairnessPublicKeyPem":null})";
-        AppFixture::SetUp();
-        if (IsSkipped()) return;
-        GameLocale::SetLanguage(GetParam());
-        std::string error;
-        window = platform::DesktopWindow::Create({.Title = "account", .Width = 640, .Height = 360, .Hidden = true},
-                                                 error);
-        ASSERT_NE(window, nullptr) << error;
-        ASSERT_TRUE(renderer.Initialize(error)) << error;
-        Create();
-        Frame();
-        Frame();
     }
-    void TearDown() override {
-        AppFixture::TearDown();
-        server.Stop();
-        GameLocale::SetLanguage(UiLanguage::English);
-    }
+    bool TrustsSigningKey() const override { return false; }
+    UiLanguage Language() const override { return GetParam(); }
 
-    bool RunUntil(const std::function<bool()>& done, double realSeconds = 20) {
-        const auto limit = std::chrono::steady_clock::now() + std::chrono::duration<double>(realSeconds);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > limit) return false;
-            Frame();
-            std::this_thread::sleep_for(std::chrono::microseconds(500));
-        }
-        return true;
-    }
-
-    void Draw(const std::string& name) {
-        for (int i = 0; i < 20; ++i) Frame();
-        renderer.Clear(1, 0, 1, 1);
-        renderer.Render(canvas.BuildDrawList(), canvas.Atlas());
-        auto pixels = platform::ReadFramebuffer(640, 360);
-        const std::string language = GetParam() == UiLanguage::English ? "en" : "ru";
-        ASSERT_TRUE(platform::WritePng(std::string(VELMO_TEST_OUTPUT_ROOT) + "/account_" + name + "_" + language + ".png",
-                                       640, 360, pixels));
-    }
+    void Draw(const std::string& name) { DrawPicture("account_" + name + "_" + LanguageSuffix()); }
 
     // The first input bar under a node, depth first.
     static InputBar* BarUnder(platform::ui2d::Node* node) {
@@ -98,11 +60,8 @@ protected:
     VelmoApiClient& Client() { return *app->api.Get(); }
     std::string AccountId() { return Client().Account() ? Client().Account()->id.value_or("") : ""; }
 
-    backend::TestBackend server;
     std::unique_ptr<backend::AccountDataRoutes> accountData;
     std::unique_ptr<backend::SupportRoutes> support;
-    std::unique_ptr<platform::DesktopWindow> window;
-    platform::UiRenderer renderer;
 };
 
 TEST_P(AccountScreensRender, ProfileAccountDataAndRestrictions) {

@@ -30,6 +30,8 @@
 #include "rules/rules_engine.h"
 #include "services/velmo_api_client.h"
 #include "sessions/online_match_controller.h"
+#include "sessions/draft_turn.h"
+#include "shell/app_device.h"
 #include "shell/velmo_app.h"
 #include "support/interface_fonts.h"
 #include "ui/form_input_field.h"
@@ -44,44 +46,9 @@ namespace {
 
 using platform::ui2d::Node;
 
-// One device with the game on it: its own clock, canvas, board scene, stores and host.
-struct AppClient {
-    explicit AppClient(const std::string& appConfig) {
-        device.Width = 1280;
-        device.Height = 720;
-        device.Safe = {0, 0, 1280, 720};
-        canvas.SetScreenSize(1280, 720);
-        canvas.SetClock(&clock);
-        VelmoAppPlatform platform;
-        platform.Host = &host;
-        platform.Canvas = &canvas;
-        platform.Device = &device;
-        platform.Input = &input;
-        platform.Pacer = &pacer;
-        platform.Scene = &scene;
-        platform.Preferences = &preferences;
-        platform.Clock = &clock;
-        platform.SecureStorage = &secure;
-        platform.DataFolder = data.Path();
-        platform.AppConfig = appConfig;
-        platform.TextEntryActive = [] { return false; };
-        app = host.AddComponent<VelmoApp>(std::move(platform)).Get();
-        Frame();
-        Frame();
-    }
-    ~AppClient() {
-        if (app) {
-            app->activeMatch = nullptr;
-            host.DestroyComponent(*app);
-        }
-    }
-    void Frame() {
-        host.Step();
-        canvas.Update(1.0f / 60);
-    }
-    std::string Account() const {
-        return app->api->Account() ? app->api->Account()->id.value_or("") : std::string();
-    }
+// One device with the game on it, and what these tests look for on it.
+struct AppClient : AppDevice {
+    explicit AppClient(const std::string& appConfig) : AppDevice(appConfig, "velmo-invite-test") {}
     // The named node under the open panel.
     Node* InDialog(const std::string& name) { return app->dialog ? Find(*app->dialog.Get(), name) : nullptr; }
     static Node* Find(Node& root, const std::string& name) {
@@ -118,18 +85,6 @@ struct AppClient {
         Frame();
     }
     Node* Caption() { return app->safeRoot ? Find(*app->safeRoot.Get(), "Friend joined") : nullptr; }
-
-    platform::FakeClock clock{1.0 / 60};
-    platform::ui2d::Canvas canvas{InterfaceFonts()};
-    platform::gfx::Scene scene{MakeBoardShaderLibrary()};
-    platform::FakeDevice device;
-    platform::InputFrame input;
-    platform::FramePacer pacer{30};
-    MemoryPreferenceStore preferences;
-    platform::MemorySecureStorage secure;
-    platform::TempFolder data{"velmo-invite-test"};
-    platform::ComponentHost host{clock};
-    VelmoApp* app = nullptr;
 };
 
 class FriendInvitesApp : public ::testing::Test {
@@ -157,15 +112,8 @@ protected:
     // A new device signed in to a new linked account.
     AppClient* SignedIn() {
         clients.push_back(std::make_unique<AppClient>(config));
-        AppClient* client = clients.back().get();
-        SessionReply session;
-        server.Exclusive([&] {
-            session = server.Auth().CreateGuest();
-            server.Auth().FindAccount(*session.account->id)->linked = true;
-        });
-        session.account->linked = true;
-        client->app->api->Adopt(session, false);
-        return client;
+        clients.back()->SignInLinked(server);
+        return clients.back().get();
     }
 
     // Frames of every device, with a little real time between them for the backend's thread.
@@ -186,24 +134,6 @@ protected:
             for (auto& client : clients) client->Frame();
             std::this_thread::sleep_for(std::chrono::microseconds(200));
         }
-    }
-
-    // Drafts the first legal turn with drags and confirms it, when the device may move.
-    static void PlayIfOwnTurn(OnlineMatchController& session) {
-        auto snapshot = session.Snapshot();
-        if (!session.HasMatch() || !snapshot || !snapshot->InputEnabled || !session.State()) return;
-        auto turns = RulesEngine::GetLegalTurns(session.State(), session.Dice());
-        if (turns->empty() || (*turns)[0].IsPass()) return;
-        for (const auto& step : (*turns)[0].Steps()) {
-            if (!session.MoveFromTo(step.From(), step.To())) return;
-            for (const auto& choice : session.PendingMoveChoices())
-                if (choice.Steps().size() == 1 && choice.Steps()[0] == step) {
-                    const std::string id = choice.Id();
-                    session.ChooseMoveChoice(id);
-                    break;
-                }
-        }
-        if (session.CanConfirm()) session.Confirm();
     }
 
     // Creates an open invitation on the device and waits for its sheet.

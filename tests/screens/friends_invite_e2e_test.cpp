@@ -30,6 +30,8 @@
 #include "rules/rules_engine.h"
 #include "services/velmo_api_client.h"
 #include "sessions/online_match_controller.h"
+#include "sessions/draft_turn.h"
+#include "shell/app_device.h"
 #include "shell/velmo_app.h"
 #include "support/interface_fonts.h"
 #include "ui/form_input_field.h"
@@ -45,42 +47,9 @@ namespace {
 
 using platform::ui2d::Node;
 
-// One device: its own clock, canvas, board scene, stores and host, signed in to a linked account.
-struct Device {
-    explicit Device(const std::string& appConfig) {
-        device.Width = 1280;
-        device.Height = 720;
-        device.Safe = {0, 0, 1280, 720};
-        canvas.SetScreenSize(1280, 720);
-        canvas.SetClock(&clock);
-        VelmoAppPlatform platform;
-        platform.Host = &host;
-        platform.Canvas = &canvas;
-        platform.Device = &device;
-        platform.Input = &input;
-        platform.Pacer = &pacer;
-        platform.Scene = &scene;
-        platform.Preferences = &preferences;
-        platform.Clock = &clock;
-        platform.SecureStorage = &secure;
-        platform.DataFolder = data.Path();
-        platform.AppConfig = appConfig;
-        platform.TextEntryActive = [] { return false; };
-        app = host.AddComponent<VelmoApp>(std::move(platform)).Get();
-        Frame();
-        Frame();
-    }
-    ~Device() {
-        if (app) {
-            app->activeMatch = nullptr;
-            host.DestroyComponent(*app);
-        }
-    }
-    void Frame() {
-        host.Step();
-        canvas.Update(1.0f / 60);
-    }
-    std::string Account() const { return app->api->Account() ? app->api->Account()->id.value_or("") : ""; }
+// One device with the game on it, and what these tests look for on it.
+struct Device : AppDevice {
+    explicit Device(const std::string& appConfig) : AppDevice(appConfig, "velmo-friends-e2e") {}
     static Node* Find(Node& root, const std::string& name, bool control) {
         if (root.IsDestroyPending() || !root.ActiveInHierarchy()) return nullptr;
         if (root.Name() == name && (!control || root.GetComponent<UiControl>())) return &root;
@@ -115,18 +84,6 @@ struct Device {
         auto* label = node ? node->GetComponent<LocalizedTextLabel>() : nullptr;
         return label ? label->Text() : std::string("<none>");
     }
-
-    platform::FakeClock clock{1.0 / 60};
-    platform::ui2d::Canvas canvas{InterfaceFonts()};
-    platform::gfx::Scene scene{MakeBoardShaderLibrary()};
-    platform::FakeDevice device;
-    platform::InputFrame input;
-    platform::FramePacer pacer{30};
-    MemoryPreferenceStore preferences;
-    platform::MemorySecureStorage secure;
-    platform::TempFolder data{"velmo-friends-e2e"};
-    platform::ComponentHost host{clock};
-    VelmoApp* app = nullptr;
 };
 
 class FriendsInviteEndToEnd : public ::testing::Test {
@@ -158,18 +115,8 @@ protected:
 
     Device* SignedIn(const std::string& name) {
         devices.push_back(std::make_unique<Device>(config));
-        Device* device = devices.back().get();
-        SessionReply session;
-        server.Exclusive([&] {
-            session = server.Auth().CreateGuest();
-            auto* account = server.Auth().FindAccount(*session.account->id);
-            account->linked = true;
-            account->displayName = name;
-        });
-        session.account->linked = true;
-        session.account->displayName = name;
-        device->app->api->Adopt(session, false);
-        return device;
+        devices.back()->SignInLinked(server, name);
+        return devices.back().get();
     }
 
     bool FramesUntil(const std::function<bool()>& done, double realSeconds = 20) {
@@ -183,24 +130,6 @@ protected:
             std::this_thread::sleep_for(std::chrono::microseconds(300));
         }
         return true;
-    }
-
-    // Drafts the first legal turn and confirms it, when the device may move.
-    static void PlayIfOwnTurn(OnlineMatchController& session) {
-        auto snapshot = session.Snapshot();
-        if (!session.HasMatch() || !snapshot || !snapshot->InputEnabled || !session.State()) return;
-        auto turns = RulesEngine::GetLegalTurns(session.State(), session.Dice());
-        if (turns->empty() || (*turns)[0].IsPass()) return;
-        for (const auto& step : (*turns)[0].Steps()) {
-            if (!session.MoveFromTo(step.From(), step.To())) return;
-            for (const auto& choice : session.PendingMoveChoices())
-                if (choice.Steps().size() == 1 && choice.Steps()[0] == step) {
-                    const std::string id = choice.Id();
-                    session.ChooseMoveChoice(id);
-                    break;
-                }
-        }
-        if (session.CanConfirm()) session.Confirm();
     }
 
     // Opens the friends section on a device and waits for its lists.

@@ -14,9 +14,9 @@
 #include "platform/core/guid.h"
 #include "platform/gfx2d/ui_renderer.h"
 #include "platform/offscreen_gl.h"
+#include "screens/screen_render_fixture.h"
 #include "platform/window/desktop_window.h"
 #include "services/velmo_api_client.h"
-#include "shell/app_fixture.h"
 #include "ui/form_input_field.h"
 #include "ui/input_bar.h"
 #include "ui/localized_text_label.h"
@@ -29,53 +29,15 @@ namespace {
 
 using platform::ui2d::Node;
 
-class FriendsScreensRender : public AppFixture {
+class FriendsScreensRender : public ScreenRenderFixture {
 protected:
-    void SetUp() override {
-        setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        device.Width = 640;
-        device.Height = 360;
-        device.Safe = {0, 0, 640, 360};
-        routes = std::make_unique<backend::FriendRoutes>(server);
-        server.Start();
-        appConfig = R"({"apiBaseUrl":")" + server.Origin() + R"(/","fairnessPublicKeyPem":null})";
-        AppFixture::SetUp();
-        if (IsSkipped()) return;
-        std::string error;
-        window = platform::DesktopWindow::Create(
-            {.Title = "friends", .Width = 640, .Height = 360, .Hidden = true}, error);
-        ASSERT_NE(window, nullptr) << error;
-        ASSERT_TRUE(renderer.Initialize(error)) << error;
-        Create();
-        Frame();
-        Frame();
-    }
-    void TearDown() override {
-        AppFixture::TearDown();
-        server.Stop();
-    }
-
-    bool RunUntil(const std::function<bool()>& done, double realSeconds = 20) {
-        const auto limit = std::chrono::steady_clock::now() + std::chrono::duration<double>(realSeconds);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > limit) return false;
-            Frame();
-            std::this_thread::sleep_for(std::chrono::microseconds(500));
-        }
-        return true;
-    }
+    void AddRoutes() override { routes = std::make_unique<backend::FriendRoutes>(server); }
+    bool TrustsSigningKey() const override { return false; }
     void Settle(int frames = 10) {
         for (int i = 0; i < frames; ++i) Frame();
     }
 
-    void Draw(const std::string& name) {
-        Settle(20);
-        renderer.Clear(1, 0, 1, 1);
-        renderer.Render(canvas.BuildDrawList(), canvas.Atlas());
-        auto pixels = platform::ReadFramebuffer(640, 360);
-        ASSERT_TRUE(platform::WritePng(std::string(VELMO_TEST_OUTPUT_ROOT) + "/friends_" + name + ".png", 640,
-                                       360, pixels));
-    }
+    void Draw(const std::string& name) { DrawPicture("friends_" + name); }
 
     // Where the shown screen lives: the open panel and the current screen (a screen that was left
     // fades out for a moment and is not looked at).
@@ -168,10 +130,7 @@ protected:
         ASSERT_EQ(app->CurrentScreen, "Friends");
     }
 
-    backend::TestBackend server;
     std::unique_ptr<backend::FriendRoutes> routes;
-    std::unique_ptr<platform::DesktopWindow> window;
-    platform::UiRenderer renderer;
 };
 
 TEST_F(FriendsScreensRender, AGuestIsAskedToSignInAndAnEmptyListSaysSo) {

@@ -19,12 +19,12 @@
 #include "localisation/l.h"
 #include "platform/gfx2d/ui_renderer.h"
 #include "platform/offscreen_gl.h"
+#include "screens/screen_render_fixture.h"
 #include "platform/ui2d/ui2d_test_support.h"
 #include "platform/window/desktop_window.h"
 #include "rules/heuristic_bot.h"
 #include "screens/meta_replay_frame.h"
 #include "screens/replay_panel_view.h"
-#include "shell/app_fixture.h"
 #include "ui/icon_button.h"
 #include "ui/localized_text_label.h"
 #include "ui/primary_capsule.h"
@@ -35,55 +35,14 @@
 namespace velmo::testing {
 namespace {
 
-class ReplayViewerRender : public AppFixture, public ::testing::WithParamInterface<UiLanguage> {
+class ReplayViewerRender : public ScreenRenderFixture, public ::testing::WithParamInterface<UiLanguage> {
 protected:
-    void SetUp() override {
-        setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        device.Width = 640;
-        device.Height = 360;
-        device.Safe = {0, 0, 640, 360};
+    void AddRoutes() override {
         backend::RegisterMatchRoutes(server, store);
         backend::RegisterReplayRoutes(server, store);
-        server.Start();
-        appConfig = R"({"apiBaseUrl":")" + server.Origin() + R"(/","fairnessPublicKeyPem":)" +
-                    nlohmann::json(server.SigningKeyPem()).dump() + "}";
-        AppFixture::SetUp();
-        if (IsSkipped()) return;
-        GameLocale::SetLanguage(GetParam());
-        std::string error;
-        window = platform::DesktopWindow::Create(
-            {.Title = "replay", .Width = 640, .Height = 360, .Hidden = true}, error);
-        ASSERT_NE(window, nullptr) << error;
-        ASSERT_TRUE(renderer.Initialize(error)) << error;
-        Create();
-        Frame();
-        Frame();
     }
-    void TearDown() override {
-        AppFixture::TearDown();
-        server.Stop();
-        GameLocale::SetLanguage(UiLanguage::English);
-    }
-
-    bool RunUntil(const std::function<bool()>& done, double realSeconds = 20) {
-        const auto limit = std::chrono::steady_clock::now() + std::chrono::duration<double>(realSeconds);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > limit) return false;
-            Frame();
-            std::this_thread::sleep_for(std::chrono::microseconds(200));
-        }
-        return true;
-    }
-    void Draw(const std::string& name) {
-        for (int i = 0; i < 20; ++i) Frame();
-        renderer.Clear(1, 0, 1, 1);
-        renderer.Render(canvas.BuildDrawList(), canvas.Atlas());
-        auto pixels = platform::ReadFramebuffer(640, 360);
-        const std::string language = GetParam() == UiLanguage::English ? "en" : "ru";
-        ASSERT_TRUE(platform::WritePng(
-            std::string(VELMO_TEST_OUTPUT_ROOT) + "/screens_" + name + "_" + language + ".png", 640, 360,
-            pixels));
-    }
+    UiLanguage Language() const override { return GetParam(); }
+    void Draw(const std::string& name) { DrawPicture("screens_" + name + "_" + LanguageSuffix()); }
     std::string AppAccount() {
         std::string account;
         server.Exclusive([&] {
@@ -112,10 +71,7 @@ protected:
         return capsule && capsule->Label() ? capsule->Label()->Text() : "<none>";
     }
 
-    backend::TestBackend server;
     backend::MatchStore store{server.SigningKey()};
-    std::unique_ptr<platform::DesktopWindow> window;
-    platform::UiRenderer renderer;
 };
 
 TEST_P(ReplayViewerRender, TheTimelineLeadsToTheLastTurnAndPlaybackToTheLastFrame) {

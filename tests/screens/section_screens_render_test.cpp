@@ -22,62 +22,23 @@
 #include "rules/heuristic_bot.h"
 #include "screens/meta_replay_frame.h"
 #include "screens/ranked_section_view.h"
+#include "screens/screen_render_fixture.h"
 #include "ui/ui_control.h"
-#include "shell/app_fixture.h"
 
 namespace velmo::testing {
 namespace {
 
 using platform::ui2d::Node;
 
-class SectionScreensRender : public AppFixture {
+class SectionScreensRender : public ScreenRenderFixture {
 protected:
-    void SetUp() override {
-        setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        device.Width = 640;
-        device.Height = 360;
-        device.Safe = {0, 0, 640, 360};
+    void AddRoutes() override {
         backend::RegisterMatchRoutes(server, store);
         backend::RegisterReplayRoutes(server, store);
         backend::RegisterStandingsRoutes(server, store);
         backend::RegisterSeasonRoutes(server, book);
-        server.Start();
-        appConfig = R"({"apiBaseUrl":")" + server.Origin() + R"(/","fairnessPublicKeyPem":)" +
-                    nlohmann::json(server.SigningKeyPem()).dump() + "}";
-        AppFixture::SetUp();
-        if (IsSkipped()) return;
-        std::string error;
-        window = platform::DesktopWindow::Create(
-            {.Title = "screens", .Width = 640, .Height = 360, .Hidden = true}, error);
-        ASSERT_NE(window, nullptr) << error;
-        ASSERT_TRUE(renderer.Initialize(error)) << error;
-        Create();
-        Frame();
-        Frame();
     }
-    void TearDown() override {
-        AppFixture::TearDown();
-        server.Stop();
-    }
-
-    bool RunUntil(const std::function<bool()>& done, double realSeconds = 20) {
-        const auto limit = std::chrono::steady_clock::now() + std::chrono::duration<double>(realSeconds);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > limit) return false;
-            Frame();
-            std::this_thread::sleep_for(std::chrono::microseconds(500));
-        }
-        return true;
-    }
-
-    void Draw(const std::string& name) {
-        for (int i = 0; i < 20; ++i) Frame();
-        renderer.Clear(1, 0, 1, 1);
-        renderer.Render(canvas.BuildDrawList(), canvas.Atlas());
-        auto pixels = platform::ReadFramebuffer(640, 360);
-        ASSERT_TRUE(platform::WritePng(std::string(VELMO_TEST_OUTPUT_ROOT) + "/screens_" + name + ".png", 640,
-                                       360, pixels));
-    }
+    void Draw(const std::string& name) { DrawPicture("screens_" + name); }
 
     // A node of the current screen by name (shown ones only).
     Node* Named(const std::string& name) {
@@ -108,11 +69,8 @@ protected:
         return account;
     }
 
-    backend::TestBackend server;
     backend::MatchStore store{server.SigningKey()};
     backend::SeasonBook book;
-    std::unique_ptr<platform::DesktopWindow> window;
-    platform::UiRenderer renderer;
 };
 
 TEST_F(SectionScreensRender, HistoryListsTheMatchesAndItsReplayPlaysToTheLastFrame) {

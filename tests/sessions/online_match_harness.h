@@ -29,6 +29,7 @@
 #include "rules/rules_engine.h"
 #include "services/velmo_api_client.h"
 #include "sessions/online_event_stream_feed.h"
+#include "sessions/draft_turn.h"
 #include "sessions/online_match_controller.h"
 
 namespace velmo::testing {
@@ -204,31 +205,7 @@ protected:
         }
     }
 
-    // Drafts the first legal turn with gestures (one drag a step) and confirms it.
-    static bool DraftFirstLegalTurn(OnlineMatchController& session) {
-        auto snapshot = session.Snapshot();
-        if (!snapshot || !snapshot->InputEnabled || !session.State()) return false;
-        auto turns = RulesEngine::GetLegalTurns(session.State(), session.Dice());
-        if (turns->empty() || (*turns)[0].IsPass()) return false;
-        for (const auto& step : (*turns)[0].Steps()) {
-            if (!session.MoveFromTo(step.From(), step.To())) return false;
-            if (!session.PendingMoveChoices().empty()) {
-                for (const auto& choice : session.PendingMoveChoices()) {
-                    if (choice.Steps().size() == 1 && choice.Steps()[0] == step) {
-                        const std::string id = choice.Id();
-                        session.ChooseMoveChoice(id);
-                        break;
-                    }
-                }
-            }
-        }
-        return session.CanConfirm();
-    }
-
-    static void PlayIfOwnTurn(OnlinePlayer& player) {
-        auto& session = player.Session();
-        if (DraftFirstLegalTurn(session)) session.Confirm();
-    }
+    static void PlayIfOwnTurn(OnlinePlayer& player) { testing::PlayIfOwnTurn(player.Session()); }
 
     bool Finished(OnlinePlayer& player) {
         return player.Session().IsFinished() && player.Session().FinalRandomAuditComplete();

@@ -4,18 +4,12 @@
 // and checks the screen that opens, so a feature left as an empty stand-in shows up here.
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <functional>
 #include <string>
-#include <thread>
 #include <vector>
 
-#include "backend/local_backend.h"
-#include "localisation/game_locale.h"
 #include "platform/ui2d/node.h"
-#include "services/velmo_api_client.h"
 #include "sessions/online_match_controller.h"
-#include "shell/app_fixture.h"
+#include "shell/local_backend_app_fixture.h"
 #include "ui/ui_control.h"
 #include "ui/ui_screen_root.h"
 
@@ -24,45 +18,12 @@ namespace {
 
 using platform::ui2d::Node;
 
-class EveryScreenTest : public AppFixture {
+class EveryScreenTest : public LocalBackendAppFixture {
 protected:
     void SetUp() override {
-        if (!VelmoApiClient::AllowsDevelopmentTransport())
-            GTEST_SKIP() << "plain http needs a development build";
-        AppFixture::SetUp();
+        LocalBackendAppFixture::SetUp();
         if (IsSkipped()) return;
-        GameLocale::Initialize(UiLanguage::English, nullptr, true);
-        backend.Start();
-        appConfig = R"({"apiBaseUrl":")" + backend.Origin() + R"(/","fairnessPublicKeyPem":)" +
-                    nlohmann::json(backend.Server().SigningKeyPem()).dump() + "}";
-        // Past the first run: Home shows every way in.
-        preferences.SetInt(VelmoApp::FirstRunChoiceKey, 1);
-        Create();
-        Frame();
-        Frame();
-        SessionReply session;
-        backend.Server().Exclusive([&] {
-            session = backend.Server().Auth().CreateGuest();
-            backend.Server().Auth().FindAccount(*session.account->id)->linked = true;
-        });
-        session.account->linked = true;
-        app->api->Adopt(session, false);
         Home();
-    }
-    void TearDown() override {
-        backend.Stop();
-        AppFixture::TearDown();
-    }
-
-    // Real time passes too: the backend answers on its own thread.
-    bool FramesUntil(const std::function<bool()>& done, double realSeconds = 10) {
-        const auto limit = std::chrono::steady_clock::now() + std::chrono::duration<double>(realSeconds);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > limit) return false;
-            Frame();
-            std::this_thread::sleep_for(std::chrono::microseconds(300));
-        }
-        return true;
     }
     void Settle() {
         for (int i = 0; i < 30; ++i) Frame();
@@ -95,8 +56,6 @@ protected:
         EXPECT_TRUE(FramesUntil([&] { return app->CurrentScreen == screen; }, 5))
             << "expected " << screen << ", on " << app->CurrentScreen;
     }
-
-    backend::LocalBackend backend{{.houseAfterSeconds = 0.2, .houseDifficulty = BotDifficulty::Beginner}};
 };
 
 TEST_F(EveryScreenTest, TheSectionsOfSettingsAndProfileOpenFromHome) {

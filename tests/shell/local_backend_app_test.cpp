@@ -2,59 +2,13 @@
 // is given the house opponent, the match opens on the app and its events arrive on the socket.
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <functional>
-#include <thread>
-
-#include "backend/local_backend.h"
-#include "localisation/game_locale.h"
-#include "services/velmo_api_client.h"
 #include "sessions/online_match_controller.h"
-#include "shell/app_fixture.h"
+#include "shell/local_backend_app_fixture.h"
 
 namespace velmo::testing {
 namespace {
 
-class LocalBackendAppTest : public AppFixture {
-protected:
-    void SetUp() override {
-        if (!VelmoApiClient::AllowsDevelopmentTransport())
-            GTEST_SKIP() << "plain http needs a development build";
-        AppFixture::SetUp();
-        if (IsSkipped()) return;
-        GameLocale::Initialize(UiLanguage::English, nullptr, true);
-        backend.Start();
-        appConfig = R"({"apiBaseUrl":")" + backend.Origin() + R"(/","fairnessPublicKeyPem":)" +
-                    nlohmann::json(backend.Server().SigningKeyPem()).dump() + "}";
-        Create();
-        Frame();
-        Frame();
-        SessionReply session;
-        backend.Server().Exclusive([&] {
-            session = backend.Server().Auth().CreateGuest();
-            backend.Server().Auth().FindAccount(*session.account->id)->linked = true;
-        });
-        session.account->linked = true;
-        app->api->Adopt(session, false);
-        account = *session.account->id;
-    }
-    void TearDown() override {
-        backend.Stop();
-        AppFixture::TearDown();
-    }
-    bool FramesUntil(const std::function<bool()>& done, double realSeconds = 15) {
-        const auto limit = std::chrono::steady_clock::now() + std::chrono::duration<double>(realSeconds);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > limit) return false;
-            Frame();
-            std::this_thread::sleep_for(std::chrono::microseconds(300));
-        }
-        return true;
-    }
-
-    backend::LocalBackend backend{{.houseAfterSeconds = 0.2, .houseDifficulty = BotDifficulty::Beginner}};
-    std::string account;
-};
+using LocalBackendAppTest = LocalBackendAppFixture;
 
 TEST_F(LocalBackendAppTest, ALonePlayerInTheQueueMeetsTheHouseAndFollowsTheMatchOnTheSocket) {
     VelmoApp& shell = *app;
