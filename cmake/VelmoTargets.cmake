@@ -15,6 +15,12 @@ endif()
 # libraries it uses; compressed debug sections keep a build folder a third of the size.
 add_compile_options($<$<CONFIG:Debug>:-gz>)
 add_link_options($<$<CONFIG:Debug>:-gz>)
+# The sanitizer builds are for running, not stepping through: line tables are enough for their
+# reports and keep the address-sanitizer folder from outgrowing the disk (comes after the -g of
+# the Debug flags, so it wins).
+if(VELMO_SANITIZE)
+  add_compile_options($<$<CONFIG:Debug>:-g1>)
+endif()
 
 if(VELMO_FUZZ)
   if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
