@@ -202,6 +202,14 @@ void MatchEventStream::AbortSocket() {
     if (socket) socket->Abort();
 }
 
+void MatchEventStream::ReleaseSocket() {
+    Socket done;
+    {
+        std::lock_guard guard(socketGate);
+        done = std::move(socket);
+    }
+}
+
 void MatchEventStream::Dispose() {
     if (disposed.exchange(1) != 0) return;
     stop.request_stop();
@@ -239,9 +247,11 @@ void MatchEventStream::Run() {
             state.store(static_cast<std::int32_t>(MatchStreamState::Open));
             Receive(*active, token);
         } catch (...) {
+            ReleaseSocket();
             if (token.stop_requested()) break;
             resyncRequired.store(1);
         }
+        ReleaseSocket();
         if (token.stop_requested()) break;
         state.store(static_cast<std::int32_t>(MatchStreamState::Reconnecting));
         if (opened != 0 && Now() - opened >= HealthySeconds * timing.ticksPerSecond) failures = 0;
@@ -249,6 +259,7 @@ void MatchEventStream::Run() {
         const auto backoff = std::min<std::int64_t>(4000, timing.jitter() + 500LL * (1LL << failures));
         if (!timing.wait(std::chrono::milliseconds(backoff), token)) break;
     }
+    ReleaseSocket();
     state.store(static_cast<std::int32_t>(MatchStreamState::Stopped));
     if (disposed.load() != 0) DrainMessages();
 }

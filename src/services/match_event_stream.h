@@ -140,6 +140,10 @@ private:
     void Receive(platform::WebSocketConnection& active, std::stop_token token);
     void DrainMessages();
     void AbortSocket();
+    // Lets go of the connection the loop is done with: dropping the last reference closes it.
+    // An abort only takes effect inside a blocking call, so a loop that stops between calls
+    // would otherwise keep the socket open until the stream itself is destroyed.
+    void ReleaseSocket();
     std::int64_t Now() const {
         return timing.monotonicTicks();
     }
