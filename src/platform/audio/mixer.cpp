@@ -336,13 +336,15 @@ void Mixer::Render(float* out, std::size_t frames) noexcept {
         for (auto it = cut; it != sounding.end(); ++it) audible[*it] = 0;
     }
 
+    // Counted before any voice's end goes out (with release order), so whoever sees a voice end
+    // also sees the frames that played it.
+    renderedFrames.fetch_add(frames, std::memory_order_relaxed);
     for (std::size_t i = 0; i < slots.size(); ++i) {
         Slot& slot = slots[i];
         if (slot.main.active || slot.tailLeft > 0)
             RenderSlot(slot, static_cast<int>(i), out, frames, audible[i] != 0);
     }
     for (std::size_t k = 0; k < frames * Channels; ++k) out[k] = std::clamp(out[k], -1.0f, 1.0f);
-    renderedFrames.fetch_add(frames, std::memory_order_relaxed);
     Publish();
 }
 
