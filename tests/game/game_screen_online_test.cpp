@@ -10,7 +10,7 @@
 #include "backend/match_routes.h"
 #include "backend/match_store.h"
 #include "backend/test_backend.h"
-#include "game_screen_fixture.h"
+#include "online_game_fixture.h"
 #include "nlohmann/json.hpp"
 #include "platform/ui2d/scroll_view.h"
 #include "services/velmo_api_client.h"
@@ -19,77 +19,7 @@
 namespace velmo::testing {
 namespace {
 
-class OnlineGameScreen : public GameScreenFixture {
-protected:
-    void SetUp() override {
-        AppFixture::SetUp();
-        if (IsSkipped()) return;
-        backend::RegisterMatchRoutes(server, store);
-        server.Start();
-        VelmoAppPlatform platform;
-        platform.Host = &host;
-        platform.Canvas = &canvas;
-        platform.Device = &device;
-        platform.Input = &input;
-        platform.Pacer = &pacer;
-        platform.Scene = &scene;
-        platform.Preferences = &preferences;
-        platform.Clock = &clock;
-        platform.SecureStorage = &secure;
-        platform.DataFolder = data.Path();
-        platform.AppConfig = R"({"apiBaseUrl":")" + server.Origin() + R"(/","fairnessPublicKeyPem":)" +
-                             nlohmann::json(server.SigningKeyPem()).dump() + "}";
-        platform.TextEntryActive = [] { return false; };
-        app = host.AddComponent<VelmoApp>(std::move(platform)).Get();
-        Frame();
-        Frame();
-        bool done = false, ok = false;
-        app->api->EnsureGuest([&](bool success, ApiErrorText) {
-            done = true;
-            ok = success;
-        });
-        ASSERT_TRUE(RunUntil([&] { return done; }, 20));
-        ASSERT_TRUE(ok);
-    }
-    void TearDown() override {
-        if (app) {
-            app->activeMatch = nullptr;
-            host.DestroyComponent(*app);
-        }
-        server.Stop();
-        AppFixture::TearDown();
-    }
-
-    // Frames with a little real time between them, for the backend's thread.
-    bool RunUntil(const std::function<bool()>& done, double realSeconds) {
-        const auto limit = std::chrono::steady_clock::now() + std::chrono::duration<double>(realSeconds);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > limit) return false;
-            Frame();
-            std::this_thread::sleep_for(std::chrono::microseconds(300));
-        }
-        return true;
-    }
-
-    void BeginAgainstHouse(bool houseFirst) {
-        std::string house, id;
-        const std::string own = *app->api->Account()->id;
-        server.Exclusive([&] {
-            house = backend::HouseOpponent::Attach(server, store, BotDifficulty::Beginner);
-            id = houseFirst ? store.Create(house, own, true, backend::MatchStore::DefaultSeatMilliseconds)
-                            : store.Create(own, house, true, backend::MatchStore::DefaultSeatMilliseconds);
-        });
-        matchId = id;
-        app->online->Begin(*app->api, id);
-        app->activeMatch = app->online.Get();
-        app->ShowGame();
-        Frame();
-    }
-
-    backend::TestBackend server;
-    backend::MatchStore store{server.SigningKey()};
-    std::string matchId;
-};
+using OnlineGameScreen = OnlineGameFixture;
 
 TEST_F(OnlineGameScreen, PlayedWithTapsAgainstTheHouseToVerifiedDice) {
     GamePreferences::SetPrecisionInput(true);

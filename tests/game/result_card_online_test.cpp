@@ -11,7 +11,7 @@
 #include "backend/match_store.h"
 #include "backend/test_backend.h"
 #include "game/result_card_view.h"
-#include "game_screen_fixture.h"
+#include "online_game_fixture.h"
 #include "localisation/l.h"
 #include "nlohmann/json.hpp"
 #include "platform/core/guid.h"
@@ -22,55 +22,8 @@
 namespace velmo::testing {
 namespace {
 
-class OnlineResultCard : public GameScreenFixture {
+class OnlineResultCard : public OnlineGameFixture {
 protected:
-    void SetUp() override {
-        AppFixture::SetUp();
-        if (IsSkipped()) return;
-        backend::RegisterMatchRoutes(server, store);
-        server.Start();
-        VelmoAppPlatform platform;
-        platform.Host = &host;
-        platform.Canvas = &canvas;
-        platform.Device = &device;
-        platform.Input = &input;
-        platform.Pacer = &pacer;
-        platform.Scene = &scene;
-        platform.Preferences = &preferences;
-        platform.Clock = &clock;
-        platform.SecureStorage = &secure;
-        platform.DataFolder = data.Path();
-        platform.AppConfig = R"({"apiBaseUrl":")" + server.Origin() + R"(/","fairnessPublicKeyPem":)" +
-                             nlohmann::json(server.SigningKeyPem()).dump() + "}";
-        platform.TextEntryActive = [] { return false; };
-        app = host.AddComponent<VelmoApp>(std::move(platform)).Get();
-        Frame();
-        Frame();
-        bool done = false, ok = false;
-        app->api->EnsureGuest([&](bool success, ApiErrorText) {
-            done = true;
-            ok = success;
-        });
-        ASSERT_TRUE(RunUntil([&] { return done; }, 20));
-        ASSERT_TRUE(ok);
-    }
-    void TearDown() override {
-        if (app) {
-            app->activeMatch = nullptr;
-            host.DestroyComponent(*app);
-        }
-        server.Stop();
-        AppFixture::TearDown();
-    }
-    bool RunUntil(const std::function<bool()>& done, double realSeconds) {
-        const auto limit = std::chrono::steady_clock::now() + std::chrono::duration<double>(realSeconds);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > limit) return false;
-            Frame();
-            std::this_thread::sleep_for(std::chrono::microseconds(300));
-        }
-        return true;
-    }
     std::string TextOf(const std::string& name) {
         Node* node = Named(name);
         if (!node) return "<missing " + name + ">";
@@ -81,14 +34,7 @@ protected:
     // A ranked match against the house, the device seated Black; resigned by the device once active.
     void BeginAndResign(const std::function<void()>& afterResign) {
         own = *app->api->Account()->id;
-        server.Exclusive([&] {
-            const std::string house = backend::HouseOpponent::Attach(server, store, BotDifficulty::Beginner);
-            matchId = store.Create(house, own, true, backend::MatchStore::DefaultSeatMilliseconds);
-        });
-        app->online->Begin(*app->api, matchId);
-        app->activeMatch = app->online.Get();
-        app->ShowGame();
-        Frame();
+        BeginAgainstHouse(true);
         OnlineMatchController& session = *app->online;
         ASSERT_TRUE(RunUntil([&] { return session.Document() && session.Document()->status == "active"; }, 20));
         server.Exclusive([&] {
@@ -103,9 +49,7 @@ protected:
         ASSERT_TRUE(RunUntil([&] { return Named("Match result") != nullptr; }, 10));
     }
 
-    backend::TestBackend server;
-    backend::MatchStore store{server.SigningKey()};
-    std::string matchId, own;
+    std::string own;
 };
 
 TEST_F(OnlineResultCard, AResignedRankedMatchShowsVerifiedDiceAndTheRatingChange) {
