@@ -27,6 +27,7 @@
 #include "ui/sun_panel.h"
 #include "ui/switch.h"
 #include "ui/text_action.h"
+#include "ui/theme_binding.h"
 #include "ui/touch_surface.h"
 #include "ui/ui_elements.h"
 #include "ui/ui_factory.h"
@@ -299,7 +300,25 @@ InputBar& VelmoApp::FormPanel(const std::string& name, const UiText& titleText, 
         if (limit > 0) field->SetCharacterLimit(limit);
         if (multiline) field->SetLineType(platform::ui2d::LineType::MultiLineNewline);
     }
-    if (auto* capsule = bar.Action()) capsule->GetNode().SetName(actionName);
+    if (auto* capsule = bar.Action()) {
+        capsule->GetNode().SetName(actionName);
+        // The action shares the footer with Cancel: a long label wraps rather than running into it.
+        if (auto* label = capsule->Label()) {
+            label->SetFontSize(16);
+            label->SetAutoSize(false, 16, 16);
+            label->SetWrap(true);
+        }
+    }
+    // On the disc the feedback reads OnWall (an error too: Danger would be red on the disc's blue),
+    // 15 pt, wrapping from the top-left of the box the form layout gives it.
+    bar.FeedbackRole = UiRole::OnWall;
+    if (auto* feedback = bar.Feedback()) {
+        feedback->SetFontSize(15);
+        feedback->SetAutoSize(false, 15, 15);
+        feedback->SetWrap(true);
+        feedback->SetAlignment(platform::TextAlignH::Left, platform::TextAlignV::Top);
+        ThemeBinding::Bind(feedback, UiRole::OnWall, 1);
+    }
     auto& form = bar.GetNode().AddComponent<SunFormLayout>();
     form.Initialize(bar, explanation.GetNode(), *gamePanelFooter.Get(), placeholder, GamePanelTarget());
     return bar;
