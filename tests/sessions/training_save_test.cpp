@@ -248,6 +248,24 @@ TEST_F(SaveFile, AFileThatFailsToResumeLeavesAFreshSessionWithoutAGame) {
     EXPECT_TRUE(std::filesystem::exists(harness.SavePath()));
 }
 
+TEST_F(SaveFile, ASaveLargerThanAnyRealOneIsUnreadableAndNeverReadIn) {
+    // A valid save padded past the ceiling: its content would resume, its size says it is damaged.
+    SaveText padded;
+    padded.extra = ",\"padding\":\"" + std::string(TrainingSaveFile::MaxBytes, ' ') + "\"";
+    harness.WriteSave(padded.Text());
+    ASSERT_TRUE(session->SavedGameSummary());
+    EXPECT_TRUE(session->SavedGameSummary()->IsUnreadable);
+    EXPECT_FALSE(session->TryResume());
+    // A sparse 300 MB file costs the test nothing on disk.
+    std::filesystem::resize_file(harness.SavePath(), 300u * 1024 * 1024);
+    EXPECT_TRUE(session->SavedGameSummary()->IsUnreadable);
+    BoardSnapshot preview;
+    EXPECT_FALSE(session->TryGetSavedPreview(preview));
+    EXPECT_FALSE(session->TryResume());
+    EXPECT_FALSE(session->HasGame());
+    EXPECT_EQ(std::filesystem::file_size(harness.SavePath()), 300u * 1024 * 1024) << "the file is left alone";
+}
+
 TEST_F(SaveFile, NoFileMeansNoSummaryAndNoResume) {
     EXPECT_FALSE(session->TryResume());
     EXPECT_FALSE(session->SavedGameSummary().has_value());
