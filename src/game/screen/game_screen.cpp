@@ -182,8 +182,11 @@ void VelmoApp::ShowGameMenu() {
         node.SetOffsetMin({node.OffsetMin().x, node.OffsetMin().y + 24});
     }
     if (Node* footer = gamePanelFooter.Get()) {
+        // While saves fail, the menu does not promise one.
+        const bool unsaved = TrainingIsActive() && Training->CurrentSaveProblem() != LocalMatchController::SaveProblem::None;
         const UiText note = onlineMatch ? L::T("play.clock_running")
                             : lesson    ? L::T("play.repeat_available")
+                            : unsaved   ? L::T("play.save_failed")
                                         : L::T("play.saved_locally");
         LocalizedTextLabel& text =
             UiElements::Label(*footer, "Match save note", note, 14.25f, UiRole::OnWall, 400, false, true);
