@@ -15,6 +15,7 @@
 #include "platform/gfx2d/ui_renderer.h"
 #include "platform/offscreen_gl.h"
 #include "platform/window/desktop_window.h"
+#include "rules/rules_engine.h"
 #include "sessions/training_save.h"
 #include "ui/localized_text_label.h"
 
@@ -98,9 +99,11 @@ TEST_F(SaveNoticeRender, TheFailureIsToldOnceAndTheRecoveryAfterIt) {
     Draw("save_notice_gone");
     EXPECT_GT(shown, TopColours()) << "the notice drew over the top of the screen";
     GameLocale::SetLanguage(UiLanguage::English);
-    ASSERT_TRUE(app->Training->MoveFromTo(0, 1) || app->Training->MoveFromTo(0, 2) ||
-                app->Training->MoveFromTo(0, 3) || app->Training->MoveFromTo(0, 4) ||
-                app->Training->MoveFromTo(0, 5) || app->Training->MoveFromTo(0, 6));
+    Settle();
+    const auto turns = RulesEngine::GetLegalTurns(app->Training->State(), app->Training->Dice());
+    ASSERT_FALSE(turns->empty());
+    const CheckerMove step = (*turns)[0].Steps().front();
+    ASSERT_TRUE(app->Training->MoveFromTo(step.From(), step.To()));
     SaveSettles();
     EXPECT_FALSE(banner->Showing());
 
