@@ -1,5 +1,7 @@
 #include "platform/core/json_preference_store.h"
 
+#include <unistd.h>
+
 #include <limits>
 #include <nlohmann/json.hpp>
 
@@ -61,7 +63,10 @@ bool JsonPreferenceStore::LoadCopy(const std::filesystem::path& copy, bool& miss
 
 void JsonPreferenceStore::Load() {
     bool missing = false;
-    if (LoadCopy(file, missing)) return;
+    if (LoadCopy(file, missing)) {
+        fileIsGood = true;
+        return;
+    }
     bool backupMissing = false;
     const auto backup = BackupPathFor(file);
     if (missing) {
@@ -118,10 +123,27 @@ bool JsonPreferenceStore::Save() {
     const std::string text = document.dump(1, '\t', false, nlohmann::json::error_handler_t::replace) + "\n";
     // The previous good contents become the backup before the file is replaced, so a file damaged
     // later can be recovered from the one before it.
-    if (!lastGood.empty() && !AtomicFile::Write(BackupPathFor(file), lastGood)) return false;
+    // A damaged file never becomes the backup: the backup it was recovered from stays.
+    if (fileIsGood) KeepBackup();
     if (!AtomicFile::Write(file, text)) return false;
+    fileIsGood = true;
     lastGood = text;
     return true;
+}
+
+void JsonPreferenceStore::KeepBackup() {
+    // The backup is a second name for the file as it stands, so keeping it costs no copy and no
+    // flush of its own: the folder flush of the write that follows makes both names durable.
+    const auto backup = BackupPathFor(file);
+    auto temp = backup;
+    temp += ".tmp";
+    ::unlink(temp.c_str());
+    if (::link(file.c_str(), temp.c_str()) == 0) {
+        if (::rename(temp.c_str(), backup.c_str()) == 0) return;
+        ::unlink(temp.c_str());
+    }
+    // A folder without hard links gets a copy instead.
+    if (!lastGood.empty()) AtomicFile::Write(backup, lastGood);
 }
 
 }  // namespace velmo::platform

@@ -63,7 +63,11 @@ private:
     std::map<std::string, Value, std::less<>> values;
     // Entries of other kinds, as they were read.
     std::map<std::string, std::string, std::less<>> foreign;
-    // The last contents known good on disk (read or saved): the next backup.
+    // Makes the file on disk the backup, before it is replaced.
+    void KeepBackup();
+    // The file on disk is one this store read whole or wrote: it may become the backup.
+    bool fileIsGood = false;
+    // The contents of the last good copy, for a folder where the backup cannot share the file.
     std::string lastGood;
 };
 
