@@ -175,7 +175,8 @@ platform::Routine VelmoApp::LoadSupport(int generation, bool more) {
                         SupportStatus(ticket->status.value_or("")), MetaDate(ticket->updatedAt.value_or(""))),
                    [this, id] { OpenSupportThread(id); }, false);
     }
-    if (!supportCursor.empty())
+    // Only a cursor the path accepts can fetch the older page; any other would reload the first.
+    if (account::OlderTicketsPath(supportCursor))
         MetaButton(L::T("support.more"), [this, generation] { StartRoutine(LoadSupport(generation, true)); }, false);
 }
 
