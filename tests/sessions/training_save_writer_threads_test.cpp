@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <nlohmann/json.hpp>
@@ -47,6 +48,11 @@ public:
         std::unique_lock lock(mutex);
         changed.wait(lock, [&] { return waiting; });
     }
+    // Every write takes this long: a caller that did not wait for it sees the old file.
+    void Slow(std::chrono::milliseconds by) {
+        std::lock_guard lock(mutex);
+        delay = by;
+    }
     void FailNext(std::vector<int> errors) {
         std::lock_guard lock(mutex);
         script = std::move(errors);
@@ -72,6 +78,11 @@ private:
         changed.notify_all();
         changed.wait(lock, [&] { return !held; });
         waiting = false;
+        if (delay.count() > 0) {
+            lock.unlock();
+            std::this_thread::sleep_for(delay);
+            lock.lock();
+        }
         int error = always;
         if (!script.empty()) {
             error = script.front();
@@ -90,6 +101,7 @@ private:
     bool held = false;
     bool waiting = false;
     int always = 0;
+    std::chrono::milliseconds delay{0};
     std::vector<int> script;
     std::vector<std::string> written;
     std::vector<std::thread::id> threads;
@@ -181,6 +193,7 @@ TEST_F(SaveNotices, TheWriteHappensOffTheMainThreadAndPauseAndExitLeaveTheLatest
     // The home screen reads the game that is on its way to the disk, not the older file.
     ASSERT_TRUE(session->SavedGameSummary());
     EXPECT_EQ(session->SavedGameSummary()->DraftStepCount, 1);
+    disk.Slow(std::chrono::milliseconds(40));
     disk.Release();
     session->OnPause();
     EXPECT_EQ(nlohmann::json::parse(FileText(session->SavePath()))["draft"].size(), 1u);
