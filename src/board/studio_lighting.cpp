@@ -116,8 +116,8 @@ void StudioLighting::Initialize(platform::gfx::Camera& camera) {
     key->ShadowNormalBias = 0.009f;
     key->SoftShadowTaps = 4;
 
-    rubyEnvironment = BuildEnvironment(true);
-    ceramicEnvironment = BuildEnvironment(false);
+    // The environments are painted when a look first needs them (SetTheme): a start on any board but
+    // Prism never paints the Prism studio.
 
     probeNode = &parent->CreateChild("Studio environment reflections");
     probeNode->SetLocalPosition({0, 1, 0});
@@ -156,7 +156,8 @@ void StudioLighting::SetTheme(BoardSkin skin) {
     probe.AddDirectionalLight({0, 1, 0}, p.Up, 1);
     scene->AmbientProbe = probe;
 
-    const auto& cube = skin == PrismSkin ? rubyEnvironment : ceramicEnvironment;
+    auto& cube = skin == PrismSkin ? rubyEnvironment : ceramicEnvironment;
+    if (!cube) cube = BuildEnvironment(skin == PrismSkin);
     scene->Reflection.Cube = cube;
     scene->Reflection.Intensity = p.ReflectionIntensity;
 

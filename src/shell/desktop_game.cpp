@@ -71,6 +71,8 @@ std::unique_ptr<DesktopGame> DesktopGame::Create(const DesktopGameOptions& optio
 
     // Every shader is compiled now, never in the middle of play.
     p.renderer = std::make_unique<platform::gfx::SceneRenderer>();
+    // The game's renderer is the only one to draw its textures: their CPU copies go once uploaded.
+    p.renderer->SetReleaseUploadedPixels(true);
     if (!p.renderer->Initialize(p.scene.Shaders(), error)) return nullptr;
 
     if (options.Sound) {

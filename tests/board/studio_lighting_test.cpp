@@ -51,6 +51,22 @@ TEST_F(StudioLightingTest, InitializeBuildsTheStudioInTheSolsticePreset) {
     EXPECT_EQ(studio->Key()->ShadowNormalBias, 0.009f);
 }
 
+TEST_F(StudioLightingTest, OnlyTheEnvironmentOfTheLookInUseIsPainted) {
+    // A start on Solstice paints the shared studio only; the Prism studio comes with the first Prism
+    // look and is then kept, so switching back and forth paints nothing again.
+    ASSERT_NE(studio->CeramicEnvironment(), nullptr);
+    EXPECT_EQ(studio->RubyEnvironment(), nullptr);
+    const auto ceramic = studio->CeramicEnvironment();
+    studio->SetTheme(StudioLighting::PrismSkin);
+    ASSERT_NE(studio->RubyEnvironment(), nullptr);
+    EXPECT_EQ(studio->RubyEnvironment()->Name, "PRISM HDR studio");
+    const auto ruby = studio->RubyEnvironment();
+    studio->SetTheme(StudioLighting::SolsticeSkin);
+    studio->SetTheme(StudioLighting::PrismSkin);
+    EXPECT_EQ(studio->RubyEnvironment(), ruby);
+    EXPECT_EQ(studio->CeramicEnvironment(), ceramic);
+}
+
 TEST_F(StudioLightingTest, KeyDirectionPerPresetAndVariant) {
     struct Case {
         int skin;
