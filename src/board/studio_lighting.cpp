@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <thread>
+#include <vector>
 
 #include "platform/gfx/camera.h"
 #include "platform/gfx/lighting.h"
@@ -179,8 +181,9 @@ std::shared_ptr<CubeMap> StudioLighting::BuildEnvironment(bool ruby) {
     auto cube = std::make_shared<CubeMap>(Size, true);
     cube->Name = ruby ? "PRISM HDR studio" : "SOLSTICE HDR studio";
     cube->Filter = platform::gfx::TextureFilter::Trilinear;
-    for (int f = 0; f < 6; ++f) {
-        auto face = static_cast<CubeFace>(f);
+    // Each face is painted on its own thread (the faces share nothing; the texels come out the same
+    // as painted one by one), so the start waits for one face rather than six.
+    auto paintFace = [&cube, ruby](CubeFace face) {
         for (int i = 0; i < Size; ++i)
             for (int j = 0; j < Size; ++j) {
                 Vec3 direction = CubeMap::TexelDirection(face, j, i, Size);
@@ -200,7 +203,11 @@ std::shared_ptr<CubeMap> StudioLighting::BuildEnvironment(bool ruby) {
                     for (const auto& s : SolsticeSources) paint(s);
                 cube->SetPixel(face, j, i, Color(rgb, alpha));
             }
-    }
+    };
+    std::vector<std::thread> painters;
+    for (int f = 1; f < 6; ++f) painters.emplace_back(paintFace, static_cast<CubeFace>(f));
+    paintFace(CubeFace::PositiveX);
+    for (auto& painter : painters) painter.join();
     cube->Apply(true);
     return cube;
 }

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/gfx/camera.h"
@@ -146,6 +147,17 @@ TEST(StudioEnvironment, PaintedTexelsSourcesAndMips) {
     EXPECT_LT(prism->GetPixel(CubeFace::NegativeY, 0, 0).r, bottom.r);
     // The last level averages the whole face.
     EXPECT_GT(solstice->GetPixel(CubeFace::PositiveY, 0, 0, 7).r, 0.2f);
+    // Every texel of every face is painted (alpha starts at 1 and only grows), whichever thread
+    // painted its face, and carries the elevation ramp of its own direction.
+    for (const auto& cube : {solstice, prism})
+        for (int f = 0; f < 6; ++f)
+            for (int y = 0; y < 128; y += 9)
+                for (int x = 0; x < 128; x += 7) {
+                    const Color c = cube->GetPixel(static_cast<CubeFace>(f), x, y);
+                    ASSERT_GE(c.a, 1.0f) << cube->Name << " face " << f << " " << x << "," << y;
+                    const float d = std::clamp(CubeMap::TexelDirection(static_cast<CubeFace>(f), x, y, 128).y * 0.5f + 0.5f, 0.0f, 1.0f);
+                    ASSERT_GE(c.r + 1e-6f, cube == prism ? 0.018f + 0.092f * d : 0.04f + 0.19f * d);
+                }
 }
 
 TEST(StudioSources, SoftboxAndFloorBounceShapes) {
