@@ -592,6 +592,8 @@ public:
     std::optional<LocalGameSummary> homeSave;
     Callback informationReturn;
     IMatchSession* precisionSession = nullptr;
+    // This app's own listening to precisionSession (each app object keeps its own).
+    SubscriptionId precisionSubscription = 0;
     bool precisionChooseSource = false;
     bool precisionAwaitingAnimation = false;
     BoardSnapshotPtr precisionObservedSnapshot;

@@ -23,6 +23,7 @@
 #include "ui/switch.h"
 #include "ui/text_action.h"
 #include "ui/theme_catalog.h"
+#include "ui/ui_motion.h"
 #include "ui/ui_screen_root.h"
 #include "screens/stored_look.h"
 #include "services/account_preference_sync.h"
@@ -493,6 +494,21 @@ TEST_F(SettingsScreenTest, TheGameMenusSoundSwitchIsSyncedLikeTheSettingsOne) {
     EXPECT_FALSE(uploaded->soundEnabled);
     app->activeMatch = nullptr;
     app->ShowHome();
+}
+
+TEST_F(SettingsScreenTest, ReduceMotionReadsTheSameOnTheScreenInTheMotionsAndInTheSync) {
+    // Written as 1 or 0, but any stored value other than 0 asks for reduced motion everywhere.
+    const std::pair<int, bool> cases[] = {{0, false}, {1, true}, {2, true}, {-1, true}};
+    for (const auto& [stored, on] : cases) {
+        SCOPED_TRACE(stored);
+        preferences.SetInt(SyncedSettings::ReduceMotionKey, stored);
+        app->ShowSettings();
+        Steps(15);
+        ASSERT_NE(Toggle(SyncedSettings::ReduceMotionKey), nullptr);
+        EXPECT_EQ(Toggle(SyncedSettings::ReduceMotionKey)->Value(), on);
+        EXPECT_EQ(UiMotion::ReduceMotion(), on);
+        EXPECT_EQ(SyncedSettings::Read(CosmeticLook::Default(), preferences).reducedMotion, on);
+    }
 }
 
 }  // namespace
