@@ -299,6 +299,10 @@ InputBar& VelmoApp::FormPanel(const std::string& name, const UiText& titleText, 
         field->GetNode().SetName(fieldName);
         if (limit > 0) field->SetCharacterLimit(limit);
         if (multiline) field->SetLineType(platform::ui2d::LineType::MultiLineNewline);
+        // The form's sizes: typed text 19 pt, the placeholder 18 pt.
+        if (auto* text = field->TextComponent()) text->SetFontSize(19);
+        if (Node* hint = field->Placeholder())
+            if (auto* label = hint->GetComponent<platform::ui2d::TextLabel>()) label->SetFontSize(18);
     }
     if (auto* capsule = bar.Action()) {
         capsule->GetNode().SetName(actionName);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "platform/ui2d/canvas.h"
 #include "platform/ui2d/graphic.h"
@@ -13,6 +14,7 @@
 #include "ui/keyboard_occlusion.h"
 #include "ui/localized_text_label.h"
 #include "ui/primary_capsule.h"
+#include "ui/shape_graphics.h"
 #include "ui/theme_binding.h"
 #include "ui/ui_elements.h"
 #include "ui/ui_theme.h"
@@ -41,8 +43,35 @@ void SunFormLayout::Initialize(InputBar& input, Node& anchor, Node& actions, con
         multiline = f->GetLineType() != platform::ui2d::LineType::SingleLine;
         f->CaretColor = UiTheme::Palette().OnWall();
         if (auto* text = f->TextComponent()) ThemeBinding::Bind(text, UiRole::OnWall);
+        if (Node* hint = f->Placeholder())
+            if (auto* label = hint->GetComponent<platform::ui2d::TextLabel>()) ThemeBinding::Bind(label, UiRole::OnWall, 0.85f);
+        // The field's hairline reads on the disc: the accent is the disc's own colour in most skins.
+        if (Node* line = f->GetNode().Find("Underline"))
+            if (auto* hairline = line->GetComponent<UiGraphic>()) hairline->Bind(UiRole::OnWall);
+    }
+    if (auto* line = input.Feedback()) ThemeBinding::Bind(line, UiRole::OnWall);
+    // The action capsule and the keyboard dock: an OnWall capsule with its label in Wall.
+    if (auto* capsule = input.Action()) {
+        std::vector<Capsule*> shapes;
+        capsule->GetNode().GetComponentsInChildren(shapes, true);
+        for (Capsule* shape : shapes) shape->Bind(UiRole::OnWall);
+        if (auto* label = capsule->Label()) ThemeBinding::Bind(label, UiRole::Wall);
     }
     if (auto* binding = input.Binding()) dock = platform::ui2d::Handle<Node>(binding->Dock());
+    if (Node* d = dock.Get()) {
+        std::vector<Capsule*> shapes;
+        d->GetComponentsInChildren(shapes, true);
+        for (Capsule* shape : shapes) shape->Bind(UiRole::OnWall);
+        std::vector<LocalizedTextLabel*> labels;
+        d->GetComponentsInChildren(labels, true);
+        for (LocalizedTextLabel* label : labels) {
+            ThemeBinding::Bind(label, UiRole::Wall);
+            UiElements::Stretch(label->GetNode());
+            label->GetNode().SetOffsetMin({10, 0});
+            label->GetNode().SetOffsetMax({-10, 0});
+            label->SetAutoSize(true, 15, 19);
+        }
+    }
 
     // The strip behind the field while the keyboard is up.
     Node& strip = UiElements::Rect("Keyboard strip", barNode);
