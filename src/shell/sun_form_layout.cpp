@@ -7,6 +7,7 @@
 #include "platform/ui2d/canvas.h"
 #include "platform/ui2d/graphic.h"
 #include "platform/ui2d/input_field.h"
+#include "platform/fonts/text_layout.h"
 #include "platform/ui2d/text_label.h"
 #include "ui/form_input_field.h"
 #include "ui/input_bar.h"
@@ -161,16 +162,56 @@ void SunFormLayout::KeepEditingLineVisible() {
     auto* input = f ? f->GetComponent<platform::ui2d::InputField>() : nullptr;
     const Node* strip = keyboardStrip.Get();
     if (!input) return;
+    platform::ui2d::TextLabel* label = input->TextComponent();
+    Node* viewport = input->TextViewport();
     if (!strip || !strip->ActiveSelf()) {
+        // Keyboard down: the text goes back to its place.
+        if (label && std::abs(textShift) > 0) {
+            Node& node = label->GetNode();
+            node.SetAnchoredPosition({node.AnchoredPosition().x, node.AnchoredPosition().y - textShift});
+        }
+        textShift = 0;
         lastDraft.clear();
         lastSelection = -1;
         return;
     }
-    lastDraft = input->Text();
-    lastSelection = input->CaretPosition();
-    lastViewport = f->LocalRect().Size();
+    if (!label || !viewport) return;
+    const std::string draft = input->Text();
+    const int length = static_cast<int>(input->Characters().size());
+    int caret = std::clamp(input->CaretPosition(), 0, length);
+    const Vec2 area = viewport->LocalRect().Size();
+    if (caret == lastSelection && draft == lastDraft && !Moved(area, lastViewport)) return;
+    // Text appended with the caret left at 0 (a keyboard that sets the whole text) edits its end.
+    if (caret == 0 && draft.size() > lastDraft.size() && draft.compare(0, lastDraft.size(), lastDraft) == 0)
+        caret = length;
+    lastDraft = draft;
+    lastSelection = caret;
+    lastViewport = area;
+    const platform::TextLayoutResult& laid = label->Layout();
+    if (laid.Carets.empty()) return;
+    const auto& at = laid.Carets[std::min<std::size_t>(static_cast<std::size_t>(caret), laid.Carets.size() - 1)];
+    const float baseline = at.Line < static_cast<int>(laid.Lines.size())
+                               ? laid.Lines[static_cast<std::size_t>(at.Line)].Baseline
+                               : laid.Top + laid.Ascender;
+    // The caret's line box, from the top of the text; the text is shifted up by textShift.
+    const float top = baseline - laid.Ascender;
+    const float bottom = top + (laid.Ascender - laid.Descender);
+    const float height = label->GetNode().LocalRect().Height;
+    float wanted = textShift;
+    if (bottom - wanted > height) wanted = bottom - height;
+    if (top - wanted < 0) wanted = top;
+    wanted = std::max(0.0f, wanted);
+    const float amount = wanted - textShift;
+    if (std::abs(amount) <= 0.1f) return;
+    Node& node = label->GetNode();
+    node.SetAnchoredPosition({node.AnchoredPosition().x, node.AnchoredPosition().y + amount});
+    textShift = wanted;
 }
 
-void SunFormLayout::OnLateUpdate(float) { Layout(); }
+void SunFormLayout::OnLateUpdate(float) {
+    Layout();
+    // The caret moves and the text grows between layouts: the caret's line is kept in view each frame.
+    if (multiline) KeepEditingLineVisible();
+}
 
 }  // namespace velmo

@@ -2,6 +2,8 @@
 // warning and back key, the late per-frame triggers of the game screen, match changes, the sleep
 // policy, board input routed to the active session, account and language changes, and destruction.
 #include "shell/velmo_app.h"
+#include "ui/keyboard_occlusion.h"
+#include "ui/soft_keyboard_bridge.h"
 
 #include <algorithm>
 #include <cmath>
@@ -64,8 +66,14 @@ void VelmoApp::Awake() {
     if (platform.Pacer) platform.Pacer->SetFrameRate(60);
     RefreshSleepPolicy(false);
 
-    // 3. The two landscape orientations only; no vertical sync.
+    // 3. The two landscape orientations only; no vertical sync. The soft keyboard's cover is read
+    // from the device for the forms.
     if (platform.Device) platform.Device->AllowLandscapeOnly();
+    if (platform.Device && platform.Clock) {
+        keyboardOcclusion =
+            std::make_unique<KeyboardOcclusion>(*platform.Clock, *platform.Device, SoftKeyboardBridge::Current());
+        KeyboardOcclusion::Use(keyboardOcclusion.get());
+    }
     if (platform.SetVerticalSync) platform.SetVerticalSync(false);
 
     // 4. The board skin the collection stored.
@@ -386,6 +394,7 @@ void VelmoApp::OnDestroy() {
     hud.reset();
     if (platform.Device) platform.Device->SetSleepPolicy(platform::SleepPolicy::SystemSetting);
     appliedSleepPolicy = SystemSleepSetting;
+    if (keyboardOcclusion && KeyboardOcclusion::Current() == keyboardOcclusion.get()) KeyboardOcclusion::Use(nullptr);
 }
 
 // ---------------------------------------------------------------------------------------------------

@@ -105,6 +105,7 @@ class SectionShell;
 class TextAction;
 class UiControl;
 class UiFactory;
+class KeyboardOcclusion;
 class UiScreenRoot;
 class UiSlider;
 class VelmoApiClient;
@@ -665,6 +666,8 @@ public:
     Rect dialog;
     platform::ui2d::Handle<UiScreenRoot> currentScreenRoot;
     std::unique_ptr<UiFactory> ui;
+    // How much of the screen the device's soft keyboard covers, installed for the interface.
+    std::unique_ptr<KeyboardOcclusion> keyboardOcclusion;
     std::shared_ptr<GameHud> hud;
     platform::WeakHandle<AutoTurnFinish> autoFinish;
     bool pendingWinSound = false;
