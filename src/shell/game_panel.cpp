@@ -16,6 +16,7 @@
 #include "sessions/match_session.h"
 #include "ui/demand_rendering.h"
 #include "ui/form_input_field.h"
+#include "ui/keyboard_input_visibility.h"
 #include "ui/full_canvas_backdrop.h"
 #include "ui/icon_button.h"
 #include "ui/input_bar.h"
@@ -330,6 +331,9 @@ InputBar& VelmoApp::FormPanel(const std::string& name, const UiText& titleText, 
     if (platform.Device)
         if (auto* field = bar.Field())
             field->SetSoftKeyboard(platform.Device->SoftKeyboardFor(field->Content));
+    // The form lays itself out over the keyboard: the field's own keyboard avoidance stays off.
+    if (auto* field = bar.Field())
+        if (auto* avoidance = field->GetNode().GetComponent<KeyboardInputVisibility>()) avoidance->SetEnabled(false);
     auto& form = bar.GetNode().AddComponent<SunFormLayout>();
     if (platform::IDevice* device = platform.Device)
         form.SafeEdges = [device] {

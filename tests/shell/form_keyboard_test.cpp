@@ -15,6 +15,7 @@
 #include "ui/form_input_field.h"
 #include "ui/input_bar.h"
 #include "ui/keyboard_form_action.h"
+#include "ui/keyboard_input_visibility.h"
 #include "ui/localized_text_label.h"
 
 namespace velmo::testing {
@@ -66,6 +67,10 @@ TEST_F(FormKeyboard, AReportedKeyboardRaisesTheStripInsideTheSafeArea) {
     EXPECT_EQ(device.KeyboardContents.back(), ContentType::EmailAddress);
     EXPECT_EQ(bar->Field()->Content, ContentType::EmailAddress);
 
+    // The form lays the field out itself; the field's own keyboard avoidance is off.
+    auto* avoidance = bar->Field()->GetNode().GetComponent<KeyboardInputVisibility>();
+    ASSERT_NE(avoidance, nullptr);
+    EXPECT_FALSE(avoidance->Enabled());
     bar->Field()->ActivateInputField();
     Frames(3);
     EXPECT_FALSE(form->KeyboardStrip()->ActiveSelf()) << "no keyboard is reported yet";
