@@ -2,8 +2,6 @@
 // warning and back key, the late per-frame triggers of the game screen, match changes, the sleep
 // policy, board input routed to the active session, account and language changes, and destruction.
 #include "shell/velmo_app.h"
-#include "ui/keyboard_occlusion.h"
-#include "ui/soft_keyboard_bridge.h"
 
 #include <algorithm>
 #include <cmath>
@@ -25,6 +23,8 @@
 #include "sessions/online_match_controller.h"
 #include "sound/velmo_audio.h"
 #include "ui/demand_rendering.h"
+#include "ui/keyboard_occlusion.h"
+#include "ui/soft_keyboard_bridge.h"
 #include "ui/game_preferences.h"
 #include "ui/safe_area.h"
 #include "ui/theme_catalog.h"
