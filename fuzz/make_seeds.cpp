@@ -21,8 +21,11 @@
 #include "platform/core/atomic_file.h"
 #include "platform/core/temp_folder.h"
 #include "support/test_signing_key.h"
+#include "services/account_records.h"
 #include "services/meta_records.h"
 #include "services/play_diagnostics.h"
+#include "services/rematch_records.h"
+#include "services/season_records.h"
 #include "services/support_draft_store.h"
 #include "sessions/local_match_controller.h"
 #include "sessions/online_match_records.h"
@@ -127,6 +130,29 @@ void OnlineSeeds() {
     const nlohmann::json proof = {
         {"key", fuzz.server.SigningKeyPem()}, {"match", nlohmann::json::parse(final)}, {"rolls", rolls}};
     Seed("fair_dice_proofs", "finished", proof.dump());
+    // The finished match's replay, in one page and in two, behind the key that signed it.
+    std::string whole;
+    std::string head;
+    std::string tail;
+    fuzz.server.Exclusive([&] {
+        MetaReplayPage page;
+        page.snapshot = fuzz.store.Snapshot(fuzz.matchId);
+        page.events = fuzz.store.EventsAfter(fuzz.matchId, 0);
+        whole = ToJson(page);
+        const std::int64_t split = page.events->size() / 2;
+        MetaReplayPage first = page;
+        first.events->resize(static_cast<std::size_t>(split));
+        first.nextAfterSequence = first.events->empty() ? 0 : first.events->back().sequence;
+        head = ToJson(first);
+        MetaReplayPage second = page;
+        second.events = fuzz.store.EventsAfter(fuzz.matchId, first.nextAfterSequence);
+        tail = ToJson(second);
+    });
+    const std::string pem = fuzz.server.SigningKeyPem();
+    Seed("replay_pages", "finished", pem + '\0' + whole);
+    Seed("replay_pages", "finished_in_two_pages", pem + '\0' + head + '\0' + tail);
+    Seed("replay_pages", "unsigned", std::string(1, '\0') + whole);
+
     const nlohmann::json started = {{"key", fuzz.server.SigningKeyPem()},
                                     {"match", nlohmann::json::parse(middle)}};
     Seed("fair_dice_proofs", "started", started.dump());
@@ -251,6 +277,86 @@ void OtherSeeds() {
                 R"([{"accountId":"5b2c9a1e-3d4f-4a6b-9c8d-7e6f5a4b3c2d","displayName":"A","rating":1510,"games":3}])"));
 }
 
+// The section screens' replies, one of each kind the screens read (the first byte picks it), and the
+// records the device keeps: a saved look, a tracked rematch offer.
+void SectionSeeds() {
+    const std::string account = "5b2c9a1e-3d4f-4a6b-9c8d-7e6f5a4b3c2d";
+    const std::string other = "0f8fad5b-d9cb-469f-a165-70867728950e";
+    MetaHistoryPage history{.matches = std::vector<MetaHistoryEntry>(2), .nextBeforeId = other};
+    (*history.matches)[0].id = account;
+    (*history.matches)[0].status = std::string("finished");
+    (*history.matches)[0].opponentId = other;
+    (*history.matches)[0].opponentName = std::string("Ann");
+    (*history.matches)[0].won = true;
+    (*history.matches)[0].reason = std::string("mars");
+    (*history.matches)[1].id = other;
+    (*history.matches)[1].status = std::string("active");
+    Seed("section_replies", "history", Byte(0) + ToJson(history));
+
+    MetaRankingEntry entry;
+    entry.accountId = account;
+    entry.displayName = std::string("Ann");
+    entry.rating = 1510;
+    entry.games = 12;
+    entry.place = 3;
+    MetaRanking own;
+    own.seasonId = 7;
+    own.endsAt = std::string("2027-01-31T00:00:00Z");
+    own.league = std::string("gold");
+    own.seasonGames = 12;
+    own.uniqueOpponents = 6;
+    own.rating = 1510;
+    own.ratedGames = 12;
+    own.calibrationRemaining = 2;
+    own.place = 3;
+    own.qualified = true;
+    own.neighbors = std::vector<MetaRankingEntry>{entry};
+    Seed("section_replies", "ranking_me", Byte(1) + ToJson(own));
+    Seed("section_replies", "leaderboard", Byte(2) + "[" + ToJson(entry) + "]");
+    Seed("section_replies", "friends", Byte(3) + "[" + ToJson(MetaFriend{}) + "]");
+    Seed("section_replies", "requests", Byte(4) + "[" + ToJson(MetaFriendRequest{}) + "]");
+    MetaBlockedContactsPage blocked;
+    blocked.items = std::vector<MetaBlockedContact>(1);
+    (*blocked.items)[0].id = account;
+    (*blocked.items)[0].displayName = std::string("Bob");
+    blocked.nextAfterId = other;
+    Seed("section_replies", "blocked", Byte(5) + ToJson(blocked));
+    Seed("section_replies", "invite_status", Byte(6) + ToJson(MetaInviteStatus{}));
+    Seed("section_replies", "invite_receipt", Byte(7) + ToJson(MetaInviteReceipt{}));
+    SupportPageReply tickets;
+    tickets.tickets = std::vector<SupportTicketReply>(1);
+    (*tickets.tickets)[0].id = other;
+    (*tickets.tickets)[0].category = std::string("technical");
+    (*tickets.tickets)[0].status = std::string("open");
+    (*tickets.tickets)[0].updatedAt = std::string("2026-12-01T10:00:00Z");
+    tickets.nextBeforeId = other;
+    Seed("section_replies", "support_page", Byte(8) + ToJson(tickets));
+    Seed("section_replies", "support_thread", Byte(9) + ToJson(SupportThreadReply{}));
+    Seed("section_replies", "season_awards", Byte(10) + "[" + ToJson(SeasonAwardReply{}) + "]");
+    Seed("section_replies", "season_art", Byte(11) + "[" + ToJson(SeasonArtReply{}) + "]");
+    ClosedSeasonReply results;
+    results.status = std::string("awarded");
+    results.leaders = std::vector<ClosedSeasonEntryReply>{{.accountId = account,
+                                                           .displayName = std::string("Ann"),
+                                                           .rating = 1700,
+                                                           .place = 1}};
+    results.ownEntry = results.leaders->front();
+    Seed("section_replies", "season_results", Byte(12) + ToJson(results));
+    Seed("section_replies", "reactions", Byte(13) + ToJson(SocialReactionPage{}));
+    Seed("section_replies", "rematch",
+         Byte(14) + ToJson(SocialRematchState{.sourceMatchId = other,
+                                              .status = std::string("offered"),
+                                              .requestedBy = account,
+                                              .matchId = std::nullopt,
+                                              .expiresAt = std::string("2026-12-28T06:00:00Z")}));
+    Seed("section_replies", "account", Byte(15) + ToJson(ApiAccount{}));
+
+    const std::string look = R"({"board":"solstice","checkers":"","dice":"","avatar":"","badge":""})";
+    Seed("stored_records", "look_and_offer", look + '\0' + other + '\0' + "2026-12-28T06:00:00.0000000Z");
+    Seed("stored_records", "far_offer", look + '\0' + other + '\0' + "9999-12-31T23:59:59Z");
+    Seed("stored_records", "old_install", std::string(1, '\0') + "2" + '\0' + "1");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -260,6 +366,7 @@ int main(int argc, char** argv) {
     }
     root = argv[1];
     OtherSeeds();
+    SectionSeeds();
     SaveSeeds();
     OnlineSeeds();
     return 0;

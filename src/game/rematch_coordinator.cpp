@@ -1,5 +1,7 @@
 #include "game/rematch_coordinator.h"
 
+#include <algorithm>
+#include <limits>
 #include <memory>
 #include <utility>
 
@@ -73,18 +75,27 @@ void RematchCoordinator::BindOwner() {
     nextIncoming = 0;
     if (!owner) return;
     const std::string key = Key();
-    const std::string source = preferences.GetString(key);
-    const auto guid = platform::Guid::TryParse(source);
-    const auto until = Iso8601::TryParseUnixMs(preferences.GetString(key + ".until"));
-    const std::int64_t now = UtcNow();
-    if (guid && !guid->IsZero() && until && *until > now) {
-        pending = guid->ToString();
-        // No stored offer outlives the time an offer made now would be tracked: a damaged or
-        // far-future expiry would keep it busy for ever.
-        localExpiry = *until - now > TrackMilliseconds ? now + TrackMilliseconds : *until;
+    if (const auto stored =
+            ReadStoredOffer(preferences.GetString(key), preferences.GetString(key + ".until"), UtcNow())) {
+        pending = stored->source;
+        localExpiry = stored->expiryMs;
     } else {
         Forget();
     }
+}
+
+std::optional<RematchCoordinator::StoredOffer> RematchCoordinator::ReadStoredOffer(std::string_view source,
+                                                                                    std::string_view until,
+                                                                                    std::int64_t nowMs) {
+    const auto guid = platform::Guid::TryParse(source);
+    const auto expiry = Iso8601::TryParseUnixMs(until);
+    if (!guid || guid->IsZero() || !expiry || *expiry <= nowMs) return std::nullopt;
+    // No stored offer outlives the time an offer made now would be tracked: a damaged or far-future
+    // expiry would keep it busy for ever.
+    const std::int64_t latest = nowMs > std::numeric_limits<std::int64_t>::max() - TrackMilliseconds
+                                    ? std::numeric_limits<std::int64_t>::max()
+                                    : nowMs + TrackMilliseconds;
+    return StoredOffer{guid->ToString(), std::min(*expiry, latest)};
 }
 
 void RematchCoordinator::Track(const std::string& source) {

@@ -11,6 +11,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 
 #include "common/event.h"
 #include "localisation/ui_text.h"
@@ -43,6 +44,17 @@ public:
     static constexpr double IncomingSeconds = 5;
 
     RematchCoordinator(IPreferenceStore& preferences, const platform::IClock& clock);
+
+    // An own invitation as the device stored it.
+    struct StoredOffer {
+        std::string source;     // the source match, canonical
+        std::int64_t expiryMs;  // Unix milliseconds, UTC; after nowMs, at most TrackMilliseconds later
+    };
+    // Reads the stored source and ".until" texts at `nowMs`: none unless the source is a non-zero
+    // GUID and the expiry a time still to come. A later expiry than an offer made now would have is
+    // cut to that.
+    static std::optional<StoredOffer> ReadStoredOffer(std::string_view source, std::string_view until,
+                                                      std::int64_t nowMs);
 
     // Stores both and starts watching. canPresentIncoming: whether an incoming invitation may be
     // presented now.

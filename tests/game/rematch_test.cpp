@@ -218,6 +218,38 @@ TEST_F(Rematch, AStoredExpiryBeyondTheTrackingTimeLapsesWithIt) {
     }
 }
 
+TEST(RematchStoredOffer, AStoredOfferIsReadOnlyWhenUsableAndNeverForLongerThanTheTrackingTime) {
+    const std::int64_t now = platform::FakeClock::DefaultUtcStartUnixMs;
+    const std::int64_t track = RematchCoordinator::TrackMilliseconds;
+    const std::string id = "0f8fad5b-d9cb-469f-a165-70867728950e";
+    const struct {
+        const char* what;
+        std::string source;
+        std::string until;
+        std::optional<std::int64_t> expiry;  // none: nothing is tracked
+    } cases[] = {
+        {"a minute ahead", id, Iso8601::FormatRoundTrip(now + 60000), now + 60000},
+        {"exactly the tracking time ahead", id, Iso8601::FormatRoundTrip(now + track), now + track},
+        {"a millisecond beyond it", id, Iso8601::FormatRoundTrip(now + track + 1), now + track},
+        {"the end of time", id, "9999-12-31T23:59:59Z", now + track},
+        {"braced upper-case id", "{0F8FAD5B-D9CB-469F-A165-70867728950E}", Iso8601::FormatRoundTrip(now + 1000),
+         now + 1000},
+        {"now", id, Iso8601::FormatRoundTrip(now), std::nullopt},
+        {"the zero id", "00000000-0000-0000-0000-000000000000", Iso8601::FormatRoundTrip(now + 1000), std::nullopt},
+        {"no id", "", Iso8601::FormatRoundTrip(now + 1000), std::nullopt},
+        {"no expiry", id, "", std::nullopt},
+        {"the dawn of time", id, "0001-01-01T00:00:00Z", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto stored = RematchCoordinator::ReadStoredOffer(c.source, c.until, now);
+        ASSERT_EQ(stored.has_value(), c.expiry.has_value());
+        if (!stored) continue;
+        EXPECT_EQ(stored->source, id);
+        EXPECT_EQ(stored->expiryMs, *c.expiry);
+    }
+}
+
 TEST_F(Rematch, AnIncomingOfferIsPresentedOnceAndCanBeDeclined) {
     PlayFinishedMatch();
     // A leaves its card for Home; B offers.
