@@ -3,7 +3,9 @@
 // badge list loaded from the test backend over loopback, and the profile's badge picture.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <map>
 #include <thread>
 
 #include "backend/season_routes.h"
@@ -17,6 +19,7 @@
 #include "services/velmo_api_client.h"
 #include "shell/app_fixture.h"
 #include "shell/section_shell.h"
+#include "ui/cosmetic_art_profiles.h"
 #include "ui/cosmetic_artwork.h"
 #include "ui/icon_button.h"
 #include "ui/primary_capsule.h"
@@ -390,6 +393,55 @@ TEST(CollectionTables, SlotsKindsAndDescriptions) {
         ASSERT_NE(item, nullptr) << id;
         EXPECT_EQ(VelmoApp::CosmeticDescription(*item).Key(), key);
     }
+}
+
+}  // namespace
+}  // namespace velmo::testing
+
+namespace velmo::testing {
+namespace {
+
+// The share of the picture's pixels within a small distance of a colour.
+double Share(const platform::ui2d::Bitmap& picture, const UiColor& colour) {
+    const platform::ui2d::Rgba8 want = platform::ui2d::ToRgba8(colour);
+    std::size_t near = 0, total = 0;
+    for (std::size_t i = 0; i + 3 < picture.Rgba.size(); i += 4) {
+        ++total;
+        const int dr = picture.Rgba[i] - want.R, dg = picture.Rgba[i + 1] - want.G,
+                  db = picture.Rgba[i + 2] - want.B;
+        if (dr * dr + dg * dg + db * db <= 12 * 12) ++near;
+    }
+    return total ? double(near) / double(total) : 0;
+}
+
+// Each board's picture shows that board: its court is the picture's largest colour field, its body
+// frames it, and its two point colours are both there.
+TEST(CollectionPictures, EachBoardsPictureShowsItsOwnColours) {
+    const auto& boards = CosmeticArtProfiles::Boards();
+    ASSERT_EQ(boards.Size(), 5u);
+    for (std::size_t b = 0; b < boards.Size(); ++b) {
+        const BoardArtProfile& board = boards.Item(b);
+        SCOPED_TRACE(board.Id);
+        const CosmeticPicture picture = CollectionSectionView::BoardPicture(board.Id);
+        ASSERT_NE(picture, nullptr) << "the build draws Collection/" << board.Id;
+        ASSERT_GT(picture->Width, 0);
+        const double court = Share(*picture, board.Court.Base);
+        EXPECT_GT(court, 0.25);
+        EXPECT_GT(Share(*picture, board.Body.Base), 0.05);
+        EXPECT_GT(Share(*picture, board.PointA.Base), 0.04);
+        EXPECT_GT(Share(*picture, board.PointB.Base), 0.04);
+        // No other colour of the picture covers more than the court.
+        std::map<std::uint32_t, std::size_t> counts;
+        for (std::size_t i = 0; i + 3 < picture->Rgba.size(); i += 4)
+            ++counts[(picture->Rgba[i] / 16u) << 8 | (picture->Rgba[i + 1] / 16u) << 4 |
+                     (picture->Rgba[i + 2] / 16u)];
+        std::size_t largest = 0;
+        for (const auto& [bin, count] : counts) largest = std::max(largest, count);
+        const std::size_t pixels = picture->Rgba.size() / 4;
+        EXPECT_LE(double(largest) / double(pixels), court + 0.05);
+    }
+    // Two boards, two pictures.
+    EXPECT_NE(CollectionSectionView::BoardPicture("obsidian"), CollectionSectionView::BoardPicture("celadon"));
 }
 
 }  // namespace
