@@ -167,7 +167,7 @@ TEST_F(CollectionScreen, TheBadgeSlotWithoutAwardsOffersOnlyNoBadge) {
     app->ChangeCollectionSlot(CosmeticSlot::Badge, false);
     EXPECT_EQ(ChoiceIds(), std::vector<std::string>{""});
     EXPECT_EQ(app->collectionItem, "");  // the saved badge is not listed: the first entry
-    EXPECT_EQ(ShownDot(), "");
+    EXPECT_EQ(ShownDot(), "<none>");      // and no listed row is the one in use
     EXPECT_EQ(View().title->Text(), L::T("cosmetics.no_badge").Resolve());
     EXPECT_FALSE(View().inspectButton->GetNode().ActiveSelf());
     EXPECT_FALSE(View().previewHint->GetNode().ActiveSelf());
@@ -272,7 +272,22 @@ TEST_F(CollectionScreen, TappedItemsArePreviewedAndLeavingOrChangingSlotDropsThe
     EXPECT_EQ(app->DisplayLook().Board(), "obsidian");
     ASSERT_NE(app->Board->CurrentLook(), nullptr);
     EXPECT_EQ(app->Board->CurrentLook()->Board(), "obsidian");
+    // The dot stays on the board in use while another is previewed; the previewed one can be applied
+    // and its apply button looks pressable; the one in use cannot and looks it.
+    EXPECT_EQ(ShownDot(), "celadon");
+    EXPECT_TRUE(View().applyButton->Interactable());
+    EXPECT_EQ(View().applyButton->RestingAlpha(), 1.0f);
+    EXPECT_EQ(View().statusLine->Text(), "");
+    app->ApplySelectedCosmetic();
     EXPECT_EQ(ShownDot(), "obsidian");
+    EXPECT_FALSE(View().applyButton->Interactable());
+    ASSERT_NE(View().applyButton->Visual(), nullptr);
+    auto* group = View().applyButton->Visual()->GetComponent<platform::ui2d::AlphaGroup>();
+    ASSERT_NE(group, nullptr);
+    EXPECT_LT(group->Alpha, 0.6f);
+    EXPECT_EQ(View().statusLine->Text(), L::T("cosmetics.applied").Resolve());
+    app->SaveLook(CosmeticLook::FromLegacy(BoardSkin::Celadon), false);
+    Tap("Choose " + L::T("cosmetic.obsidian.name").Resolve());
 
     Tap("Cosmetic category dice");
     EXPECT_EQ(app->collectionSlot, CosmeticSlot::Dice);
