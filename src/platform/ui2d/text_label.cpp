@@ -28,6 +28,11 @@ const FontFace* TextLabel::Face() const {
 
 void TextLabel::SetFontSize(float size) {
     if (size == style.Size) return;
+    // Automatic sizing up to the font size keeps following it.
+    if (autoSize && autoMax == style.Size) {
+        autoMax = size;
+        autoMin = std::min(autoMin, size);
+    }
     style.Size = size;
     StyleChanged();
 }
