@@ -231,7 +231,8 @@ void CollectionSectionView::SetItems(const std::vector<CosmeticChoice>& values, 
         Top(row.Rect(), y, RowHeight);
         if (LocalizedTextLabel* label = row.Label()) {
             label->SetRichText(false);
-            label->SetWrap(true);
+            // A narrow list shrinks a long name before it would break it mid-word ("SOLSTIC/E").
+            UiElements::FitLabel(*label, 13);
             label->SetAlignment(platform::TextAlignH::Left, platform::TextAlignV::Midline);
             label->GetNode().SetOffsetMin({30, 0});
             rowLabels[id] = Handle<LocalizedTextLabel>(label);

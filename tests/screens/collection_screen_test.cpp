@@ -11,6 +11,7 @@
 #include "backend/season_routes.h"
 #include "backend/test_backend.h"
 #include "board/board_view.h"
+#include "localisation/game_locale.h"
 #include "localisation/l.h"
 #include "rules/cosmetic_catalog.h"
 #include "screens/collection_section_view.h"
@@ -457,6 +458,40 @@ TEST(CollectionPictures, EachBoardsPictureShowsItsOwnColours) {
     }
     // Two boards, two pictures.
     EXPECT_NE(CollectionSectionView::BoardPicture("obsidian"), CollectionSectionView::BoardPicture("celadon"));
+}
+
+}  // namespace
+}  // namespace velmo::testing
+
+namespace velmo::testing {
+namespace {
+
+// In a narrow window the list is narrow: every item's name still keeps to its row, whole words only,
+// in both languages.
+TEST_F(CollectionScreen, ItemNamesKeepWholeInANarrowWindow) {
+    device.Width = 600;
+    device.Height = 720;
+    device.Safe = {0, 0, 600, 720};
+    canvas.SetScreenSize(600, 720);
+    for (UiLanguage language : {UiLanguage::English, UiLanguage::Russian}) {
+        GameLocale::SetLanguage(language);
+        for (CosmeticSlot slot : {CosmeticSlot::Board, CosmeticSlot::Checkers, CosmeticSlot::Dice}) {
+            app->ShowCollectionScreen(false, false);
+            app->ChangeCollectionSlot(slot, false);
+            for (int i = 0; i < 3; ++i) Frame();
+            canvas.ForceLayout();
+            for (const auto& [id, label] : View().rowLabels) {
+                SCOPED_TRACE(id + (language == UiLanguage::English ? " en" : " ru"));
+                ASSERT_NE(label.Get(), nullptr);
+                const auto box = label->GetNode().LocalRect();
+                const auto& laid = label->Layout();
+                EXPECT_LE(laid.Width, box.Width + 0.5f) << label->Text();
+                EXPECT_LE(laid.Height, box.Height + 0.5f) << label->Text();
+            }
+        }
+        app->ReturnFromCollection();
+    }
+    GameLocale::SetLanguage(UiLanguage::English);
 }
 
 }  // namespace
