@@ -213,9 +213,9 @@ UiControl& VelmoApp::GamePanelAction(const std::string& name, const UiText& valu
                 if (auto* fill = shape->GetComponent<Capsule>()) fill->Bind(UiRole::OnWall);
         if (auto* label = capsule.Label()) {
             UiElements::TextTint(*label, UiRole::Wall, 1);
-            // Half the strip is narrow for "New ranked game" at 18 pt: the label keeps inside the
-            // capsule's round ends, takes a second line and only then gets smaller.
-            UiElements::FitLabel(*label, PanelActionMinimumSize, T / 4, 3);
+            // Half the strip is narrow for "New ranked game" at 18 pt: the label keeps 8 units off
+            // the capsule's ends, takes a second line and only then gets smaller.
+            UiElements::FitLabel(*label, PanelActionMinimumSize, 8, 4);
         }
         UiElements::Box(capsule.GetNode(), 0, T * static_cast<float>(row), (W - 16) / 2, T - 12);
         if (!expanded && gamePanelLayout) gamePanelLayout->SetPrecisionAction(capsule.GetNode(), 0);

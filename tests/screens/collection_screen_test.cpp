@@ -487,6 +487,7 @@ TEST_F(CollectionScreen, ItemNamesKeepWholeInANarrowWindow) {
                 const auto& laid = label->Layout();
                 EXPECT_LE(laid.Width, box.Width + 0.5f) << label->Text();
                 EXPECT_LE(laid.Height, box.Height + 0.5f) << label->Text();
+                EXPECT_FALSE(platform::BreaksInsideWord(label->Shaped(), laid)) << label->Text();
             }
         }
         app->ReturnFromCollection();

@@ -156,6 +156,23 @@ TEST_P(ReplayViewerRender, TheTimelineLeadsToTheLastTurnAndPlaybackToTheLastFram
     EXPECT_FALSE(app->metaReplayNext->Interactable());
     EXPECT_LT(VisualAlpha(*app->metaReplayNext.Get()), 0.6f);
     EXPECT_EQ(VisualAlpha(*app->metaReplayBack.Get()), 1.0f);
+    // The turn buttons keep apart and their labels, like the play label, keep to their boxes.
+    canvas.ForceLayout();
+    const auto previousBox = app->metaReplayBack->Rect().ScreenRect();
+    const auto nextBox = app->metaReplayNext->Rect().ScreenRect();
+    EXPECT_LE(previousBox.XMax(), nextBox.XMin() + 0.5f);
+    for (UiControl* control : {app->metaReplayBack.Get(), app->metaReplayNext.Get(), app->replayPlay.Get()}) {
+        std::vector<platform::ui2d::TextLabel*> labels;
+        control->Rect().GetComponentsInChildren(labels, false);
+        ASSERT_FALSE(labels.empty());
+        for (auto* label : labels) {
+            const auto box = label->GetNode().LocalRect();
+            EXPECT_LE(label->Layout().Width, box.Width + 0.5f) << label->Text();
+            EXPECT_LE(label->Layout().Height, box.Height + 0.5f) << label->Text();
+            EXPECT_FALSE(platform::BreaksInsideWord(label->Shaped(), label->Layout())) << label->Text();
+            EXPECT_LE(label->GetNode().ScreenRect().XMax(), control->Rect().ScreenRect().XMax() + 0.5f);
+        }
+    }
     EXPECT_EQ(timeline->Value(), static_cast<float>(turns - 1));
     EXPECT_EQ(Resolved(app->metaReplayCounter), L::T("section.replay.turn", last.turn, last.turn).Resolve());
     Draw("replay_viewer_end");

@@ -1,6 +1,6 @@
 // Every catalogue text a panel's controls show, laid out in both languages in the smallest window
 // the game supports (960 by 540 pixels, the reference canvas itself): each must stay inside its
-// control's box (no line wider than the box, no lines taller than it, nothing cut), and a panel's
+// control's box (no line wider than the box, no lines taller than it, no word split, nothing cut), and a panel's
 // title must stay clear of its close cross.
 #include <gtest/gtest.h>
 
@@ -32,6 +32,7 @@ std::string Overflow(TextLabel& label) {
     const auto& laid = label.Layout();
     std::string why;
     if (laid.Truncated) why += " cut;";
+    if (platform::BreaksInsideWord(label.Shaped(), laid)) why += " a word split;";
     if (laid.Width > box.Width + 0.5f)
         why += " " + std::to_string(laid.Width) + " wide in " + std::to_string(box.Width) + ";";
     if (laid.Height > box.Height + 0.5f)

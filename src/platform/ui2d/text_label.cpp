@@ -131,8 +131,10 @@ float TextLabel::AppliedFontSize() {
         probe.Size = size;
         if (!style.Wrap && velmo::platform::PreferredWidth(s, probe) > r.Width + 0.001f) return false;
         if (velmo::platform::PreferredHeight(s, probe, r.Width) > r.Height + 0.001f) return false;
-        // A wrapped word wider than the box does not fit either.
-        return !style.Wrap || LayoutText(s, probe, r.Width, 0).Width <= r.Width + 0.001f;
+        // A wrapped word wider than the box does not fit either, split or not.
+        if (!style.Wrap) return true;
+        const TextLayoutResult laid = LayoutText(s, probe, r.Width, 0);
+        return laid.Width <= r.Width + 0.001f && !BreaksInsideWord(s, laid);
     };
     float low = autoMin, high = autoMax;
     if (fits(high)) {
