@@ -201,7 +201,7 @@ void VelmoApp::RefreshCollectionSelection() {
         choice && collectionSlot == CosmeticSlot::Board && CosmeticArtProfiles::Boards().Contains(choice->Id);
     const std::string saved = savedLook ? savedLook->Item(collectionSlot) : std::string();
     const bool inUse = choice && saved == choice->Id;
-    view->SetState(choice, KindForSlot(collectionSlot), inUse, offered);
+    view->SetState(choice, KindForSlot(collectionSlot), inUse, offered, saved);
 }
 
 void VelmoApp::ShowBoardPreview() {

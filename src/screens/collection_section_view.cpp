@@ -25,7 +25,16 @@ namespace {
 
 constexpr float RowHeight = 76;
 constexpr float ActionRow = 72;
-constexpr float DetailHeight = 418;
+// The detail column, top down.
+constexpr float TitleHeight = 40;
+constexpr float StatusHeight = 24;
+constexpr float ImageTop = TitleHeight + StatusHeight + 4;
+constexpr float ImageHeight = 116;
+constexpr float CollectionTop = ImageTop + ImageHeight + 2;
+constexpr float CollectionHeight = 40;
+constexpr float DescriptionTop = CollectionTop + CollectionHeight;
+constexpr float DescriptionHeight = 64;
+constexpr float DetailHeight = DescriptionTop + DescriptionHeight;
 
 LocalizedTextLabel& DetailLabel(Node& parent, const std::string& name, const UiText& text, float size,
                                 UiRole role, int weight, bool heading) {
@@ -129,12 +138,18 @@ CollectionSectionView& CollectionSectionView::Build(Node& parent, int category,
     platform::ui2d::ScrollView* detailScroll = nullptr;
     Node& content = ScrollContent(detailViewport, "Cosmetic detail content", DetailHeight, detailScroll);
 
+    // The details read from the top: the name, whether it is in use, the picture, the whole set, the
+    // description. What tells the player the item's state and what they can do with it stays within
+    // the part of the pane that shows without scrolling, even in the smallest window.
     auto& title = DetailLabel(content, "Cosmetic title", L::Raw(""), 24, UiRole::Ink, 600, true);
-    Top(title.GetNode(), 0, 46);
+    Top(title.GetNode(), 0, TitleHeight);
     view.title = Handle<LocalizedTextLabel>(&title);
+    auto& status = DetailLabel(content, "Cosmetic status", L::Raw(""), 15, UiRole::Muted, 400, false);
+    Top(status.GetNode(), TitleHeight, StatusHeight);
+    view.statusLine = Handle<LocalizedTextLabel>(&status);
 
     Node& image = UiElements::Rect("Cosmetic image", content);
-    Top(image, 52, 160);
+    Top(image, ImageTop, ImageHeight);
     Node& native = UiElements::Rect("Native preview", image);
     UiElements::Stretch(native);
     auto& preview = native.AddComponent<AspectImage>();
@@ -150,12 +165,6 @@ CollectionSectionView& CollectionSectionView::Build(Node& parent, int category,
     UiElements::Stretch(hint.GetNode());
     view.previewHint = Handle<LocalizedTextLabel>(&hint);
 
-    auto& text = DetailLabel(content, "Cosmetic description", L::Raw(""), 16, UiRole::Muted, 400, false);
-    Top(text.GetNode(), 222, 64);
-    view.description = Handle<LocalizedTextLabel>(&text);
-    auto& status = DetailLabel(content, "Cosmetic status", L::Raw(""), 15, UiRole::Muted, 400, false);
-    Top(status.GetNode(), 290, 46);
-    view.statusLine = Handle<LocalizedTextLabel>(&status);
     TextAction& whole = TextAction::Create(
         content, L::T("cosmetics.apply_collection"),
         [applyAll] {
@@ -163,8 +172,15 @@ CollectionSectionView& CollectionSectionView::Build(Node& parent, int category,
         },
         UiRole::Accent, 16);
     whole.Rect().SetName("Apply collection");
-    Top(whole.Rect(), 344, ActionRow);
+    Top(whole.Rect(), CollectionTop, CollectionHeight);
+    if (LocalizedTextLabel* label = whole.Label()) {
+        label->SetWrap(true);
+        label->SetAlignment(platform::TextAlignH::Left, platform::TextAlignV::Midline);
+    }
     view.collectionButton = Handle<TextAction>(&whole);
+    auto& text = DetailLabel(content, "Cosmetic description", L::Raw(""), 16, UiRole::Muted, 400, false);
+    Top(text.GetNode(), DescriptionTop, DescriptionHeight);
+    view.description = Handle<LocalizedTextLabel>(&text);
 
     // The actions below the scrolled details.
     Node& applyRect = UiElements::Rect("Skin action", detail);
@@ -200,6 +216,7 @@ void CollectionSectionView::SetItems(const std::vector<CosmeticChoice>& values, 
         child.Destroy();
     }
     selectionDiscs.clear();
+    rowLabels.clear();
     float y = 0;
     for (const CosmeticChoice& choice : values) {
         const std::string id = choice.Id;
@@ -214,9 +231,11 @@ void CollectionSectionView::SetItems(const std::vector<CosmeticChoice>& values, 
         Top(row.Rect(), y, RowHeight);
         if (LocalizedTextLabel* label = row.Label()) {
             label->SetRichText(false);
-            label->SetWrap(true);
+            // A narrow list shrinks a long name before it would break it mid-word ("SOLSTIC/E").
+            UiElements::FitLabel(*label, 13);
             label->SetAlignment(platform::TextAlignH::Left, platform::TextAlignV::Midline);
             label->GetNode().SetOffsetMin({30, 0});
+            rowLabels[id] = Handle<LocalizedTextLabel>(label);
         }
         Node& holder = row.Visual() ? *row.Visual() : row.Rect();
         Ring& ring = UiElements::Shape<Ring>(holder, "Choice ring", UiRole::Accent);
@@ -235,10 +254,14 @@ void CollectionSectionView::SetItems(const std::vector<CosmeticChoice>& values, 
 }
 
 void CollectionSectionView::SetState(const CosmeticChoice* choice, std::string_view kind, bool inUse,
-                                     bool collectionOffered) {
-    // 1. Only the highlighted row's dot.
+                                     bool collectionOffered, std::string_view savedId) {
+    // 1. The dot marks the row that is in use, whatever is being previewed; the row on show is the
+    // one whose label is in the accent colour.
     for (auto& [id, disc] : selectionDiscs)
-        if (Disc* d = disc.Get()) d->GetNode().SetActive(choice && id == choice->Id);
+        if (Disc* d = disc.Get()) d->GetNode().SetActive(id == savedId);
+    for (auto& [id, row] : rowLabels)
+        if (LocalizedTextLabel* label = row.Get())
+            UiElements::TextTint(*label, choice && id == choice->Id ? UiRole::Accent : UiRole::Ink, 1);
     // 2. Which actions apply.
     const bool iconKind = kind == "avatar" || kind == "badge";
     if (auto* b = applyButton.Get()) {

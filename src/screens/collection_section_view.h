@@ -48,8 +48,9 @@ public:
     // list to its top.
     void SetItems(const std::vector<CosmeticChoice>& values, std::string_view kind);
     // Shows the details of choice (none: an empty list), whether it is the saved one and whether the
-    // whole board collection can be applied.
-    void SetState(const CosmeticChoice* choice, std::string_view kind, bool inUse, bool collectionOffered);
+    // whole board collection can be applied; the list's dot marks savedId, the item in use.
+    void SetState(const CosmeticChoice* choice, std::string_view kind, bool inUse, bool collectionOffered,
+                  std::string_view savedId);
 
     // Anchored to the top edge: y down from it, full width.
     static void Top(Node& rect, float y, float height);
@@ -77,6 +78,7 @@ public:
     Handle<platform::ui2d::Image> artwork;
     float previewAspect = 0;  // width / height of the preview picture on show; 0 without one
     std::map<std::string, Handle<Disc>> selectionDiscs;
+    std::map<std::string, Handle<LocalizedTextLabel>> rowLabels;  // each row's label, by item id
     std::function<void(const std::string&)> chooseItem;
     Handle<Segmented> categories;
 };

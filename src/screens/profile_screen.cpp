@@ -11,6 +11,7 @@
 #include "services/personal_data_clipboard.h"
 #include "services/velmo_api_client.h"
 #include "sessions/online_match_controller.h"
+#include "shell/game_start_rules.h"
 #include "shell/velmo_app.h"
 #include "ui/cosmetic_artwork.h"
 #include "ui/form_input_field.h"
@@ -101,7 +102,8 @@ void VelmoApp::RenderProfile(const ApiAccount& account, bool fresh, const UiText
         UiElements::Box(emblem.GetNode(), 44, 62, 36, 36);
     }
     Node& name = Inset("Player name", row, 94, 188, 2, 126 - 69);
-    auto& nameLabel = SectionLabel(MetaPlayerName(account.displayName.value_or("")), name, 24, UiRole::Ink, true, 3);
+    auto& nameLabel = SectionLabel(game_start::OwnPlayerName(true, account.displayName.value_or("")), name, 24,
+                                   UiRole::Ink, true, 3);
     nameLabel.SetRichText(false);
     Node& record = Inset("Player record", row, 94, 188, 72, 6);
     const UiText recordText = account.ratedGames >= 10
@@ -191,7 +193,8 @@ void VelmoApp::ShowAccountData(const ApiAccount& account, bool fresh, Callback b
     auto copy = [this, id] {
         if (platform.Device) platform.Device->SetClipboardText(id);
     };
-    MetaActions(L::T("section.account.short_id", L::Raw(account::ShortAccountId(id))), copy,
+    // The whole id: the add-by-id form sends players here to read it.
+    MetaActions(L::T("section.account.short_id", L::Raw(id)), copy,
                 L::T("section.account.copy_id"), copy, false);
     if (!fresh) MetaText(L::T("section.account.offline"), 64, false);
     MetaButton(L::T("profile.export"), [this] { ExportProfile(); }, false).SetInteractable(fresh);

@@ -39,9 +39,9 @@ TextAction& PanelAction(Node& parent, const std::string& name, const UiText& tex
     if (centred)
         if (auto* label = action.Label()) {
             label->SetAlignment(platform::TextAlignH::Center, platform::TextAlignV::Midline);
-            // Half the column is narrow for "Previous turn": the label takes a second line, never
-            // the neighbour's room.
-            label->SetWrap(true);
+            // Half the column is narrow for "Previous turn": the label keeps off its box's sides,
+            // takes a second line and only then gets smaller, never the neighbour's room.
+            UiElements::FitLabel(*label, 11, 6, 0);
         }
     return action;
 }
@@ -116,7 +116,10 @@ ReplayPanelView& ReplayPanelView::Build(Node& root, const UiText& resultText, Ca
     if (Node* visual = play.Visual())
         if (Node* shape = visual->FindChild("Capsule"))
             if (auto* fill = shape->GetComponent<Capsule>()) fill->Bind(UiRole::OnWall, 1);
-    if (auto* label = play.Label()) UiElements::TextTint(*label, UiRole::Wall, 1);
+    if (auto* label = play.Label()) {
+        UiElements::TextTint(*label, UiRole::Wall, 1);
+        UiElements::FitLabel(*label, 12, 8, 2);
+    }
     view.Play = Handle<UiControl>(&play);
     // 13.
     view.Layout();
@@ -184,9 +187,17 @@ void ReplayPanelView::Layout() {
     if (auto* n = Detail.Get()) PlaceSunText(n->GetNode(), 198 * u, 94 * u, frameX, width, u, left);
     if (auto* n = Counter.Get()) PlaceSunText(n->GetNode(), 302 * u, 40 * u, frameX, width, u, left);
     if (auto* n = Timeline.Get()) UiElements::Box(n->GetNode(), 0, 350 * u, width, 96 * u);
-    if (auto* n = Previous.Get()) UiElements::Box(n->Rect(), 0, 496 * u, 104 * u, 96 * u);
-    if (auto* n = Next.Get()) UiElements::Box(n->Rect(), 104 * u, 496 * u, 104 * u, 96 * u);
-    if (auto* n = Play.Get()) UiElements::Box(n->Rect(), 0, 616 * u, width, 80 * u);
+    // The turn buttons share the part of their row inside the disc, half each; the play capsule
+    // takes the part of its own row, so neither crosses the disc's curved edge.
+    {
+        const auto [x, w] = SunSpan(496 * u, 96 * u, frameX, width, u, left);
+        if (auto* n = Previous.Get()) UiElements::Box(n->Rect(), x, 496 * u, w / 2, 96 * u);
+        if (auto* n = Next.Get()) UiElements::Box(n->Rect(), x + w / 2, 496 * u, w / 2, 96 * u);
+    }
+    if (auto* n = Play.Get()) {
+        const auto [x, w] = SunSpan(616 * u, 80 * u, frameX, width, u, left);
+        UiElements::Box(n->Rect(), x, 616 * u, w, 80 * u);
+    }
 
     // 6.
     DemandRendering::RequestFullRate(0.16f);
@@ -194,12 +205,15 @@ void ReplayPanelView::Layout() {
 
 void ReplayPanelView::PlaceSunText(Node& text, float top, float height, float frameX, float width, float unit,
                                    bool left) {
+    const auto [x, w] = SunSpan(top, height, frameX, width, unit, left);
+    UiElements::Box(text, x, top, w, height);
+}
+
+std::pair<float, float> ReplayPanelView::SunSpan(float top, float height, float frameX, float width, float unit,
+                                                 bool left) {
     Node* panel = full.Get();
     const SunPanel* disc = sun.Get();
-    if (!panel || !disc) {
-        UiElements::Box(text, 0, top, std::max(1.0f, width), height);
-        return;
-    }
+    if (!panel || !disc) return {0.0f, std::max(1.0f, width)};
     // The disc lives in the panel's own space (y upward); the row is measured from the column's top.
     const platform::ui2d::Rect rect = panel->LocalRect();
     const float columnLeft = rect.XMin() + frameX;
@@ -209,13 +223,12 @@ void ReplayPanelView::PlaceSunText(Node& text, float top, float height, float fr
     if (left) {
         const float edge = std::min(disc->RightEdgeAt(rowTop), disc->RightEdgeAt(rowBottom)) - 12 * unit;
         const float right = std::min(columnRight, edge);
-        UiElements::Box(text, 0, top, std::max(1.0f, right - columnLeft), height);
-        return;
+        return {0.0f, std::max(1.0f, right - columnLeft)};
     }
     const float edge = std::max(disc->LeftEdgeAt(rowTop), disc->LeftEdgeAt(rowBottom)) + 12 * unit;
     // A row beyond the disc keeps one unit of width at the column's right end (never an infinite x).
     const float leftEnd = std::clamp(edge, columnLeft, columnRight - 1);
-    UiElements::Box(text, leftEnd - columnLeft, top, std::max(1.0f, columnRight - leftEnd), height);
+    return {leftEnd - columnLeft, std::max(1.0f, columnRight - leftEnd)};
 }
 
 void ReplayPanelView::OnLateUpdate(float) {

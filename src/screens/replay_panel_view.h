@@ -1,4 +1,6 @@
 #pragma once
+
+#include <utility>
 // The replay screen's side panel: a large disc rising from the panel's side of the screen and, inside
 // it, a column with the back button, the help action, the heading, the match result, the caption of
 // the frame shown, the turn counter, the turn timeline, the previous and next turn buttons and the
@@ -38,6 +40,9 @@ public:
     // Places one text row of the column, from `top` down by `height`, across the column's `width`
     // but 12 u inside the disc at both the row's top and bottom edges.
     void PlaceSunText(Node& text, float top, float height, float frameX, float width, float unit, bool left);
+    // The part of the column's row (top, height) that lies 12 units inside the disc: its x from the
+    // column's left and its width (at least 1).
+    std::pair<float, float> SunSpan(float top, float height, float frameX, float width, float unit, bool left);
 
     void OnLateUpdate(float unscaledSeconds) override;
 

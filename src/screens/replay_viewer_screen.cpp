@@ -121,8 +121,8 @@ void VelmoApp::UpdateReplayControls() {
     if (auto* play = replayPlay.Get())
         if (auto* capsule = dynamic_cast<PrimaryCapsule*>(play))
             if (auto* label = capsule->Label()) L::Set(*label, replayCursor->PlayLabel());
-    if (auto* previous = metaReplayBack.Get()) previous->SetInputEnabled(replayCursor->CanPrevious());
-    if (auto* next = metaReplayNext.Get()) next->SetInputEnabled(replayCursor->CanNext());
+    if (auto* previous = metaReplayBack.Get()) previous->SetInteractable(replayCursor->CanPrevious());
+    if (auto* next = metaReplayNext.Get()) next->SetInteractable(replayCursor->CanNext());
 }
 
 void VelmoApp::ToggleReplay() {

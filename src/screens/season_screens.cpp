@@ -132,6 +132,8 @@ platform::Routine VelmoApp::LoadSeasonArtPreview(int generation) {
         MetaFailure(error, [this] { ShowSeasonArtPreview(); });
         co_return;
     }
+    // No season announced yet: say so rather than leave the page blank above the explanation.
+    if (list->items->empty()) MetaText(L::T("cosmetics.art_pending"), 64, false);
     for (const auto& art : *list->items) {
         MetaText(L::T("cosmetics.season_dates", art.seasonId, MetaDate(art.startsAt.value_or("")),
                       MetaDate(art.endsAt.value_or(""))),

@@ -40,6 +40,11 @@ namespace velmo {
 
 using platform::ui2d::Node;
 
+namespace {
+// The smallest size a panel's action or switch label shrinks to before it would leave its box.
+constexpr float PanelActionMinimumSize = 14;
+}  // namespace
+
 platform::ui2d::Node& VelmoApp::OpenGamePanel(const UiText& titleText, const UiText& subtitleText, bool precision,
                                               bool section) {
     // 1-2. Any open panel goes first; gestures and the turn finisher stop.
@@ -81,6 +86,9 @@ platform::ui2d::Node& VelmoApp::OpenGamePanel(const UiText& titleText, const UiT
                                     true, true);
     title.SetRichText(false);
     if (precision) title.SetWrap(true);
+    // A title longer than its line wraps and shrinks inside its box rather than run under the close
+    // cross or out of the top.
+    UiElements::FitLabel(title, 14);
     auto& subtitle = UiElements::Label(frame, "Game panel subtitle", subtitleText ? subtitleText : L::Raw(""), 15,
                                        UiRole::OnWall, 400, false, true);
     subtitle.SetRichText(false);
@@ -186,7 +194,7 @@ TextAction& VelmoApp::GamePanelTextAction(Node& parent, const std::string& name,
                                           Callback pressed, float x, float y, float width, float height) {
     TextAction& action = TextAction::Create(parent, value, std::move(pressed), UiRole::OnWall, 18);
     action.GetNode().SetName(name);
-    if (auto* label = action.Label()) label->SetWrap(true);
+    if (auto* label = action.Label()) UiElements::FitLabel(*label, PanelActionMinimumSize);
     UiElements::Box(action.GetNode(), x, y, width, height);
     return action;
 }
@@ -204,7 +212,12 @@ UiControl& VelmoApp::GamePanelAction(const std::string& name, const UiText& valu
         if (Node* visual = capsule.Visual())
             if (Node* shape = visual->FindChild("Capsule"))
                 if (auto* fill = shape->GetComponent<Capsule>()) fill->Bind(UiRole::OnWall);
-        if (auto* label = capsule.Label()) UiElements::TextTint(*label, UiRole::Wall, 1);
+        if (auto* label = capsule.Label()) {
+            UiElements::TextTint(*label, UiRole::Wall, 1);
+            // Half the strip is narrow for "New ranked game" at 18 pt: the label keeps 8 units off
+            // the capsule's ends, takes a second line and only then gets smaller.
+            UiElements::FitLabel(*label, PanelActionMinimumSize, 8, 4);
+        }
         UiElements::Box(capsule.GetNode(), 0, T * static_cast<float>(row), (W - 16) / 2, T - 12);
         if (!expanded && gamePanelLayout) gamePanelLayout->SetPrecisionAction(capsule.GetNode(), 0);
         return capsule;
@@ -226,6 +239,8 @@ void VelmoApp::GamePanelToggle(const std::string& name, const UiText& text, bool
     const float T = GamePanelTarget();
     auto& label = UiElements::Label(content, name + " label", text, 18, UiRole::OnWall, 600, false, true);
     label.SetRichText(false);
+    // A long name ("Завершать ход автоматически") wraps and shrinks rather than run under the switch.
+    UiElements::FitLabel(label, PanelActionMinimumSize);
     UiElements::Box(label.GetNode(), 0, y, W - 66, T);
     Switch& toggle = Switch::Create(content, initial, std::move(changed));
     toggle.GetNode().SetName(name);

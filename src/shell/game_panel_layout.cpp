@@ -130,11 +130,11 @@ void GamePanelLayout::Layout() {
             else if (resultMode)
                 UiElements::Box(*titleNode, 0, 84 * u, W, 80 * u);
             else {
-                const float yt = menuMode ? 32 * u : 56 * u;
-                if (left)
-                    UiElements::Box(*titleNode, T, yt, W - T, 40 * u);
-                else
-                    UiElements::Box(*titleNode, 0, yt, W - T / 2, 40 * u);
+                // The close cross takes the strip's first or last T: the title keeps to the rest, and
+                // room for two lines above the subtitle when a long title wraps.
+                const float yt = menuMode ? 32 * u : 50 * u;
+                const float ht = menuMode ? 40 * u : 50 * u;
+                UiElements::Box(*titleNode, left ? T : 0, yt, W - T, ht);
             }
         }
         if (subtitleNode) {
@@ -225,7 +225,7 @@ void GamePanelLayout::SetSectionHeader() {
     if (Node* t = title.Get())
         if (auto* label = t->GetComponent<platform::ui2d::TextLabel>()) {
             label->SetFontSize(22);
-            label->SetWrap(true);
+            UiElements::FitLabel(*label, 16);
         }
     Layout();
 }

@@ -124,12 +124,16 @@ HomeTexts ComposeHomeTexts(const HomeFacts& facts) {
     texts.RankedDetail = facts.Linked ? L::Raw(std::to_string(facts.Rating)) : L::T("home.email_required");
     texts.Difficulty = DifficultyName(facts.ChosenDifficulty);
     const bool blank = !facts.HasAccount || IsBlankName(facts.DisplayName);
-    texts.PlayerName = blank ? L::T("home.guest") : L::Raw(facts.DisplayName);
+    texts.PlayerName = OwnPlayerName(facts.HasAccount, facts.DisplayName);
     if (facts.Linked)
         texts.PlayerStatus = L::T("home.rating_value", facts.Rating);
     else
         texts.PlayerStatus = blank ? L::T("home.on_device") : L::T("home.local_guest");
     return texts;
+}
+
+UiText OwnPlayerName(bool hasAccount, const std::string& displayName) {
+    return !hasAccount || IsBlankName(displayName) ? L::T("home.guest") : L::Raw(displayName);
 }
 
 }  // namespace velmo::game_start

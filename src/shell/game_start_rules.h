@@ -87,6 +87,10 @@ HomeTexts ComposeHomeTexts(const HomeFacts& facts);
 
 // Whether a name holds nothing but white space.
 bool IsBlankName(const std::string& name);
+// The player's own name wherever the game shows it (Home, the profile): "home.guest" without an
+// account or with a blank name, else the name as it stands. Other players' blank names read
+// "section.player_unavailable" instead.
+UiText OwnPlayerName(bool hasAccount, const std::string& displayName);
 
 }  // namespace game_start
 }  // namespace velmo

@@ -84,9 +84,12 @@ std::optional<HomeLayoutGeometry> HomeLayoutGeometry::Compute(const HomeLayoutIn
     g.QuickStart = {g.MenuLeft + 36, y1 + 36, W - 36, g.TargetHeight};
 
     // 11. The bottom row: lessons and collection.
-    const float wl = g.Compact ? std::min(170.0f, in.LessonsLabelWidth + 46) : 170.0f;
-    float offset = 192;
-    float width = 244;
+    // A long lessons label ("Lessons and rules" at 22) widens its button rather than run into the
+    // collection's; the collection keeps 22 units of air after it, and at least 160 units of width.
+    const float wl = g.Compact ? std::min(170.0f, in.LessonsLabelWidth + 46)
+                               : std::clamp(in.LessonsLabelWidth + 46, 170.0f, std::max(170.0f, W - 22 - 160));
+    float offset = std::max(192.0f, wl + 22);
+    float width = std::min(244.0f, std::max(160.0f, W - offset));
     if (in.FirstRun) {
         offset = 0;
         width = g.Compact ? W : 244;

@@ -509,10 +509,14 @@ void HomeScreenLayout::LayoutText() {
         if (!label) continue;
         const float width = action->GetNode().SizeDelta().x;
         if (compactComposition) {
+            // Narrow: two lines between words, and a smaller size before a word would break
+            // ("Collec/tion").
             label->SetWrap(true);
+            label->SetAutoSize(true, 14, label->FontSize());
             UiElements::Box(label->GetNode(), 38, 10, width - 38, targetHeight - 20);
             label->SetAlignment(TextAlignH::Left, TextAlignV::Middle);
         } else {
+            label->SetAutoSize(false, label->FontSize(), label->FontSize());
             label->SetWrap(false);
             Baseline(*label, 38, targetHeight / 2 + 8, width - 38, label->FontSize(), false);
         }

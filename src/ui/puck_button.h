@@ -51,6 +51,8 @@ public:
 
 protected:
     void OnDisable() override;
+    // Unavailable shows as the outline alone, not dimmed.
+    bool DimsWhenUnavailable() const override { return false; }
 
 private:
     platform::Routine Count(float duration);

@@ -48,7 +48,7 @@ void UiControl::Press(float target) {
         drawn->SetLocalScale({1, 1});
         platform::ui2d::AlphaGroup* group = pressGroup.Get();
         if (!group) return;
-        const float alpha = target < 1 ? 0.8f : 1.0f;
+        const float alpha = (target < 1 ? 0.8f : 1.0f) * RestingAlpha();
         if (HasClock(*this))
             pressMotion = UiMotion::Fade(*this, *group, alpha, 0.1f);
         else
@@ -100,8 +100,18 @@ void UiControl::OnSubmit() {
 void UiControl::OnDisable() {
     pressMotion = Stop(pressMotion);
     if (Node* drawn = visual.Get()) drawn->SetLocalScale({1, 1});
-    if (auto* group = pressGroup.Get()) group->Alpha = 1;
+    if (auto* group = pressGroup.Get()) group->Alpha = RestingAlpha();
     Selectable::OnDisable();
+}
+
+float UiControl::RestingAlpha() const {
+    return Interactable() || !DimsWhenUnavailable() ? 1.0f : UnavailableAlpha;
+}
+
+void UiControl::SetInteractable(bool value) {
+    Selectable::SetInteractable(value);
+    if (auto* group = pressGroup.Get()) group->Alpha = RestingAlpha();
+    DemandRendering::RequestFullRate(0.1f);
 }
 
 }  // namespace velmo

@@ -19,6 +19,9 @@ namespace velmo {
 class UiControl : public platform::ui2d::Selectable {
 public:
     static constexpr float PressedScale = 0.94f;
+    // A control that cannot be pressed draws its visual at this opacity, so it never looks like one
+    // that can.
+    static constexpr float UnavailableAlpha = 0.45f;
 
     // Creates the rectangle name under parent with a T on it, set up as a control.
     template <typename T>
@@ -41,6 +44,10 @@ public:
     void Press(float target);
     // Requests full-rate drawing and raises Clicked, when active, enabled and interactable.
     virtual void Activate();
+    // Also dims the visual while not interactable (unless the control draws its own unavailable look).
+    void SetInteractable(bool value) override;
+    // The opacity of the visual at rest: 1, or UnavailableAlpha while not interactable.
+    float RestingAlpha() const;
 
     void OnPointerDown(platform::ui2d::PointerEvent& event) override;
     void OnPointerUp(platform::ui2d::PointerEvent& event) override;
@@ -50,6 +57,8 @@ public:
 
 protected:
     void InitializeControl();
+    // False for controls whose unavailable state has a look of its own (the confirm puck's outline).
+    virtual bool DimsWhenUnavailable() const { return true; }
     void OnDisable() override;
     // Stops a routine of this control, answering none for the handle to store.
     platform::RoutineHandle Stop(platform::RoutineHandle handle);

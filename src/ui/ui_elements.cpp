@@ -1,5 +1,7 @@
 #include "ui/ui_elements.h"
 
+#include <algorithm>
+
 #include <variant>
 
 #include "localisation/l.h"
@@ -74,6 +76,15 @@ LocalizedTextLabel& UiElements::Label(Node& parent, const std::string& name, con
 
 void UiElements::TextTint(platform::ui2d::Graphic& text, UiRole role, float alpha) {
     ThemeBinding::Bind(&text, role, alpha);
+}
+
+void UiElements::FitLabel(platform::ui2d::TextLabel& label, float minSize, float insetX, float insetY) {
+    label.SetWrap(true);
+    label.SetAutoSize(true, std::min(minSize, label.FontSize()), label.FontSize());
+    if (insetX > 0 || insetY > 0) {
+        label.GetNode().SetOffsetMin({insetX, insetY});
+        label.GetNode().SetOffsetMax({-insetX, -insetY});
+    }
 }
 
 }  // namespace velmo

@@ -45,6 +45,10 @@ public:
     static LocalizedTextLabel& Label(Node& parent, const std::string& name, const UiText& text, float size,
                                      UiRole role, int weight, bool heading, bool localize);
     static void TextTint(platform::ui2d::Graphic& text, UiRole role, float alpha);
+    // Makes a label keep to its box: it wraps between words and, where the longest word or the
+    // lines still do not fit, shrinks from its own size down to minSize. insetX and insetY keep the
+    // text off the box's edges (a stretched label only).
+    static void FitLabel(platform::ui2d::TextLabel& label, float minSize, float insetX = 0, float insetY = 0);
 };
 
 }  // namespace velmo

@@ -29,7 +29,9 @@ TEST_F(Rematch, OfferedOnOnePhoneAcceptedOnTheOtherOpensTheNewMatchOnBoth) {
     EXPECT_FALSE(a->Usable("Rematch action"));  // until the first state is in
     ASSERT_TRUE(RunUntil([&] { return a->Usable("Rematch action"); }));
     EXPECT_EQ(a->TextOf("Rematch action"), T("social.rematch_offer"));
-    EXPECT_EQ(a->TextOf("Rematch status"), T("social.rematch_detail"));
+    // The explanation shows once, as the subtitle; without an offer the status line adds nothing.
+    EXPECT_EQ(a->TextOf("Game panel subtitle"), T("social.rematch_detail"));
+    EXPECT_EQ(a->TextOf("Rematch status"), "");
     EXPECT_EQ(a->Named("Rematch decline"), nullptr);
 
     const std::int64_t before = a->clock.UtcNowUnixMs();

@@ -12,6 +12,7 @@
 #include "platform/gfx2d/ui_renderer.h"
 #include "platform/offscreen_gl.h"
 #include "platform/window/desktop_window.h"
+#include "ui/localized_text_label.h"
 #include "result_card_fixture.h"
 
 namespace velmo::testing {
@@ -79,6 +80,26 @@ TEST_F(ResultCardRender, AWonGameInBothLanguages) {
     EXPECT_EQ(TextOf("Result title"), L::T("result.victory").Resolve(UiLanguage::Russian));
     EXPECT_EQ(TextOf("Result remaining label"), L::T("result.opponent_pips").Resolve(UiLanguage::Russian));
     EXPECT_GT(Colours(Width / 2, Width), 40u);
+
+    // The primary capsule reads "New ranked game" after a ranked game: the longest text the card
+    // puts there keeps inside the capsule, whole words only, in both languages.
+    for (UiLanguage language : {UiLanguage::Russian, UiLanguage::English}) {
+        GameLocale::SetLanguage(language);
+        Node* play = Named("Play again");
+        ASSERT_NE(play, nullptr);
+        std::vector<LocalizedTextLabel*> labels;
+        play->GetComponentsInChildren(labels, false);
+        ASSERT_EQ(labels.size(), 1u);
+        L::Set(*labels[0], L::T("section.ranked_action"));
+        Frame();
+        canvas.ForceLayout();
+        const auto box = labels[0]->GetNode().LocalRect();
+        const auto& laid = labels[0]->Layout();
+        EXPECT_LE(laid.Width, box.Width + 0.5f);
+        EXPECT_LE(laid.Height, box.Height + 0.5f);
+        EXPECT_FALSE(platform::BreaksInsideWord(labels[0]->Shaped(), laid));
+        Draw(std::string("result_card_ranked_action_") + (language == UiLanguage::English ? "en" : "ru"));
+    }
 }
 
 }  // namespace

@@ -15,11 +15,14 @@
 #include "platform/gfx2d/ui_renderer.h"
 #include "platform/offscreen_gl.h"
 #include "platform/window/desktop_window.h"
+#include "localisation/l.h"
+#include "platform/ui2d/text_label.h"
 #include "screens/email_access_flow.h"
 #include "screens/screen_render_fixture.h"
 #include "services/account_rules.h"
 #include "services/velmo_api_client.h"
 #include "ui/form_input_field.h"
+#include "ui/ui_screen_root.h"
 #include "ui/input_bar.h"
 #include "ui/primary_capsule.h"
 
@@ -57,6 +60,20 @@ protected:
         Frame();
     }
 
+    // The texts of the shown labels under node (on an object named name; any with an empty name).
+    static std::vector<std::string> LabelTexts(platform::ui2d::Node& node, const std::string& name) {
+        std::vector<std::string> texts;
+        std::vector<platform::ui2d::TextLabel*> labels;
+        node.GetComponentsInChildren(labels, false);
+        for (auto* label : labels) {
+            const platform::ui2d::Node* at = &label->GetNode();
+            bool named = name.empty();
+            for (; at && !named; at = at->Parent()) named = at->Name() == name;
+            if (named && label->GetNode().ActiveInHierarchy()) texts.push_back(label->Text());
+        }
+        return texts;
+    }
+
     VelmoApiClient& Client() { return *app->api.Get(); }
     std::string AccountId() { return Client().Account() ? Client().Account()->id.value_or("") : ""; }
 
@@ -69,10 +86,21 @@ TEST_P(AccountScreensRender, ProfileAccountDataAndRestrictions) {
     ASSERT_TRUE(RunUntil([&] { return server.CountRequests("GET", "/api/v1/me") >= 1 && !AccountId().empty(); }));
     for (int i = 0; i < 10; ++i) Frame();
     EXPECT_EQ(app->CurrentScreen, "Profile");
+    // A new guest has no name yet: the profile calls the player what Home does.
+    ASSERT_TRUE(Client().Account().has_value());
+    EXPECT_TRUE(Client().Account()->displayName.value_or("").find_first_not_of(' ') == std::string::npos);
+    EXPECT_EQ(LabelTexts(app->currentScreenRoot->Rect(), "Player name"),
+              std::vector<std::string>{L::T("home.guest").Resolve()});
     Draw("profile");
 
     const std::string id = AccountId();
     app->ShowAccountData(*Client().Account(), true, {});
+    // The whole id, where the add-by-id form sends a friend to read it.
+    ASSERT_GT(id.size(), 8u);
+    bool whole = false;
+    for (const std::string& text : LabelTexts(app->currentScreenRoot->Rect(), ""))
+        whole = whole || text == L::T("section.account.short_id", L::Raw(id)).Resolve();
+    EXPECT_TRUE(whole);
     Draw("account_data");
     app->ExportProfile();
     ASSERT_TRUE(RunUntil([&] { return server.CountRequests("GET", "/api/v1/me/export") >= 1; }));

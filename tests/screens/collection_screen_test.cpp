@@ -3,12 +3,15 @@
 // badge list loaded from the test backend over loopback, and the profile's badge picture.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <map>
 #include <thread>
 
 #include "backend/season_routes.h"
 #include "backend/test_backend.h"
 #include "board/board_view.h"
+#include "localisation/game_locale.h"
 #include "localisation/l.h"
 #include "rules/cosmetic_catalog.h"
 #include "screens/collection_section_view.h"
@@ -17,6 +20,7 @@
 #include "services/velmo_api_client.h"
 #include "shell/app_fixture.h"
 #include "shell/section_shell.h"
+#include "ui/cosmetic_art_profiles.h"
 #include "ui/cosmetic_artwork.h"
 #include "ui/icon_button.h"
 #include "ui/primary_capsule.h"
@@ -164,7 +168,7 @@ TEST_F(CollectionScreen, TheBadgeSlotWithoutAwardsOffersOnlyNoBadge) {
     app->ChangeCollectionSlot(CosmeticSlot::Badge, false);
     EXPECT_EQ(ChoiceIds(), std::vector<std::string>{""});
     EXPECT_EQ(app->collectionItem, "");  // the saved badge is not listed: the first entry
-    EXPECT_EQ(ShownDot(), "");
+    EXPECT_EQ(ShownDot(), "<none>");      // and no listed row is the one in use
     EXPECT_EQ(View().title->Text(), L::T("cosmetics.no_badge").Resolve());
     EXPECT_FALSE(View().inspectButton->GetNode().ActiveSelf());
     EXPECT_FALSE(View().previewHint->GetNode().ActiveSelf());
@@ -269,7 +273,22 @@ TEST_F(CollectionScreen, TappedItemsArePreviewedAndLeavingOrChangingSlotDropsThe
     EXPECT_EQ(app->DisplayLook().Board(), "obsidian");
     ASSERT_NE(app->Board->CurrentLook(), nullptr);
     EXPECT_EQ(app->Board->CurrentLook()->Board(), "obsidian");
+    // The dot stays on the board in use while another is previewed; the previewed one can be applied
+    // and its apply button looks pressable; the one in use cannot and looks it.
+    EXPECT_EQ(ShownDot(), "celadon");
+    EXPECT_TRUE(View().applyButton->Interactable());
+    EXPECT_EQ(View().applyButton->RestingAlpha(), 1.0f);
+    EXPECT_EQ(View().statusLine->Text(), "");
+    app->ApplySelectedCosmetic();
     EXPECT_EQ(ShownDot(), "obsidian");
+    EXPECT_FALSE(View().applyButton->Interactable());
+    ASSERT_NE(View().applyButton->Visual(), nullptr);
+    auto* group = View().applyButton->Visual()->GetComponent<platform::ui2d::AlphaGroup>();
+    ASSERT_NE(group, nullptr);
+    EXPECT_LT(group->Alpha, 0.6f);
+    EXPECT_EQ(View().statusLine->Text(), L::T("cosmetics.applied").Resolve());
+    app->SaveLook(CosmeticLook::FromLegacy(BoardSkin::Celadon), false);
+    Tap("Choose " + L::T("cosmetic.obsidian.name").Resolve());
 
     Tap("Cosmetic category dice");
     EXPECT_EQ(app->collectionSlot, CosmeticSlot::Dice);
@@ -390,6 +409,90 @@ TEST(CollectionTables, SlotsKindsAndDescriptions) {
         ASSERT_NE(item, nullptr) << id;
         EXPECT_EQ(VelmoApp::CosmeticDescription(*item).Key(), key);
     }
+}
+
+}  // namespace
+}  // namespace velmo::testing
+
+namespace velmo::testing {
+namespace {
+
+// The share of the picture's pixels within a small distance of a colour.
+double Share(const platform::ui2d::Bitmap& picture, const UiColor& colour) {
+    const platform::ui2d::Rgba8 want = platform::ui2d::ToRgba8(colour);
+    std::size_t near = 0, total = 0;
+    for (std::size_t i = 0; i + 3 < picture.Rgba.size(); i += 4) {
+        ++total;
+        const int dr = picture.Rgba[i] - want.R, dg = picture.Rgba[i + 1] - want.G,
+                  db = picture.Rgba[i + 2] - want.B;
+        if (dr * dr + dg * dg + db * db <= 12 * 12) ++near;
+    }
+    return total ? double(near) / double(total) : 0;
+}
+
+// Each board's picture shows that board: its court is the picture's largest colour field, its body
+// frames it, and its two point colours are both there.
+TEST(CollectionPictures, EachBoardsPictureShowsItsOwnColours) {
+    const auto& boards = CosmeticArtProfiles::Boards();
+    ASSERT_EQ(boards.Size(), 5u);
+    for (std::size_t b = 0; b < boards.Size(); ++b) {
+        const BoardArtProfile& board = boards.Item(b);
+        SCOPED_TRACE(board.Id);
+        const CosmeticPicture picture = CollectionSectionView::BoardPicture(board.Id);
+        ASSERT_NE(picture, nullptr) << "the build draws Collection/" << board.Id;
+        ASSERT_GT(picture->Width, 0);
+        const double court = Share(*picture, board.Court.Base);
+        EXPECT_GT(court, 0.25);
+        EXPECT_GT(Share(*picture, board.Body.Base), 0.05);
+        EXPECT_GT(Share(*picture, board.PointA.Base), 0.04);
+        EXPECT_GT(Share(*picture, board.PointB.Base), 0.04);
+        // No other colour of the picture covers more than the court.
+        std::map<std::uint32_t, std::size_t> counts;
+        for (std::size_t i = 0; i + 3 < picture->Rgba.size(); i += 4)
+            ++counts[(picture->Rgba[i] / 16u) << 8 | (picture->Rgba[i + 1] / 16u) << 4 |
+                     (picture->Rgba[i + 2] / 16u)];
+        std::size_t largest = 0;
+        for (const auto& [bin, count] : counts) largest = std::max(largest, count);
+        const std::size_t pixels = picture->Rgba.size() / 4;
+        EXPECT_LE(double(largest) / double(pixels), court + 0.05);
+    }
+    // Two boards, two pictures.
+    EXPECT_NE(CollectionSectionView::BoardPicture("obsidian"), CollectionSectionView::BoardPicture("celadon"));
+}
+
+}  // namespace
+}  // namespace velmo::testing
+
+namespace velmo::testing {
+namespace {
+
+// In a narrow window the list is narrow: every item's name still keeps to its row, whole words only,
+// in both languages.
+TEST_F(CollectionScreen, ItemNamesKeepWholeInANarrowWindow) {
+    device.Width = 600;
+    device.Height = 720;
+    device.Safe = {0, 0, 600, 720};
+    canvas.SetScreenSize(600, 720);
+    for (UiLanguage language : {UiLanguage::English, UiLanguage::Russian}) {
+        GameLocale::SetLanguage(language);
+        for (CosmeticSlot slot : {CosmeticSlot::Board, CosmeticSlot::Checkers, CosmeticSlot::Dice}) {
+            app->ShowCollectionScreen(false, false);
+            app->ChangeCollectionSlot(slot, false);
+            for (int i = 0; i < 3; ++i) Frame();
+            canvas.ForceLayout();
+            for (const auto& [id, label] : View().rowLabels) {
+                SCOPED_TRACE(id + (language == UiLanguage::English ? " en" : " ru"));
+                ASSERT_NE(label.Get(), nullptr);
+                const auto box = label->GetNode().LocalRect();
+                const auto& laid = label->Layout();
+                EXPECT_LE(laid.Width, box.Width + 0.5f) << label->Text();
+                EXPECT_LE(laid.Height, box.Height + 0.5f) << label->Text();
+                EXPECT_FALSE(platform::BreaksInsideWord(label->Shaped(), laid)) << label->Text();
+            }
+        }
+        app->ReturnFromCollection();
+    }
+    GameLocale::SetLanguage(UiLanguage::English);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "backend/test_backend.h"
 #include "board/board_view.h"
 #include "localisation/game_locale.h"
+#include "localisation/l.h"
 #include "platform/gfx/camera.h"
 #include "platform/gfx2d/ui_renderer.h"
 #include "platform/gfx_gl/scene_renderer.h"
@@ -21,6 +22,9 @@
 #include "services/season_records.h"
 #include "services/velmo_api_client.h"
 #include "shell/app_fixture.h"
+#include "ui/localized_text_label.h"
+#include "ui/primary_capsule.h"
+#include "ui/text_action.h"
 #include "ui/ui_screen_root.h"
 
 namespace velmo::testing {
@@ -129,6 +133,32 @@ TEST_P(CollectionScreensRender, EverySlotAndTheBoardPreview) {
     EXPECT_TRUE(app->collectionView->boardPreview->GetNode().ActiveSelf());
     EXPECT_NEAR(app->collectionView->previewAspect, 1.6f, 0.01f);  // the "contrast" picture is 320 by 200
     Draw("boards");
+
+    // On the board in use, its state and every action the pane offers show without scrolling.
+    app->ChooseCosmetic("solstice");
+    canvas.ForceLayout();
+    {
+        CollectionSectionView& view = *app->collectionView.Get();
+        platform::ui2d::Node* viewport = view.statusLine->GetNode().Parent()->Parent();
+        ASSERT_NE(viewport, nullptr);
+        const auto shown = viewport->ScreenRect();
+        const auto inside = [](const platform::ui2d::Rect& outer, const platform::ui2d::Rect& inner) {
+            return inner.XMin() >= outer.XMin() - 0.5f && inner.XMax() <= outer.XMax() + 0.5f &&
+                   inner.YMin() >= outer.YMin() - 0.5f && inner.YMax() <= outer.YMax() + 0.5f;
+        };
+        EXPECT_EQ(view.statusLine->Text(), L::T("cosmetics.applied").Resolve());
+        for (platform::ui2d::Node* node : {&view.title->GetNode(), &view.statusLine->GetNode(),
+                                           &view.collectionButton->Rect()}) {
+            EXPECT_TRUE(node->ActiveInHierarchy()) << node->Name();
+            EXPECT_TRUE(inside(shown, node->ScreenRect())) << node->Name();
+        }
+        const platform::ui2d::Rect screen{0, 0, float(Width), float(Height)};
+        for (platform::ui2d::Node* node : {&view.applyButton->Rect(), &view.inspectButton->Rect()})
+            EXPECT_TRUE(inside(screen, node->ScreenRect())) << node->Name();
+        // The status line says more than the disabled button alone.
+        EXPECT_FALSE(view.applyButton->Interactable());
+    }
+    Draw("boards_in_use");
     app->ChangeCollectionSlot(CosmeticSlot::Checkers, false);
     Draw("checkers");
     app->ChangeCollectionSlot(CosmeticSlot::Dice, false);

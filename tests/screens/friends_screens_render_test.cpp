@@ -266,8 +266,12 @@ TEST_F(FriendsScreensRender, TheIdFormRefusesBadIdsAndSendsTheCanonicalOne) {
     });
     ASSERT_NE(at, sent.end());
     EXPECT_EQ(nlohmann::json::parse(at->body)["accountId"], ann);
-    // The button stays disabled: a second submit sends nothing.
+    // The button stays disabled, and looks it: a second submit sends nothing.
     EXPECT_FALSE(bar->Action()->IsInteractable());
+    EXPECT_LT(bar->Action()->RestingAlpha(), 0.6f);
+    ASSERT_NE(bar->Action()->Visual(), nullptr);
+    ASSERT_NE(bar->Action()->Visual()->GetComponent<platform::ui2d::AlphaGroup>(), nullptr);
+    EXPECT_LT(bar->Action()->Visual()->GetComponent<platform::ui2d::AlphaGroup>()->Alpha, 0.6f);
     bar->Action()->Activate();
     Settle();
     EXPECT_EQ(server.CountRequests("POST", "/api/v1/friends/requests"), 1u);

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include <string>
 #include <vector>
 
@@ -121,9 +123,6 @@ TEST_F(ReplayPanelViewTest, TheDiscAndColumnFollowTheSideAndTheSafeMarginAndRows
             {view->Back(), c.left ? -8.0f : 0.0f, 0, 96, 96},
             {view->Help(), c.left ? 88.0f : 108.0f, 0, c.left ? 120.0f : 100.0f, 96},
             {&view->Timeline.Get()->GetNode(), 0, 350, 208, 96},
-            {&view->Previous.Get()->Rect(), 0, 496, 104, 96},
-            {&view->Next.Get()->Rect(), 104, 496, 104, 96},
-            {&view->Play.Get()->Rect(), 0, 616, 208, 80},
         };
         for (const Box& b : boxes) {
             const Rect r = InColumn(*b.node);
@@ -132,6 +131,31 @@ TEST_F(ReplayPanelViewTest, TheDiscAndColumnFollowTheSideAndTheSafeMarginAndRows
             EXPECT_NEAR(r.Width, b.w * u, 1e-3) << b.node->Name();
             EXPECT_NEAR(r.Height, b.h * u, 1e-3) << b.node->Name();
         }
+        // The turn buttons share their row's part inside the disc (12 u in), half each, and the play
+        // capsule takes its own row's part: none crosses the disc's curved edge.
+        const auto span = [&](float top, float height) {
+            const float rowTop = column.Y + column.Height - top * u, rowBottom = rowTop - height * u;
+            if (c.left) {
+                const float edge = std::min(sun.RightEdgeAt(rowTop), sun.RightEdgeAt(rowBottom)) - 12 * u;
+                return std::pair<float, float>{column.X, std::min(column.X + column.Width, edge)};
+            }
+            const float edge = std::max(sun.LeftEdgeAt(rowTop), sun.LeftEdgeAt(rowBottom)) + 12 * u;
+            return std::pair<float, float>{std::max(column.X, edge), column.X + column.Width};
+        };
+        const auto turns = span(496, 96);
+        const Rect previous = InPanel(view->Previous.Get()->Rect()), next = InPanel(view->Next.Get()->Rect());
+        EXPECT_NEAR(previous.X, turns.first, 1e-2);
+        EXPECT_NEAR(previous.X + previous.Width, next.X, 1e-2);
+        EXPECT_NEAR(next.X + next.Width, turns.second, 1e-2);
+        EXPECT_NEAR(previous.Width, next.Width, 1e-2);
+        EXPECT_NEAR(InColumn(view->Previous.Get()->Rect()).Y, 496 * u, 1e-3);
+        EXPECT_NEAR(InColumn(view->Previous.Get()->Rect()).Height, 96 * u, 1e-3);
+        const auto playRow = span(616, 80);
+        const Rect play = InPanel(view->Play.Get()->Rect());
+        EXPECT_NEAR(play.X, playRow.first, 1e-2);
+        EXPECT_NEAR(play.X + play.Width, playRow.second, 1e-2);
+        EXPECT_NEAR(InColumn(view->Play.Get()->Rect()).Y, 616 * u, 1e-3);
+        EXPECT_NEAR(InColumn(view->Play.Get()->Rect()).Height, 80 * u, 1e-3);
         // On the right the back arrow moves in by 16 u.
         EXPECT_NEAR(view->BackButton()->Icon()->GetNode().AnchoredPosition().x, c.left ? 0 : 16 * u, 1e-3);
     }

@@ -35,6 +35,12 @@
 namespace velmo::testing {
 namespace {
 
+// The opacity a control's drawing is shown at.
+float VisualAlpha(const UiControl& control) {
+    const auto* group = control.Visual() ? control.Visual()->GetComponent<platform::ui2d::AlphaGroup>() : nullptr;
+    return group ? group->Alpha : -1;
+}
+
 class ReplayViewerRender : public ScreenRenderFixture, public ::testing::WithParamInterface<UiLanguage> {
 protected:
     void AddRoutes() override {
@@ -115,8 +121,11 @@ TEST_P(ReplayViewerRender, TheTimelineLeadsToTheLastTurnAndPlaybackToTheLastFram
     EXPECT_EQ(Resolved(app->metaReplayCounter),
               L::T("section.replay.turn", app->metaFrames[0]->turn, last.turn).Resolve());
     EXPECT_EQ(PlayText(), L::T("section.replay.play").Resolve());
-    EXPECT_FALSE(app->metaReplayBack->Touch()->RaycastTarget());
-    EXPECT_TRUE(app->metaReplayNext->Touch()->RaycastTarget());
+    // At the start there is no previous turn: the button is disabled and looks it.
+    EXPECT_FALSE(app->metaReplayBack->Interactable());
+    EXPECT_TRUE(app->metaReplayNext->Interactable());
+    EXPECT_LT(VisualAlpha(*app->metaReplayBack.Get()), 0.6f);
+    EXPECT_EQ(VisualAlpha(*app->metaReplayNext.Get()), 1.0f);
     // The app played White in this match: the result is its own.
     const bool won = last.snapshot.WhiteOff == 15;
     EXPECT_EQ(view->Result()->GetComponent<LocalizedTextLabel>()->Text(),
@@ -144,7 +153,26 @@ TEST_P(ReplayViewerRender, TheTimelineLeadsToTheLastTurnAndPlaybackToTheLastFram
     EXPECT_TRUE(last.snapshot.WhiteOff == 15 || last.snapshot.BlackOff == 15);
     EXPECT_EQ(app->Board->CurrentSnapshot()->Points, last.snapshot.Points);
     EXPECT_EQ(PlayText(), L::T("section.replay.play").Resolve());
-    EXPECT_FALSE(app->metaReplayNext->Touch()->RaycastTarget());
+    EXPECT_FALSE(app->metaReplayNext->Interactable());
+    EXPECT_LT(VisualAlpha(*app->metaReplayNext.Get()), 0.6f);
+    EXPECT_EQ(VisualAlpha(*app->metaReplayBack.Get()), 1.0f);
+    // The turn buttons keep apart and their labels, like the play label, keep to their boxes.
+    canvas.ForceLayout();
+    const auto previousBox = app->metaReplayBack->Rect().ScreenRect();
+    const auto nextBox = app->metaReplayNext->Rect().ScreenRect();
+    EXPECT_LE(previousBox.XMax(), nextBox.XMin() + 0.5f);
+    for (UiControl* control : {app->metaReplayBack.Get(), app->metaReplayNext.Get(), app->replayPlay.Get()}) {
+        std::vector<platform::ui2d::TextLabel*> labels;
+        control->Rect().GetComponentsInChildren(labels, false);
+        ASSERT_FALSE(labels.empty());
+        for (auto* label : labels) {
+            const auto box = label->GetNode().LocalRect();
+            EXPECT_LE(label->Layout().Width, box.Width + 0.5f) << label->Text();
+            EXPECT_LE(label->Layout().Height, box.Height + 0.5f) << label->Text();
+            EXPECT_FALSE(platform::BreaksInsideWord(label->Shaped(), label->Layout())) << label->Text();
+            EXPECT_LE(label->GetNode().ScreenRect().XMax(), control->Rect().ScreenRect().XMax() + 0.5f);
+        }
+    }
     EXPECT_EQ(timeline->Value(), static_cast<float>(turns - 1));
     EXPECT_EQ(Resolved(app->metaReplayCounter), L::T("section.replay.turn", last.turn, last.turn).Resolve());
     Draw("replay_viewer_end");

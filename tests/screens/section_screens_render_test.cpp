@@ -3,6 +3,8 @@
 // is downloaded, verified and played by the app to its last frame.
 #include <gtest/gtest.h>
 
+#include "platform/ui2d/text_label.h"
+
 #include <chrono>
 #include <cstdlib>
 #include <thread>
@@ -49,6 +51,14 @@ protected:
             return nullptr;
         };
         return find(canvas.Root());
+    }
+    // Whether a shown label of the current screen reads exactly text.
+    bool Shows(const std::string& text) {
+        std::vector<platform::ui2d::TextLabel*> labels;
+        canvas.Root().GetComponentsInChildren(labels, false);
+        for (auto* label : labels)
+            if (label->Text() == text && label->GetNode().ActiveInHierarchy()) return true;
+        return false;
     }
     RankedSectionView* FindView() {
         std::vector<RankedSectionView*> views;
@@ -221,6 +231,16 @@ TEST_F(SectionScreensRender, TheLadderAndTheSeasonScreensShowTheirTables) {
     for (int i = 0; i < 30; ++i) Frame();
     EXPECT_NE(Named("Reward preview 5 gold"), nullptr);
     Draw("season_art");
+
+    // No season announced: the page says the artwork comes later, above the explanation.
+    server.Exclusive([&] { book.art.clear(); });
+    app->ShowSeasonArtPreview();
+    ASSERT_TRUE(RunUntil([&] { return server.CountRequests("GET", "/api/v1/seasons/art") >= 2; }));
+    for (int i = 0; i < 30; ++i) Frame();
+    EXPECT_EQ(Named("Reward preview 5 gold"), nullptr);
+    EXPECT_TRUE(Shows(L::T("cosmetics.art_pending").Resolve()));
+    EXPECT_TRUE(Shows(L::T("season.explanation").Resolve()));
+    Draw("season_art_empty");
 }
 
 TEST_F(SectionScreensRender, TheSettingsScreenInBothLanguages) {

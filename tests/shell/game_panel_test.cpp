@@ -64,8 +64,10 @@ TEST_F(GamePanelTest, ExpandedGeometry) {
     EXPECT_NEAR(frame.ScreenRect().XMax() / canvas.ScaleFactor(), 960 - 28 * u, 1e-3);
     auto title = Box(*frame.FindChild("Game panel title"));
     EXPECT_NEAR(title[0], 0, 1e-3);
-    EXPECT_NEAR(title[1], 56 * u, 1e-3);
-    EXPECT_NEAR(title[2], W - T / 2, 1e-3);
+    // Two lines' room, ending where the close cross begins.
+    EXPECT_NEAR(title[1], 50 * u, 1e-3);
+    EXPECT_NEAR(title[2], W - T, 1e-3);
+    EXPECT_NEAR(title[3], 50 * u, 1e-3);
     auto close = Box(*frame.FindChild("Close game panel"));
     EXPECT_NEAR(close[0], W - T, 1e-3);
     EXPECT_NEAR(close[1], 0, 1e-3);

@@ -52,6 +52,25 @@ TEST(HomeLayoutGeometry, WideScreenIsNotCompact) {
     ExpectBox(g.SkinName, 980, 686.5f, 264, 15);
 }
 
+// The lessons button takes its label's one-line width; the collection starts after it with room
+// to spare, so "Lessons and rules" never runs into "Collection".
+TEST(HomeLayoutGeometry, ALongLessonsLabelWidensItsButtonAndMovesTheCollectionOn) {
+    for (float label : {80.0f, 124.0f, 181.0f, 230.0f}) {
+        SCOPED_TRACE(label);
+        HomeLayoutInput in = Screen(16.0f / 9);
+        in.LessonsLabelWidth = label;
+        const auto g = Compute(in);
+        ASSERT_FALSE(g.Compact);
+        EXPECT_GE(g.Lessons.Width, label + 46);  // the glyph's 38 and some air
+        EXPECT_GE(g.Collection.X, g.Lessons.Right() + 16);
+        EXPECT_LE(g.Collection.Right(), g.MenuRight + 0.01f);
+        if (label <= 124) {
+            ExpectBox(g.Lessons, 72, 616, 170, 96);
+            ExpectBox(g.Collection, 72 + 192, 616, 244, 96);
+        }
+    }
+}
+
 TEST(HomeLayoutGeometry, FourByThreeNarrowsTheMenuAndRaisesThePrimary) {
     const auto g = Compute(Screen(4.0f / 3));
     EXPECT_NEAR(g.DesignWidth, 960, 0.01f);

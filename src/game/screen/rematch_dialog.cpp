@@ -61,7 +61,9 @@ bool OfferedBy(const SocialRematchState& state, const std::string& account) {
 
 UiText StatusLine(const SocialRematchState& state, const std::string& account) {
     const std::string status = state.status.value_or("");
-    if (status == "none") return L::T("social.rematch_detail");
+    // No offer yet: the panel's subtitle already says what a rematch is; saying it again below
+    // only repeats the sentence.
+    if (status == "none") return L::Raw("");
     if (status == "offered")
         return L::T(OfferedBy(state, account) ? "social.rematch_waiting_detail" : "social.rematch_incoming");
     if (status == "accepted") return L::T("social.rematch_accepted");

@@ -105,6 +105,8 @@ struct TextLayoutResult {
 
 // Lays out the text in a box of width x height (a width of 0 or less never wraps).
 TextLayoutResult LayoutText(const ShapedText& text, const TextStyle& style, float width, float height);
+// True when a wrapped line begins inside a word: a word wider than the box was split.
+bool BreaksInsideWord(const ShapedText& text, const TextLayoutResult& layout);
 // The width of the widest line without wrapping.
 float PreferredWidth(const ShapedText& text, const TextStyle& style);
 // The height of the line boxes when wrapped at width.

@@ -31,6 +31,19 @@ std::u32string Clean(std::u32string_view in, bool singleLine) {
     return out;
 }
 
+bool IsBlank(char32_t c) {
+    return c == U' ' || c == U'\t' || c == U'\n' || c == U'\r' || c == 0xA0 || (c >= 0x2000 && c <= 0x200B) ||
+           c == 0x202F || c == 0x205F || c == 0x3000 || c == 0xFEFF;
+}
+
+// Pasted text without the blanks a copy picks up around a word: a pasted " rcqv4s" is the code.
+std::u32string TrimBlankEdges(std::u32string text) {
+    std::size_t begin = 0, end = text.size();
+    while (begin < end && IsBlank(text[begin])) ++begin;
+    while (end > begin && IsBlank(text[end - 1])) --end;
+    return text.substr(begin, end - begin);
+}
+
 // The longest prefix of chars that fits in room UTF-16 units.
 std::size_t FitCount(std::u32string_view chars, std::size_t room) {
     std::size_t used = 0, count = 0;
@@ -378,7 +391,10 @@ bool InputField::ProcessKey(const InputEvent& event) {
             if (!control) return false;
             Canvas* canvas = GetCanvas();
             if (canvas && canvas->ClipboardGet) {
-                Insert(DecodeUtf8(canvas->ClipboardGet()));
+                // On a single line the pasted text loses its blank edges before the limit counts it.
+                std::u32string pasted = DecodeUtf8(canvas->ClipboardGet());
+                if (lineType == LineType::SingleLine) pasted = TrimBlankEdges(std::move(pasted));
+                Insert(pasted);
                 Changed();
             }
             return true;

@@ -28,6 +28,11 @@ const FontFace* TextLabel::Face() const {
 
 void TextLabel::SetFontSize(float size) {
     if (size == style.Size) return;
+    // Automatic sizing up to the font size keeps following it.
+    if (autoSize && autoMax == style.Size) {
+        autoMax = size;
+        autoMin = std::min(autoMin, size);
+    }
     style.Size = size;
     StyleChanged();
 }
@@ -126,8 +131,10 @@ float TextLabel::AppliedFontSize() {
         probe.Size = size;
         if (!style.Wrap && velmo::platform::PreferredWidth(s, probe) > r.Width + 0.001f) return false;
         if (velmo::platform::PreferredHeight(s, probe, r.Width) > r.Height + 0.001f) return false;
-        // A wrapped word wider than the box does not fit either.
-        return !style.Wrap || LayoutText(s, probe, r.Width, 0).Width <= r.Width + 0.001f;
+        // A wrapped word wider than the box does not fit either, split or not.
+        if (!style.Wrap) return true;
+        const TextLayoutResult laid = LayoutText(s, probe, r.Width, 0);
+        return laid.Width <= r.Width + 0.001f && !BreaksInsideWord(s, laid);
     };
     float low = autoMin, high = autoMax;
     if (fits(high)) {

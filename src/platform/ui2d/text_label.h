@@ -42,7 +42,8 @@ public:
     void SetOverflow(TextOverflow value);
     void SetAlignment(TextAlignH horizontal, TextAlignV vertical);
     const TextStyle& Style() const { return style; }
-    // Fits the text into the rectangle at the largest size in [min, max].
+    // Fits the text into the rectangle at the largest size in [min, max]. While max equals the font
+    // size, a new font size becomes the new max.
     void SetAutoSize(bool enabled, float minSize, float maxSize);
     bool AutoSize() const { return autoSize; }
 

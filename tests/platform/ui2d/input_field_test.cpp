@@ -90,6 +90,27 @@ TEST_F(InputFieldTest, TheLimitCountsUtf16UnitsAndCutsPastedText) {
     EXPECT_EQ(field->Text(), "01234");
 }
 
+TEST_F(InputFieldTest, PastedTextLosesItsBlankEdgesBeforeTheLimitCountsIt) {
+    struct Case {
+        const char* pasted;
+        const char* expected;
+    };
+    field->SetCharacterLimit(6);
+    for (const Case& c : {Case{" rcqv4s", "rcqv4s"}, Case{"rcqv4s \n", "rcqv4s"}, Case{"\t\u00A0ab cd ", "ab cd"},
+                          Case{"  rcqv4s7", "rcqv4s"}}) {
+        SCOPED_TRACE(c.pasted);
+        Focus();
+        field->SetText("");
+        clipboard = c.pasted;
+        Send(KeyPress(Key::V, ModifierControl));
+        EXPECT_EQ(field->Text(), c.expected);
+    }
+    // Blanks inside the pasted text and typed blanks stay.
+    field->SetText("");
+    Send(Typed(" a"));
+    EXPECT_EQ(field->Text(), " a");
+}
+
 TEST_F(InputFieldTest, SelectionWithShiftAndEditingKeys) {
     Focus();
     Send(Typed("hello world"));
