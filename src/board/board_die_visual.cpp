@@ -1,5 +1,8 @@
 #include "board/board_die_visual.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "board/board_hits.h"
 #include "platform/gfx/box_collider.h"
 #include "platform/gfx/mesh_renderer.h"
@@ -12,6 +15,14 @@ using platform::gfx::Quat;
 const std::array<BoardDieVisual::Vec3, 7> BoardDieVisual::Normals = {
     Vec3{0, 0, 0},  Vec3{0, 1, 0}, Vec3{0, 0, -1}, Vec3{1, 0, 0},
     Vec3{-1, 0, 0}, Vec3{0, 0, 1}, Vec3{0, -1, 0}};
+
+float BoardDieVisual::PipSpacingAlong(Vec3 axis) {
+    // The body is flat only inside its rounded edges. Up and down a side face that flat part is
+    // shorter than across it (the die is lower than it is wide), and a pip spaced as on the top face
+    // hung over the edge's curve, standing off it and showing as a dash past the die's outline.
+    if (std::abs(axis.y) < 0.5f) return PipSpacing;
+    return std::min(PipSpacing, BodyHeight / 2 - EdgeRadius - PipRadius);
+}
 
 BoardDieVisual::BoardDieVisual(const std::string& name, platform::gfx::Node& parent, const MeshPtr& bodyMesh,
                                const MeshPtr& pipMesh, const Create& create) {
@@ -38,7 +49,8 @@ BoardDieVisual::BoardDieVisual(const std::string& name, platform::gfx::Node& par
         if (f > 3) offsets.insert(offsets.end(), {{-1.0f, 1.0f}, {1.0f, -1.0f}});
         if (f == 6) offsets.insert(offsets.end(), {{-1.0f, 0.0f}, {1.0f, 0.0f}});
         for (auto [a, b] : offsets) {
-            Vec3 at = frame.Centre + (frame.First * a + frame.Second * b) * 0.152f;
+            Vec3 at = frame.Centre + frame.First * (a * PipSpacingAlong(frame.First)) +
+                      frame.Second * (b * PipSpacingAlong(frame.Second));
             auto* pip = create("Pip " + std::to_string(f), pipMesh, at, *root);
             pip->GetNode().SetLocalRotation(platform::gfx::FromToRotation({0, 1, 0}, frame.Normal));
             pips.push_back(pip);

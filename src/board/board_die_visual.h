@@ -33,6 +33,12 @@ public:
     static const std::array<Vec3, 7> Normals;
     static constexpr float BodyWidth = 0.65f;
     static constexpr float BodyHeight = 0.59f;
+    static constexpr float EdgeRadius = 0.14f;   // of the rounded body
+    static constexpr float PipRadius = 0.0525f;  // of the lens-shaped pip
+    static constexpr float PipSpacing = 0.152f;  // of a face's pattern, from its centre
+    // The pattern's spacing along a face axis: the full spacing, less where the face's flat part is
+    // shorter than the pattern with its pips' rims.
+    static float PipSpacingAlong(Vec3 axis);
 
     BoardDieVisual(const std::string& name, platform::gfx::Node& parent, const MeshPtr& bodyMesh,
                    const MeshPtr& pipMesh, const Create& create);

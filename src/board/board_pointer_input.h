@@ -70,6 +70,8 @@ public:
     void ReleasePointer();
 
     bool IsDragging() const { return draggedChecker >= 0; }
+    // Where the dragged checker rested (its local position) before it was lifted.
+    const glm::vec3& DraggedOrigin() const { return draggedOrigin; }
     bool IsPointerHeld() const { return pointerHeld; }
     // Game view, not the art view, a shown snapshot and no camera glide.
     bool CanPointInput() const;

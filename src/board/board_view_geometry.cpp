@@ -146,7 +146,12 @@ Vec3 BoardView::StackTopScreenPoint(int point) const {
     Vec3 local = StackPosition(point, 0, 1);
     if (IsCorePoint(point) && !stacks[static_cast<std::size_t>(point)].empty()) {
         const CheckerVisual* top = stacks[static_cast<std::size_t>(point)].back();
-        const Vec3 worldPos = top->Transform().Position();
+        Vec3 worldPos = top->Transform().Position();
+        // A checker lifted off by the pointer leaves the stack's count and guide where the stack is.
+        if (top == draggedChecker) {
+            const Node* parent = top->Transform().Parent();
+            worldPos = parent ? parent->TransformPoint(draggedOrigin) : draggedOrigin;
+        }
         local = world ? world->InverseTransformPoint(worldPos) : worldPos;
     }
     local.y += StackTopLift;

@@ -44,8 +44,10 @@ void BoardView::TickPointerInput() {
         // Let the other files see the lifted checker (the resting layout leaves it alone).
         const auto shown = CurrentSnapshot();
         if (shown && shown->SelectedPoint >= 0 &&
-            !stacks[static_cast<std::size_t>(shown->SelectedPoint)].empty())
+            !stacks[static_cast<std::size_t>(shown->SelectedPoint)].empty()) {
             draggedChecker = stacks[static_cast<std::size_t>(shown->SelectedPoint)].back();
+            draggedOrigin = pointerInput->DraggedOrigin();
+        }
     }
 }
 

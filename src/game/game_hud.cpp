@@ -58,6 +58,33 @@ void Place(platform::ui2d::Node& node, float x, float y, float width, float heig
 
 void Tint(LocalizedTextLabel& label, UiRole role, float opacity) { ThemeBinding::Bind(&label, role, opacity); }
 
+// A checker swatch as it shows on the panel: the checker's own colour, unless that colour is nearly
+// the panel's (a blue checker on a blue panel left only the rim to be seen); then it is shaded away
+// from the panel, darker if it is no lighter than the panel, else lighter, so that the filled disc
+// reads as a checker and not as an empty ring.
+UiColor SwatchOnPanel(const UiColor& checker, const UiPalette& palette) {
+    // The panel runs from the wall colour to its end colour; the swatch must stand out from both.
+    const auto luminance = [](const UiColor& c) { return 0.2126f * c.r + 0.7152f * c.g + 0.0722f * c.b; };
+    const auto distance = [](const UiColor& a, const UiColor& b) {
+        return std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b);
+    };
+    constexpr float Apart = 0.45f;  // summed over the three channels, 0..3
+    const auto apart = [&](const UiColor& c) {
+        return std::min(distance(c, palette.Wall()), distance(c, palette[UiRole::WallEnd])) >= Apart;
+    };
+    if (apart(checker)) return checker;
+    const UiColor black(0, 0, 0, 1), white(1, 1, 1, 1);
+    const bool darker = luminance(checker) <= luminance(palette.Wall());
+    // The nearer shade far enough from the panel, the checker's own side of it first.
+    for (const UiColor& toward : {darker ? black : white, darker ? white : black})
+        for (int step = 1; step <= 10; ++step) {
+            UiColor shaded = checker + (toward - checker) * (static_cast<float>(step) / 10);
+            shaded.a = checker.a;
+            if (apart(shaded)) return shaded;
+        }
+    return checker;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------------
@@ -507,8 +534,9 @@ void GameHud::Refresh() {
         const UiColor dark = rendered.Checkers().Dark.Base;
         const UiColor ownColor = own == 1 ? dark : light;
         const UiColor opponentColor = own == 1 ? light : dark;
-        ownPiece->Bind([ownColor](const UiPalette&) { return ownColor; });
-        opponentPiece->Bind([opponentColor](const UiPalette&) { return opponentColor; });
+        ownPiece->Bind([ownColor](const UiPalette& palette) { return SwatchOnPanel(ownColor, palette); });
+        opponentPiece->Bind(
+            [opponentColor](const UiPalette& palette) { return SwatchOnPanel(opponentColor, palette); });
         ownPiece->Refresh();
         opponentPiece->Refresh();
         opponentRim->GetNode().SetActive(true);

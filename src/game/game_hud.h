@@ -137,6 +137,8 @@ public:
     LocalizedTextLabel* OpponentPipWord() const { return opponentPipWord.Get(); }
     LocalizedTextLabel* OwnClock() const { return ownClock.Get(); }
     LocalizedTextLabel* OpponentClock() const { return opponentClock.Get(); }
+    Disc* OwnSwatch() const { return ownPiece.Get(); }
+    Disc* OpponentSwatch() const { return opponentPiece.Get(); }
     LocalizedTextLabel* LessonGoalLabel() const { return lessonGoalText.Get(); }
     LocalizedTextLabel* LessonFeedbackLabel() const { return lessonFeedback.Get(); }
     TextAction* LessonHintAction() const { return lessonHint.Get(); }

@@ -23,6 +23,7 @@
 #include "ui/touch_surface.h"
 #include "ui/ui_elements.h"
 #include "ui/ui_factory.h"
+#include "ui/ui_screen_root.h"
 #include "ui/ui_theme.h"
 
 namespace velmo {
@@ -375,7 +376,9 @@ void HomeScreenLayout::Retint() {
 void HomeScreenLayout::Layout() {
     Node* root = full.Get();
     platform::ui2d::Canvas* canvas = GetCanvas();
-    if (!root || !canvas) return;
+    // A home screen that is fading out behind the next screen must not frame the board for Home any
+    // more: the next screen has already chosen its own framing.
+    if (!root || !canvas || !UiScreenRoot::IsLive(root)) return;
     const auto size = canvas->Size();
     if (size.y <= 0 || canvas->ScreenHeight() <= 0) return;
 

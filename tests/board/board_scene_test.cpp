@@ -162,6 +162,31 @@ TEST_F(BoardSceneTest, DieVisualShowsFacesAndHidesOutsideOneToSix) {
     EXPECT_FALSE(die.Pips()[0]->ReceiveShadows);
 }
 
+TEST_F(BoardSceneTest, EveryPipLiesOnTheDieBodyNotOffItsRoundedEdges) {
+    // The body: a box of the die's size with edges rounded at 0.14. A pip whose rim stood off the
+    // surface where the face curves away showed as a dash past the die's outline from above.
+    const Vec3 half{BoardDieVisual::BodyWidth / 2, BoardDieVisual::BodyHeight / 2, BoardDieVisual::BodyWidth / 2};
+    const float r = 0.14f;
+    auto offSurface = [&](Vec3 p) {
+        const Vec3 q = glm::abs(p) - (half - Vec3(r));
+        return glm::length(glm::max(q, Vec3(0))) + std::min(std::max(q.x, std::max(q.y, q.z)), 0.0f) - r;
+    };
+    const auto& die = *view->DieVisuals()[0];
+    int rims = 0;
+    for (auto* pip : die.Pips()) {
+        const Node& node = pip->GetNode();
+        float worst = -1;
+        for (const Vec3& v : pip->SharedMesh->Positions()) {
+            if (v.y > 1e-6f) continue;  // the rim and the half under the face
+            ++rims;
+            worst = std::max(worst, offSurface(node.LocalPosition() + node.LocalRotation() * v));
+        }
+        EXPECT_LT(worst, 0.002f) << node.Name() << " at (" << node.LocalPosition().x << ", "
+                                 << node.LocalPosition().y << ", " << node.LocalPosition().z << ")";
+    }
+    EXPECT_GT(rims, 21 * 20);
+}
+
 TEST_F(BoardSceneTest, PicksPointsThroughTheCamera) {
     auto& camera = *view->ViewCamera();
     camera.SetPixelSize(1280, 720);

@@ -223,5 +223,42 @@ TEST_F(BoardViewGame, AGameAgainstTheComputerIsPlayedByMouseToAResult) {
     EXPECT_GT(idleChecks, 100);
 }
 
+TEST_F(BoardViewGame, ADraggedCheckerLeavesItsStacksCountAndGuideBehind) {
+    view->SourceFocused.Subscribe([this](int p) { session->SelectSource(p); });
+    view->PointPressed.Subscribe([this](int p) { session->PressPoint(p); });
+    session->Changed().Subscribe([this] { view->SetSnapshot(session->Snapshot()); });
+    session->Configure(BotDifficulty::Beginner, false);
+    session->StartNew();
+    // The opening roll, until the device user may move (the computer may have the first turn).
+    bool ready = false;
+    for (int frame = 0; frame < 6000 && !ready; ++frame) {
+        Frame();
+        const auto shown = view->CurrentSnapshot();
+        ready = shown && shown == session->Snapshot() && !view->IsAnimating() && shown->InputEnabled &&
+                session->CurrentPlayerIndex() == 0;
+        if (frame % 50 == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_TRUE(ready);
+    // The device user's head: the stack of more than five that carries a count and the guide.
+    const auto shown = view->CurrentSnapshot();
+    int head = -1;
+    for (int p = 0; p < 24; ++p)
+        if (shown->Points[static_cast<std::size_t>(p)] > 5) head = p;
+    ASSERT_GE(head, 0);
+    const Vec3 before = view->StackTopScreenPoint(head);
+    const Vec2 from = ScreenOf(head);
+    Mouse(platform::InputKind::FingerDown, from);
+    Mouse(platform::InputKind::FingerMove, from + Vec2(0, 24));
+    Mouse(platform::InputKind::FingerMove, from + Vec2(90, 70));
+    for (int i = 0; i < 6; ++i) Frame();
+    ASSERT_TRUE(view->IsDragging());
+    Draw("board_view_drag");
+    const Vec3 during = view->StackTopScreenPoint(head);
+    EXPECT_NEAR(during.x, before.x, 4.0f) << "the count follows the dragged checker";
+    EXPECT_NEAR(during.y, before.y, 4.0f) << "the count follows the dragged checker";
+    Mouse(platform::InputKind::FingerUp, from + Vec2(90, 70));
+    for (int i = 0; i < 3; ++i) Frame();
+}
+
 }  // namespace
 }  // namespace velmo

@@ -2,6 +2,7 @@
 // Russian, and with the panel on the left. The PNGs stay in the build tree (screens/).
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdlib>
 #include <set>
 #include <string>
@@ -14,6 +15,7 @@
 #include "platform/offscreen_gl.h"
 #include "platform/window/desktop_window.h"
 #include "ui/localized_text_label.h"
+#include "ui/shape_graphics.h"
 
 namespace velmo::testing {
 namespace {
@@ -84,6 +86,34 @@ TEST_F(GameHudRender, BothLanguagesAndThePanelOnTheLeft) {
     GamePreferences::SetPanelLeft(true);
     Draw("game_hud_left");
     EXPECT_GT(Colours(0, 100), Colours(Width - 100, Width));
+}
+
+TEST_F(GameHudRender, BothSwatchesStandOutFromThePanelInEveryLook) {
+    StartLocal(BotDifficulty::Intermediate, false);
+    Settle();
+    for (BoardSkin skin : {BoardSkin::Solstice, BoardSkin::Obsidian, BoardSkin::Prism, BoardSkin::HighContrast}) {
+        SCOPED_TRACE(static_cast<int>(skin));
+        app->PresentSkin(skin);
+        Settle();
+        Draw(std::string("game_hud_swatches_") + std::to_string(static_cast<int>(skin)));
+        canvas.ForceLayout();
+        for (Disc* swatch : {app->hud->OwnSwatch(), app->hud->OpponentSwatch()}) {
+            ASSERT_NE(swatch, nullptr);
+            // The disc's centre against the panel a little left of its rim (rows from the top).
+            const auto rect = swatch->GetNode().ScreenRect();
+            const auto pixel = [&](float x, float y) {
+                const int px = static_cast<int>(x), py = Height - 1 - static_cast<int>(y);
+                const std::size_t i = (static_cast<std::size_t>(py) * Width + static_cast<std::size_t>(px)) * 4;
+                return std::array<int, 3>{pixels[i], pixels[i + 1], pixels[i + 2]};
+            };
+            const float cy = rect.Y + rect.Height / 2;
+            const auto centre = pixel(rect.X + rect.Width / 2, cy);
+            const auto panel = pixel(rect.X - rect.Width / 2, cy);
+            const int apart = std::abs(centre[0] - panel[0]) + std::abs(centre[1] - panel[1]) +
+                              std::abs(centre[2] - panel[2]);
+            EXPECT_GT(apart, 90) << swatch->GetNode().Name() << ": the swatch fills with the panel's colour";
+        }
+    }
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "common/iso8601.h"
 #include "localisation/l.h"
 #include "rematch_fixture.h"
+#include "shell/game_framing_check.h"
 
 namespace velmo::testing {
 namespace {
@@ -72,6 +73,9 @@ TEST_F(Rematch, OfferedOnOnePhoneAcceptedOnTheOtherOpensTheNewMatchOnBoth) {
     ASSERT_TRUE(b->Press("Rematch action"));
     // The acceptance answers the new match, which B opens at once.
     ASSERT_TRUE(RunUntil([&] { return b->app->CurrentScreen == "Game"; }));
+    // The dialog closed over Home as the match opened; the board takes the game's framing all the same.
+    for (int i = 0; i < 30; ++i) b->Frame();
+    EXPECT_TRUE(HasGameFraming(*b->app->Board, b->scene, Width, Height));
     const std::string rematch = b->app->online->MatchId();
     EXPECT_TRUE(platform::Guid::IsCanonicalNonZero(rematch));
     EXPECT_NE(rematch, source);

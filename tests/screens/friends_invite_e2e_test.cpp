@@ -32,6 +32,7 @@
 #include "sessions/online_match_controller.h"
 #include "sessions/draft_turn.h"
 #include "shell/app_device.h"
+#include "shell/game_framing_check.h"
 #include "shell/velmo_app.h"
 #include "support/interface_fonts.h"
 #include "ui/form_input_field.h"
@@ -205,7 +206,9 @@ TEST_F(FriendsInviteEndToEnd, TwoPlayersBefriendOneInvitesTheOtherAndTheMatchIsP
     EXPECT_EQ(ann->app->metaInvite, held);
     EXPECT_EQ(ann->TextOf("Invite code"), code);
 
-    // Bo joins with the code; the match opens on both devices.
+    // Bo joins with the code from Home's join sheet; the match opens on both devices.
+    bo->app->ShowHome();
+    ASSERT_TRUE(FramesUntil([&] { return bo->app->CurrentScreen == "Home"; }));
     bo->app->JoinInviteDialog();
     InputBar* join = bo->Form();
     ASSERT_NE(join, nullptr);
@@ -217,6 +220,9 @@ TEST_F(FriendsInviteEndToEnd, TwoPlayersBefriendOneInvitesTheOtherAndTheMatchIsP
     EXPECT_EQ(ann->app->online->MatchId(), matchId);
     EXPECT_EQ(ann->app->CurrentScreen, "Game");
     EXPECT_EQ(bo->app->CurrentScreen, "Game");
+    // The sheet closed over Home as the match opened; the board takes the game's framing all the same.
+    for (int i = 0; i < 30; ++i) bo->Frame();
+    EXPECT_TRUE(HasGameFraming(*bo->app->Board, bo->scene, 1280, 720));
 
     // Played to its end by both, the dice verified on each side.
     autoPlay = true;
