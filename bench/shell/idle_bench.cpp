@@ -4,7 +4,7 @@
 //   BM_IdleGameScreen   a two-player game on the game screen, settled, then measured
 // Each reports the process CPU (every thread, as a share of one core), frames drawn per second, and
 // the minimal program's figures twice: drawing every third frame of a 60 Hz loop (the old idle
-// schedule) and drawing nothing while it sleeps on input. The goal: no frames drawn while idle and
+// schedule) and drawing nothing while it sleeps on input, waking as often as the game's idle loop. The goal: no frames drawn while idle and
 // at most twice the sleeping minimal program's CPU. VELMO_BENCH_IDLE_SECONDS sets the window (5 s).
 #include <benchmark/benchmark.h>
 #include <sys/wait.h>
@@ -102,10 +102,12 @@ std::unique_ptr<DesktopGame> OpenOnHome(benchmark::State& state) {
     return game;
 }
 
-void Report(benchmark::State& state, const IdleFigures& game) {
+void Report(benchmark::State& state, DesktopGame& desktop, const IdleFigures& game) {
     const double seconds = IdleSeconds();
     const IdleFigures everyThird = Minimal("every", "3", seconds);
-    const IdleFigures sleeping = Minimal("wait", "100", seconds);
+    // Asleep on input, woken as often as the game's loop wakes when idle.
+    const int wakeMs = static_cast<int>(desktop.Host().IdleWakeSeconds * 1000);
+    const IdleFigures sleeping = Minimal("wait", std::to_string(wakeMs), seconds);
     state.counters["cpu_percent"] = game.CpuPercent;
     state.counters["frames_per_second"] = game.FramesPerSecond;
     state.counters["minimal_every3_cpu_percent"] = everyThird.CpuPercent;
@@ -123,7 +125,7 @@ void BM_IdleHome(benchmark::State& state) {
         RunFor(*game, 3);
         figures = Measure(*game, IdleSeconds());
     }
-    Report(state, figures);
+    Report(state, *game, figures);
 }
 BENCHMARK(BM_IdleHome)->Unit(benchmark::kSecond)->Iterations(1);
 
@@ -145,7 +147,7 @@ void BM_IdleGameScreen(benchmark::State& state) {
         figures = Measure(*game, IdleSeconds());
     }
     state.counters["on_game_screen"] = app.CurrentScreen == "Game" ? 1 : 0;
-    Report(state, figures);
+    Report(state, *game, figures);
 }
 BENCHMARK(BM_IdleGameScreen)->Unit(benchmark::kSecond)->Iterations(1);
 

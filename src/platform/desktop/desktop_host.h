@@ -65,7 +65,7 @@ public:
     std::function<bool()> ReadyToPresent;
     int FirstPictureFrames = 90;
     // The longest the loop sleeps between frames while nothing needs drawing.
-    double IdleWakeSeconds = 0.1;
+    double IdleWakeSeconds = 0.25;
 
     // Runs one frame; false once the app has been asked to quit.
     bool RunFrame();
