@@ -40,13 +40,13 @@ struct BoardMouseEdge {
 
 struct BoardPointerFrame {
     std::vector<BoardTouch> Touches;
-    // The button's presses and releases of the frame in order; when there are any they stand for
-    // MousePressed and MouseReleased, so that a click inside one frame is a whole tap.
-    std::vector<BoardMouseEdge> MouseEdges;
     bool MousePressed = false;   // went down this frame
     bool MouseReleased = false;  // went up this frame
     bool MouseHeld = false;
     glm::vec2 MousePosition{0.0f};
+    // The button's presses and releases of the frame in order; when there are any they stand for
+    // MousePressed and MouseReleased, so that a click inside one frame is a whole tap.
+    std::vector<BoardMouseEdge> MouseEdges{};
 };
 
 class BoardPointerInput {
