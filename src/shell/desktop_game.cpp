@@ -171,6 +171,14 @@ std::unique_ptr<DesktopGame> DesktopGame::Create(const DesktopGameOptions& optio
         p.renderer->Render(p.scene, *board->ViewCamera(), p.host->Window().PixelWidth(),
                            p.host->Window().PixelHeight());
     };
+    // The board frames itself for its camera's size: a new window size reaches the camera before the
+    // frame's updates, so that the first frame at the new size is framed for it.
+    host.InputReceived.Subscribe([&p](const platform::InputEvent& event) {
+        if (event.Kind != platform::InputKind::Resize) return;
+        VelmoApp* root = p.app.Get();
+        BoardView* board = root ? root->Board.Get() : nullptr;
+        if (board && board->ViewCamera()) board->ViewCamera()->SetPixelSize(event.Width, event.Height);
+    });
     // The first picture is the first screen, built whole.
     host.ReadyToPresent = [&p] {
         VelmoApp* root = p.app.Get();
