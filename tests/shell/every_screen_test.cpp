@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/ui2d/draw_list.h"
 #include "platform/ui2d/node.h"
 #include "sessions/online_match_controller.h"
 #include "shell/local_backend_app_fixture.h"
@@ -32,6 +33,7 @@ protected:
         app->ShowHome();
         Settle();
         ASSERT_EQ(app->CurrentScreen, "Home");
+        EXPECT_FALSE(platform::ui2d::CoversScreenOpaquely(canvas.BuildDrawList())) << "Home hides its board";
     }
     // The first control of that name on the canvas (screens, panels and sheets), depth first.
     static Node* Search(Node& node, const std::string& name) {
@@ -86,6 +88,8 @@ TEST_F(EveryScreenTest, TheSectionsOfSettingsAndProfileOpenFromHome) {
         Home();
         for (const auto& tap : road.taps) Tap(tap);
         ExpectScreen(road.screen);
+        // Each section is an opaque page over the whole screen: the board under it is not drawn.
+        EXPECT_TRUE(platform::ui2d::CoversScreenOpaquely(canvas.BuildDrawList())) << road.screen;
     }
 }
 
