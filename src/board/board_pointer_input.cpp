@@ -102,6 +102,17 @@ void BoardPointerInput::Tick(const BoardPointerFrame& frame) {
         CancelPointerGesture();
         return;
     }
+    if (!frame.MouseEdges.empty()) {
+        for (const BoardMouseEdge& edge : frame.MouseEdges) {
+            if (edge.Down)
+                BeginPointer(edge.Position);
+            else
+                EndPointer(edge.Position);
+        }
+        const BoardMouseEdge& last = frame.MouseEdges.back();
+        if (frame.MouseHeld && last.Down && frame.MousePosition != last.Position) MovePointer(frame.MousePosition);
+        return;
+    }
     if (frame.MousePressed)
         BeginPointer(frame.MousePosition);
     else if (frame.MouseReleased)

@@ -33,12 +33,20 @@ struct BoardTouch {
 
 // One frame of pointer input: the touches in the order the platform lists them, and the primary
 // mouse button. Positions are pixels from the bottom-left corner.
+struct BoardMouseEdge {
+    bool Down = false;
+    glm::vec2 Position{0.0f};
+};
+
 struct BoardPointerFrame {
     std::vector<BoardTouch> Touches;
     bool MousePressed = false;   // went down this frame
     bool MouseReleased = false;  // went up this frame
     bool MouseHeld = false;
     glm::vec2 MousePosition{0.0f};
+    // The button's presses and releases of the frame in order; when there are any they stand for
+    // MousePressed and MouseReleased, so that a click inside one frame is a whole tap.
+    std::vector<BoardMouseEdge> MouseEdges{};
 };
 
 class BoardPointerInput {

@@ -184,6 +184,8 @@ public:
     bool ReducedBoardMotion() const;
     // Cancels a playing presentation and shows the latest snapshot.
     void OnPause() override;
+    // Losing the focus lets go of the pointer (a held checker goes back); the board plays on.
+    void OnApplicationFocus(bool focused) override;
     Event<> CheckerLanded;
     Event<> DiceLanded;
     Event<> PlaybackChanged;

@@ -34,9 +34,10 @@ void BoardView::TickPointerInput() {
     } else if (platform.Input) {
         const auto& input = *platform.Input;
         frame.MouseHeld = input.PrimaryHeld();
-        frame.MousePressed = input.PrimaryHeld() && !mouseWasHeld;
+        frame.MousePressed = input.PrimaryPressedThisFrame();
         frame.MouseReleased = input.PrimaryReleasedThisFrame();
         frame.MousePosition = {input.PointerX(), input.PointerY()};
+        for (const auto& edge : input.PrimaryEdges()) frame.MouseEdges.push_back({edge.Down, {edge.X, edge.Y}});
         mouseWasHeld = input.PrimaryHeld();
     }
     pointerInput->Tick(frame);

@@ -289,6 +289,10 @@ void BoardView::OnPause() {
     CancelPresentation(true);
 }
 
+void BoardView::OnApplicationFocus(bool focused) {
+    if (!focused) CancelPointerGesture();
+}
+
 BoardSnapshotPtr BoardView::CopySnapshot(const BoardSnapshot& value) {
     return std::make_shared<const BoardSnapshot>(value);
 }

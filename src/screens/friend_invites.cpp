@@ -236,7 +236,7 @@ platform::Routine VelmoApp::AnnounceFriendMatch(std::string matchId, std::string
     float visible = 0;
     while (visible < 2.5f && CurrentId(api.Get()) == account) {
         if (Node* notices = safeRoot.Get()) notices->SetAsLastSibling();
-        if (!applicationPaused && platform.Clock)
+        if (!applicationPaused && applicationFocused && platform.Clock)
             visible += static_cast<float>(std::min(platform.Clock->UnscaledDeltaTime(), 0.25));
         co_await platform::NextFrame{};
     }

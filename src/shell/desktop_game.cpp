@@ -11,6 +11,7 @@
 #include "platform/core/json_preference_store.h"
 #include "platform/desktop/desktop_host.h"
 #include "platform/gfx/camera.h"
+#include "platform/gfx/mesh_renderer.h"
 #include "platform/gfx/scene.h"
 #include "platform/gfx_gl/scene_renderer.h"
 #include "platform/haptics/vibrator.h"
@@ -23,6 +24,66 @@
 #include "ui/game_preferences.h"
 
 namespace velmo {
+
+namespace {
+
+// FNV-1a over what the scene renderer reads: every active node's placement, each mesh renderer's
+// mesh, material and material values, the camera and the scene's global values. Equal fingerprints
+// give the same picture.
+class SceneHash {
+public:
+    void Add(const void* data, std::size_t size) {
+        const auto* bytes = static_cast<const unsigned char*>(data);
+        for (std::size_t i = 0; i < size; ++i) value = (value ^ bytes[i]) * 1099511628211ULL;
+    }
+    template <typename T>
+    void Add(const T& item) {
+        Add(&item, sizeof(item));
+    }
+    std::uint64_t Value() const { return value; }
+
+private:
+    std::uint64_t value = 1469598103934665603ULL;
+};
+
+std::uint64_t FingerprintOf(const platform::gfx::Scene& scene, const platform::gfx::Camera* camera) {
+    namespace gfx = platform::gfx;
+    SceneHash hash;
+    scene.ForEachActive([&hash](const gfx::Node& node) {
+        hash.Add(&node);
+        const gfx::Mat4& world = node.LocalToWorld();
+        for (int c = 0; c < 4; ++c)
+            for (int r = 0; r < 4; ++r) hash.Add(world[c][r]);
+        for (const auto& component : node.Components()) {
+            const auto* renderer = dynamic_cast<const gfx::MeshRenderer*>(component.get());
+            if (!renderer) continue;
+            hash.Add(renderer->Enabled);
+            hash.Add(renderer->SharedMesh.get());
+            const gfx::Material* material = renderer->SharedMaterial.get();
+            hash.Add(material);
+            if (!material) continue;
+            for (const auto& [name, number] : material->Floats()) hash.Add(number);
+            for (const auto& [name, vector] : material->Vectors()) hash.Add(vector);
+            for (const auto& [name, texture] : material->Textures()) hash.Add(texture.get());
+        }
+    });
+    for (const auto& [name, number] : scene.GlobalFloats()) hash.Add(number);
+    for (const auto& [name, vector] : scene.GlobalVectors()) hash.Add(vector);
+    for (const auto& [name, texture] : scene.GlobalTextures()) hash.Add(texture.get());
+    if (camera) {
+        hash.Add(camera->Orthographic);
+        hash.Add(camera->OrthographicSize);
+        hash.Add(camera->FieldOfView);
+        hash.Add(camera->NearClip);
+        hash.Add(camera->FarClip);
+        hash.Add(camera->BackgroundColor);
+        hash.Add(camera->PixelWidth());
+        hash.Add(camera->PixelHeight());
+    }
+    return hash.Value();
+}
+
+}  // namespace
 
 struct DesktopGame::Parts {
     // Destroyed bottom-up: the renderer's GPU copies while the context lives, then the host (the
@@ -41,6 +102,8 @@ struct DesktopGame::Parts {
     ~Parts() {
         renderer.reset();
         if (host) host->DrawScene = nullptr;
+        if (host) host->SceneFingerprint = nullptr;
+        if (host) host->ReadyToPresent = nullptr;
         host.reset();
         audioDevice.reset();
         mixer.reset();
@@ -113,6 +176,24 @@ std::unique_ptr<DesktopGame> DesktopGame::Create(const DesktopGameOptions& optio
         if (platform::ui2d::CoversScreenOpaquely(p.host->Canvas().BuildDrawList())) return;
         p.renderer->Render(p.scene, *board->ViewCamera(), p.host->Window().PixelWidth(),
                            p.host->Window().PixelHeight());
+    };
+    // The board frames itself for its camera's size: a new window size reaches the camera before the
+    // frame's updates, so that the first frame at the new size is framed for it.
+    host.InputReceived.Subscribe([&p](const platform::InputEvent& event) {
+        if (event.Kind != platform::InputKind::Resize) return;
+        VelmoApp* root = p.app.Get();
+        BoardView* board = root ? root->Board.Get() : nullptr;
+        if (board && board->ViewCamera()) board->ViewCamera()->SetPixelSize(event.Width, event.Height);
+    });
+    // The first picture is the first screen, built whole.
+    host.ReadyToPresent = [&p] {
+        VelmoApp* root = p.app.Get();
+        return root && !root->CurrentScreen.empty();
+    };
+    host.SceneFingerprint = [&p]() -> std::uint64_t {
+        VelmoApp* root = p.app.Get();
+        BoardView* board = root ? root->Board.Get() : nullptr;
+        return FingerprintOf(p.scene, board ? board->ViewCamera() : nullptr);
     };
     return game;
 }

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "board/board_view.h"
+#include "platform/gfx/camera.h"
 #include "common/errors.h"
 #include "localisation/game_locale.h"
 #include "localisation/l.h"
@@ -402,6 +403,10 @@ void HomeScreenLayout::Layout() {
     previousScreenWidth = canvas->ScreenWidth();
     previousScreenHeight = canvas->ScreenHeight();
     previousSafeArea = in.SafeArea;
+    if (board && board->ViewCamera()) {
+        previousCameraWidth = board->ViewCamera()->PixelWidth();
+        previousCameraHeight = board->ViewCamera()->PixelHeight();
+    }
 
     // The board is framed first, so that the tap area can follow its viewport.
     auto first = HomeLayoutGeometry::Compute(in);
@@ -541,7 +546,11 @@ void HomeScreenLayout::OnLateUpdate(float) {
         canvas->ScreenWidth() != previousScreenWidth || canvas->ScreenHeight() != previousScreenHeight;
     const bool safeChanged = safe.X != previousSafeArea.X || safe.Y != previousSafeArea.Y ||
                              safe.Width != previousSafeArea.Width || safe.Height != previousSafeArea.Height;
-    if (needsLayout || sizeChanged || screenChanged || safeChanged) Layout();
+    // The board frames its showcase in its camera's pixels, which follow the window when it is drawn.
+    const platform::gfx::Camera* camera = board ? board->ViewCamera() : nullptr;
+    const bool cameraChanged = camera && (camera->PixelWidth() != previousCameraWidth ||
+                                          camera->PixelHeight() != previousCameraHeight);
+    if (needsLayout || sizeChanged || screenChanged || safeChanged || cameraChanged) Layout();
 }
 
 }  // namespace velmo

@@ -99,6 +99,7 @@ private:
     bool compactComposition = false;
     platform::ui2d::Vec2 previousRootSize{};
     int previousScreenWidth = 0, previousScreenHeight = 0;
+    int previousCameraWidth = 0, previousCameraHeight = 0;
     HomeBox previousSafeArea{};
     UiText currentPlayerName;
     float menuLeft = 0, menuRight = 0;

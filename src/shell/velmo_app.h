@@ -182,6 +182,8 @@ public:
     void LateUpdate() override; // the game screen's triggers
     void OnPause() override { PauseChanged(true); }
     void OnResume() override { PauseChanged(false); }
+    // The window's focus is not a pause: the game goes on; only what the player must see waits.
+    void OnApplicationFocus(bool focused) override { applicationFocused = focused; }
     void OnDestroy() override;
 
     const VelmoAppPlatform& Platform() const { return platform; }
@@ -682,6 +684,7 @@ public:
     bool queueActive = false;
     int queueCancellations = 0;
     bool applicationPaused = false;
+    bool applicationFocused = true;
     int appliedSleepPolicy = INT_MIN;
     platform::WeakHandle<PlayDiagnostics> diagnostics;
     Rect queuePanel;

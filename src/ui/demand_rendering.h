@@ -94,6 +94,7 @@ public:
     void Awake() override { SetEnabled(true); }
     void LateUpdate() override;
     void OnResume() override { Request(0.75); }
+    void OnApplicationFocus(bool focused) override { OnFocusChanged(focused); }
     void OnDestroy() override { SetEnabled(false); }
 
 private:

@@ -243,7 +243,14 @@ TEST_F(FriendInvitesApp, AFriendJoinsByCodeAndTheMatchIsPlayedToItsEndOnBothDevi
     EXPECT_EQ(caption->SizeDelta().y, 46);
     EXPECT_EQ(caption->AnchoredPosition().y, -9);
     EXPECT_EQ(host->canvas.Root().Child(host->canvas.Root().ChildCount() - 1).Name(), "Safe area");
-    // Time out of focus does not count.
+    // Time out of focus does not count, nor time in the background; the game is not paused by the
+    // focus alone.
+    host->host.SetFocused(false);
+    Frames(400);
+    EXPECT_FALSE(inviter.online->HasMatch());
+    EXPECT_NE(host->Caption(), nullptr);
+    EXPECT_FALSE(host->host.IsPaused());
+    host->host.SetFocused(true);
     inviter.OnPause();
     Frames(400);
     EXPECT_FALSE(inviter.online->HasMatch());

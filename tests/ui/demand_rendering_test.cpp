@@ -230,5 +230,17 @@ TEST_F(DemandRenderingTest, ResumingGivesThreeQuartersOfASecond) {
     EXPECT_NEAR(pacer->ActiveUntil(), 60 * Step + 0.75, 1e-9);
 }
 
+TEST_F(DemandRenderingTest, TheWindowsFocusReachesThePacerThroughTheHostWithoutAPause) {
+    Add();
+    Run(60);
+    EXPECT_EQ(platform.Interval, 3);
+    host.SetFocused(false);
+    EXPECT_EQ(platform.Interval, 3) << "losing the focus asks for nothing";
+    EXPECT_FALSE(host.IsPaused());
+    host.SetFocused(true);
+    EXPECT_EQ(platform.Interval, 1);
+    EXPECT_NEAR(pacer->ActiveUntil(), 60 * Step + 0.75, 1e-9);
+}
+
 }  // namespace
 }  // namespace velmo

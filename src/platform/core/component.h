@@ -3,7 +3,8 @@
 //   Awake       once, when it is added
 //   Start       once, at the start of the first frame after it was added, before its first Update
 //   Update      every frame, then LateUpdate every frame after all Updates and the routine pass
-//   OnPause / OnResume   when the app goes to the background and comes back
+//   OnPause / OnResume   when the app goes to the background and comes back (minimised or hidden)
+//   OnApplicationFocus   when the app's window gains or loses the input focus (not a pause)
 //   OnDestroy   once, when it is destroyed; no step runs after it
 // A component may start timed routines as their owner; destroying it stops them. Reach components
 // through WeakHandle (see WeakHandleOf): a destroyed one counts as none.
@@ -27,6 +28,7 @@ public:
     virtual void LateUpdate() {}
     virtual void OnPause() {}
     virtual void OnResume() {}
+    virtual void OnApplicationFocus(bool /*focused*/) {}
     virtual void OnDestroy() {}
 
     // The host this component belongs to; nullptr before it is added and after it is destroyed.

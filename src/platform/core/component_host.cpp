@@ -130,6 +130,12 @@ void ComponentHost::Resume() {
     ForEachLive("OnResume", false, [](Component& c) { c.OnResume(); });
 }
 
+void ComponentHost::SetFocused(bool value) {
+    if (focused == value) return;
+    focused = value;
+    ForEachLive("OnApplicationFocus", false, [value](Component& c) { c.OnApplicationFocus(value); });
+}
+
 RoutineHandle ComponentHost::StartRoutine(Component& owner, Routine routine) {
     if (owner.host != this || owner.destroyed) return {};
     return routines.Start(&owner, std::move(routine));

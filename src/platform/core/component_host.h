@@ -73,6 +73,9 @@ public:
     // Sends OnResume to every live component; nothing unless paused.
     void Resume();
     bool IsPaused() const { return paused; }
+    // Sends OnApplicationFocus to every live component when the focus changes; starts focused.
+    void SetFocused(bool focused);
+    bool IsFocused() const { return focused; }
 
     // Starts a routine owned by `owner` (a component of this host) and runs it to its first await.
     // Answers none, dropping the routine, when the owner is destroyed or belongs elsewhere.
@@ -100,6 +103,7 @@ private:
     std::vector<std::unique_ptr<Component>> components;  // in the order added
     std::uint64_t frames = 0;
     bool paused = false;
+    bool focused = true;
     bool stepping = false;
     bool destroying = false;
 };

@@ -9,8 +9,19 @@ namespace velmo::platform {
 
 void MainThreadQueue::Post(Action action) {
     if (!action) return;
+    std::shared_ptr<const std::function<void()>> wakeUp;
+    {
+        std::lock_guard lock(mutex);
+        queued.push_back(std::move(action));
+        wakeUp = wake;
+    }
+    if (wakeUp && *wakeUp) (*wakeUp)();
+}
+
+void MainThreadQueue::SetWakeHandler(std::function<void()> handler) {
+    auto shared = handler ? std::make_shared<const std::function<void()>>(std::move(handler)) : nullptr;
     std::lock_guard lock(mutex);
-    queued.push_back(std::move(action));
+    wake = std::move(shared);
 }
 
 std::size_t MainThreadQueue::Drain() {

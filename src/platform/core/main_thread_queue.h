@@ -3,6 +3,7 @@
 // loop drains the queue once a frame on the main thread and runs the actions in the order posted.
 
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -20,12 +21,17 @@ public:
     // Main thread only.
     std::size_t Drain();
 
+    // Called (on the posting thread) after every post, so that a loop sleeping on input wakes to
+    // drain the queue. Empty: nothing is called.
+    void SetWakeHandler(std::function<void()> handler);
+
     // Number of actions waiting.
     std::size_t Pending() const;
 
 private:
     mutable std::mutex mutex;
     std::vector<Action> queued;
+    std::shared_ptr<const std::function<void()>> wake;
 };
 
 }  // namespace velmo::platform

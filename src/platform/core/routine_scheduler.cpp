@@ -1,6 +1,7 @@
 #include "platform/core/routine_scheduler.h"
 
 #include <algorithm>
+#include <limits>
 #include <string>
 
 #include "common/errors.h"
@@ -134,6 +135,27 @@ std::size_t RoutineScheduler::RunningCount(const void* owner) const {
 RoutineScheduler::Record* RoutineScheduler::Find(std::uint64_t id) const {
     auto it = byId.find(id);
     return it == byId.end() ? nullptr : it->second;
+}
+
+double RoutineScheduler::SecondsUntilDue() const {
+    double nearest = std::numeric_limits<double>::infinity();
+    const double now = clock.RealtimeSinceStartup();
+    for (const auto& [id, record] : byId) {
+        if (record->ended || record->stopRequested) continue;
+        switch (record->wait) {
+            case RoutineWait::NextFrame:
+            case RoutineWait::EndOfFrame:
+            case RoutineWait::Ready:
+            case RoutineWait::None:
+                return 0;
+            case RoutineWait::RealSeconds:
+                nearest = std::min(nearest, std::max(0.0, record->wakeTime - now));
+                break;
+            case RoutineWait::Routine:
+                break;
+        }
+    }
+    return nearest;
 }
 
 bool RoutineScheduler::Due(const Record& record, RoutineWait pass) const {

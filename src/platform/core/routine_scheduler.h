@@ -42,6 +42,11 @@ public:
     std::size_t RunningCount() const { return byId.size(); }
     std::size_t RunningCount(const void* owner) const;
 
+    // Seconds of real time until some routine is due: 0 when one waits for the next frame, the end
+    // of a frame or is ready; the nearest real-time wake otherwise; infinity when none waits on
+    // time (routines awaiting other routines follow those).
+    double SecondsUntilDue() const;
+
     // Opens the next frame: waits begun before this call become due in its passes.
     void BeginFrame() { ++frame; }
 

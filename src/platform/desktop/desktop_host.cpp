@@ -1,5 +1,7 @@
 #include "platform/desktop/desktop_host.h"
 
+#include <algorithm>
+#include <cmath>
 #include <exception>
 
 #include "common/log.h"
@@ -21,10 +23,13 @@ std::unique_ptr<DesktopHost> DesktopHost::Create(const DesktopHostOptions& optio
     host->canvas.ClipboardSet = [window = host->window.get()](const std::string& text) {
         window->SetClipboardText(text);
     };
+    // A worker's result wakes the loop sleeping on input.
+    host->components->MainQueue()->SetWakeHandler([] { DesktopWindow::Wake(); });
     return host;
 }
 
 DesktopHost::~DesktopHost() {
+    if (components) components->MainQueue()->SetWakeHandler(nullptr);
     // Components may still hold parts of the canvas; they go first, the window (and GL) last.
     components.reset();
 }
@@ -37,14 +42,26 @@ bool DesktopHost::Route(const InputEvent& event) {
             break;
         case InputKind::Resize:
             canvas.SetScreenSize(event.Width, event.Height);
+            redraw = true;
+            break;
+        case InputKind::Exposed:
+            redraw = true;
             break;
         case InputKind::FocusLost:
+            components->SetFocused(false);
+            break;
+        case InputKind::FocusGained:
+            components->SetFocused(true);
+            break;
         case InputKind::Pause:
             components->Pause();
             break;
-        case InputKind::FocusGained:
         case InputKind::Resume:
             components->Resume();
+            redraw = true;
+            break;
+        case InputKind::KeyDown:
+            if (event.KeyCode == Key::F11 && !event.Repeat) window->ToggleFullScreen();
             break;
         default:
             break;
@@ -85,12 +102,28 @@ bool DesktopHost::RunFrame() {
         components->Step();
         canvas.Update(static_cast<float>(clock.UnscaledDeltaTime()));
         SyncTextInput();
-        if (pacer.ShouldRender(frame)) {
-            renderer.Clear(0, 0, 0, 1);
-            if (DrawScene) DrawScene();
-            renderer.Render(canvas.BuildDrawList(), canvas.Atlas());
-            window->Present();
-            ++drawn;
+        // While the pacer runs at the full rate its interval decides; once it has settled, only a
+        // picture that differs from the one on screen is drawn.
+        const bool settled = pacer.RenderInterval() > 1;
+        idleLastFrame = false;
+        if (!settled ? pacer.ShouldRender(frame) : true) {
+            const ui2d::DrawList& list = canvas.BuildDrawList();
+            const std::uint64_t scene = SceneFingerprint ? SceneFingerprint() : 0;
+            if (!presentedOnce && !FirstPictureSettled(list, scene)) {
+                // Start-up: the screen is still being put together; nothing half-built is shown.
+            } else if (!settled || redraw || PictureChanged(list, scene)) {
+                presentedOnce = true;
+                redraw = false;
+                renderer.Clear(0, 0, 0, 1);
+                if (DrawScene) DrawScene();
+                renderer.Render(list, canvas.Atlas());
+                window->Present();
+                RememberPresented(list, scene);
+                ++drawn;
+            } else {
+                ++skipped;
+                idleLastFrame = true;
+            }
         }
     } catch (const std::exception& failure) {
         Log::Error(std::string("frame failed: ") + failure.what());
@@ -101,8 +134,69 @@ bool DesktopHost::RunFrame() {
     return !quit;
 }
 
+bool DesktopHost::PictureChanged(const ui2d::DrawList& list, std::uint64_t scene) {
+    if (scene != presentedScene || canvas.Atlas().Generation() != presentedAtlas) return true;
+    if (list.ScreenWidth != presented.ScreenWidth || list.ScreenHeight != presented.ScreenHeight) return true;
+    const auto sameVertex = [](const ui2d::Vertex& a, const ui2d::Vertex& b) {
+        return a.Position.x == b.Position.x && a.Position.y == b.Position.y && a.Uv.x == b.Uv.x &&
+               a.Uv.y == b.Uv.y && a.Colour.R == b.Colour.R && a.Colour.G == b.Colour.G &&
+               a.Colour.B == b.Colour.B && a.Colour.A == b.Colour.A;
+    };
+    const auto sameCommand = [](const ui2d::DrawCommand& a, const ui2d::DrawCommand& b) {
+        return a.Texture == b.Texture && a.FirstIndex == b.FirstIndex && a.IndexCount == b.IndexCount &&
+               a.Clipped == b.Clipped &&
+               (!a.Clipped || (a.Clip.X == b.Clip.X && a.Clip.Y == b.Clip.Y && a.Clip.Width == b.Clip.Width &&
+                               a.Clip.Height == b.Clip.Height));
+    };
+    return !std::equal(list.Vertices.begin(), list.Vertices.end(), presented.Vertices.begin(),
+                       presented.Vertices.end(), sameVertex) ||
+           list.Indices != presented.Indices ||
+           !std::equal(list.Commands.begin(), list.Commands.end(), presented.Commands.begin(),
+                       presented.Commands.end(), sameCommand);
+}
+
+void DesktopHost::RememberPresented(const ui2d::DrawList& list, std::uint64_t scene) {
+    presented.Vertices.assign(list.Vertices.begin(), list.Vertices.end());
+    presented.Indices.assign(list.Indices.begin(), list.Indices.end());
+    presented.Commands.assign(list.Commands.begin(), list.Commands.end());
+    presented.ScreenWidth = list.ScreenWidth;
+    presented.ScreenHeight = list.ScreenHeight;
+    presentedScene = scene;
+    presentedAtlas = canvas.Atlas().Generation();
+}
+
+bool DesktopHost::FirstPictureSettled(const ui2d::DrawList& list, std::uint64_t scene) {
+    if (!ReadyToPresent) return true;
+    if (!ReadyToPresent()) return false;
+    const bool changed = PictureChanged(list, scene);
+    if (!changed || ++firstPictureWait >= FirstPictureFrames) return true;
+    RememberPresented(list, scene);  // the candidate the next frame must agree with
+    return false;
+}
+
+double DesktopHost::IdleWaitSeconds() {
+    if (!idleLastFrame || quit || redraw) return 0;
+    if (components->MainQueue()->Pending() > 0) return 0;
+    double limit = std::max(0.0, IdleWakeSeconds);
+    limit = std::min(limit, components->Routines().SecondsUntilDue());
+    if (const RoutineScheduler* routines = canvas.Routines())
+        limit = std::min(limit, routines->SecondsUntilDue());
+    // Anything due within a frame gets an ordinary frame.
+    return limit * pacer.FrameRate() < 1 ? 0 : limit;
+}
+
+void DesktopHost::WaitForNextFrame() {
+    const double sleep = IdleWaitSeconds();
+    if (sleep <= 0) {
+        pacer.WaitForNextFrame();
+        return;
+    }
+    window->WaitForEvent(static_cast<int>(std::ceil(sleep * 1000)));
+    pacer.Restart();
+}
+
 void DesktopHost::Run() {
-    while (RunFrame()) pacer.WaitForNextFrame();
+    while (RunFrame()) WaitForNextFrame();
 }
 
 }  // namespace velmo::platform

@@ -1,9 +1,14 @@
 #pragma once
 // The desktop host: the SDL window, the component host's frame, the 2D layer and its renderer, run
-// at a fixed 60 frames a second without vertical sync. Every frame polls input (routed to the canvas
-// and raised as InputReceived), steps the components, updates the canvas, and draws only when the
-// pacer's interval says so. Losing the window's focus or minimising pauses the components; getting
-// it back resumes them. A failure inside a frame is logged and the next frame runs.
+// at up to 60 frames a second without vertical sync. Every frame polls input (routed to the canvas
+// and raised as InputReceived), steps the components and updates the canvas. A frame is drawn only
+// when the pacer's interval says so and, once the pacer has settled (nothing moving or just
+// touched), only when its picture would differ from the one on screen: the interface's draw list,
+// the scene's fingerprint, a resize or an exposed window. While nothing needs drawing the loop
+// sleeps on input, waking for the next timed routine, a post to the main-thread queue or at the
+// latest after IdleWakeSeconds. Minimising or hiding the window pauses the components; the focus is
+// reported apart (OnApplicationFocus). F11 toggles full screen. A failure inside a frame is logged
+// and the next frame runs.
 
 #include <cstdint>
 #include <filesystem>
@@ -19,6 +24,7 @@
 #include "platform/input/frame_pacer.h"
 #include "platform/input/input_frame.h"
 #include "platform/ui2d/canvas.h"
+#include "platform/ui2d/draw_list.h"
 #include "platform/window/desktop_device.h"
 #include "platform/window/desktop_window.h"
 
@@ -50,21 +56,44 @@ public:
     Event<const InputEvent&> InputReceived;
     // Draws the 3D scene before the 2D layer, into the cleared frame.
     std::function<void()> DrawScene;
+    // A value that changes whenever the scene's picture would: while it and the interface stay the
+    // same, a settled frame is not drawn. Empty: the scene counts as unchanged.
+    std::function<std::uint64_t()> SceneFingerprint;
+    // Until it answers true (a first screen is built), nothing is presented; after that the first
+    // picture is held back until two frames agree (text and framing have settled), for at most
+    // FirstPictureFrames frames. Empty: every frame may be presented.
+    std::function<bool()> ReadyToPresent;
+    int FirstPictureFrames = 90;
+    // The longest the loop sleeps between frames while nothing needs drawing.
+    double IdleWakeSeconds = 0.25;
 
     // Runs one frame; false once the app has been asked to quit.
     bool RunFrame();
+    // Waits until the next frame is due: one frame period, or while the last frame found nothing to
+    // draw with the pacer settled, until input arrives, a routine is due or IdleWakeSeconds pass.
+    void WaitForNextFrame();
+    // How long the next wait may sleep (0: a plain frame period).
+    double IdleWaitSeconds();
     // Runs frames at the pacer's rate until the app quits.
     void Run();
     void RequestQuit() { quit = true; }
     bool QuitRequested() const { return quit; }
     std::uint64_t FrameCount() const { return frame; }
     std::uint64_t FramesDrawn() const { return drawn; }
+    // Frames the pacer would have drawn that were skipped because their picture was unchanged.
+    std::uint64_t FramesSkipped() const { return skipped; }
+    // Asks for the next drawable frame to be drawn whatever it shows.
+    void RequestRedraw() { redraw = true; }
 
 private:
     explicit DesktopHost(const DesktopHostOptions& options) : fonts(options.FontsFolder), canvas(fonts) {}
     // Answers whether the canvas used the event.
     bool Route(const InputEvent& event);
     void SyncTextInput();
+    // Whether this frame's picture differs from the one presented last.
+    bool PictureChanged(const ui2d::DrawList& list, std::uint64_t scene);
+    void RememberPresented(const ui2d::DrawList& list, std::uint64_t scene);
+    bool FirstPictureSettled(const ui2d::DrawList& list, std::uint64_t scene);
 
     std::unique_ptr<DesktopWindow> window;
     std::unique_ptr<DesktopDevice> device;
@@ -78,7 +107,16 @@ private:
     std::vector<InputEvent> events;
     std::uint64_t frame = 0;
     std::uint64_t drawn = 0;
+    std::uint64_t skipped = 0;
     bool quit = false;
+    bool redraw = true;
+    bool presentedOnce = false;
+    int firstPictureWait = 0;
+    bool idleLastFrame = false;
+    // What the screen shows now.
+    ui2d::DrawList presented;
+    std::uint64_t presentedScene = 0;
+    std::uint32_t presentedAtlas = 0;
 };
 
 }  // namespace velmo::platform

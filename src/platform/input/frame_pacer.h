@@ -21,6 +21,8 @@ public:
 
     // Sleeps until the next frame is due (catching up without sleeping when late).
     void WaitForNextFrame();
+    // Starts the schedule afresh from now (after the loop slept on input): no frames to catch up.
+    void Restart() { started = false; }
 
 private:
     int fps;

@@ -20,6 +20,7 @@ enum class InputKind : std::uint8_t {
     Text,
     Back,  // Escape on the desktop, the back key on Android
     Resize,
+    Exposed,  // the window's picture was lost and must be drawn again
     FocusGained,
     FocusLost,
     Pause,
@@ -44,6 +45,7 @@ enum class Key : std::uint16_t {
     C,
     V,
     X,
+    F11,
     Other,
 };
 

@@ -4,6 +4,8 @@ namespace velmo::platform {
 
 void InputFrame::BeginFrame() {
     primaryReleased = false;
+    primaryPressed = false;
+    edges.clear();
     anyDown = false;
     wheel = false;
     back = false;
@@ -14,7 +16,11 @@ void InputFrame::Apply(const InputEvent& event) {
         case InputKind::FingerDown:
             anyDown = true;
             if (event.Finger == MouseFinger) {
-                if (event.Button == 0) primaryHeld = true;
+                if (event.Button == 0) {
+                    primaryHeld = true;
+                    primaryPressed = true;
+                    edges.push_back({true, event.X, event.Y});
+                }
             } else {
                 touches.insert(event.Finger);
             }
@@ -30,6 +36,7 @@ void InputFrame::Apply(const InputEvent& event) {
                 if (event.Button == 0 && primaryHeld) {
                     primaryHeld = false;
                     primaryReleased = true;
+                    edges.push_back({false, event.X, event.Y});
                 }
             } else {
                 touches.erase(event.Finger);

@@ -5,10 +5,17 @@
 
 #include <cstdint>
 #include <set>
+#include <vector>
 
 #include "platform/input/input_event.h"
 
 namespace velmo::platform {
+
+// A press (Down) or release of the primary mouse button, where it happened.
+struct PrimaryEdge {
+    bool Down = false;
+    float X = 0, Y = 0;
+};
 
 class InputFrame {
 public:
@@ -19,6 +26,10 @@ public:
     int TouchCount() const { return static_cast<int>(touches.size()); }
     bool PrimaryHeld() const { return primaryHeld; }
     bool PrimaryReleasedThisFrame() const { return primaryReleased; }
+    bool PrimaryPressedThisFrame() const { return primaryPressed; }
+    // Every press and release of the primary button in this frame, in order: a click whose press
+    // and release both fall between two frames is here whole.
+    const std::vector<PrimaryEdge>& PrimaryEdges() const { return edges; }
     bool AnyKeyDownThisFrame() const { return anyDown; }
     bool WheelScrolledThisFrame() const { return wheel; }
     bool BackPressedThisFrame() const { return back; }
@@ -29,6 +40,8 @@ private:
     std::set<std::int64_t> touches;
     bool primaryHeld = false;
     bool primaryReleased = false;
+    bool primaryPressed = false;
+    std::vector<PrimaryEdge> edges;
     bool anyDown = false;
     bool wheel = false;
     bool back = false;

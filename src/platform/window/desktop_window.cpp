@@ -2,6 +2,8 @@
 
 #include <SDL2/SDL.h>
 
+#include <algorithm>
+
 namespace velmo::platform {
 
 namespace {
@@ -31,6 +33,8 @@ Key MapKey(SDL_Keycode code) {
             return Key::Escape;
         case SDLK_TAB:
             return Key::Tab;
+        case SDLK_F11:
+            return Key::F11;
         case SDLK_a:
             return Key::A;
         case SDLK_c:
@@ -164,11 +168,17 @@ void DesktopWindow::PollEvents(std::vector<InputEvent>& out) {
                     case SDL_WINDOWEVENT_FOCUS_LOST:
                         e.Kind = InputKind::FocusLost;
                         break;
+                    // Minimised or hidden is the desktop's pause; the focus alone is not.
                     case SDL_WINDOWEVENT_MINIMIZED:
+                    case SDL_WINDOWEVENT_HIDDEN:
                         e.Kind = InputKind::Pause;
                         break;
                     case SDL_WINDOWEVENT_RESTORED:
+                    case SDL_WINDOWEVENT_SHOWN:
                         e.Kind = InputKind::Resume;
+                        break;
+                    case SDL_WINDOWEVENT_EXPOSED:
+                        e.Kind = InputKind::Exposed;
                         break;
                     case SDL_WINDOWEVENT_SIZE_CHANGED:
                         e.Kind = InputKind::Resize;
@@ -239,6 +249,25 @@ void DesktopWindow::PollEvents(std::vector<InputEvent>& out) {
         }
         out.push_back(std::move(e));
     }
+}
+
+bool DesktopWindow::WaitForEvent(int milliseconds) {
+    return SDL_WaitEventTimeout(nullptr, std::max(0, milliseconds)) == 1;
+}
+
+void DesktopWindow::Wake() {
+    SDL_Event event{};
+    event.type = SDL_USEREVENT;
+    SDL_PushEvent(&event);  // refused once SDL's events have stopped: nobody is waiting then
+}
+
+void DesktopWindow::ToggleFullScreen() {
+    const bool full = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+    SDL_SetWindowFullscreen(window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+}
+
+bool DesktopWindow::IsFullScreen() const {
+    return (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
 }
 
 void DesktopWindow::Present() {

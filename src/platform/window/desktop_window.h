@@ -33,6 +33,14 @@ public:
     // Appends the events that arrived since the last call.
     void PollEvents(std::vector<InputEvent>& out);
     void Present();
+    // Sleeps until an event arrives or the time is up; answers whether one is waiting. The event
+    // stays queued for PollEvents.
+    bool WaitForEvent(int milliseconds);
+    // Wakes a WaitForEvent in progress. Safe from any thread, and harmless after the window is gone.
+    static void Wake();
+    // Between a window and the whole screen (the desktop's own full-screen mode).
+    void ToggleFullScreen();
+    bool IsFullScreen() const;
 
     int PixelWidth() const;
     int PixelHeight() const;

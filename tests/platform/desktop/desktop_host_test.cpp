@@ -1,11 +1,15 @@
-// The desktop host's frame on the offscreen driver: drawing follows the interval, focus pauses and
-// resumes the components, quitting ends the loop, and input reaches the canvas.
+// The desktop host's frame on the offscreen driver: drawing follows the interval while the pacer runs
+// at the full rate and only a changed picture is drawn once it has settled; the loop sleeps on input
+// while nothing needs drawing; minimising pauses the components while the focus is reported apart;
+// quitting ends the loop, input reaches the canvas, and a click inside one frame is whole.
 #include "platform/desktop/desktop_host.h"
 
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <thread>
 
 #include "common/log.h"
 #include "platform/offscreen_gl.h"
@@ -18,10 +22,20 @@ namespace {
 class Probe : public Component {
 public:
     int Updates = 0, Pauses = 0, Resumes = 0;
+    std::vector<bool> Focus;
     void Update() override { ++Updates; }
     void OnPause() override { ++Pauses; }
     void OnResume() override { ++Resumes; }
+    void OnApplicationFocus(bool focused) override { Focus.push_back(focused); }
 };
+
+Routine WaitThenEnd(double seconds) {
+    co_await WaitRealSeconds{seconds};
+}
+
+Routine EveryFrame() {
+    for (;;) co_await NextFrame{};
+}
 
 class DesktopHostTest : public ::testing::Test {
 protected:
@@ -48,28 +62,157 @@ protected:
     Probe* probe = nullptr;
 };
 
-TEST_F(DesktopHostTest, FramesRunEveryTimeButDrawOnlyOnTheInterval) {
+TEST_F(DesktopHostTest, AtTheFullRateEveryFrameIsDrawnAndOnceSettledNoUnchangedOne) {
+    host->Pacer().SetRenderInterval(1);
+    for (int i = 0; i < 4; ++i) ASSERT_TRUE(host->RunFrame());
+    EXPECT_EQ(host->FramesDrawn(), 4u);
     host->Pacer().SetRenderInterval(3);
     for (int i = 0; i < 9; ++i) ASSERT_TRUE(host->RunFrame());
-    EXPECT_EQ(host->FramesDrawn(), 3u);
-    EXPECT_EQ(probe->Updates, 9);
-    host->Pacer().SetRenderInterval(1);
-    for (int i = 0; i < 4; ++i) host->RunFrame();
-    EXPECT_EQ(host->FramesDrawn(), 7u);
+    EXPECT_EQ(host->FramesDrawn(), 4u);
+    EXPECT_EQ(host->FramesSkipped(), 9u);
+    EXPECT_EQ(probe->Updates, 13);
     EXPECT_EQ(host->Canvas().ScreenWidth(), 640);
 }
 
-TEST_F(DesktopHostTest, FocusPausesAndResumesAndQuitEndsTheLoop) {
+// Once settled, each of these changes the picture and is drawn once, then nothing more.
+TEST_F(DesktopHostTest, ASettledFrameIsDrawnOnlyWhenItsPictureChanges) {
+    ui2d::Node& panel = host->Canvas().Root().CreateChild("Panel");
+    panel.SetSizeDelta({100, 100});
+    auto& image = panel.AddComponent<ui2d::Image>();
+    std::uint64_t scene = 1;
+    host->SceneFingerprint = [&] { return scene; };
+    host->Pacer().SetRenderInterval(1);
+    host->RunFrame();
+    host->Pacer().SetRenderInterval(3);
+    struct Case {
+        const char* name;
+        std::function<void()> change;
+    };
+    const std::vector<Case> cases = {
+        {"a moved panel", [&] { panel.SetAnchoredPosition({40, 10}); }},
+        {"a new colour", [&] { image.SetColor(ui2d::Color{0.1f, 0.2f, 0.3f, 1}); }},
+        {"a hidden panel", [&] { panel.SetActive(false); }},
+        {"the scene", [&] { ++scene; }},
+        {"a resized window", [&] { Push(SDL_WINDOWEVENT, SDL_WINDOWEVENT_SIZE_CHANGED); }},
+        {"an exposed window", [&] { Push(SDL_WINDOWEVENT, SDL_WINDOWEVENT_EXPOSED); }},
+        {"a restored window", [&] {
+             Push(SDL_WINDOWEVENT, SDL_WINDOWEVENT_MINIMIZED);
+             Push(SDL_WINDOWEVENT, SDL_WINDOWEVENT_RESTORED);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (int i = 0; i < 3; ++i) host->RunFrame();
+        const auto before = host->FramesDrawn();
+        c.change();
+        host->RunFrame();
+        EXPECT_EQ(host->FramesDrawn(), before + 1);
+        for (int i = 0; i < 5; ++i) host->RunFrame();
+        EXPECT_EQ(host->FramesDrawn(), before + 1);
+    }
+}
+
+TEST_F(DesktopHostTest, WhileNothingNeedsDrawingTheLoopSleepsUntilInputARoutineOrAPost) {
+    host->IdleWakeSeconds = 0.5;
+    host->Pacer().SetRenderInterval(1);
+    host->RunFrame();
+    EXPECT_EQ(host->IdleWaitSeconds(), 0);  // a drawn frame is followed by a plain frame period
+    host->Pacer().SetRenderInterval(3);
+    host->RunFrame();
+    EXPECT_EQ(host->IdleWaitSeconds(), 0.5);
+
+    // A routine waiting on time brings the wake forward; one that runs every frame keeps frames going.
+    const RoutineHandle timed = host->Components().StartRoutine(*probe, WaitThenEnd(0.2));
+    host->RunFrame();
+    EXPECT_GT(host->IdleWaitSeconds(), 0.1);
+    EXPECT_LE(host->IdleWaitSeconds(), 0.2);
+    host->Components().StopRoutine(timed);
+    const RoutineHandle frames = host->Components().StartRoutine(*probe, EveryFrame());
+    host->RunFrame();
+    EXPECT_EQ(host->IdleWaitSeconds(), 0);
+    host->Components().StopRoutine(frames);
+    host->RunFrame();
+    EXPECT_EQ(host->IdleWaitSeconds(), 0.5);
+
+    // Work posted for the main thread is run at once, and a post from a worker wakes the sleep.
+    host->Components().MainQueue()->Post([] {});
+    EXPECT_EQ(host->IdleWaitSeconds(), 0);
+    host->RunFrame();
+    host->IdleWakeSeconds = 60;
+    ASSERT_EQ(host->IdleWaitSeconds(), 60);
+    bool ran = false;
+    std::thread worker([queue = host->Components().MainQueue(), &ran] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        queue->Post([&ran] { ran = true; });
+    });
+    const auto start = std::chrono::steady_clock::now();
+    host->WaitForNextFrame();
+    const double slept = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    worker.join();
+    EXPECT_LT(slept, 30);
+    host->RunFrame();
+    EXPECT_TRUE(ran);
+}
+
+TEST_F(DesktopHostTest, MinimisingOrHidingPausesWhileTheFocusIsReportedApart) {
     Push(SDL_WINDOWEVENT, SDL_WINDOWEVENT_FOCUS_LOST);
     host->RunFrame();
-    EXPECT_TRUE(host->Components().IsPaused());
+    EXPECT_FALSE(host->Components().IsPaused());
+    EXPECT_FALSE(host->Components().IsFocused());
     Push(SDL_WINDOWEVENT, SDL_WINDOWEVENT_FOCUS_GAINED);
     host->RunFrame();
-    EXPECT_FALSE(host->Components().IsPaused());
-    EXPECT_EQ(probe->Pauses, 1);
-    EXPECT_EQ(probe->Resumes, 1);
+    EXPECT_EQ(probe->Focus, (std::vector<bool>{false, true}));
+    EXPECT_EQ(probe->Pauses, 0);
+
+    for (Uint8 away : {SDL_WINDOWEVENT_MINIMIZED, SDL_WINDOWEVENT_HIDDEN}) {
+        Push(SDL_WINDOWEVENT, away);
+        host->RunFrame();
+        EXPECT_TRUE(host->Components().IsPaused());
+        Push(SDL_WINDOWEVENT, away == SDL_WINDOWEVENT_MINIMIZED ? SDL_WINDOWEVENT_RESTORED : SDL_WINDOWEVENT_SHOWN);
+        host->RunFrame();
+        EXPECT_FALSE(host->Components().IsPaused());
+    }
+    EXPECT_EQ(probe->Pauses, 2);
+    EXPECT_EQ(probe->Resumes, 2);
     Push(SDL_QUIT);
     EXPECT_FALSE(host->RunFrame());
+}
+
+TEST_F(DesktopHostTest, APressAndReleaseBetweenTwoFramesIsAWholeClick) {
+    ui2d::Node& button = host->Canvas().Root().CreateChild("Button");
+    button.SetSizeDelta({960, 540});
+    button.AddComponent<ui2d::Image>();
+    int clicks = 0;
+    class Clicks final : public ui2d::Component {
+    public:
+        explicit Clicks(int& count) : count(&count) {}
+        std::uint32_t HandledEvents() const override { return ui2d::PointerClickEvents; }
+        void OnPointerClick(ui2d::PointerEvent&) override { ++*count; }
+
+    private:
+        int* count;
+    };
+    button.AddComponent<Clicks>(clicks);
+    for (Uint32 type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
+        SDL_Event e{};
+        e.type = type;
+        e.button.button = SDL_BUTTON_LEFT;
+        e.button.x = 300;
+        e.button.y = 100;
+        SDL_PushEvent(&e);
+    }
+    host->RunFrame();
+    EXPECT_EQ(clicks, 1);
+    EXPECT_FALSE(host->Input().PrimaryHeld());
+    EXPECT_TRUE(host->Input().PrimaryPressedThisFrame());
+    EXPECT_TRUE(host->Input().PrimaryReleasedThisFrame());
+    ASSERT_EQ(host->Input().PrimaryEdges().size(), 2u);
+    EXPECT_TRUE(host->Input().PrimaryEdges()[0].Down);
+    EXPECT_FALSE(host->Input().PrimaryEdges()[1].Down);
+    EXPECT_FLOAT_EQ(host->Input().PrimaryEdges()[1].X, 300);
+    EXPECT_FLOAT_EQ(host->Input().PrimaryEdges()[1].Y, 260);
+    host->RunFrame();
+    EXPECT_TRUE(host->Input().PrimaryEdges().empty());
 }
 
 TEST_F(DesktopHostTest, InputReachesTheCanvasAndTheFrameSummary) {
