@@ -398,13 +398,13 @@ void VelmoApp::SubscribeBoardInput() {
     });
     board.DiePressed.Subscribe([this](int die) {
         if (!activeMatch) return;
-        if (activeMatch->CanConfirm() && !BoardAnimating())
-            activeMatch->Confirm();
+        if (activeMatch->CanConfirm())
+            ConfirmTurn();
         else
             activeMatch->SelectDie(die);
     });
     board.ConfirmPressed.Subscribe([this] {
-        if (activeMatch && activeMatch->CanConfirm() && !BoardAnimating()) activeMatch->Confirm();
+        if (activeMatch && activeMatch->CanConfirm()) ConfirmTurn();
     });
     board.SourceFocused.Subscribe([this](int point) {
         if (activeMatch) activeMatch->SelectSource(point);
@@ -418,6 +418,13 @@ void VelmoApp::SubscribeBoardInput() {
     board.BearOffPressed.Subscribe([this] {
         if (activeMatch) activeMatch->BearOff();
     });
+}
+
+void VelmoApp::ConfirmTurn() {
+    // A confirm while the last checker is still landing lands it at once: the turn is already
+    // drafted, and dropping the tap left "Turn ready" on the screen with nothing happening.
+    if (BoardAnimating()) Board->CancelPresentation(true);
+    if (activeMatch && activeMatch->CanConfirm()) activeMatch->Confirm();
 }
 
 void VelmoApp::SubscribeBoardSounds() {

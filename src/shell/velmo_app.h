@@ -191,6 +191,8 @@ public:
     void RefreshSleepPolicy(bool force);
     void ResumeAccountMatch();
     void SessionExpired();
+    // Confirms the drafted turn, finishing a landing that still plays first.
+    void ConfirmTurn();
     void ShellLocaleChanged();
     void CheckClockWarning();
     void HandleBackKey();
