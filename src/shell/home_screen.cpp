@@ -96,6 +96,7 @@ void VelmoApp::ShowHomeScreen() {
     layout.ProfileRequested.Subscribe([this] { ShowProfile(); });
     layout.SettingsRequested.Subscribe([this] { ShowSettings(); });
     UpdateHomeActions();
+    ShowMatchNotRestoredWhenFree();
 }
 
 void VelmoApp::UpdateHomeActions() {

@@ -353,18 +353,32 @@ void VelmoApp::RefreshSleepPolicy(bool force) {
 
 void VelmoApp::ResumeAccountMatch() {
     if (!online) return;
+    // The match bound until now, for a sign-in that the backend has just ended (SessionExpired
+    // follows this change at once).
+    if (online->HasMatch() && !online->IsFinished())
+        matchBeforeAccountChange = online->MatchId();
+    else
+        matchBeforeAccountChange.reset();
     online->ClearSession();
     if (api && api->Account() && online->TryResume(*api) && !TrainingIsActive()) activeMatch = online.Get();
+    if (expiredMatch && api && api->Account()) {
+        const std::string id = *std::exchange(expiredMatch, std::nullopt);
+        StartRoutine(RestoreExpiredMatch(id, *api->Account()->id));
+    }
     UpdateHomeActions();
 }
 
 void VelmoApp::SessionExpired() {
     queueActive = false;
     ++queueGeneration;
+    // The match stays known: after the next sign-in it is opened again if the backend still has
+    // it for that account, or the player is told that it could not be restored.
+    if (matchBeforeAccountChange) expiredMatch = std::exchange(matchBeforeAccountChange, std::nullopt);
     if (online) online->ClearSession();
     if (TrainingIsActive()) return;
+    // Only what happened, and a way to sign in: no form the player did not ask for.
     ShowHomeScreen();
-    ShowEmailLogin();
+    ShowSessionEnded();
 }
 
 void VelmoApp::ShellLocaleChanged() {

@@ -193,6 +193,15 @@ public:
     void SessionExpired();
     // Confirms the drafted turn, finishing a landing that still plays first.
     void ConfirmTurn();
+    // The ended sign-in (session_expiry.cpp): the notice, the sign-in it offers, and the match it
+    // keeps for the next sign-in.
+    void ShowSessionEnded();
+    void SignInAfterExpiry();
+    platform::Routine RestoreExpiredMatch(std::string id, std::string account);
+    void ShowMatchNotRestoredWhenFree();
+    std::optional<std::string> matchBeforeAccountChange;
+    std::optional<std::string> expiredMatch;
+    bool matchNotRestoredNotice = false;
     void ShellLocaleChanged();
     void CheckClockWarning();
     void HandleBackKey();
