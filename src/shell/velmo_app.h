@@ -202,6 +202,9 @@ public:
     std::optional<std::string> matchBeforeAccountChange;
     std::optional<std::string> expiredMatch;
     bool matchNotRestoredNotice = false;
+    // Home's reading of the account record from the backend (home_screen.cpp).
+    platform::Routine RefreshHomeAccount(int refresh);
+    int homeAccountRefresh = 0;
     void ShellLocaleChanged();
     void CheckClockWarning();
     void HandleBackKey();
