@@ -11,8 +11,7 @@ if(VELMO_SANITIZE)
   endif()
 endif()
 
-# Debug builds link one executable per test file, each with the full debug information of the
-# libraries it uses; compressed debug sections keep a build folder a third of the size.
+# Compressed debug sections keep a debug build folder a third of the size.
 add_compile_options($<$<CONFIG:Debug>:-gz>)
 add_link_options($<$<CONFIG:Debug>:-gz>)
 # The sanitizer builds are for running, not stepping through: line tables are enough for their
@@ -137,23 +136,50 @@ function(velmo_bench name)
   velmo_target_settings(${name})
 endfunction()
 
-# velmo_test_folder([DEPS ...]) turns every *_test.cpp of the current folder into its own test
-# executable. Files named *_threads_test.cpp are labelled "threads" and also run under
-# ThreadSanitizer.
+# velmo_test_folder([DEPS ...]) links the *_test.cpp files of the current folder into at most three
+# test programs, named after the folder (tests/platform/gfx gives platform_gfx_...):
+#   <folder>_tests          the plain tests, labelled with the folder's name;
+#   <folder>_gl_tests       files that include "platform/offscreen_gl.h" (they open an offscreen GL
+#                           context), with leak checking off for that program alone, same label;
+#   <folder>_threads_tests  files named *_threads_test.cpp, labelled "threads", which also run under
+#                           ThreadSanitizer.
+# CTest still runs each test case as a process of its own, so cases stay as isolated as they were
+# with one program a file; one link a group keeps the build folders small. A per-folder line (a
+# definition, an extra library) names the folder's targets through velmo_test_folder_targets.
 function(velmo_test_folder)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
   file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
   file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR}/tests ${CMAKE_CURRENT_SOURCE_DIR})
   string(REPLACE "/" "_" folder "${folder}")
+  set(plain "")
+  set(gl "")
+  set(threaded "")
   foreach(source IN LISTS tests)
-    get_filename_component(stem ${source} NAME_WE)
-    # One label a test: gtest_discover_tests splits a list of labels into separate properties.
-    set(labels ${folder})
-    if(stem MATCHES "_threads_test$")
-      set(labels threads)
+    file(STRINGS ${source} marks REGEX "#include \"platform/offscreen_gl.h\"")
+    if(source MATCHES "_threads_test\\.cpp$")
+      list(APPEND threaded ${source})
+    elseif(marks)
+      list(APPEND gl ${source})
+    else()
+      list(APPEND plain ${source})
     endif()
-    velmo_test(${folder}_${stem} SOURCES ${source} DEPS ${ARG_DEPS} LABELS ${labels})
   endforeach()
+  set(targets "")
+  # One label a test: gtest_discover_tests splits a list of labels into separate properties.
+  if(plain)
+    velmo_test(${folder}_tests SOURCES ${plain} DEPS ${ARG_DEPS} LABELS ${folder})
+    list(APPEND targets ${folder}_tests)
+  endif()
+  if(gl)
+    velmo_test(${folder}_gl_tests SOURCES ${gl} ${PROJECT_SOURCE_DIR}/tests/platform/offscreen_gl.cpp
+               DEPS ${ARG_DEPS} LABELS ${folder})
+    list(APPEND targets ${folder}_gl_tests)
+  endif()
+  if(threaded)
+    velmo_test(${folder}_threads_tests SOURCES ${threaded} DEPS ${ARG_DEPS} LABELS threads)
+    list(APPEND targets ${folder}_threads_tests)
+  endif()
+  set(velmo_test_folder_targets ${targets} PARENT_SCOPE)
 endfunction()
 
 # velmo_fuzz(NAME SOURCES ... [DEPS ...]) makes the libFuzzer executable fuzz_NAME and registers a

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Sets everything up, then builds and runs the whole test suite: the development build, the same
 # under AddressSanitizer + UndefinedBehaviorSanitizer, the threaded tests (label "threads") under
-# ThreadSanitizer, and a short run of every fuzz target over its seeds (clang, label "fuzz"). Ends
-# with one line that adds up all four runs.
+# ThreadSanitizer, and a short run of every fuzz target over its seeds (clang, label "fuzz"). Every
+# other preset (release, play) is built too, so that each one still compiles; its tests are the
+# development build's and do not run again. Ends with one line that adds up all four runs.
 set -euo pipefail
 top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$top"
@@ -30,6 +31,15 @@ for preset in dev asan tsan fuzz; do
     failed=$((failed + bad))
   elif [ "$preset" != tsan ]; then
     echo "test.sh: no test ran in the $preset build" >&2
+    status=1
+  fi
+done
+# Built only: every configure preset the four runs above did not cover.
+for preset in $(cmake --list-presets=configure | sed -nE 's/^ +"([^"]+)".*/\1/p'); do
+  case "$preset" in dev | asan | tsan | fuzz) continue ;; esac
+  echo "== $preset (build only)"
+  if ! { cmake --preset "$preset" >/dev/null && cmake --build --preset "$preset" -j "$jobs"; }; then
+    echo "test.sh: the $preset build failed" >&2
     status=1
   fi
 done

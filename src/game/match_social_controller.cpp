@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <memory>
 
 #include "game/social_preferences.h"
@@ -47,7 +48,16 @@ double MatchSocialController::Now() const {
 }
 
 int MatchSocialController::SecondsUntil(double end) const {
-    return static_cast<int>(std::max(0.0, std::ceil(end - Now())));
+    return WholeSecondsLeft(end, Now());
+}
+
+int MatchSocialController::WholeSecondsLeft(double end, double now) {
+    const double left = std::ceil(end - now);
+    // A cool-down the backend names may be as long as an int, and the sum with the clock rounds: the
+    // wait stays in range (and a NaN is no wait).
+    if (!(left > 0)) return 0;
+    if (left >= static_cast<double>(std::numeric_limits<int>::max())) return std::numeric_limits<int>::max();
+    return static_cast<int>(left);
 }
 
 int MatchSocialController::SendWait() const {

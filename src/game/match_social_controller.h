@@ -65,6 +65,8 @@ public:
     int SendWait() const;
     // Whole seconds (rounded up) until this phrase may be sent again.
     int RepeatWait(std::string_view reaction) const;
+    // The whole seconds from `now` to `end`, rounded up: 0 when it has passed, at most INT_MAX.
+    static int WholeSecondsLeft(double end, double now);
     // Reactions on, no send in flight, Ready, and the match does not need the player's attention.
     bool CanSend() const;
     // A client and a session with an unfinished match that has a position, while visible.

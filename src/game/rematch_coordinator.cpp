@@ -76,9 +76,12 @@ void RematchCoordinator::BindOwner() {
     const std::string source = preferences.GetString(key);
     const auto guid = platform::Guid::TryParse(source);
     const auto until = Iso8601::TryParseUnixMs(preferences.GetString(key + ".until"));
-    if (guid && !guid->IsZero() && until && *until > UtcNow()) {
+    const std::int64_t now = UtcNow();
+    if (guid && !guid->IsZero() && until && *until > now) {
         pending = guid->ToString();
-        localExpiry = *until;
+        // No stored offer outlives the time an offer made now would be tracked: a damaged or
+        // far-future expiry would keep it busy for ever.
+        localExpiry = *until - now > TrackMilliseconds ? now + TrackMilliseconds : *until;
     } else {
         Forget();
     }

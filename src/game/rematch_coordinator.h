@@ -13,11 +13,11 @@
 #include <string>
 
 #include "common/event.h"
-#include "game/rematch_records.h"
 #include "localisation/ui_text.h"
 #include "platform/core/component.h"
 #include "platform/core/routine.h"
 #include "platform/core/weak_handle.h"
+#include "services/rematch_records.h"
 
 namespace velmo {
 

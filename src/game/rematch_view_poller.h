@@ -7,10 +7,10 @@
 #include <optional>
 #include <string>
 
-#include "game/rematch_records.h"
 #include "platform/core/routine.h"
 #include "platform/core/weak_handle.h"
 #include "platform/ui2d/component.h"
+#include "services/rematch_records.h"
 
 namespace velmo {
 

@@ -43,43 +43,30 @@ bool IsTrimmedSpace(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 
-bool IsBase64Character(char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' ||
-           c == '/' || c == '=';
+// Plain replacement of every occurrence by nothing, scanning the original text once (a marker that
+// only forms where two pieces meet after a removal stays).
+std::string RemoveAll(std::string_view text, std::string_view marker) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t from = 0;;) {
+        const auto at = text.find(marker, from);
+        out.append(text.substr(from, at == std::string_view::npos ? std::string_view::npos : at - from));
+        if (at == std::string_view::npos) return out;
+        from = at + marker.size();
+    }
 }
 
-// The DER bytes of a PEM public key. Like OpenSSL's PEM reader, exactly one block is accepted: the
-// begin marker on a line of its own, one or more lines of base64, the end marker on a line of its
-// own, with nothing but white space around the block or at line ends (and one blank line allowed
-// after the begin marker). None for anything else: bare base64, markers swapped, repeated or on one
-// line with the body, too long, not base64.
+// The DER bytes of a PEM public key: both marker texts removed wherever they stand, white space
+// trimmed at both ends, the rest decoded as base64 with line breaks and spaces inside ignored. So a
+// one-line PEM or a bare base64 body read as well as the usual block. None when the text is too long
+// or what is left is not base64; whether the bytes are a key at all is the crypto library's check.
 std::optional<FairDice::Bytes> PemToDer(std::string_view pem) {
     if (pem.empty() || pem.size() > FairDice::MaxPemLength) return std::nullopt;
-    std::vector<std::string_view> lines;
-    for (std::string_view rest = pem;;) {
-        const auto end = rest.find('\n');
-        auto line = rest.substr(0, end);
-        while (!line.empty() && IsTrimmedSpace(line.back())) line.remove_suffix(1);
-        lines.push_back(line);
-        if (end == std::string_view::npos) break;
-        rest.remove_prefix(end + 1);
-    }
-    std::size_t first = 0;
-    std::size_t last = lines.size();
-    while (first < last && lines[first].empty()) ++first;
-    while (last > first && lines[last - 1].empty()) --last;
-    if (last - first < 3 || lines[first] != kPemBegin || lines[last - 1] != kPemEnd) return std::nullopt;
-    // One blank line may follow the begin marker: OpenSSL reads it as the end of an empty header.
-    std::size_t bodyFirst = first + 1;
-    if (lines[bodyFirst].empty()) ++bodyFirst;
-    if (bodyFirst + 1 >= last) return std::nullopt;
-    std::string body;
-    for (std::size_t i = bodyFirst; i + 1 < last; ++i) {
-        if (lines[i].empty() || !std::all_of(lines[i].begin(), lines[i].end(), IsBase64Character))
-            return std::nullopt;
-        body += lines[i];
-    }
-    return crypto::Base64Decode(body, crypto::Base64Whitespace::Reject);
+    const std::string text = RemoveAll(RemoveAll(pem, kPemBegin), kPemEnd);
+    std::string_view body = text;
+    while (!body.empty() && IsTrimmedSpace(body.front())) body.remove_prefix(1);
+    while (!body.empty() && IsTrimmedSpace(body.back())) body.remove_suffix(1);
+    return crypto::Base64Decode(body, crypto::Base64Whitespace::Ignore);
 }
 
 std::string KeyIdOf(std::span<const std::uint8_t> der) {

@@ -51,7 +51,7 @@ public:
     // The id of a PEM key, or none when the text is empty, too long or not base64. The key itself is
     // not parsed here.
     static std::optional<std::string> PublicKeyId(std::string_view pem);
-    // True when the PEM text holds exactly one EC P-256 subject-public-key-info.
+    // True when the text, read as a PEM key is read, gives an EC P-256 subject-public-key-info.
     static bool IsP256PublicKey(std::string_view pem);
 
     // Lower-case hex SHA-256 of the commitment value for this seed.

@@ -9,7 +9,7 @@
 #include "platform/ui2d/node.h"
 #include "rules/cosmetic_catalog.h"
 #include "screens/collection_section_view.h"
-#include "screens/season_records.h"
+#include "services/season_records.h"
 #include "services/velmo_api_client.h"
 #include "shell/section_shell.h"
 #include "shell/velmo_app.h"

@@ -4,8 +4,8 @@
 
 #include "localisation/l.h"
 #include "platform/ui2d/node.h"
-#include "screens/account_rules.h"
 #include "screens/email_access_flow.h"
+#include "services/account_rules.h"
 #include "services/velmo_api_client.h"
 #include "ui/form_input_field.h"
 #include "ui/input_bar.h"

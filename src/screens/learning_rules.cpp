@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "localisation/russian_plural.h"
-#include "screens/account_rules.h"
+#include "services/account_rules.h"
 
 namespace velmo::learning {
 

@@ -4,7 +4,7 @@
 
 #include "localisation/l.h"
 #include "rules/cosmetic_catalog.h"
-#include "screens/season_records.h"
+#include "services/season_records.h"
 #include "shell/velmo_app.h"
 #include "ui/cosmetic_artwork.h"
 

@@ -50,7 +50,8 @@ UiText RankedTables::StatusLine(const MetaRanking& own, std::int64_t nowUnixMs) 
 }
 
 int RankedTables::CalibrationDots(const MetaRanking& own) {
-    return std::clamp(CalibrationGames - own.calibrationRemaining, 0, CalibrationGames);
+    // The reply's count is clamped before it is subtracted: any int may come over the wire.
+    return CalibrationGames - std::clamp(own.calibrationRemaining, 0, CalibrationGames);
 }
 int RankedTables::CalibrationShown(const MetaRanking& own) {
     return std::clamp(own.ratedGames, 0, CalibrationGames);

@@ -2,8 +2,8 @@
 // final table, each rebuilt from its read whenever it opens.
 #include "localisation/l.h"
 #include "screens/ranked_tables.h"
-#include "screens/season_records.h"
 #include "screens/season_texts.h"
+#include "services/season_records.h"
 #include "shell/velmo_app.h"
 #include "ui/cosmetic_artwork.h"
 #include "ui/ui_control.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "localisation/ui_text.h"
-#include "screens/season_records.h"
+#include "services/season_records.h"
 
 namespace velmo {
 

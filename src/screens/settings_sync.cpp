@@ -2,13 +2,13 @@
 // the account's copy, and the synced switches of the settings screen.
 #include "board/board_view.h"
 #include "common/preference_store.h"
-#include "game/velmo_audio.h"
 #include "localisation/l.h"
 #include "platform/core/component_host.h"
 #include "screens/stored_look.h"
 #include "screens/synced_settings.h"
 #include "services/account_preference_sync.h"
 #include "shell/velmo_app.h"
+#include "sound/velmo_audio.h"
 #include "ui/game_preferences.h"
 
 namespace velmo {

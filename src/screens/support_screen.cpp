@@ -2,10 +2,10 @@
 // kept on the device (a resent text keeps its command id), and the thread of one ticket.
 #include "localisation/l.h"
 #include "platform/ui2d/node.h"
-#include "screens/account_records.h"
-#include "screens/account_rules.h"
 #include "screens/danger_style.h"
 #include "screens/form_draft_input.h"
+#include "services/account_records.h"
+#include "services/account_rules.h"
 #include "services/api_call.h"
 #include "services/secure_session_store.h"
 #include "services/velmo_api_client.h"
@@ -175,7 +175,8 @@ platform::Routine VelmoApp::LoadSupport(int generation, bool more) {
                         SupportStatus(ticket->status.value_or("")), MetaDate(ticket->updatedAt.value_or(""))),
                    [this, id] { OpenSupportThread(id); }, false);
     }
-    if (!supportCursor.empty())
+    // Only a cursor the path accepts can fetch the older page; any other would reload the first.
+    if (account::OlderTicketsPath(supportCursor))
         MetaButton(L::T("support.more"), [this, generation] { StartRoutine(LoadSupport(generation, true)); }, false);
 }
 

@@ -149,6 +149,8 @@ std::optional<AbsoluteUri> ParseAbsoluteUri(std::string_view text) {
     uri.scheme = Lower(scheme);
     uri.host = Lower(host);
     if (!portText.empty()) {
+        // A port is written as its plain decimal: "0443" or "000443" is refused, not read as 443.
+        if (portText.size() > 1 && portText.front() == '0') return std::nullopt;
         int port = 0;
         const auto [end, error] = std::from_chars(portText.data(), portText.data() + portText.size(), port);
         if (error != std::errc() || end != portText.data() + portText.size() || port < 0 || port > 65535)

@@ -17,8 +17,8 @@ struct AbsoluteUri {
 };
 
 // Parses "scheme://authority[path][?query][#fragment]". None when the text is not such a URI:
-// a missing or malformed scheme, a host that is not well formed, a bad port, spaces or control
-// characters.
+// a missing or malformed scheme, a host that is not well formed, a bad port (not 0..65535, or written
+// with leading zeros), spaces or control characters.
 std::optional<AbsoluteUri> ParseAbsoluteUri(std::string_view text);
 
 // Whether the text is a well-formed host: a bracketed IPv6 literal, or a name or IPv4 address made of
@@ -26,7 +26,8 @@ std::optional<AbsoluteUri> ParseAbsoluteUri(std::string_view text);
 bool IsWellFormedHost(std::string_view host);
 
 // An API origin: an absolute URI (as above) whose port, when written, is 1..65535, and that holds no
-// user information, query or fragment. None for anything else.
+// user information, query or fragment. None for anything else. The client's requests and its event
+// stream both read the origin with this.
 std::optional<AbsoluteUri> ParseApiOrigin(std::string_view text);
 
 // Percent-encodes everything outside RFC 3986's unreserved set (letters, digits, "-._~").

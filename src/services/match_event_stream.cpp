@@ -67,68 +67,22 @@ struct Origin {
     std::string path;
 };
 
-std::string Lower(std::string_view text) {
-    std::string out(text);
-    for (auto& c : out)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return out;
-}
-
-// Reads an absolute origin URL. Throws InvalidOperationError with the URL reader's message when it
-// is malformed.
+// Reads the API origin as the client's requests do (ParseApiOrigin). Throws InvalidOperationError
+// with the URL reader's message when it is malformed.
 Origin ParseOrigin(std::string_view url) {
     const auto malformed = [] {
         return InvalidOperationError("Invalid URI: The format of the URI could not be determined.");
     };
-    const auto colon = url.find("://");
-    if (colon == std::string_view::npos || colon == 0) throw malformed();
-    for (std::size_t i = 0; i < colon; ++i) {
-        const char c = url[i];
-        const bool alpha = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-        const bool other = (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.';
-        if (!(alpha || (i > 0 && other))) throw malformed();
-    }
-    for (char c : url)
-        if (static_cast<unsigned char>(c) <= 0x20 || c == 0x7F) throw malformed();
-    Origin origin;
-    origin.scheme = Lower(url.substr(0, colon));
-    auto rest = url.substr(colon + 3);
+    if (!ParseAbsoluteUri(url)) throw malformed();
+    const auto rest = url.substr(url.find("://") + 3);
     const auto authorityEnd = rest.find_first_of("/?#");
-    auto authority = rest.substr(0, authorityEnd);
-    auto tail = authorityEnd == std::string_view::npos ? std::string_view() : rest.substr(authorityEnd);
-    if (authority.find('@') != std::string_view::npos || tail.find_first_of("?#") != std::string_view::npos)
+    const auto tail = authorityEnd == std::string_view::npos ? std::string_view() : rest.substr(authorityEnd);
+    if (rest.substr(0, authorityEnd).find('@') != std::string_view::npos ||
+        tail.find_first_of("?#") != std::string_view::npos)
         throw InvalidOperationError("The API origin cannot include credentials, a query or a fragment.");
-    if (authority.empty()) throw malformed();
-    // Split off the port, leaving IPv6 literals in their brackets.
-    std::string_view host = authority;
-    std::string_view port;
-    if (authority.front() == '[') {
-        const auto close = authority.find(']');
-        if (close == std::string_view::npos) throw malformed();
-        host = authority.substr(0, close + 1);
-        const auto after = authority.substr(close + 1);
-        if (!after.empty()) {
-            if (after.front() != ':') throw malformed();
-            port = after.substr(1);
-        }
-    } else if (const auto portColon = authority.rfind(':'); portColon != std::string_view::npos) {
-        host = authority.substr(0, portColon);
-        port = authority.substr(portColon + 1);
-    }
-    if (!IsWellFormedHost(host)) throw malformed();
-    origin.authority = Lower(host);
-    if (!port.empty()) {
-        if (port.size() > 5 ||
-            !std::all_of(port.begin(), port.end(), [](char c) { return c >= '0' && c <= '9'; }))
-            throw malformed();
-        const int value = std::stoi(std::string(port));
-        if (value < 1 || value > 65535) throw malformed();
-        const bool defaultPort =
-            (origin.scheme == "https" && value == 443) || (origin.scheme == "http" && value == 80);
-        if (!defaultPort) origin.authority += ":" + std::to_string(value);
-    }
-    origin.path = std::string(tail);
-    return origin;
+    const auto uri = ParseApiOrigin(url);
+    if (!uri) throw malformed();
+    return {uri->scheme, uri->authority, uri->path};
 }
 
 }  // namespace

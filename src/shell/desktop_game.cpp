@@ -3,7 +3,6 @@
 
 #include "board/board_view.h"
 #include "common/log.h"
-#include "game/velmo_audio.h"
 #include "localisation/locale_bootstrap.h"
 #include "platform/audio/mixer.h"
 #include "platform/audio_sdl/sdl_audio_device.h"
@@ -18,6 +17,7 @@
 #include "platform/secure_storage/secure_string_storage.h"
 #include "services/velmo_api_client.h"
 #include "shell/velmo_app.h"
+#include "sound/velmo_audio.h"
 #include "ui/game_preferences.h"
 
 namespace velmo {

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "board/board_view.h"
-#include "game/velmo_audio.h"
 #include "localisation/l.h"
 #include "platform/ui2d/canvas.h"
 #include "platform/ui2d/graphic.h"
@@ -15,6 +14,7 @@
 #include "shell/section_flow.h"
 #include "shell/section_shell.h"
 #include "shell/velmo_app.h"
+#include "sound/velmo_audio.h"
 #include "ui/demand_rendering.h"
 #include "ui/list_row.h"
 #include "ui/localized_text_label.h"

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
@@ -92,6 +93,31 @@ protected:
     std::unique_ptr<backend::ReactionRoutes> reactions;
     std::vector<std::unique_ptr<SocialSide>> sides;
 };
+
+TEST(MatchSocialWait, WholeSecondsLeftStayInRange) {
+    constexpr int Most = std::numeric_limits<int>::max();
+    const struct {
+        double end;
+        double now;
+        int seconds;
+    } cases[] = {
+        {10, 10, 0},
+        {9, 10, 0},
+        {10.2, 10, 1},
+        {13, 10, 3},
+        // The longest cool-down a reply can name, after the sum with the clock rounds up.
+        {0.1 + 2147483647.0, 0.1, Most},
+        {2147483647.0 + 1.5, 1.0, Most},
+        {1e300, 0, Most},
+        {std::numeric_limits<double>::infinity(), 0, Most},
+        {-std::numeric_limits<double>::infinity(), 0, 0},
+        {std::numeric_limits<double>::quiet_NaN(), 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.end);
+        EXPECT_EQ(MatchSocialController::WholeSecondsLeft(c.end, c.now), c.seconds);
+    }
+}
 
 TEST_F(MatchSocial, APolledMatchShowsOnlyReactionsNewerThanItsBaselineEachOnce) {
     autoPlay = false;

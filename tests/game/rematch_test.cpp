@@ -187,6 +187,37 @@ TEST_F(Rematch, StoredOffersThatLapsedOrHoldNoUsableIdAreDeleted) {
     EXPECT_FALSE(diskA.preferences.HasKey(KeyA()));
 }
 
+TEST_F(Rematch, AStoredExpiryBeyondTheTrackingTimeLapsesWithIt) {
+    // However far off the stored expiry, an offer is tracked no longer than a new one would be.
+    const std::int64_t now = platform::FakeClock::DefaultUtcStartUnixMs;
+    const std::int64_t track = RematchCoordinator::TrackMilliseconds;
+    const struct {
+        const char* what;
+        std::string until;
+        double lapsesAfterSeconds;
+    } cases[] = {
+        {"the end of time", "9999-12-31T23:59:59Z", track / 1000.0},
+        {"a day ahead", Iso8601::FormatRoundTrip(now + 86400000), track / 1000.0},
+        {"just inside the tracking time", Iso8601::FormatRoundTrip(now + track - 60000), track / 1000.0 - 60},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        a.reset();
+        diskA.preferences.SetString(KeyA(), platform::Guid::NewV4().ToString());
+        diskA.preferences.SetString(KeyA() + ".until", c.until);
+        a = TurnOn(diskA, accountA);
+        RunFor(2);
+        ASSERT_TRUE(a->app->rematches->PendingSource().has_value());
+        a->clock.Advance(c.lapsesAfterSeconds - 10);
+        RunFor(2);
+        EXPECT_TRUE(a->app->rematches->PendingSource().has_value());
+        a->clock.Advance(15);
+        // Until the poll in flight has come back; a few seconds of frames are far short of a day.
+        EXPECT_TRUE(RunUntil([&] { return !a->app->rematches->PendingSource(); }, 5));
+        EXPECT_FALSE(diskA.preferences.HasKey(KeyA()));
+    }
+}
+
 TEST_F(Rematch, AnIncomingOfferIsPresentedOnceAndCanBeDeclined) {
     PlayFinishedMatch();
     // A leaves its card for Home; B offers.

@@ -1,4 +1,4 @@
-#include "game/smooth_damp.h"
+#include "sound/smooth_damp.h"
 
 #include <gtest/gtest.h>
 

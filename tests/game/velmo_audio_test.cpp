@@ -1,4 +1,4 @@
-#include "game/velmo_audio.h"
+#include "sound/velmo_audio.h"
 
 #include <gtest/gtest.h>
 

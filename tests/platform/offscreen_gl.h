@@ -1,9 +1,3 @@
 #pragma once
-// Include once in each test program that opens an offscreen GL context. Mesa's drivers leave small
-// allocations behind when SDL closes the context and unloads them; by then the driver's code is gone,
-// so the leak reports carry no frames that a suppression could match. Leak checking is switched off
-// for these programs only; address and undefined-behaviour checks stay on.
-
-extern "C" const char* __lsan_default_options() {
-    return "detect_leaks=0";
-}
+// Include in each test file that opens an offscreen GL context: velmo_test_folder then links
+// offscreen_gl.cpp into that folder's test program, which switches leak checking off for it.

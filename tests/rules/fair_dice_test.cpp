@@ -329,7 +329,7 @@ TEST_F(SignedMatchTest, MalformedKeysAndSignaturesAnswerFalse) {
     const std::vector<Case> cases = {
         {"as issued", pem, id, signature, true},
         {"CRLF line ends", crlf, id, signature, true},
-        {"bare base64 body", body, id, signature, false},
+        {"bare base64 body", body, id, signature, true},
         {"padded to 4096", paddedTo4096, id, signature, true},
         {"padded to 4097", paddedTo4097, id, signature, false},
         {"empty key", "", id, signature, false},
@@ -354,7 +354,7 @@ TEST_F(SignedMatchTest, MalformedKeysAndSignaturesAnswerFalse) {
         EXPECT_EQ(answer, c.valid) << c.name;
     }
     EXPECT_EQ(FairDice::PublicKeyId(crlf), id);
-    EXPECT_FALSE(FairDice::PublicKeyId(body).has_value());
+    EXPECT_EQ(FairDice::PublicKeyId(body), id);
     EXPECT_EQ(FairDice::PublicKeyId(paddedTo4096), id);
     EXPECT_FALSE(FairDice::PublicKeyId(paddedTo4097).has_value());
     EXPECT_FALSE(FairDice::PublicKeyId("").has_value());
@@ -363,7 +363,7 @@ TEST_F(SignedMatchTest, MalformedKeysAndSignaturesAnswerFalse) {
     EXPECT_FALSE(FairDice::IsP256PublicKey(pem.substr(0, 80)));
 }
 
-TEST_F(SignedMatchTest, OnlyExactlyOneWellFormedPemBlockIsAKey) {
+TEST_F(SignedMatchTest, KeyTextIsReadByRemovingTheMarkersTrimmingAndDecoding) {
     const std::string begin = "-----BEGIN PUBLIC KEY-----";
     const std::string end = "-----END PUBLIC KEY-----";
     const std::string body = pem.substr(begin.size() + 1, pem.size() - begin.size() - end.size() - 3);
@@ -371,39 +371,55 @@ TEST_F(SignedMatchTest, OnlyExactlyOneWellFormedPemBlockIsAKey) {
     std::string oneLineBody = body;
     std::erase(oneLineBody, '\n');
     const std::string id = *FairDice::PublicKeyId(pem);
+    auto idOf = [](std::string_view base64) {
+        const auto der = platform::crypto::Base64Decode(base64);
+        return FairDice::Hex(platform::crypto::Sha256(*der)).substr(0, 16);
+    };
+    // Base64 that decodes, but to bytes that are no P-256 key: an id, yet no key.
+    const std::string cut = oneLineBody.substr(0, 64);
+    const std::string pointless = platform::crypto::Base64Encode(Bytes(91, 0x30));
     const struct {
         const char* name;
         std::string text;
-        bool key;
+        std::optional<std::string> id;  // what PublicKeyId answers
+        bool key;                       // a P-256 key that verifies the signature
     } cases[] = {
-        {"as issued", pem, true},
-        {"blank lines and trailing spaces around", "\n\n" + begin + "  \n" + body + "\t\n" + end + " \n\n",
+        {"as issued", pem, id, true},
+        {"blank lines and trailing spaces around", "\n\n" + begin + "  \n" + body + "\t\n" + end + " \n\n", id,
          true},
-        {"a blank line after the begin marker", begin + "\n\n" + body + "\n" + end + "\n", true},
-        {"two blank lines after the begin marker", begin + "\n\n\n" + body + "\n" + end + "\n", false},
-        {"only markers", begin + "\n\n" + end + "\n", false},
-        {"body on one long line", begin + "\n" + oneLineBody + "\n" + end, true},
-        {"bare base64", body, false},
-        {"bare base64 on one line", oneLineBody, false},
-        {"no end marker", begin + "\n" + body + "\n", false},
-        {"no begin marker", body + "\n" + end + "\n", false},
-        {"swapped markers", end + "\n" + body + "\n" + begin + "\n", false},
-        {"begin marker twice", begin + "\n" + begin + "\n" + body + "\n" + end + "\n", false},
-        {"end marker twice", begin + "\n" + body + "\n" + end + "\n" + end + "\n", false},
-        {"two blocks", pem + pem, false},
-        {"all on one line", begin + oneLineBody + end, false},
-        {"markers and body on one line with spaces", begin + " " + oneLineBody + " " + end, false},
+        {"blank lines after the begin marker", begin + "\n\n\n" + body + "\n" + end + "\n", id, true},
+        {"body on one long line", begin + "\n" + oneLineBody + "\n" + end, id, true},
+        {"bare base64", body, id, true},
+        {"bare base64 on one line", oneLineBody, id, true},
+        {"no end marker", begin + "\n" + body + "\n", id, true},
+        {"no begin marker", body + "\n" + end + "\n", id, true},
+        {"swapped markers", end + "\n" + body + "\n" + begin + "\n", id, true},
+        {"markers repeated", begin + "\n" + begin + "\n" + body + "\n" + end + "\n" + end + "\n", id, true},
+        {"all on one line", begin + oneLineBody + end, id, true},
+        {"markers and body on one line with spaces", begin + " " + oneLineBody + " " + end, id, true},
         {"marker inside the body",
-         begin + "\n" + oneLineBody.substr(0, 20) + end + oneLineBody.substr(20) + "\n" + end, false},
-        {"text before the block", "key:\n" + pem, false},
-        {"text after the block", pem + "more\n", false},
+         begin + "\n" + oneLineBody.substr(0, 20) + end + oneLineBody.substr(20) + "\n" + end, id, true},
         {"blank line inside the body",
-         begin + "\n" + body.substr(0, 64) + "\n\n" + body.substr(65) + "\n" + end, false},
-        {"indented body", begin + "\n " + body + "\n" + end, false},
+         begin + "\n" + body.substr(0, 64) + "\n\n" + body.substr(65) + "\n" + end, id, true},
+        {"indented body", begin + "\n " + body + "\n" + end, id, true},
+        {"only markers", begin + "\n\n" + end + "\n", idOf(""), false},
+        {"body cut to 64 characters", begin + "\n" + cut + "\n" + end, idOf(cut), false},
+        {"base64 of bytes that are no key", begin + "\n" + pointless + "\n" + end, idOf(pointless), false},
+        {"two blocks", pem + pem, std::nullopt, false},
+        {"text before the block", "key:\n" + pem, std::nullopt, false},
+        {"text after the block", pem + "more\n", std::nullopt, false},
+        {"private key markers", "-----BEGIN PRIVATE KEY-----\n" + body + "\n-----END PRIVATE KEY-----\n",
+         std::nullopt, false},
+        {"lower-case markers", "-----begin public key-----\n" + body + "\n" + end, std::nullopt, false},
+        {"a marker made only by a removal", "-----BEGIN PUB" + begin + "LIC KEY-----\n" + body, std::nullopt,
+         false},
+        {"body missing its padding", begin + "\n" + oneLineBody.substr(0, oneLineBody.size() - 1) + "\n" + end,
+         std::nullopt, false},
+        {"body cut off mid-group", begin + "\n" + oneLineBody.substr(0, 61) + "\n" + end, std::nullopt, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(FairDice::PublicKeyId(c.text), c.key ? std::optional<std::string>(id) : std::nullopt);
+        EXPECT_EQ(FairDice::PublicKeyId(c.text), c.id);
         EXPECT_EQ(FairDice::IsP256PublicKey(c.text), c.key);
         EXPECT_EQ(FairDice::Verify(c.text, id, FairDice::CommitmentPayload(proof), proof.CommitmentSignature),
                   c.key);

@@ -8,9 +8,9 @@
 #include "../services/api_client_fixture.h"
 #include "backend/account_data_routes.h"
 #include "backend/support_routes.h"
-#include "screens/account_records.h"
 #include "platform/core/guid.h"
-#include "screens/account_rules.h"
+#include "services/account_records.h"
+#include "services/account_rules.h"
 #include "services/secure_session_store.h"
 #include "services/support_draft_store.h"
 

@@ -6,8 +6,8 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/core/resources.h"
-#include "screens/account_records.h"
-#include "screens/account_rules.h"
+#include "services/account_records.h"
+#include "services/account_rules.h"
 
 namespace velmo::account {
 namespace {

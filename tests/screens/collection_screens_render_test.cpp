@@ -18,7 +18,7 @@
 #include "platform/offscreen_gl.h"
 #include "platform/window/desktop_window.h"
 #include "screens/collection_section_view.h"
-#include "screens/season_records.h"
+#include "services/season_records.h"
 #include "services/velmo_api_client.h"
 #include "shell/app_fixture.h"
 #include "ui/ui_screen_root.h"

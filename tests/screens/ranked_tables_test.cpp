@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <limits>
+
 #include "common/iso8601.h"
 #include "localisation/l.h"
 
@@ -14,6 +17,37 @@ MetaRankingEntry Player(std::string id, int place, int rating = 1000) {
     entry.place = place;
     entry.rating = rating;
     return entry;
+}
+
+TEST(RankedTables, CountsAtTheEndsOfTheirRangeStayInsideTheSummary) {
+    constexpr int Low = std::numeric_limits<std::int32_t>::min();
+    constexpr int High = std::numeric_limits<std::int32_t>::max();
+    const struct {
+        int count;
+        int dots;      // for calibrationRemaining
+        int shown;     // ratedGames, out of 10
+        int games;     // seasonGames, out of 20
+        int opponents; // uniqueOpponents, out of the season's requirement
+    } cases[] = {
+        {Low, 10, 0, 0, 0},
+        {-1, 10, 0, 0, 0},
+        {0, 10, 0, 0, 0},
+        {4, 6, 4, 4, std::min(4, RankedTables::SeasonOpponentsRequired)},
+        {10, 0, 10, 10, std::min(10, RankedTables::SeasonOpponentsRequired)},
+        {High, 0, 10, 20, RankedTables::SeasonOpponentsRequired},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.count);
+        MetaRanking own;
+        own.calibrationRemaining = c.count;
+        own.ratedGames = c.count;
+        own.seasonGames = c.count;
+        own.uniqueOpponents = c.count;
+        EXPECT_EQ(RankedTables::CalibrationDots(own), c.dots);
+        EXPECT_EQ(RankedTables::CalibrationShown(own), c.shown);
+        EXPECT_EQ(RankedTables::SeasonGamesShown(own), c.games);
+        EXPECT_EQ(RankedTables::OpponentsShown(own), c.opponents);
+    }
 }
 
 TEST(RankedTables, TheSummaryClampsItsCountsAndNamesTheSeasonsEnd) {

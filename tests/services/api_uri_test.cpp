@@ -2,8 +2,49 @@
 
 #include <gtest/gtest.h>
 
+#include "common/errors.h"
+#include "services/match_event_stream.h"
+
 namespace velmo {
 namespace {
+
+TEST(ApiUri, TheEventStreamReadsAnOriginAsTheRequestsDo) {
+    // Whatever the requests accept as the origin, the live stream accepts too, and the other way
+    // round; a padded port is no port.
+    const struct {
+        const char* origin;
+        bool accepted;
+    } cases[] = {
+        {"https://h", true},
+        {"https://h:443", true},
+        {"https://h:8443/base/", true},
+        {"https://h:", true},
+        {"https://[::1]:9000", true},
+        {"https://h:000443", false},
+        {"https://h:0443", false},
+        {"https://h:08443", false},
+        {"https://h:00", false},
+        {"https://h:0", false},
+        {"https://h:65536", false},
+        {"https://h:-1", false},
+        {"https://h:+443", false},
+        {"https://u@h", false},
+        {"https://h/?q", false},
+        {"https://h:44 3", false},
+        {"https:/h", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.origin);
+        EXPECT_EQ(ParseApiOrigin(c.origin).has_value(), c.accepted);
+        bool streamed = true;
+        try {
+            MatchEventStream::EventsEndpoint(c.origin, "5f1c0b8e-0000-4000-8000-000000000001", false);
+        } catch (const InvalidOperationError&) {
+            streamed = false;
+        }
+        EXPECT_EQ(streamed, c.accepted);
+    }
+}
 
 TEST(ApiUri, ParsesOriginsAndRefusesWhatIsNotOne) {
     const struct {

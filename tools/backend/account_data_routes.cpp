@@ -3,7 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "backend/test_backend.h"
-#include "screens/account_rules.h"
+#include "services/account_rules.h"
 #include "services/meta_records.h"
 
 namespace velmo::backend {

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "screens/account_records.h"
+#include "services/account_records.h"
 
 namespace velmo::backend {
 

@@ -16,7 +16,7 @@
 #include <string>
 #include <utility>
 
-#include "game/rematch_records.h"
+#include "services/rematch_records.h"
 
 namespace velmo::backend {
 

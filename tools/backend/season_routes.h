@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "screens/season_records.h"
+#include "services/season_records.h"
 
 namespace velmo::backend {
 

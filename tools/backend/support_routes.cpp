@@ -6,7 +6,7 @@
 
 #include "backend/test_backend.h"
 #include "platform/core/guid.h"
-#include "screens/account_rules.h"
+#include "services/account_rules.h"
 #include "services/support_draft_store.h"
 
 namespace velmo::backend {

@@ -28,7 +28,13 @@ protected:
     void SetUp() override {
         setenv("SDL_VIDEODRIVER", "offscreen", 1);
         std::string error;
-        host = DesktopHost::Create({.Window = {.Width = 640, .Height = 360, .Hidden = true}}, error);
+        // Set field by field: g++ 12 at -O3 takes a nested designated initializer's defaulted
+        // string member for an uninitialised one.
+        DesktopHostOptions options;
+        options.Window.Width = 640;
+        options.Window.Height = 360;
+        options.Window.Hidden = true;
+        host = DesktopHost::Create(options, error);
         ASSERT_NE(host, nullptr) << error;
         probe = host->Components().AddComponent<Probe>().Get();
     }

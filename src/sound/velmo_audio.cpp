@@ -1,4 +1,4 @@
-#include "game/velmo_audio.h"
+#include "sound/velmo_audio.h"
 
 #include <algorithm>
 #include <exception>
@@ -7,9 +7,9 @@
 #include "common/errors.h"
 #include "common/log.h"
 #include "common/preference_store.h"
-#include "game/smooth_damp.h"
 #include "platform/core/clock.h"
 #include "platform/haptics/vibrator.h"
+#include "sound/smooth_damp.h"
 
 namespace velmo {
 

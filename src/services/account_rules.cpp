@@ -1,4 +1,4 @@
-#include "screens/account_rules.h"
+#include "services/account_rules.h"
 
 #include <nlohmann/json.hpp>
 #include <stdexcept>
@@ -6,7 +6,7 @@
 #include <algorithm>
 
 #include "platform/core/guid.h"
-#include "screens/account_records.h"
+#include "services/account_records.h"
 #include "services/api_uri.h"
 
 namespace velmo::account {
