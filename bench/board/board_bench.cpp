@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "board/board_shaders.h"
 #include "board/board_view.h"
 #include "platform/gfx/camera.h"
 #include "platform/gfx/mesh.h"
@@ -39,7 +40,7 @@ DesktopWindow& Window() {
 
 void StartingPositionFrame(benchmark::State& state) {
     Window();
-    Scene scene;
+    Scene scene{MakeBoardShaderLibrary()};
     SceneRenderer renderer;
     std::string error;
     if (!renderer.Initialize(scene.Shaders(), error)) {
@@ -64,7 +65,7 @@ BENCHMARK(StartingPositionFrame)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 void BoardInitialize(benchmark::State& state) {
     for (auto _ : state) {
-        Scene scene;
+        Scene scene{MakeBoardShaderLibrary()};
         BoardView view(BoardViewPlatform{.Scene = &scene});
         view.Initialize();
         benchmark::DoNotOptimize(view.ViewCamera());
@@ -76,7 +77,7 @@ void TeardownReleasesGpuCopies(benchmark::State& state) {
     Window();
     int left = 0;
     for (auto _ : state) {
-        Scene scene;
+        Scene scene{MakeBoardShaderLibrary()};
         SceneRenderer renderer;
         std::string error;
         if (!renderer.Initialize(scene.Shaders(), error)) {

@@ -5,6 +5,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "board/board_shaders.h"
 #include "board/board_playback.h"
 #include "board/board_test_snapshots.h"
 #include "board/board_view.h"
@@ -93,7 +94,7 @@ BENCHMARK(BM_IntakeOfFifteenStepPresentation);
 // without drawing.
 void BM_BoardViewFrameDuringCheckerFlight(benchmark::State& state) {
     Rig rig;  // for its snapshots and the preference store
-    platform::gfx::Scene scene;
+    platform::gfx::Scene scene{MakeBoardShaderLibrary()};
     platform::ComponentHost host(rig.clock);
     BoardView* view = host.AddComponent(std::make_unique<BoardView>(
                                             BoardViewPlatform{.Scene = &scene, .Clock = &rig.clock}))

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "board/board_shaders.h"
 #include "board/board_view.h"
 #include "common/preference_store.h"
 #include "game/game_hud.h"
@@ -138,7 +139,7 @@ struct GameScreen {
 
     platform::FakeClock clock{1.0 / 60};
     platform::ui2d::Canvas canvas{Fonts()};
-    platform::gfx::Scene scene;
+    platform::gfx::Scene scene{MakeBoardShaderLibrary()};
     platform::FakeDevice device;
     platform::InputFrame input;
     platform::FramePacer pacer{60};

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <thread>
+#include <vector>
 
 #include "platform/gfx/camera.h"
 #include "platform/gfx/lighting.h"
@@ -116,8 +118,8 @@ void StudioLighting::Initialize(platform::gfx::Camera& camera) {
     key->ShadowNormalBias = 0.009f;
     key->SoftShadowTaps = 4;
 
-    rubyEnvironment = BuildEnvironment(true);
-    ceramicEnvironment = BuildEnvironment(false);
+    // The environments are painted when a look first needs them (SetTheme): a start on any board but
+    // Prism never paints the Prism studio.
 
     probeNode = &parent->CreateChild("Studio environment reflections");
     probeNode->SetLocalPosition({0, 1, 0});
@@ -156,7 +158,8 @@ void StudioLighting::SetTheme(BoardSkin skin) {
     probe.AddDirectionalLight({0, 1, 0}, p.Up, 1);
     scene->AmbientProbe = probe;
 
-    const auto& cube = skin == PrismSkin ? rubyEnvironment : ceramicEnvironment;
+    auto& cube = skin == PrismSkin ? rubyEnvironment : ceramicEnvironment;
+    if (!cube) cube = BuildEnvironment(skin == PrismSkin);
     scene->Reflection.Cube = cube;
     scene->Reflection.Intensity = p.ReflectionIntensity;
 
@@ -178,8 +181,9 @@ std::shared_ptr<CubeMap> StudioLighting::BuildEnvironment(bool ruby) {
     auto cube = std::make_shared<CubeMap>(Size, true);
     cube->Name = ruby ? "PRISM HDR studio" : "SOLSTICE HDR studio";
     cube->Filter = platform::gfx::TextureFilter::Trilinear;
-    for (int f = 0; f < 6; ++f) {
-        auto face = static_cast<CubeFace>(f);
+    // Each face is painted on its own thread (the faces share nothing; the texels come out the same
+    // as painted one by one), so the start waits for one face rather than six.
+    auto paintFace = [&cube, ruby](CubeFace face) {
         for (int i = 0; i < Size; ++i)
             for (int j = 0; j < Size; ++j) {
                 Vec3 direction = CubeMap::TexelDirection(face, j, i, Size);
@@ -199,7 +203,11 @@ std::shared_ptr<CubeMap> StudioLighting::BuildEnvironment(bool ruby) {
                     for (const auto& s : SolsticeSources) paint(s);
                 cube->SetPixel(face, j, i, Color(rgb, alpha));
             }
-    }
+    };
+    std::vector<std::thread> painters;
+    for (int f = 1; f < 6; ++f) painters.emplace_back(paintFace, static_cast<CubeFace>(f));
+    paintFace(CubeFace::PositiveX);
+    for (auto& painter : painters) painter.join();
     cube->Apply(true);
     return cube;
 }

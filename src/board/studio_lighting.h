@@ -36,10 +36,11 @@ public:
     StudioLighting(const StudioLighting&) = delete;
     StudioLighting& operator=(const StudioLighting&) = delete;
 
-    // Builds the light, the environments, the reflection, the ambient set-up and the post-processing
+    // Builds the light, the reflection, the ambient set-up and the post-processing
     // once, switches post-processing on for `camera` and applies the Solstice preset.
     void Initialize(platform::gfx::Camera& camera);
-    // Applies the preset of `skin` with the current gameplay variant and publishes the global values.
+    // Applies the preset of `skin` with the current gameplay variant and publishes the global values;
+    // paints the preset's environment the first time it is needed.
     void SetTheme(BoardSkin skin);
     // Re-applies the preset when the variant changes.
     void SetGameplayMode(bool enabled);
@@ -53,6 +54,7 @@ public:
     BoardSkin ActiveSkin() const { return activeSkin; }
     bool Gameplay() const { return gameplay; }
     platform::gfx::DirectionalLight* Key() const { return key; }
+    // Null until a look has used it.
     const std::shared_ptr<platform::gfx::CubeMap>& RubyEnvironment() const { return rubyEnvironment; }
     const std::shared_ptr<platform::gfx::CubeMap>& CeramicEnvironment() const { return ceramicEnvironment; }
 

@@ -7,6 +7,7 @@
 #include "board/board_view.h"
 #include "game/auto_turn_finish.h"
 #include "game/reaction_banner.h"
+#include "game/save_notice_banner.h"
 #include "game/social_preferences.h"
 #include "localisation/game_locale.h"
 #include "localisation/l.h"
@@ -224,6 +225,15 @@ GameHud::GameHud(Node& fullCanvas, BoardView& view, IMatchSession& match, Action
     socialSubscription = SocialPreferences::Changed().Subscribe([this] { Refresh(); });
     localSession = dynamic_cast<LocalMatchController*>(game);
     if (localSession) goalSubscription = localSession->LessonGoalRejected().Subscribe([this] { GoalRejected(); });
+    if (localSession) {
+        // The save notice lies over the whole screen, inside its safe area, like the banners.
+        Node& layer = UiElements::Rect("Save announcements", *controls.Get());
+        UiElements::Stretch(layer);
+        if (const platform::IDevice* device = UiFactory::Device()) layer.AddComponent<SafeArea>(*device).Refresh();
+        saveNotice = Handle<SaveNoticeBanner>(&SaveNoticeBanner::Create(layer));
+        saveNoticeSubscription = localSession->SaveNoticeRaised().Subscribe([this] { ShowSaveNotice(); });
+        ShowSaveNotice();  // one raised while no game screen was there to show it
+    }
     Refresh();
     hudLayout.Layout(false);
 }
@@ -236,6 +246,13 @@ void GameHud::Dispose() {
     if (game) game->MoveRejected().Unsubscribe(rejectedSubscription);
     SocialPreferences::Changed().Unsubscribe(socialSubscription);
     if (localSession) localSession->LessonGoalRejected().Unsubscribe(goalSubscription);
+    if (localSession) localSession->SaveNoticeRaised().Unsubscribe(saveNoticeSubscription);
+}
+
+void GameHud::ShowSaveNotice() {
+    SaveNoticeBanner* banner = saveNotice.Get();
+    if (disposed || !banner || !localSession) return;
+    if (const auto notice = localSession->TakeSaveNotice()) banner->Show(notice->Problem);
 }
 
 LocalizedTextLabel& GameHud::Label(const std::string& name, float x, float baseline, float width, float size,

@@ -43,6 +43,7 @@ class LocalizedTextLabel;
 class PrimaryCapsule;
 class PuckButton;
 class ReactionBanner;
+class SaveNoticeBanner;
 class Ring;
 class SunPanel;
 class TextAction;
@@ -146,6 +147,8 @@ public:
     ReactionBanner* OwnReaction() const { return ownReaction.Get(); }
     ReactionBanner* OpponentReaction() const { return opponentReaction.Get(); }
     Node* ReactionLayer() const { return reactionLayer.Get(); }
+    // The offline game's save notice; none in an online match.
+    SaveNoticeBanner* SaveNotice() const { return saveNotice.Get(); }
     // The turn line's key at the last refresh.
     const std::string& TurnKey() const { return turnKey; }
     const std::string& InstructionKey() const { return instructionKey; }
@@ -224,6 +227,9 @@ private:
 
     SubscriptionId rejectedSubscription = 0;
     SubscriptionId goalSubscription = 0;
+    SubscriptionId saveNoticeSubscription = 0;
+    platform::ui2d::Handle<SaveNoticeBanner> saveNotice;
+    void ShowSaveNotice();
     SubscriptionId socialSubscription = 0;
     LocalMatchController* localSession = nullptr;
 };

@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "localisation/l.h"
+#include "platform/ui2d/input_field.h"
 #include "platform/ui2d/node.h"
 #include "screens/email_access_flow.h"
 #include "services/account_rules.h"
@@ -19,8 +20,8 @@ using platform::ui2d::Node;
 
 namespace {
 
-constexpr int EmailContent = 1;
-constexpr int IntegerContent = 2;
+constexpr int EmailContent = static_cast<int>(platform::ui2d::ContentType::EmailAddress);
+constexpr int IntegerContent = static_cast<int>(platform::ui2d::ContentType::IntegerNumber);
 
 void SetInteractable(platform::ui2d::Handle<UiControl> control, bool value) {
     if (auto* c = control.Get()) c->SetInteractable(value);

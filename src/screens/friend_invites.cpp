@@ -6,6 +6,7 @@
 
 #include "common/log.h"
 #include "localisation/l.h"
+#include "platform/ui2d/input_field.h"
 #include "platform/core/clock.h"
 #include "platform/core/guid.h"
 #include "platform/device/device.h"
@@ -28,7 +29,7 @@ using platform::ui2d::Node;
 namespace {
 
 // The field takes letters and digits only.
-constexpr int AlphanumericContent = 2;
+constexpr int AlphanumericContent = static_cast<int>(platform::ui2d::ContentType::Alphanumeric);
 
 std::string CurrentId(const VelmoApiClient* client) {
     return client && client->Account() ? client->Account()->id.value_or("") : std::string();

@@ -2,6 +2,7 @@
 // block), the friend list (invite, manage), adding a friend or unblocking by account id, and one
 // friend's screen with its remove-or-block sheet. Every change reloads the whole section.
 #include "localisation/l.h"
+#include "platform/ui2d/input_field.h"
 #include "platform/ui2d/node.h"
 #include "screens/friend_rules.h"
 #include "services/velmo_api_client.h"
@@ -21,7 +22,7 @@ using ControlHandle = platform::ui2d::Handle<UiControl>;
 
 namespace {
 
-constexpr int StandardContent = 0;
+constexpr int StandardContent = static_cast<int>(platform::ui2d::ContentType::Standard);
 constexpr int LeftMiddle = 3;
 
 std::string SignedInId(const VelmoApiClient* client) {

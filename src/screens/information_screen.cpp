@@ -31,6 +31,10 @@ void VelmoApp::ShowInformation() {
     MetaButton(L::T("info.rules"), [this] { ShowRulesReference(); }, false);
     MetaButton(L::T("support.title"), [this] { ShowSupport(); }, false);
     MetaButton(L::T("info.licenses"), [this] { ShowComponentLicenses(); }, false);
+#ifdef VELMO_DEVELOPMENT_BUILD
+    // Development builds open the interface's component gallery from here.
+    MetaButton(L::T("info.gallery"), [this] { ShowComponentControls(); }, false);
+#endif
 }
 
 void VelmoApp::InformationLink(const UiText& title, const std::string& url) {
@@ -55,8 +59,9 @@ void VelmoApp::ShowComponentControls() {
     auto& specimen = ComponentSpecimen::BuildInputState(*screenRoot.Get(), *platform.Device);
     specimen.BackRequested.Subscribe([this] { ShowHome(); });
     specimen.ReferenceRequested.Subscribe([this] { ShowComponentReference(); });
+    // A chosen skin is the player's: it is saved and worn like one applied in the collection.
     specimen.SkinRequested.Subscribe([this](BoardSkin chosen) {
-        skin = chosen;
+        ApplySkin(chosen);
         ShowComponentControls();
     });
 }
@@ -68,7 +73,7 @@ void VelmoApp::ShowComponentReference() {
     auto& specimen = ComponentSpecimen::Build(*screenRoot.Get());
     specimen.BackRequested.Subscribe([this] { ShowComponentControls(); });
     specimen.SkinRequested.Subscribe([this](BoardSkin chosen) {
-        skin = chosen;
+        ApplySkin(chosen);
         ShowComponentReference();
     });
 }

@@ -1,6 +1,7 @@
 // The profile area: the own profile, renaming, the account-data screen (id, export, sign-out,
 // deletion) and the ranked restrictions with their appeal.
 #include "localisation/l.h"
+#include "platform/ui2d/input_field.h"
 #include "platform/ui2d/node.h"
 #include "screens/danger_style.h"
 #include "services/account_preference_sync.h"
@@ -26,7 +27,7 @@ using platform::ui2d::Node;
 
 namespace {
 
-constexpr int StandardContent = 0;
+constexpr int StandardContent = static_cast<int>(platform::ui2d::ContentType::Standard);
 
 std::string CurrentId(const VelmoApiClient* client) {
     return client && client->Account() ? client->Account()->id.value_or("") : std::string();

@@ -16,6 +16,7 @@
 #include "services/velmo_api_client.h"
 #include "shell/section_shell.h"
 #include "shell/velmo_app.h"
+#include "ui/ui_motion.h"
 #include "ui/game_preferences.h"
 #include "ui/list_row.h"
 #include "ui/localized_text_label.h"
@@ -102,7 +103,8 @@ void VelmoApp::ShowUnifiedSettings(bool language, bool preserveReturn) {
                    stored(SyncedSettings::HapticsKey, 1), audio(SyncedSettings::HapticsKey), leftY, h,
                    UiText());
     SettingsToggle(left, SyncedSettings::ReduceMotionKey, L::T("settings.motion"),
-                   stored(SyncedSettings::ReduceMotionKey, 0), audio(SyncedSettings::ReduceMotionKey), leftY,
+                   [store] { return store && UiMotion::ReduceMotionIn(*store); },
+                   audio(SyncedSettings::ReduceMotionKey), leftY,
                    h, UiText());
     SettingsHeading(left, L::T("section.settings.game_group"), leftY);
     SettingsToggle(

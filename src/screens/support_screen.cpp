@@ -1,6 +1,7 @@
 // Support: the own tickets page by page, the topic chooser, new tickets and replies with drafts
 // kept on the device (a resent text keeps its command id), and the thread of one ticket.
 #include "localisation/l.h"
+#include "platform/ui2d/input_field.h"
 #include "platform/ui2d/node.h"
 #include "screens/danger_style.h"
 #include "screens/form_draft_input.h"
@@ -27,7 +28,7 @@ using Page = ::velmo::SupportPageReply;
 
 namespace {
 
-constexpr int StandardContent = 0;
+constexpr int StandardContent = static_cast<int>(platform::ui2d::ContentType::Standard);
 
 std::string CurrentId(const VelmoApiClient* client) {
     return client && client->Account() ? client->Account()->id.value_or("") : std::string();

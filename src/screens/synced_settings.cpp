@@ -1,6 +1,7 @@
 #include "screens/synced_settings.h"
 
 #include "ui/board_skin.h"
+#include "ui/ui_motion.h"
 
 namespace velmo {
 
@@ -26,7 +27,7 @@ MetaPreferences SyncedSettings::Read(const CosmeticLook& look, const IPreference
     value.soundEnabled = Flag(store, SoundKey, 1);
     value.musicEnabled = Flag(store, MusicKey, 1);
     value.hapticsEnabled = Flag(store, HapticsKey, 1);
-    value.reducedMotion = Flag(store, ReduceMotionKey, 0);
+    value.reducedMotion = UiMotion::ReduceMotionIn(store);
     return value;
 }
 

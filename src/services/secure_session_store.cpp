@@ -26,7 +26,8 @@ std::optional<std::string> SecureSessionStore::TryRead(std::string_view serverSc
         auto key = Scope(serverScope);
         if (!key) return std::nullopt;
         auto value = storage.Read(*key);
-        if (!value || value->empty()) return std::nullopt;
+        // Nothing this store writes is larger; a larger value is damaged and reads as nothing.
+        if (!value || value->empty() || value->size() > MaxValueBytes) return std::nullopt;
         return value;
     } catch (...) {
         return std::nullopt;

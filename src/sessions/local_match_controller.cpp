@@ -45,7 +45,9 @@ std::uint8_t SystemRandomByte() {
 }  // namespace
 
 LocalMatchController::LocalMatchController(Services services)
-    : services(std::move(services)), saveFile(this->services.DataFolder) {
+    : services(std::move(services)),
+      saveFile(this->services.DataFolder),
+      saveWriter(saveFile.Path(), this->services.SaveWrite) {
     if (this->services.Clock == nullptr) throw ArgumentNullError("services.Clock");
     if (this->services.Preferences == nullptr) throw ArgumentNullError("services.Preferences");
     if (!this->services.Bot) {
@@ -144,6 +146,7 @@ double LocalMatchController::Now() const {
 
 void LocalMatchController::Update() {
     ReapRetiredTasks();
+    TakeSaveResult();
     switch (routine) {
         case Routine::BotTurn:
             StepBotTurn();
@@ -159,6 +162,12 @@ void LocalMatchController::Update() {
 void LocalMatchController::OnDestroy() {
     OnDisable();
     StopSession();
+    FlushSave();
+}
+
+void LocalMatchController::OnPause() {
+    Save();
+    FlushSave();
 }
 
 void LocalMatchController::OnEnable() {

@@ -29,6 +29,7 @@
 #include "sessions/local_game_summary.h"
 #include "sessions/match_session.h"
 #include "sessions/training_save.h"
+#include "sessions/training_save_writer.h"
 #include "sessions/turn_draft.h"
 
 namespace velmo {
@@ -55,7 +56,18 @@ public:
         std::filesystem::path DataFolder;         // where "training-v1.json" lives
         BotSearch Bot;                            // empty: the heuristic bot at its default budget
         RandomByteSource RandomBytes;             // empty: the system's cryptographic source
+        // How the save reaches the disk, on the save writer's thread; empty: the atomic file write.
+        TrainingSaveWriter::WriteFunction SaveWrite;
     };
+
+    // Why the game could not be saved, as the player is told.
+    enum class SaveProblem { None, DiskFull, NotAllowed, PathTaken, Unknown };
+    // What the player should hear about saving: it stopped working (Problem set), or it works again
+    // (Problem None) after a failure they were told about.
+    struct SaveNotice {
+        SaveProblem Problem = SaveProblem::None;
+    };
+    static SaveProblem ProblemOf(std::error_code error);
 
     // Seconds the computer's move is held back after its search began, however fast the search.
     static constexpr double MinimumBotDelay = 0.55;
@@ -115,8 +127,8 @@ public:
     void OnEnable();
     void OnDisable();
     void Awake() override { OnEnable(); }
-    // Saves the game.
-    void OnPause() override { Save(); }
+    // Saves the game and waits until it is on disk.
+    void OnPause() override;
     // Stops the computer's search and the timed steps.
     void OnDestroy() override;
 
@@ -147,6 +159,15 @@ public:
     int OwnDoubleTurns() const { return ownDoubleTurns; }
     bool HasRecordedStatistics() const { return hasRecordedStatistics; }
     const std::filesystem::path& SavePath() const { return saveFile.Path(); }
+    // Waits until the latest save has been written (or has failed) and takes its outcome.
+    void FlushSave();
+    // The problem of the last finished save; None once a save has worked again.
+    SaveProblem CurrentSaveProblem() const { return saveProblem; }
+    // Raised on the main thread when a notice waits to be taken.
+    Event<>& SaveNoticeRaised() { return saveNoticeRaised; }
+    // The waiting notice, once. A failure is told once until saving works again; the recovery is
+    // told only after a failure that was.
+    std::optional<SaveNotice> TakeSaveNotice();
 
     // ---- lessons ----
     void StartLesson(int index);
@@ -192,6 +213,7 @@ private:
 
     // save
     void Save();
+    void TakeSaveResult();
     TrainingSaveRecord MakeRecord() const;
     enum class ReadOutcome { Missing, Unreadable, Read };
     ReadOutcome ReadRecord(TrainingSaveRecord& record) const;
@@ -201,6 +223,10 @@ private:
 
     Services services;
     TrainingSaveFile saveFile;
+    SaveProblem saveProblem = SaveProblem::None;
+    std::optional<SaveNotice> saveNotice;
+    bool saveFailureTold = false;
+    Event<> saveNoticeRaised;
 
     Event<> changed;
     Event<> checkerMoved;
@@ -252,6 +278,9 @@ private:
     int ownDoubleTurns = 0;
 
     SubscriptionId languageSubscription = 0;
+
+    // Last: its thread stops (writing what is queued) before anything above goes.
+    TrainingSaveWriter saveWriter;
 };
 
 }  // namespace velmo

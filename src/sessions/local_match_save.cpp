@@ -3,6 +3,7 @@
 
 #include <cxxabi.h>
 
+#include <cerrno>
 #include <algorithm>
 #include <cstdint>
 #include <memory>
@@ -129,16 +130,86 @@ TrainingSaveRecord LocalMatchController::MakeRecord() const {
 
 void LocalMatchController::Save() {
     if (!state || isLesson) return;
+    // The writer's thread does the disk work; a failure comes back through TakeSaveResult, and
+    // the next change tries again with the newer record.
     try {
-        saveFile.Write(MakeRecord());
+        saveWriter.Post(MakeRecord().ToJson());
     } catch (const std::exception& error) {
         Log::Warning("Training save failed: " + TypeName(error));
     }
 }
 
+void LocalMatchController::FlushSave() {
+    saveWriter.Flush();
+    TakeSaveResult();
+}
+
+LocalMatchController::SaveProblem LocalMatchController::ProblemOf(std::error_code error) {
+    if (!error) return SaveProblem::None;
+    if (error.category() != std::generic_category() && error.category() != std::system_category())
+        return SaveProblem::Unknown;
+    switch (error.value()) {
+        case ENOSPC:
+        case EDQUOT:
+        case EFBIG:
+            return SaveProblem::DiskFull;
+        case EROFS:
+        case EACCES:
+        case EPERM:
+            return SaveProblem::NotAllowed;
+        case EISDIR:
+        case ENOTDIR:
+        case EEXIST:
+        case ENOTEMPTY:
+            return SaveProblem::PathTaken;
+        default:
+            return SaveProblem::Unknown;
+    }
+}
+
+void LocalMatchController::TakeSaveResult() {
+    const auto result = saveWriter.TakeResult();
+    if (!result) return;
+    const SaveProblem problem = ProblemOf(result->Error);
+    if (problem != SaveProblem::None) {
+        Log::Warning("Training save failed: " + result->Error.message());
+        // Told once: later failures of the same spell only keep the reason current.
+        if (saveProblem == SaveProblem::None) {
+            saveNotice = SaveNotice{problem};
+            saveProblem = problem;
+            saveNoticeRaised.Raise();
+        } else {
+            saveProblem = problem;
+            if (saveNotice && saveNotice->Problem != SaveProblem::None) saveNotice->Problem = problem;
+        }
+        return;
+    }
+    if (saveProblem == SaveProblem::None) return;
+    saveProblem = SaveProblem::None;
+    if (saveFailureTold) {
+        saveFailureTold = false;
+        saveNotice = SaveNotice{SaveProblem::None};
+        saveNoticeRaised.Raise();
+    } else {
+        // The failure was never shown; there is nothing to take back.
+        saveNotice.reset();
+    }
+}
+
+std::optional<LocalMatchController::SaveNotice> LocalMatchController::TakeSaveNotice() {
+    auto notice = saveNotice;
+    saveNotice.reset();
+    if (notice && notice->Problem != SaveProblem::None) saveFailureTold = true;
+    return notice;
+}
+
 LocalMatchController::ReadOutcome LocalMatchController::ReadRecord(TrainingSaveRecord& record) const {
-    if (!saveFile.Exists()) return ReadOutcome::Missing;
-    auto text = saveFile.ReadText();
+    // A record still on its way to the disk is what the file is about to hold.
+    std::optional<std::string> text = saveWriter.Pending();
+    if (!text) {
+        if (!saveFile.Exists()) return ReadOutcome::Missing;
+        text = saveFile.ReadText();
+    }
     if (!text) return ReadOutcome::Unreadable;
     auto parsed = TrainingSaveRecord::Parse(*text);
     if (!parsed) return ReadOutcome::Unreadable;

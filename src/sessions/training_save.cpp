@@ -151,7 +151,9 @@ bool TrainingSaveFile::Exists() const {
 }
 
 std::optional<std::string> TrainingSaveFile::ReadText() const {
-    return platform::AtomicFile::Read(path);
+    auto read = platform::AtomicFile::ReadBounded(path, MaxBytes);
+    if (read.Status != platform::AtomicFile::ReadStatus::Read) return std::nullopt;
+    return std::move(read.Bytes);
 }
 
 void TrainingSaveFile::Write(const TrainingSaveRecord& record) const {

@@ -50,12 +50,15 @@ struct TrainingSaveRecord {
 class TrainingSaveFile {
 public:
     static constexpr const char* FileName = "training-v1.json";
+    // A real save holds one position and at most one turn's draft: well under 2 KB. A larger file is
+    // damaged and is never read into memory.
+    static constexpr std::size_t MaxBytes = 64 * 1024;
 
     explicit TrainingSaveFile(std::filesystem::path folder) : path(std::move(folder) / FileName) {}
 
     const std::filesystem::path& Path() const { return path; }
     bool Exists() const;
-    // Empty when the file is missing or cannot be read.
+    // Empty when the file is missing, cannot be read or is larger than MaxBytes.
     std::optional<std::string> ReadText() const;
     // Writes through a temporary file in the same folder, so the old file stays whole on failure.
     // Throws on failure.

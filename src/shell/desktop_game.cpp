@@ -15,6 +15,8 @@
 #include "platform/gfx_gl/scene_renderer.h"
 #include "platform/haptics/vibrator.h"
 #include "platform/secure_storage/secure_string_storage.h"
+#include "platform/ui2d/canvas.h"
+#include "platform/ui2d/draw_list.h"
 #include "services/velmo_api_client.h"
 #include "shell/velmo_app.h"
 #include "sound/velmo_audio.h"
@@ -71,6 +73,8 @@ std::unique_ptr<DesktopGame> DesktopGame::Create(const DesktopGameOptions& optio
 
     // Every shader is compiled now, never in the middle of play.
     p.renderer = std::make_unique<platform::gfx::SceneRenderer>();
+    // The game's renderer is the only one to draw its textures: their CPU copies go once uploaded.
+    p.renderer->SetReleaseUploadedPixels(true);
     if (!p.renderer->Initialize(p.scene.Shaders(), error)) return nullptr;
 
     if (options.Sound) {
@@ -105,6 +109,8 @@ std::unique_ptr<DesktopGame> DesktopGame::Create(const DesktopGameOptions& optio
         VelmoApp* root = p.app.Get();
         BoardView* board = root ? root->Board.Get() : nullptr;
         if (!board || !board->ViewCamera()) return;
+        // An opaque page over the whole screen hides the board: nothing of it would show.
+        if (platform::ui2d::CoversScreenOpaquely(p.host->Canvas().BuildDrawList())) return;
         p.renderer->Render(p.scene, *board->ViewCamera(), p.host->Window().PixelWidth(),
                            p.host->Window().PixelHeight());
     };

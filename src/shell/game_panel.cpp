@@ -16,6 +16,7 @@
 #include "sessions/match_session.h"
 #include "ui/demand_rendering.h"
 #include "ui/form_input_field.h"
+#include "ui/keyboard_input_visibility.h"
 #include "ui/full_canvas_backdrop.h"
 #include "ui/icon_button.h"
 #include "ui/input_bar.h"
@@ -287,7 +288,7 @@ float VelmoApp::LearningHeight(platform::ui2d::TextLabel& label, const UiText& v
 InputBar& VelmoApp::FormPanel(const std::string& name, const UiText& titleText, const UiText& description,
                               const std::string& fieldName, const UiText& placeholder, const std::string& actionName,
                               const UiText& action, std::function<void(const std::string&)> submit,
-                              [[maybe_unused]] int contentType, int limit, bool multiline) {
+                              int contentType, int limit, bool multiline) {
     OpenGamePanel(titleText, UiText(), false, true);
     Node& root = *dialog.Get();
     root.SetName(name);
@@ -299,6 +300,12 @@ InputBar& VelmoApp::FormPanel(const std::string& name, const UiText& titleText, 
         field->GetNode().SetName(fieldName);
         if (limit > 0) field->SetCharacterLimit(limit);
         if (multiline) field->SetLineType(platform::ui2d::LineType::MultiLineNewline);
+        // What the field holds picks the keyboard and keeps foreign characters out.
+        field->Content = static_cast<platform::ui2d::ContentType>(contentType);
+        // The form's sizes: typed text 19 pt, the placeholder 18 pt.
+        if (auto* text = field->TextComponent()) text->SetFontSize(19);
+        if (Node* hint = field->Placeholder())
+            if (auto* label = hint->GetComponent<platform::ui2d::TextLabel>()) label->SetFontSize(18);
     }
     if (auto* capsule = bar.Action()) {
         capsule->GetNode().SetName(actionName);
@@ -319,7 +326,20 @@ InputBar& VelmoApp::FormPanel(const std::string& name, const UiText& titleText, 
         feedback->SetAlignment(platform::TextAlignH::Left, platform::TextAlignV::Top);
         ThemeBinding::Bind(feedback, UiRole::OnWall, 1);
     }
+    // The device's soft keyboard for what the field holds (none on a desktop), and its safe edges
+    // for the keyboard-up strip.
+    if (platform.Device)
+        if (auto* field = bar.Field())
+            field->SetSoftKeyboard(platform.Device->SoftKeyboardFor(field->Content));
+    // The form lays itself out over the keyboard: the field's own keyboard avoidance stays off.
+    if (auto* field = bar.Field())
+        if (auto* avoidance = field->GetNode().GetComponent<KeyboardInputVisibility>()) avoidance->SetEnabled(false);
     auto& form = bar.GetNode().AddComponent<SunFormLayout>();
+    if (platform::IDevice* device = platform.Device)
+        form.SafeEdges = [device] {
+            const platform::ScreenRect safe = device->SafeArea();
+            return std::pair<float, float>{safe.X, safe.X + safe.Width};
+        };
     form.Initialize(bar, explanation.GetNode(), *gamePanelFooter.Get(), placeholder, GamePanelTarget());
     return bar;
 }

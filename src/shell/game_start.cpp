@@ -257,7 +257,9 @@ void VelmoApp::BuildOfflineSetup(const UiText& feedback) {
                 node.SetOffsetMax({-44, node.OffsetMax().y});
             }
             Ring& ring = UiElements::Shape<Ring>(row.GetNode(), "Level outline", UiRole::OnWall);
-            ring.BindOver(UiRole::Wall, 0.65f);
+            // The ring sits on the disc: OnWall blended over Wall, as readable as the labels beside it.
+            ring.SetSurfaceRole(UiRole::Wall);
+            ring.BindOver(UiRole::OnWall, 0.65f);
             ring.Thickness = 2;
             PlaceOfflineLevelMark(ring.GetNode(), 22);
             Disc& disc = UiElements::Shape<Disc>(row.GetNode(), "Selected level", UiRole::OnWall);

@@ -61,6 +61,7 @@ void VelmoApp::ShowHome() {
 }
 
 void VelmoApp::ShowHomeScreen() {
+    if (previewLook || previewSkin) CancelCosmeticPreview();
     if (showFirstRun && api && api->IsLinked()) CompleteFirstRunChoice();
     NewScreen("Home");
     homeSave = OfflineSummary(Training.Get());
@@ -213,7 +214,7 @@ void VelmoApp::ShowHomeFriendEntry() {
             if (api && api->IsLinked())
                 CreateInvite(std::nullopt);
             else
-                ShowEmailLogin();
+                ShowEmailLogin([this] { CreateInvite(std::nullopt); });
         },
         0);
     GamePanelRow(
@@ -222,7 +223,7 @@ void VelmoApp::ShowHomeFriendEntry() {
             if (api && api->IsLinked())
                 JoinInviteDialog();
             else
-                ShowEmailLogin();
+                ShowEmailLogin([this] { JoinInviteDialog(); });
         },
         T);
     float height = 2 * T;

@@ -29,6 +29,7 @@ void VelmoApp::ShowQueuePanel() {
     Node& meterNode = UiElements::Rect("Queue progress", content);
     auto& meter = meterNode.AddComponent<DotMeter>();
     meter.SetRaycastTarget(false);
+    meter.SetSurfaceRole(UiRole::Wall);
     meter.Bind(UiRole::OnWall, 1);
     meter.SetProgress(1, 5);
     UiElements::Box(meterNode, 0, 72, W, 28);

@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "platform/ui2d/canvas.h"
 #include "platform/ui2d/graphic.h"
 #include "platform/ui2d/input_field.h"
+#include "platform/fonts/text_layout.h"
 #include "platform/ui2d/text_label.h"
 #include "ui/form_input_field.h"
 #include "ui/input_bar.h"
@@ -13,6 +15,7 @@
 #include "ui/keyboard_occlusion.h"
 #include "ui/localized_text_label.h"
 #include "ui/primary_capsule.h"
+#include "ui/shape_graphics.h"
 #include "ui/theme_binding.h"
 #include "ui/ui_elements.h"
 #include "ui/ui_theme.h"
@@ -41,8 +44,35 @@ void SunFormLayout::Initialize(InputBar& input, Node& anchor, Node& actions, con
         multiline = f->GetLineType() != platform::ui2d::LineType::SingleLine;
         f->CaretColor = UiTheme::Palette().OnWall();
         if (auto* text = f->TextComponent()) ThemeBinding::Bind(text, UiRole::OnWall);
+        if (Node* hint = f->Placeholder())
+            if (auto* label = hint->GetComponent<platform::ui2d::TextLabel>()) ThemeBinding::Bind(label, UiRole::OnWall, 0.85f);
+        // The field's hairline reads on the disc: the accent is the disc's own colour in most skins.
+        if (Node* line = f->GetNode().Find("Underline"))
+            if (auto* hairline = line->GetComponent<UiGraphic>()) hairline->Bind(UiRole::OnWall);
+    }
+    if (auto* line = input.Feedback()) ThemeBinding::Bind(line, UiRole::OnWall);
+    // The action capsule and the keyboard dock: an OnWall capsule with its label in Wall.
+    if (auto* capsule = input.Action()) {
+        std::vector<Capsule*> shapes;
+        capsule->GetNode().GetComponentsInChildren(shapes, true);
+        for (Capsule* shape : shapes) shape->Bind(UiRole::OnWall);
+        if (auto* label = capsule->Label()) ThemeBinding::Bind(label, UiRole::Wall);
     }
     if (auto* binding = input.Binding()) dock = platform::ui2d::Handle<Node>(binding->Dock());
+    if (Node* d = dock.Get()) {
+        std::vector<Capsule*> shapes;
+        d->GetComponentsInChildren(shapes, true);
+        for (Capsule* shape : shapes) shape->Bind(UiRole::OnWall);
+        std::vector<LocalizedTextLabel*> labels;
+        d->GetComponentsInChildren(labels, true);
+        for (LocalizedTextLabel* label : labels) {
+            ThemeBinding::Bind(label, UiRole::Wall);
+            UiElements::Stretch(label->GetNode());
+            label->GetNode().SetOffsetMin({10, 0});
+            label->GetNode().SetOffsetMax({-10, 0});
+            label->SetAutoSize(true, 15, 19);
+        }
+    }
 
     // The strip behind the field while the keyboard is up.
     Node& strip = UiElements::Rect("Keyboard strip", barNode);
@@ -132,16 +162,56 @@ void SunFormLayout::KeepEditingLineVisible() {
     auto* input = f ? f->GetComponent<platform::ui2d::InputField>() : nullptr;
     const Node* strip = keyboardStrip.Get();
     if (!input) return;
+    platform::ui2d::TextLabel* label = input->TextComponent();
+    Node* viewport = input->TextViewport();
     if (!strip || !strip->ActiveSelf()) {
+        // Keyboard down: the text goes back to its place.
+        if (label && std::abs(textShift) > 0) {
+            Node& node = label->GetNode();
+            node.SetAnchoredPosition({node.AnchoredPosition().x, node.AnchoredPosition().y - textShift});
+        }
+        textShift = 0;
         lastDraft.clear();
         lastSelection = -1;
         return;
     }
-    lastDraft = input->Text();
-    lastSelection = input->CaretPosition();
-    lastViewport = f->LocalRect().Size();
+    if (!label || !viewport) return;
+    const std::string draft = input->Text();
+    const int length = static_cast<int>(input->Characters().size());
+    int caret = std::clamp(input->CaretPosition(), 0, length);
+    const Vec2 area = viewport->LocalRect().Size();
+    if (caret == lastSelection && draft == lastDraft && !Moved(area, lastViewport)) return;
+    // Text appended with the caret left at 0 (a keyboard that sets the whole text) edits its end.
+    if (caret == 0 && draft.size() > lastDraft.size() && draft.compare(0, lastDraft.size(), lastDraft) == 0)
+        caret = length;
+    lastDraft = draft;
+    lastSelection = caret;
+    lastViewport = area;
+    const platform::TextLayoutResult& laid = label->Layout();
+    if (laid.Carets.empty()) return;
+    const auto& at = laid.Carets[std::min<std::size_t>(static_cast<std::size_t>(caret), laid.Carets.size() - 1)];
+    const float baseline = at.Line < static_cast<int>(laid.Lines.size())
+                               ? laid.Lines[static_cast<std::size_t>(at.Line)].Baseline
+                               : laid.Top + laid.Ascender;
+    // The caret's line box, from the top of the text; the text is shifted up by textShift.
+    const float top = baseline - laid.Ascender;
+    const float bottom = top + (laid.Ascender - laid.Descender);
+    const float height = label->GetNode().LocalRect().Height;
+    float wanted = textShift;
+    if (bottom - wanted > height) wanted = bottom - height;
+    if (top - wanted < 0) wanted = top;
+    wanted = std::max(0.0f, wanted);
+    const float amount = wanted - textShift;
+    if (std::abs(amount) <= 0.1f) return;
+    Node& node = label->GetNode();
+    node.SetAnchoredPosition({node.AnchoredPosition().x, node.AnchoredPosition().y + amount});
+    textShift = wanted;
 }
 
-void SunFormLayout::OnLateUpdate(float) { Layout(); }
+void SunFormLayout::OnLateUpdate(float) {
+    Layout();
+    // The caret moves and the text grows between layouts: the caret's line is kept in view each frame.
+    if (multiline) KeepEditingLineVisible();
+}
 
 }  // namespace velmo

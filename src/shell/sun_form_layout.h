@@ -38,6 +38,7 @@ public:
     Node* Dock() const { return dock.Get(); }
     Node* KeyboardStrip() const { return keyboardStrip.Get(); }
     LocalizedTextLabel* Caption() const { return caption.Get(); }
+    float TextShift() const { return textShift; }
 
     void OnLateUpdate(float unscaledSeconds) override;
 
@@ -53,6 +54,8 @@ private:
     std::string lastDraft;
     int lastSelection = -1;
     Vec2 lastViewport{0, 0};
+    // How far the multi-line text is moved up to keep the caret's line in view.
+    float textShift = 0;
     bool multiline = false;
 };
 

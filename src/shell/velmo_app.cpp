@@ -24,7 +24,9 @@
 #include "sound/velmo_audio.h"
 #include "ui/demand_rendering.h"
 #include "ui/game_preferences.h"
+#include "ui/keyboard_occlusion.h"
 #include "ui/safe_area.h"
+#include "ui/soft_keyboard_bridge.h"
 #include "ui/theme_catalog.h"
 #include "ui/touch_surface.h"
 #include "ui/ui_factory.h"
@@ -64,8 +66,14 @@ void VelmoApp::Awake() {
     if (platform.Pacer) platform.Pacer->SetFrameRate(60);
     RefreshSleepPolicy(false);
 
-    // 3. The two landscape orientations only; no vertical sync.
+    // 3. The two landscape orientations only; no vertical sync. The soft keyboard's cover is read
+    // from the device for the forms.
     if (platform.Device) platform.Device->AllowLandscapeOnly();
+    if (platform.Device && platform.Clock) {
+        keyboardOcclusion =
+            std::make_unique<KeyboardOcclusion>(*platform.Clock, *platform.Device, SoftKeyboardBridge::Current());
+        KeyboardOcclusion::Use(keyboardOcclusion.get());
+    }
     if (platform.SetVerticalSync) platform.SetVerticalSync(false);
 
     // 4. The board skin the collection stored.
@@ -400,6 +408,7 @@ void VelmoApp::OnDestroy() {
     hud.reset();
     if (platform.Device) platform.Device->SetSleepPolicy(platform::SleepPolicy::SystemSetting);
     appliedSleepPolicy = SystemSleepSetting;
+    if (keyboardOcclusion && KeyboardOcclusion::Current() == keyboardOcclusion.get()) KeyboardOcclusion::Use(nullptr);
 }
 
 // ---------------------------------------------------------------------------------------------------

@@ -105,6 +105,7 @@ class SectionShell;
 class TextAction;
 class UiControl;
 class UiFactory;
+class KeyboardOcclusion;
 class UiScreenRoot;
 class UiSlider;
 class VelmoApiClient;
@@ -606,6 +607,8 @@ public:
     std::optional<LocalGameSummary> homeSave;
     Callback informationReturn;
     IMatchSession* precisionSession = nullptr;
+    // This app's own listening to precisionSession (each app object keeps its own).
+    SubscriptionId precisionSubscription = 0;
     bool precisionChooseSource = false;
     bool precisionAwaitingAnimation = false;
     BoardSnapshotPtr precisionObservedSnapshot;
@@ -677,6 +680,8 @@ public:
     Rect dialog;
     platform::ui2d::Handle<UiScreenRoot> currentScreenRoot;
     std::unique_ptr<UiFactory> ui;
+    // How much of the screen the device's soft keyboard covers, installed for the interface.
+    std::unique_ptr<KeyboardOcclusion> keyboardOcclusion;
     std::shared_ptr<GameHud> hud;
     platform::WeakHandle<AutoTurnFinish> autoFinish;
     bool pendingWinSound = false;

@@ -205,9 +205,11 @@ BoardTheme ThemeCatalog::FromArt(BoardSkin id, std::string_view key) {
 }
 
 UiColor ThemeCatalog::Hex(std::string_view rgb) {
+    // Text that is not an HTML colour gives transparent black: a bad colour in a table shows as
+    // nothing rather than ending the app.
+    constexpr UiColor unreadable{0, 0, 0, 0};
     const std::size_t n = rgb.size();
-    if (n != 3 && n != 4 && n != 6 && n != 8)
-        throw ArgumentError("Not an HTML colour: '#" + std::string(rgb) + "'.", "rgb");
+    if (n != 3 && n != 4 && n != 6 && n != 8) return unreadable;
     const bool shortForm = n <= 4;
     const std::size_t channels = shortForm ? n : n / 2;
     float values[4] = {0, 0, 0, 1};
@@ -220,7 +222,7 @@ UiColor ThemeCatalog::Hex(std::string_view rgb) {
             const int hi = HexDigit(rgb[2 * c]), lo = HexDigit(rgb[2 * c + 1]);
             byte = hi < 0 || lo < 0 ? -1 : hi * 16 + lo;
         }
-        if (byte < 0) throw ArgumentError("Not an HTML colour: '#" + std::string(rgb) + "'.", "rgb");
+        if (byte < 0) return unreadable;
         values[c] = static_cast<float>(byte) / 255.0f;
     }
     return {values[0], values[1], values[2], values[3]};

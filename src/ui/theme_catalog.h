@@ -31,7 +31,7 @@ public:
     static BoardTheme FromArt(BoardSkin id, std::string_view key);
 
     // "#" + rgb in the usual HTML colour syntax (RGB, RGBA, RRGGBB, RRGGBBAA); each channel is its
-    // byte over 255, alpha 1 unless given. Anything else raises ArgumentError("rgb").
+    // byte over 255, alpha 1 unless given. Anything else gives transparent black; it never throws.
     static UiColor Hex(std::string_view rgb);
 };
 

@@ -16,7 +16,11 @@ namespace velmo {
 
 bool UiMotion::ReduceMotion() {
     const IPreferenceStore* store = GamePreferences::Store();
-    return store && store->GetInt(ReduceMotionKey, 0) != 0;
+    return store && ReduceMotionIn(*store);
+}
+
+bool UiMotion::ReduceMotionIn(const IPreferenceStore& store) {
+    return store.GetInt(ReduceMotionKey, 0) != 0;
 }
 
 platform::Routine UiMotion::Run(const platform::IClock& clock, float seconds,

@@ -10,6 +10,8 @@
 
 namespace velmo {
 
+class IPreferenceStore;
+
 namespace platform {
 class IClock;
 namespace ui2d {
@@ -23,6 +25,8 @@ public:
     static constexpr const char* ReduceMotionKey = "reduce-motion";
 
     static bool ReduceMotion();
+    // The one reading of the stored switch, for the motions and for the controls that show it.
+    static bool ReduceMotionIn(const IPreferenceStore& store);
 
     // Starts Run as a routine of owner (which must be in a component host) and answers its handle. A
     // motion of length 0 has applied 0 and 1 and completed before this returns.

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/gfx/camera.h"
@@ -49,6 +50,22 @@ TEST_F(StudioLightingTest, InitializeBuildsTheStudioInTheSolsticePreset) {
     EXPECT_EQ(scene.GetGlobalVector("_VelmoStudioBoxMax"), Vec4(15, 16, 14, 0));
     EXPECT_EQ(studio->Key()->ShadowBias, 0.002f);
     EXPECT_EQ(studio->Key()->ShadowNormalBias, 0.009f);
+}
+
+TEST_F(StudioLightingTest, OnlyTheEnvironmentOfTheLookInUseIsPainted) {
+    // A start on Solstice paints the shared studio only; the Prism studio comes with the first Prism
+    // look and is then kept, so switching back and forth paints nothing again.
+    ASSERT_NE(studio->CeramicEnvironment(), nullptr);
+    EXPECT_EQ(studio->RubyEnvironment(), nullptr);
+    const auto ceramic = studio->CeramicEnvironment();
+    studio->SetTheme(StudioLighting::PrismSkin);
+    ASSERT_NE(studio->RubyEnvironment(), nullptr);
+    EXPECT_EQ(studio->RubyEnvironment()->Name, "PRISM HDR studio");
+    const auto ruby = studio->RubyEnvironment();
+    studio->SetTheme(StudioLighting::SolsticeSkin);
+    studio->SetTheme(StudioLighting::PrismSkin);
+    EXPECT_EQ(studio->RubyEnvironment(), ruby);
+    EXPECT_EQ(studio->CeramicEnvironment(), ceramic);
 }
 
 TEST_F(StudioLightingTest, KeyDirectionPerPresetAndVariant) {
@@ -130,6 +147,17 @@ TEST(StudioEnvironment, PaintedTexelsSourcesAndMips) {
     EXPECT_LT(prism->GetPixel(CubeFace::NegativeY, 0, 0).r, bottom.r);
     // The last level averages the whole face.
     EXPECT_GT(solstice->GetPixel(CubeFace::PositiveY, 0, 0, 7).r, 0.2f);
+    // Every texel of every face is painted (alpha starts at 1 and only grows), whichever thread
+    // painted its face, and carries the elevation ramp of its own direction.
+    for (const auto& cube : {solstice, prism})
+        for (int f = 0; f < 6; ++f)
+            for (int y = 0; y < 128; y += 9)
+                for (int x = 0; x < 128; x += 7) {
+                    const Color c = cube->GetPixel(static_cast<CubeFace>(f), x, y);
+                    ASSERT_GE(c.a, 1.0f) << cube->Name << " face " << f << " " << x << "," << y;
+                    const float d = std::clamp(CubeMap::TexelDirection(static_cast<CubeFace>(f), x, y, 128).y * 0.5f + 0.5f, 0.0f, 1.0f);
+                    ASSERT_GE(c.r + 1e-6f, cube == prism ? 0.018f + 0.092f * d : 0.04f + 0.19f * d);
+                }
 }
 
 TEST(StudioSources, SoftboxAndFloorBounceShapes) {

@@ -10,6 +10,7 @@
 
 #include "backend/house_opponent.h"
 #include "backend/match_routes.h"
+#include "backend/replay_routes.h"
 #include "backend/match_store.h"
 #include "backend/test_backend.h"
 #include "game/game_screen_fixture.h"
@@ -24,6 +25,7 @@ protected:
         AppFixture::SetUp();
         if (IsSkipped()) return;
         backend::RegisterMatchRoutes(server, store);
+        backend::RegisterReplayRoutes(server, store);
         server.Start();
         appConfig = R"({"apiBaseUrl":")" + server.Origin() + R"(/","fairnessPublicKeyPem":)" +
                     nlohmann::json(server.SigningKeyPem()).dump() + "}";

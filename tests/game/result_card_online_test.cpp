@@ -76,6 +76,15 @@ TEST_F(OnlineResultCard, AResignedRankedMatchShowsVerifiedDiceAndTheRatingChange
     EXPECT_NE(Named("Result borne off"), nullptr);
 }
 
+TEST_F(OnlineResultCard, ViewResultOpensThisMatchsReplay) {
+    BeginAndResign({});
+    ASSERT_TRUE(Tap("View result"));
+    EXPECT_NE(app->CurrentScreen, "History");
+    // The replay of the match just played loads its events and shows the board.
+    ASSERT_TRUE(RunUntil([&] { return app->CurrentScreen == "Replay"; }, 20)) << app->CurrentScreen;
+    EXPECT_FALSE(app->metaFrames.empty());
+}
+
 TEST_F(OnlineResultCard, ATamperedFinalRevealShowsTheFailedAudit) {
     BeginAndResign([&] {
         std::string body;

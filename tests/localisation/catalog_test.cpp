@@ -38,9 +38,9 @@ TEST_F(CatalogTest, SectionSizes) {
         {UiCatalogSection::Common, 11},    {UiCatalogSection::Network, 37},
         {UiCatalogSection::Online, 40},    {UiCatalogSection::Shell, 36},
         {UiCatalogSection::Meta, 190},     {UiCatalogSection::Training, 31},
-        {UiCatalogSection::Support, 37},   {UiCatalogSection::Information, 6},
+        {UiCatalogSection::Support, 37},   {UiCatalogSection::Information, 7},
         {UiCatalogSection::HomeText, 108}, {UiCatalogSection::SectionText, 80},
-        {UiCatalogSection::PlayText, 127}, {UiCatalogSection::SocialText, 40},
+        {UiCatalogSection::PlayText, 133}, {UiCatalogSection::SocialText, 40},
         {UiCatalogSection::Cosmetics, 22}};
     std::map<UiCatalogSection, int> writtenSeen, generatedSeen;
     int previousSection = -1;
@@ -52,7 +52,7 @@ TEST_F(CatalogTest, SectionSizes) {
     EXPECT_EQ(writtenSeen, written);
     EXPECT_EQ(generatedSeen, (std::map<UiCatalogSection, int>{{UiCatalogSection::PlayText, 98},
                                                               {UiCatalogSection::Cosmetics, 27}}));
-    EXPECT_EQ(UiCatalog::Records().size(), 765u + 125u);
+    EXPECT_EQ(UiCatalog::Records().size(), 772u + 125u);
 }
 
 TEST_F(CatalogTest, GeneratedEntriesSitAfterThePlayTextsAndBeforeTheLookTexts) {

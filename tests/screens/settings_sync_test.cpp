@@ -23,11 +23,13 @@
 #include "ui/switch.h"
 #include "ui/text_action.h"
 #include "ui/theme_catalog.h"
+#include "ui/ui_motion.h"
 #include "ui/ui_screen_root.h"
 #include "screens/stored_look.h"
 #include "services/account_preference_sync.h"
 #include "services/api_client_fixture.h"
 #include "services/wire_json.h"
+#include "sessions/local_match_controller.h"
 
 namespace velmo {
 namespace {
@@ -455,6 +457,58 @@ TEST_F(SettingsScreenTest, SwitchesChangedOnTheScreenReachASecondDeviceOfTheAcco
     EXPECT_EQ(other.store.GetInt(SyncedSettings::MusicKey, 9), 0);
     EXPECT_EQ(other.store.GetInt(SyncedSettings::SoundKey, 9), 0);
     EXPECT_EQ(other.saved, worn);
+}
+
+TEST_F(SettingsScreenTest, TheGameMenusSoundSwitchIsSyncedLikeTheSettingsOne) {
+    app->api->Adopt(Session(), false);
+    ASSERT_TRUE(StepsUntil([&] { return !app->settingsCloud->IsPending(); }));
+    app->Training->Configure(BotDifficulty::Beginner, false);
+    app->Training->StartNew();
+    app->activeMatch = app->Training.Get();
+    app->ShowGame();
+    app->ShowGameMenu();
+    Steps(20);
+    std::function<platform::ui2d::Node*(platform::ui2d::Node&)> find = [&](platform::ui2d::Node& node) {
+        if (node.Name() == "Match sound" && node.ActiveInHierarchy()) return &node;
+        for (int i = 0; i < node.ChildCount(); ++i)
+            if (auto* found = find(node.Child(i))) return found;
+        return static_cast<platform::ui2d::Node*>(nullptr);
+    };
+    ASSERT_NE(app->dialog.Get(), nullptr);
+    platform::ui2d::Node* node = find(*app->dialog.Get());
+    ASSERT_NE(node, nullptr);
+    Switch* toggle = node->GetComponent<Switch>();
+    ASSERT_NE(toggle, nullptr);
+    ASSERT_TRUE(toggle->Value());
+    const std::size_t before = Puts();
+    toggle->Activate();
+    ASSERT_TRUE(StepsUntil([&] { return preferences.GetInt(SyncedSettings::SoundKey, 9) == 0; }));
+    // The change is the account's to keep: pending at once, then uploaded with sound off.
+    EXPECT_TRUE(app->settingsCloud->IsPending());
+    ASSERT_TRUE(StepsUntil([&] { return Puts() > before && !app->settingsCloud->IsPending(); }));
+    std::optional<MetaPreferences> uploaded;
+    for (const auto& request : server.Requests())
+        if (request.method == "PUT" && request.path == "/api/v1/me/preferences")
+            uploaded = ParseRecord<MetaPreferences>(request.body);
+    ASSERT_TRUE(uploaded);
+    EXPECT_FALSE(uploaded->soundEnabled);
+    app->activeMatch = nullptr;
+    app->ShowHome();
+}
+
+TEST_F(SettingsScreenTest, ReduceMotionReadsTheSameOnTheScreenInTheMotionsAndInTheSync) {
+    // Written as 1 or 0, but any stored value other than 0 asks for reduced motion everywhere.
+    const std::pair<int, bool> cases[] = {{0, false}, {1, true}, {2, true}, {-1, true}};
+    for (const auto& [stored, on] : cases) {
+        SCOPED_TRACE(stored);
+        preferences.SetInt(SyncedSettings::ReduceMotionKey, stored);
+        app->ShowSettings();
+        Steps(15);
+        ASSERT_NE(Toggle(SyncedSettings::ReduceMotionKey), nullptr);
+        EXPECT_EQ(Toggle(SyncedSettings::ReduceMotionKey)->Value(), on);
+        EXPECT_EQ(UiMotion::ReduceMotion(), on);
+        EXPECT_EQ(SyncedSettings::Read(CosmeticLook::Default(), preferences).reducedMotion, on);
+    }
 }
 
 }  // namespace

@@ -48,6 +48,9 @@ TEST(SecureSessionStore, ValueLimitIsCheckedBeforeTheStore) {
     EXPECT_TRUE(store.TryWrite(scope, cyrillic));
     EXPECT_FALSE(store.TryWrite(scope, cyrillic + "x"));
     EXPECT_EQ(store.TryRead(scope), cyrillic);
+    // A value past the limit that reached the store some other way is damaged: it reads as none.
+    storage.Write(*SecureSessionStore::Scope(scope), std::string(SecureSessionStore::MaxValueBytes + 1, '{'));
+    EXPECT_FALSE(store.TryRead(scope));
 }
 
 TEST(SecureSessionStore, ReadWriteDeleteUnderTheScopeKey) {

@@ -25,6 +25,7 @@ struct LocalSession : ::testing::Test {
 
     // A two-player game resumed at a chosen position.
     void Resume(const SaveText& save) {
+        session->FlushSave();  // the file is laid down by hand, after the session's own writes
         harness.WriteSave(save.Text());
         ASSERT_TRUE(session->TryResume());
     }

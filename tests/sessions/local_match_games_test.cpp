@@ -90,6 +90,7 @@ private:
 
         // A fresh session resumed from the file holds the same game.
         if (checkResume && !session.IsLesson()) {
+            session.FlushSave();
             auto copy = harness.Make();
             ASSERT_TRUE(copy->TryResume());
             EXPECT_EQ(copy->State()->CopyPoints(), state->CopyPoints());

@@ -155,12 +155,12 @@ TEST_F(Lessons, ALessonLeavesTheSavedGameAlone) {
     session->Configure(BotDifficulty::Beginner, true);
     session->StartNew();
     session->MoveFromTo(0, 3);
-    const auto saved = harness.SaveText();
+    const auto saved = harness.SaveText(*session);
     session->StartLesson(5);
     ASSERT_TRUE(session->MoveFromTo(0, 3));
     session->Undo();
     session->OnPause();
-    EXPECT_EQ(harness.SaveText(), saved);
+    EXPECT_EQ(harness.SaveText(*session), saved);
     EXPECT_TRUE(session->HasSavedGame());
 }
 

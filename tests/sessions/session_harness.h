@@ -73,7 +73,11 @@ struct SessionHarness {
     }
 
     std::filesystem::path SavePath() const { return folder.Path() / "training-v1.json"; }
-    std::string SaveText() const { return platform::AtomicFile::Read(SavePath()).value_or(""); }
+    // The file as it stands once the session's latest save has reached it.
+    std::string SaveText(LocalMatchController& session) const {
+        session.FlushSave();
+        return platform::AtomicFile::Read(SavePath()).value_or("");
+    }
     void WriteSave(const std::string& text) const {
         ASSERT_TRUE(platform::AtomicFile::Write(SavePath(), text));
     }

@@ -24,14 +24,14 @@ struct SaveFile : ::testing::Test {
     testing::LogCapture warningLog{LogLevel::Warning};
     std::vector<std::string>& warnings = warningLog.lines;
 
-    nlohmann::json SavedJson() const { return nlohmann::json::parse(harness.SaveText()); }
+    nlohmann::json SavedJson() const { return nlohmann::json::parse(harness.SaveText(*session)); }
 };
 
 TEST_F(SaveFile, ANewGameIsWrittenAtOnceWithEveryKeyInOrder) {
     harness.bytes->Dice({5, 3});
     session->Configure(BotDifficulty::Expert, true);
     session->StartNew();
-    auto text = harness.SaveText();
+    auto text = harness.SaveText(*session);
     const char* keys[] = {"version",        "difficulty",     "whiteOff",       "blackOff",    "toMove",
                           "firstPlayer",    "whiteTurns",     "blackTurns",     "firstDie",    "secondDie",
                           "statsVersion",   "ownDoubleTurns", "elapsedSeconds", "hotseat",     "hasLastPass",
@@ -165,6 +165,7 @@ TEST_F(SaveFile, RefusedFilesLeaveTheLoadedGameAndTheFileAlone) {
     session->Configure(BotDifficulty::Beginner, true);
     session->StartNew();
     session->MoveFromTo(0, 3);
+    session->FlushSave();  // the files below are laid down by hand
     for (const auto& file : files) {
         SCOPED_TRACE(file.name);
         const auto state = session->State();
@@ -188,7 +189,7 @@ TEST_F(SaveFile, RefusedFilesLeaveTheLoadedGameAndTheFileAlone) {
             ASSERT_EQ(warnings.size(), 1u);
             EXPECT_EQ(warnings[0].rfind("Training save could not be restored: ", 0), 0u) << warnings[0];
         }
-        EXPECT_EQ(harness.SaveText(), file.text) << "the file was changed";
+        EXPECT_EQ(harness.SaveText(*session), file.text) << "the file was changed";
     }
 }
 
@@ -245,6 +246,24 @@ TEST_F(SaveFile, AFileThatFailsToResumeLeavesAFreshSessionWithoutAGame) {
     EXPECT_EQ(session->Snapshot(), nullptr);
     EXPECT_EQ(changes, 0);
     EXPECT_TRUE(std::filesystem::exists(harness.SavePath()));
+}
+
+TEST_F(SaveFile, ASaveLargerThanAnyRealOneIsUnreadableAndNeverReadIn) {
+    // A valid save padded past the ceiling: its content would resume, its size says it is damaged.
+    SaveText padded;
+    padded.extra = ",\"padding\":\"" + std::string(TrainingSaveFile::MaxBytes, ' ') + "\"";
+    harness.WriteSave(padded.Text());
+    ASSERT_TRUE(session->SavedGameSummary());
+    EXPECT_TRUE(session->SavedGameSummary()->IsUnreadable);
+    EXPECT_FALSE(session->TryResume());
+    // A sparse 300 MB file costs the test nothing on disk.
+    std::filesystem::resize_file(harness.SavePath(), 300u * 1024 * 1024);
+    EXPECT_TRUE(session->SavedGameSummary()->IsUnreadable);
+    BoardSnapshot preview;
+    EXPECT_FALSE(session->TryGetSavedPreview(preview));
+    EXPECT_FALSE(session->TryResume());
+    EXPECT_FALSE(session->HasGame());
+    EXPECT_EQ(std::filesystem::file_size(harness.SavePath()), 300u * 1024 * 1024) << "the file is left alone";
 }
 
 TEST_F(SaveFile, NoFileMeansNoSummaryAndNoResume) {
@@ -354,7 +373,7 @@ TEST_F(SaveFile, PartsThatNoLongerFitAreRepaired) {
         if (c.pass) {
             EXPECT_EQ(resumed->LastAction(), "Dark has no legal moves · 2/6");
         }
-        EXPECT_EQ(harness.SaveText(), save.Text()) << "resuming rewrote the file";
+        EXPECT_EQ(harness.SaveText(*resumed), save.Text()) << "resuming rewrote the file";
     }
 }
 
@@ -518,7 +537,7 @@ TEST_F(SaveFile, MangledFilesAreRefusedOrResumeIntoASoundGame) {
             sum += size;
         }
         EXPECT_EQ(sum, static_cast<int>(draft.size()));
-        EXPECT_EQ(harness.SaveText(), text);
+        EXPECT_EQ(harness.SaveText(*fresh), text);
     }
     EXPECT_GT(resumed, 0);
 }
@@ -537,6 +556,7 @@ TEST_F(SaveFile, AFailedWriteIsLoggedAndTheGameGoesOn) {
     harness.bytes->Dice({5, 3});
     unsaved.Configure(BotDifficulty::Beginner, true);
     unsaved.StartNew();
+    unsaved.FlushSave();
     EXPECT_TRUE(unsaved.HasGame());
     EXPECT_TRUE(std::any_of(warnings.begin(), warnings.end(),
                             [](const std::string& w) { return w.rfind("Training save failed: ", 0) == 0; }));

@@ -19,6 +19,7 @@
 #include "platform/input/input_frame.h"
 #include "platform/secure_storage/memory_secure_storage.h"
 #include "platform/ui2d/canvas.h"
+#include "platform/ui2d/input_field.h"
 #include "sessions/match_session.h"
 #include "shell/velmo_app.h"
 #include "support/interface_fonts.h"
@@ -34,6 +35,8 @@ public:
     int SleepWrites = 0;
     platform::SleepPolicy Sleep = platform::SleepPolicy::SystemSetting;
     bool KeyboardVisible = false;
+    // A simulated soft keyboard's area (screen pixels from the bottom left) while KeyboardVisible.
+    platform::ScreenRect KeyboardArea{};
     int Width = 1280, Height = 720;
     platform::ScreenRect Safe{0, 0, 1280, 720};
 
@@ -55,7 +58,15 @@ public:
         return platform::NetworkReachability::ReachableViaLocalNetwork;
     }
     bool SoftKeyboardVisible() const override { return KeyboardVisible; }
-    platform::ScreenRect SoftKeyboardArea() const override { return {}; }
+    platform::ScreenRect SoftKeyboardArea() const override {
+        return KeyboardVisible ? KeyboardArea : platform::ScreenRect{};
+    }
+    // The content each field asked its keyboard for; no keyboard handle, as on a desktop.
+    std::vector<platform::ui2d::ContentType> KeyboardContents;
+    std::shared_ptr<platform::ui2d::ISoftKeyboard> SoftKeyboardFor(platform::ui2d::ContentType content) override {
+        KeyboardContents.push_back(content);
+        return nullptr;
+    }
     void Log(const std::string& call) {
         Calls.push_back(call + "@" + std::to_string(Host ? Host->ComponentCount() : 0));
     }

@@ -7,9 +7,16 @@
 #include <string>
 #include <vector>
 
+#include "board/board_view.h"
+#include "platform/ui2d/draw_list.h"
+#include "platform/ui2d/input_field.h"
 #include "platform/ui2d/node.h"
+#include "screens/stored_look.h"
 #include "sessions/online_match_controller.h"
 #include "shell/local_backend_app_fixture.h"
+#include "ui/input_bar.h"
+#include "ui/segmented.h"
+#include "ui/text_action.h"
 #include "ui/ui_control.h"
 #include "ui/ui_screen_root.h"
 
@@ -32,6 +39,7 @@ protected:
         app->ShowHome();
         Settle();
         ASSERT_EQ(app->CurrentScreen, "Home");
+        EXPECT_FALSE(platform::ui2d::CoversScreenOpaquely(canvas.BuildDrawList())) << "Home hides its board";
     }
     // The first control of that name on the canvas (screens, panels and sheets), depth first.
     static Node* Search(Node& node, const std::string& name) {
@@ -50,6 +58,45 @@ protected:
             return control && control->IsInteractable();
         })) << "no usable \"" << name << "\" on " << app->CurrentScreen;
         control->Activate();
+        Settle();
+    }
+    // Types into the named field of the open form.
+    void Type(const std::string& field, const std::string& text) {
+        Node* node = nullptr;
+        ASSERT_TRUE(FramesUntil([&] {
+            node = FindActive(canvas.Root(), field);
+            return node != nullptr;
+        })) << "no field \"" << field << "\" on " << app->CurrentScreen;
+        auto* input = node->GetComponent<platform::ui2d::InputField>();
+        ASSERT_NE(input, nullptr) << field;
+        input->SetText(text);
+        Frame();
+    }
+    static Node* FindActive(Node& node, const std::string& name) {
+        if (node.Name() == name && node.ActiveInHierarchy() && !node.IsDestroyPending()) return &node;
+        for (int i = 0; i < node.ChildCount(); ++i)
+            if (Node* found = FindActive(node.Child(i), name)) return found;
+        return nullptr;
+    }
+    // The device as a guest without an e-mail, as a new player on the friend panel is.
+    void BecomeGuest() {
+        SessionReply session;
+        backend.Server().Exclusive([&] { session = backend.Server().Auth().CreateGuest(); });
+        app->api->Adopt(session, false);
+        ASSERT_FALSE(app->api->IsLinked());
+    }
+    // Signs in by e-mail on the open address form, with the code the backend mailed.
+    void SignInByEmail(const std::string& email) {
+        Type("Email", email);
+        Tap("Send code");
+        std::optional<std::string> code;
+        ASSERT_TRUE(FramesUntil([&] {
+            backend.Server().Exclusive([&] { code = backend.Server().Auth().MailedCode(email); });
+            return code.has_value() && FindActive(canvas.Root(), "Code") != nullptr;
+        })) << "no code form";
+        Type("Code", *code);
+        Tap("Verify");
+        ASSERT_TRUE(FramesUntil([&] { return app->api->IsLinked(); })) << "not signed in";
         Settle();
     }
     void ExpectScreen(const std::string& screen) {
@@ -86,6 +133,8 @@ TEST_F(EveryScreenTest, TheSectionsOfSettingsAndProfileOpenFromHome) {
         Home();
         for (const auto& tap : road.taps) Tap(tap);
         ExpectScreen(road.screen);
+        // Each section is an opaque page over the whole screen: the board under it is not drawn.
+        EXPECT_TRUE(platform::ui2d::CoversScreenOpaquely(canvas.BuildDrawList())) << road.screen;
     }
 }
 
@@ -98,6 +147,56 @@ TEST_F(EveryScreenTest, AnInvitationAndARankedMatchStartFromHome) {
     Tap("Ranked");
     ASSERT_TRUE(FramesUntil([&] { return app->online && app->online->HasMatch(); }));
     ExpectScreen("Game");
+}
+
+TEST_F(EveryScreenTest, SigningInFromTheFriendPanelGoesOnToTheInvitation) {
+    // Create invite: after the e-mail sign-in the invitation is made, not a ranked queue.
+    BecomeGuest();
+    Home();
+    Tap("Friend");
+    Tap("Create invite");
+    SignInByEmail("friend-maker@example.com");
+    EXPECT_TRUE(FramesUntil([&] { return app->metaInvite != nullptr; })) << "no invitation was made";
+    EXPECT_FALSE(app->queueActive);
+    EXPECT_FALSE(app->online && app->online->HasMatch());
+
+    // Enter invite: after the sign-in the join form opens.
+    BecomeGuest();
+    Home();
+    Tap("Friend");
+    Tap("Enter invite");
+    SignInByEmail("friend-joiner@example.com");
+    EXPECT_NE(FindActive(canvas.Root(), "Join invitation"), nullptr) << "the join form did not open";
+    EXPECT_NE(FindActive(canvas.Root(), "Join code"), nullptr);
+    EXPECT_FALSE(app->queueActive);
+}
+
+TEST_F(EveryScreenTest, TheComponentGalleryOpensFromAboutAndItsSkinIsWorn) {
+    Tap("Settings");
+    Tap("Settings information");
+    ExpectScreen("Information");
+    Tap("info.gallery");
+    ExpectScreen("ComponentControls");
+    // The gallery's board design chooser wears the chosen skin as the saved look.
+    Node* theme = FindActive(canvas.Root(), "Theme");
+    ASSERT_NE(theme, nullptr);
+    auto* chooser = theme->GetComponent<Segmented>();
+    ASSERT_NE(chooser, nullptr);
+    const BoardSkin before = app->skin;
+    const int choice = before == BoardSkin::HighContrast ? 0 : 2;
+    const BoardSkin chosen = choice == 0 ? BoardSkin::Solstice : BoardSkin::HighContrast;
+    chooser->Choices()[static_cast<std::size_t>(choice)]->Activate();
+    Settle();
+    ExpectScreen("ComponentControls");
+    EXPECT_EQ(app->skin, chosen);
+    ASSERT_TRUE(app->savedLook);
+    EXPECT_EQ(CosmeticLook::Skin(app->savedLook->Board()), chosen);
+    EXPECT_EQ(VelmoApp::StoredLook::Read(preferences), *app->savedLook) << "the chosen skin was not stored";
+    ASSERT_TRUE(app->Board->CurrentLook());
+    EXPECT_EQ(CosmeticLook::Skin(app->Board->CurrentLook()->Board()), chosen) << "the board kept its look";
+    // The reference sheet and back again.
+    Home();
+    EXPECT_EQ(app->skin, chosen);
 }
 
 }  // namespace

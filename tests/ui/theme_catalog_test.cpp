@@ -160,8 +160,12 @@ TEST(ThemeCatalogTest, HexReadsTheHtmlForms) {
     EXPECT_EQ(ThemeCatalog::Hex("FF8000"), UiColor(1, 128 / 255.0f, 0, 1));
     EXPECT_EQ(ThemeCatalog::Hex("ff800080"), UiColor(1, 128 / 255.0f, 0, 128 / 255.0f));
     EXPECT_EQ(ThemeCatalog::Hex("F80"), UiColor(1, 136 / 255.0f, 0, 1));
-    for (const char* bad : {"", "12345", "GG0000", "#FF0000", "FF00 0"})
-        EXPECT_THROW(ThemeCatalog::Hex(bad), ArgumentError) << bad;
+    // Anything else is transparent black, never an error.
+    for (const char* bad : {"", "12345", "GG0000", "#FF0000", "FF00 0", "FF80000", "F8G", "ff80008z"}) {
+        UiColor read{1, 1, 1, 1};
+        EXPECT_NO_THROW(read = ThemeCatalog::Hex(bad)) << bad;
+        EXPECT_EQ(read, UiColor(0, 0, 0, 0)) << bad;
+    }
 }
 
 // C = ceramic, L = lit, O = optical; a, b, c as the factories take them.

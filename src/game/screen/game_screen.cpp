@@ -60,20 +60,20 @@ void VelmoApp::SetHudPanelOpen(bool open) {
 
 void VelmoApp::CollapseHudSun() {
     if (!hud) return;
-    if (SunPanel* sun = hud->Sun()) sun->SetMode(false, true);
+    // The disc jumps to its expanded place first, so that it moves back from there when a panel closes.
+    if (SunPanel* sun = hud->Sun()) {
+        sun->SetMode(true, false);
+        sun->SetMode(false, true);
+    }
 }
 
 // ---------------------------------------------------------------------------------------------------
 // The screen
 
 void VelmoApp::ShowGame() {
-    // 1. A previewed look or skin ends: the board goes back to the saved look.
-    if (previewLook || previewSkin) {
-        const bool lookPreviewed = previewLook != nullptr;
-        previewLook.reset();
-        previewSkin.reset();
-        if (Board && lookPreviewed && savedLook) Board->SetLook(savedLook);
-    }
+    // 1. A previewed look or skin ends whole: the board, the skin and the interface theme go back to
+    // the saved look before the screen is themed.
+    if (previewLook || previewSkin) CancelCosmeticPreview();
     // 2-4. The screen, the board's game view and the display switches.
     NewScreen("Game");
     if (Board) Board->SetGameView(true, true, PrecisionButtonHeight(), 32);
@@ -136,12 +136,7 @@ void VelmoApp::ShowGameMenu() {
     float y = 0;
     VelmoAudio* sound = audioFeedback.Get();
     GamePanelToggle("Match sound", L::T("settings.sound"), sound ? sound->SoundEnabled() : true,
-                    [this](bool on) {
-                        if (!platform.Preferences) return;
-                        platform.Preferences->SetInt(VelmoAudio::SoundEnabledKey, on ? 1 : 0);
-                        platform.Preferences->Save();
-                        if (audioFeedback) audioFeedback->ApplySettings();
-                    },
+                    [this](bool on) { SetAudioPreference(VelmoAudio::SoundEnabledKey.data(), on); },
                     y);
     y += h;
     GamePanelToggle("Match hints", L::T("play.move_hints"), GamePreferences::MoveHints(),
@@ -182,8 +177,11 @@ void VelmoApp::ShowGameMenu() {
         node.SetOffsetMin({node.OffsetMin().x, node.OffsetMin().y + 24});
     }
     if (Node* footer = gamePanelFooter.Get()) {
+        // While saves fail, the menu does not promise one.
+        const bool unsaved = TrainingIsActive() && Training->CurrentSaveProblem() != LocalMatchController::SaveProblem::None;
         const UiText note = onlineMatch ? L::T("play.clock_running")
                             : lesson    ? L::T("play.repeat_available")
+                            : unsaved   ? L::T("play.save_failed")
                                         : L::T("play.saved_locally");
         LocalizedTextLabel& text =
             UiElements::Label(*footer, "Match save note", note, 14.25f, UiRole::OnWall, 400, false, true);
@@ -203,10 +201,9 @@ void VelmoApp::ConfirmRestart() {
     GamePanelAction("Confirm restart", L::T("play.restart"),
                     [this] {
                         if (!TrainingIsActive()) return CloseDialog();
-                        if (Training->IsLesson())
-                            Training->StartLesson(Training->LessonIndex());
-                        else
-                            Training->StartNew();
+                        // A restarted lesson opens on its brief again, as when it was first chosen.
+                        if (Training->IsLesson()) return StartLesson(Training->LessonIndex(), true);
+                        Training->StartNew();
                         ShowGame();
                     },
                     false, 0);

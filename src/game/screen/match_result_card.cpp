@@ -202,7 +202,12 @@ void VelmoApp::ShowMatchResult() {
     UiControl& againButton = GamePanelAction("Play again", again, std::move(againAction), true, 0);
     if (canRematch && !ranked) BindResultRematch(againButton, matchId);
     UiText view = network ? L::T("history.replay") : hotseat ? L::T("section.computer") : L::T("result.level");
-    Callback viewAction = network ? Callback([this] { ShowHistory(); }) : Callback([this] {
+    // Online the button replays this very match; with no match id known the history lists it.
+    Callback viewAction = network ? Callback([this, matchId] {
+        if (matchId.empty()) return ShowHistory();
+        OpenReplay(matchId);
+    })
+                                  : Callback([this] {
         chosenHotseat = false;
         ShowOfflineSetup(UiText());
     });

@@ -40,8 +40,6 @@ Node* FindNamed(Node& root, const std::string& name) {
     return nullptr;
 }
 
-SubscriptionId precisionSubscription = 0;
-
 }  // namespace
 
 void VelmoApp::SetPrecisionAvailability(UiControl& control, bool enabled) {

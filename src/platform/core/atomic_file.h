@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 namespace velmo::platform {
 
@@ -17,9 +18,21 @@ public:
     // Replaces the file at `path` with `bytes`, creating missing parent folders. Returns false (and
     // logs a warning) when any step fails; the old file is then untouched.
     static bool Write(const std::filesystem::path& path, std::string_view bytes);
+    // The same write, answering the error of the step that failed (empty on success), so that a
+    // caller can tell a full disk from a refused folder.
+    static std::error_code TryWrite(const std::filesystem::path& path, std::string_view bytes);
 
-    // The whole file, or nullopt when it does not exist or cannot be read.
+    // The whole file, or nullopt when it does not exist or cannot be read. For files the app ships.
     static std::optional<std::string> Read(const std::filesystem::path& path);
+
+    // A stored file read with a ceiling: a file larger than `maxBytes` is never read into memory
+    // and counts as damaged (TooLarge).
+    enum class ReadStatus { Read, Missing, TooLarge, Failed };
+    struct ReadResult {
+        ReadStatus Status = ReadStatus::Missing;
+        std::string Bytes;
+    };
+    static ReadResult ReadBounded(const std::filesystem::path& path, std::size_t maxBytes);
 
     // The temporary file that Write uses for `path`.
     static std::filesystem::path TempPathFor(const std::filesystem::path& path);

@@ -50,9 +50,12 @@ std::filesystem::path DataFolder::Path() {
         std::lock_guard lock(overrideMutex);
         folder = overrideFolder ? *overrideFolder : DefaultPath();
     }
-    // A folder made here is the app's own: readable by this user only, as app data is on a phone.
+    // The folder is the app's own: readable by this user only, as app data is on a phone. A folder
+    // left from before with a looser mode is narrowed too.
     std::error_code ec;
-    if (std::filesystem::create_directories(folder, ec))
+    std::filesystem::create_directories(folder, ec);
+    const auto status = std::filesystem::status(folder, ec);
+    if (!ec && std::filesystem::is_directory(status) && status.permissions() != std::filesystem::perms::owner_all)
         std::filesystem::permissions(folder, std::filesystem::perms::owner_all,
                                      std::filesystem::perm_options::replace, ec);
     return folder;

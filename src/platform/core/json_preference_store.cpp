@@ -1,5 +1,7 @@
 #include "platform/core/json_preference_store.h"
 
+#include <unistd.h>
+
 #include <limits>
 #include <nlohmann/json.hpp>
 
@@ -17,42 +19,66 @@ std::unique_ptr<JsonPreferenceStore> JsonPreferenceStore::OpenDefault() {
     return std::make_unique<JsonPreferenceStore>(DataFolder::Path() / DefaultFileName);
 }
 
-void JsonPreferenceStore::Load() {
-    std::error_code ec;
-    if (!std::filesystem::exists(file, ec) && !ec) return;  // first start: nothing stored yet
+std::filesystem::path JsonPreferenceStore::BackupPathFor(const std::filesystem::path& file) {
+    auto backup = file;
+    backup += ".bak";
+    return backup;
+}
 
-    auto content = AtomicFile::Read(file);
-    if (!content) {
-        Log::Warning("Preferences could not be read; starting with none.");
-        return;
-    }
-    auto document = nlohmann::json::parse(*content, nullptr, false);
-    if (document.is_discarded() || !document.is_object()) {
-        Log::Warning("Preferences file is damaged; starting with none. It is replaced at the next save.");
-        return;
-    }
-    int skipped = 0;
+bool JsonPreferenceStore::LoadCopy(const std::filesystem::path& copy, bool& missing) {
+    const auto read = AtomicFile::ReadBounded(copy, MaxBytes);
+    missing = read.Status == AtomicFile::ReadStatus::Missing;
+    if (read.Status != AtomicFile::ReadStatus::Read) return false;
+    auto document = nlohmann::json::parse(read.Bytes, nullptr, false);
+    if (document.is_discarded() || !document.is_object()) return false;
+    std::map<std::string, Value, std::less<>> known;
+    std::map<std::string, std::string, std::less<>> other;
     for (const auto& [key, value] : document.items()) {
         if (value.is_string()) {
-            values[key] = Value{false, 0, value.get<std::string>()};
-        } else if (value.is_number_integer()) {
+            known[key] = Value{false, 0, value.get<std::string>()};
+            continue;
+        }
+        if (value.is_number_integer()) {
             // Unsigned and signed integers both land here; only those that fit an int are ours.
             const bool fits = value.is_number_unsigned()
                                   ? value.get<std::uint64_t>() <=
                                         static_cast<std::uint64_t>(std::numeric_limits<int>::max())
                                   : value.get<std::int64_t>() >= std::numeric_limits<int>::min() &&
                                         value.get<std::int64_t>() <= std::numeric_limits<int>::max();
-            if (fits)
-                values[key] = Value{true, static_cast<int>(value.get<std::int64_t>()), {}};
-            else
-                ++skipped;
-        } else {
-            ++skipped;
+            if (fits) {
+                known[key] = Value{true, static_cast<int>(value.get<std::int64_t>()), {}};
+                continue;
+            }
         }
+        other[key] = value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
     }
-    if (skipped > 0)
-        Log::Warning("Preferences file holds " + std::to_string(skipped) +
-                     " entries of an unknown kind; they were skipped.");
+    values = std::move(known);
+    foreign = std::move(other);
+    lastGood = read.Bytes;
+    if (!foreign.empty())
+        Log::Warning("Preferences file holds " + std::to_string(foreign.size()) +
+                     " entries of an unknown kind; they are kept as they are.");
+    return true;
+}
+
+void JsonPreferenceStore::Load() {
+    bool missing = false;
+    if (LoadCopy(file, missing)) {
+        fileIsGood = true;
+        return;
+    }
+    bool backupMissing = false;
+    const auto backup = BackupPathFor(file);
+    if (missing) {
+        // A first start has neither; a main file gone with its backup left is recovered quietly.
+        LoadCopy(backup, backupMissing);
+        return;
+    }
+    if (LoadCopy(backup, backupMissing)) {
+        Log::Warning("Preferences file is damaged; the previous copy was restored. It is replaced at the next save.");
+        return;
+    }
+    Log::Warning("Preferences file is damaged; starting with none. It is replaced at the next save.");
 }
 
 bool JsonPreferenceStore::HasKey(std::string_view key) const {
@@ -70,20 +96,24 @@ std::string JsonPreferenceStore::GetString(std::string_view key, std::string_vie
 }
 
 void JsonPreferenceStore::SetInt(std::string_view key, int value) {
+    if (auto it = foreign.find(key); it != foreign.end()) foreign.erase(it);
     values.insert_or_assign(std::string(key), Value{true, value, {}});
 }
 
 void JsonPreferenceStore::SetString(std::string_view key, std::string_view value) {
+    if (auto it = foreign.find(key); it != foreign.end()) foreign.erase(it);
     values.insert_or_assign(std::string(key), Value{false, 0, std::string(value)});
 }
 
 void JsonPreferenceStore::DeleteKey(std::string_view key) {
+    if (auto it = foreign.find(key); it != foreign.end()) foreign.erase(it);
     auto it = values.find(key);
     if (it != values.end()) values.erase(it);
 }
 
 bool JsonPreferenceStore::Save() {
     nlohmann::json document = nlohmann::json::object();
+    for (const auto& [key, text] : foreign) document[key] = nlohmann::json::parse(text, nullptr, false);
     for (const auto& [key, value] : values) {
         if (value.isInt)
             document[key] = value.intValue;
@@ -91,7 +121,29 @@ bool JsonPreferenceStore::Save() {
             document[key] = value.text;
     }
     const std::string text = document.dump(1, '\t', false, nlohmann::json::error_handler_t::replace) + "\n";
-    return AtomicFile::Write(file, text);
+    // The previous good contents become the backup before the file is replaced, so a file damaged
+    // later can be recovered from the one before it.
+    // A damaged file never becomes the backup: the backup it was recovered from stays.
+    if (fileIsGood) KeepBackup();
+    if (!AtomicFile::Write(file, text)) return false;
+    fileIsGood = true;
+    lastGood = text;
+    return true;
+}
+
+void JsonPreferenceStore::KeepBackup() {
+    // The backup is a second name for the file as it stands, so keeping it costs no copy and no
+    // flush of its own: the folder flush of the write that follows makes both names durable.
+    const auto backup = BackupPathFor(file);
+    auto temp = backup;
+    temp += ".tmp";
+    ::unlink(temp.c_str());
+    if (::link(file.c_str(), temp.c_str()) == 0) {
+        if (::rename(temp.c_str(), backup.c_str()) == 0) return;
+        ::unlink(temp.c_str());
+    }
+    // A folder without hard links gets a copy instead.
+    if (!lastGood.empty()) AtomicFile::Write(backup, lastGood);
 }
 
 }  // namespace velmo::platform

@@ -5,11 +5,17 @@
 // in tests. Nothing here links SDL.
 
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "platform/device/network_reachability.h"
 
 namespace velmo::platform {
+
+namespace ui2d {
+class ISoftKeyboard;
+enum class ContentType;
+}  // namespace ui2d
 
 // A rectangle of screen pixels from the bottom-left corner.
 struct ScreenRect {
@@ -40,6 +46,9 @@ public:
     virtual bool SoftKeyboardVisible() const = 0;
     // The soft keyboard's area on screen, empty when hidden.
     virtual ScreenRect SoftKeyboardArea() const = 0;
+    // The soft keyboard a field edits through, chosen for what the field holds; null where typing
+    // needs none (a desktop keyboard), and the field then takes keys as they come.
+    virtual std::shared_ptr<ui2d::ISoftKeyboard> SoftKeyboardFor(ui2d::ContentType) { return nullptr; }
     // A short vibration; nothing where the device has none.
     virtual void Vibrate() {}
 };

@@ -19,23 +19,28 @@ Mesh::Mesh(std::string name) : Name(std::move(name)) {
 Mesh::~Mesh() {
     --liveMeshes;
 }
+std::uint64_t Mesh::NextVersion() {
+    static std::atomic<std::uint64_t> next{1};
+    return next.fetch_add(1) + 1;
+}
+
 int Mesh::LiveCount() {
     return liveMeshes.load();
 }
 
 void Mesh::SetPositions(std::vector<Vec3> values) {
     positions = std::move(values);
-    ++version;
+    version = NextVersion();
 }
 
 void Mesh::SetNormals(std::vector<Vec3> values) {
     normals = std::move(values);
-    ++version;
+    version = NextVersion();
 }
 
 void Mesh::SetUv0(std::vector<Vec2> values) {
     uv0 = std::move(values);
-    ++version;
+    version = NextVersion();
 }
 
 void Mesh::SetIndices(std::vector<std::uint32_t> values) {
@@ -44,7 +49,7 @@ void Mesh::SetIndices(std::vector<std::uint32_t> values) {
     for (auto index : values)
         if (index >= positions.size()) throw ArgumentError("An index lies beyond the vertices.", "indices");
     indices = std::move(values);
-    ++version;
+    version = NextVersion();
 }
 
 void Mesh::RecalculateNormals() {
@@ -59,7 +64,7 @@ void Mesh::RecalculateNormals() {
     }
     for (auto& n : sums) n = NormalizedOrZero(n);
     normals = std::move(sums);
-    ++version;
+    version = NextVersion();
 }
 
 void Mesh::RecalculateBounds() {

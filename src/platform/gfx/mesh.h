@@ -43,7 +43,8 @@ public:
 
     // A dynamic mesh is expected to change often (streamed buffers).
     bool Dynamic = false;
-    // Grows on every change; the renderer re-uploads when it differs from what it holds.
+    // Grows on every change and is never shared by two meshes of one process (a new mesh at the address
+    // of a released one is told apart); the renderer re-uploads when it differs from what it holds.
     std::uint64_t Version() const { return version; }
 
     // Meshes alive in this process (for leak checks in tests and benchmarks).
@@ -55,7 +56,8 @@ private:
     std::vector<Vec2> uv0;
     std::vector<std::uint32_t> indices;
     Bounds bounds;
-    std::uint64_t version = 1;
+    static std::uint64_t NextVersion();
+    std::uint64_t version = NextVersion();
 };
 
 }  // namespace velmo::platform::gfx

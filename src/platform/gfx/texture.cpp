@@ -32,7 +32,28 @@ Texture2D::Texture2D(int width, int height) : width(width), height(height) {
     pixels.assign(static_cast<std::size_t>(width) * height * 4, 255);
 }
 
+void Texture::RequireReadable() const {
+    if (!readable)
+        throw InvalidOperationError("The pixels of the texture \"" + Name + "\" were let go after its upload.");
+}
+
+const std::vector<std::uint8_t>& Texture2D::Pixels() const {
+    RequireReadable();
+    return pixels;
+}
+
+void Texture2D::Apply() {
+    RequireReadable();
+    ++version;
+}
+
+void Texture2D::ReleasePixels() {
+    readable = false;
+    std::vector<std::uint8_t>().swap(pixels);
+}
+
 void Texture2D::SetPixel(int x, int y, Color color) {
+    RequireReadable();
     if (x < 0 || y < 0 || x >= width || y >= height) return;
     auto* p = &pixels[(static_cast<std::size_t>(y) * width + x) * 4];
     p[0] = ToByte(color.r);
@@ -42,6 +63,7 @@ void Texture2D::SetPixel(int x, int y, Color color) {
 }
 
 Color Texture2D::GetPixel(int x, int y) const {
+    RequireReadable();
     x = std::clamp(x, 0, width - 1);
     y = std::clamp(y, 0, height - 1);
     const auto* p = &pixels[(static_cast<std::size_t>(y) * width + x) * 4];
@@ -57,9 +79,23 @@ CubeMap::CubeMap(int size, bool mipmaps) : size(size) {
         levels.push_back(std::move(faces));
         if (!mipmaps || s == 1) break;
     }
+    mipCount = static_cast<int>(levels.size());
+}
+
+void CubeMap::ReleasePixels() {
+    readable = false;
+    decltype(levels)().swap(levels);
+}
+
+std::size_t CubeMap::PixelBytes() const {
+    std::size_t bytes = 0;
+    for (const auto& level : levels)
+        for (const auto& face : level) bytes += face.size() * sizeof(float);
+    return bytes;
 }
 
 void CubeMap::SetPixel(CubeFace face, int x, int y, Color color) {
+    RequireReadable();
     if (x < 0 || y < 0 || x >= size || y >= size) return;
     float* p = &levels[0][static_cast<int>(face)][(static_cast<std::size_t>(y) * size + x) * 4];
     p[0] = color.r;
@@ -69,6 +105,7 @@ void CubeMap::SetPixel(CubeFace face, int x, int y, Color color) {
 }
 
 Color CubeMap::GetPixel(CubeFace face, int x, int y, int mip) const {
+    RequireReadable();
     mip = std::clamp(mip, 0, MipCount() - 1);
     int s = std::max(1, size >> mip);
     x = std::clamp(x, 0, s - 1);
@@ -78,10 +115,12 @@ Color CubeMap::GetPixel(CubeFace face, int x, int y, int mip) const {
 }
 
 const std::vector<float>& CubeMap::FaceData(CubeFace face, int mip) const {
+    RequireReadable();
     return levels[std::clamp(mip, 0, MipCount() - 1)][static_cast<int>(face)];
 }
 
 void CubeMap::Apply(bool updateMipmaps) {
+    RequireReadable();
     if (updateMipmaps) {
         for (int level = 1; level < MipCount(); ++level) {
             int s = std::max(1, size >> level), previous = s * 2;

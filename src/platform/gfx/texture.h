@@ -3,6 +3,7 @@
 // Shared (std::shared_ptr); the renderer uploads after Apply and releases once the last owner lets go.
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -27,10 +28,18 @@ public:
     std::uint64_t Version() const { return version; }
     // Textures alive in this process (for leak checks).
     static int LiveCount();
+    // False once the CPU copy has been let go (after the upload of a renderer that frees uploaded
+    // pixels): the size stays known, reading, painting or applying raises InvalidOperationError.
+    bool Readable() const { return readable; }
+    virtual void ReleasePixels() = 0;
+    // Bytes of the CPU copy (0 once released).
+    virtual std::size_t PixelBytes() const = 0;
 
 protected:
     Texture();
+    void RequireReadable() const;
     std::uint64_t version = 0;
+    bool readable = true;
 };
 
 // An RGBA 8-bit picture, rows from the bottom up.
@@ -42,8 +51,10 @@ public:
     int Height() const { return height; }
     void SetPixel(int x, int y, Color color);
     Color GetPixel(int x, int y) const;
-    const std::vector<std::uint8_t>& Pixels() const { return pixels; }
-    void Apply() { ++version; }
+    const std::vector<std::uint8_t>& Pixels() const;
+    void Apply();
+    void ReleasePixels() override;
+    std::size_t PixelBytes() const override { return pixels.size(); }
 
 private:
     int width, height;
@@ -68,7 +79,7 @@ public:
     CubeMap(int size, bool mipmaps);
     TextureKind Kind() const override { return TextureKind::CubeMap; }
     int Size() const { return size; }
-    int MipCount() const { return static_cast<int>(levels.size()); }
+    int MipCount() const { return mipCount; }
     // Column x and row y of a face, row 0 at the top of the face as seen from inside the cube.
     void SetPixel(CubeFace face, int x, int y, Color color);
     Color GetPixel(CubeFace face, int x, int y, int mip = 0) const;
@@ -80,9 +91,12 @@ public:
     static Vec3 TexelDirection(CubeFace face, int x, int y, int size);
     // The colour seen in `direction` at a level (nearest texel).
     Color Sample(Vec3 direction, int mip = 0) const;
+    void ReleasePixels() override;
+    std::size_t PixelBytes() const override;
 
 private:
     int size;
+    int mipCount = 0;
     std::vector<std::array<std::vector<float>, 6>> levels;
 };
 

@@ -29,7 +29,8 @@ namespace velmo::platform::gfx {
 
 namespace {
 
-constexpr int ShadowMapSize = 2048;
+constexpr int FullShadowMapSize = 2048;
+constexpr int EconomyShadowMapSize = 1024;
 constexpr int ShadowUnit = 0, ReflectionUnit = 1, OpaqueUnit = 2, FirstMaterialUnit = 3;
 
 using Clock = std::chrono::steady_clock;
@@ -49,6 +50,7 @@ struct UniformInfo {
 
 struct Program {
     GLuint Id = 0;
+    std::string Name;
     std::unordered_map<std::string, UniformInfo> Uniforms;
     bool Transparent = false;
     bool CastsShadows = true;
@@ -153,6 +155,13 @@ struct SceneRenderer::State {
     GLuint emptyVao = 0;
     int targetWidth = 0, targetHeight = 0;
     RenderStats stats;
+    std::optional<RenderQuality> quality;
+    bool releaseUploadedPixels = false;
+    int shadowMapSize = FullShadowMapSize;
+    // What the shadow map holds: the light's matrix and every caster's mesh, version and placement.
+    // A frame with the same key reuses the map.
+    std::vector<std::uint32_t> shadowKey, nextShadowKey;
+    bool shadowValid = false;
 
     std::vector<DrawItem> opaque, transparent, casters;
     std::vector<LineItem> lines;
@@ -213,6 +222,15 @@ struct SceneRenderer::State {
         auto& gpu = textures[texture.get()];
         if (gpu.Source.expired() && gpu.Id) Release(gpu);
         if (gpu.Id && gpu.Version == texture->Version()) return &gpu;
+        if (!texture->Readable()) {
+            // Another renderer uploaded it and let its pixels go: nothing to upload from.
+            if (!gpu.Id) {
+                textures.erase(texture.get());
+                Log::Error("The texture \"" + texture->Name + "\" has no pixels left to upload.");
+                return nullptr;
+            }
+            return &gpu;
+        }
         gpu.Source = texture;
         gpu.Version = texture->Version();
         if (!gpu.Id) glGenTextures(1, &gpu.Id);
@@ -248,6 +266,7 @@ struct SceneRenderer::State {
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
         }
+        if (releaseUploadedPixels) texture->ReleasePixels();
         return &gpu;
     }
 
@@ -303,7 +322,21 @@ struct SceneRenderer::State {
         glBindFramebuffer(GL_FRAMEBUFFER, sceneFbo);
         glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, sceneColor, 0);
         glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, sceneDepth);
-        makeColor(opaqueColor);
+        colorFormat = floatTargets ? GL_RGBA16F : GL_RGBA8;
+    }
+
+    GLenum colorFormat = GL_RGBA8;
+
+    // The opaque copy is made the first time a frame's materials sample it, at the scene target's size.
+    void EnsureOpaqueTarget() {
+        if (opaqueFbo) return;
+        glGenTextures(1, &opaqueColor);
+        glBindTexture(GL_TEXTURE_2D, opaqueColor);
+        glTexStorage2D(GL_TEXTURE_2D, 1, colorFormat, targetWidth, targetHeight);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
         glGenFramebuffers(1, &opaqueFbo);
         glBindFramebuffer(GL_FRAMEBUFFER, opaqueFbo);
         glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, opaqueColor, 0);
@@ -321,6 +354,27 @@ struct SceneRenderer::State {
 };
 
 SceneRenderer::SceneRenderer() : state(std::make_unique<State>()) {}
+
+RenderQuality SceneRenderer::ChooseQuality(std::string_view glRenderer, const char* override) {
+    if (override) {
+        const std::string_view wanted(override);
+        if (wanted == "economy") return RenderQuality::Economy;
+        if (wanted == "full") return RenderQuality::Full;
+    }
+    for (std::string_view software : {"llvmpipe", "softpipe", "swrast", "Software Rasterizer"})
+        if (glRenderer.find(software) != std::string_view::npos) return RenderQuality::Economy;
+    return RenderQuality::Full;
+}
+
+void SceneRenderer::SetQuality(RenderQuality quality) {
+    if (!state->initialized) state->quality = quality;
+}
+
+RenderQuality SceneRenderer::Quality() const { return state->quality.value_or(RenderQuality::Full); }
+
+int SceneRenderer::ShadowMapSize() const { return state->shadowMapSize; }
+
+void SceneRenderer::SetReleaseUploadedPixels(bool release) { state->releaseUploadedPixels = release; }
 
 SceneRenderer::~SceneRenderer() {
     auto& s = *state;
@@ -377,6 +431,12 @@ bool SceneRenderer::Initialize(const ShaderLibrary& library, std::string& error)
                      std::strcmp(name, "GL_EXT_color_buffer_half_float") == 0))
             s.floatTargets = true;
     }
+    if (!s.quality) {
+        const auto* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+        s.quality = ChooseQuality(renderer ? renderer : "", std::getenv("VELMO_RENDER_QUALITY"));
+    }
+    const bool economy = *s.quality == RenderQuality::Economy;
+    s.shadowMapSize = economy ? EconomyShadowMapSize : FullShadowMapSize;
     const std::string version = "#version 300 es\n";
     for (const auto& shader : library.All()) {
         const auto& source = shader->Source();
@@ -397,6 +457,7 @@ bool SceneRenderer::Initialize(const ShaderLibrary& library, std::string& error)
                 return false;
             }
             program.Collect();
+            program.Name = source.Name;
             program.Transparent = source.Queue == ShaderQueue::Transparent;
             program.CastsShadows = source.CastsShadows;
             s.programs[{source.Name, mask}] = std::move(program);
@@ -419,7 +480,8 @@ bool SceneRenderer::Initialize(const ShaderLibrary& library, std::string& error)
 
     glGenTextures(1, &s.shadowTexture);
     glBindTexture(GL_TEXTURE_2D, s.shadowTexture);
-    glTexStorage2D(GL_TEXTURE_2D, 1, GL_DEPTH_COMPONENT24, ShadowMapSize, ShadowMapSize);
+    glTexStorage2D(GL_TEXTURE_2D, 1, economy ? GL_DEPTH_COMPONENT16 : GL_DEPTH_COMPONENT24, s.shadowMapSize,
+                   s.shadowMapSize);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -470,8 +532,8 @@ bool OutsideFrustum(const Bounds& bounds, const Mat4& viewProjection) {
 }
 
 // The light's view-projection that covers the casters over the part of the ground the camera sees.
-Mat4 FitShadow(const Camera& camera, const DirectionalLight& light, const Bounds& casters, float& texelWorld,
-               float& depthRange) {
+Mat4 FitShadow(const Camera& camera, const DirectionalLight& light, const Bounds& casters, int mapSize,
+               float& texelWorld, float& depthRange) {
     Vec3 lo = casters.Min(), hi = casters.Max();
     std::vector<Vec3> region;
     const float w = static_cast<float>(camera.PixelWidth()), h = static_cast<float>(camera.PixelHeight());
@@ -512,7 +574,7 @@ Mat4 FitShadow(const Camera& camera, const DirectionalLight& light, const Bounds
     float extent = std::max(lhi.x - llo.x, lhi.y - llo.y) + 0.5f;
     Vec2 centre{(llo.x + lhi.x) * 0.5f, (llo.y + lhi.y) * 0.5f};
     // Snap the centre to whole texels so the shadow edges do not crawl when the view moves.
-    texelWorld = extent / ShadowMapSize;
+    texelWorld = extent / static_cast<float>(mapSize);
     centre = glm::floor(centre / texelWorld) * texelWorld;
     depthRange = zhi - zlo;
     Mat4 projection = glm::orthoLH_NO(centre.x - extent / 2, centre.x + extent / 2, centre.y - extent / 2,
@@ -596,7 +658,35 @@ void SceneRenderer::Render(const Scene& scene, Camera& camera, int width, int he
     bool shadows = light && light->Shadows && light->ShadowStrength > 0 && anyCaster;
     float texelWorld = 0, depthRange = 1;
     Mat4 lightMatrix{1};
-    if (shadows) lightMatrix = FitShadow(camera, *light, casterBounds, texelWorld, depthRange);
+    if (shadows) lightMatrix = FitShadow(camera, *light, casterBounds, s.shadowMapSize, texelWorld, depthRange);
+    // The map is drawn again only when the light's matrix or a caster (its mesh, version or placement)
+    // changed since the map was drawn; a still board reuses it.
+    bool drawShadowMap = false;
+    if (shadows) {
+        auto& key = s.nextShadowKey;
+        key.clear();
+        key.reserve(16 + s.casters.size() * 20);
+        auto addFloats = [&key](const float* values, int count) {
+            for (int i = 0; i < count; ++i) {
+                std::uint32_t bits;
+                std::memcpy(&bits, &values[i], sizeof bits);
+                key.push_back(bits);
+            }
+        };
+        addFloats(glm::value_ptr(lightMatrix), 16);
+        for (const auto& item : s.casters) {
+            const auto address = reinterpret_cast<std::uintptr_t>(item.MeshOf.get());
+            const std::uint64_t version = item.MeshOf->Version();
+            key.push_back(static_cast<std::uint32_t>(address));
+            key.push_back(static_cast<std::uint32_t>(static_cast<std::uint64_t>(address) >> 32));
+            key.push_back(static_cast<std::uint32_t>(version));
+            key.push_back(static_cast<std::uint32_t>(version >> 32));
+            addFloats(glm::value_ptr(item.Model), 16);
+        }
+        drawShadowMap = !s.shadowValid || key != s.shadowKey;
+        if (drawShadowMap) std::swap(s.shadowKey, key);
+        s.shadowValid = true;
+    }
     cpu += std::chrono::duration<double>(Clock::now() - cpuStart).count();
 
     GLint outputFbo = 0;
@@ -612,9 +702,10 @@ void SceneRenderer::Render(const Scene& scene, Camera& camera, int width, int he
     glDepthMask(GL_TRUE);
 
     // 2. The key light's shadow map.
-    if (shadows) {
+    if (drawShadowMap) {
+        s.stats.ShadowMapRendered = true;
         glBindFramebuffer(GL_FRAMEBUFFER, s.shadowFbo);
-        glViewport(0, 0, ShadowMapSize, ShadowMapSize);
+        glViewport(0, 0, s.shadowMapSize, s.shadowMapSize);
         glClear(GL_DEPTH_BUFFER_BIT);
         glUseProgram(s.depth.Id);
         glUniformMatrix4fv(s.depth.Location("velmo_LightViewProjection"), 1, GL_FALSE,
@@ -645,7 +736,6 @@ void SceneRenderer::Render(const Scene& scene, Camera& camera, int width, int he
         light && light->Enabled ? Vec3(ColorToLinear(light->LightColor)) * light->Intensity : Vec3{0};
     const Program* bound = nullptr;
     const Material* boundMaterial = nullptr;
-    bool opaqueReady = false;
 
     auto bindTexture = [&](int unit, GLenum target, GLuint id) {
         glActiveTexture(GL_TEXTURE0 + unit);
@@ -677,9 +767,12 @@ void SceneRenderer::Render(const Scene& scene, Camera& camera, int width, int he
         set("velmo_ShadowNormalOffset", [&](GLint l) {
             glUniform1f(l, light ? texelWorld * 1.5f + light->ShadowNormalBias * 0.25f : 0.0f);
         });
-        set("velmo_ShadowTexel", [&](GLint l) { glUniform1f(l, 1.0f / ShadowMapSize); });
-        set("velmo_ShadowTaps",
-            [&](GLint l) { glUniform1i(l, light ? std::clamp(light->SoftShadowTaps, 1, 7) : 1); });
+        set("velmo_ShadowTexel", [&](GLint l) { glUniform1f(l, 1.0f / static_cast<float>(s.shadowMapSize)); });
+        // The taps scale with the map, so the soft edge keeps its width in world units.
+        set("velmo_ShadowTaps", [&](GLint l) {
+            const int taps = light ? std::clamp(light->SoftShadowTaps, 1, 7) : 1;
+            glUniform1i(l, std::max(1, taps * s.shadowMapSize / FullShadowMapSize));
+        });
         set("velmo_LightMatrix",
             [&](GLint l) { glUniformMatrix4fv(l, 1, GL_FALSE, glm::value_ptr(lightMatrix)); });
         set("velmo_ShadowMap", [&](GLint l) { glUniform1i(l, ShadowUnit); });
@@ -739,6 +832,7 @@ void SceneRenderer::Render(const Scene& scene, Camera& camera, int width, int he
         glBindVertexArray(mesh->Vao);
         glDrawElements(GL_TRIANGLES, mesh->IndexCount, GL_UNSIGNED_INT, nullptr);
         ++s.stats.DrawCalls;
+        ++s.stats.DrawsByShader[item.ProgramOf->Name];
     };
 
     bindTexture(ShadowUnit, GL_TEXTURE_2D, s.shadowTexture);
@@ -746,15 +840,20 @@ void SceneRenderer::Render(const Scene& scene, Camera& camera, int width, int he
     bindTexture(OpaqueUnit, GL_TEXTURE_2D, 0);
     for (const auto& item : s.opaque) draw(item);
 
-    if (camera.RequiresOpaqueTexture) {
+    // The copy is made only when a transparent material of this frame samples it.
+    const bool opaqueSampled =
+        camera.RequiresOpaqueTexture && std::any_of(s.transparent.begin(), s.transparent.end(), [](const DrawItem& item) {
+            return item.ProgramOf->Find("_CameraOpaqueTexture") != nullptr;
+        });
+    if (opaqueSampled) {
+        s.EnsureOpaqueTarget();
+        s.stats.OpaqueCopied = true;
         glBindFramebuffer(GL_READ_FRAMEBUFFER, s.sceneFbo);
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, s.opaqueFbo);
         glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
         glBindFramebuffer(GL_FRAMEBUFFER, s.sceneFbo);
         bindTexture(OpaqueUnit, GL_TEXTURE_2D, s.opaqueColor);
-        opaqueReady = true;
     }
-    (void)opaqueReady;
 
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
@@ -780,6 +879,7 @@ void SceneRenderer::Render(const Scene& scene, Camera& camera, int width, int he
                      line.Triangles.data(), GL_STREAM_DRAW);
         glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(line.Triangles.size()));
         ++s.stats.DrawCalls;
+        ++s.stats.DrawsByShader[line.ProgramOf->Name];
     }
     glDisable(GL_BLEND);
 

@@ -6,8 +6,11 @@
 // lets the mesh or texture go (at the next Render or CollectGarbage).
 
 #include <cstdint>
+#include <map>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 
 namespace velmo::platform::gfx {
 
@@ -15,9 +18,20 @@ class Camera;
 class Scene;
 class ShaderLibrary;
 
+// How much the renderer spends on a frame. Economy keeps the picture of Full at a fraction of the
+// fill cost: a 1024 x 1024 shadow map (16-bit depth) filtered over 2 x 2 taps, the same soft edge in
+// world units as Full's 2048 x 2048 map over 4 x 4 taps.
+enum class RenderQuality { Economy, Full };
+
 struct RenderStats {
     int DrawCalls = 0;
+    // Casters drawn into the shadow map this frame: 0 when the map of an earlier frame was reused.
     int ShadowCasters = 0;
+    bool ShadowMapRendered = false;
+    bool OpaqueCopied = false;
+    // Draw calls per shader name (the renderer's own passes not counted): shows which pass ran and
+    // whether a material fell back to another shader.
+    std::map<std::string, int> DrawsByShader;
     int Culled = 0;
     // CPU seconds spent outside GL calls (scene walk, culling, sorting, uniform preparation).
     double CpuSeconds = 0;
@@ -29,6 +43,20 @@ public:
     ~SceneRenderer();
     SceneRenderer(const SceneRenderer&) = delete;
     SceneRenderer& operator=(const SceneRenderer&) = delete;
+
+    // The level for a GL renderer string: Mesa's software rasterisers (llvmpipe, softpipe, swrast) get
+    // Economy, every GPU Full. `override` ("economy" or "full", as in VELMO_RENDER_QUALITY) wins when
+    // it names a level; anything else is ignored.
+    static RenderQuality ChooseQuality(std::string_view glRenderer, const char* override);
+    // Fixes the level before Initialize (otherwise chosen there from GL_RENDERER and
+    // VELMO_RENDER_QUALITY).
+    void SetQuality(RenderQuality quality);
+    RenderQuality Quality() const;
+    int ShadowMapSize() const;
+
+    // With true, the CPU copy of every texture is let go once it is on the GPU (Texture::ReleasePixels).
+    // For a renderer that is the only one to draw its textures (the game's); off by default.
+    void SetReleaseUploadedPixels(bool release);
 
     // Compiles every shader of `shaders` (each keyword variant) and the renderer's own passes (depth,
     // tone mapping, copy). False with a message naming the failing shader; the caller stops start-up.

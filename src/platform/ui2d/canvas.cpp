@@ -359,6 +359,39 @@ void Canvas::ForceLayout() {
     RebuildMeshes();
 }
 
+bool CoversScreenOpaquely(const DrawList& list) {
+    const float w = static_cast<float>(list.ScreenWidth), h = static_cast<float>(list.ScreenHeight);
+    if (w <= 0 || h <= 0) return false;
+    auto solid = [&](const Vertex& v) { return v.Colour.A == 255 && v.Uv.x == 0 && v.Uv.y == 0; };
+    for (const auto& command : list.Commands) {
+        if (command.Texture) continue;  // a picture may be transparent anywhere
+        if (command.Clipped && (command.Clip.XMin() > 0 || command.Clip.YMin() > 0 || command.Clip.XMax() < w ||
+                                command.Clip.YMax() < h))
+            continue;
+        const std::uint32_t end = command.FirstIndex + command.IndexCount;
+        // A rectangle is two triangles (a, b, c) and (c, d, a) with a and c at opposite corners.
+        for (std::uint32_t i = command.FirstIndex; i + 6 <= end; i += 3) {
+            const std::uint32_t* t = &list.Indices[i];
+            if (t[3] != t[2] || t[5] != t[0]) continue;
+            const Vertex& a = list.Vertices[t[0]];
+            const Vertex& b = list.Vertices[t[1]];
+            const Vertex& c = list.Vertices[t[2]];
+            const Vertex& d = list.Vertices[t[4]];
+            if (!solid(a) || !solid(b) || !solid(c) || !solid(d)) continue;
+            const float x0 = std::min(a.Position.x, c.Position.x), x1 = std::max(a.Position.x, c.Position.x);
+            const float y0 = std::min(a.Position.y, c.Position.y), y1 = std::max(a.Position.y, c.Position.y);
+            // b and d are the two other corners, one each.
+            auto otherCorner = [&](const Vertex& v) {
+                return (v.Position.x == x0 || v.Position.x == x1) && (v.Position.y == y0 || v.Position.y == y1) &&
+                       v.Position != a.Position && v.Position != c.Position;
+            };
+            const bool rectangle = x0 < x1 && y0 < y1 && otherCorner(b) && otherCorner(d) && b.Position != d.Position;
+            if (rectangle && x0 <= 0 && y0 <= 0 && x1 >= w && y1 >= h) return true;
+        }
+    }
+    return false;
+}
+
 const DrawList& Canvas::BuildDrawList() {
     drawList.Clear();
     drawList.ScreenWidth = screenWidth;

@@ -32,4 +32,8 @@ struct DrawList {
     }
 };
 
+// True when one solid, fully opaque rectangle of the list (drawn without a picture and without a
+// scissor that cuts it) covers the whole screen: nothing drawn under the layer can show.
+bool CoversScreenOpaquely(const DrawList& list);
+
 }  // namespace velmo::platform::ui2d

@@ -195,6 +195,7 @@ void InputField::DeleteSelection() {
 void InputField::Insert(std::u32string_view typed) {
     std::u32string cleaned = Clean(typed, lineType == LineType::SingleLine);
     if (HasSelection()) DeleteSelection();
+    cleaned = Filter(cleaned);
     if (limit > 0) {
         const std::size_t used = Utf16Length(text);
         const std::size_t room =
@@ -205,6 +206,45 @@ void InputField::Insert(std::u32string_view typed) {
     text.insert(static_cast<std::size_t>(caret), cleaned);
     caret += static_cast<int>(cleaned.size());
     anchor = caret;
+}
+
+std::u32string InputField::Filter(std::u32string_view typed) const {
+    if (Content == ContentType::Standard) return std::u32string(typed);
+    auto letter = [](char32_t c) { return (c >= U'a' && c <= U'z') || (c >= U'A' && c <= U'Z'); };
+    auto digit = [](char32_t c) { return c >= U'0' && c <= U'9'; };
+    // The characters already in the field around the insertion point decide a minus sign or an '@'.
+    bool hasAt = text.find(U'@') != std::u32string::npos;
+    std::size_t at = static_cast<std::size_t>(caret);
+    std::u32string kept;
+    for (char32_t c : typed) {
+        bool keep = false;
+        switch (Content) {
+            case ContentType::Standard:
+                keep = true;
+                break;
+            case ContentType::IntegerNumber:
+                keep = digit(c) || (c == U'-' && at == 0 && kept.empty() &&
+                                    (text.empty() || text.front() != U'-'));
+                break;
+            case ContentType::Alphanumeric:
+                keep = letter(c) || digit(c);
+                break;
+            case ContentType::EmailAddress: {
+                static constexpr std::u32string_view marks = U"!#$%&'*+-/=?^_`{|}~";
+                const char32_t before = !kept.empty() ? kept.back() : at > 0 ? text[at - 1] : U'\0';
+                if (c == U'@')
+                    keep = !hasAt;
+                else if (c == U'.')
+                    keep = before != U'.' && before != U'\0';
+                else
+                    keep = letter(c) || digit(c) || marks.find(c) != std::u32string_view::npos;
+                if (keep && c == U'@') hasAt = true;
+                break;
+            }
+        }
+        if (keep) kept.push_back(c);
+    }
+    return kept;
 }
 
 int InputField::LineStart(int position) {

@@ -21,6 +21,15 @@ class TextLabel;
 
 enum class LineType { SingleLine, MultiLineSubmit, MultiLineNewline };
 
+// What a field holds: the input layer picks its keyboard by it, and typed or pasted characters
+// that do not belong are left out. Text set by the program is taken as it is.
+enum class ContentType {
+    Standard = 0,       // anything
+    IntegerNumber = 2,  // digits, with a minus sign only in front
+    Alphanumeric = 4,   // ASCII letters and digits
+    EmailAddress = 6,   // an address: letters, digits, one '@' and the marks an address may hold
+};
+
 class InputField : public Selectable {
 public:
     ~InputField() override;
@@ -45,6 +54,7 @@ public:
     LineType GetLineType() const { return lineType; }
     void SetLineType(LineType value);
     bool SelectAllOnFocus = true;
+    ContentType Content = ContentType::Standard;
     // Escape leaves the field and puts back the text it had when the field was entered.
     bool RestoreOnEscape = true;
 
@@ -89,6 +99,8 @@ protected:
 private:
     friend class InputCaret;
     void Insert(std::u32string_view typed);
+    // The typed characters that the content type lets in at the caret.
+    std::u32string Filter(std::u32string_view typed) const;
     void DeleteSelection();
     void Changed();
     void ShowText();

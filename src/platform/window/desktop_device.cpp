@@ -6,6 +6,10 @@
 
 namespace velmo::platform {
 
+bool DesktopDevice::SoftKeyboardVisible() const {
+    return window->ScreenKeyboardShown();
+}
+
 int DesktopDevice::ScreenWidth() const {
     return window->PixelWidth();
 }

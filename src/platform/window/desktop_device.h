@@ -9,8 +9,8 @@ namespace velmo::platform {
 
 class DesktopWindow;
 
-// The desktop: the window is the screen and its safe area (unless one is injected); no soft
-// keyboard; vibration does nothing; the network counts as reachable by local network.
+// The desktop: the window is the screen and its safe area (unless one is injected); the soft
+// keyboard is SDL's screen keyboard, which a desktop does not have; vibration does nothing; the network counts as reachable by local network.
 class DesktopDevice final : public IDevice {
 public:
     explicit DesktopDevice(DesktopWindow& window) : window(&window) {}
@@ -27,7 +27,8 @@ public:
     NetworkReachability Reachability() const override {
         return NetworkReachability::ReachableViaLocalNetwork;
     }
-    bool SoftKeyboardVisible() const override { return false; }
+    // SDL's screen keyboard: none on a desktop, shown on a system that has one.
+    bool SoftKeyboardVisible() const override;
     ScreenRect SoftKeyboardArea() const override { return {}; }
 
     // Replaces the safe area by a fixed inset of the window (left, bottom, right, top), to try

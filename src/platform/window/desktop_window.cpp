@@ -256,6 +256,10 @@ std::string DesktopWindow::ClipboardText() const {
 void DesktopWindow::SetClipboardText(const std::string& text) {
     SDL_SetClipboardText(text.c_str());
 }
+bool DesktopWindow::ScreenKeyboardShown() const {
+    return window && SDL_HasScreenKeyboardSupport() == SDL_TRUE && SDL_IsScreenKeyboardShown(window) == SDL_TRUE;
+}
+
 void DesktopWindow::StartTextInput() {
     SDL_StartTextInput();
 }

@@ -43,6 +43,8 @@ public:
     void StartTextInput();
     void StopTextInput();
     bool TextInputActive() const;
+    // Whether SDL shows its screen keyboard over this window (never on a desktop).
+    bool ScreenKeyboardShown() const;
     bool OpenUrl(const std::string& url);
     // Keeps the screen awake while true.
     void KeepAwake(bool value);

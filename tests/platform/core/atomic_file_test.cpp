@@ -71,6 +71,34 @@ TEST_F(AtomicFileTest, FailuresAnswerFalseAndKeepTheTarget) {
 
     EXPECT_FALSE(AtomicFile::Read(folder.Path() / "missing").has_value());
     EXPECT_FALSE(AtomicFile::Read(target).has_value());
+
+    // The error names the cause, so the player can be told the save's place is taken.
+    EXPECT_EQ(AtomicFile::TryWrite(target, "z"), std::make_error_code(std::errc::is_a_directory));
+    EXPECT_FALSE(AtomicFile::TryWrite(folder.Path() / "fine", "ok"));
+}
+
+TEST_F(AtomicFileTest, BoundedReadsRefuseFilesPastTheirCeiling) {
+    using S = AtomicFile::ReadStatus;
+    const auto path = folder.Path() / "stored.json";
+    const auto dir = folder.Path() / "dir";
+    std::filesystem::create_directory(dir);
+    const struct {
+        std::uintmax_t size;  // bytes in the file; none: no file
+        std::size_t ceiling;
+        S status;
+    } cases[] = {{0, 10, S::Read}, {10, 10, S::Read}, {11, 10, S::TooLarge}, {300u << 20, 64 << 10, S::TooLarge}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.size);
+        ASSERT_TRUE(AtomicFile::Write(path, ""));
+        std::filesystem::resize_file(path, c.size);  // sparse: cheap however large
+        const auto read = AtomicFile::ReadBounded(path, c.ceiling);
+        EXPECT_EQ(read.Status, c.status);
+        EXPECT_EQ(read.Bytes.size(), c.status == S::Read ? c.size : 0u);
+    }
+    EXPECT_EQ(AtomicFile::ReadBounded(folder.Path() / "missing", 10).Status, S::Missing);
+    EXPECT_EQ(AtomicFile::ReadBounded(dir, 10).Status, S::Failed);
+    ASSERT_TRUE(AtomicFile::Write(path, "exact"));
+    EXPECT_EQ(AtomicFile::ReadBounded(path, 5).Bytes, "exact");
 }
 
 }  // namespace

@@ -56,6 +56,17 @@ TEST(DataFolder, OverrideIsCreatedAndCanBeCleared) {
     EXPECT_TRUE(std::filesystem::is_directory(temp.Path() / "xdg" / "velmo"));
 }
 
+TEST(DataFolder, AnExistingLooseFolderIsNarrowedToThisUser) {
+    TempFolder temp;
+    const auto folder = temp.Path() / "velmo";
+    std::filesystem::create_directories(folder);
+    std::filesystem::permissions(folder, std::filesystem::perms(0755), std::filesystem::perm_options::replace);
+    DataFolder::SetOverride(folder);
+    EXPECT_EQ(DataFolder::Path(), folder);
+    EXPECT_EQ(std::filesystem::status(folder).permissions(), std::filesystem::perms::owner_all);
+    DataFolder::SetOverride(std::nullopt);
+}
+
 TEST(DataFolder, ScopedFolderIsPrivateToTheTestAndRemovedAfterwards) {
     TempFolder temp;
     ScopedEnv xdg("XDG_DATA_HOME", (temp.Path() / "xdg").c_str());

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
 #include <vector>
 
 #include "common/log.h"
@@ -120,6 +121,79 @@ TEST_F(JsonPreferenceStoreTest, WrongTypedEntriesAreSkipped) {
     for (auto key : {"fraction", "big", "toobig", "flag", "none", "list", "object"})
         EXPECT_FALSE(store.HasKey(key)) << key;
     EXPECT_EQ(warnings.size(), 1u);
+}
+
+TEST_F(JsonPreferenceStoreTest, ADamagedFileIsRecoveredFromThePreviousCopy) {
+    {
+        JsonPreferenceStore store(file);
+        store.SetString("ui-language", "en");
+        store.SetInt("reduce-motion", 1);
+        ASSERT_TRUE(store.Save());
+        store.SetInt("game.show-pips", 0);
+        ASSERT_TRUE(store.Save());
+    }
+    auto bytes = AtomicFile::Read(file).value();
+    const auto backup = JsonPreferenceStore::BackupPathFor(file);
+    ASSERT_TRUE(std::filesystem::exists(backup));
+    // One byte goes wrong: the opening brace.
+    bytes[0] = '\x7b' + 1;
+    WriteRaw(bytes);
+    {
+        JsonPreferenceStore store(file);
+        EXPECT_EQ(store.GetString("ui-language"), "en");
+        EXPECT_EQ(store.GetInt("reduce-motion"), 1);
+        EXPECT_FALSE(store.HasKey("game.show-pips")) << "only the change after the backup is lost";
+        EXPECT_EQ(warnings.size(), 1u);
+        EXPECT_EQ(AtomicFile::Read(file), bytes) << "nothing is written before a save";
+        store.SetInt("sound", 1);
+        ASSERT_TRUE(store.Save());
+    }
+    // The save keeps the recovered copy as the backup, never the damaged file.
+    JsonPreferenceStore fromBackup(backup);
+    EXPECT_EQ(fromBackup.GetString("ui-language"), "en");
+    EXPECT_FALSE(fromBackup.HasKey("sound"));
+    JsonPreferenceStore reopened(file);
+    EXPECT_EQ(reopened.GetInt("sound"), 1);
+    EXPECT_EQ(reopened.GetInt("reduce-motion"), 1);
+}
+
+TEST_F(JsonPreferenceStoreTest, EntriesOfUnknownKindsSurviveASave) {
+    WriteRaw(R"({"int": 1, "fraction": 1.5, "flag": true, "none": null, "list": [1, "a"],
+                 "object": {"a": {"b": 2}}, "big": 4294967296, "replaced": [0], "deleted": false})");
+    {
+        JsonPreferenceStore store(file);
+        store.SetInt("int", 2);
+        store.SetString("replaced", "now text");
+        store.DeleteKey("deleted");
+        ASSERT_TRUE(store.Save());
+    }
+    const auto saved = nlohmann::json::parse(AtomicFile::Read(file).value());
+    EXPECT_EQ(saved["int"], 2);
+    EXPECT_EQ(saved["fraction"], 1.5);
+    EXPECT_EQ(saved["flag"], true);
+    EXPECT_TRUE(saved["none"].is_null());
+    EXPECT_EQ(saved["list"], nlohmann::json::parse(R"([1, "a"])"));
+    EXPECT_EQ(saved["object"], nlohmann::json::parse(R"({"a": {"b": 2}})"));
+    EXPECT_EQ(saved["big"], 4294967296ull);
+    EXPECT_EQ(saved["replaced"], "now text");
+    EXPECT_FALSE(saved.contains("deleted"));
+}
+
+TEST_F(JsonPreferenceStoreTest, AFileLargerThanAnyRealStoreIsDamaged) {
+    {
+        JsonPreferenceStore store(file);
+        store.SetInt("kept", 3);
+        ASSERT_TRUE(store.Save());
+        ASSERT_TRUE(store.Save());  // the backup now holds "kept" as well
+    }
+    // A sparse file: huge to the reader, nothing on the disk.
+    std::filesystem::resize_file(file, 300u * 1024 * 1024);
+    JsonPreferenceStore store(file);
+    EXPECT_EQ(store.GetInt("kept"), 3);
+    EXPECT_EQ(warnings.size(), 1u);
+    std::filesystem::resize_file(JsonPreferenceStore::BackupPathFor(file), JsonPreferenceStore::MaxBytes + 1);
+    JsonPreferenceStore neither(file);
+    EXPECT_FALSE(neither.HasKey("kept"));
 }
 
 TEST_F(JsonPreferenceStoreTest, DefaultStoreLivesInTheDataFolder) {

@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 
+#include "common/errors.h"
 #include "platform/gfx/camera.h"
 #include "platform/gfx/line_strip.h"
 #include "platform/gfx/material.h"
@@ -134,7 +135,9 @@ TEST_F(SceneRendererTest, UnlitColourLinesKeywordsAndHandleRelease) {
     lineNode.Destroy();
     Draw(renderer, "gfx_empty");
     EXPECT_EQ(renderer.LiveResourceHandles(), 0);
-    EXPECT_EQ(renderer.LiveGlHandles(), idle + 5);  // the scene and copy targets stay for the next frame
+    // The scene target (framebuffer, colour, depth) stays for the next frame; no material sampled the
+    // opaque copy, so it was never made.
+    EXPECT_EQ(renderer.LiveGlHandles(), idle + 3);
 }
 
 TEST_F(SceneRendererTest, CubeMapReflectionAndOpaqueCopy) {
@@ -164,6 +167,52 @@ TEST_F(SceneRendererTest, CubeMapReflectionAndOpaqueCopy) {
     cube.reset();
     Draw(renderer, "gfx_mirror_gone");
     EXPECT_EQ(renderer.LiveResourceHandles(), 3);
+}
+
+TEST_F(SceneRendererTest, UploadedPixelsAreLetGoWhenAsked) {
+    // The game's renderer keeps no CPU copy of what it uploaded; the picture stays the same, and the
+    // texture says plainly that its pixels are gone rather than handing out empty ones.
+    auto paint = [] {
+        auto cube = std::make_shared<CubeMap>(8, true);
+        for (int f = 0; f < 6; ++f)
+            for (int y = 0; y < 8; ++y)
+                for (int x = 0; x < 8; ++x)
+                    cube->SetPixel(static_cast<CubeFace>(f), x, y, f == 2 ? Color{0, 1, 0, 1} : Color{0, 0, 0, 1});
+        cube->Apply(true);
+        return cube;
+    };
+    scene.Reflection.BoxProjection = false;
+    auto& mirror = AddQuad(ShaderLibrary::StandardLit, {1, 1, 1, 1});
+    mirror.SharedMaterial->SetFloat("_Metallic", 1);
+    mirror.SharedMaterial->SetFloat("_Smoothness", 1);
+    std::string error;
+
+    SceneRenderer keeping;
+    ASSERT_TRUE(keeping.Initialize(scene.Shaders(), error)) << error;
+    scene.Reflection.Cube = paint();
+    const auto kept = Draw(keeping, "gfx_mirror_kept_pixels");
+    EXPECT_TRUE(scene.Reflection.Cube->Readable());
+
+    SceneRenderer releasing;
+    releasing.SetReleaseUploadedPixels(true);
+    ASSERT_TRUE(releasing.Initialize(scene.Shaders(), error)) << error;
+    auto cube = paint();
+    const std::size_t painted = cube->PixelBytes();
+    EXPECT_GT(painted, 6u * 8 * 8 * 4 * sizeof(float));
+    scene.Reflection.Cube = cube;
+    EXPECT_EQ(Draw(releasing, "gfx_mirror_released_pixels"), kept);
+    EXPECT_FALSE(cube->Readable());
+    EXPECT_EQ(cube->PixelBytes(), 0u);
+    EXPECT_EQ(cube->MipCount(), 4);
+    EXPECT_THROW(cube->GetPixel(CubeFace::PositiveY, 0, 0), velmo::InvalidOperationError);
+    EXPECT_THROW(cube->Apply(false), velmo::InvalidOperationError);
+    // Drawn again from the GPU copy.
+    EXPECT_EQ(Draw(releasing, "gfx_mirror_released_pixels_again"), kept);
+    // A renderer that never had it draws without the reflection instead of failing.
+    SceneRenderer late;
+    ASSERT_TRUE(late.Initialize(scene.Shaders(), error)) << error;
+    const auto without = Draw(late, "gfx_mirror_late_renderer");
+    EXPECT_LT(without[1], kept[1]);
 }
 
 }  // namespace

@@ -198,3 +198,49 @@ TEST_F(InputFieldTest, TappingInsideTheTextMovesTheCaretToTheNearestCharacter) {
 
 }  // namespace
 }  // namespace velmo::platform::ui2d
+
+namespace velmo::platform::ui2d {
+namespace {
+
+// What each content type lets in, typed key by key and pasted at once, into an empty field or after
+// text the program set.
+struct ContentCase {
+    ContentType content;
+    const char* before;
+    const char* typed;
+    const char* expected;
+};
+
+class ContentTypeTest : public InputFieldTest, public ::testing::WithParamInterface<ContentCase> {};
+
+TEST_P(ContentTypeTest, TypedAndPastedCharactersFollowTheContentType) {
+    const ContentCase& c = GetParam();
+    field->Content = c.content;
+    // Typed one character a key.
+    field->SetText(c.before);
+    Focus();
+    field->SetSelection(static_cast<int>(field->Characters().size()), static_cast<int>(field->Characters().size()));
+    for (char ch : std::string(c.typed)) Send(Typed(std::string(1, ch)));
+    EXPECT_EQ(field->Text(), c.expected) << "typed";
+    // Pasted in one piece.
+    field->SetText(c.before);
+    field->SetSelection(static_cast<int>(field->Characters().size()), static_cast<int>(field->Characters().size()));
+    clipboard = c.typed;
+    Send(KeyPress(Key::V, ModifierControl));
+    EXPECT_EQ(field->Text(), c.expected) << "pasted";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Contents, ContentTypeTest,
+    ::testing::Values(ContentCase{ContentType::Standard, "", "Ann <a b>@x", "Ann <a b>@x"},
+                      ContentCase{ContentType::IntegerNumber, "", "12a3 4-5", "12345"},
+                      ContentCase{ContentType::IntegerNumber, "", "-42", "-42"},
+                      ContentCase{ContentType::IntegerNumber, "7", "-1", "71"},
+                      ContentCase{ContentType::Alphanumeric, "", "ab-9 Z_!", "ab9Z"},
+                      ContentCase{ContentType::EmailAddress, "", "Ann <ann@ex@ample.com>", "Annann@example.com"},
+                      ContentCase{ContentType::EmailAddress, "", ".a..b@c.d", "a.b@c.d"},
+                      ContentCase{ContentType::EmailAddress, "x@y", "@z.org", "x@yz.org"},
+                      ContentCase{ContentType::EmailAddress, "", "o'neil+tag_1@ex-ample.co", "o'neil+tag_1@ex-ample.co"}));
+
+}  // namespace
+}  // namespace velmo::platform::ui2d

@@ -1,0 +1,273 @@
+// What the renderer may skip or cheapen without changing the board's picture, rendered at 1280x720
+// through SDL's offscreen driver with the game's own shader library: the economy level against the
+// full one, the shadow map kept while nothing that casts a shadow moves, the opaque copy only for
+// glass, and the Prism frame's glass and caustic passes really running. PNGs stay in the build tree.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "board/board_material_spec.h"
+#include "board/board_shaders.h"
+#include "board/board_view.h"
+#include "board/board_die_visual.h"
+#include "board/studio_lighting.h"
+#include "platform/gfx/camera.h"
+#include "platform/gfx/material.h"
+#include "platform/gfx/mesh_renderer.h"
+#include "platform/gfx/scene.h"
+#include "platform/gfx/shader.h"
+#include "platform/gfx_gl/scene_renderer.h"
+#include "platform/gfx2d/ui_renderer.h"
+#include "platform/offscreen_gl.h"
+#include "platform/window/desktop_window.h"
+#include "rules/cosmetic_look.h"
+#include "ui/board_skin.h"
+
+namespace velmo {
+namespace {
+
+using namespace platform::gfx;
+using platform::DesktopWindow;
+
+constexpr int Width = 1280;
+constexpr int Height = 720;
+
+using Pixels = std::vector<std::uint8_t>;
+
+struct Difference {
+    double Mean = 0;        // mean absolute difference per channel, 0..255
+    double FarShare = 0;    // share of pixels with a channel more than 24 levels off
+};
+
+Difference Compare(const Pixels& a, const Pixels& b) {
+    Difference d;
+    std::size_t far = 0, sum = 0;
+    for (std::size_t i = 0; i + 3 < a.size(); i += 4) {
+        int worst = 0;
+        for (int c = 0; c < 3; ++c) {
+            const int delta = std::abs(int(a[i + c]) - int(b[i + c]));
+            sum += static_cast<std::size_t>(delta);
+            worst = std::max(worst, delta);
+        }
+        far += worst > 24;
+    }
+    const double pixels = static_cast<double>(a.size() / 4);
+    d.Mean = static_cast<double>(sum) / (pixels * 3);
+    d.FarShare = static_cast<double>(far) / pixels;
+    return d;
+}
+
+BoardSnapshotPtr Starting() {
+    auto s = std::make_shared<BoardSnapshot>(BoardSnapshot::Initial());
+    s->CurrentPlayerIndex = 0;
+    return s;
+}
+
+class BoardRenderQualityTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        std::string error;
+        window = DesktopWindow::Create({.Title = "quality", .Width = Width, .Height = Height, .Hidden = true}, error)
+                     .release();
+        ASSERT_NE(window, nullptr) << error;
+        shaders = MakeBoardShaderLibrary();
+    }
+    static void TearDownTestSuite() {
+        delete window;
+        window = nullptr;
+        shaders.reset();
+    }
+    void SetUp() override {
+        ASSERT_NE(window, nullptr);
+        scene = std::make_unique<Scene>(shaders);
+        view = std::make_unique<BoardView>(BoardViewPlatform{.Scene = scene.get()});
+        view->Initialize();
+        view->ViewCamera()->SetPixelSize(Width, Height);
+    }
+    void TearDown() override {
+        view.reset();
+        scene.reset();
+    }
+
+    std::unique_ptr<SceneRenderer> MakeRenderer(RenderQuality quality) {
+        auto renderer = std::make_unique<SceneRenderer>();
+        renderer->SetQuality(quality);
+        std::string error;
+        EXPECT_TRUE(renderer->Initialize(*shaders, error)) << error;
+        return renderer;
+    }
+    // The look of `skin` in the game's framing, white to move.
+    void Show(BoardSkin skin) {
+        view->SetLook(std::make_shared<const CosmeticLook>(CosmeticLook::FromLegacy(skin)));
+        view->SetPerspective(0, false);
+        view->SetGameView(true, false, 72, 32);
+        view->SetSnapshot(Starting());
+    }
+    Pixels Draw(SceneRenderer& renderer, const std::string& name) {
+        renderer.Render(*scene, *view->ViewCamera(), Width, Height);
+        Pixels pixels = platform::ReadFramebuffer(Width, Height);
+        EXPECT_TRUE(platform::WritePng(std::string(VELMO_TEST_OUTPUT) + "/" + name + ".png", Width, Height, pixels));
+        return pixels;
+    }
+    Pixels Draw(SceneRenderer& renderer) {
+        renderer.Render(*scene, *view->ViewCamera(), Width, Height);
+        return platform::ReadFramebuffer(Width, Height);
+    }
+    int Luma(const Pixels& pixels, Vec3 world) const {
+        const Vec3 s = view->ViewCamera()->WorldToScreenPoint(world);
+        const int x = std::clamp(static_cast<int>(s.x), 0, Width - 1), y = std::clamp(static_cast<int>(s.y), 0, Height - 1);
+        const auto* p = &pixels[(static_cast<std::size_t>(Height - 1 - y) * Width + x) * 4];
+        return (p[0] * 299 + p[1] * 587 + p[2] * 114) / 1000;
+    }
+
+    static inline DesktopWindow* window = nullptr;
+    static inline std::shared_ptr<ShaderLibrary> shaders;
+    std::unique_ptr<Scene> scene;
+    std::unique_ptr<BoardView> view;
+};
+
+TEST(RenderQualityChoice, SoftwareRasterisersGetEconomyAndTheVariableWins) {
+    struct Case {
+        const char* renderer;
+        const char* variable;
+        RenderQuality expected;
+    };
+    const Case cases[] = {
+        {"llvmpipe (LLVM 15.0.6, 256 bits)", nullptr, RenderQuality::Economy},
+        {"softpipe", nullptr, RenderQuality::Economy},
+        {"Mesa Intel(R) UHD Graphics 620 (KBL GT2)", nullptr, RenderQuality::Full},
+        {"", nullptr, RenderQuality::Full},
+        {"llvmpipe (LLVM 15.0.6, 256 bits)", "full", RenderQuality::Full},
+        {"Mali-G78", "economy", RenderQuality::Economy},
+        {"llvmpipe (LLVM 15.0.6, 256 bits)", "fastest", RenderQuality::Economy},  // unknown: ignored
+        {"Adreno (TM) 640", "", RenderQuality::Full},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(SceneRenderer::ChooseQuality(c.renderer, c.variable), c.expected)
+            << c.renderer << " / " << (c.variable ? c.variable : "(unset)");
+}
+
+TEST_F(BoardRenderQualityTest, EconomyLooksLikeFull) {
+    auto full = MakeRenderer(RenderQuality::Full);
+    auto economy = MakeRenderer(RenderQuality::Economy);
+    EXPECT_EQ(full->ShadowMapSize(), 2048);
+    EXPECT_EQ(economy->ShadowMapSize(), 1024);
+    for (BoardSkin skin : {BoardSkin::Solstice, BoardSkin::Prism}) {
+        const std::string id = CosmeticLook::BoardId(skin);
+        SCOPED_TRACE(id);
+        Show(skin);
+        auto& die = *view->DieVisuals()[0];
+        die.Place(5, {2.2f, 0.72f, 0}, 0);  // a die standing on the court throws a shadow there
+        const Pixels a = Draw(*full, "quality_full_" + id);
+        const Pixels b = Draw(*economy, "quality_economy_" + id);
+        ASSERT_TRUE(full->LastStats().ShadowMapRendered);
+        ASSERT_TRUE(economy->LastStats().ShadowMapRendered);
+        const Difference d = Compare(a, b);
+        EXPECT_LT(d.Mean, 0.6) << "economy drifts from the full picture";
+        EXPECT_LT(d.FarShare, 0.002) << "economy changes whole regions";
+        // Both show the die's shadow on the court at the same strength.
+        const Vec3 towards = Vec3(scene->GetGlobalVector("_VelmoKeyDirection"));
+        const Vec3 away = glm::normalize(Vec3{-towards.x, 0, -towards.z});
+        const Vec3 shade = Vec3{2.2f, 0.245f, 0} + away * 0.8f, open = Vec3{2.2f, 0.245f, 0} - away * 1.3f;
+        EXPECT_LT(Luma(a, shade) + 20, Luma(a, open));
+        EXPECT_NEAR(Luma(b, shade), Luma(a, shade), 6);
+    }
+}
+
+TEST_F(BoardRenderQualityTest, AStillBoardReusesItsShadowMapWithoutChangingThePicture) {
+    auto renderer = MakeRenderer(RenderQuality::Economy);
+    Show(BoardSkin::Solstice);
+    auto& die = *view->DieVisuals()[0];
+    die.Place(5, {2.2f, 0.72f, 0}, 0);
+    const Pixels first = Draw(*renderer, "quality_shadow_first");
+    EXPECT_TRUE(renderer->LastStats().ShadowMapRendered);
+    EXPECT_GT(renderer->LastStats().ShadowCasters, 30);
+    const Pixels still = Draw(*renderer);
+    EXPECT_FALSE(renderer->LastStats().ShadowMapRendered) << "a still board drew its shadow map again";
+    EXPECT_EQ(renderer->LastStats().ShadowCasters, 0);
+    EXPECT_EQ(still, first);
+
+    // Each change that moves a shadow draws the map again, and the frame matches a renderer that
+    // never had a map to reuse.
+    struct Step {
+        const char* name;
+        std::function<void()> change;
+    };
+    const Step steps[] = {
+        {"a die moves", [&] { die.Place(3, {1.4f, 0.72f, 0.8f}, 30); }},
+        {"the light turns (gameplay variant)", [&] { view->Studio()->SetGameplayMode(!view->Studio()->Gameplay()); }},
+        {"the look changes", [&] { Show(BoardSkin::Obsidian); }},
+        {"a checker is lifted", [&] {
+             Node* checkers = scene->Root().FindDescendant("Checkers");
+             ASSERT_TRUE(checkers && !checkers->Children().empty());
+             Node& checker = *checkers->Children().front();
+             checker.SetLocalPosition(checker.LocalPosition() + Vec3{0, 0.6f, 0});
+         }},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.change();
+        const Pixels moved = Draw(*renderer);
+        EXPECT_TRUE(renderer->LastStats().ShadowMapRendered);
+        auto fresh = MakeRenderer(RenderQuality::Economy);
+        // (Two renderers may order coplanar draws apart, a handful of pixels; a stale shadow is
+        // thousands.)
+        const Difference d = Compare(moved, Draw(*fresh));
+        EXPECT_LT(d.FarShare, 1e-4) << "the reused map left a stale shadow";
+        EXPECT_LT(d.Mean, 0.01) << "the reused map left a stale shadow";
+        Draw(*renderer);
+        EXPECT_FALSE(renderer->LastStats().ShadowMapRendered);
+    }
+}
+
+TEST_F(BoardRenderQualityTest, PrismFrameRunsItsGlassAndCausticPasses) {
+    // On the software rasteriser the Prism frame is drawn by the glass shader over the opaque copy, and
+    // the stage glow by the caustic shader: neither falls back to the standard lit shader.
+    auto renderer = MakeRenderer(SceneRenderer::ChooseQuality("llvmpipe", std::getenv("VELMO_RENDER_QUALITY")));
+    Show(BoardSkin::Prism);
+    view->ViewCamera()->OrthographicSize *= 1.4f;  // room around the board for the glow
+    const Pixels before = Draw(*renderer, "quality_prism_passes");
+    const RenderStats stats = renderer->LastStats();
+    EXPECT_TRUE(stats.OpaqueCopied);
+    const auto draws = [&](std::string_view shader) {
+        auto it = stats.DrawsByShader.find(std::string(shader));
+        return it == stats.DrawsByShader.end() ? 0 : it->second;
+    };
+    EXPECT_GT(draws(OpticalGlassShader), 0) << "the glass frame fell back";
+    EXPECT_GT(draws(ProjectedCausticShader), 0) << "the caustic fell back";
+
+    // Refraction: a green stage shows through the frame's rim.
+    Material& stage = *scene->Root().FindDescendant("Stage")->GetComponent<MeshRenderer>()->SharedMaterial;
+    const Color kept = stage.GetColor("_BaseColor");
+    stage.SetColor("_BaseColor", {0.05f, 0.9f, 0.1f, 1});
+    const Pixels green = Draw(*renderer, "quality_prism_passes_green_stage");
+    stage.SetColor("_BaseColor", kept);
+    const Vec3 rim{3.0f, 0.34f, -4.75f};
+    const Vec3 s = view->ViewCamera()->WorldToScreenPoint(rim);
+    const std::size_t at = (static_cast<std::size_t>(Height - 1 - static_cast<int>(s.y)) * Width + static_cast<int>(s.x)) * 4;
+    EXPECT_GT(int(green[at + 1]) - int(before[at + 1]), 12) << "the stage does not show through the glass";
+
+    // Caustic: the glow beside the frame goes when the light plane does.
+    Node& plane = *scene->Root().FindDescendant("Optical light on the stage");
+    const Vec3 beside{7.35f + 0.45f, -0.95f, 0.0f};
+    const int glowing = Luma(before, beside);
+    plane.SetActive(false);
+    const Pixels plain = Draw(*renderer, "quality_prism_passes_without_caustic");
+    plane.SetActive(true);
+    EXPECT_GT(glowing, Luma(plain, beside) + 4) << "no visible caustic";
+
+    // Solstice has no glass: no opaque copy.
+    Show(BoardSkin::Solstice);
+    Draw(*renderer);
+    EXPECT_FALSE(renderer->LastStats().OpaqueCopied);
+    EXPECT_EQ(renderer->LastStats().DrawsByShader.count(std::string(OpticalGlassShader)), 0u);
+}
+
+}  // namespace
+}  // namespace velmo

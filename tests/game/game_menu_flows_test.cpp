@@ -1,0 +1,91 @@
+// The game screen's flows that continue past the first step: a lesson restarted from the game menu
+// opens on its brief again, a look previewed when a match opens gives way to the saved look whole
+// (board, skin and interface theme), and the HUD disc moves back from its expanded place when a panel
+// over the game closes.
+#include <gtest/gtest.h>
+
+#include <glm/geometric.hpp>
+
+#include "board/board_overlay.h"
+#include "game/game_hud.h"
+#include "game_screen_fixture.h"
+#include "rules/cosmetic_look.h"
+#include "ui/sun_panel.h"
+#include "ui/theme_catalog.h"
+#include "ui/ui_factory.h"
+#include "ui/ui_theme.h"
+
+namespace velmo::testing {
+namespace {
+
+class GameMenuFlows : public GameScreenFixture {
+protected:
+    void Frames(int count) {
+        for (int i = 0; i < count; ++i) Step();
+    }
+    bool BriefShown() {
+        BoardOverlay* overlay = app->Board ? app->Board->Overlay() : nullptr;
+        return overlay && overlay->CaptionText() != nullptr;
+    }
+};
+
+TEST_F(GameMenuFlows, RestartingALessonFromTheMenuShowsItsBriefAgain) {
+    app->StartLesson(2, false);
+    Frames(20);
+    ASSERT_TRUE(app->Training->IsLesson());
+    ASSERT_FALSE(BriefShown()) << "the lesson started without its brief";
+    ASSERT_TRUE(Tap("Menu game"));
+    ASSERT_TRUE(Tap("Restart match"));
+    ASSERT_TRUE(Tap("Confirm restart"));
+    EXPECT_EQ(app->CurrentScreen, "Game");
+    EXPECT_EQ(app->dialog.Get(), nullptr);
+    EXPECT_EQ(app->Training->LessonIndex(), 2);
+    EXPECT_TRUE(BriefShown()) << "the restarted lesson skipped its brief";
+}
+
+TEST_F(GameMenuFlows, OpeningAMatchDuringAPreviewShowsTheSavedLookWhole) {
+    app->SaveLook(CosmeticLook::Default().WithCollection(CosmeticLook::BoardId(BoardSkin::Solstice)), false);
+    const BoardSkin saved = app->skin;
+    // Each way into a screen that ends a preview: the game screen and Home.
+    const std::pair<const char*, std::function<void()>> entries[] = {
+        {"game", [&] { StartLocal(BotDifficulty::Beginner, false); }},
+        {"home", [&] { app->ShowHome(); }},
+    };
+    for (const auto& [name, open] : entries) {
+        SCOPED_TRACE(name);
+        app->PreviewCosmetic(CosmeticSlot::Board, CosmeticLook::BoardId(BoardSkin::Obsidian));
+        ASSERT_EQ(app->skin, BoardSkin::Obsidian);
+        ASSERT_EQ(UiTheme::CurrentSkin(), BoardSkin::Obsidian);
+        open();
+        Frames(3);
+        EXPECT_FALSE(app->previewLook);
+        EXPECT_FALSE(app->previewSkin);
+        EXPECT_EQ(app->skin, saved);
+        EXPECT_EQ(UiTheme::CurrentSkin(), saved);
+        ASSERT_TRUE(app->ui);
+        EXPECT_EQ(app->ui->Theme().Id, saved);
+        ASSERT_TRUE(app->Board->CurrentLook());
+        EXPECT_EQ(*app->Board->CurrentLook(), *app->savedLook);
+    }
+}
+
+TEST_F(GameMenuFlows, TheHudDiscMovesBackFromExpandedWhenAPanelCloses) {
+    StartLocal(BotDifficulty::Beginner, false);
+    Frames(20);
+    SunPanel* sun = app->hud->Sun();
+    ASSERT_NE(sun, nullptr);
+    const glm::vec2 collapsedCenter = sun->Center();
+    const float collapsedRadius = sun->Radius();
+    ASSERT_TRUE(Tap("Menu game"));
+    ASSERT_NE(app->dialog.Get(), nullptr);
+    app->CloseDialog();
+    // At once after closing the disc stands at its expanded place, larger and further in ...
+    EXPECT_GT(sun->Radius(), collapsedRadius + 1);
+    // ... and slides back to where it was.
+    Frames(30);
+    EXPECT_NEAR(sun->Radius(), collapsedRadius, 0.01f);
+    EXPECT_LT(glm::distance(sun->Center(), collapsedCenter), 0.01f);
+}
+
+}  // namespace
+}  // namespace velmo::testing
