@@ -36,7 +36,7 @@ std::shared_ptr<const BoardSnapshot> BoardPointerInput::Shown() const {
 }
 
 bool BoardPointerInput::CanPointInput() const {
-    return stage.InGameView() && !stage.InArtView() && Shown() != nullptr && !stage.CameraGliding();
+    return stage.InGameView() && !stage.InArtView() && Shown() != nullptr;
 }
 
 float BoardPointerInput::DragThreshold() const {
@@ -68,7 +68,8 @@ void BoardPointerInput::ReleasePointer() {
 void BoardPointerInput::Tick(const BoardPointerFrame& frame) {
     const bool usable = CanPointInput();
     const bool animating = playback.IsAnimating();
-    if (!usable || animating) {
+    // A gesture never spans a glide; a new press ends the glide (BeginPointer).
+    if (!usable || animating || stage.CameraGliding()) {
         CancelPointerGesture();
         // While a presentation plays in a usable view a new press may still skip it.
         if (!usable) return;
@@ -135,10 +136,17 @@ void BoardPointerInput::BeginPointer(glm::vec2 position) {
         ForgetCheckerTap();
         return;
     }
+    // What is under the finger as the player sees it, before a glide lands.
+    int die = 0;
+    const int point = HitPoint(position, die);
+    // The game view is still gliding into place: the press lands it, so the board takes input
+    // from the moment the turn line says it is the player's turn.
+    if (stage.CameraGliding()) stage.FinishCameraGlide();
     if (playback.IsAnimating()) {
-        // A press that skips a presentation does nothing else: the player has not seen the board yet.
-        SkipPresentation(position);
-        return;
+        // A press skips the presentation to the latest position; when that position is the
+        // player's to move (the turn line already says so), the same press starts the gesture, so
+        // a drag begun while the dice still land is not lost.
+        if (!SkipPresentation(position) || playback.IsAnimating()) return;
     }
     const auto shown = Shown();
     if (!shown->InputEnabled) {
@@ -148,8 +156,6 @@ void BoardPointerInput::BeginPointer(glm::vec2 position) {
     pointerHeld = true;
     pointerMoved = false;
     pointerStart = position;
-    int die = 0;
-    const int point = HitPoint(position, die);
     pointerSource = die == 0 && point >= 0 && Contains(shown->Sources, point) ? point : -1;
     pointerRevision = playback.AcceptedRevision();
 }
@@ -307,8 +313,10 @@ void BoardPointerInput::PressCheckerPoint(int point, glm::vec2 position) {
 }
 
 void BoardPointerInput::RequestConfirm() {
-    const auto shown = Shown();
-    if (shown && shown->InputEnabled && shown->CanConfirm && !playback.IsAnimating()) ConfirmPressed.Raise();
+    // Taken while the last checker still lands too, as the latest view allows: the handler lands
+    // it at once.
+    const auto& shown = playback.IsAnimating() ? playback.LatestSnapshot() : Shown();
+    if (shown && shown->InputEnabled && shown->CanConfirm) ConfirmPressed.Raise();
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -64,6 +64,8 @@ public:
     virtual bool InGameView() const = 0;
     virtual bool InArtView() const = 0;
     virtual bool CameraGliding() const = 0;
+    // Ends a glide at once with the camera where the glide would have left it.
+    virtual void FinishCameraGlide() = 0;
     virtual int OwnPlayer() const = 0;
     virtual const std::string& OwnLabel() const = 0;
     virtual const std::string& OpponentLabel() const = 0;

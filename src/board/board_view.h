@@ -328,6 +328,8 @@ private:
     platform::Routine TransitionCamera(Vec3 from, Quat rotation, float size, Vec3 to, Quat final,
                                        float finalSize, float duration);
     void StopCameraTransition();
+    // Stops a glide with the camera at the glide's end.
+    void FinishCameraTransition();
     void UpdateHomeBackdropGeometry();
     void UpdateHomeBackdropVisibility();
     bool OrbitTouchesUi(Vec2 point);
@@ -381,6 +383,10 @@ private:
     std::string ownLabel;
     std::string opponentLabel;
     platform::RoutineHandle cameraTransition;
+    // Where the running glide ends.
+    Vec3 glideEndPosition{0};
+    Quat glideEndRotation{1, 0, 0, 0};
+    float glideEndSize = 0;
     platform::RoutineHandle rejectionMotion;
     platform::ui2d::Handle<BoardOverlay> overlay;
     std::array<Renderer*, 2> trays{};

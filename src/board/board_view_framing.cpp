@@ -376,6 +376,9 @@ void BoardView::BeginCameraTransition(Vec3 from, Quat rotation, float size, floa
     if (ReduceMotion() || !viewCamera || !Host()) return;
     StopCameraTransition();
     auto& node = viewCamera->GetNode();
+    glideEndPosition = node.LocalPosition();
+    glideEndRotation = node.LocalRotation();
+    glideEndSize = viewCamera->OrthographicSize;
     cameraTransition =
         StartRoutine(TransitionCamera(from, rotation, size, node.LocalPosition(), node.LocalRotation(),
                                       viewCamera->OrthographicSize, duration));
@@ -415,6 +418,19 @@ void BoardView::StopCameraTransition() {
     const platform::RoutineHandle running = cameraTransition;
     cameraTransition = {};
     StopRoutine(running);
+}
+
+void BoardView::FinishCameraTransition() {
+    if (cameraTransition.IsNone()) return;
+    StopCameraTransition();
+    if (viewCamera) {
+        auto& node = viewCamera->GetNode();
+        node.SetLocalRotation(glideEndRotation);
+        node.SetLocalPosition(glideEndPosition);
+        viewCamera->OrthographicSize = glideEndSize;
+    }
+    UpdateHomeBackdropGeometry();
+    MarkOverlayDirty();
 }
 
 // ---- Orbit ------------------------------------------------------------------------------------

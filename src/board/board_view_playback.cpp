@@ -39,6 +39,7 @@ public:
         return !view.cameraTransition.IsNone() && view.Host() &&
                view.Host()->IsRoutineRunning(view.cameraTransition);
     }
+    void FinishCameraGlide() override { view.FinishCameraTransition(); }
     int OwnPlayer() const override { return view.ownPlayer; }
     const std::string& OwnLabel() const override { return view.ownLabel; }
     const std::string& OpponentLabel() const override { return view.opponentLabel; }

@@ -597,7 +597,7 @@ void GameHud::Refresh() {
         turnKey = "play.opening_roll";
     else if (noMove)
         turnKey = "play.no_move";
-    else if (!busy && canConfirm)
+    else if (canConfirm)
         turnKey = "play.turn_ready";
     else
         turnKey = sideKey();
@@ -617,7 +617,7 @@ void GameHud::Refresh() {
         instructionKey.clear();
     else if (noMove)
         instructionKey = "play.pass_pending";
-    else if (canConfirm && !busy)
+    else if (canConfirm)
         instructionKey = "play.finish_hint";
     else if (busy)
         instructionKey = "play.speed_up_hint";
@@ -671,8 +671,9 @@ void GameHud::Refresh() {
 
 void GameHud::ApplyPuckState() {
     if (!confirm) return;
+    // A drafted turn may be finished while its last checker still lands (Commit lands it at once).
     if (Busy())
-        confirm->SetState(PuckState::Unavailable);
+        confirm->SetState(game->CanConfirm() ? PuckState::Ready : PuckState::Unavailable);
     else if (game->CanConfirm() || game->IsFinished())
         confirm->SetState(PuckState::Ready);
     else
@@ -770,7 +771,11 @@ void GameHud::UndoStep(bool all) {
 }
 
 void GameHud::Commit() {
-    if (Busy()) return;
+    if (Busy()) {
+        // A finish tap while the last checker is still landing lands it at once and finishes.
+        if (!game->CanConfirm() || (autoFinish && autoFinish->IsPending())) return;
+        board->CancelPresentation(true);
+    }
     if (autoFinish && autoFinish->IsPending()) {
         autoFinish->Cancel();
         RefreshAuto(true);

@@ -14,6 +14,7 @@
 #include "screens/invitation_share.h"
 #include "screens/invite_rules.h"
 #include "services/velmo_api_client.h"
+#include "sessions/online_match_controller.h"
 #include "shell/velmo_app.h"
 #include "ui/board_caption.h"
 #include "ui/input_bar.h"
@@ -83,6 +84,13 @@ void VelmoApp::CreateInvite(std::optional<std::string> friendId) {
         GamePanelAction(
             "Close invitation error", L::T("common.close"), [this] { CloseDialog(); }, false, 0);
     };
+    // A friend could never join while this player's own online game goes on (the backend refuses
+    // the join): say so at creation instead of waiting for a friend who cannot come.
+    if (const OnlineMatchController* session = online.Get();
+        session && session->HasMatch() && !session->IsFinished()) {
+        fail(L::T("api.active_match"));
+        return;
+    }
     // 4-5. The request and its answer.
     auto create = [this, client, owner, target, panel, fail] {
         client->Send<MetaInviteReceipt>(

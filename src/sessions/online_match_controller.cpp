@@ -8,6 +8,7 @@
 #include "localisation/game_locale.h"
 #include "localisation/l.h"
 #include "platform/core/clock.h"
+#include "platform/core/component_host.h"
 #include "platform/core/guid.h"
 #include "rules/fair_dice.h"
 #include "services/velmo_api_client.h"
@@ -247,6 +248,9 @@ void OnlineMatchController::ReceiveSocialFrame(const std::string& json) {
 }
 
 void OnlineMatchController::Update() {
+    // Frames run again but no resume came (a focus change the window never reported back): the
+    // match's clocks are running on the backend, so the session follows it again.
+    if (matchId && binding == Binding::Suspended && Host() && !Host()->IsPaused()) OnResume();
     if (!matchId || binding != Binding::Live) return;
     if (CurrentAccountId() != std::optional<std::string>(boundAccount)) {
         ClearSession();

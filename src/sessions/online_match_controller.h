@@ -207,6 +207,8 @@ private:
                                            std::string ownerMatch);
 
     void Halt(UiText message);
+    // The status line of a live, unfinished match with nothing refused: whose turn, or why not.
+    UiText SettledStatus() const;
     void Publish() override;
     std::shared_ptr<BoardPresentation> NewPresentation(BoardPresentationKind kind,
                                                        const BoardSnapshot* before,

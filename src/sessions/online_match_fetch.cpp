@@ -133,6 +133,14 @@ SnapshotPins OnlineMatchController::Pins(int owner) const {
     return pins;
 }
 
+UiText OnlineMatchController::SettledStatus() const {
+    if (documentStatus == MatchStatus::PausedByIncident) return L::T("online.server_recovery");
+    if (documentStatus == MatchStatus::Preparing) return L::T("online.waiting_ready");
+    if (pending) return L::T("online.checking_turn");
+    if (MayInput()) return L::T("online.your_turn");
+    return L::T("online.opponent_turn");
+}
+
 Routine OnlineMatchController::Fetch() {
     if (fetchPhase != FetchPhase::Idle) {
         resyncRequested = true;
@@ -224,6 +232,7 @@ Routine OnlineMatchController::Fetch() {
     document = std::move(next);
     documentStatus = verdict.Status;
     fetchPhase = FetchPhase::Fetching;
+    const bool relinked = !connected;
     connected = true;
     if (documentStatus == MatchStatus::Active || documentStatus == MatchStatus::PausedByIncident ||
         documentStatus == MatchStatus::Finished || !document->startSignature.value_or("").empty())
@@ -237,6 +246,14 @@ Routine OnlineMatchController::Fetch() {
     if (auto serverTime = Iso8601::TryParseUnixMs(document->serverTime.value_or(""))) {
         serverAnchor = static_cast<double>(*serverTime);
         monotonicAnchor = received;
+    }
+    if (!isChanged && !refusal && !IsFinished() &&
+        (relinked || !snapshot || snapshot->InputEnabled != MayInput())) {
+        // The same snapshot again after the link broke and came back: what the board allows and
+        // the status line were last published while the link was down, so both are shown anew. Without this the board kept refusing every gesture of the player's turn until the
+        // opponent's next move, which never came before the clock ran out.
+        status = SettledStatus();
+        Publish();
     }
     if (isChanged || refusal) {
         const MatchStatus current = documentStatus;
@@ -266,16 +283,8 @@ Routine OnlineMatchController::Fetch() {
                 status = L::T("online.void");
         } else if (refusal) {
             status = *refusal;
-        } else if (current == MatchStatus::PausedByIncident) {
-            status = L::T("online.server_recovery");
-        } else if (current == MatchStatus::Preparing) {
-            status = L::T("online.waiting_ready");
-        } else if (pending) {
-            status = L::T("online.checking_turn");
-        } else if (MayInput()) {
-            status = L::T("online.your_turn");
         } else {
-            status = L::T("online.opponent_turn");
+            status = SettledStatus();
         }
         Publish();
     }

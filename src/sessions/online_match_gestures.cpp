@@ -84,6 +84,12 @@ Routine OnlineMatchController::SubmitPending() {
 }
 
 void OnlineMatchController::Resign() {
+    // The player resigning is there, whatever pause the app last heard of: the binding wakes up,
+    // so the resignation goes out and the result (or the clock's verdict) comes back.
+    if (binding == Binding::Suspended && matchId) {
+        binding = Binding::Live;
+        ResumeConnection();
+    }
     if (!document || CurrentStatus() != MatchStatus::Active || IsFinished() || resigning ||
         binding != Binding::Live)
         return;

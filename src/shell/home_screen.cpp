@@ -97,6 +97,34 @@ void VelmoApp::ShowHomeScreen() {
     layout.ProfileRequested.Subscribe([this] { ShowProfile(); });
     layout.SettingsRequested.Subscribe([this] { ShowSettings(); });
     UpdateHomeActions();
+    ShowMatchNotRestoredWhenFree();
+    if (api && api->Account()) StartRoutine(RefreshHomeAccount(++homeAccountRefresh));
+}
+
+platform::Routine VelmoApp::RefreshHomeAccount(int refresh) {
+    // The rating and name on Home are the backend's own, read again each time Home opens (a ranked
+    // game played since the sign-in changed them).
+    VelmoApiClient* client = api.Get();
+    if (!client || !client->Account()) co_return;
+    const std::string owner = client->Account()->id.value_or("");
+    auto current = [this, refresh, owner] {
+        const VelmoApiClient* c = api.Get();
+        return refresh == homeAccountRefresh && CurrentScreen == "Home" && c && c->Account() &&
+               c->Account()->id.value_or("") == owner;
+    };
+    auto reply = std::make_shared<std::optional<ApiAccount>>();
+    auto done = std::make_shared<bool>(false);
+    client->Send<ApiAccount>(
+        "GET", "/me", std::nullopt,
+        [reply, done](std::optional<ApiAccount> value, ApiErrorText) {
+            *reply = std::move(value);
+            *done = true;
+        },
+        true, current);
+    while (!*done) co_await platform::NextFrame{};
+    if (!current() || !*reply) co_return;
+    SyncAccount(**reply);
+    UpdateHomeActions();
 }
 
 void VelmoApp::UpdateHomeActions() {

@@ -361,18 +361,32 @@ void VelmoApp::RefreshSleepPolicy(bool force) {
 
 void VelmoApp::ResumeAccountMatch() {
     if (!online) return;
+    // The match bound until now, for a sign-in that the backend has just ended (SessionExpired
+    // follows this change at once).
+    if (online->HasMatch() && !online->IsFinished())
+        matchBeforeAccountChange = online->MatchId();
+    else
+        matchBeforeAccountChange.reset();
     online->ClearSession();
     if (api && api->Account() && online->TryResume(*api) && !TrainingIsActive()) activeMatch = online.Get();
+    if (expiredMatch && api && api->Account()) {
+        const std::string id = *std::exchange(expiredMatch, std::nullopt);
+        StartRoutine(RestoreExpiredMatch(id, *api->Account()->id));
+    }
     UpdateHomeActions();
 }
 
 void VelmoApp::SessionExpired() {
     queueActive = false;
     ++queueGeneration;
+    // The match stays known: after the next sign-in it is opened again if the backend still has
+    // it for that account, or the player is told that it could not be restored.
+    if (matchBeforeAccountChange) expiredMatch = std::exchange(matchBeforeAccountChange, std::nullopt);
     if (online) online->ClearSession();
     if (TrainingIsActive()) return;
+    // Only what happened, and a way to sign in: no form the player did not ask for.
     ShowHomeScreen();
-    ShowEmailLogin();
+    ShowSessionEnded();
 }
 
 void VelmoApp::ShellLocaleChanged() {
@@ -407,13 +421,13 @@ void VelmoApp::SubscribeBoardInput() {
     });
     board.DiePressed.Subscribe([this](int die) {
         if (!activeMatch) return;
-        if (activeMatch->CanConfirm() && !BoardAnimating())
-            activeMatch->Confirm();
+        if (activeMatch->CanConfirm())
+            ConfirmTurn();
         else
             activeMatch->SelectDie(die);
     });
     board.ConfirmPressed.Subscribe([this] {
-        if (activeMatch && activeMatch->CanConfirm() && !BoardAnimating()) activeMatch->Confirm();
+        if (activeMatch && activeMatch->CanConfirm()) ConfirmTurn();
     });
     board.SourceFocused.Subscribe([this](int point) {
         if (activeMatch) activeMatch->SelectSource(point);
@@ -427,6 +441,13 @@ void VelmoApp::SubscribeBoardInput() {
     board.BearOffPressed.Subscribe([this] {
         if (activeMatch) activeMatch->BearOff();
     });
+}
+
+void VelmoApp::ConfirmTurn() {
+    // A confirm while the last checker is still landing lands it at once: the turn is already
+    // drafted, and dropping the tap left "Turn ready" on the screen with nothing happening.
+    if (BoardAnimating()) Board->CancelPresentation(true);
+    if (activeMatch && activeMatch->CanConfirm()) activeMatch->Confirm();
 }
 
 void VelmoApp::SubscribeBoardSounds() {

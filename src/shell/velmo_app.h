@@ -194,6 +194,20 @@ public:
     void RefreshSleepPolicy(bool force);
     void ResumeAccountMatch();
     void SessionExpired();
+    // Confirms the drafted turn, finishing a landing that still plays first.
+    void ConfirmTurn();
+    // The ended sign-in (session_expiry.cpp): the notice, the sign-in it offers, and the match it
+    // keeps for the next sign-in.
+    void ShowSessionEnded();
+    void SignInAfterExpiry();
+    platform::Routine RestoreExpiredMatch(std::string id, std::string account);
+    void ShowMatchNotRestoredWhenFree();
+    std::optional<std::string> matchBeforeAccountChange;
+    std::optional<std::string> expiredMatch;
+    bool matchNotRestoredNotice = false;
+    // Home's reading of the account record from the backend (home_screen.cpp).
+    platform::Routine RefreshHomeAccount(int refresh);
+    int homeAccountRefresh = 0;
     void ShellLocaleChanged();
     void CheckClockWarning();
     void HandleBackKey();

@@ -334,6 +334,68 @@ TEST_F(BoardPointerInputTest, APressDuringAPresentationSkipsItInsideTheBoardOnly
     EXPECT_GE(stage.HiddenCaptions, 1);
 }
 
+TEST_F(BoardPointerInputTest, ADragOrConfirmDuringAPresentationIsTakenWhenTheLatestViewTakesInput) {
+    struct Case {
+        bool inputEnabled;
+        std::vector<std::string> dragEvents;
+        std::vector<std::string> confirmEvents;
+    };
+    const Case cases[] = {
+        {true, {"BackgroundPressed", "SourceFocused 5", "CheckerDropped 5 9"}, {"ConfirmPressed"}},
+        {false, {"BackgroundPressed"}, {}},
+    };
+    std::int64_t revision = 1;
+    auto base = [this] {
+        BoardSnapshot value = *latest;
+        value.SelectedPoint = -1;
+        value.CanConfirm = false;
+        return value;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.inputEnabled);
+        PublishedMove move;
+        move.Revision = ++revision;
+        move.Steps = {{1, 0, 3, 3}};
+        auto after = std::make_shared<BoardSnapshot>(*Publish(base(), move));
+        after->InputEnabled = c.inputEnabled;
+        Show(after);
+        ASSERT_TRUE(playback.IsAnimating());
+        Drag(PointAt(5), PointAt(9));
+        EXPECT_FALSE(playback.IsAnimating());
+        EXPECT_EQ(Take(), c.dragEvents);
+
+        // The last checker of a drafted turn still landing: a confirm request is not dropped.
+        move.Revision = ++revision;
+        auto ready = std::make_shared<BoardSnapshot>(*Publish(base(), move));
+        ready->InputEnabled = c.inputEnabled;
+        ready->CanConfirm = true;
+        Show(ready);
+        ASSERT_TRUE(playback.IsAnimating());
+        input.RequestConfirm();
+        EXPECT_EQ(Take(), c.confirmEvents);
+        playback.CancelPresentation(true);
+    }
+}
+
+TEST_F(BoardPointerInputTest, APressDuringTheCameraGlideLandsItAndIsTaken) {
+    stage.Gliding = true;
+    MouseDown(PointAt(5));
+    EXPECT_FALSE(stage.Gliding);
+    MouseMove(PointAt(5) + glm::vec2(30, 30));
+    MouseMove(PointAt(9));
+    MouseUp(PointAt(9));
+    EXPECT_EQ(Take(), (std::vector<std::string>{"SourceFocused 5", "CheckerDropped 5 9"}));
+
+    // A glide that starts under a held finger ends the gesture.
+    MouseDown(PointAt(5));
+    MouseMove(PointAt(5) + glm::vec2(30, 30));
+    ASSERT_TRUE(input.IsDragging());
+    stage.Gliding = true;
+    MouseMove(PointAt(9));
+    EXPECT_FALSE(input.IsDragging());
+    stage.Gliding = false;
+}
+
 TEST_F(BoardPointerInputTest, OnlyTheFirstTouchCountsAndVanishingTouchesRelease) {
     auto touch = [](std::int64_t finger, BoardTouchPhase phase, glm::vec2 at) {
         BoardPointerFrame frame;

@@ -68,6 +68,7 @@ public:
     bool InGameView() const override { return GameView; }
     bool InArtView() const override { return ArtView; }
     bool CameraGliding() const override { return Gliding; }
+    void FinishCameraGlide() override { Gliding = false; }
     int OwnPlayer() const override { return Own; }
     const std::string& OwnLabel() const override { return Own_Label; }
     const std::string& OpponentLabel() const override { return Opponent_Label; }

@@ -226,6 +226,37 @@ TEST_F(ReactionsOnScreen, SentFromThePickerShownInBothBannersAndHeldByItsCountdo
     EXPECT_EQ(app->dialog.Get(), nullptr);
 }
 
+TEST_F(ReactionsOnScreen, TheSenderSeesItsOwnBannerThroughItsHoldEvenWithSlowFrames) {
+    BeginAgainstHouse();
+    ASSERT_TRUE(Tap("Match reactions entry"));
+    ASSERT_TRUE(RunUntil([&] { return Interactable("Reaction nice_move"); }));
+    ASSERT_TRUE(Tap("Reaction nice_move"));
+    ASSERT_TRUE(RunUntil([&] { return app->dialog.Get() == nullptr; }));
+    ReactionBanner* own = app->hud->OwnReaction();
+    // Frames a quarter of a second apart, as on a slow machine, while the send's reply and the
+    // poll's echo of the same reaction come back.
+    double since = 0;
+    while (since < 4.75) {
+        clock.Advance(0.25);
+        since += 0.25 + 1.0 / 60;
+        RunUntil([] { return true; });
+        Frame();
+        backendMs = clock.UtcNowUnixMs();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        if (since < 0.5) continue;
+        ASSERT_TRUE(own->Showing()) << "gone " << since << " s after sending";
+        EXPECT_FLOAT_EQ(own->Opacity(), 1) << since << " s after sending";
+        EXPECT_EQ(own->Phrase()->Text(), L::T("social.reaction.nice_move").Resolve());
+    }
+    Draw("reaction_own_banner_held");
+    EXPECT_GT(Colours(Width / 2 - 60, Height - 40, Width / 2 + 60, Height), 10u) << "the own bubble is not drawn";
+    // And it goes once its hold is over.
+    ASSERT_TRUE(RunUntil([&] {
+        clock.Advance(0.1);
+        return !own->Showing();
+    }));
+}
+
 TEST_F(ReactionsOnScreen, SwitchedOffTheEntryAndTheBannersGo) {
     BeginAgainstHouse();
     server.Exclusive([&] { reactions->Add(matchId, house, "hello"); });

@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 #include <thread>
 
+#include "backend/house_opponent.h"
 #include "backend/invite_routes.h"
 #include "backend/match_routes.h"
 #include "backend/match_store.h"
@@ -360,6 +361,49 @@ TEST_F(FriendInvitesApp, AnInvitationTheBackendRefusesOffersRetryAndClose) {
     ASSERT_TRUE(host->Press("Close invitation error"));
     Frames(2);
     EXPECT_FALSE(host->app->dialog);
+}
+
+TEST_F(FriendInvitesApp, NoInvitationIsMadeWhileItsCreatorIsInAnOnlineGame) {
+    // The creator's own game, seen by this device or only by the backend (another device's).
+    struct Case {
+        const char* name;
+        bool boundHere;
+        std::size_t posts;  // requests that leave the device
+    };
+    for (const Case& c : {Case{"this device plays it", true, 0}, Case{"another device plays it", false, 1}}) {
+        SCOPED_TRACE(c.name);
+        std::string match;
+        server.Exclusive([&] {
+            const std::string rival = backend::HouseOpponent::Attach(server, store, BotDifficulty::Beginner, "Rival");
+            match = store.Create(host->Account(), rival, true);
+        });
+        if (c.boundHere) host->app->online->Begin(*host->app->api, match);
+        const auto posts = Count("POST", "/invites");
+        for (const auto& target : {std::optional<std::string>(), std::optional<std::string>(guest->Account())}) {
+            host->app->CreateInvite(target);
+            ASSERT_TRUE(FramesUntil([&] { return host->InDialog("Retry invitation") != nullptr; }));
+            EXPECT_EQ(host->TextOf("Invite creation"), L::T("api.active_match").Resolve());
+            EXPECT_FALSE(host->app->metaInvite) << "the creator would wait for a friend who cannot join";
+            EXPECT_EQ(host->InDialog("Invite code"), nullptr);
+        }
+        EXPECT_EQ(Count("POST", "/invites"), posts + 2 * c.posts);
+        // Once the game is over an invitation is made again.
+        if (!c.boundHere) host->app->online->Begin(*host->app->api, match);
+        auto status = [&] {
+            std::string value;
+            server.Exclusive([&] { value = store.Status(match); });
+            return value;
+        };
+        ASSERT_TRUE(FramesUntil([&] { return status() == "active"; }));
+        server.Exclusive([&] { store.Void(match); });
+        ASSERT_TRUE(FramesUntil([&] { return host->app->online->IsFinished(); }));
+        ASSERT_TRUE(host->Press("Retry invitation"));
+        ASSERT_TRUE(FramesUntil([&] { return host->InDialog("Invite code") != nullptr; }));
+        ASSERT_TRUE(host->app->metaInvite);
+        host->app->metaInvite.reset();
+        host->app->CloseDialog();
+        Frames(2);
+    }
 }
 
 TEST_F(FriendInvitesApp, CancellingAndTheEndsOfAnInvitation) {

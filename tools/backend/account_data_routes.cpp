@@ -19,14 +19,14 @@ AccountDataRoutes::AccountDataRoutes(TestBackend& backend) {
         if (!name || *name != *body->displayName) return HttpAnswer::Problem(400, "invalid_display_name");
         auto* found = backend.Auth().FindAccount(*who.accountId);
         found->displayName = *name;
-        return HttpAnswer::Json(200, ToJson(*found));
+        return HttpAnswer::Json(200, ToJson(backend.Auth().AccountRecord(*who.accountId)));
     });
 
     backend.Route("GET", "/api/v1/me/export", [this, &backend](const HttpCall& call) {
         auto who = backend.Auth().Authenticate(call);
         if (!who.accountId) return who.failure;
         nlohmann::ordered_json json;
-        json["account"] = nlohmann::ordered_json::parse(ToJson(*backend.Auth().FindAccount(*who.accountId)));
+        json["account"] = nlohmann::ordered_json::parse(ToJson(backend.Auth().AccountRecord(*who.accountId)));
         auto& list = json["restrictions"] = nlohmann::ordered_json::array();
         if (auto it = restrictions.find(*who.accountId); it != restrictions.end())
             for (const auto& r : it->second) list.push_back(nlohmann::ordered_json::parse(ToJson(r)));

@@ -82,7 +82,7 @@ void RegisterAccountRoutes(TestBackend& backend) {
     backend.Route("GET", path("/me"), [&backend](const HttpCall& call) {
         auto who = backend.Auth().Authenticate(call);
         if (!who.accountId) return who.failure;
-        return HttpAnswer::Json(200, ToJson(*backend.Auth().FindAccount(*who.accountId)));
+        return HttpAnswer::Json(200, ToJson(backend.Auth().AccountRecord(*who.accountId)));
     });
 
     backend.Route("GET", path("/configuration"), [&backend](const HttpCall&) {

@@ -36,7 +36,7 @@ SessionReply AuthService::IssueSession(const std::string& accountId) {
     auto refresh = NewToken("refresh");
     accessTokens[access] = Token{accountId, false};
     refreshTokens[refresh] = Token{accountId, false};
-    reply.account = accounts.at(accountId);
+    reply.account = AccountRecord(accountId);
     reply.accessToken = access;
     reply.refreshToken = refresh;
     return reply;
@@ -47,7 +47,7 @@ SessionReply AuthService::CreateGuest() {
     ApiAccount account;
     account.id = id;
     account.displayName = "";
-    account.rating = 1500;
+    account.rating = 1000;  // the standings' start rating, until a standings module reports its own
     account.outcomes = ApiAccountOutcomes{};
     accounts[id] = account;
     return IssueSession(id);
@@ -83,6 +83,12 @@ void AuthService::ExpireRefreshTokens() {
 void AuthService::RevokeSessionsOf(const std::string& accountId) {
     std::erase_if(accessTokens, [&](const auto& e) { return e.second.accountId == accountId; });
     std::erase_if(refreshTokens, [&](const auto& e) { return e.second.accountId == accountId; });
+}
+
+ApiAccount AuthService::AccountRecord(const std::string& accountId) const {
+    ApiAccount record = accounts.at(accountId);
+    if (recordView) recordView(record);
+    return record;
 }
 
 ApiAccount* AuthService::FindAccount(std::string_view accountId) {
@@ -139,7 +145,7 @@ std::string AuthService::CreateLinkedAccount(const std::string& email) {
     account.id = id;
     account.displayName = email.substr(0, email.find('@'));
     account.linked = true;
-    account.rating = 1500;
+    account.rating = 1000;  // the standings' start rating, until a standings module reports its own
     account.outcomes = ApiAccountOutcomes{};
     accounts[id] = account;
     emailAccounts[Lower(email)] = id;

@@ -50,6 +50,10 @@ public:
     void RevokeSessionsOf(const std::string& accountId);
 
     ApiAccount* FindAccount(std::string_view accountId);
+    // The account as the backend reports it (sign-in replies, GET "/me", the profile): the stored
+    // record with the standings' rating, rated games and wins when a standings module gave its view.
+    ApiAccount AccountRecord(const std::string& accountId) const;
+    void OnAccountRecord(std::function<void(ApiAccount&)> view) { recordView = std::move(view); }
     std::size_t AccountCount() const { return accounts.size(); }
 
     // E-mail sign-in and linking.
@@ -79,6 +83,7 @@ private:
 
     std::mt19937_64 random;
     std::function<void(const EmailChallenge&)> mailed;
+    std::function<void(ApiAccount&)> recordView;
     std::map<std::string, ApiAccount, std::less<>> accounts{};
     std::map<std::string, Token, std::less<>> accessTokens{};
     std::map<std::string, Token, std::less<>> refreshTokens{};

@@ -41,6 +41,8 @@ InviteRoutes::InviteRoutes(TestBackend& owner, MatchStore& matches, NowMs clock)
         if (!request) return HttpAnswer::Problem(400, "invalid_opponent");
         Invite invite;
         invite.owner = *who.accountId;
+        // Nobody could join it while the owner plays (a join finds the owner busy).
+        if (InMatch(store, invite.owner)) return HttpAnswer::Problem(409, "active_match_exists");
         if (request->targetAccountId) {
             const auto& target = *request->targetAccountId;
             if (!platform::Guid::IsCanonicalNonZero(target) || target == invite.owner)

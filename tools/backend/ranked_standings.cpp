@@ -30,6 +30,7 @@ RankedStandings RankedStandings::Compute(MatchStore& store) {
         b.rating -= K * (score - expected);
         ++w.games;
         ++b.games;
+        ++(snapshot->winner == 0 ? w : b).wins;
         w.opponents.insert(black);
         b.opponents.insert(white);
         w.lastOpponent = black;

@@ -29,6 +29,7 @@ public:
     struct Standing {
         double rating = StartRating;
         int games = 0;
+        int wins = 0;
         std::set<std::string> opponents;
         std::string lastOpponent;
     };

@@ -103,6 +103,18 @@ std::optional<std::int64_t> Number(const HttpCall& call, std::string_view name) 
 }  // namespace
 
 void RegisterStandingsRoutes(TestBackend& backend, MatchStore& store, StandingsSeason season) {
+    // One rating everywhere: the account record carries the standings' figures, the same the
+    // ranking routes and the match result report.
+    backend.Exclusive([&backend, &store] {
+        backend.Auth().OnAccountRecord([&store](ApiAccount& record) {
+            const auto standings = RankedStandings::Compute(store);
+            const std::string id = record.id.value_or("");
+            record.rating = standings.RatingOf(id);
+            const auto found = standings.Players().find(id);
+            record.ratedGames = found == standings.Players().end() ? 0 : found->second.games;
+            record.wins = found == standings.Players().end() ? 0 : found->second.wins;
+        });
+    });
     backend.Route("GET", "/api/v1/ranking/me", [&backend, &store, season](const HttpCall& call) {
         auto who = backend.Auth().Authenticate(call);
         if (!who.accountId) return who.failure;

@@ -1,0 +1,89 @@
+// The backend forgets the sign-in in the middle of a ranked match (every token it issued stops
+// working, as after a restart): the player is told, no linking sheet opens, and the match is opened
+// again after the next sign-in when the backend still has it for that account, or the player is
+// told that it could not be restored.
+#include <gtest/gtest.h>
+
+#include "online_game_fixture.h"
+#include "screens/email_access_flow.h"
+#include "services/velmo_api_client.h"
+#include "sessions/online_match_controller.h"
+
+namespace velmo::testing {
+namespace {
+
+class ForgottenSession : public OnlineGameFixture {
+protected:
+    // A ranked match under way, then the backend forgets every session between two fetches.
+    void ForgetDuringTheMatch() {
+        BeginAgainstHouse(false);
+        OnlineMatchController& session = *app->online;
+        ASSERT_TRUE(RunUntil([&] { return session.Document() && session.Document()->status == "active"; }, 20));
+        account = *app->api->Account()->id;
+        server.Exclusive([&] {
+            server.Auth().ExpireAccessTokens();
+            server.Auth().ExpireRefreshTokens();
+        });
+        session.ResumeConnection();  // the next fetch, at once
+        ASSERT_TRUE(RunUntil([&] { return !app->api->Account(); }, 20));
+        Frame();
+    }
+    std::string account;
+};
+
+TEST_F(ForgottenSession, ThePlayerIsToldAndTheMatchOpensAgainAfterSigningInToTheSameProfile) {
+    ForgetDuringTheMatch();
+    EXPECT_EQ(app->CurrentScreen, "Home");
+    ASSERT_NE(Named("Session ended"), nullptr) << "the player was not told";
+    EXPECT_EQ(Named("Email access"), nullptr) << "a sheet the player did not ask for opened";
+    EXPECT_NE(Named("Session ended match"), nullptr);
+    EXPECT_FALSE(app->online->HasMatch());
+
+    // "Sign in" opens the e-mail sign-in (not the linking of a new guest).
+    ASSERT_TRUE(Tap("Sign in again"));
+    ASSERT_NE(Named("Email access"), nullptr);
+    ASSERT_TRUE(app->emailAccess);
+    EXPECT_FALSE(app->emailAccess->LinkCurrent);
+
+    // Signed in again to the same profile: the match is back on the game screen and playable.
+    SessionReply again;
+    server.Exclusive([&] { again = server.Auth().IssueSession(account); });
+    app->CloseDialog();
+    app->api->Adopt(again, true);
+    ASSERT_TRUE(RunUntil([&] { return app->CurrentScreen == "Game" && app->online->HasMatch(); }, 20));
+    EXPECT_EQ(app->online->MatchId(), matchId);
+    EXPECT_EQ(app->activeMatch, app->online.Get());
+    ASSERT_TRUE(RunUntil([&] { return app->online->Document() && app->online->Document()->status == "active"; }, 20))
+        << app->online->Status();
+    EXPECT_EQ(Named("Match not restored"), nullptr);
+}
+
+TEST_F(ForgottenSession, AMatchTheBackendNoLongerHasForThePlayerIsReportedAsNotRestored) {
+    struct Case {
+        const char* name;
+        bool sameAccount;  // else a new guest
+    };
+    for (const Case& c : {Case{"another profile", false}, Case{"the match is gone", true}}) {
+        SCOPED_TRACE(c.name);
+        ForgetDuringTheMatch();
+        ASSERT_NE(Named("Session ended"), nullptr);
+        app->CloseDialog();
+        Frame();
+        if (c.sameAccount)
+            server.Script("GET", "/api/v1/matches/" + matchId + "/snapshot",
+                          backend::ScriptedReply{.status = 404, .problemCode = "match_not_found", .times = -1});
+        SessionReply again;
+        server.Exclusive([&] { again = c.sameAccount ? server.Auth().IssueSession(account) : server.Auth().CreateGuest(); });
+        app->api->Adopt(again, true);
+        ASSERT_TRUE(RunUntil([&] { return Named("Match not restored") != nullptr; }, 20));
+        EXPECT_EQ(app->CurrentScreen, "Home");
+        EXPECT_FALSE(app->online->HasMatch());
+        EXPECT_FALSE(app->online->TryResume(*app->api)) << "the lost match would be offered again";
+        app->CloseDialog();
+        server.ClearScripts();
+        Frame();
+    }
+}
+
+}  // namespace
+}  // namespace velmo::testing
