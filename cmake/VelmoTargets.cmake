@@ -77,7 +77,9 @@ function(velmo_library name)
   target_include_directories(velmo_${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
   target_link_libraries(velmo_${name} PUBLIC ${ARG_DEPS})
   velmo_target_settings(velmo_${name})
-  velmo_header_check(velmo_${name})
+  if(VELMO_HEADER_CHECK)
+    velmo_header_check(velmo_${name})
+  endif()
 endfunction()
 
 # Every public header of a library compiles on its own, twice in a row (so its include guard holds),
