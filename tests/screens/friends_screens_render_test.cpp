@@ -126,6 +126,8 @@ protected:
         app->ShowFriends();
         ASSERT_TRUE(
             RunUntil([&] { return server.CountRequests("GET", "/api/v1/friends/requests") > before; }));
+        // The section is built once that reply has come back, which a busy machine may take a while for.
+        ASSERT_TRUE(RunUntil([&] { return Shows("friends.requests"); }));
         Settle();
         ASSERT_EQ(app->CurrentScreen, "Friends");
     }
