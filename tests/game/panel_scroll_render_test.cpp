@@ -160,14 +160,16 @@ TEST_P(PanelScrollRender, LastControlIsShownOrCuedAndScrolledTo) {
 }
 
 TEST_P(PanelScrollRender, ContentThatFitsHasNoCue) {
-    if (std::get<1>(GetParam()) != Panel::Precision) GTEST_SKIP() << "the menu always holds its rows";
-    // Two sources only: one row of points.
+    // The precision panel with two sources (one row of points); the menu of a game on this device,
+    // whose five rows fit both windows.
+    const Panel panel = std::get<1>(GetParam());
     auto snapshot = Selected({}, false);
     snapshot->SelectedPoint = -1;
     snapshot->Sources = {11, 2};
-    Open(Panel::Precision, snapshot);
-    ASSERT_NE(Named("Choose point 2"), nullptr);
-    ASSERT_TRUE(Inside(*Named("Choose point 2")));
+    Open(panel, snapshot);
+    Node* last = Named(panel == Panel::Precision ? "Choose point 2" : "Restart match");
+    ASSERT_NE(last, nullptr);
+    EXPECT_TRUE(Inside(*last));
     EXPECT_FALSE(CueShowing());
 }
 
