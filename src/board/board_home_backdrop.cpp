@@ -43,7 +43,8 @@ void main() {
     float edge = clamp(0.5 - d, 0.0, 1.0);
     vec3 color = mix(ground, wall, edge);
     vec2 toSun = p - _SunGeometry.xy;
-    float radius = _SunGeometry.z * 0.5;
+    // The third value is the disc's radius: Home sets the player's name and status inside it.
+    float radius = _SunGeometry.z;
     float r = length(toSun);
     float disc = clamp(radius - r + 0.5, 0.0, 1.0);
     vec3 sun = mix(_SunColor.rgb, _SunEndColor.rgb, clamp(0.5 - toSun.y / max(radius * 2.0, 1.0), 0.0, 1.0));

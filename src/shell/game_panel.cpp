@@ -110,6 +110,8 @@ platform::ui2d::Node& VelmoApp::OpenGamePanel(const UiText& titleText, const UiT
     scroll.SetViewport(&viewport);
     scroll.WheelStep = 28;
     DemandRendering::ObserveScroll(scroll);
+    // While more lies below than the viewport shows, its bottom fades and an arrow points down.
+    GamePanelScrollCue::Create(viewport, scroll);
     Node& footer = UiElements::Rect("Game panel actions", frame);
     gamePanelContent = Rect(&content);
     gamePanelFooter = Rect(&footer);

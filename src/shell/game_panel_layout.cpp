@@ -8,6 +8,7 @@
 #include "platform/ui2d/canvas.h"
 #include "platform/ui2d/text_label.h"
 #include "ui/game_preferences.h"
+#include "ui/shape_graphics.h"
 #include "ui/sun_panel.h"
 #include "ui/ui_elements.h"
 
@@ -266,6 +267,51 @@ void GamePanelLayout::OnLateUpdate(float) {
     if (Moved(size, lastSize) || Moved(root->LocalRect().Size(), lastFull) || !(SafeArea() == lastSafe) ||
         GamePreferences::PanelLeft() != left)
         Layout();
+}
+
+GamePanelScrollCue& GamePanelScrollCue::Create(platform::ui2d::Node& viewport, platform::ui2d::ScrollView& view) {
+    platform::ui2d::Node& cue = UiElements::Rect("More below", viewport);
+    cue.SetAnchors({0, 0}, {1, 0});
+    cue.SetPivot({0.5f, 0});
+    cue.SetAnchoredPosition({0, 0});
+    cue.SetSizeDelta({0, Height});
+    // Bands of the disc's colour, clear at the top and nearly opaque at the bottom.
+    constexpr int Bands = 10;
+    constexpr float Band = Height / Bands;
+    for (int i = 0; i < Bands; ++i) {
+        Hairline& band = UiElements::Shape<Hairline>(cue, "Fade", UiRole::Wall);
+        band.Thickness = Band + 0.5f;
+        band.Bind(UiRole::Wall, 0.1f + 0.85f * static_cast<float>(i) / (Bands - 1));
+        platform::ui2d::Node& strip = band.GetNode();
+        strip.SetAnchors({0, 0}, {1, 0});
+        strip.SetPivot({0.5f, 0});
+        strip.SetAnchoredPosition({0, Height - Band * static_cast<float>(i + 1)});
+        strip.SetSizeDelta({0, Band});
+    }
+    Triangle& arrow = UiElements::Shape<Triangle>(cue, "More below arrow", UiRole::OnWall);
+    arrow.Rotation = -90;
+    arrow.GetNode().SetAnchors({0.5f, 0}, {0.5f, 0});
+    arrow.GetNode().SetSizeDelta({9, 16});  // 9 along its point, 16 across once turned
+    arrow.GetNode().SetPivot({0.5f, 0});
+    arrow.GetNode().SetAnchoredPosition({0, 2});
+    auto& self = viewport.AddComponent<GamePanelScrollCue>();
+    self.scroll = platform::ui2d::Handle<platform::ui2d::ScrollView>(&view);
+    self.cue = platform::ui2d::Handle<platform::ui2d::Node>(&cue);
+    cue.SetActive(self.Showing());
+    return self;
+}
+
+bool GamePanelScrollCue::Showing() const {
+    const platform::ui2d::ScrollView* view = scroll.Get();
+    return view && view->MaxPosition() - view->Position() > 1;
+}
+
+void GamePanelScrollCue::OnLateUpdate(float) {
+    platform::ui2d::Node* target = cue.Get();
+    if (!target) return;
+    const bool show = Showing();
+    if (target->ActiveSelf() != show) target->SetActive(show);
+    if (show) target->SetAsLastSibling();
 }
 
 }  // namespace velmo

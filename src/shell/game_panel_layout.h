@@ -11,10 +11,31 @@
 #include "platform/ui2d/component.h"
 #include "platform/ui2d/handle.h"
 #include "platform/ui2d/node.h"
+#include "platform/ui2d/scroll_view.h"
 
 namespace velmo {
 
 class SunPanel;
+class Triangle;
+
+// The cue at the bottom of a panel's viewport while more of its content lies below: the content fades
+// into the disc's colour over the last rows and a small arrow points down. It goes when the content
+// is scrolled to its end and comes back when it is scrolled up again.
+class GamePanelScrollCue final : public platform::ui2d::Component {
+public:
+    // The height of the fade over the viewport's bottom.
+    static constexpr float Height = 30;
+
+    // Builds the cue inside the viewport of a scroll view whose content it watches.
+    static GamePanelScrollCue& Create(platform::ui2d::Node& viewport, platform::ui2d::ScrollView& scroll);
+    // True while more content lies below the viewport's bottom.
+    bool Showing() const;
+    void OnLateUpdate(float unscaledSeconds) override;
+
+private:
+    platform::ui2d::Handle<platform::ui2d::ScrollView> scroll;
+    platform::ui2d::Handle<platform::ui2d::Node> cue;
+};
 
 class GamePanelLayout final : public platform::ui2d::Component {
 public:

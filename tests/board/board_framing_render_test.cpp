@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -212,6 +213,25 @@ TEST_P(BoardFramingRender, ArtViewAndHomeShowcase) {
     const PixelRect framed = view->BoardScreenRect();
     EXPECT_NEAR(framed.X + framed.Width / 2, 340, 1.5f);
     EXPECT_NEAR(framed.Y + framed.Height / 2, 135, 1.5f);
+}
+
+TEST_P(BoardFramingRender, HomeSunHoldsThePlayerStatus) {
+    // The board kept to the bottom left, clear of the sun in the top right corner.
+    view->SetHomeShowcaseView(PixelRect{0, 0, 160, 120}, false);
+    Draw(Name("framing_home_sun"), false);
+    const float k = Height / 720.0f;
+    const float D = Width / k;
+    // Home sets the account text from 16 units inside the sun's left edge, the status down to 139
+    // units from the top: a circle of radius 300 about (D - 160, 70). Its pixels there must be the
+    // sun's, not the stage's (whose colour the dark looks share with the text).
+    const Pixel sun = At((D - 100) * k, Height - 60 * k);
+    const Pixel stage = At((D - 640) * k, Height - 60 * k);
+    ASSERT_GT(sun.Distance(stage), 20);
+    for (const float y : {67.0f, 100.0f, 139.0f}) {
+        const float edge = D - 160 - std::sqrt(300.0f * 300.0f - (y - 70) * (y - 70));
+        const Pixel inside = At((edge + 20) * k, Height - y * k);
+        EXPECT_LT(inside.Distance(sun), inside.Distance(stage)) << "design height " << y;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Skins, BoardFramingRender, ::testing::Values(BoardSkin::Prism, BoardSkin::Solstice),
