@@ -56,15 +56,16 @@ TEST_F(GameMenuFlows, ARestartedLessonsGoalIsDrawnOnTheBoardForItsTime) {
         bool brief;
         double before;  // seconds played before the restart
     };
-    for (const Case& c : {Case{"no brief", false, 0.5}, Case{"brief still up", true, 1.0},
-                          Case{"brief gone", true, 6.0}}) {
+    for (const Case& c :
+         {Case{"no brief", false, 0.5}, Case{"brief still up", true, 1.0}, Case{"brief gone", true, 6.0}}) {
         SCOPED_TRACE(c.name);
         app->StartLesson(2, c.brief);
         Play(c.before);
         ASSERT_TRUE(Tap("Menu game"));
         ASSERT_TRUE(Tap("Restart match"));
         ASSERT_TRUE(Tap("Confirm restart"));
-        BoardCaption* caption = app->Board && app->Board->Overlay() ? app->Board->Overlay()->Caption() : nullptr;
+        BoardCaption* caption =
+            app->Board && app->Board->Overlay() ? app->Board->Overlay()->Caption() : nullptr;
         ASSERT_NE(caption, nullptr);
         const platform::ui2d::Node& shown = caption->GetNode();
         // Past the screen's fade-in, the goal is whole and inside the window for the rest of its time.
