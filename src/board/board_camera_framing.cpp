@@ -97,21 +97,30 @@ PerspectiveFraming FramePerspective(const PerspectiveInputs& in) {
     return f;
 }
 
+float SideColumnHeight(float width, float height) {
+    return std::max(1.0f, std::min(ScreenHeightOrOne(height), 0.75f * width));
+}
+
 SidePanelFraming FrameSidePanel(float width, float height, bool panelOnLeft, float leftSafeInset,
                                 float rightSafeInset, float outsideInset) {
     const float h = ScreenHeightOrOne(height);
     const float k0 = h / 720;
+    // The side column and the board's margin scale with the column's height, which stops growing
+    // once the window is narrower than 4:3.
+    const float column = SideColumnHeight(width, height);
+    const float panel = column / 3;
+    const float margin = 56 * column / 720;
     float left, right;
     if (panelOnLeft) {
-        left = leftSafeInset + h / 3;
+        left = leftSafeInset + panel;
         right = width - outsideInset;
     } else {
         left = outsideInset;
-        right = width - rightSafeInset - h / 3;
+        right = width - rightSafeInset - panel;
     }
     const float a = std::max(1.0f, right - left);
     SidePanelFraming f;
-    f.PixelsPerUnit = std::min(k0, std::max(1.0f, a - 56 * k0) / 984);
+    f.PixelsPerUnit = std::min(k0, std::max(1.0f, a - margin) / 984);
     const float k = f.PixelsPerUnit;
     f.Viewport = {left + (a - 984 * k) / 2, (h - 660 * k) / 2, 984 * k, 660 * k};
     f.TargetX = (f.Viewport.Center().x - width / 2) * -BoardUnitsPerPixel / k;

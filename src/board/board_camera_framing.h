@@ -75,8 +75,12 @@ struct PerspectiveFraming {
 };
 PerspectiveFraming FramePerspective(const PerspectiveInputs& in);
 
+// The height the game's side column (HUD, its sun and the board's margin) is scaled for: the
+// screen height, but no more than that of a 4:3 screen of the same width, so that a tall window
+// keeps a panel that leaves the board most of its width.
+float SideColumnHeight(float width, float height);
 // The side-panel game view: the board's 984 x 660 design units centred in the band beside the
-// panel (H / 3 wide) and away from any cutout inset on the far side.
+// panel (a third of `SideColumnHeight` wide) and away from any cutout inset on the far side.
 struct SidePanelFraming {
     FramingRect Viewport;
     float PixelsPerUnit = 1;  // k

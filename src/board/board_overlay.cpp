@@ -353,7 +353,9 @@ void BoardOverlay::ShowGhost(int point, const std::vector<int>& dice, float) {
     const Vec2 low = Local({v.X, v.Y});
     const Vec2 high = Local({v.X + v.Width, v.Y + v.Height});
     OverlayRect limits{low.x + 4, low.y + 4, high.x - low.x - 8, high.y - low.y - 8};
-    const float u = std::max(unit, 1e-6f);
+    // Ghost and tags are laid out in the board's own design units, so they keep their size on the
+    // board whatever the window's shape.
+    const float u = std::max((high.x - low.x) / 984, 1e-6f);
     const board::GhostPlacement placed = board::PlaceGhost(
         center / u, size / u, static_cast<int>(dice.size()), Scaled(limits, 1 / u), point < 0);
     ghost.SetAnchoredPosition(placed.Center * u);

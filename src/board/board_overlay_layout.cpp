@@ -15,29 +15,23 @@ float ClampLowWins(float x, float low, float high) {
 
 GhostPlacement PlaceGhost(glm::vec2 center, float size, int diceCount, const OverlayRect& limits,
                           bool trayGhost) {
+    (void)trayGhost;
     GhostPlacement p;
-    const float middle = limits.Center().x;
-    bool left = trayGhost && center.x > middle;
-    const float g = size / 2 + 3;
-    const float reach = std::max(g, diceCount >= 2 ? 73.0f : (diceCount == 1 ? 42.0f : 0.0f));
-    const bool roomRight = center.x + reach <= limits.Right();
-    const bool roomLeft = center.x - reach >= limits.Left();
-    if (!left && !roomRight && roomLeft)
-        left = true;
-    else if (left && !roomLeft && roomRight)
-        left = false;
-    p.TagsLeft = left;
-    p.TagsBelow = center.y + std::max(g, 42.0f) > limits.Top();
+    // The tags stay in the ghost's own column (two abreast, at most TagColumnHalfWidth either side of
+    // its centre), so the tags of neighbouring points, 67 units apart, never meet. They stand on the
+    // side towards the board's middle, where the point is free.
+    p.TagsBelow = center.y > limits.Center().y;
     p.TagCount = std::clamp(diceCount, 0, 4);
-    const float side = left ? -1.0f : 1.0f;
+    const float along = p.TagsBelow ? -1.0f : 1.0f;
     glm::vec2 low{-size / 2, -size / 2};
     glm::vec2 high{size / 2, size / 2};
     for (int k = 0; k < p.TagCount; ++k) {
-        glm::vec2 t{side * (k % 2 == 0 ? 27.0f : 58.0f), 27.0f - 31.0f * static_cast<float>(k / 2)};
-        if (p.TagsBelow) t.y = -t.y;
-        p.Tags[static_cast<std::size_t>(k)] = t;
-        low = glm::min(low, t - glm::vec2(15));
-        high = glm::max(high, t + glm::vec2(15));
+        const bool alone = k == p.TagCount - 1 && k % 2 == 0;
+        const float x = alone ? 0.0f : (k % 2 == 0 ? -15.0f : 15.0f);
+        const float y = along * (size / 2 + 18 + 31 * static_cast<float>(k / 2));
+        p.Tags[static_cast<std::size_t>(k)] = {x, y};
+        low = glm::min(low, p.Tags[static_cast<std::size_t>(k)] - glm::vec2(15));
+        high = glm::max(high, p.Tags[static_cast<std::size_t>(k)] + glm::vec2(15));
     }
     p.Center.x = ClampLowWins(center.x, limits.Left() - low.x, limits.Right() - high.x);
     p.Center.y = ClampLowWins(center.y, limits.Bottom() - low.y, limits.Top() - high.y);

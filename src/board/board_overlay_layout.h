@@ -35,15 +35,16 @@ public:
     virtual float PreferredHeight(float width) const = 0;
 };
 
-// One destination ghost: its centre and the centres of its route-dice tags, relative to it.
+// One destination ghost: its centre and the centres of its route-dice tags (28 units square),
+// relative to it. The tags never reach more than `TagColumnHalfWidth` to either side.
+constexpr float TagColumnHalfWidth = 29;
 struct GhostPlacement {
     glm::vec2 Center{0};
-    bool TagsLeft = false;
     bool TagsBelow = false;
     int TagCount = 0;
     std::array<glm::vec2, 4> Tags{};
 };
-// `trayGhost` is the bearing-off ghost; `size` is one checker across.
+// `trayGhost` is the bearing-off ghost; `size` is one checker across; all in board design units.
 GhostPlacement PlaceGhost(glm::vec2 center, float size, int diceCount, const OverlayRect& limits,
                           bool trayGhost);
 

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "board/board_camera_framing.h"
 #include "board/board_view.h"
 #include "game/auto_turn_finish.h"
 #include "game/reaction_banner.h"
@@ -113,9 +114,12 @@ void GameHudLayout::Layout(bool animateSun) {
     left = GamePreferences::PanelLeft();
     childCount = node.ChildCount();
 
-    const float s = canvasSize.y / GameHud::DesignHeight;
-    node.SetAnchors(left ? glm::vec2(0, 1) : glm::vec2(1, 1), left ? glm::vec2(0, 1) : glm::vec2(1, 1));
-    node.SetPivot({1, 1});
+    // In a window narrower than 4:3 the column keeps the size it has at 4:3 and stands in the middle
+    // of the height, so that the board beside it is not squeezed.
+    const float column = velmo::board::SideColumnHeight(canvasSize.x, canvasSize.y);
+    const float s = column / GameHud::DesignHeight;
+    node.SetAnchors(left ? glm::vec2(0, 0.5f) : glm::vec2(1, 0.5f), left ? glm::vec2(0, 0.5f) : glm::vec2(1, 0.5f));
+    node.SetPivot({1, 0.5f});
     node.SetSizeDelta({GameHud::DesignWidth, GameHud::DesignHeight});
     node.SetLocalScale({left ? -s : s, s});
     const platform::ui2d::Canvas* canvas = GetCanvas();
@@ -137,10 +141,10 @@ void GameHudLayout::Layout(bool animateSun) {
     }
 
     if (SunPanel* panel = sun.Get()) {
-        const float h = canvasSize.y;
+        const float h = column;
         const float centreX = left ? canvasRect.XMin() + c - 620.0f / 720.0f * h
                                    : canvasRect.XMax() - c + 620.0f / 720.0f * h;
-        panel->SetGeometry({centreX, canvasRect.Y + h / 2}, 860.0f / 720.0f * h, animateSun);
+        panel->SetGeometry({centreX, canvasRect.Y + canvasSize.y / 2}, 860.0f / 720.0f * h, animateSun);
     }
 }
 
@@ -230,12 +234,12 @@ GameHud::GameHud(Node& fullCanvas, BoardView& view, IMatchSession& match, Action
     sun = Handle<SunPanel>(&panel);
     {
         const auto rect = fullCanvas.LocalRect();
-        const float h = rect.Height;
+        const float h = velmo::board::SideColumnHeight(rect.Width, rect.Height);
         const float inset = view.RightSafeInsetPixels() * rect.Width /
                             std::max(1.0f, static_cast<float>(fullCanvas.GetCanvas()
                                                                   ? fullCanvas.GetCanvas()->ScreenWidth()
                                                                   : 1));
-        panel.SetGeometry({rect.XMax() - inset + 860.0f / 720.0f * h, rect.Y + h / 2}, 860.0f / 720.0f * h,
+        panel.SetGeometry({rect.XMax() - inset + 860.0f / 720.0f * h, rect.Y + rect.Height / 2}, 860.0f / 720.0f * h,
                           false);
     }
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <glm/geometric.hpp>
 #include <vector>
@@ -38,11 +39,12 @@ TEST_P(SidePanelFramingTest, CentresTheDesignBoardInTheBandBesideThePanel) {
     ExpectRect(f.Viewport, c.ViewportX, (c.H - 660 * c.K) / 2, 984 * c.K, 660 * c.K, 0.05f);
     EXPECT_NEAR(f.Size, c.H * Bupp / (2 * c.K), 1e-4f);
     EXPECT_NEAR(f.TargetX, (f.Viewport.Center().x - c.W / 2) * -Bupp / c.K, 1e-4f);
-    // The board stays clear of the panel (H / 3 wide) and inside the screen.
+    // The board stays clear of the panel (a third of the smaller of H and 3W / 4) and inside the screen.
+    const float panel = std::min(c.H, 0.75f * c.W) / 3;
     if (c.PanelLeft)
-        EXPECT_GE(f.Viewport.X, c.LeftInset + c.H / 3 - 0.01f);
+        EXPECT_GE(f.Viewport.X, c.LeftInset + panel - 0.01f);
     else
-        EXPECT_LE(f.Viewport.Right(), c.W - c.RightInset - c.H / 3 + 0.01f);
+        EXPECT_LE(f.Viewport.Right(), c.W - c.RightInset - panel + 0.01f);
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, SidePanelFramingTest,
@@ -53,6 +55,8 @@ INSTANTIATE_TEST_SUITE_P(Screens, SidePanelFramingTest,
                              SideCase{"Wide1280PanelLeft", 1280, 720, true, 0, 0, 0, 1.0f, 268},
                              // 4:3: the band is 720 wide.
                              SideCase{"Classic960", 960, 720, false, 0, 0, 0, 664.0f / 984, 28},
+                             // Taller than 4:3: the panel keeps its 4:3 width of 240, the board as at 960 x 720.
+                             SideCase{"Tall960x1080", 960, 1080, false, 0, 0, 0, 664.0f / 984, 28},
                              // 21:9 at 1080 high: the band is wide enough for the full k = H / 720.
                              SideCase{"Ultra2520", 2520, 1080, false, 0, 0, 0, 1.5f, 342},
                              // A right safe inset narrows the band on the panel's side.

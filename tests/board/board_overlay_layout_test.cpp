@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace velmo::board {
 namespace {
 
@@ -23,46 +25,45 @@ private:
 
 const OverlayRect Limits{-488, -326, 976, 652};  // a 984 x 660 viewport less 4 on every side
 
-TEST(GhostPlacementTest, TagsSitRightInATwoByTwoGridAndTheFourthHidesOnlyPastFour) {
-    const GhostPlacement three = PlaceGhost({0, 0}, 60, 3, Limits, false);
+TEST(GhostPlacementTest, TagsStandInTheGhostsColumnTowardsTheMiddleTwoAbreast) {
+    // Below the middle the tags stand above the ghost, two abreast, the last one alone centred.
+    const GhostPlacement three = PlaceGhost({0, -200}, 60, 3, Limits, false);
     EXPECT_EQ(three.TagCount, 3);
-    EXPECT_FALSE(three.TagsLeft);
-    EXPECT_EQ(three.Tags[0], glm::vec2(27, 27));
-    EXPECT_EQ(three.Tags[1], glm::vec2(58, 27));
-    EXPECT_EQ(three.Tags[2], glm::vec2(27, -4));
-    EXPECT_EQ(three.Center, glm::vec2(0, 0));
+    EXPECT_FALSE(three.TagsBelow);
+    EXPECT_EQ(three.Tags[0], glm::vec2(-15, 48));
+    EXPECT_EQ(three.Tags[1], glm::vec2(15, 48));
+    EXPECT_EQ(three.Tags[2], glm::vec2(0, 79));
+    EXPECT_EQ(three.Center, glm::vec2(0, -200));
     EXPECT_EQ(PlaceGhost({0, 0}, 60, 5, Limits, false).TagCount, 4);
+    // Above the middle they hang below it.
+    const GhostPlacement upper = PlaceGhost({100, 200}, 60, 1, Limits, false);
+    EXPECT_TRUE(upper.TagsBelow);
+    EXPECT_EQ(upper.Tags[0], glm::vec2(0, -48));
+    // However many dice, every tag (28 across) stays within its column beside a 60-unit checker.
+    for (int dice = 1; dice <= 4; ++dice)
+        for (const glm::vec2 at : {glm::vec2(0, -200), glm::vec2(-300, 250), glm::vec2(460, 0)}) {
+            const GhostPlacement p = PlaceGhost(at, 60, dice, Limits, false);
+            for (int k = 0; k < p.TagCount; ++k)
+                EXPECT_LE(std::abs(p.Tags[static_cast<std::size_t>(k)].x) + 14, TagColumnHalfWidth)
+                    << dice << " dice";
+        }
 }
 
-TEST(GhostPlacementTest, TrayGhostRightOfCentrePutsItsTagsLeftAndEdgesFlipSides) {
-    const GhostPlacement tray = PlaceGhost({400, 0}, 60, 2, Limits, true);
-    EXPECT_TRUE(tray.TagsLeft);
-    EXPECT_EQ(tray.Tags[0], glm::vec2(-27, 27));
-    EXPECT_EQ(tray.Tags[1], glm::vec2(-58, 27));
-    // A point ghost near the right edge has no room for its tags there: they go left.
-    const GhostPlacement edge = PlaceGhost({450, 0}, 60, 2, Limits, false);
-    EXPECT_TRUE(edge.TagsLeft);
-    // A tray ghost left of the middle keeps them right.
-    EXPECT_FALSE(PlaceGhost({-400, 0}, 60, 2, Limits, true).TagsLeft);
-}
-
-TEST(GhostPlacementTest, NearTheTopTheTagsFlipBelowAndEverythingIsClampedInside) {
-    const GhostPlacement top = PlaceGhost({0, 300}, 60, 2, Limits, false);
-    EXPECT_TRUE(top.TagsBelow);
-    EXPECT_EQ(top.Tags[0], glm::vec2(27, -27));
-    // The ghost's top edge (30 above its centre) stays under the limit.
+TEST(GhostPlacementTest, GhostAndTagsAreClampedInsideTheLimits) {
+    // At the top the ghost's top edge (30 above its centre) stays under the limit.
+    const GhostPlacement top = PlaceGhost({0, 320}, 60, 2, Limits, false);
     EXPECT_FLOAT_EQ(top.Center.y, 326 - 30);
-    // Against the right edge with one die: tags move left, and the ghost stays inside.
+    // Against the right edge and the bottom: the tags above, the ghost inside.
     const GhostPlacement right = PlaceGhost({480, -320}, 60, 1, Limits, false);
-    EXPECT_TRUE(right.TagsLeft);
     EXPECT_FLOAT_EQ(right.Center.x, 488 - 30);
     EXPECT_FLOAT_EQ(right.Center.y, -326 + 30);
-    // Limits too small for ghost and tags: the lower-left limit wins (the tags, flipped below, reach
-    // 42 under the centre).
-    const GhostPlacement cramped = PlaceGhost({0, 0}, 60, 2, {-20, -20, 40, 40}, false);
-    EXPECT_TRUE(cramped.TagsBelow);
+    // A tray ghost is laid out the same way.
+    EXPECT_EQ(PlaceGhost({400, -100}, 60, 2, Limits, true).Tags[1], glm::vec2(15, 48));
+    // Limits too small for ghost and tags: the lower-left limit wins.
+    const GhostPlacement cramped = PlaceGhost({0, -1}, 60, 2, {-20, -20, 40, 40}, false);
+    EXPECT_FALSE(cramped.TagsBelow);
     EXPECT_FLOAT_EQ(cramped.Center.x, -20 + 30);
-    EXPECT_FLOAT_EQ(cramped.Center.y, -20 + 42);
+    EXPECT_FLOAT_EQ(cramped.Center.y, -20 + 30);
 }
 
 const OverlayRect Viewport{-492, -330, 984, 660};

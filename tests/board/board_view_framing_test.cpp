@@ -1,12 +1,14 @@
 // The board view's framings, glides, orbit, home backdrop, pacing and overlay on a fake clock: no GPU.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
 #include "board/board_camera_framing.h"
 #include "board/board_home_backdrop.h"
 #include "board/board_overlay.h"
+#include "board/board_overlay_layout.h"
 #include "board/board_pointer_input.h"
 #include "board/board_view.h"
 #include "board/board_view_fixture.h"
@@ -102,6 +104,102 @@ TEST_F(BoardFramingTest, SidePanelGameViewFitsTheDesignBoardBesideThePanel) {
     Frames(1);
     EXPECT_NEAR(view->BoardScreenRect().Width, 564, 1e-3f);
     EXPECT_FLOAT_EQ(view->RightSafeInsetPixels(), 100);
+}
+
+// The screen rectangles (x, y, width, height; y up) of a destination ghost and its route-dice tags,
+// placed as the overlay places them: in the board's design units, scaled by the framed board.
+struct GhostRects {
+    PixelRect Body;
+    std::vector<PixelRect> Tags;
+};
+GhostRects GhostOnScreen(const BoardView& view, int point, int dice) {
+    const PixelRect v = view.BoardScreenRect();
+    const float u = v.Width / 984;
+    const Vec3 screen = view.DestinationScreenPoint(point);
+    const board::OverlayRect limits{(v.X + 4) / u, (v.Y + 4) / u, (v.Width - 8) / u, (v.Height - 8) / u};
+    const board::GhostPlacement placed =
+        board::PlaceGhost(Vec2(screen.x, screen.y) / u, view.CheckerPixelDiameter() / u, dice, limits, false);
+    const float half = view.CheckerPixelDiameter() / 2;
+    GhostRects rects{{placed.Center.x * u - half, placed.Center.y * u - half, 2 * half, 2 * half}, {}};
+    for (int k = 0; k < placed.TagCount; ++k) {
+        const Vec2 c = (placed.Center + placed.Tags[static_cast<std::size_t>(k)]) * u;
+        rects.Tags.push_back({c.x - 14 * u, c.y - 14 * u, 28 * u, 28 * u});
+    }
+    return rects;
+}
+bool Intersect(const PixelRect& a, const PixelRect& b) {
+    return a.X < b.X + b.Width && b.X < a.X + a.Width && a.Y < b.Y + b.Height && b.Y < a.Y + a.Height;
+}
+
+struct BadgeWindow {
+    const char* Name;
+    int W, H;
+};
+class BoardBadgeTest : public BoardFramingTest, public ::testing::WithParamInterface<BadgeWindow> {};
+
+// Every pair of neighbouring points shown as targets at once: the route-dice tags of one never cover
+// the tags or the ghost of the other, and a tag stays smaller than a checker of the framed board.
+TEST_P(BoardBadgeTest, TagsOfNeighbouringTargetsNeverMeetAndFollowTheBoardsSize) {
+    const BadgeWindow w = GetParam();
+    device.Width = w.W;
+    device.Height = w.H;
+    device.Safe = {0, 0, static_cast<float>(w.W), static_cast<float>(w.H)};
+    view->ViewCamera()->SetPixelSize(w.W, w.H);
+    view->SetGameView(true, true, 72, 32);
+    Frames(8);
+    const PixelRect v = view->BoardScreenRect();
+    for (int dice = 1; dice <= 4; ++dice) {
+        // Points of one row, in their order on the screen.
+        for (const bool upper : {false, true}) {
+            std::vector<std::pair<float, int>> row;
+            for (int p = 0; p < 24; ++p) {
+                const Vec3 s = view->DestinationScreenPoint(p);
+                if ((s.y > v.Y + v.Height / 2) == upper) row.emplace_back(s.x, p);
+            }
+            ASSERT_EQ(row.size(), 12u);
+            std::sort(row.begin(), row.end());
+            for (std::size_t i = 0; i + 1 < row.size(); ++i) {
+                const GhostRects a = GhostOnScreen(*view, row[i].second, dice);
+                const GhostRects b = GhostOnScreen(*view, row[i + 1].second, dice);
+                for (const PixelRect& tag : a.Tags) {
+                    EXPECT_LE(tag.Width, view->CheckerPixelDiameter());
+                    EXPECT_FALSE(Intersect(tag, b.Body))
+                        << w.Name << ": a tag of point " << row[i].second << " covers the ghost of "
+                        << row[i + 1].second << " with " << dice << " dice";
+                    for (const PixelRect& other : b.Tags)
+                        EXPECT_FALSE(Intersect(tag, other)) << w.Name << ": tags of points " << row[i].second
+                                                            << " and " << row[i + 1].second << " meet with "
+                                                            << dice << " dice";
+                }
+                for (const PixelRect& tag : b.Tags) EXPECT_FALSE(Intersect(tag, a.Body)) << w.Name;
+            }
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, BoardBadgeTest,
+                         ::testing::Values(BadgeWindow{"Wide1280", 1280, 720}, BadgeWindow{"Tall960", 960, 1080},
+                                           BadgeWindow{"Wide1920", 1920, 1080}),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+// A window taller than 4:3 keeps the side column at its 4:3 width: the board keeps most of the width
+// instead of shrinking to what a third of the height leaves.
+TEST_F(BoardFramingTest, ATallWindowGivesTheBoardMostOfItsWidth) {
+    device.Width = 960;
+    device.Height = 1080;
+    device.Safe = {0, 0, 960, 1080};
+    view->ViewCamera()->SetPixelSize(960, 1080);
+    view->SetGameView(true, true, 72, 32);
+    Frames(8);
+    const PixelRect v = view->BoardScreenRect();
+    // As at 960 x 720: the panel is 240 wide and the board 664 (a third of the height would leave 516).
+    EXPECT_NEAR(v.Width, 664, 0.5f);
+    EXPECT_NEAR(v.X, 28, 0.5f);
+    EXPECT_NEAR(v.Y, (1080 - v.Height) / 2, 0.5f);
+    EXPECT_LE(v.X + v.Width, 960 - 240 + 0.01f);
+    EXPECT_FLOAT_EQ(board::SideColumnHeight(960, 1080), 720);
+    EXPECT_FLOAT_EQ(board::SideColumnHeight(1280, 720), 720);
+    EXPECT_FLOAT_EQ(board::SideColumnHeight(2520, 1080), 1080);
 }
 
 TEST_F(BoardFramingTest, ACutoutOverACheckerPushesTheFramingAwayAndOneOverNothingDoesNot) {

@@ -1,0 +1,124 @@
+// The game screen in a wide and in a tall window, with a checker picked up so that its destinations
+// and their route-dice tags show: the board takes most of the width beside the side column, the
+// column's controls stay beside the board inside the window, and neither picture crops. Each size is
+// drawn (scene and interface) to a PNG.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "board/board_view.h"
+#include "platform/gfx2d/ui_renderer.h"
+#include "platform/gfx_gl/scene_renderer.h"
+#include "platform/offscreen_gl.h"
+#include "platform/window/desktop_window.h"
+#include "sessions/local_match_controller.h"
+#include "shell/app_fixture.h"
+
+namespace velmo::testing {
+namespace {
+
+using platform::ui2d::Node;
+
+struct WindowShape {
+    const char* Name;
+    int Width, Height;
+    float MinimumBoardShare;  // of the window's width
+};
+
+class TallWindowGameTest : public AppFixture, public ::testing::WithParamInterface<WindowShape> {
+protected:
+    void SetUp() override {
+        AppFixture::SetUp();
+        if (IsSkipped()) return;
+        const WindowShape shape = GetParam();
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        std::string error;
+        window = platform::DesktopWindow::Create(
+            {.Title = "tall", .Width = shape.Width, .Height = shape.Height, .Hidden = true}, error);
+        ASSERT_NE(window, nullptr) << error;
+        ASSERT_TRUE(ui.Initialize(error)) << error;
+        ASSERT_TRUE(sceneRenderer.Initialize(scene.Shaders(), error)) << error;
+        device.Width = shape.Width;
+        device.Height = shape.Height;
+        device.Safe = {0, 0, static_cast<float>(shape.Width), static_cast<float>(shape.Height)};
+        canvas.SetScreenSize(shape.Width, shape.Height);
+        Create();
+        // The desktop draws at the window's size from the first frame.
+        for (int i = 0; i < 4; ++i) {
+            Frames(1);
+            sceneRenderer.Render(scene, *app->Board->ViewCamera(), shape.Width, shape.Height);
+        }
+    }
+    void Frames(int count) {
+        for (int i = 0; i < count; ++i) {
+            clock.BeginFrame();
+            Frame();
+        }
+    }
+    void Settle() {
+        Frames(10);
+        for (int i = 0; i < 600 && app->Board->RequiresContinuousRendering(); ++i) Frames(1);
+    }
+    static Node* FindActive(Node& root, const std::string& name) {
+        if (root.Name() == name && root.ActiveInHierarchy()) return &root;
+        for (int i = 0; i < root.ChildCount(); ++i)
+            if (Node* found = FindActive(root.Child(i), name)) return found;
+        return nullptr;
+    }
+
+    std::unique_ptr<platform::DesktopWindow> window;
+    platform::UiRenderer ui;
+    platform::gfx::SceneRenderer sceneRenderer;
+};
+
+TEST_P(TallWindowGameTest, TheBoardAndTheSideColumnShareTheWindow) {
+    const WindowShape shape = GetParam();
+    app->Training->Configure(BotDifficulty::Intermediate, true);
+    app->Training->StartNew();
+    app->activeMatch = app->Training.Get();
+    app->ShowGame();
+    Settle();
+    ASSERT_EQ(app->CurrentScreen, "Game");
+    // Wait for the opening roll to hand over the turn, then pick up the first checker that can move.
+    for (int i = 0; i < 400 && !(app->Training->Snapshot() && app->Training->Snapshot()->InputEnabled); ++i) Frames(1);
+    ASSERT_TRUE(app->Training->Snapshot() && app->Training->Snapshot()->InputEnabled);
+    bool picked = false;
+    for (int p = 0; p < 24 && !picked; ++p) picked = app->Training->SelectSource(p);
+    ASSERT_TRUE(picked);
+    Settle();
+    ASSERT_FALSE(app->Training->Snapshot()->MoveTargets.empty());
+
+    const platform::gfx::PixelRect board = app->Board->BoardScreenRect();
+    EXPECT_GE(board.Width, shape.MinimumBoardShare * static_cast<float>(shape.Width)) << shape.Name;
+    EXPECT_GE(board.X, 0);
+    EXPECT_GE(board.Y, 0);
+    EXPECT_LE(board.Y + board.Height, static_cast<float>(shape.Height) + 1);
+    // The side column's buttons stand right of the board and inside the window.
+    canvas.ForceLayout();
+    for (const char* name : {"Menu game", "Undo step"}) {
+        Node* node = FindActive(canvas.Root(), name);
+        ASSERT_NE(node, nullptr) << name;
+        const platform::ui2d::Rect r = node->ScreenRect();
+        EXPECT_GE(r.X, board.X + board.Width - 1) << name;
+        EXPECT_LE(r.X + r.Width, static_cast<float>(shape.Width) + 1) << name;
+        EXPECT_GE(r.Y, -1) << name;
+        EXPECT_LE(r.Y + r.Height, static_cast<float>(shape.Height) + 1) << name;
+    }
+
+    sceneRenderer.Render(scene, *app->Board->ViewCamera(), shape.Width, shape.Height);
+    ui.Render(canvas.BuildDrawList(), canvas.Atlas());
+    const auto pixels = platform::ReadFramebuffer(shape.Width, shape.Height);
+    ASSERT_TRUE(platform::WritePng(std::string(VELMO_TEST_OUTPUT) + "/game_targets_" + std::to_string(shape.Width) +
+                                       "x" + std::to_string(shape.Height) + ".png",
+                                   shape.Width, shape.Height, pixels));
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, TallWindowGameTest,
+                         ::testing::Values(WindowShape{"Wide1280", 1280, 720, 0.7f},
+                                           WindowShape{"Tall960", 960, 1080, 0.65f}),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+}  // namespace
+}  // namespace velmo::testing
