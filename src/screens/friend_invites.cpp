@@ -180,6 +180,27 @@ void VelmoApp::ShowInvite(std::shared_ptr<const MetaInviteReceipt> invite) {
     inviteCancel = platform::ui2d::Handle<UiControl>(&cancel);
 }
 
+void VelmoApp::WithdrawHeldInvite() {
+    if (!metaInvite) return;
+    // Forgotten at once, so its poll ends and no sheet offers it again, whatever the backend answers.
+    const auto held = std::move(metaInvite);
+    metaInvite.reset();
+    if (auto* line = inviteFeedback.Get()) L::Set(*line, L::T("friends.cancelled"));
+    if (auto* button = inviteCancel.Get()) button->SetInteractable(false);
+    VelmoApiClient* client = api.Get();
+    // Only its own account may cancel it; one made by an account signed out since is not this one's.
+    if (!client || CurrentId(client) != metaInviteOwner || !held->id) return;
+    client->Send<EmptyReply>(
+        "DELETE", invite::InvitePath(*held->id), std::nullopt,
+        [](std::optional<EmptyReply> reply, ApiErrorText error) {
+            // Already joined or ended elsewhere: nothing stands open.
+            if (reply || ApiErrorKey(error) == "api.invite_unavailable" ||
+                ApiErrorKey(error) == "api.invite_joined")
+                return;
+            Log::Warning("An invitation left behind for another game could not be cancelled.");
+        });
+}
+
 void VelmoApp::ShareInvite(const std::string& code) {
     InvitationShare::Share(platform.Device, code);
 }

@@ -108,6 +108,8 @@ void VelmoApp::OpenOnlineMatch(const std::string& id) {
         ++queueGeneration;
         StartCancelQueueRequest();
     }
+    // Nor wait for a friend: the invitation held would say "waiting" while nobody could join it.
+    WithdrawHeldInvite();
     queuePanel = {};
     CloseDialog();
     activeMatch = session;

@@ -418,6 +418,8 @@ public:
     void CreateInvite(std::optional<std::string> friendId);
     void JoinInviteDialog();
     void ShowInvite(std::shared_ptr<const MetaInviteReceipt> invite);
+    // Ends the invitation held on the backend and forgets it (the player went into another game).
+    void WithdrawHeldInvite();
     // Hands the code to the share bridge; the bridge's failure is thrown to the caller.
     void ShareInvite(const std::string& code);
     // Follows one held invitation until it is joined, ends or is no longer held.

@@ -10,6 +10,7 @@
 #include "game/game_hud.h"
 #include "game_screen_fixture.h"
 #include "rules/cosmetic_look.h"
+#include "ui/board_caption.h"
 #include "ui/sun_panel.h"
 #include "ui/theme_catalog.h"
 #include "ui/ui_factory.h"
@@ -22,6 +23,10 @@ class GameMenuFlows : public GameScreenFixture {
 protected:
     void Frames(int count) {
         for (int i = 0; i < count; ++i) Step();
+    }
+    // Time played in frames of 50 ms.
+    void Play(double seconds) {
+        for (double t = 0; t < seconds - 1e-9; t += 0.05) Step(0.05);
     }
     bool BriefShown() {
         BoardOverlay* overlay = app->Board ? app->Board->Overlay() : nullptr;
@@ -41,6 +46,47 @@ TEST_F(GameMenuFlows, RestartingALessonFromTheMenuShowsItsBriefAgain) {
     EXPECT_EQ(app->dialog.Get(), nullptr);
     EXPECT_EQ(app->Training->LessonIndex(), 2);
     EXPECT_TRUE(BriefShown()) << "the restarted lesson skipped its brief";
+}
+
+TEST_F(GameMenuFlows, ARestartedLessonsGoalIsDrawnOnTheBoardForItsTime) {
+    // How the lesson stood when it was restarted: without a brief, with its brief still up, with its
+    // brief faded long ago.
+    struct Case {
+        const char* name;
+        bool brief;
+        double before;  // seconds played before the restart
+    };
+    for (const Case& c :
+         {Case{"no brief", false, 0.5}, Case{"brief still up", true, 1.0}, Case{"brief gone", true, 6.0}}) {
+        SCOPED_TRACE(c.name);
+        app->StartLesson(2, c.brief);
+        Play(c.before);
+        ASSERT_TRUE(Tap("Menu game"));
+        ASSERT_TRUE(Tap("Restart match"));
+        ASSERT_TRUE(Tap("Confirm restart"));
+        BoardCaption* caption =
+            app->Board && app->Board->Overlay() ? app->Board->Overlay()->Caption() : nullptr;
+        ASSERT_NE(caption, nullptr);
+        const platform::ui2d::Node& shown = caption->GetNode();
+        // Past the screen's fade-in, the goal is whole and inside the window for the rest of its time.
+        Play(0.4);
+        for (double t = 0.4; t < 2.1; t += 0.2) {
+            SCOPED_TRACE(t);
+            ASSERT_NE(app->Board->Overlay()->CaptionText(), nullptr);
+            EXPECT_TRUE(shown.ActiveInHierarchy());
+            EXPECT_GT(platform::ui2d::EffectiveAlpha(shown), 0.95f);
+            const auto r = shown.ScreenRect();
+            EXPECT_GT(r.Width, 100);
+            EXPECT_GE(r.X, 0);
+            EXPECT_LE(r.X + r.Width, 1280);
+            EXPECT_GE(r.Y, 0);
+            EXPECT_LE(r.Y + r.Height, 720);
+            Play(0.2);
+        }
+        // And then it goes.
+        Play(1.5);
+        EXPECT_LT(platform::ui2d::EffectiveAlpha(shown), 0.05f);
+    }
 }
 
 TEST_F(GameMenuFlows, OpeningAMatchDuringAPreviewShowsTheSavedLookWhole) {

@@ -406,6 +406,70 @@ TEST_F(FriendInvitesApp, NoInvitationIsMadeWhileItsCreatorIsInAnOnlineGame) {
     }
 }
 
+TEST_F(FriendInvitesApp, GoingIntoAnotherOnlineGameCancelsTheInvitationHeld) {
+    AppClient* stranger = SignedIn();
+    auto match = [&](AppClient& device) -> std::string {
+        const auto* session = device.app->online.Get();
+        return session && session->HasMatch() ? session->MatchId() : std::string();
+    };
+    // The creator's way into the other game: a friend's invitation, or a match opened from the queue,
+    // a rematch or the history (they all open it the same way).
+    struct Case {
+        const char* name;
+        bool byCode;
+    };
+    for (const Case& c :
+         {Case{"joins a friend's invitation", true}, Case{"a match found elsewhere opens", false}}) {
+        SCOPED_TRACE(c.name);
+        const auto held = Invite(*host);
+        ASSERT_TRUE(held);
+        host->app->CloseDialog();
+        Frames(2);
+        std::string other;
+        if (c.byCode) {
+            const auto friends = Invite(*guest);
+            ASSERT_TRUE(friends);
+            host->app->JoinInviteDialog();
+            host->Join(*friends->code);
+        } else {
+            server.Exclusive([&] {
+                const std::string rival =
+                    backend::HouseOpponent::Attach(server, store, BotDifficulty::Beginner, "Rival");
+                other = store.Create(host->Account(), rival, true);
+            });
+            host->app->OpenOnlineMatch(other);
+        }
+        ASSERT_TRUE(FramesUntil([&] { return !match(*host).empty(); }));
+        if (other.empty()) other = match(*host);
+        EXPECT_FALSE(host->app->metaInvite) << "the creator would still be told a friend may come";
+        ASSERT_TRUE(FramesUntil([&] { return Backend(*held->id).status == "cancelled"; }));
+        // Its code leads nowhere, rather than to "this player is already in another game".
+        EXPECT_EQ(Call(*stranger, "POST", "/invites/join", nlohmann::json({{"code", *held->code}}).dump()),
+                  "api.invite_unavailable");
+        const auto polls = Count("GET", "/invites/" + *held->id);
+        Frames(40);
+        EXPECT_EQ(Count("GET", "/invites/" + *held->id), polls)
+            << "the poll of a withdrawn invitation goes on";
+        // The game ends; the next round makes its invitation again.
+        ASSERT_TRUE(FramesUntil([&] {
+            std::string status;
+            server.Exclusive([&] { status = store.Status(other); });
+            return status == "active";
+        }));
+        server.Exclusive([&] { store.Void(other); });
+        ASSERT_TRUE(FramesUntil([&] {
+            for (AppClient* device : {host, guest})
+                if (!match(*device).empty() && !device->app->online->IsFinished()) return false;
+            return true;
+        }));
+        for (AppClient* device : {host, guest}) {
+            device->app->metaInvite.reset();
+            device->app->CloseDialog();
+        }
+        Frames(2);
+    }
+}
+
 TEST_F(FriendInvitesApp, CancellingAndTheEndsOfAnInvitation) {
     VelmoApp& inviter = *host->app;
     // A failed cancel shows why and lets the player try again.
