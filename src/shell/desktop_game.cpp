@@ -168,12 +168,12 @@ std::unique_ptr<DesktopGame> DesktopGame::Create(const DesktopGameOptions& optio
     shell.Quit = [raw = &host] { raw->RequestQuit(); };
     p.app = host.Components().AddComponent<VelmoApp>(std::move(shell));
 
-    host.DrawScene = [&p] {
+    host.DrawScene = [&p](const platform::ui2d::DrawList& interface) {
         VelmoApp* root = p.app.Get();
         BoardView* board = root ? root->Board.Get() : nullptr;
         if (!board || !board->ViewCamera()) return;
         // An opaque page over the whole screen hides the board: nothing of it would show.
-        if (platform::ui2d::CoversScreenOpaquely(p.host->Canvas().BuildDrawList())) return;
+        if (platform::ui2d::CoversScreenOpaquely(interface)) return;
         p.renderer->Render(p.scene, *board->ViewCamera(), p.host->Window().PixelWidth(),
                            p.host->Window().PixelHeight());
     };

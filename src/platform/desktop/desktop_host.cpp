@@ -115,7 +115,7 @@ bool DesktopHost::RunFrame() {
                 presentedOnce = true;
                 redraw = false;
                 renderer.Clear(0, 0, 0, 1);
-                if (DrawScene) DrawScene();
+                if (DrawScene) DrawScene(list);
                 renderer.Render(list, canvas.Atlas());
                 window->Present();
                 RememberPresented(list, scene);

@@ -54,8 +54,9 @@ public:
 
     // Every input event of the frame, after the canvas has seen it.
     Event<const InputEvent&> InputReceived;
-    // Draws the 3D scene before the 2D layer, into the cleared frame.
-    std::function<void()> DrawScene;
+    // Draws the 3D scene before the 2D layer, into the cleared frame; it is given the frame's
+    // interface draw list, which is drawn over it.
+    std::function<void(const ui2d::DrawList&)> DrawScene;
     // A value that changes whenever the scene's picture would: while it and the interface stay the
     // same, a settled frame is not drawn. Empty: the scene counts as unchanged.
     std::function<std::uint64_t()> SceneFingerprint;

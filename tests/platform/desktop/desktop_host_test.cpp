@@ -264,7 +264,7 @@ TEST_F(DesktopHostTest, AFailingFrameIsLoggedAndTheNextOneRuns) {
     auto previous = Log::SetSink([&](LogLevel level, std::string_view message) {
         if (level == LogLevel::Error) errors.emplace_back(message);
     });
-    host->DrawScene = [] { throw std::runtime_error("scene"); };
+    host->DrawScene = [](const platform::ui2d::DrawList&) { throw std::runtime_error("scene"); };
     EXPECT_TRUE(host->RunFrame());
     host->DrawScene = nullptr;
     EXPECT_TRUE(host->RunFrame());
