@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "app/velmo_screens.h"
 #include "board/board_shaders.h"
 #include "board/board_view.h"
 #include "common/preference_store.h"
@@ -84,6 +85,7 @@ struct GameScreen {
         platform.SecureStorage = &secure;
         platform.DataFolder = data.Path();
         platform.TextEntryActive = [] { return false; };
+        platform.Screens = VelmoScreens::Make;
         app = host.AddComponent<VelmoApp>(std::move(platform)).Get();
         Frame(false);
         Frame(false);

@@ -21,7 +21,7 @@
 #include "board/board_view.h"
 #include "platform/desktop/desktop_host.h"
 #include "sessions/local_match_controller.h"
-#include "shell/desktop_game.h"
+#include "app/desktop_game.h"
 #include "shell/velmo_app.h"
 
 namespace velmo {
@@ -94,8 +94,8 @@ std::unique_ptr<DesktopGame> OpenOnHome(benchmark::State& state) {
         state.SkipWithError(error.c_str());
         return nullptr;
     }
-    for (int i = 0; i < 600 && !(game->App() && game->App()->CurrentScreen == "Home"); ++i) game->Host().RunFrame();
-    if (!game->App() || game->App()->CurrentScreen != "Home") {
+    for (int i = 0; i < 600 && !(game->App() && game->App()->CurrentScreen == ScreenId::Home); ++i) game->Host().RunFrame();
+    if (!game->App() || game->App()->CurrentScreen != ScreenId::Home) {
         state.SkipWithError("Home never opened");
         return nullptr;
     }
@@ -146,7 +146,7 @@ void BM_IdleGameScreen(benchmark::State& state) {
         RunFor(*game, 3);
         figures = Measure(*game, IdleSeconds());
     }
-    state.counters["on_game_screen"] = app.CurrentScreen == "Game" ? 1 : 0;
+    state.counters["on_game_screen"] = app.CurrentScreen == ScreenId::Game ? 1 : 0;
     Report(state, *game, figures);
 }
 BENCHMARK(BM_IdleGameScreen)->Unit(benchmark::kSecond)->Iterations(1);

@@ -12,7 +12,7 @@
 #include <string>
 
 #include "platform/desktop/desktop_host.h"
-#include "shell/desktop_game.h"
+#include "app/desktop_game.h"
 #include "shell/velmo_app.h"
 
 namespace velmo {
@@ -39,7 +39,7 @@ double CpuSeconds() {
 bool RunToDrawnHome(DesktopGame& game) {
     auto& host = game.Host();
     for (int i = 0; i < 600; ++i) {
-        const bool onHome = game.App() && game.App()->CurrentScreen == "Home";
+        const bool onHome = game.App() && game.App()->CurrentScreen == ScreenId::Home;
         const auto drawn = host.FramesDrawn();
         host.RunFrame();
         if (onHome && host.FramesDrawn() > drawn) return true;

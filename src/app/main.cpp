@@ -8,10 +8,10 @@
 #include <memory>
 #include <string>
 
+#include "app/desktop_game.h"
 #include "common/log.h"
 #include "platform/core/component_host.h"
 #include "platform/desktop/desktop_host.h"
-#include "shell/desktop_game.h"
 #if defined(VELMO_DEVELOPMENT_BUILD)
 #include "shell/runtime_smoke_capture.h"
 #endif
@@ -39,18 +39,21 @@ const char* Env(const char* name) {
 // after a while, all asked for through the environment. Nothing of this is in release builds.
 class SmokeRun final : public platform::Component {
 public:
-    SmokeRun(platform::WeakHandle<VelmoApp> app, platform::IClock& clock) : app(std::move(app)), clock(&clock) {
+    SmokeRun(platform::WeakHandle<VelmoApp> app, platform::IClock& clock)
+        : app(std::move(app)), clock(&clock) {
         if (const char* after = Env("VELMO_SMOKE_ESCAPE_AFTER")) escapeAt = std::atof(after);
     }
     void LateUpdate() override {
         const std::uint64_t frame = Host() ? Host()->FrameCount() : 0;
         if (auto* shell = app.Get(); shell && shell->CurrentScreen != screen) {
             screen = shell->CurrentScreen;
-            std::printf("VELMO screen %s at frame %llu\n", screen.c_str(), static_cast<unsigned long long>(frame));
+            std::printf("VELMO screen %s at frame %llu\n", std::string(ScreenName(screen)).c_str(),
+                        static_cast<unsigned long long>(frame));
             std::fflush(stdout);
         }
         // Escape goes once Home is on show and the time has come (a slow start only delays it).
-        if (escapeAt > 0 && !escapeSent && screen == "Home" && clock->RealtimeSinceStartup() >= escapeAt) {
+        if (escapeAt > 0 && !escapeSent && screen == ScreenId::Home &&
+            clock->RealtimeSinceStartup() >= escapeAt) {
             escapeSent = true;
             for (Uint32 type : {SDL_KEYDOWN, SDL_KEYUP}) {
                 SDL_Event event{};
@@ -66,7 +69,7 @@ public:
 private:
     platform::WeakHandle<VelmoApp> app;
     platform::IClock* clock;
-    std::string screen;
+    ScreenId screen = ScreenId::None;
     double escapeAt = 0;
     bool escapeSent = false;
 };
@@ -74,10 +77,11 @@ private:
 
 int Run() {
     if (!HasDisplay()) {
-        std::fprintf(stderr,
-                     "Velmo needs a display to open its window, and none was found (DISPLAY and WAYLAND_DISPLAY "
-                     "are not set). Start it from a desktop session, or set SDL_VIDEODRIVER=offscreen for a run "
-                     "without a window.\n");
+        std::fprintf(
+            stderr,
+            "Velmo needs a display to open its window, and none was found (DISPLAY and WAYLAND_DISPLAY "
+            "are not set). Start it from a desktop session, or set SDL_VIDEODRIVER=offscreen for a run "
+            "without a window.\n");
         return 2;
     }
 

@@ -36,7 +36,7 @@ constexpr int LeftMiddle = 3;
 
 void VelmoApp::ShowBlockedPlayers() {
     const int generation = BeginMeta(
-        "BlockedPlayers", L::T("friends.blocked_title"), [this] { ShowFriends(); }, false);
+        ScreenId::BlockedPlayers, L::T("friends.blocked_title"), [this] { ShowFriends(); }, false);
     blockedPlayers.clear();
     blockedPlayersOwner.clear();
     blockedPlayersCursor.clear();
@@ -46,12 +46,12 @@ void VelmoApp::ShowBlockedPlayers() {
 }
 
 bool VelmoApp::BlockedPlayersCurrent(int generation, const std::string& owner) const {
-    return MetaAlive(generation) && CurrentScreen == "BlockedPlayers" && !owner.empty() &&
+    return MetaAlive(generation) && CurrentScreen == ScreenId::BlockedPlayers && !owner.empty() &&
            owner == blockedPlayersOwner && owner == SignedInId(api.Get());
 }
 
 platform::Routine VelmoApp::LoadBlockedPlayers(int generation, bool more) {
-    if (!MetaAlive(generation) || CurrentScreen != "BlockedPlayers" || blockedPlayersBusy) co_return;
+    if (!MetaAlive(generation) || CurrentScreen != ScreenId::BlockedPlayers || blockedPlayersBusy) co_return;
     blockedPlayersBusy = true;
     // The busy flag belongs to this screen: a routine of a screen that is gone leaves it alone.
     const auto release = [this, generation] {
@@ -69,7 +69,7 @@ platform::Routine VelmoApp::LoadBlockedPlayers(int generation, bool more) {
             MetaClear();
             MetaText(L::T("friends.sign_in_hint"), 88, false);
             MetaButton(
-                L::T("friends.sign_in"), [this] { ShowEmailLogin([this] { ShowBlockedPlayers(); }); }, true);
+                L::T("friends.sign_in"), [this] { Nav().ShowEmailLogin([this] { ShowBlockedPlayers(); }); }, true);
             co_return;
         }
         blockedPlayersOwner = SignedInId(api.Get());

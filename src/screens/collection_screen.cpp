@@ -34,19 +34,19 @@ std::string SignedInId(const VelmoApiClient* client) {
 
 void VelmoApp::ShowCollectionScreen(bool fromGame, bool preserveReturn) {
     // 1. A fresh visit remembers where it came from and starts on boards; rebuilds keep both.
-    if (!preserveReturn && CurrentScreen != "Collection" && CurrentScreen != "BoardPreview") {
-        collectionReturn = fromGame ? Callback([this] { ShowGame(); }) : CaptureMetaReturn();
+    if (!preserveReturn && CurrentScreen != ScreenId::Collection && CurrentScreen != ScreenId::BoardPreview) {
+        collectionReturn = fromGame ? Callback([this] { Nav().ShowGame(); }) : CaptureMetaReturn();
         collectionSlot = CosmeticSlot::Board;
     }
     // 2.
     returnToGame = fromGame;
     const int epoch = ++collectionEpoch;
     // 3. The board stays in sight behind the screen.
-    NewScreen("Collection");
+    NewScreen(ScreenId::Collection);
     if (Board) Board->SetGameView(false, false, 72, 32);
     // 4.
     metaBack = [this] { ReturnFromCollection(); };
-    metaNavigationScreen = "Collection";
+    metaNavigationScreen = ScreenId::Collection;
     // 5. The section frame.
     Node* outer = currentScreenRoot ? &currentScreenRoot->Rect() : nullptr;
     if (!outer) return;
@@ -80,7 +80,7 @@ void VelmoApp::ShowCollectionFromSettings() {
 
 void VelmoApp::ShowAvatarCollection() {
     collectionSlot = CosmeticSlot::Avatar;
-    collectionReturn = [this] { ShowProfile(); };
+    collectionReturn = [this] { Nav().ShowProfile(); };
     ShowCollectionScreen(false, true);
 }
 
@@ -96,8 +96,8 @@ void VelmoApp::ReturnFromCollection() {
     ++collectionEpoch;
     CancelCosmeticPreview();
     if (back) return back();
-    if (returnToGame && activeMatch) return ShowGame();
-    ShowHome();
+    if (returnToGame && activeMatch) return Nav().ShowGame();
+    Nav().ShowHome();
 }
 
 void VelmoApp::CancelCosmeticPreview() {
@@ -153,7 +153,7 @@ platform::Routine VelmoApp::LoadCollectionAwards(int epoch, std::string owner) {
         [&reply](std::optional<SeasonAwardList> value, UiText) { reply = std::move(value); }, true);
     // Dropped when the screen was rebuilt or left, or the account changed meanwhile.
     const bool current =
-        epoch == collectionEpoch && CurrentScreen == "Collection" && SignedInId(api.Get()) == owner;
+        epoch == collectionEpoch && CurrentScreen == ScreenId::Collection && SignedInId(api.Get()) == owner;
     if (!current || !reply || !reply->items) co_return;
     collectionAwards.clear();
     for (const auto& award : *reply->items)
@@ -190,7 +190,7 @@ void VelmoApp::PreviewSelectedCosmetic() {
 
 void VelmoApp::RefreshCollectionSelection() {
     CollectionSectionView* view = collectionView.Get();
-    if (CurrentScreen != "Collection" || !view) return;
+    if (CurrentScreen != ScreenId::Collection || !view) return;
     const CosmeticChoice* choice = nullptr;
     for (const CosmeticChoice& c : collectionChoices)
         if (c.Id == collectionItem) {
@@ -205,7 +205,7 @@ void VelmoApp::RefreshCollectionSelection() {
 }
 
 void VelmoApp::ShowBoardPreview() {
-    NewScreen("BoardPreview");
+    NewScreen(ScreenId::BoardPreview);
     if (Board) {
         Board->SetLook(std::make_shared<const CosmeticLook>(DisplayLook()));
         Board->SetArtView(true);

@@ -30,7 +30,7 @@ void SetInteractable(platform::ui2d::Handle<UiControl> control, bool value) {
 }  // namespace
 
 void VelmoApp::ShowEmailLogin() {
-    ShowEmailLogin([this] { StartRanked(); });
+    ShowEmailLogin([this] { Nav().StartRanked(); });
 }
 
 void VelmoApp::ShowEmailLogin(Callback signedIn) {

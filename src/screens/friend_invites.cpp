@@ -47,7 +47,7 @@ void VelmoApp::CreateInvite(std::optional<std::string> friendId) {
     // 1. An invitation belongs to an account: without one the player signs in first.
     const std::string owner = CurrentId(api.Get());
     if (owner.empty()) {
-        ShowEmailLogin([this, friendId] { CreateInvite(friendId); });
+        Nav().ShowEmailLogin([this, friendId] { CreateInvite(friendId); });
         return;
     }
     std::optional<std::string> target;
@@ -271,7 +271,7 @@ platform::Routine VelmoApp::AnnounceFriendMatch(std::string matchId, std::string
     }
     // 3. The caption goes; the match opens only for the account that was invited to it.
     if (Node* shown = caption.Get()) shown->Destroy();
-    if (CurrentId(api.Get()) == account) OpenOnlineMatch(matchId);
+    if (CurrentId(api.Get()) == account) Nav().OpenOnlineMatch(matchId);
 }
 
 void VelmoApp::JoinInviteDialog() {
@@ -295,7 +295,7 @@ void VelmoApp::JoinInviteDialog() {
                 [this, holder, owner](std::optional<MatchReply> reply, ApiErrorText error) {
                     if (CurrentId(api.Get()) != owner) return;
                     if (reply && reply->id && platform::Guid::IsCanonicalNonZero(*reply->id))
-                        return OpenOnlineMatch(*reply->id);
+                        return Nav().OpenOnlineMatch(*reply->id);
                     InputBar* shown = holder->Get();
                     if (!shown) return;
                     shown->SetFeedback(reply ? L::T("api.invalid_response") : error, true);

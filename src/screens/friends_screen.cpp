@@ -66,7 +66,7 @@ void Enable(const std::initializer_list<const ControlHandle*> controls, bool ena
 }  // namespace
 
 void VelmoApp::ShowFriends() {
-    const int generation = BeginMeta("Friends", L::T("friends.title"), {}, true);
+    const int generation = BeginMeta(ScreenId::Friends, L::T("friends.title"), {}, true);
     MetaText(L::T("friends.loading"), 64, false);
     StartRoutine(LoadFriends(generation));
 }
@@ -79,7 +79,7 @@ platform::Routine VelmoApp::LoadFriends(int generation) {
         MetaClear();
         MetaText(L::T("friends.sign_in_hint"), 88, false);
         MetaButton(
-            L::T("friends.sign_in"), [this] { ShowEmailLogin([this] { ShowFriends(); }); }, true);
+            L::T("friends.sign_in"), [this] { Nav().ShowEmailLogin([this] { ShowFriends(); }); }, true);
         co_return;
     }
     const std::string owner = SignedInId(api.Get());
@@ -253,13 +253,13 @@ void VelmoApp::FriendIdDialog(bool unblock) {
 
 void VelmoApp::ManageFriend(const MetaFriend& entry) {
     BeginMeta(
-        "FriendActions", L::T("friends.profile"), [this] { ShowFriends(); }, false);
+        ScreenId::FriendActions, L::T("friends.profile"), [this] { ShowFriends(); }, false);
     const std::string id = entry.id.value_or("");
     MetaText(MetaPlayerName(entry.displayName.value_or("")), 70, true);
     MetaButton(
         L::T("friends.report_profile"),
         [this, entry, id] {
-            NewSupportTicket(
+            Nav().NewSupportTicket(
                 "profile", "", id, [this, entry] { ManageFriend(entry); }, "");
         },
         false);

@@ -21,7 +21,7 @@ UiText VelmoApp::HistoryResult(const MetaHistoryEntry& match) {
 void VelmoApp::ShowHistory() {
     metaHistory.clear();
     metaHistoryCursor.clear();
-    const int generation = OpenSection("History", L::T("history.title"), {}, true, "history.loading");
+    const int generation = OpenSection(ScreenId::History, L::T("history.title"), {}, true, "history.loading");
     StartRoutine(LoadHistory(generation, false));
 }
 
@@ -61,7 +61,7 @@ void VelmoApp::RenderHistory() {
     if (metaHistory.empty()) {
         MetaText(L::T("history.empty"), 64, false);
         MetaButton(
-            L::T("section.history.first_game"), [this] { StartRanked(); }, true);
+            L::T("section.history.first_game"), [this] { Nav().StartRanked(); }, true);
     }
     const float rowHeight = std::max(110.0f, PrecisionButtonHeight() + 40);
     for (const auto& entry : metaHistory) {
@@ -88,7 +88,7 @@ void VelmoApp::RenderHistory() {
                 if (over)
                     OpenReplay(id);
                 else
-                    OpenOnlineMatch(id);
+                    Nav().OpenOnlineMatch(id);
             },
             false, UiRole::Accent);
         if (auto opponent = MatchHistoryList::BlockableOpponent(entry.opponentId)) {
@@ -96,7 +96,7 @@ void VelmoApp::RenderHistory() {
             UiControl& block = MetaButton(
                 L::T("friends.block_opponent"),
                 [this, account = *opponent, opponentName] {
-                    ConfirmBlockContact(account, opponentName, [this] { ShowHistory(); });
+                    Nav().ConfirmBlockContact(account, opponentName, [this] { ShowHistory(); });
                 },
                 false);
             block.GetNode().SetName("Block history opponent " + id);

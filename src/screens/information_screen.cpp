@@ -17,9 +17,9 @@
 namespace velmo {
 
 void VelmoApp::ShowInformation() {
-    if (CurrentScreen != "Information" && CurrentScreen != "ComponentLicenses") informationReturn = CaptureMetaReturn();
-    Callback back = informationReturn ? informationReturn : Callback([this] { ShowProfile(); });
-    BeginMeta("Information", L::T("info.about"), std::move(back), false);
+    if (CurrentScreen != ScreenId::Information && CurrentScreen != ScreenId::ComponentLicenses) informationReturn = CaptureMetaReturn();
+    Callback back = informationReturn ? informationReturn : Callback([this] { Nav().ShowProfile(); });
+    BeginMeta(ScreenId::Information, L::T("info.about"), std::move(back), false);
     MetaText(std::string("VELMO · ") + VELMO_VERSION, 70, true);
     if (auto text = platform::Resources::LoadText("ReleaseMetadata"))
         if (auto release = ParseRecord<PublicReleaseInformation>(*text)) {
@@ -46,34 +46,34 @@ void VelmoApp::InformationLink(const UiText& title, const std::string& url) {
 }
 
 void VelmoApp::ShowComponentLicenses() {
-    BeginMeta("ComponentLicenses", L::T("info.licenses"), [this] { ShowInformation(); }, false);
+    BeginMeta(ScreenId::ComponentLicenses, L::T("info.licenses"), [this] { ShowInformation(); }, false);
     if (auto notices = platform::Resources::LoadText("Legal/ThirdPartyNotices"))
         for (const auto& block : account::NoticeBlocks(*notices)) MetaText(block, 80, false);
     MetaButton(L::T("info.about"), [this] { ShowInformation(); }, false);
 }
 
 void VelmoApp::ShowComponentControls() {
-    NewScreen("ComponentControls");
+    NewScreen(ScreenId::ComponentControls);
     if (Board) Board->SetGameView(false, false, 72, 32);
     if (!screenRoot.Get() || !platform.Device) return;
     auto& specimen = ComponentSpecimen::BuildInputState(*screenRoot.Get(), *platform.Device);
-    specimen.BackRequested.Subscribe([this] { ShowHome(); });
+    specimen.BackRequested.Subscribe([this] { Nav().ShowHome(); });
     specimen.ReferenceRequested.Subscribe([this] { ShowComponentReference(); });
     // A chosen skin is the player's: it is saved and worn like one applied in the collection.
     specimen.SkinRequested.Subscribe([this](BoardSkin chosen) {
-        ApplySkin(chosen);
+        Nav().ApplySkin(chosen);
         ShowComponentControls();
     });
 }
 
 void VelmoApp::ShowComponentReference() {
-    NewScreen("Components");
+    NewScreen(ScreenId::Components);
     if (Board) Board->SetGameView(false, false, 72, 32);
     if (!screenRoot.Get()) return;
     auto& specimen = ComponentSpecimen::Build(*screenRoot.Get());
     specimen.BackRequested.Subscribe([this] { ShowComponentControls(); });
     specimen.SkinRequested.Subscribe([this](BoardSkin chosen) {
-        ApplySkin(chosen);
+        Nav().ApplySkin(chosen);
         ShowComponentReference();
     });
 }

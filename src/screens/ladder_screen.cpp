@@ -13,7 +13,7 @@
 namespace velmo {
 
 void VelmoApp::ShowRankedOverview() {
-    const int generation = OpenSection("Ladder", L::T("section.rating"), {}, true, "ranking.loading");
+    const int generation = OpenSection(ScreenId::Ladder, L::T("section.rating"), {}, true, "ranking.loading");
     StartRoutine(LoadRanked(generation));
 }
 
@@ -80,7 +80,7 @@ platform::Routine VelmoApp::LoadRanked(int generation) {
         *shell, *own, leaders ? leaders->items : std::nullopt,
         provisional ? provisional->items : std::nullopt, account ? account->id.value_or("") : "",
         account ? account->displayName : WireText(), linked, RankedTables::PlayLabel(linked, unfinished),
-        [this] { StartRanked(); }, [this, ranking = *own] { ShowSeasonGuide(ranking); },
+        [this] { Nav().StartRanked(); }, [this, ranking = *own] { ShowSeasonGuide(ranking); },
         [this] { ShowRankedOverview(); }, leadersError, provisionalError,
         [this, generation, season](int after, RankedSectionView::PageCompletion completion) {
             StartRoutine(LoadProvisionalPage(generation, season, after, std::move(completion)));
@@ -106,7 +106,7 @@ platform::Routine VelmoApp::LoadProvisionalPage(
 
 void VelmoApp::ShowSeasonGuide(const MetaRanking& own) {
     BeginMeta(
-        "SeasonGuide", L::T("section.season.guide"), [this] { ShowRankedOverview(); }, false);
+        ScreenId::SeasonGuide, L::T("section.season.guide"), [this] { ShowRankedOverview(); }, false);
     auto& body = MetaText(L::T("section.season.guide_body"), 64, false);
     UiElements::TextTint(body, UiRole::Ink, 1);
     MetaText(L::T("ranking.provisional.guide"), 114, false);

@@ -61,15 +61,15 @@ std::optional<int> ExerciseGroup(std::string_view chapterId) {
     return std::nullopt;
 }
 
-bool LibraryKeepsReturn(std::string_view screen, bool lessonRunning) {
-    return screen == "LessonGroup" || (screen == "Game" && lessonRunning);
+bool LibraryKeepsReturn(ScreenId screen, bool lessonRunning) {
+    return screen == ScreenId::LessonGroup || (screen == ScreenId::Game && lessonRunning);
 }
 
-RulesOrigin RulesReturnFrom(std::string_view screen) {
-    if (screen == "Rules" || screen == "RuleChapter") return RulesOrigin::Keep;
-    if (screen == "Game") return RulesOrigin::Game;
-    if (screen == "AccountSettings") return RulesOrigin::Settings;
-    if (screen == "Information") return RulesOrigin::Information;
+RulesOrigin RulesReturnFrom(ScreenId screen) {
+    if (screen == ScreenId::Rules || screen == ScreenId::RuleChapter) return RulesOrigin::Keep;
+    if (screen == ScreenId::Game) return RulesOrigin::Game;
+    if (screen == ScreenId::AccountSettings) return RulesOrigin::Settings;
+    if (screen == ScreenId::Information) return RulesOrigin::Information;
     return RulesOrigin::Library;
 }
 

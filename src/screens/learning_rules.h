@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "shell/screen_id.h"
+
 namespace velmo::learning {
 
 inline constexpr int GroupCount = 4;
@@ -36,7 +38,7 @@ std::string ChapterCountKey(int count);
 std::optional<int> ExerciseGroup(std::string_view chapterId);
 
 // Opening the library clears its way back, unless it comes from a lesson group or a running lesson.
-bool LibraryKeepsReturn(std::string_view screen, bool lessonRunning);
+bool LibraryKeepsReturn(ScreenId screen, bool lessonRunning);
 
 // Where the rules reference leads back, chosen by the screen it is opened from.
 enum class RulesOrigin {
@@ -46,7 +48,7 @@ enum class RulesOrigin {
     Information,  // back to the about screen
     Library,      // the lessons library
 };
-RulesOrigin RulesReturnFrom(std::string_view screen);
+RulesOrigin RulesReturnFrom(ScreenId screen);
 
 // What the return to a game does once the rules close.
 enum class GameReturn {

@@ -63,7 +63,7 @@ void VelmoApp::ShowTrainingLibrary() {
     const bool lessonRunning = Training && Training->IsLesson();
     if (!learning::LibraryKeepsReturn(CurrentScreen, lessonRunning)) learningReturn = {};
     // 2. The frame, without its standard list.
-    BeginLearningScreen("Lessons", L::T("training.title"), learningReturn);
+    BeginLearningScreen(ScreenId::Lessons, L::T("training.title"), learningReturn);
     if (auto* scroll = metaScroll.Get()) scroll->GetNode().SetActive(false);
     Node* content = sectionShell ? sectionShell->Content() : nullptr;
     if (!content) return;
@@ -96,7 +96,7 @@ void VelmoApp::ShowTrainingLibrary() {
     const int next = learning::NextLesson(done);
     PrimaryCapsule& resume = PrimaryCapsule::Create(
         progress, L::T(all ? "training.repeat" : "common.continue"),
-        [this, next] { StartLesson(next, true); }, std::nullopt, 18);
+        [this, next] { Nav().StartLesson(next, true); }, std::nullopt, 18);
     resume.GetNode().SetName("Continue learning");
     UiElements::Box(resume.GetNode(), 0, 160, 244, h - 12);
     if (next < static_cast<int>(lessons.size())) {
@@ -138,7 +138,7 @@ void VelmoApp::ShowTrainingLibrary() {
 
 void VelmoApp::ShowLessonGroup(int group, Callback back) {
     const int g = learning::ClampGroup(group);
-    BeginLearningScreen("LessonGroup", LessonGroupTitle(g),
+    BeginLearningScreen(ScreenId::LessonGroup, LessonGroupTitle(g),
                         back ? std::move(back) : Callback([this] { ShowTrainingLibrary(); }));
     if (!metaContent.Get()) return;
     const auto& lessons = TrainingLessons::All();
@@ -166,7 +166,7 @@ void VelmoApp::ShowLessonGroup(int group, Callback back) {
         Node& actionRect = UiElements::Rect("Start " + lesson.Id(), row);
         UiControl& start = SectionAction(
             L::T(completed ? "training.repeat" : "training.start"), actionRect,
-            [this, i] { StartLesson(i, true); }, false, UiRole::Accent);
+            [this, i] { Nav().StartLesson(i, true); }, false, UiRole::Accent);
         auto* text = dynamic_cast<TextAction*>(&start);
         if (!text || !text->Label()) continue;
         row.AddComponent<LessonListRowLayout>().Initialize(title, objective, actionRect, *text->Label(),
@@ -176,7 +176,7 @@ void VelmoApp::ShowLessonGroup(int group, Callback back) {
 
 void VelmoApp::ConfirmResetLessons() {
     // Only settings offer the reset.
-    if (CurrentScreen != "AccountSettings") return;
+    if (CurrentScreen != ScreenId::AccountSettings) return;
     Node& content = OpenGamePanel(L::T("training.reset_title"), UiText(), false, true);
     if (Node* root = dialog.Get()) root->SetName("Reset lesson progress");
     GamePanelText(content, "Reset explanation", L::T("training.reset_warning"), 0, 125, 17, false);

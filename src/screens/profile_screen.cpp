@@ -46,7 +46,7 @@ Node& Inset(const std::string& name, Node& parent, float left, float right, floa
 }  // namespace
 
 void VelmoApp::ShowProfile() {
-    const int generation = BeginMeta("Profile", L::T("profile.title"), {}, true);
+    const int generation = BeginMeta(ScreenId::Profile, L::T("profile.title"), {}, true);
     VelmoApiClient* client = api.Get();
     if (client && client->Account())
         RenderProfile(*client->Account(), false, UiText());
@@ -97,7 +97,7 @@ void VelmoApp::RenderProfile(const ApiAccount& account, bool fresh, const UiText
     const std::string avatar = savedLook ? savedLook->Avatar() : account.avatarId.value_or("");
     auto& picture = CosmeticArtwork::Place(row, "Profile avatar", CosmeticArtwork::Avatar(avatar));
     UiElements::Box(picture.GetNode(), 0, 12, 72, 72);
-    if (CosmeticPicture badge = OwnBadgeArtwork(account)) {
+    if (CosmeticPicture badge = Nav().OwnBadgeArtwork(account)) {
         auto& emblem = CosmeticArtwork::Place(row, "Equipped season badge", std::move(badge));
         UiElements::Box(emblem.GetNode(), 44, 62, 36, 36);
     }
@@ -137,7 +137,7 @@ void VelmoApp::RenderProfile(const ApiAccount& account, bool fresh, const UiText
             .GetNode()
             .SetName("Profile outcomes");
     }
-    MetaButton(L::T("cosmetics.avatars"), [this] { ShowAvatarCollection(); }, false).Rect().SetName("Choose avatar");
+    MetaButton(L::T("cosmetics.avatars"), [this] { Nav().ShowAvatarCollection(); }, false).Rect().SetName("Choose avatar");
     MetaButton(L::T("social.restrictions"), [this] { ShowRankedRestrictions(); }, false).Rect().SetName("Ranked access");
     if (account.linked) MetaText(L::T("profile.linked"), 36, false);
 }
@@ -183,7 +183,7 @@ void VelmoApp::RenameProfile(const ApiAccount& account, bool fresh) {
 }
 
 void VelmoApp::ShowAccountData(const ApiAccount& account, bool fresh, Callback back) {
-    BeginMeta("AccountData", L::T("section.account.data"), back ? std::move(back) : Callback([this] { ShowProfile(); }),
+    BeginMeta(ScreenId::AccountData, L::T("section.account.data"), back ? std::move(back) : Callback([this] { ShowProfile(); }),
               false);
     const std::string id = account.id.value_or("");
     if (id.empty()) {
@@ -275,11 +275,11 @@ void VelmoApp::ConfirmDeleteAccount() {
                 "DELETE", "/me", std::string(R"({"confirmPermanentDeletion":true})"),
                 [this, holder, owner](std::optional<EmptyReply> reply, ApiErrorText error) {
                     if (reply && CurrentId(api.Get()) == owner) {
-                        SupportDrafts().Forget(SupportDraftStore::Scope(api->BaseUrl(), owner));
+                        Nav().SupportDrafts().Forget(SupportDraftStore::Scope(api->BaseUrl(), owner));
                         if (platform.Preferences) AccountPreferenceSync::ForgetAccount(*platform.Preferences, owner);
                         ClearMetaAccount();
-                        BeginMeta("AccountDeleted", L::T("section.account.deleted"), {}, false);
-                        MetaButton(L::T("section.home_action"), [this] { ShowHome(); }, true);
+                        BeginMeta(ScreenId::AccountDeleted, L::T("section.account.deleted"), {}, false);
+                        MetaButton(L::T("section.home_action"), [this] { Nav().ShowHome(); }, true);
                         return;
                     }
                     InputBar* b = holder->Get();
@@ -298,20 +298,17 @@ void VelmoApp::ConfirmDeleteAccount() {
 }
 
 void VelmoApp::ClearMetaAccount() {
-    metaInvite.reset();
     ++queueGeneration;
     ++metaGeneration;
-    metaInviteOwner.clear();
-    metaHistory.clear();
-    metaFrames.clear();
+    Events().AccountCleared();
     if (online) online->ClearSession();
     activeMatch = nullptr;
     if (api) api->ClearSession();
-    ShowHome();
+    Nav().ShowHome();
 }
 
 void VelmoApp::ShowRankedRestrictions() {
-    const int generation = BeginMeta("RankedRestrictions", L::T("social.restrictions"), [this] { ShowProfile(); }, false);
+    const int generation = BeginMeta(ScreenId::RankedRestrictions, L::T("social.restrictions"), [this] { ShowProfile(); }, false);
     MetaText(L::T("profile.loading"), 64, false);
     StartRoutine(LoadRankedRestrictions(generation));
 }
@@ -351,7 +348,7 @@ platform::Routine VelmoApp::LoadRankedRestrictions(int generation) {
         MetaText(L::T("social.restriction_detail"), 120, false);
         const std::string id = *decision;
         MetaButton(L::T("social.restriction_appeal"),
-                   [this, id] { NewSupportTicket("appeal", "", "", [this] { ShowRankedRestrictions(); }, id); }, true)
+                   [this, id] { Nav().NewSupportTicket("appeal", "", "", [this] { ShowRankedRestrictions(); }, id); }, true)
             .Rect()
             .SetName("Appeal ranked restriction");
     }

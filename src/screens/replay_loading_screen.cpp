@@ -14,7 +14,7 @@ namespace velmo {
 
 void VelmoApp::OpenReplay(const std::string& matchId) {
     const int generation = BeginMeta(
-        "ReplayLoading", L::T("history.replay_title"), [this] { ShowHistory(); }, false);
+        ScreenId::ReplayLoading, L::T("history.replay_title"), [this] { ShowHistory(); }, false);
     MetaText(L::T("history.replay_loading"), 92, false);
     MetaButton(
         L::T("history.back"), [this] { ShowHistory(); }, false);

@@ -34,13 +34,13 @@ std::string NewReplaySession() {
 
 void VelmoApp::ShowReplayBoard(const std::string& matchId, const MatchReply& final) {
     // 1. The screen; no match is active any more.
-    NewScreen("Replay");
+    NewScreen(ScreenId::Replay);
     activeMatch = nullptr;
     metaFrame = 0;
     replayPlaying = false;
     // 2. Back leads to the history.
     metaBack = [this] { ShowHistory(); };
-    metaNavigationScreen = "Replay";
+    metaNavigationScreen = ScreenId::Replay;
     // 3-4. A new presentation session and the turn starts.
     replayPresentationSession = NewReplaySession();
     replayPresentationRevision = 0;
@@ -74,7 +74,7 @@ void VelmoApp::ShowReplayBoard(const std::string& matchId, const MatchReply& fin
         ReplayPanelView& view = ReplayPanelView::Build(
             *outer, result, [this] { ShowHistory(); },
             [this, matchId, final] {
-                NewSupportTicket(
+                Nav().NewSupportTicket(
                     "match", matchId, "", [this, matchId, final] { ShowReplayBoard(matchId, final); }, "");
             },
             [this] { SeekReplayTurn(-1); }, [this] { SeekReplayTurn(+1); }, [this] { ToggleReplay(); },
@@ -153,7 +153,7 @@ platform::Routine VelmoApp::ReplayPlayback(Rect owner) {
     const auto cursor = replayCursor;
     while (true) {
         co_await platform::NextFrame{};
-        if (!owner.Get() || screenRoot.Get() != owner.Get() || CurrentScreen != "Replay" ||
+        if (!owner.Get() || screenRoot.Get() != owner.Get() || CurrentScreen != ScreenId::Replay ||
             replayCursor != cursor)
             co_return;
         const BoardView* board = Board.Get();

@@ -54,22 +54,22 @@ void VelmoApp::ShowRulesReference() {
                 switch (learning::DecideGameReturn(originOnline, online && online->HasMatch(), ordinary,
                                                    Training && Training->IsLesson())) {
                     case learning::GameReturn::Home:
-                        return ShowHome();
+                        return Nav().ShowHome();
                     case learning::GameReturn::ResumeTraining:
-                        ResumeTraining();
+                        Nav().ResumeTraining();
                         break;
                     case learning::GameReturn::ShowOrigin:
                         activeMatch = origin;
-                        ShowGame();
+                        Nav().ShowGame();
                         break;
                 }
                 // The rules were opened from the game menu: it opens again.
-                if (CurrentScreen == "Game") ShowGameMenu();
+                if (CurrentScreen == ScreenId::Game) Nav().ShowGameMenu();
             };
             break;
         }
         case learning::RulesOrigin::Settings:
-            rulesReturn = [this] { ReturnToSettings(); };
+            rulesReturn = [this] { Nav().ReturnToSettings(); };
             break;
         case learning::RulesOrigin::Information:
             rulesReturn = [this] { ShowInformation(); };
@@ -79,7 +79,7 @@ void VelmoApp::ShowRulesReference() {
             break;
     }
     // 2. The frame.
-    BeginLearningScreen("Rules", L::T("training.rules_title"),
+    BeginLearningScreen(ScreenId::Rules, L::T("training.rules_title"),
                         rulesReturn ? rulesReturn : Callback([this] { ShowTrainingLibrary(); }));
     const auto& chapters = TrainingLessons::Reference();
     const int count = static_cast<int>(chapters.size());
@@ -125,7 +125,7 @@ void VelmoApp::ShowRuleChapter(int index) {
     const int i = std::clamp(index, 0, last);
     const auto& chapter = chapters[static_cast<std::size_t>(i)];
     // 1. The frame, without its standard list.
-    BeginLearningScreen("RuleChapter", CorpusText(chapter.Title()), [this] { ShowRulesReference(); });
+    BeginLearningScreen(ScreenId::RuleChapter, CorpusText(chapter.Title()), [this] { ShowRulesReference(); });
     if (auto* scroll = metaScroll.Get()) scroll->GetNode().SetActive(false);
     Node* content = sectionShell ? sectionShell->Content() : nullptr;
     if (!content) return;
@@ -173,7 +173,7 @@ void VelmoApp::ShowRuleChapter(int index) {
 
 void VelmoApp::ShowRuleExercises(const std::string& chapterId, int chapterIndex) {
     // 1. An online match that is still on comes first.
-    if (OnlineUnfinished(online.Get())) return StartRanked();
+    if (OnlineUnfinished(online.Get())) return Nav().StartRanked();
     // 2-3. The exercises lead back to this chapter.
     Callback back = [this, chapterIndex] { ShowRuleChapter(chapterIndex); };
     learningReturn = back;
@@ -185,7 +185,7 @@ void VelmoApp::BeginClockExerciseLibrary() {
     Callback keep = learningReturn;
     ShowTrainingLibrary();  // clears learningReturn
     learningReturn = keep;
-    metaBack = keep ? keep : Callback([this] { ShowHome(); });
+    metaBack = keep ? keep : Callback([this] { Nav().ShowHome(); });
 }
 
 }  // namespace velmo

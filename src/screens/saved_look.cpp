@@ -43,8 +43,8 @@ void VelmoApp::PresentLook(const CosmeticLook& look) {
     if (ui) ui->SetTheme(ThemeCatalog::Get(skin));
     if (Board) Board->SetLook(std::make_shared<const CosmeticLook>(look));
     UiTheme::Set(skin);
-    if (CurrentScreen == "Collection") RefreshCollectionSelection();
-    if (CurrentScreen == "Game" && hud) UpdateHud();
+    if (CurrentScreen == ScreenId::Collection) RefreshCollectionSelection();
+    if (CurrentScreen == ScreenId::Game && hud) UpdateHud();
 }
 
 CosmeticLook VelmoApp::DisplayLook() const {

@@ -39,7 +39,7 @@ UiText VelmoApp::AwardStatus(const SeasonAwardReply& award) {
 
 void VelmoApp::ShowSeasonAwards() {
     const int generation = OpenSection(
-        "SeasonAwards", L::T("season.title"), [this] { ShowProfile(); }, true, "season.loading");
+        ScreenId::SeasonAwards, L::T("season.title"), [this] { Nav().ShowProfile(); }, true, "season.loading");
     StartRoutine(LoadSeasonAwards(generation));
 }
 
@@ -96,10 +96,10 @@ platform::Routine VelmoApp::LoadSeasonAwards(int generation) {
                     run = [this, season] { ShowSeasonResults(season); };
                     break;
                 case SeasonTexts::AwardActionKind::Wear:
-                    run = [this, cosmeticId] { EquipCosmetic(CosmeticSlot::Badge, cosmeticId); };
+                    run = [this, cosmeticId] { Nav().EquipCosmetic(CosmeticSlot::Badge, cosmeticId); };
                     break;
                 case SeasonTexts::AwardActionKind::Appeal:
-                    run = [this] { NewSupportTicket("appeal", "", "", Callback(), ""); };
+                    run = [this] { Nav().NewSupportTicket("appeal", "", "", Callback(), ""); };
                     break;
             }
             NameRow(MetaButton(action.Title, std::move(run), false), action.Name);
@@ -112,7 +112,7 @@ platform::Routine VelmoApp::LoadSeasonAwards(int generation) {
 
 void VelmoApp::ShowSeasonArtPreview() {
     const int generation = BeginMeta(
-        "SeasonArt", L::T("cosmetics.next_season"), [this] { ShowSeasonAwards(); }, false);
+        ScreenId::SeasonArt, L::T("cosmetics.next_season"), [this] { ShowSeasonAwards(); }, false);
     StartRoutine(LoadSeasonArtPreview(generation));
 }
 
@@ -156,7 +156,7 @@ platform::Routine VelmoApp::LoadSeasonArtPreview(int generation) {
 void VelmoApp::ShowSeasonResults(long season) {
     viewedSeason = season;
     const int generation = OpenSection(
-        "SeasonResults", L::T("season.results_title", season), [this] { ShowSeasonAwards(); }, true,
+        ScreenId::SeasonResults, L::T("season.results_title", season), [this] { ShowSeasonAwards(); }, true,
         "season.results_loading");
     StartRoutine(LoadSeasonResults(season, generation));
 }
@@ -191,7 +191,7 @@ platform::Routine VelmoApp::LoadSeasonResults(long season, int generation) {
         L::T("section.season.results_about"),
         [this, season] {
             BeginMeta(
-                "SeasonResultInfo", L::T("section.season.results_about"),
+                ScreenId::SeasonResultInfo, L::T("section.season.results_about"),
                 [this, season] { ShowSeasonResults(season); }, false);
             MetaNotice(L::T("season.results_hint"));
         },

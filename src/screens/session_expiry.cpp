@@ -50,7 +50,7 @@ void VelmoApp::SignInAfterExpiry() {
     flow->StartedAsGuest = false;
     flow->LinkCurrent = false;
     flow->SignedIn = [this] {
-        if (CurrentScreen != "Game") ShowHomeScreen();
+        if (CurrentScreen != ScreenId::Game) Nav().ShowHomeScreen();
     };
     emailAccess = flow;
     ShowEmailAddress(flow);
@@ -73,9 +73,9 @@ platform::Routine VelmoApp::RestoreExpiredMatch(std::string id, std::string acco
     const bool seated = reply->value && (reply->value->whiteId == account || reply->value->blackId == account);
     if (seated) {
         // Opened where the player is now only when nothing else holds the screen.
-        if (TrainingIsActive() && CurrentScreen == "Game") co_return;
-        if (dialog && CurrentScreen != "Home") co_return;
-        OpenOnlineMatch(id);
+        if (TrainingIsActive() && CurrentScreen == ScreenId::Game) co_return;
+        if (dialog && CurrentScreen != ScreenId::Home) co_return;
+        Nav().OpenOnlineMatch(id);
         co_return;
     }
     if (!reply->value && SaysNothingOfTheMatch(reply->error)) {
@@ -97,8 +97,8 @@ platform::Routine VelmoApp::RestoreExpiredMatch(std::string id, std::string acco
 }
 
 void VelmoApp::ShowMatchNotRestoredWhenFree() {
-    if (!matchNotRestoredNotice || dialog || (CurrentScreen != "Home" && CurrentScreen != "Game")) return;
-    if (CurrentScreen == "Game" && activeMatch) return;
+    if (!matchNotRestoredNotice || dialog || (CurrentScreen != ScreenId::Home && CurrentScreen != ScreenId::Game)) return;
+    if (CurrentScreen == ScreenId::Game && activeMatch) return;
     matchNotRestoredNotice = false;
     Node& content = OpenGamePanel(L::T("online.session_ended"), UiText(), false, false);
     if (Node* open = dialog.Get()) open->SetName("Match not restored");

@@ -57,11 +57,11 @@ void VelmoApp::ReturnToSettings() {
 
 void VelmoApp::ShowUnifiedSettings(bool language, bool preserveReturn) {
     // 1. Coming back from one of its own sub-screens keeps the first way back.
-    if (!preserveReturn && CurrentScreen != "AccountSettings") settingsReturn = CaptureMetaReturn();
+    if (!preserveReturn && CurrentScreen != ScreenId::AccountSettings) settingsReturn = CaptureMetaReturn();
     // 2. The screen and its back.
-    NewScreen("AccountSettings");
-    metaNavigationScreen = "AccountSettings";
-    metaBack = settingsReturn ? settingsReturn : Callback([this] { ShowHome(); });
+    NewScreen(ScreenId::AccountSettings);
+    metaNavigationScreen = ScreenId::AccountSettings;
+    metaBack = settingsReturn ? settingsReturn : Callback([this] { Nav().ShowHome(); });
     // 3. The refresh actions of the last build go.
     settingsRefresh.clear();
     settingsAccount = {};
@@ -157,10 +157,10 @@ void VelmoApp::ShowUnifiedSettings(bool language, bool preserveReturn) {
         [this] {
             const VelmoApiClient* client = api.Get();
             if (!client || !client->IsLinked()) {
-                ShowEmailLogin([this] { ReturnToSettings(); });
+                Nav().ShowEmailLogin([this] { ReturnToSettings(); });
                 return;
             }
-            ShowProfile();
+            Nav().ShowProfile();
             metaBack = [this] { ReturnToSettings(); };
         },
         rightY, h);
@@ -177,14 +177,14 @@ void VelmoApp::ShowUnifiedSettings(bool language, bool preserveReturn) {
         },
         rightY, h, L::T("settings.diagnostics_detail"));
     SettingsRow(
-        right, "Settings rules", L::T("section.settings.rules"), [this] { ShowRulesReference(); }, rightY, h);
+        right, "Settings rules", L::T("section.settings.rules"), [this] { Nav().ShowRulesReference(); }, rightY, h);
     SettingsRow(
-        right, "Settings support", L::T("section.settings.support"), [this] { ShowSupport(); }, rightY, h);
+        right, "Settings support", L::T("section.settings.support"), [this] { Nav().ShowSupport(); }, rightY, h);
     SettingsRow(
         right, "Settings reset lessons", L::T("section.settings.reset_lessons"),
-        [this] { ConfirmResetLessons(); }, rightY, h);
+        [this] { Nav().ConfirmResetLessons(); }, rightY, h);
     SettingsRow(
-        right, "Settings information", L::T("section.settings.information"), [this] { ShowInformation(); },
+        right, "Settings information", L::T("section.settings.information"), [this] { Nav().ShowInformation(); },
         rightY, h);
 
     // 7. Heights, then every control from what is stored.
@@ -359,7 +359,7 @@ void VelmoApp::SettingsDivider(Node& row) {
 void VelmoApp::RefreshSettingsControls() {
     // 1. Only the settings screen on show.
     SectionShell* shell = settingsShell.Get();
-    if (CurrentScreen != "AccountSettings" || !shell) return;
+    if (CurrentScreen != ScreenId::AccountSettings || !shell) return;
     // 2. Every control from what is stored (a refresh may rebuild the list: run a copy).
     for (const Callback& refresh : std::vector<Callback>(settingsRefresh))
         if (refresh) refresh();
@@ -387,7 +387,7 @@ void VelmoApp::RefreshSettingsControls() {
 
 void VelmoApp::OpenSettingsData() {
     const int generation = OpenSection(
-        "AccountData", L::T("section.account.data"), [this] { ReturnToSettings(); }, false,
+        ScreenId::AccountData, L::T("section.account.data"), [this] { ReturnToSettings(); }, false,
         "profile.loading");
     StartRoutine(LoadSettingsData(generation));
 }
@@ -434,9 +434,9 @@ platform::Routine VelmoApp::LoadSettingsData(int generation) {
     if (!MetaAlive(generation) || ownerOf() != owner) co_return;
     client = api.Get();
     if (reply) {
-        ShowAccountData(*reply, true, [this] { ReturnToSettings(); });
+        Nav().ShowAccountData(*reply, true, [this] { ReturnToSettings(); });
     } else if (client && client->Account()) {
-        ShowAccountData(*client->Account(), false, [this] { ReturnToSettings(); });
+        Nav().ShowAccountData(*client->Account(), false, [this] { ReturnToSettings(); });
     }
 }
 

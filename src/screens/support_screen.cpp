@@ -34,8 +34,8 @@ std::string CurrentId(const VelmoApiClient* client) {
     return client && client->Account() ? client->Account()->id.value_or("") : std::string();
 }
 
-bool StartsWithSupport(const std::string& screen) {
-    return screen.rfind("Support", 0) == 0;
+bool StartsWithSupport(ScreenId screen) {
+    return screen == ScreenId::Support || screen == ScreenId::SupportTopics || screen == ScreenId::SupportThread;
 }
 
 // What tells a new-ticket form from a reply form; everything else about them is the same.
@@ -131,8 +131,8 @@ UiText VelmoApp::SupportStatus(const std::string& status) {
 
 void VelmoApp::ShowSupport() {
     if (!StartsWithSupport(CurrentScreen)) supportReturn = CaptureMetaReturn();
-    Callback back = supportReturn ? supportReturn : Callback([this] { ShowProfile(); });
-    const int generation = BeginMeta("Support", L::T("support.title"), std::move(back), false);
+    Callback back = supportReturn ? supportReturn : Callback([this] { Nav().ShowProfile(); });
+    const int generation = BeginMeta(ScreenId::Support, L::T("support.title"), std::move(back), false);
     supportTickets.clear();
     supportCursor.clear();
     MetaText(L::T("support.loading"), 64, false);
@@ -182,13 +182,13 @@ platform::Routine VelmoApp::LoadSupport(int generation, bool more) {
 }
 
 void VelmoApp::ShowSupportTopics() {
-    BeginMeta("SupportTopics", L::T("support.topic_title"), [this] { ShowSupport(); }, false);
+    BeginMeta(ScreenId::SupportTopics, L::T("support.topic_title"), [this] { ShowSupport(); }, false);
     MetaText(L::T("support.topic_hint"), 64, false);
     for (const char* category : {"technical", "account", "appeal"}) {
         const std::string c = category;
         MetaButton(SupportTopic(c), [this, c] { NewSupportTicket(c, "", "", Callback(), ""); }, false);
     }
-    MetaButton(L::T("support.match_help"), [this] { ShowHistory(); }, false);
+    MetaButton(L::T("support.match_help"), [this] { Nav().ShowHistory(); }, false);
 }
 
 void VelmoApp::NewSupportTicket(const std::string& category, const std::string& matchId, const std::string& targetId,
@@ -196,7 +196,7 @@ void VelmoApp::NewSupportTicket(const std::string& category, const std::string& 
     if (!StartsWithSupport(CurrentScreen)) supportReturn = back ? back : CaptureMetaReturn();
     VelmoApiClient* client = api.Get();
     if (!client || !client->Account()) {
-        ShowEmailLogin([this, category, matchId, targetId, back, sanctionId] {
+        Nav().ShowEmailLogin([this, category, matchId, targetId, back, sanctionId] {
             NewSupportTicket(category, matchId, targetId, back, sanctionId);
         });
         return;
@@ -226,7 +226,7 @@ void VelmoApp::NewSupportTicket(const std::string& category, const std::string& 
 }
 
 void VelmoApp::OpenSupportThread(const std::string& id) {
-    const int generation = BeginMeta("SupportThread", L::T("support.thread_title"), [this] { ShowSupport(); }, false);
+    const int generation = BeginMeta(ScreenId::SupportThread, L::T("support.thread_title"), [this] { ShowSupport(); }, false);
     MetaText(L::T("support.thread_loading"), 64, false);
     StartRoutine(LoadSupportThread(id, generation));
 }
@@ -281,7 +281,7 @@ platform::Routine VelmoApp::LoadSupportThread(std::string id, int generation) {
 void VelmoApp::ReplySupportThread(const std::string& id) {
     VelmoApiClient* client = api.Get();
     if (!client || !client->Account()) {
-        ShowEmailLogin([this, id] { ReplySupportThread(id); });
+        Nav().ShowEmailLogin([this, id] { ReplySupportThread(id); });
         return;
     }
     const auto path = account::TicketMessagesPath(id);

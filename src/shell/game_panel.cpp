@@ -53,12 +53,9 @@ platform::ui2d::Node& VelmoApp::OpenGamePanel(const UiText& titleText, const UiT
     CancelTurnFinisher();
     if (hud) SetHudPanelOpen(true);
     // 3. Home makes room for the panel.
-    if (CurrentScreen == "Home" && homeView) {
-        HideHomeView();
-        if (Board) Board->SetHomePanelView(true);
-    }
+    Events().PanelOpening();
     // 4. Section style hides the screen's capsules.
-    const bool sectionStyle = section || (CurrentScreen != "Home" && CurrentScreen != "Game" && CurrentScreen != "Replay");
+    const bool sectionStyle = section || (CurrentScreen != ScreenId::Home && CurrentScreen != ScreenId::Game && CurrentScreen != ScreenId::Replay);
     if (sectionStyle)
         if (auto* screen = currentScreenRoot.Get()) {
             std::vector<PrimaryCapsule*> capsules;
@@ -144,19 +141,10 @@ void VelmoApp::CloseDialog() {
     RestoreBackgroundActions();
     RequestFullRate(0.35f);
     if (Board) Board->SetRoutePreview(nullptr);
-    if (IMatchSession* bound = moveChoiceSession) {
-        moveChoiceSession = nullptr;
-        bound->CancelMoveChoice();
-    }
     Node* open = dialog.Get();
-    if (queueActive && open && open == queuePanel.Get()) {
-        queueActive = false;
-        ++queueGeneration;
-        StartCancelQueueRequest();
-    }
-    ClosePrecisionBindings();
+    Events().PanelClosing(open);
     const bool expanded = gamePanelLayout && gamePanelLayout->IsExpanded();
-    if (CurrentScreen == "Game" && open && expanded && hud) CollapseHudSun();
+    if (CurrentScreen == ScreenId::Game && open && expanded && hud) CollapseHudSun();
     if (hud) SetHudPanelOpen(false);
     if (open) {
         open->SetActive(false);
@@ -166,11 +154,7 @@ void VelmoApp::CloseDialog() {
     gamePanelContent = {};
     gamePanelFooter = {};
     gamePanelLayout = {};
-    if (CurrentScreen == "Home" && homeView) {
-        UpdateHomeActions();
-        if (Board) Board->SetHomePanelView(false);
-        ShowHomeView();
-    }
+    Events().PanelClosed();
     if (Node* safe = safeRoot.Get()) safe->SetAsLastSibling();
 }
 

@@ -120,7 +120,7 @@ bool VelmoApp::AddFirstRunLessonCompletionActions() {
             "Completed lesson list", L::T("play.all_lessons"),
             [this] {
                 EndFirstRunLessons();
-                ShowTrainingLibrary();
+                Nav().ShowTrainingLibrary();
             },
             false, 1);
         return true;
@@ -164,8 +164,8 @@ void VelmoApp::StartLesson(int index, bool showBrief) {
     if (!training) return;
     activeMatch = training;
     training->StartLesson(index);
-    ShowGame();
-    if (showBrief) ShowLessonBrief();
+    Nav().ShowGame();
+    if (showBrief) Nav().ShowLessonBrief();
 }
 
 void VelmoApp::StartRanked() {
@@ -173,11 +173,11 @@ void VelmoApp::StartRanked() {
     switch (game_start::DecideRankedStart(linked, OnlineUnfinished(online.Get()), queueActive,
                                           queuePanel.Get())) {
         case game_start::RankedStart::EmailSignIn:
-            ShowEmailLogin();
+            Nav().ShowEmailLogin();
             return;
         case game_start::RankedStart::OpenOnlineMatch:
             activeMatch = online.Get();
-            ShowGame();
+            Nav().ShowGame();
             return;
         case game_start::RankedStart::StartQueue:
             queueAdmitted = false;
@@ -216,7 +216,7 @@ void VelmoApp::PlaceOfflineLevelMark(Node& mark, float size) {
 }
 
 void VelmoApp::BuildOfflineSetup(const UiText& feedback) {
-    if (CurrentScreen != "Home") ShowHome();
+    if (CurrentScreen != ScreenId::Home) ShowHome();
     const bool hotseat = chosenHotseat;
     Node& content =
         OpenGamePanel(hotseat ? L::T("home.two_players") : L::T("section.computer"),
@@ -306,10 +306,10 @@ void VelmoApp::BeginTraining(BotDifficulty difficulty, bool hotseat) {
 void VelmoApp::StartNewTraining() {
     auto* training = Training.Get();
     if (!training) return;
-    NewScreen("Starting");
+    NewScreen(ScreenId::Starting);
     activeMatch = training;
     training->StartNew();
-    ShowGame();
+    Nav().ShowGame();
 }
 
 void VelmoApp::ResumeTraining() {
@@ -320,7 +320,7 @@ void VelmoApp::ResumeTraining() {
         return;
     }
     activeMatch = training;
-    ShowGame();
+    Nav().ShowGame();
 }
 
 }  // namespace velmo

@@ -61,9 +61,9 @@ void VelmoApp::ShowHome() {
 }
 
 void VelmoApp::ShowHomeScreen() {
-    if (previewLook || previewSkin) CancelCosmeticPreview();
+    if (previewLook || previewSkin) Nav().CancelCosmeticPreview();
     if (showFirstRun && api && api->IsLinked()) CompleteFirstRunChoice();
-    NewScreen("Home");
+    NewScreen(ScreenId::Home);
     homeSave = OfflineSummary(Training.Get());
     RefreshHomePreview();
     Node* root = screenRoot.Get();
@@ -90,14 +90,14 @@ void VelmoApp::ShowHomeScreen() {
         if (showFirstRun)
             BeginFirstRunLessons();
         else
-            ShowTrainingLibrary();
+            Nav().ShowTrainingLibrary();
     });
     layout.QuickStartRequested.Subscribe([this] { StartFirstRunComputer(); });
-    layout.CollectionRequested.Subscribe([this] { ShowCollectionScreen(false, false); });
-    layout.ProfileRequested.Subscribe([this] { ShowProfile(); });
-    layout.SettingsRequested.Subscribe([this] { ShowSettings(); });
+    layout.CollectionRequested.Subscribe([this] { Nav().ShowCollectionScreen(false, false); });
+    layout.ProfileRequested.Subscribe([this] { Nav().ShowProfile(); });
+    layout.SettingsRequested.Subscribe([this] { Nav().ShowSettings(); });
     UpdateHomeActions();
-    ShowMatchNotRestoredWhenFree();
+    Nav().ShowMatchNotRestoredWhenFree();
     if (api && api->Account()) StartRoutine(RefreshHomeAccount(++homeAccountRefresh));
 }
 
@@ -109,7 +109,7 @@ platform::Routine VelmoApp::RefreshHomeAccount(int refresh) {
     const std::string owner = client->Account()->id.value_or("");
     auto current = [this, refresh, owner] {
         const VelmoApiClient* c = api.Get();
-        return refresh == homeAccountRefresh && CurrentScreen == "Home" && c && c->Account() &&
+        return refresh == homeAccountRefresh && CurrentScreen == ScreenId::Home && c && c->Account() &&
                c->Account()->id.value_or("") == owner;
     };
     auto reply = std::make_shared<std::optional<ApiAccount>>();
@@ -123,13 +123,13 @@ platform::Routine VelmoApp::RefreshHomeAccount(int refresh) {
         true, current);
     while (!*done) co_await platform::NextFrame{};
     if (!current() || !*reply) co_return;
-    SyncAccount(**reply);
+    Nav().SyncAccount(**reply);
     UpdateHomeActions();
 }
 
 void VelmoApp::UpdateHomeActions() {
     auto* layout = homeView.Get();
-    if (CurrentScreen != "Home" || !layout) return;
+    if (CurrentScreen != ScreenId::Home || !layout) return;
     homeSave = OfflineSummary(Training.Get());
     game_start::HomeFacts facts;
     facts.FirstRun = showFirstRun;
@@ -212,18 +212,18 @@ void VelmoApp::ShowHomeFriendEntry() {
         "Create invite", L::T("friends.create_invite"),
         [this] {
             if (api && api->IsLinked())
-                CreateInvite(std::nullopt);
+                Nav().CreateInvite(std::nullopt);
             else
-                ShowEmailLogin([this] { CreateInvite(std::nullopt); });
+                Nav().ShowEmailLogin([this] { Nav().CreateInvite(std::nullopt); });
         },
         0);
     GamePanelRow(
         "Enter invite", L::T("home.enter_code"),
         [this] {
             if (api && api->IsLinked())
-                JoinInviteDialog();
+                Nav().JoinInviteDialog();
             else
-                ShowEmailLogin([this] { JoinInviteDialog(); });
+                Nav().ShowEmailLogin([this] { Nav().JoinInviteDialog(); });
         },
         T);
     float height = 2 * T;

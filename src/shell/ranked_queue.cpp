@@ -109,12 +109,12 @@ void VelmoApp::OpenOnlineMatch(const std::string& id) {
         StartCancelQueueRequest();
     }
     // Nor wait for a friend: the invitation held would say "waiting" while nobody could join it.
-    WithdrawHeldInvite();
+    Nav().WithdrawHeldInvite();
     queuePanel = {};
     CloseDialog();
     activeMatch = session;
     session->Begin(*client, id);
-    ShowGame();
+    Nav().ShowGame();
 }
 
 }  // namespace velmo

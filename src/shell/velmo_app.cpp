@@ -5,8 +5,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <stdexcept>
 
 #include "board/board_view.h"
+#include "game/auto_turn_finish.h"
+#include "game/game_hud.h"
 #include "common/log.h"
 #include "common/preference_store.h"
 #include "localisation/game_locale.h"
@@ -31,6 +34,7 @@
 #include "ui/touch_surface.h"
 #include "ui/ui_factory.h"
 #include "ui/ui_screen_root.h"
+#include "ui/sun_panel.h"
 #include "ui/ui_theme.h"
 
 namespace velmo {
@@ -40,7 +44,10 @@ using platform::ui2d::Node;
 const std::array<const char*, 3> VelmoApp::FirstRunLessonIds = {"first-route", "one-from-head", "split-the-dice"};
 const std::array<int, 5> VelmoApp::LessonGroupStarts = {0, 3, 11, 15, 20};
 
-VelmoApp::VelmoApp(VelmoAppPlatform platform) : platform(std::move(platform)) {}
+VelmoApp::VelmoApp(VelmoAppPlatform platform) : platform(std::move(platform)) {
+    if (!this->platform.Screens) throw std::invalid_argument("VelmoApp needs the screens it shows");
+    screens = this->platform.Screens(*this);
+}
 
 VelmoApp::~VelmoApp() = default;
 
@@ -142,11 +149,9 @@ void VelmoApp::Awake() {
     // 14-19. The turn finisher, the saved look, settings sync, reactions and rematches, the stored
     // online match and the first-run state.
     InitializeTurnFinisher();
-    InitializeCosmetics();
-    InitializeSettingsSync();
-    InitializeSocial();
+    Events().Initialize();
     ResumeAccountMatch();
-    InitializeFirstRun();
+    Events().InitializeFirstRun();
 
     // 20. Language changes.
     localeSubscription = GameLocale::Changed().Subscribe([this] { ShellLocaleChanged(); });
@@ -177,7 +182,7 @@ platform::Routine VelmoApp::FirstFrame() {
     if (Node* safe = safeRoot.Get())
         if (auto* area = safe->GetComponent<SafeArea>()) area->Refresh();
     if (platform.Canvas) platform.Canvas->ForceLayout();
-    ShowHome();
+    Nav().ShowHome();
 }
 
 void VelmoApp::Start() { StartRoutine(FirstFrame()); }
@@ -193,7 +198,7 @@ void VelmoApp::Update() {
 void VelmoApp::CheckClockWarning() {
     ClockCheck check;
     check.Paused = applicationPaused;
-    check.OnGame = CurrentScreen == "Game";
+    check.OnGame = CurrentScreen == ScreenId::Game;
     check.OnlineActive = OnlineIsActive();
     if (check.OnlineActive) {
         OnlineMatchController& match = *online;
@@ -258,53 +263,66 @@ void VelmoApp::HandleBackKey() {
         CloseDialog();
         return;
     }
-    const std::string& screen = CurrentScreen;
-    if (screen == "Components") return ShowComponentControls();
-    if (screen == "ComponentControls") return ShowHomeScreen();
-    if (screen == "BoardPreview") return ShowCollectionScreen(returnToGame, false);
-    if (screen == "Collection") return ReturnFromCollection();
-    if (screen == "Replay") return ShowHistory();
+    const ScreenId screen = CurrentScreen;
+    if (screen == ScreenId::Components) return Nav().ShowComponentControls();
+    if (screen == ScreenId::ComponentControls) return Nav().ShowHomeScreen();
+    if (screen == ScreenId::BoardPreview) return Nav().ShowCollectionScreen(returnToGame, false);
+    if (screen == ScreenId::Collection) return Nav().ReturnFromCollection();
+    if (screen == ScreenId::Replay) return Nav().ShowHistory();
     if (TryMetaBack()) return;
-    if (screen == "Game") {
+    if (screen == ScreenId::Game) {
         const BoardSnapshotPtr snapshot = activeMatch ? activeMatch->Snapshot() : nullptr;
         if (activeMatch && snapshot && snapshot->SelectedPoint >= 0) {
             if (Board) Board->CancelPointerGesture();
             activeMatch->CancelSelection();
             return;
         }
-        return ShowGameMenu();
+        return Nav().ShowGameMenu();
     }
-    if (screen == "Home") {
+    if (screen == ScreenId::Home) {
         if (platform.Quit) platform.Quit();
         return;
     }
-    ShowHomeScreen();
+    Nav().ShowHomeScreen();
 }
 
-void VelmoApp::LateUpdate() {
-    ValidateMoveChoices();
-    if (activeMatch && hud) UpdateHudClocks();
-    if (CurrentScreen == "Game" && activeMatch && activeMatch->ShouldFastForwardPresentation() && BoardAnimating())
-        Board->CancelPresentation(true);
-    if (ResultCardDue()) ShowMatchResult();
-    if (RoutePickerDue()) {
-        ShowMoveChoices();
-        RefreshPrecisionInput();
-        return;
+void VelmoApp::LateUpdate() { Events().LateUpdate(); }
+
+// ---------------------------------------------------------------------------------------------------
+// The turn finisher and the HUD, which every screen change lets go of
+
+void VelmoApp::InitializeTurnFinisher() {
+    if (autoFinish || !platform.Host) return;
+    autoFinish = platform.Host->AddComponent<AutoTurnFinish>(platform.Preferences, platform.Clock);
+}
+
+void VelmoApp::CancelTurnFinisher() {
+    if (autoFinish) autoFinish->Cancel();
+}
+
+void VelmoApp::DisposeHud() {
+    if (hud) hud->Dispose();
+}
+
+void VelmoApp::UpdateHudClocks() {
+    if (hud) hud->UpdateClocks(activeMatch);
+}
+
+void VelmoApp::UpdateHud() {
+    if (hud) hud->Update(activeMatch);
+}
+
+void VelmoApp::SetHudPanelOpen(bool open) {
+    if (hud) hud->SetPanelOpen(open);
+}
+
+void VelmoApp::CollapseHudSun() {
+    if (!hud) return;
+    // The disc jumps to its expanded place first, so that it moves back from there when a panel closes.
+    if (SunPanel* sun = hud->Sun()) {
+        sun->SetMode(true, false);
+        sun->SetMode(false, true);
     }
-    if (precisionAwaitingAnimation && precisionSession && dialog && !BoardAnimating()) PrecisionChanged();
-    RefreshPrecisionInput();
-}
-
-bool VelmoApp::ResultCardDue() const {
-    return CurrentScreen == "Game" && activeMatch && activeMatch->IsFinished() && !BoardAnimating() && !dialog &&
-           !(TrainingIsActive() && Training->IsLesson()) &&
-           (!resultWasShown || resultShownFor != activeMatch->State());
-}
-
-bool VelmoApp::RoutePickerDue() const {
-    return CurrentScreen == "Game" && activeMatch && !BoardAnimating() && !activeMatch->PendingMoveChoices().empty() &&
-           !moveChoiceSession && (!dialog || precisionSession);
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -313,8 +331,8 @@ bool VelmoApp::RoutePickerDue() const {
 void VelmoApp::MatchChanged() {
     RequestFullRate(0.35f);
     RefreshSleepPolicy(false);
-    UpdateHomeActions();
-    if (CurrentScreen != "Game" || !activeMatch) return;
+    Events().RefreshHomeActions();
+    if (CurrentScreen != ScreenId::Game || !activeMatch) return;
     ApplyGamePreferences();
     const GameStatePtr state = activeMatch->State();
     const int ply = state ? state->Ply() : -1;
@@ -342,11 +360,11 @@ void VelmoApp::ApplyGamePreferences() {
     Board->SetMoveHintsEnabled(GamePreferences::MoveHints());
     Board->SetPointNumbersVisible(GamePreferences::PrecisionInput());
     if (activeMatch) Board->SetPlayerLabels(activeMatch->OwnLabel(), activeMatch->OpponentLabel());
-    if (CurrentScreen == "Game" && hud) UpdateHud();
+    if (CurrentScreen == ScreenId::Game && hud) UpdateHud();
 }
 
 int VelmoApp::WantedSleepPolicy() const {
-    const bool playing = !applicationPaused && CurrentScreen == "Game" && activeMatch && !activeMatch->IsFinished();
+    const bool playing = !applicationPaused && CurrentScreen == ScreenId::Game && activeMatch && !activeMatch->IsFinished();
     return playing ? NeverSleep : SystemSleepSetting;
 }
 
@@ -371,9 +389,9 @@ void VelmoApp::ResumeAccountMatch() {
     if (api && api->Account() && online->TryResume(*api) && !TrainingIsActive()) activeMatch = online.Get();
     if (expiredMatch && api && api->Account()) {
         const std::string id = *std::exchange(expiredMatch, std::nullopt);
-        StartRoutine(RestoreExpiredMatch(id, *api->Account()->id));
+        Events().RestoreExpiredMatch(id, *api->Account()->id);
     }
-    UpdateHomeActions();
+    Events().RefreshHomeActions();
 }
 
 void VelmoApp::SessionExpired() {
@@ -385,12 +403,12 @@ void VelmoApp::SessionExpired() {
     if (online) online->ClearSession();
     if (TrainingIsActive()) return;
     // Only what happened, and a way to sign in: no form the player did not ask for.
-    ShowHomeScreen();
-    ShowSessionEnded();
+    Nav().ShowHomeScreen();
+    Nav().ShowSessionEnded();
 }
 
 void VelmoApp::ShellLocaleChanged() {
-    UpdateHomeActions();
+    Events().RefreshHomeActions();
     MatchChanged();
 }
 

@@ -34,6 +34,8 @@
 #include "services/api_error.h"
 #include "services/meta_records.h"
 #include "services/support_draft_store.h"
+#include "shell/navigator.h"
+#include "shell/screen_id.h"
 #include "sessions/board_snapshot.h"
 #include "sessions/local_game_summary.h"
 #include "ui/board_skin.h"
@@ -133,6 +135,8 @@ struct VelmoAppPlatform {
     std::function<bool()> TextEntryActive;
     // Ends the editing of the selected text field, when one is selected. Empty: deselect it.
     std::function<void()> EndTextEditing;
+    // Builds the screens the app shows (the app's composition root); required.
+    std::function<std::unique_ptr<ScreenSet>(VelmoApp&)> Screens;
 };
 
 class VelmoApp final : public platform::Component {
@@ -187,6 +191,10 @@ public:
     void OnDestroy() override;
 
     const VelmoAppPlatform& Platform() const { return platform; }
+    // How screens open one another, and what the life cycle tells them.
+    Navigator& Nav() { return *screens; }
+    ScreenEvents& Events() { return *screens; }
+    ScreenSet& Screens() { return *screens; }
 
     // --- Life cycle, main loop and routing (velmo_app.cpp) ---
     void ApplyGamePreferences();
@@ -235,11 +243,12 @@ public:
     // The late step's result card and route picker conditions.
     bool ResultCardDue() const;
     bool RoutePickerDue() const;
+    void GameLateUpdate();
 
     // --- Screens and the section frame (velmo_app_screens.cpp) ---
-    void NewScreen(const std::string& name);
-    int BeginMeta(const std::string& name, const UiText& title, Callback back, bool tabs);
-    int BeginLearningScreen(const std::string& name, const UiText& title, Callback back);
+    void NewScreen(ScreenId id);
+    int BeginMeta(ScreenId id, const UiText& title, Callback back, bool tabs);
+    int BeginLearningScreen(ScreenId id, const UiText& title, Callback back);
     bool MetaAlive(int generation) const;
     platform::Routine MetaSession(int generation, std::function<void(bool)> done);
     // GET `path` and read the body as a T; a bare JSON array (array = true) is read as the field
@@ -315,7 +324,7 @@ public:
     void UpdateReplayControls();
     void SeekReplayTurn(int direction);
     // The opening of a section that loads: the frame, then the loading text (a 64-high row).
-    int OpenSection(const std::string& name, const UiText& title, Callback back, bool tabs,
+    int OpenSection(ScreenId id, const UiText& title, Callback back, bool tabs,
                     const char* loadingKey);
     // A child of a section row stretched over it less the insets (interface units).
     static platform::ui2d::Node& SectionInset(const std::string& name, platform::ui2d::Node& parent, float left,
@@ -632,7 +641,7 @@ public:
     platform::ui2d::Handle<UiControl> metaReplayBack;
     platform::ui2d::Handle<UiControl> metaReplayNext;
     Callback metaBack;
-    std::string metaNavigationScreen;
+    ScreenId metaNavigationScreen = ScreenId::None;
     platform::ui2d::Handle<SectionShell> sectionShell;
     platform::ui2d::Handle<SectionFlow> metaFlow;
     platform::ui2d::Handle<platform::ui2d::ScrollView> metaScroll;
@@ -674,7 +683,7 @@ public:
     int lessonGuideGeneration = 0;
     platform::WeakHandle<BoardView> Board;
     platform::WeakHandle<LocalMatchController> Training;
-    std::string CurrentScreen;
+    ScreenId CurrentScreen = ScreenId::None;
     platform::WeakHandle<OnlineMatchController> online;
     platform::WeakHandle<VelmoApiClient> api;
     IMatchSession* activeMatch = nullptr;
@@ -714,18 +723,20 @@ public:
     std::string warnedMatch;
     int warnedPly = -1;
 
-private:
-    void BuildInterfaceLayer();
-    void SubscribeBoardInput();
-    void SubscribeBoardSounds();
-    void OnPlaybackChanged();
     bool OnlineIsActive() const;
     bool TrainingIsActive() const;
     bool BoardAnimating() const;
     bool TextEntryActive() const;
     void EndTextEditing();
 
+private:
+    void BuildInterfaceLayer();
+    void SubscribeBoardInput();
+    void SubscribeBoardSounds();
+    void OnPlaybackChanged();
+
     VelmoAppPlatform platform;
+    std::unique_ptr<ScreenSet> screens;
     std::shared_ptr<void> renderPacingPlatform;  // what the render pacer (on the host) reads
     SubscriptionId preferencesSubscription = 0;
     SubscriptionId localeSubscription = 0;

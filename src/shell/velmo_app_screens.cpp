@@ -46,11 +46,12 @@ Node& StretchedRect(const std::string& name, Node& parent) {
 // ---------------------------------------------------------------------------------------------------
 // NewScreen
 
-void VelmoApp::NewScreen(const std::string& name) {
+void VelmoApp::NewScreen(ScreenId id) {
+    const std::string name(ScreenName(id));
     // 1. Diagnostics of the player's first steps.
     if (diagnostics) {
-        if (name == "Collection") diagnostics->Observe("appearance");
-        if (name == "Game" && !(TrainingIsActive() && Training->IsLesson())) diagnostics->Observe("first_action");
+        if (id == ScreenId::Collection) diagnostics->Observe("appearance");
+        if (id == ScreenId::Game && !(TrainingIsActive() && Training->IsLesson())) diagnostics->Observe("first_action");
     }
     // 2. Whatever the old screen was about to do stops.
     RequestFullRate(0.35f);
@@ -74,7 +75,7 @@ void VelmoApp::NewScreen(const std::string& name) {
     // 6. The theme of the screen, the previewed skin first.
     const BoardSkin themeSkin = previewSkin.value_or(skin);
     if (ui) ui->SetTheme(ThemeCatalog::Get(themeSkin));
-    CurrentScreen = name;
+    CurrentScreen = id;
     UiTheme::Set(themeSkin);
     // 7. Sleep follows the screen.
     RefreshSleepPolicy(false);
@@ -90,21 +91,22 @@ void VelmoApp::NewScreen(const std::string& name) {
     if (Node* safe = safeRoot.Get()) safe->SetAsLastSibling();
     screen.Enter();
     // 9. Board screens carry the board's overlay.
-    if ((name == "Game" || name == "Replay") && Board) Board->AttachOverlay(outer, false);
+    if ((id == ScreenId::Game || id == ScreenId::Replay) && Board) Board->AttachOverlay(outer, false);
 }
 
 // ---------------------------------------------------------------------------------------------------
 // Section frame
 
-int VelmoApp::BeginMeta(const std::string& name, const UiText& title, Callback back, bool tabs) {
-    NewScreen(name);
+int VelmoApp::BeginMeta(ScreenId id, const UiText& title, Callback back, bool tabs) {
+    NewScreen(id);
     if (Board) Board->SetGameView(false, false, 72, 32);
     metaRoot = screenRoot;
     ++metaGeneration;
-    metaBack = back ? std::move(back) : Callback([this] { ShowHome(); });
-    metaNavigationScreen = name;
-    const bool showTabs = tabs || name == "SeasonAwards" || name == "SeasonResults";
-    const std::string active = name == "SeasonResults" ? "SeasonAwards" : name;
+    metaBack = back ? std::move(back) : Callback([this] { Nav().ShowHome(); });
+    metaNavigationScreen = id;
+    const bool showTabs = tabs || id == ScreenId::SeasonAwards || id == ScreenId::SeasonResults;
+    // The tab bar marks its tab by the screen's name; the results belong to the awards' tab.
+    const std::string active(ScreenName(id == ScreenId::SeasonResults ? ScreenId::SeasonAwards : id));
     Node* outer = currentScreenRoot ? &currentScreenRoot->Rect() : nullptr;
     if (!outer) return metaGeneration;
     SectionShell& shell = SectionShell::Create(
@@ -133,8 +135,8 @@ int VelmoApp::BeginMeta(const std::string& name, const UiText& title, Callback b
     return metaGeneration;
 }
 
-int VelmoApp::BeginLearningScreen(const std::string& name, const UiText& title, Callback back) {
-    return BeginMeta(name, title, back ? std::move(back) : Callback([this] { ShowHome(); }), false);
+int VelmoApp::BeginLearningScreen(ScreenId id, const UiText& title, Callback back) {
+    return BeginMeta(id, title, back ? std::move(back) : Callback([this] { Nav().ShowHome(); }), false);
 }
 
 bool VelmoApp::MetaAlive(int generation) const {
@@ -162,9 +164,9 @@ platform::Routine VelmoApp::MetaSession(int generation, std::function<void(bool)
         MetaClear();
         MetaText(error ? error : L::T("section.load_failed"), 94, false);
         MetaButton(L::T("common.retry"), [this] { ReloadMeta(); }, false);
-        if (CurrentScreen == "AccountSettings") {
-            MetaButton(L::T("common.language"), [this] { ShowLanguageSettings(); }, false);
-            MetaButton(L::T("common.settings"), [this] { ShowSettings(); }, false);
+        if (CurrentScreen == ScreenId::AccountSettings) {
+            MetaButton(L::T("common.language"), [this] { Nav().ShowLanguageSettings(); }, false);
+            MetaButton(L::T("common.settings"), [this] { Nav().ShowSettings(); }, false);
         }
         if (done) done(false);
         co_return;
@@ -337,6 +339,22 @@ UiText VelmoApp::LeagueName(const std::string& league) {
 // ---------------------------------------------------------------------------------------------------
 // Back, return and reload
 
+// The opening of a section that loads: the frame, then its loading text.
+int VelmoApp::OpenSection(ScreenId id, const UiText& title, Callback back, bool tabs, const char* loadingKey) {
+    const int generation = BeginMeta(id, title, std::move(back), tabs);
+    MetaText(L::T(loadingKey), 64, false);
+    return generation;
+}
+
+platform::ui2d::Node& VelmoApp::SectionInset(const std::string& name, platform::ui2d::Node& parent, float left,
+                                             float right, float top, float bottom) {
+    platform::ui2d::Node& rect = UiElements::Rect(name, parent);
+    rect.SetAnchors({0, 0}, {1, 1});
+    rect.SetOffsetMin({left, bottom});
+    rect.SetOffsetMax({-right, -top});
+    return rect;
+}
+
 bool VelmoApp::TryMetaBack() {
     if (CurrentScreen != metaNavigationScreen || !metaBack) return false;
     Callback action = metaBack;  // the action may replace metaBack while it runs
@@ -345,42 +363,42 @@ bool VelmoApp::TryMetaBack() {
 }
 
 void VelmoApp::NavigateProfileSection(const std::string& key) {
-    if (key == "Profile") return ShowProfile();
-    if (key == "Ladder") return ShowRankedOverview();
-    if (key == "History") return ShowHistory();
-    if (key == "Friends") return ShowFriends();
-    if (key == "SeasonAwards") return ShowSeasonAwards();
+    if (key == "Profile") return Nav().ShowProfile();
+    if (key == "Ladder") return Nav().ShowRankedOverview();
+    if (key == "History") return Nav().ShowHistory();
+    if (key == "Friends") return Nav().ShowFriends();
+    if (key == "SeasonAwards") return Nav().ShowSeasonAwards();
 }
 
 VelmoApp::Callback VelmoApp::CaptureMetaReturn() {
-    const std::string& screen = CurrentScreen;
-    if (screen == "Lessons" || screen == "LessonGroup" || screen == "Rules" || screen == "RuleChapter")
-        return [this] { ShowTrainingLibrary(); };
-    if (screen == "BlockedPlayers") return [this] { ShowBlockedPlayers(); };
-    if (screen == "Ladder") return [this] { ShowRankedOverview(); };
-    if (screen == "AccountSettings") return [this] { ReturnToSettings(); };
-    if (screen == "Friends") return [this] { ShowFriends(); };
-    if (screen == "History") return [this] { ShowHistory(); };
-    if (screen == "SeasonAwards") return [this] { ShowSeasonAwards(); };
-    if (screen == "Profile") return [this] { ShowProfile(); };
-    if (screen == "Information") return [this] { ShowInformation(); };
-    if (screen == "Collection") return [this, fromGame = returnToGame] { ShowCollection(fromGame); };
-    if (screen == "SeasonResults") return [this, season = viewedSeason] { ShowSeasonResults(season); };
-    if (screen == "Game" && activeMatch) return [this] { ShowGame(); };
-    return [this] { ShowHome(); };
+    const ScreenId screen = CurrentScreen;
+    if (screen == ScreenId::Lessons || screen == ScreenId::LessonGroup || screen == ScreenId::Rules || screen == ScreenId::RuleChapter)
+        return [this] { Nav().ShowTrainingLibrary(); };
+    if (screen == ScreenId::BlockedPlayers) return [this] { Nav().ShowBlockedPlayers(); };
+    if (screen == ScreenId::Ladder) return [this] { Nav().ShowRankedOverview(); };
+    if (screen == ScreenId::AccountSettings) return [this] { Nav().ReturnToSettings(); };
+    if (screen == ScreenId::Friends) return [this] { Nav().ShowFriends(); };
+    if (screen == ScreenId::History) return [this] { Nav().ShowHistory(); };
+    if (screen == ScreenId::SeasonAwards) return [this] { Nav().ShowSeasonAwards(); };
+    if (screen == ScreenId::Profile) return [this] { Nav().ShowProfile(); };
+    if (screen == ScreenId::Information) return [this] { Nav().ShowInformation(); };
+    if (screen == ScreenId::Collection) return [this, fromGame = returnToGame] { Nav().ShowCollection(fromGame); };
+    if (screen == ScreenId::SeasonResults) return [this, season = viewedSeason] { Nav().ShowSeasonResults(season); };
+    if (screen == ScreenId::Game && activeMatch) return [this] { Nav().ShowGame(); };
+    return [this] { Nav().ShowHome(); };
 }
 
 void VelmoApp::ReloadMeta() {
-    const std::string& screen = CurrentScreen;
-    if (screen == "BlockedPlayers") return ShowBlockedPlayers();
-    if (screen == "Ladder") return ShowRankedOverview();
-    if (screen == "Friends") return ShowFriends();
-    if (screen == "Support") return ShowSupport();
-    if (screen == "History") return ShowHistory();
-    if (screen == "SeasonAwards") return ShowSeasonAwards();
-    if (screen == "Profile") return ShowProfile();
-    if (screen == "SeasonResults") return ShowSeasonResults(viewedSeason);
-    ShowUnifiedSettings(false, false);
+    const ScreenId screen = CurrentScreen;
+    if (screen == ScreenId::BlockedPlayers) return Nav().ShowBlockedPlayers();
+    if (screen == ScreenId::Ladder) return Nav().ShowRankedOverview();
+    if (screen == ScreenId::Friends) return Nav().ShowFriends();
+    if (screen == ScreenId::Support) return Nav().ShowSupport();
+    if (screen == ScreenId::History) return Nav().ShowHistory();
+    if (screen == ScreenId::SeasonAwards) return Nav().ShowSeasonAwards();
+    if (screen == ScreenId::Profile) return Nav().ShowProfile();
+    if (screen == ScreenId::SeasonResults) return Nav().ShowSeasonResults(viewedSeason);
+    Nav().ShowUnifiedSettings(false, false);
 }
 
 }  // namespace velmo

@@ -42,7 +42,7 @@ TEST_F(GameMenuFlows, RestartingALessonFromTheMenuShowsItsBriefAgain) {
     ASSERT_TRUE(Tap("Menu game"));
     ASSERT_TRUE(Tap("Restart match"));
     ASSERT_TRUE(Tap("Confirm restart"));
-    EXPECT_EQ(app->CurrentScreen, "Game");
+    EXPECT_EQ(app->CurrentScreen, ScreenId::Game);
     EXPECT_EQ(app->dialog.Get(), nullptr);
     EXPECT_EQ(app->Training->LessonIndex(), 2);
     EXPECT_TRUE(BriefShown()) << "the restarted lesson skipped its brief";

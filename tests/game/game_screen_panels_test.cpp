@@ -188,7 +188,7 @@ TEST_F(GameScreenPanels, MenuRowsToggleAndConfirmations) {
     // Without a session the menu goes home.
     app->activeMatch = nullptr;
     app->ShowGameMenu();
-    EXPECT_EQ(app->CurrentScreen, "Home");
+    EXPECT_EQ(app->CurrentScreen, ScreenId::Home);
 }
 
 TEST_F(GameScreenPanels, PuckDuringTheCountdownCancelsWithoutConfirming) {

@@ -18,7 +18,7 @@ class ComputerGame : public GameScreenFixture, public ::testing::WithParamInterf
 TEST_P(ComputerGame, PlayedWithTapsToItsResult) {
     GamePreferences::SetPrecisionInput(true);
     StartLocal(GetParam(), false);
-    ASSERT_EQ(app->CurrentScreen, "Game");
+    ASSERT_EQ(app->CurrentScreen, ScreenId::Game);
     ASSERT_TRUE(app->hud);
     const int turns = PlayToTheEnd(60000, 3);
     IMatchSession& session = *app->activeMatch;

@@ -67,7 +67,7 @@ TEST_F(LessonGuideGame, EveryLessonSolvedThroughTheGuideReachesItsCompletion) {
     for (std::size_t index = 0; index < lessons.size(); ++index) {
         SCOPED_TRACE("lesson " + std::to_string(index));
         ASSERT_EQ(app->Training->LessonIndex(), static_cast<int>(index));
-        ASSERT_EQ(app->CurrentScreen, "Game");
+        ASSERT_EQ(app->CurrentScreen, ScreenId::Game);
         const int steps = SolveThroughTheGuide(3000);
         ASSERT_TRUE(app->Training->IsFinished()) << "after " << steps << " steps";
         // Not before the board has settled.
@@ -112,7 +112,7 @@ TEST_F(LessonGuideGame, CompletionWaitsForAnOpenPanelAndIsLostWithTheScreen) {
     ASSERT_FALSE(session.IsFinished());
     SolveThroughTheGuide(3000);
     ASSERT_TRUE(session.IsFinished());
-    app->NewScreen("Rules");
+    app->NewScreen(ScreenId::Rules);
     Settle();
     for (int i = 0; i < 10; ++i) Frame();
     EXPECT_EQ(Named("Lesson explanation"), nullptr);

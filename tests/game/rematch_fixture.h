@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/velmo_screens.h"
 #include "backend/match_routes.h"
 #include "backend/match_store.h"
 #include "backend/rematch_routes.h"
@@ -71,6 +72,7 @@ struct Phone {
         platform.DataFolder = disk.data.Path();
         platform.AppConfig = appConfig;
         platform.TextEntryActive = [] { return false; };
+        platform.Screens = VelmoScreens::Make;
         app = host.AddComponent<VelmoApp>(std::move(platform)).Get();
         Frame();
         Frame();

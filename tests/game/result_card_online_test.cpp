@@ -79,9 +79,9 @@ TEST_F(OnlineResultCard, AResignedRankedMatchShowsVerifiedDiceAndTheRatingChange
 TEST_F(OnlineResultCard, ViewResultOpensThisMatchsReplay) {
     BeginAndResign({});
     ASSERT_TRUE(Tap("View result"));
-    EXPECT_NE(app->CurrentScreen, "History");
+    EXPECT_NE(app->CurrentScreen, ScreenId::History);
     // The replay of the match just played loads its events and shows the board.
-    ASSERT_TRUE(RunUntil([&] { return app->CurrentScreen == "Replay"; }, 20)) << app->CurrentScreen;
+    ASSERT_TRUE(RunUntil([&] { return app->CurrentScreen == ScreenId::Replay; }, 20)) << app->CurrentScreen;
     EXPECT_FALSE(app->metaFrames.empty());
 }
 

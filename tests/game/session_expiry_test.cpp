@@ -33,7 +33,7 @@ protected:
 
 TEST_F(ForgottenSession, ThePlayerIsToldAndTheMatchOpensAgainAfterSigningInToTheSameProfile) {
     ForgetDuringTheMatch();
-    EXPECT_EQ(app->CurrentScreen, "Home");
+    EXPECT_EQ(app->CurrentScreen, ScreenId::Home);
     ASSERT_NE(Named("Session ended"), nullptr) << "the player was not told";
     EXPECT_EQ(Named("Email access"), nullptr) << "a sheet the player did not ask for opened";
     EXPECT_NE(Named("Session ended match"), nullptr);
@@ -50,7 +50,7 @@ TEST_F(ForgottenSession, ThePlayerIsToldAndTheMatchOpensAgainAfterSigningInToThe
     server.Exclusive([&] { again = server.Auth().IssueSession(account); });
     app->CloseDialog();
     app->api->Adopt(again, true);
-    ASSERT_TRUE(RunUntil([&] { return app->CurrentScreen == "Game" && app->online->HasMatch(); }, 20));
+    ASSERT_TRUE(RunUntil([&] { return app->CurrentScreen == ScreenId::Game && app->online->HasMatch(); }, 20));
     EXPECT_EQ(app->online->MatchId(), matchId);
     EXPECT_EQ(app->activeMatch, app->online.Get());
     ASSERT_TRUE(RunUntil([&] { return app->online->Document() && app->online->Document()->status == "active"; }, 20))
@@ -76,7 +76,7 @@ TEST_F(ForgottenSession, AMatchTheBackendNoLongerHasForThePlayerIsReportedAsNotR
         server.Exclusive([&] { again = c.sameAccount ? server.Auth().IssueSession(account) : server.Auth().CreateGuest(); });
         app->api->Adopt(again, true);
         ASSERT_TRUE(RunUntil([&] { return Named("Match not restored") != nullptr; }, 20));
-        EXPECT_EQ(app->CurrentScreen, "Home");
+        EXPECT_EQ(app->CurrentScreen, ScreenId::Home);
         EXPECT_FALSE(app->online->HasMatch());
         EXPECT_FALSE(app->online->TryResume(*app->api)) << "the lost match would be offered again";
         app->CloseDialog();

@@ -97,7 +97,7 @@ TEST_F(OfflineTurnInput, ADragIsTakenFromTheFirstFrameTheHudSaysYourTurn) {
             app->ShowHomeScreen();
             for (int i = 0; i < 5; ++i) Frame();
             app->ResumeTraining();
-            ASSERT_EQ(app->CurrentScreen, "Game");
+            ASSERT_EQ(app->CurrentScreen, ScreenId::Game);
         }
         EXPECT_TRUE(DragAtFirstOwnTurn(*app, [this] { Frame(); }, 2000));
     }

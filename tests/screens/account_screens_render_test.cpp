@@ -85,7 +85,7 @@ TEST_P(AccountScreensRender, ProfileAccountDataAndRestrictions) {
     app->ShowProfile();
     ASSERT_TRUE(RunUntil([&] { return server.CountRequests("GET", "/api/v1/me") >= 1 && !AccountId().empty(); }));
     for (int i = 0; i < 10; ++i) Frame();
-    EXPECT_EQ(app->CurrentScreen, "Profile");
+    EXPECT_EQ(app->CurrentScreen, ScreenId::Profile);
     // A new guest has no name yet: the profile calls the player what Home does.
     ASSERT_TRUE(Client().Account().has_value());
     EXPECT_TRUE(Client().Account()->displayName.value_or("").find_first_not_of(' ') == std::string::npos);
@@ -122,7 +122,7 @@ TEST_P(AccountScreensRender, ProfileAccountDataAndRestrictions) {
     Submit(*bar, "DELETED");
     EXPECT_EQ(server.CountRequests("DELETE", "/api/v1/me"), 0u);
     Submit(*bar, GetParam() == UiLanguage::English ? "Delete" : "УдАлИтЬ");
-    ASSERT_TRUE(RunUntil([&] { return app->CurrentScreen == "AccountDeleted"; }));
+    ASSERT_TRUE(RunUntil([&] { return app->CurrentScreen == ScreenId::AccountDeleted; }));
     EXPECT_TRUE(AccountId().empty());
     server.Exclusive([&] { EXPECT_EQ(accountData->deleted, std::vector<std::string>{id}); });
     Draw("deleted");
@@ -190,7 +190,7 @@ TEST_P(AccountScreensRender, SupportTicketsThreadsAndAbout) {
     bar->Field()->SetText("The dice <b>froze</b>");
     Draw("support_new");
     bar->Action()->Activate();
-    ASSERT_TRUE(RunUntil([&] { return app->CurrentScreen == "SupportThread"; }));
+    ASSERT_TRUE(RunUntil([&] { return app->CurrentScreen == ScreenId::SupportThread; }));
     std::string ticket;
     server.Exclusive([&] {
         ASSERT_EQ(support->tickets.size(), 1u);

@@ -36,7 +36,7 @@ TEST_F(BlockFromGame, TheMenuBlocksTheOpponentAndOpensAgain) {
     ASSERT_NE(Named("Block player confirmation"), nullptr);
     ASSERT_TRUE(Tap("Confirm block player"));
     ASSERT_TRUE(RunUntil([&] { return Named("Match sound") != nullptr; }, 20));
-    EXPECT_EQ(app->CurrentScreen, "Game");
+    EXPECT_EQ(app->CurrentScreen, ScreenId::Game);
     EXPECT_NE(Named("Block opponent"), nullptr);
     bool blocked = false;
     server.Exclusive([&] { blocked = friendRoutes.HasBlocked(own, house); });

@@ -118,7 +118,7 @@ protected:
 TEST_F(CollectionScreen, EachSlotListsItsCatalogueItemsAndHighlightsTheSavedOne) {
     app->SaveLook(CosmeticLook("obsidian", "checkers-prism", "dice-celadon", "avatar-orbit"), false);
     app->ShowCollectionScreen(false, false);
-    ASSERT_EQ(app->CurrentScreen, "Collection");
+    ASSERT_EQ(app->CurrentScreen, ScreenId::Collection);
     EXPECT_EQ(app->collectionSlot, CosmeticSlot::Board);
 
     struct Case {
@@ -302,7 +302,7 @@ TEST_F(CollectionScreen, TappedItemsArePreviewedAndLeavingOrChangingSlotDropsThe
     EXPECT_EQ(app->Board->CurrentLook()->Dice(), "dice-prism");
     ASSERT_NE(app->sectionShell.Get(), nullptr);
     app->sectionShell->BackButton()->Activate();
-    EXPECT_EQ(app->CurrentScreen, "Home");
+    EXPECT_EQ(app->CurrentScreen, ScreenId::Home);
     EXPECT_EQ(app->previewLook, nullptr);
     EXPECT_EQ(app->previewSkin, std::nullopt);
     EXPECT_EQ(app->DisplayLook(), CosmeticLook::FromLegacy(BoardSkin::Celadon));
@@ -315,26 +315,26 @@ TEST_F(CollectionScreen, ReturnsFollowWhereTheCollectionWasOpened) {
     app->ShowProfile();
     ASSERT_TRUE(RunUntil([&] { return !AccountId().empty(); }));  // an account change drops previews
     app->ShowAvatarCollection();
-    EXPECT_EQ(app->CurrentScreen, "Collection");
+    EXPECT_EQ(app->CurrentScreen, ScreenId::Collection);
     EXPECT_EQ(app->collectionSlot, CosmeticSlot::Avatar);
-    EXPECT_EQ(app->metaNavigationScreen, "Collection");
+    EXPECT_EQ(app->metaNavigationScreen, ScreenId::Collection);
 
     // Examining a board and coming back keeps the slot and the way back.
     app->ChangeCollectionSlot(CosmeticSlot::Board, false);
     app->ChooseCosmetic("celadon");
     app->PreviewSelectedCosmetic();
-    EXPECT_EQ(app->CurrentScreen, "BoardPreview");
+    EXPECT_EQ(app->CurrentScreen, ScreenId::BoardPreview);
     ASSERT_NE(app->previewLook, nullptr);
     auto* back = app->screenRoot->Find("Back to collection layout/Back to collection");
     ASSERT_NE(back, nullptr);
     ASSERT_NE(back->GetComponent<IconButton>(), nullptr);
     for (int i = 0; i < 30; ++i) Frame();  // the screen's entrance
     back->GetComponent<IconButton>()->Activate();
-    EXPECT_EQ(app->CurrentScreen, "Collection");
+    EXPECT_EQ(app->CurrentScreen, ScreenId::Collection);
     EXPECT_EQ(app->collectionSlot, CosmeticSlot::Board);
     EXPECT_EQ(app->collectionItem, "celadon");  // the preview is still on show
     ASSERT_TRUE(app->TryMetaBack());
-    EXPECT_EQ(app->CurrentScreen, "Profile");
+    EXPECT_EQ(app->CurrentScreen, ScreenId::Profile);
     EXPECT_EQ(app->previewLook, nullptr);
     EXPECT_FALSE(app->collectionReturn);
 
@@ -344,7 +344,7 @@ TEST_F(CollectionScreen, ReturnsFollowWhereTheCollectionWasOpened) {
     app->ShowCollectionScreen(false, false);
     EXPECT_EQ(app->collectionSlot, CosmeticSlot::Board);
     app->ReturnFromCollection();
-    EXPECT_EQ(app->CurrentScreen, "Home");
+    EXPECT_EQ(app->CurrentScreen, ScreenId::Home);
 
     // From settings: the last used slot stays and the return is kept through slot changes.
     app->collectionSlot = CosmeticSlot::Checkers;
@@ -357,7 +357,7 @@ TEST_F(CollectionScreen, ReturnsFollowWhereTheCollectionWasOpened) {
     app->collectionReturn = nullptr;
     app->returnToGame = true;
     app->ReturnFromCollection();
-    EXPECT_EQ(app->CurrentScreen, "Home");
+    EXPECT_EQ(app->CurrentScreen, ScreenId::Home);
 }
 
 TEST_F(CollectionScreen, TheProfileBadgeComesFromTheAccountOrAGrantedAward) {

@@ -179,7 +179,7 @@ TEST_P(CollectionScreensRender, EverySlotAndTheBoardPreview) {
     app->ChangeCollectionSlot(CosmeticSlot::Board, false);
     app->ChooseCosmetic("solstice");
     app->PreviewSelectedCosmetic();
-    ASSERT_EQ(app->CurrentScreen, "BoardPreview");
+    ASSERT_EQ(app->CurrentScreen, ScreenId::BoardPreview);
     Draw("board_preview_solstice");
     const double light = MiddleBrightness();
     app->ShowCollectionScreen(app->returnToGame, false);
@@ -195,7 +195,7 @@ TEST_P(CollectionScreensRender, EverySlotAndTheBoardPreview) {
     app->ShowProfile();
     ASSERT_TRUE(RunUntil([&] { return server.CountRequests("GET", "/api/v1/me") >= 1; }));
     for (int i = 0; i < 10; ++i) Frame();
-    ASSERT_EQ(app->CurrentScreen, "Profile");
+    ASSERT_EQ(app->CurrentScreen, ScreenId::Profile);
     std::vector<platform::ui2d::Node*> found;
     std::function<void(platform::ui2d::Node&)> walk = [&](platform::ui2d::Node& node) {
         if (node.Name() == "Profile avatar" || node.Name() == "Equipped season badge" ||

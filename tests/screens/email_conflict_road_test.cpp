@@ -160,7 +160,7 @@ TEST_F(EmailConflictRoad, AnotherAddressLinksAgainForAFlowThatBeganAsAGuest) {
     ASSERT_TRUE(RunUntil([&] { return !app->emailAccess; }));
     EXPECT_EQ(AccountId(), guest);
     EXPECT_TRUE(Client().IsLinked());
-    EXPECT_EQ(app->CurrentScreen, "Profile");  // no continuation: the profile opens
+    EXPECT_EQ(app->CurrentScreen, ScreenId::Profile);  // no continuation: the profile opens
 }
 
 TEST_F(EmailConflictRoad, ClosingTheConflictSheetSilencesItsRequest) {

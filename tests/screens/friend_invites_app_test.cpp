@@ -230,7 +230,7 @@ TEST_F(FriendInvitesApp, AFriendJoinsByCodeAndTheMatchIsPlayedToItsEndOnBothDevi
     EXPECT_EQ(nlohmann::json::parse(join->body), nlohmann::json({{"code", code}}));
     const std::string matchId = friendApp.online->MatchId();
     EXPECT_EQ(Backend(*held->id).matchId, matchId);
-    EXPECT_EQ(friendApp.CurrentScreen, "Game");
+    EXPECT_EQ(friendApp.CurrentScreen, ScreenId::Game);
     EXPECT_EQ(friendApp.activeMatch, friendApp.online.Get());
 
     // The inviter's poll sees it: the caption, above every screen, then the same match.
@@ -260,7 +260,7 @@ TEST_F(FriendInvitesApp, AFriendJoinsByCodeAndTheMatchIsPlayedToItsEndOnBothDevi
     ASSERT_TRUE(FramesUntil([&] { return inviter.online->HasMatch(); }));
     EXPECT_EQ(host->Caption(), nullptr);
     EXPECT_EQ(inviter.online->MatchId(), matchId);
-    EXPECT_EQ(inviter.CurrentScreen, "Game");
+    EXPECT_EQ(inviter.CurrentScreen, ScreenId::Game);
 
     // Played to its end by both devices.
     autoPlay = true;

@@ -208,7 +208,7 @@ TEST_F(FriendsInviteEndToEnd, TwoPlayersBefriendOneInvitesTheOtherAndTheMatchIsP
 
     // Bo joins with the code from Home's join sheet; the match opens on both devices.
     bo->app->ShowHome();
-    ASSERT_TRUE(FramesUntil([&] { return bo->app->CurrentScreen == "Home"; }));
+    ASSERT_TRUE(FramesUntil([&] { return bo->app->CurrentScreen == ScreenId::Home; }));
     bo->app->JoinInviteDialog();
     InputBar* join = bo->Form();
     ASSERT_NE(join, nullptr);
@@ -218,8 +218,8 @@ TEST_F(FriendsInviteEndToEnd, TwoPlayersBefriendOneInvitesTheOtherAndTheMatchIsP
     const std::string matchId = bo->app->online->MatchId();
     ASSERT_TRUE(FramesUntil([&] { return ann->app->online->HasMatch(); }, 30));
     EXPECT_EQ(ann->app->online->MatchId(), matchId);
-    EXPECT_EQ(ann->app->CurrentScreen, "Game");
-    EXPECT_EQ(bo->app->CurrentScreen, "Game");
+    EXPECT_EQ(ann->app->CurrentScreen, ScreenId::Game);
+    EXPECT_EQ(bo->app->CurrentScreen, ScreenId::Game);
     // The sheet closed over Home as the match opened; the board takes the game's framing all the same.
     for (int i = 0; i < 30; ++i) bo->Frame();
     EXPECT_TRUE(HasGameFraming(*bo->app->Board, bo->scene, 1280, 720));

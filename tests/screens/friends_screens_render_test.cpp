@@ -129,7 +129,7 @@ protected:
         // The section is built once that reply has come back, which a busy machine may take a while for.
         ASSERT_TRUE(RunUntil([&] { return Shows("friends.requests"); }));
         Settle();
-        ASSERT_EQ(app->CurrentScreen, "Friends");
+        ASSERT_EQ(app->CurrentScreen, ScreenId::Friends);
     }
 
     std::unique_ptr<backend::FriendRoutes> routes;
@@ -144,7 +144,7 @@ TEST_F(FriendsScreensRender, AGuestIsAskedToSignInAndAnEmptyListSaysSo) {
     // The blocked players ask a guest to sign in as well.
     app->ShowBlockedPlayers();
     ASSERT_TRUE(RunUntil([&] { return Shows("friends.sign_in_hint"); }));
-    EXPECT_EQ(app->CurrentScreen, "BlockedPlayers");
+    EXPECT_EQ(app->CurrentScreen, ScreenId::BlockedPlayers);
     EXPECT_FALSE(app->blockedPlayersBusy);
     EXPECT_EQ(server.CountRequests("GET", "/api/v1/friends/blocked"), 0u);
 
@@ -211,7 +211,7 @@ TEST_F(FriendsScreensRender, AFailedAnswerShowsItsErrorInTheRowAndTheRequestCanB
     ASSERT_TRUE(RunUntil([&] { return server.CountRequests("GET", "/api/v1/friends/requests") >= 2; }));
     Settle();
     EXPECT_EQ(app->dialog.Get(), nullptr);
-    EXPECT_EQ(app->CurrentScreen, "Friends");
+    EXPECT_EQ(app->CurrentScreen, ScreenId::Friends);
     EXPECT_EQ(Named("Request " + request), nullptr);
     server.Exclusive([&] { EXPECT_TRUE(routes->HasBlocked(Self(), bo)); });
 }
@@ -232,7 +232,7 @@ TEST_F(FriendsScreensRender, AnAnswerArrivingOnAnotherSectionChangesNothing) {
         return befriended;
     }));
     Settle(30);
-    EXPECT_EQ(app->CurrentScreen, "BlockedPlayers");
+    EXPECT_EQ(app->CurrentScreen, ScreenId::BlockedPlayers);
     EXPECT_EQ(server.CountRequests("GET", "/api/v1/friends"), 1u);  // the friends section was not reloaded
 }
 
@@ -290,7 +290,7 @@ TEST_F(FriendsScreensRender, AFriendIsManagedRemovedAndBlocked) {
     });
     OpenFriends();
     ASSERT_TRUE(Press("Manage friend", Named("Friend " + ann)));
-    EXPECT_EQ(app->CurrentScreen, "FriendActions");
+    EXPECT_EQ(app->CurrentScreen, ScreenId::FriendActions);
     EXPECT_NE(Named("friends.report_profile"), nullptr);
     Draw("friend_actions");
     ASSERT_TRUE(Press("friends.remove_or_block"));
@@ -298,14 +298,14 @@ TEST_F(FriendsScreensRender, AFriendIsManagedRemovedAndBlocked) {
     Draw("manage_sheet");
     ASSERT_TRUE(Press("Remove friend"));
     ASSERT_TRUE(
-        RunUntil([&] { return app->CurrentScreen == "Friends" && Named("Friend " + bo) != nullptr; }));
+        RunUntil([&] { return app->CurrentScreen == ScreenId::Friends && Named("Friend " + bo) != nullptr; }));
     EXPECT_EQ(Named("Friend " + ann), nullptr);
     server.Exclusive([&] { EXPECT_FALSE(routes->AreFriends(Self(), ann)); });
 
     ASSERT_TRUE(Press("Manage friend", Named("Friend " + bo)));
     ASSERT_TRUE(Press("friends.remove_or_block"));
     ASSERT_TRUE(Press("Block friend"));
-    ASSERT_TRUE(RunUntil([&] { return app->CurrentScreen == "Friends" && Shows("friends.empty"); }));
+    ASSERT_TRUE(RunUntil([&] { return app->CurrentScreen == ScreenId::Friends && Shows("friends.empty"); }));
     server.Exclusive([&] { EXPECT_TRUE(routes->HasBlocked(Self(), bo)); });
 }
 

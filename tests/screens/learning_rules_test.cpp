@@ -66,19 +66,19 @@ TEST(LearningRules, EachChapterLeadsToItsExercises) {
 }
 
 TEST(LearningRules, WaysBack) {
-    EXPECT_TRUE(LibraryKeepsReturn("LessonGroup", false));
-    EXPECT_TRUE(LibraryKeepsReturn("Game", true));
-    EXPECT_FALSE(LibraryKeepsReturn("Game", false));
-    EXPECT_FALSE(LibraryKeepsReturn("Home", true));
-    EXPECT_FALSE(LibraryKeepsReturn("RuleChapter", false));
+    EXPECT_TRUE(LibraryKeepsReturn(ScreenId::LessonGroup, false));
+    EXPECT_TRUE(LibraryKeepsReturn(ScreenId::Game, true));
+    EXPECT_FALSE(LibraryKeepsReturn(ScreenId::Game, false));
+    EXPECT_FALSE(LibraryKeepsReturn(ScreenId::Home, true));
+    EXPECT_FALSE(LibraryKeepsReturn(ScreenId::RuleChapter, false));
 
-    EXPECT_EQ(RulesReturnFrom("Rules"), RulesOrigin::Keep);
-    EXPECT_EQ(RulesReturnFrom("RuleChapter"), RulesOrigin::Keep);
-    EXPECT_EQ(RulesReturnFrom("Game"), RulesOrigin::Game);
-    EXPECT_EQ(RulesReturnFrom("AccountSettings"), RulesOrigin::Settings);
-    EXPECT_EQ(RulesReturnFrom("Information"), RulesOrigin::Information);
-    EXPECT_EQ(RulesReturnFrom("Lessons"), RulesOrigin::Library);
-    EXPECT_EQ(RulesReturnFrom("Home"), RulesOrigin::Library);
+    EXPECT_EQ(RulesReturnFrom(ScreenId::Rules), RulesOrigin::Keep);
+    EXPECT_EQ(RulesReturnFrom(ScreenId::RuleChapter), RulesOrigin::Keep);
+    EXPECT_EQ(RulesReturnFrom(ScreenId::Game), RulesOrigin::Game);
+    EXPECT_EQ(RulesReturnFrom(ScreenId::AccountSettings), RulesOrigin::Settings);
+    EXPECT_EQ(RulesReturnFrom(ScreenId::Information), RulesOrigin::Information);
+    EXPECT_EQ(RulesReturnFrom(ScreenId::Lessons), RulesOrigin::Library);
+    EXPECT_EQ(RulesReturnFrom(ScreenId::Home), RulesOrigin::Library);
 
     // originOnline, onlineHasMatch, wasOrdinaryLocal, localNowLesson
     EXPECT_EQ(DecideGameReturn(true, false, false, false), GameReturn::Home);

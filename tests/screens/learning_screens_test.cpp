@@ -93,7 +93,7 @@ TEST_F(LearningScreens, TheLibraryShowsProgressGroupsAndTheNextLesson) {
     const auto& lessons = TrainingLessons::All();
     app->ShowTrainingLibrary();
     Settle();
-    EXPECT_EQ(app->CurrentScreen, "Lessons");
+    EXPECT_EQ(app->CurrentScreen, ScreenId::Lessons);
     EXPECT_EQ(Text("Completed lesson count"), "0 / 20");
     for (const auto& lesson : lessons)
         EXPECT_NE(On("Lesson progress " + lesson.Id()), nullptr) << lesson.Id();
@@ -121,7 +121,7 @@ TEST_F(LearningScreens, TheLibraryShowsProgressGroupsAndTheNextLesson) {
     EXPECT_EQ(Text(Deep(On("Continue learning"), "Label")), "Repeat lesson");
     EXPECT_EQ(Text("Next lesson title"), English(lessons[0].Title()));
     Press(On("Continue learning"));
-    EXPECT_EQ(app->CurrentScreen, "Game");
+    EXPECT_EQ(app->CurrentScreen, ScreenId::Game);
     ASSERT_TRUE(app->Training);
     EXPECT_TRUE(app->Training->IsLesson());
     EXPECT_EQ(app->Training->LessonIndex(), 0);
@@ -132,7 +132,7 @@ TEST_F(LearningScreens, ALessonGroupListsItsLessonsWithMarksAndStartButtons) {
     app->ShowTrainingLibrary();
     Settle();
     Press(On("Open lesson group 1"));
-    EXPECT_EQ(app->CurrentScreen, "LessonGroup");
+    EXPECT_EQ(app->CurrentScreen, ScreenId::LessonGroup);
     EXPECT_EQ(Heading(), "Dice and complete turns");
     const auto& lessons = TrainingLessons::All();
     for (int i = 3; i < 11; ++i) {
@@ -147,15 +147,15 @@ TEST_F(LearningScreens, ALessonGroupListsItsLessonsWithMarksAndStartButtons) {
     EXPECT_EQ(On("Lesson " + lessons[2].Id()), nullptr);
     EXPECT_EQ(On("Lesson " + lessons[11].Id()), nullptr);
     Back();
-    EXPECT_EQ(app->CurrentScreen, "Lessons");
+    EXPECT_EQ(app->CurrentScreen, ScreenId::Lessons);
     Back();
-    EXPECT_EQ(app->CurrentScreen, "Home");
+    EXPECT_EQ(app->CurrentScreen, ScreenId::Home);
 
     app->ShowLessonGroup(7, {});  // clamped to the last group
     Settle();
     EXPECT_EQ(Heading(), "Home, bearing off and winning");
     Press(On("Start " + lessons[15].Id()));
-    EXPECT_EQ(app->CurrentScreen, "Game");
+    EXPECT_EQ(app->CurrentScreen, ScreenId::Game);
     EXPECT_EQ(app->Training->LessonIndex(), 15);
 }
 
@@ -192,7 +192,7 @@ TEST_F(LearningScreens, TheRulesListCountsItsChaptersAndOffersTheHttpsSource) {
     app->ShowInformation();
     Settle();
     Press(ControlNamed(Screen(), "info.rules"));
-    EXPECT_EQ(app->CurrentScreen, "Rules");
+    EXPECT_EQ(app->CurrentScreen, ScreenId::Rules);
     auto* status = app->sectionShell->Status();
     ASSERT_NE(status, nullptr);
     ASSERT_NE(status->Localized(), nullptr);
@@ -208,7 +208,7 @@ TEST_F(LearningScreens, TheRulesListCountsItsChaptersAndOffersTheHttpsSource) {
     EXPECT_NE(On("Rule source"), nullptr);
 
     Press(On("Rule chapter " + chapters[0].Id()));
-    EXPECT_EQ(app->CurrentScreen, "RuleChapter");
+    EXPECT_EQ(app->CurrentScreen, ScreenId::RuleChapter);
     EXPECT_EQ(Heading(), English(chapters[0].Title()));
     EXPECT_NE(On("Rule illustration " + chapters[0].Id()), nullptr);
     EXPECT_NE(On("Rule diagram"), nullptr);
@@ -222,10 +222,10 @@ TEST_F(LearningScreens, TheRulesListCountsItsChaptersAndOffersTheHttpsSource) {
     EXPECT_EQ(On("Rule next"), nullptr);
     EXPECT_EQ(Key(Deep(On("Rule exercises"), "Label")), "play.all_lessons");
     Press(On("Rule contents"));
-    EXPECT_EQ(app->CurrentScreen, "Rules");
+    EXPECT_EQ(app->CurrentScreen, ScreenId::Rules);
     // Moving between the rules screens kept the way back to About.
     Back();
-    EXPECT_EQ(app->CurrentScreen, "Information");
+    EXPECT_EQ(app->CurrentScreen, ScreenId::Information);
 }
 
 TEST_F(LearningScreens, ExercisesLeadBackToTheirChapter) {
@@ -235,50 +235,50 @@ TEST_F(LearningScreens, ExercisesLeadBackToTheirChapter) {
     Settle();
     ASSERT_EQ(chapters[8].Id(), "clock");
     Press(On("Rule exercises"));
-    EXPECT_EQ(app->CurrentScreen, "Lessons");
+    EXPECT_EQ(app->CurrentScreen, ScreenId::Lessons);
     Back();
-    EXPECT_EQ(app->CurrentScreen, "RuleChapter");
+    EXPECT_EQ(app->CurrentScreen, ScreenId::RuleChapter);
     EXPECT_EQ(Heading(), English(chapters[8].Title()));
     Back();
-    EXPECT_EQ(app->CurrentScreen, "Rules");
+    EXPECT_EQ(app->CurrentScreen, ScreenId::Rules);
     Back();
-    EXPECT_EQ(app->CurrentScreen, "Lessons");
+    EXPECT_EQ(app->CurrentScreen, ScreenId::Lessons);
     Back();  // opened from the rules, not from a chapter's exercises: home
-    EXPECT_EQ(app->CurrentScreen, "Home");
+    EXPECT_EQ(app->CurrentScreen, ScreenId::Home);
 
     // A chapter with a group: the group, then a lesson from it; the library opened from the lesson
     // still leads back to the chapter.
     app->ShowRuleChapter(2);
     Settle();
     Press(On("Rule exercises"));
-    EXPECT_EQ(app->CurrentScreen, "LessonGroup");
+    EXPECT_EQ(app->CurrentScreen, ScreenId::LessonGroup);
     EXPECT_EQ(Heading(), "Dice and complete turns");
     app->StartLesson(3, false);
-    EXPECT_EQ(app->CurrentScreen, "Game");
+    EXPECT_EQ(app->CurrentScreen, ScreenId::Game);
     app->ShowTrainingLibrary();
     Back();
-    EXPECT_EQ(app->CurrentScreen, "RuleChapter");
+    EXPECT_EQ(app->CurrentScreen, ScreenId::RuleChapter);
     EXPECT_EQ(Heading(), English(chapters[2].Title()));
     // From anywhere else the library forgets it.
     app->ShowHome();
     app->ShowTrainingLibrary();
     Back();
-    EXPECT_EQ(app->CurrentScreen, "Home");
+    EXPECT_EQ(app->CurrentScreen, ScreenId::Home);
 }
 
 TEST_F(LearningScreens, RulesOpenedFromTheGameMenuReopenTheMenuOverTheSameGame) {
     app->BeginTraining(BotDifficulty::Beginner, false);
-    ASSERT_EQ(app->CurrentScreen, "Game");
+    ASSERT_EQ(app->CurrentScreen, ScreenId::Game);
     IMatchSession* session = app->activeMatch;
     app->ShowGameMenu();
     Settle();
     Press(Deep(app->dialog.Get(), "Match rules"));
-    EXPECT_EQ(app->CurrentScreen, "Rules");
+    EXPECT_EQ(app->CurrentScreen, ScreenId::Rules);
     app->ShowRuleChapter(3);
     Back();
-    EXPECT_EQ(app->CurrentScreen, "Rules");
+    EXPECT_EQ(app->CurrentScreen, ScreenId::Rules);
     Back();
-    EXPECT_EQ(app->CurrentScreen, "Game");
+    EXPECT_EQ(app->CurrentScreen, ScreenId::Game);
     EXPECT_EQ(app->activeMatch, session);
     ASSERT_NE(app->dialog.Get(), nullptr);
     EXPECT_NE(Deep(app->dialog.Get(), "Match rules"), nullptr);
@@ -294,7 +294,7 @@ TEST_F(LearningScreens, TheResetPanelOpensOnlyFromSettingsAndClearsTheMarks) {
     app->ConfirmResetLessons();
     EXPECT_EQ(app->dialog.Get(), nullptr);
 
-    app->NewScreen("AccountSettings");
+    app->NewScreen(ScreenId::AccountSettings);
     app->ConfirmResetLessons();
     ASSERT_NE(app->dialog.Get(), nullptr);
     EXPECT_EQ(app->dialog->Name(), "Reset lesson progress");

@@ -99,7 +99,7 @@ protected:
     RankedSectionView& Build(std::optional<std::vector<MetaRankingEntry>> leaders,
                              std::optional<std::vector<MetaRankingEntry>> provisional, UiText error = {},
                              UiText provisionalError = {}) {
-        app->BeginMeta("Ladder", L::T("section.rating"), {}, true);
+        app->BeginMeta(ScreenId::Ladder, L::T("section.rating"), {}, true);
         const std::int64_t now = *Iso8601::TryParseUnixMs("2026-12-27T12:00:00Z");
         RankedSectionView& view = RankedSectionView::Build(
             *app->sectionShell.Get(), own, std::move(leaders), std::move(provisional), "me",

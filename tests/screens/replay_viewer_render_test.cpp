@@ -99,7 +99,7 @@ TEST_P(ReplayViewerRender, TheTimelineLeadsToTheLastTurnAndPlaybackToTheLastFram
     Draw("history");
 
     app->OpenReplay(played);
-    ASSERT_TRUE(RunUntil([&] { return app->CurrentScreen == "Replay"; })) << app->CurrentScreen;
+    ASSERT_TRUE(RunUntil([&] { return app->CurrentScreen == ScreenId::Replay; })) << app->CurrentScreen;
     for (int i = 0; i < 30; ++i) Frame();  // the screen fades in before it takes input
     const int frames = static_cast<int>(app->metaFrames.size());
     const int turns = static_cast<int>(app->replayTurns.size());
@@ -192,9 +192,9 @@ TEST_P(ReplayViewerRender, TheTimelineLeadsToTheLastTurnAndPlaybackToTheLastFram
 
     // The back button leads to the history; the playback routine ends on its own.
     view->BackButton()->Activate();
-    EXPECT_EQ(app->CurrentScreen, "History");
+    EXPECT_EQ(app->CurrentScreen, ScreenId::History);
     for (int i = 0; i < 10; ++i) Frame();
-    EXPECT_EQ(app->CurrentScreen, "History");
+    EXPECT_EQ(app->CurrentScreen, ScreenId::History);
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, ReplayViewerRender,

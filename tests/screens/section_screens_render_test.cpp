@@ -107,7 +107,7 @@ TEST_F(SectionScreensRender, HistoryListsTheMatchesAndItsReplayPlaysToTheLastFra
     Draw("history");
 
     app->OpenReplay(last);
-    ASSERT_TRUE(RunUntil([&] { return app->CurrentScreen == "Replay"; })) << app->CurrentScreen;
+    ASSERT_TRUE(RunUntil([&] { return app->CurrentScreen == ScreenId::Replay; })) << app->CurrentScreen;
     ASSERT_GT(app->metaFrames.size(), 20u);
     EXPECT_EQ(app->metaFrame, 0);
     Draw("replay_viewer");
@@ -136,7 +136,7 @@ TEST_F(SectionScreensRender, HistoryListsTheMatchesAndItsReplayPlaysToTheLastFra
     ASSERT_TRUE(
         RunUntil([&] { return server.CountRequests("GET", "/api/v1/matches/" + last + "/replay") >= 2; }));
     for (int i = 0; i < 30; ++i) Frame();
-    EXPECT_EQ(app->CurrentScreen, "ReplayLoading");
+    EXPECT_EQ(app->CurrentScreen, ScreenId::ReplayLoading);
     Draw("replay_refused");
 }
 
@@ -247,7 +247,7 @@ TEST_F(SectionScreensRender, TheSettingsScreenInBothLanguages) {
     for (const auto language : {UiLanguage::Russian, UiLanguage::English}) {
         GameLocale::SetLanguage(language);
         app->ShowSettings();
-        ASSERT_EQ(app->CurrentScreen, "AccountSettings");
+        ASSERT_EQ(app->CurrentScreen, ScreenId::AccountSettings);
         Draw(language == UiLanguage::Russian ? "settings_ru" : "settings_en");
     }
     app->ShowLanguageSettings();

@@ -318,8 +318,8 @@ protected:
 TEST_F(SettingsScreenTest, EverySwitchIsStoredAndEveryControlReReadsWhatIsStored) {
     app->ShowSettings();
     Steps(15);
-    ASSERT_EQ(app->CurrentScreen, "AccountSettings");
-    EXPECT_EQ(app->metaNavigationScreen, "AccountSettings");
+    ASSERT_EQ(app->CurrentScreen, ScreenId::AccountSettings);
+    EXPECT_EQ(app->metaNavigationScreen, ScreenId::AccountSettings);
     // The four synced switches with their defaults, each written on every change.
     const std::pair<const char*, bool> synced[] = {
         {"sound-enabled", true}, {"music-enabled", true}, {"haptics-enabled", true}, {"reduce-motion", false}};
@@ -391,13 +391,13 @@ TEST_F(SettingsScreenTest, SettingsKeepTheirFirstWayBackAndTheLanguageEntryShows
     ASSERT_NE(Named("Settings data"), nullptr);
     Named("Settings data")->GetComponent<UiControl>()->Activate();
     Steps(3);
-    EXPECT_EQ(app->CurrentScreen, "AccountData");
+    EXPECT_EQ(app->CurrentScreen, ScreenId::AccountData);
     ASSERT_TRUE(app->TryMetaBack());
     Steps(15);
-    EXPECT_EQ(app->CurrentScreen, "AccountSettings");
+    EXPECT_EQ(app->CurrentScreen, ScreenId::AccountSettings);
     ASSERT_TRUE(app->TryMetaBack());
     Steps(3);
-    EXPECT_EQ(app->CurrentScreen, "Profile");
+    EXPECT_EQ(app->CurrentScreen, ScreenId::Profile);
 
     app->ShowSettings();
     Steps(15);

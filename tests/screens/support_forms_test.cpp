@@ -158,7 +158,7 @@ TEST_F(SupportForms, TheDraftIsKeptThroughTheBindingAndAResentTextKeepsItsComman
     Frame();
     app->NewSupportTicket("technical", "", "", {}, "");
     Submit();
-    ASSERT_TRUE(RunUntil([&] { return app->CurrentScreen == "SupportThread"; }));
+    ASSERT_TRUE(RunUntil([&] { return app->CurrentScreen == ScreenId::SupportThread; }));
     const auto commands = TicketCommands();
     ASSERT_EQ(commands.size(), 2u);
     EXPECT_EQ(commands[1], commands[0]);

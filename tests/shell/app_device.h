@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "app/velmo_screens.h"
 #include "backend/test_backend.h"
 #include "board/board_shaders.h"
 #include "common/preference_store.h"
@@ -43,6 +44,7 @@ struct AppDevice {
         platform.DataFolder = data.Path();
         platform.AppConfig = appConfig;
         platform.TextEntryActive = [] { return false; };
+        platform.Screens = VelmoScreens::Make;
         app = host.AddComponent<VelmoApp>(std::move(platform)).Get();
         Frame();
         Frame();

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/velmo_screens.h"
 #include "board/board_shaders.h"
 #include "common/preference_store.h"
 #include "platform/core/component_host.h"
@@ -154,6 +155,7 @@ protected:
         platform.SetVerticalSync = [this](bool on) { device.Log(on ? "vsync:on" : "vsync:off"); };
         platform.TextEntryActive = [this] { return device.KeyboardVisible || textFieldFocused; };
         platform.EndTextEditing = [this] { ++endedEditing; };
+        platform.Screens = VelmoScreens::Make;
         app = host.AddComponent<VelmoApp>(std::move(platform)).Get();
         return *app;
     }

@@ -38,7 +38,7 @@ protected:
     void Home() {
         app->ShowHome();
         Settle();
-        ASSERT_EQ(app->CurrentScreen, "Home");
+        ASSERT_EQ(app->CurrentScreen, ScreenId::Home);
         EXPECT_FALSE(platform::ui2d::CoversScreenOpaquely(canvas.BuildDrawList())) << "Home hides its board";
     }
     // The first control of that name on the canvas (screens, panels and sheets), depth first.
@@ -99,7 +99,7 @@ protected:
         ASSERT_TRUE(FramesUntil([&] { return app->api->IsLinked(); })) << "not signed in";
         Settle();
     }
-    void ExpectScreen(const std::string& screen) {
+    void ExpectScreen(ScreenId screen) {
         EXPECT_TRUE(FramesUntil([&] { return app->CurrentScreen == screen; }, 5))
             << "expected " << screen << ", on " << app->CurrentScreen;
     }
@@ -108,23 +108,23 @@ protected:
 TEST_F(EveryScreenTest, TheSectionsOfSettingsAndProfileOpenFromHome) {
     struct Road {
         std::vector<std::string> taps;
-        std::string screen;
+        ScreenId screen;
     };
     const Road roads[] = {
-        {{"Settings"}, "AccountSettings"},
-        {{"Settings", "Settings collection"}, "Collection"},
-        {{"Settings", "Settings data"}, "AccountData"},
-        {{"Settings", "Settings rules"}, "Rules"},
-        {{"Settings", "Settings support"}, "Support"},
-        {{"Settings", "Settings information"}, "Information"},
-        {{"Profile"}, "Profile"},
-        {{"Profile", "Meta tab Ladder"}, "Ladder"},
-        {{"Profile", "Meta tab History"}, "History"},
-        {{"Profile", "Meta tab Friends"}, "Friends"},
-        {{"Profile", "Meta tab Friends", "Blocked players"}, "BlockedPlayers"},
-        {{"Profile", "Meta tab SeasonAwards"}, "SeasonAwards"},
-        {{"Training library"}, "Lessons"},
-        {{"Collection"}, "Collection"},
+        {{"Settings"}, ScreenId::AccountSettings},
+        {{"Settings", "Settings collection"}, ScreenId::Collection},
+        {{"Settings", "Settings data"}, ScreenId::AccountData},
+        {{"Settings", "Settings rules"}, ScreenId::Rules},
+        {{"Settings", "Settings support"}, ScreenId::Support},
+        {{"Settings", "Settings information"}, ScreenId::Information},
+        {{"Profile"}, ScreenId::Profile},
+        {{"Profile", "Meta tab Ladder"}, ScreenId::Ladder},
+        {{"Profile", "Meta tab History"}, ScreenId::History},
+        {{"Profile", "Meta tab Friends"}, ScreenId::Friends},
+        {{"Profile", "Meta tab Friends", "Blocked players"}, ScreenId::BlockedPlayers},
+        {{"Profile", "Meta tab SeasonAwards"}, ScreenId::SeasonAwards},
+        {{"Training library"}, ScreenId::Lessons},
+        {{"Collection"}, ScreenId::Collection},
     };
     for (const auto& road : roads) {
         std::string trail;
@@ -146,7 +146,7 @@ TEST_F(EveryScreenTest, AnInvitationAndARankedMatchStartFromHome) {
     Home();
     Tap("Ranked");
     ASSERT_TRUE(FramesUntil([&] { return app->online && app->online->HasMatch(); }));
-    ExpectScreen("Game");
+    ExpectScreen(ScreenId::Game);
 }
 
 TEST_F(EveryScreenTest, SigningInFromTheFriendPanelGoesOnToTheInvitation) {
@@ -174,9 +174,9 @@ TEST_F(EveryScreenTest, SigningInFromTheFriendPanelGoesOnToTheInvitation) {
 TEST_F(EveryScreenTest, TheComponentGalleryOpensFromAboutAndItsSkinIsWorn) {
     Tap("Settings");
     Tap("Settings information");
-    ExpectScreen("Information");
+    ExpectScreen(ScreenId::Information);
     Tap("info.gallery");
-    ExpectScreen("ComponentControls");
+    ExpectScreen(ScreenId::ComponentControls);
     // The gallery's board design chooser wears the chosen skin as the saved look.
     Node* theme = FindActive(canvas.Root(), "Theme");
     ASSERT_NE(theme, nullptr);
@@ -187,7 +187,7 @@ TEST_F(EveryScreenTest, TheComponentGalleryOpensFromAboutAndItsSkinIsWorn) {
     const BoardSkin chosen = choice == 0 ? BoardSkin::Solstice : BoardSkin::HighContrast;
     chooser->Choices()[static_cast<std::size_t>(choice)]->Activate();
     Settle();
-    ExpectScreen("ComponentControls");
+    ExpectScreen(ScreenId::ComponentControls);
     EXPECT_EQ(app->skin, chosen);
     ASSERT_TRUE(app->savedLook);
     EXPECT_EQ(CosmeticLook::Skin(app->savedLook->Board()), chosen);

@@ -107,7 +107,7 @@ TEST_P(GameEntryFraming, TheBoardTakesTheGameFraming) {
     }
     shell.ShowHome();
     Settle();
-    ASSERT_EQ(shell.CurrentScreen, "Home");
+    ASSERT_EQ(shell.CurrentScreen, ScreenId::Home);
     ASSERT_TRUE(shell.Board->IsHomeShowcaseView());
     for (const auto& tap : road.taps) {
         Tap(tap);
@@ -116,7 +116,7 @@ TEST_P(GameEntryFraming, TheBoardTakesTheGameFraming) {
     if (road.online) {
         ASSERT_TRUE(FramesUntil([&] { return shell.online && shell.online->HasMatch(); }));
     }
-    ASSERT_TRUE(FramesUntil([&] { return shell.CurrentScreen == "Game"; }, 5)) << "on " << shell.CurrentScreen;
+    ASSERT_TRUE(FramesUntil([&] { return shell.CurrentScreen == ScreenId::Game; }, 5)) << "on " << shell.CurrentScreen;
     // The home screen fades out over some frames; whatever it does meanwhile must not reframe the board.
     Settle();
     EXPECT_TRUE(HasGameFraming(*shell.Board, scene, 1280, 720));

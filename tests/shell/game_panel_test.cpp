@@ -149,7 +149,7 @@ TEST_F(GamePanelTest, OpeningAnotherPanelClosesTheFirst) {
 
 TEST_F(GamePanelTest, SectionSheetsHideTheScreensCapsules) {
     VelmoApp& shell = *app;
-    shell.NewScreen("Collection");
+    shell.NewScreen(ScreenId::Collection);
     PrimaryCapsule& capsule = PrimaryCapsule::Create(*shell.screenRoot.Get(), L::Raw("Save"), {}, std::nullopt, 18);
     shell.OpenGamePanel(L::Raw("Sheet"), UiText(), false, false);
     EXPECT_FALSE(capsule.GetNode().ActiveSelf());

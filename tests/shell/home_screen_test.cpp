@@ -198,7 +198,7 @@ TEST_F(HomeScreenTest, OnlyCanonicalMatchIdsOpen) {
                            "../me", "{a1b2c3d4-0000-4000-8000-000000000001}"}) {
         shell.OpenOnlineMatch(id);
         EXPECT_EQ(shell.activeMatch, before) << id;
-        EXPECT_EQ(shell.CurrentScreen, "Home") << id;
+        EXPECT_EQ(shell.CurrentScreen, ScreenId::Home) << id;
     }
 }
 

@@ -47,7 +47,7 @@ protected:
         ASSERT_TRUE(sceneRenderer.Initialize(scene.Shaders(), error)) << error;
         Create();
         Frames(4);
-        ASSERT_EQ(app->CurrentScreen, "Home");
+        ASSERT_EQ(app->CurrentScreen, ScreenId::Home);
     }
     void Frames(int count) {
         for (int i = 0; i < count; ++i) {
@@ -122,7 +122,7 @@ TEST_F(ResizeFramingTest, HomeFollowsEverySizeChangeAsIfBuiltAtThatSize) {
     for (const Size size : Sizes) {
         const std::string where = std::to_string(size.Width) + "x" + std::to_string(size.Height);
         Resize(size);
-        ASSERT_EQ(app->CurrentScreen, "Home");
+        ASSERT_EQ(app->CurrentScreen, ScreenId::Home);
         const Framing resized = Measure({"Profile", "Settings", "Collection", "Home showcase"});
         Draw("resized_home", size);
         app->ShowHomeScreen();
@@ -140,7 +140,7 @@ TEST_F(ResizeFramingTest, TheGameScreenFollowsEverySizeChangeAsIfOpenedAtThatSiz
     app->activeMatch = app->Training.Get();
     app->ShowGame();
     Settle();
-    ASSERT_EQ(app->CurrentScreen, "Game");
+    ASSERT_EQ(app->CurrentScreen, ScreenId::Game);
     for (const Size size : Sizes) {
         const std::string where = std::to_string(size.Width) + "x" + std::to_string(size.Height);
         Resize(size);

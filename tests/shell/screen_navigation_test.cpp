@@ -35,8 +35,8 @@ TEST_F(ScreenNavigationTest, NewScreenTearsDownTheOldScreen) {
     shell.pendingWinSound = true;
     ASSERT_TRUE(shell.dialog);
 
-    shell.NewScreen("Profile");
-    EXPECT_EQ(shell.CurrentScreen, "Profile");
+    shell.NewScreen(ScreenId::Profile);
+    EXPECT_EQ(shell.CurrentScreen, ScreenId::Profile);
     EXPECT_FALSE(shell.dialog);
     EXPECT_FALSE(shell.pendingWinSound);
     EXPECT_EQ(canvas.Selected(), nullptr);
@@ -54,7 +54,7 @@ TEST_F(ScreenNavigationTest, NewScreenTearsDownTheOldScreen) {
 
 TEST_F(ScreenNavigationTest, SectionScreenFrame) {
     VelmoApp& shell = *app;
-    const int generation = shell.BeginMeta("SeasonResults", L::Raw("Results"), {}, false);
+    const int generation = shell.BeginMeta(ScreenId::SeasonResults, L::Raw("Results"), {}, false);
     EXPECT_EQ(generation, shell.metaGeneration);
     EXPECT_TRUE(shell.MetaAlive(generation));
     SectionShell* frame = shell.sectionShell.Get();
@@ -69,29 +69,29 @@ TEST_F(ScreenNavigationTest, SectionScreenFrame) {
     EXPECT_NE(Find("SeasonResults screen/Section shell/Meta heading"), nullptr);
     // No back action given: the back key goes home.
     shell.HandleBackKey();
-    EXPECT_EQ(shell.CurrentScreen, "Home");
+    EXPECT_EQ(shell.CurrentScreen, ScreenId::Home);
     EXPECT_FALSE(shell.MetaAlive(generation));
 
-    shell.BeginMeta("BlockedPlayers", L::Raw("Blocked"), {}, false);
+    shell.BeginMeta(ScreenId::BlockedPlayers, L::Raw("Blocked"), {}, false);
     EXPECT_FALSE(shell.sectionShell->HasTabs());
     EXPECT_NE(Find("BlockedPlayers screen/Section shell/Meta heading/Section disc"), nullptr);
 }
 
 TEST_F(ScreenNavigationTest, LateLoadsAreDropped) {
     VelmoApp& shell = *app;
-    const int first = shell.BeginMeta("Friends", L::Raw("Friends"), {}, true);
+    const int first = shell.BeginMeta(ScreenId::Friends, L::Raw("Friends"), {}, true);
     shell.ReloadMeta();  // rebuilds Friends through its own screen, which is not built yet here
-    const int second = shell.BeginMeta("Friends", L::Raw("Friends"), {}, true);
+    const int second = shell.BeginMeta(ScreenId::Friends, L::Raw("Friends"), {}, true);
     EXPECT_FALSE(shell.MetaAlive(first));
     EXPECT_TRUE(shell.MetaAlive(second));
-    shell.NewScreen("Home");
+    shell.NewScreen(ScreenId::Home);
     EXPECT_FALSE(shell.MetaAlive(second));
 
     // A loader's reply after the screen was left changes nothing: the session check never calls back.
-    const int third = shell.BeginMeta("History", L::Raw("History"), {}, true);
+    const int third = shell.BeginMeta(ScreenId::History, L::Raw("History"), {}, true);
     int calls = 0;
     auto routine = shell.MetaSession(third, [&calls](bool) { ++calls; });
-    shell.NewScreen("Home");
+    shell.NewScreen(ScreenId::Home);
     app->StartRoutine(std::move(routine));
     for (int i = 0; i < 5; ++i) Frame();
     EXPECT_EQ(calls, 0);
@@ -99,7 +99,7 @@ TEST_F(ScreenNavigationTest, LateLoadsAreDropped) {
 
 TEST_F(ScreenNavigationTest, RowsStackWithGapsAndGrowWithTheirText) {
     VelmoApp& shell = *app;
-    shell.BeginMeta("Support", L::Raw("Support"), {}, false);
+    shell.BeginMeta(ScreenId::Support, L::Raw("Support"), {}, false);
     Node& first = shell.MetaRow("First", 40);
     EXPECT_FLOAT_EQ(first.AnchoredPosition().y, 0);
     EXPECT_FLOAT_EQ(shell.metaY, 49);
@@ -175,15 +175,15 @@ TEST(SectionTexts, LeaguesAndNames) {
 
 TEST_F(ScreenNavigationTest, ReturnTableOnGameWithoutASessionGoesHome) {
     VelmoApp& shell = *app;
-    shell.NewScreen("Game");
+    shell.NewScreen(ScreenId::Game);
     auto back = shell.CaptureMetaReturn();
-    shell.NewScreen("Lessons");
+    shell.NewScreen(ScreenId::Lessons);
     back();
-    EXPECT_EQ(shell.CurrentScreen, "Home");
+    EXPECT_EQ(shell.CurrentScreen, ScreenId::Home);
     // Profile tabs navigate only by their known keys.
-    shell.NewScreen("Ladder");
+    shell.NewScreen(ScreenId::Ladder);
     shell.NavigateProfileSection("Unknown");
-    EXPECT_EQ(shell.CurrentScreen, "Ladder");
+    EXPECT_EQ(shell.CurrentScreen, ScreenId::Ladder);
 }
 
 }  // namespace

@@ -61,7 +61,7 @@ protected:
 };
 
 TEST_F(ShellRenderTest, SectionScreen) {
-    app->BeginMeta("Profile", L::Raw("Profile"), {}, true);
+    app->BeginMeta(ScreenId::Profile, L::Raw("Profile"), {}, true);
     app->MetaText(std::string("Rows of a section screen, stacked with gaps."), 30, true);
     app->MetaButton(L::T("common.retry"), {}, true);
     Draw("section_profile");
@@ -70,7 +70,7 @@ TEST_F(ShellRenderTest, SectionScreen) {
 }
 
 TEST_F(ShellRenderTest, GamePanel) {
-    app->NewScreen("Friends");
+    app->NewScreen(ScreenId::Friends);
     app->OpenGamePanel(L::Raw("Invite a friend"), L::Raw("Share the code"), false, true);
     app->GamePanelAction("Invite", L::Raw("Invite"), {}, true, 0);
     app->GamePanelToggle("Sound", L::Raw("Sound"), true, [](bool) {}, 0);

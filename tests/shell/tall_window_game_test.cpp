@@ -80,7 +80,7 @@ TEST_P(TallWindowGameTest, TheBoardAndTheSideColumnShareTheWindow) {
     app->activeMatch = app->Training.Get();
     app->ShowGame();
     Settle();
-    ASSERT_EQ(app->CurrentScreen, "Game");
+    ASSERT_EQ(app->CurrentScreen, ScreenId::Game);
     // Wait for the opening roll to hand over the turn, then pick up the first checker that can move.
     for (int i = 0; i < 400 && !(app->Training->Snapshot() && app->Training->Snapshot()->InputEnabled); ++i) Frames(1);
     ASSERT_TRUE(app->Training->Snapshot() && app->Training->Snapshot()->InputEnabled);

@@ -54,7 +54,7 @@ TEST_F(VelmoAppTest, CreationStepRunsInItsOrder) {
     EXPECT_EQ(shell.canvasRoot.Get(), &canvas.Root());
     EXPECT_TRUE(shell.ui != nullptr);
     // Nothing is shown before the first frame.
-    EXPECT_EQ(shell.CurrentScreen, "");
+    EXPECT_EQ(shell.CurrentScreen, ScreenId::None);
     EXPECT_EQ(shell.activeMatch, nullptr);
 }
 
@@ -79,9 +79,9 @@ TEST_F(VelmoAppTest, StoredSkinIsClamped) {
 TEST_F(VelmoAppTest, HomeShowsOnTheSecondFrame) {
     VelmoApp& shell = Create();
     Frame();
-    EXPECT_EQ(shell.CurrentScreen, "");
+    EXPECT_EQ(shell.CurrentScreen, ScreenId::None);
     Frame();
-    EXPECT_EQ(shell.CurrentScreen, "Home");
+    EXPECT_EQ(shell.CurrentScreen, ScreenId::Home);
     Node* outer = Find("Home screen");
     ASSERT_NE(outer, nullptr);
     EXPECT_NE(outer->GetComponent<UiScreenRoot>(), nullptr);
@@ -95,7 +95,7 @@ TEST_F(VelmoAppTest, BackKeyTable) {
     VelmoApp& shell = Create();
     Frame();
     Frame();
-    ASSERT_EQ(shell.CurrentScreen, "Home");
+    ASSERT_EQ(shell.CurrentScreen, ScreenId::Home);
 
     // Text entry swallows the key: the open panel stays, the screen stays.
     shell.OpenGamePanel(UiText::Raw("Panel"), UiText(), false, false);
@@ -115,32 +115,33 @@ TEST_F(VelmoAppTest, BackKeyTable) {
 
     // A section screen's back action runs while its screen is on show.
     int backs = 0;
-    shell.BeginMeta("Friends", UiText::Raw("Friends"), [&backs] { ++backs; }, true);
+    shell.BeginMeta(ScreenId::Friends, UiText::Raw("Friends"), [&backs] { ++backs; }, true);
     shell.HandleBackKey();
     EXPECT_EQ(backs, 1);
-    EXPECT_EQ(shell.CurrentScreen, "Friends");
+    EXPECT_EQ(shell.CurrentScreen, ScreenId::Friends);
 
     // A screen without a back action of its own goes home.
-    shell.NewScreen("Starting");
+    shell.NewScreen(ScreenId::Starting);
     shell.HandleBackKey();
-    EXPECT_EQ(shell.CurrentScreen, "Home");
+    EXPECT_EQ(shell.CurrentScreen, ScreenId::Home);
     EXPECT_EQ(backs, 1);
 
     // Screens that route elsewhere neither quit nor fall back to Home.
-    for (const char* screen : {"Components", "ComponentControls", "BoardPreview", "Collection", "Replay"}) {
+    for (ScreenId screen : {ScreenId::Components, ScreenId::ComponentControls, ScreenId::BoardPreview,
+                            ScreenId::Collection, ScreenId::Replay}) {
         shell.NewScreen(screen);
         const int before = quits;
         shell.HandleBackKey();
         EXPECT_EQ(quits, before) << screen;
-        if (std::string(screen) == "Replay") {
-            EXPECT_EQ(shell.CurrentScreen, "History");  // the replay's back key opens the history
-        } else if (std::string(screen) == "Components") {
-            EXPECT_EQ(shell.CurrentScreen, "ComponentControls");  // the reference sheet goes back to the controls
-        } else if (std::string(screen) == "BoardPreview") {
-            EXPECT_EQ(shell.CurrentScreen, "Collection");  // the full-screen preview goes back to the collection
-        } else if (std::string(screen) == "Collection") {
-            EXPECT_EQ(shell.CurrentScreen, "Home");  // opened with nowhere to return to
-        } else if (std::string(screen) != "ComponentControls") {
+        if (screen == ScreenId::Replay) {
+            EXPECT_EQ(shell.CurrentScreen, ScreenId::History);  // the replay's back key opens the history
+        } else if (screen == ScreenId::Components) {
+            EXPECT_EQ(shell.CurrentScreen, ScreenId::ComponentControls);  // the reference sheet goes back to the controls
+        } else if (screen == ScreenId::BoardPreview) {
+            EXPECT_EQ(shell.CurrentScreen, ScreenId::Collection);  // the full-screen preview goes back to the collection
+        } else if (screen == ScreenId::Collection) {
+            EXPECT_EQ(shell.CurrentScreen, ScreenId::Home);  // opened with nowhere to return to
+        } else if (screen != ScreenId::ComponentControls) {
             EXPECT_EQ(shell.CurrentScreen, screen);
         }
     }
@@ -150,7 +151,7 @@ TEST_F(VelmoAppTest, BackKeyOnGameCancelsASelectionBeforeTheMenu) {
     VelmoApp& shell = Create();
     RecordingSession session;
     shell.activeMatch = &session;
-    shell.NewScreen("Game");
+    shell.NewScreen(ScreenId::Game);
     auto snapshot = std::make_shared<BoardSnapshot>();
     snapshot->SelectedPoint = 5;
     session.Current = snapshot;
@@ -160,7 +161,7 @@ TEST_F(VelmoAppTest, BackKeyOnGameCancelsASelectionBeforeTheMenu) {
     session.Current = cleared;
     shell.HandleBackKey();  // the game menu; the session is not touched again
     EXPECT_EQ(session.Calls.size(), 1u);
-    EXPECT_EQ(shell.CurrentScreen, "Game");
+    EXPECT_EQ(shell.CurrentScreen, ScreenId::Game);
     EXPECT_EQ(quits, 0);
 }
 
@@ -197,7 +198,7 @@ TEST_F(VelmoAppTest, SleepPolicyIsWrittenOnlyWhenItChanges) {
     EXPECT_EQ(device.SleepWrites, start);  // already the system setting
 
     shell.activeMatch = &session;
-    shell.NewScreen("Game");  // refreshes: an unfinished game never sleeps
+    shell.NewScreen(ScreenId::Game);  // refreshes: an unfinished game never sleeps
     EXPECT_EQ(device.Sleep, platform::SleepPolicy::NeverSleep);
     EXPECT_EQ(device.SleepWrites, start + 1);
     shell.RefreshSleepPolicy(false);
@@ -215,7 +216,7 @@ TEST_F(VelmoAppTest, SleepPolicyIsWrittenOnlyWhenItChanges) {
     shell.RefreshSleepPolicy(false);
     EXPECT_EQ(device.Sleep, platform::SleepPolicy::SystemSetting);
     session.Finished = false;
-    shell.NewScreen("Friends");
+    shell.NewScreen(ScreenId::Friends);
     EXPECT_EQ(device.Sleep, platform::SleepPolicy::SystemSetting);
 }
 
@@ -288,7 +289,7 @@ TEST_F(VelmoAppTest, LateStepsOpenTheResultCardAndRoutePicker) {
     VelmoApp& shell = Create();
     RecordingSession session;
     shell.activeMatch = &session;
-    shell.NewScreen("Game");
+    shell.NewScreen(ScreenId::Game);
     session.Position = GameState::CreateInitial(Player::White);
     EXPECT_FALSE(shell.ResultCardDue());
     session.Finished = true;
@@ -314,12 +315,12 @@ TEST_F(VelmoAppTest, LateStepsOpenTheResultCardAndRoutePicker) {
     shell.moveChoiceSession = nullptr;
     shell.precisionSession = nullptr;
     shell.CloseDialog();
-    shell.NewScreen("Home");
+    shell.NewScreen(ScreenId::Home);
     EXPECT_FALSE(shell.RoutePickerDue());
     EXPECT_FALSE(shell.ResultCardDue());
 
     // The late step itself runs without a HUD or panels and leaves the session alone.
-    shell.NewScreen("Game");
+    shell.NewScreen(ScreenId::Game);
     Frame();
     EXPECT_TRUE(std::none_of(session.Calls.begin(), session.Calls.end(),
                              [](const std::string& call) { return call == "Confirm"; }));
@@ -331,7 +332,7 @@ TEST_F(VelmoAppTest, MatchChangeOnTheGameScreenUpdatesTheBoardAndSoundState) {
     shell.activeMatch = &session;
     shell.MatchChanged();  // off the game screen: nothing of the game's
     EXPECT_EQ(shell.audiblePly, -1);
-    shell.NewScreen("Game");
+    shell.NewScreen(ScreenId::Game);
     session.Position = GameState::CreateInitial(Player::White);
     auto snapshot = std::make_shared<BoardSnapshot>();
     session.Current = snapshot;
@@ -345,7 +346,7 @@ TEST_F(VelmoAppTest, MatchChangeOnTheGameScreenUpdatesTheBoardAndSoundState) {
     shell.MatchChanged();
     EXPECT_TRUE(shell.pendingWinSound);
     EXPECT_TRUE(shell.previousFinished);
-    shell.NewScreen("Home");
+    shell.NewScreen(ScreenId::Home);
     EXPECT_FALSE(shell.pendingWinSound);
 }
 
@@ -355,12 +356,12 @@ TEST_F(VelmoAppTest, AccountChangeKeepsTheLocalSession) {
     shell.ResumeAccountMatch();
     EXPECT_EQ(shell.activeMatch, shell.Training.Get());
     shell.activeMatch = shell.online.Get();
-    shell.NewScreen("Friends");
+    shell.NewScreen(ScreenId::Friends);
     shell.SessionExpired();
     EXPECT_FALSE(shell.online->HasMatch());
     EXPECT_FALSE(shell.queueActive);
     EXPECT_EQ(shell.queueGeneration, 1);
-    EXPECT_EQ(shell.CurrentScreen, "Home");
+    EXPECT_EQ(shell.CurrentScreen, ScreenId::Home);
 }
 
 TEST_F(VelmoAppTest, InvalidConfigurationAndAFailingCallbackLeaveTheAppRunning) {
@@ -368,10 +369,10 @@ TEST_F(VelmoAppTest, InvalidConfigurationAndAFailingCallbackLeaveTheAppRunning) 
     VelmoApp& shell = Create();
     Frame();
     Frame();
-    ASSERT_EQ(shell.CurrentScreen, "Home");
+    ASSERT_EQ(shell.CurrentScreen, ScreenId::Home);
     EXPECT_FALSE(shell.api->IsConfigured());  // the client answers every request with its configuration error
     // A back action that throws is logged by the frame; the app goes on.
-    shell.BeginMeta("Support", UiText::Raw("Support"), [] { throw std::runtime_error("broken screen"); }, false);
+    shell.BeginMeta(ScreenId::Support, UiText::Raw("Support"), [] { throw std::runtime_error("broken screen"); }, false);
     input.BeginFrame();
     platform::InputEvent back;
     back.Kind = platform::InputKind::Back;
@@ -381,14 +382,14 @@ TEST_F(VelmoAppTest, InvalidConfigurationAndAFailingCallbackLeaveTheAppRunning) 
     EXPECT_TRUE(shell.IsAlive());
     EXPECT_FALSE(shell.IsDestroyed());
     Frame();
-    EXPECT_EQ(shell.CurrentScreen, "Support");
+    EXPECT_EQ(shell.CurrentScreen, ScreenId::Support);
 }
 
 TEST_F(VelmoAppTest, DestructionRestoresTheSystemSleepSetting) {
     VelmoApp& shell = Create();
     RecordingSession session;
     shell.activeMatch = &session;
-    shell.NewScreen("Game");
+    shell.NewScreen(ScreenId::Game);
     ASSERT_EQ(device.Sleep, platform::SleepPolicy::NeverSleep);
     shell.activeMatch = nullptr;
     host.DestroyComponent(shell);

@@ -31,40 +31,34 @@ namespace velmo {
 using platform::ui2d::Node;
 
 // ---------------------------------------------------------------------------------------------------
-// The turn finisher and the HUD's hooks
+// The late per-frame triggers
 
-void VelmoApp::InitializeTurnFinisher() {
-    if (autoFinish || !platform.Host) return;
-    autoFinish = platform.Host->AddComponent<AutoTurnFinish>(platform.Preferences, platform.Clock);
-}
-
-void VelmoApp::CancelTurnFinisher() {
-    if (autoFinish) autoFinish->Cancel();
-}
-
-void VelmoApp::DisposeHud() {
-    if (hud) hud->Dispose();
-}
-
-void VelmoApp::UpdateHudClocks() {
-    if (hud) hud->UpdateClocks(activeMatch);
-}
-
-void VelmoApp::UpdateHud() {
-    if (hud) hud->Update(activeMatch);
-}
-
-void VelmoApp::SetHudPanelOpen(bool open) {
-    if (hud) hud->SetPanelOpen(open);
-}
-
-void VelmoApp::CollapseHudSun() {
-    if (!hud) return;
-    // The disc jumps to its expanded place first, so that it moves back from there when a panel closes.
-    if (SunPanel* sun = hud->Sun()) {
-        sun->SetMode(true, false);
-        sun->SetMode(false, true);
+// Late in every frame: the route picker's check, the clocks, a presentation the session skips, the
+// result card, the route picker and precision input.
+void VelmoApp::GameLateUpdate() {
+    ValidateMoveChoices();
+    if (activeMatch && hud) UpdateHudClocks();
+    if (CurrentScreen == ScreenId::Game && activeMatch && activeMatch->ShouldFastForwardPresentation() && BoardAnimating())
+        Board->CancelPresentation(true);
+    if (ResultCardDue()) ShowMatchResult();
+    if (RoutePickerDue()) {
+        ShowMoveChoices();
+        RefreshPrecisionInput();
+        return;
     }
+    if (precisionAwaitingAnimation && precisionSession && dialog && !BoardAnimating()) PrecisionChanged();
+    RefreshPrecisionInput();
+}
+
+bool VelmoApp::ResultCardDue() const {
+    return CurrentScreen == ScreenId::Game && activeMatch && activeMatch->IsFinished() && !BoardAnimating() && !dialog &&
+           !(TrainingIsActive() && Training->IsLesson()) &&
+           (!resultWasShown || resultShownFor != activeMatch->State());
+}
+
+bool VelmoApp::RoutePickerDue() const {
+    return CurrentScreen == ScreenId::Game && activeMatch && !BoardAnimating() && !activeMatch->PendingMoveChoices().empty() &&
+           !moveChoiceSession && (!dialog || precisionSession);
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -73,15 +67,15 @@ void VelmoApp::CollapseHudSun() {
 void VelmoApp::ShowGame() {
     // 1. A previewed look or skin ends whole: the board, the skin and the interface theme go back to
     // the saved look before the screen is themed.
-    if (previewLook || previewSkin) CancelCosmeticPreview();
+    if (previewLook || previewSkin) Nav().CancelCosmeticPreview();
     // 2-4. The screen, the board's game view and the display switches.
-    NewScreen("Game");
+    NewScreen(ScreenId::Game);
     if (Board) Board->SetGameView(true, true, PrecisionButtonHeight(), 32);
     ApplyGamePreferences();
     // 5. The turn finisher follows this session while the screen is free of panels and keyboards.
     if (autoFinish)
         autoFinish->Bind(activeMatch, Board.Get(),
-                         [this] { return CurrentScreen == "Game" && !dialog && !TextEntryActive(); });
+                         [this] { return CurrentScreen == ScreenId::Game && !dialog && !TextEntryActive(); });
     if (!activeMatch) return;
     // 6. The board shows the session.
     if (const BoardSnapshotPtr snapshot = activeMatch->Snapshot(); snapshot && Board) Board->SetSnapshot(snapshot);
@@ -119,7 +113,7 @@ UiText VelmoApp::GameMenuSubtitle() {
 }
 
 void VelmoApp::ShowGameMenu() {
-    if (!activeMatch) return ShowHomeScreen();
+    if (!activeMatch) return Nav().ShowHomeScreen();
     const bool onlineMatch = OnlineIsActive();
     const bool lesson = TrainingIsActive() && Training->IsLesson();
     UiText subtitle;
@@ -136,7 +130,7 @@ void VelmoApp::ShowGameMenu() {
     float y = 0;
     VelmoAudio* sound = audioFeedback.Get();
     GamePanelToggle("Match sound", L::T("settings.sound"), sound ? sound->SoundEnabled() : true,
-                    [this](bool on) { SetAudioPreference(VelmoAudio::SoundEnabledKey.data(), on); },
+                    [this](bool on) { Nav().SetAudioPreference(VelmoAudio::SoundEnabledKey.data(), on); },
                     y);
     y += h;
     GamePanelToggle("Match hints", L::T("play.move_hints"), GamePreferences::MoveHints(),
@@ -148,7 +142,7 @@ void VelmoApp::ShowGameMenu() {
                     },
                     y);
     y += h;
-    GamePanelRow("Match rules", L::T("play.rules"), [this] { ShowRulesReference(); }, y);
+    GamePanelRow("Match rules", L::T("play.rules"), [this] { Nav().ShowRulesReference(); }, y);
     y += h;
     // The opponent is taken as the menu opens; blocking comes back to this menu.
     if (onlineMatch)
@@ -156,7 +150,7 @@ void VelmoApp::ShowGameMenu() {
             const std::string name = online->OpponentLabel();
             const Callback back = [this] { ShowGameMenu(); };
             GamePanelRow("Block opponent", L::T("friends.block_opponent"),
-                         [this, id = *opponent, name, back] { ConfirmBlockContact(id, name, back); }, y);
+                         [this, id = *opponent, name, back] { Nav().ConfirmBlockContact(id, name, back); }, y);
             y += h;
         }
     if (!activeMatch->IsFinished()) {
@@ -169,7 +163,7 @@ void VelmoApp::ShowGameMenu() {
     FinishGamePanel(y);
 
     GamePanelAction("Resume match", L::T("common.continue"), [this] { CloseDialog(); }, true, 0);
-    UiControl& home = GamePanelAction("Match home", L::T("play.go_home"), [this] { ShowHome(); }, false, 0);
+    UiControl& home = GamePanelAction("Match home", L::T("play.go_home"), [this] { Nav().ShowHome(); }, false, 0);
     std::vector<LocalizedTextLabel*> labels;
     home.Rect().GetComponentsInChildren(labels, true);
     for (LocalizedTextLabel* label : labels) {
@@ -202,7 +196,7 @@ void VelmoApp::ConfirmRestart() {
                     [this] {
                         if (!TrainingIsActive()) return CloseDialog();
                         // A restarted lesson opens on its brief again, as when it was first chosen.
-                        if (Training->IsLesson()) return StartLesson(Training->LessonIndex(), true);
+                        if (Training->IsLesson()) return Nav().StartLesson(Training->LessonIndex(), true);
                         Training->StartNew();
                         ShowGame();
                     },

@@ -32,7 +32,7 @@ void VelmoApp::AddLessonGoalControl() {
     Node* root = currentScreenRoot ? &currentScreenRoot->GetNode() : screenRoot.Get();
     if (!root) return;
     root->AddComponent<LessonPanelObserver>().Initialize(
-        *Training, Board, [this] { return CurrentScreen == "Game" && !dialog; },
+        *Training, Board, [this] { return CurrentScreen == ScreenId::Game && !dialog; },
         [this] { UpdateLessonGuide(); }, [this] { ShowLessonCompletion(); },
         [this, generation] { return generation == lessonGuideGeneration; });
 }
@@ -77,17 +77,17 @@ void VelmoApp::ShowLessonCompletion() {
     UiElements::Box(text.GetNode(), 0, 0, GamePanelWidth(), height);
     FinishGamePanel(height);
     // 5. The introduction's own way on.
-    if (AddFirstRunLessonCompletionActions()) return;
+    if (Nav().AddFirstRunLessonCompletionActions()) return;
     // 6. Next, repeat, the list.
     const int index = Training->LessonIndex();
     const int next = index + 1;
     const int count = static_cast<int>(TrainingLessons::All().size());
     if (next < count)
-        GamePanelAction("Next lesson", L::T("history.next"), [this, next] { StartLesson(next, true); }, true, 0);
+        GamePanelAction("Next lesson", L::T("history.next"), [this, next] { Nav().StartLesson(next, true); }, true, 0);
     else
-        GamePanelAction("Next lesson", L::T("play.lessons"), [this] { ShowTrainingLibrary(); }, true, 0);
-    GamePanelAction("Repeat lesson", L::T("training.repeat"), [this, index] { StartLesson(index, true); }, false, 0);
-    GamePanelAction("Completed lesson list", L::T("play.all_lessons"), [this] { ShowTrainingLibrary(); }, false, 1);
+        GamePanelAction("Next lesson", L::T("play.lessons"), [this] { Nav().ShowTrainingLibrary(); }, true, 0);
+    GamePanelAction("Repeat lesson", L::T("training.repeat"), [this, index] { Nav().StartLesson(index, true); }, false, 0);
+    GamePanelAction("Completed lesson list", L::T("play.all_lessons"), [this] { Nav().ShowTrainingLibrary(); }, false, 1);
 }
 
 }  // namespace velmo

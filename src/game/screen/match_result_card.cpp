@@ -191,28 +191,28 @@ void VelmoApp::ShowMatchResult() {
     FinishGamePanel(y);
     // 8. The footer.
     UiText again = L::T("result.play_again");
-    Callback againAction = [this] { StartNewTraining(); };
+    Callback againAction = [this] { Nav().StartNewTraining(); };
     if (canRematch && !ranked) {
         again = L::T("social.rematch");
         againAction = [this, matchId] { ShowRematch(matchId); };
     } else if (network) {
         again = L::T("section.ranked_action");
-        againAction = [this] { StartRanked(); };
+        againAction = [this] { Nav().StartRanked(); };
     }
     UiControl& againButton = GamePanelAction("Play again", again, std::move(againAction), true, 0);
     if (canRematch && !ranked) BindResultRematch(againButton, matchId);
     UiText view = network ? L::T("history.replay") : hotseat ? L::T("section.computer") : L::T("result.level");
     // Online the button replays this very match; with no match id known the history lists it.
     Callback viewAction = network ? Callback([this, matchId] {
-        if (matchId.empty()) return ShowHistory();
-        OpenReplay(matchId);
+        if (matchId.empty()) return Nav().ShowHistory();
+        Nav().OpenReplay(matchId);
     })
                                   : Callback([this] {
         chosenHotseat = false;
         ShowOfflineSetup(UiText());
     });
     UiControl& viewButton = GamePanelAction("View result", view, std::move(viewAction), false, 0);
-    GamePanelAction("Result home", L::T("onboarding.home"), [this] { ShowHome(); }, false, 1);
+    GamePanelAction("Result home", L::T("onboarding.home"), [this] { Nav().ShowHome(); }, false, 1);
     // 9. Against the computer: the current level under the level button.
     if (!network && !hotseat && TrainingIsActive()) {
         std::vector<LocalizedTextLabel*> labels;

@@ -79,7 +79,7 @@ void VelmoApp::SetPrecisionAvailability(UiControl& control, bool enabled) {
 }
 
 void VelmoApp::RefreshPrecisionInput() {
-    if (CurrentScreen != "Game" || !GamePreferences::PrecisionInput()) {
+    if (CurrentScreen != ScreenId::Game || !GamePreferences::PrecisionInput()) {
         precisionObservedSnapshot.reset();
         return;
     }
@@ -91,7 +91,7 @@ void VelmoApp::RefreshPrecisionInput() {
 }
 
 void VelmoApp::ShowPrecisionMove() {
-    if (!activeMatch || CurrentScreen != "Game" || BoardAnimating()) return;
+    if (!activeMatch || CurrentScreen != ScreenId::Game || BoardAnimating()) return;
     IMatchSession* session = activeMatch;
     const BoardSnapshotPtr snapshot = session->Snapshot();
     if (!snapshot) return;

@@ -39,7 +39,7 @@ void VelmoApp::InitializeSocial() {
     if (!matchSocial && platform.Host) {
         matchSocial = platform.Host->AddComponent<MatchSocialController>();
         matchSocial->Initialize(api.Get(), online.Get(),
-                                [this] { return CurrentScreen == "Game" && OnlineIsActive(); });
+                                [this] { return CurrentScreen == ScreenId::Game && OnlineIsActive(); });
         matchSocial->Display.Subscribe([this](const std::optional<std::string>& id, bool own) {
             if (hud) hud->ShowReaction(id, own);
         });

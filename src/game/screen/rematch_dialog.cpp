@@ -81,9 +81,9 @@ void VelmoApp::InitializeRematchCoordinator() {
     rematches->Initialize(*api, [this] {
         const OnlineMatchController* session = online.Get();
         const bool idle = !session || !session->HasMatch() || session->IsFinished();
-        return CurrentScreen == "Home" && !dialog && idle;
+        return CurrentScreen == ScreenId::Home && !dialog && idle;
     });
-    rematches->Accepted.Subscribe([this](const std::string& match) { OpenOnlineMatch(match); });
+    rematches->Accepted.Subscribe([this](const std::string& match) { Nav().OpenOnlineMatch(match); });
     rematches->Incoming.Subscribe([this](const SocialRematchState& invitation) {
         if (invitation.sourceMatchId) ShowRematch(*invitation.sourceMatchId);
     });
@@ -188,7 +188,7 @@ void VelmoApp::ShowRematch(const std::string& source) {
             } else if (status == "offered" && !OfferedBy(*view->state, view->account)) {
                 rematches->Answer(view->source, true, completed);
             } else if (status == "accepted" && view->state->matchId && !view->state->matchId->empty()) {
-                OpenOnlineMatch(*view->state->matchId);
+                Nav().OpenOnlineMatch(*view->state->matchId);
                 return;  // the dialog is gone
             }
             refresh();
@@ -213,7 +213,7 @@ void VelmoApp::ShowRematch(const std::string& source) {
     secondary.GetNode().SetActive(false);
     d->secondary = platform::ui2d::Handle<UiControl>(&secondary);
     GamePanelAction(
-        "Rematch home", L::T("onboarding.home"), [this] { ShowHome(); }, false, 1);
+        "Rematch home", L::T("onboarding.home"), [this] { Nav().ShowHome(); }, false, 1);
 
     // 5. The poller keeps the dialog in step with the backend; it owns the dialog's state.
     if (!client) return;

@@ -1,6 +1,7 @@
-#include "board/board_shaders.h"
-#include "shell/desktop_game.h"
+#include "app/desktop_game.h"
 
+#include "app/velmo_screens.h"
+#include "board/board_shaders.h"
 #include "board/board_view.h"
 #include "common/log.h"
 #include "localisation/locale_bootstrap.h"
@@ -114,9 +115,15 @@ struct DesktopGame::Parts {
 DesktopGame::DesktopGame() : parts(std::make_unique<Parts>()) {}
 DesktopGame::~DesktopGame() = default;
 
-platform::DesktopHost& DesktopGame::Host() { return *parts->host; }
-VelmoApp* DesktopGame::App() const { return parts->app.Get(); }
-platform::WeakHandle<VelmoApp> DesktopGame::AppHandle() const { return parts->app; }
+platform::DesktopHost& DesktopGame::Host() {
+    return *parts->host;
+}
+VelmoApp* DesktopGame::App() const {
+    return parts->app.Get();
+}
+platform::WeakHandle<VelmoApp> DesktopGame::AppHandle() const {
+    return parts->app;
+}
 
 std::unique_ptr<DesktopGame> DesktopGame::Create(const DesktopGameOptions& options, std::string& error) {
     std::unique_ptr<DesktopGame> game(new DesktopGame());
@@ -166,6 +173,7 @@ std::unique_ptr<DesktopGame> DesktopGame::Create(const DesktopGameOptions& optio
     shell.AppConfig = VelmoApiClient::LoadAppConfig();
     shell.Audio = p.audio;
     shell.Quit = [raw = &host] { raw->RequestQuit(); };
+    shell.Screens = VelmoScreens::Make;
     p.app = host.Components().AddComponent<VelmoApp>(std::move(shell));
 
     host.DrawScene = [&p](const platform::ui2d::DrawList& interface) {
@@ -188,7 +196,7 @@ std::unique_ptr<DesktopGame> DesktopGame::Create(const DesktopGameOptions& optio
     // The first picture is the first screen, built whole.
     host.ReadyToPresent = [&p] {
         VelmoApp* root = p.app.Get();
-        return root && !root->CurrentScreen.empty();
+        return root && root->CurrentScreen != ScreenId::None;
     };
     host.SceneFingerprint = [&p]() -> std::uint64_t {
         VelmoApp* root = p.app.Get();

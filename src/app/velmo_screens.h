@@ -1,0 +1,138 @@
+#pragma once
+// The app's composition root: which class serves which screen. It builds every screen of one app
+// object from the app's shared frame and the navigator (itself), and serves the navigator and the
+// life cycle's events with them. Only the game's programs and their tests link it.
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "shell/navigator.h"
+
+namespace velmo {
+
+class VelmoApp;
+
+class VelmoScreens final : public ScreenSet {
+public:
+    explicit VelmoScreens(VelmoApp& app);
+    ~VelmoScreens() override;
+    VelmoScreens(const VelmoScreens&) = delete;
+    VelmoScreens& operator=(const VelmoScreens&) = delete;
+
+    // The screens of an app built with Make.
+    static VelmoScreens& Of(VelmoApp& app);
+    // What VelmoAppPlatform::Screens takes.
+    static std::unique_ptr<ScreenSet> Make(VelmoApp& app);
+
+    // Life-cycle events.
+    void Initialize() override;
+    void InitializeFirstRun() override;
+    void LateUpdate() override;
+    void RefreshHomeActions() override;
+    void PanelOpening() override;
+    void PanelClosing(platform::ui2d::Node* open) override;
+    void PanelClosed() override;
+    void RestoreExpiredMatch(const std::string& matchId, const std::string& account) override;
+    void AccountCleared() override;
+
+    // Home, the game's start and the ranked queue.
+    void ShowHome() override;
+    void ShowHomeScreen() override;
+    void StartLesson(int index, bool showBrief) override;
+    void StartRanked() override;
+    void StartNewTraining() override;
+    void ResumeTraining() override;
+    void ShowLessonBrief() override;
+    bool AddFirstRunLessonCompletionActions() override;
+    void OpenOnlineMatch(const std::string& id) override;
+
+    // The game screen.
+    void ShowGame() override;
+    void ShowGameMenu() override;
+
+    // Match history, replays, standings and seasons.
+    void ShowHistory() override;
+    void OpenReplay(const std::string& matchId) override;
+    void ShowRankedOverview() override;
+    void ShowSeasonAwards() override;
+    void ShowSeasonResults(long season) override;
+
+    // The account.
+    void ShowProfile() override;
+    void ShowEmailLogin() override;
+    void ShowEmailLogin(Callback signedIn) override;
+    void ShowAccountData(const ApiAccount& account, bool fresh, Callback back) override;
+    void ShowSessionEnded() override;
+    void ShowMatchNotRestoredWhenFree() override;
+    void SyncAccount(const ApiAccount& account) override;
+
+    // Settings, the collection and the look.
+    void ShowSettings() override;
+    void ShowUnifiedSettings(bool language, bool preserveReturn) override;
+    void ShowLanguageSettings() override;
+    void ReturnToSettings() override;
+    void ShowCollection(bool fromGame) override;
+    void ShowCollectionScreen(bool fromGame, bool keepPreview) override;
+    void ReturnFromCollection() override;
+    void ShowAvatarCollection() override;
+    void CancelCosmeticPreview() override;
+    void EquipCosmetic(CosmeticSlot slot, const std::string& id) override;
+    void ApplySkin(BoardSkin id) override;
+    void SetAudioPreference(const char* key, bool enabled) override;
+    CosmeticPicture OwnBadgeArtwork(const ApiAccount& account) override;
+
+    // Friends, blocked players and invitations.
+    void ShowFriends() override;
+    void ShowBlockedPlayers() override;
+    void ConfirmBlockContact(const std::string& accountId, const std::string& displayName,
+                             Callback returnToOrigin) override;
+    void CreateInvite(std::optional<std::string> friendId) override;
+    void JoinInviteDialog() override;
+    void WithdrawHeldInvite() override;
+
+    // Support, About, the lessons library and the rules reference.
+    void ShowSupport() override;
+    void NewSupportTicket(const std::string& category, const std::string& matchId,
+                          const std::string& targetId, Callback back, const std::string& sanctionId) override;
+    SupportDraftStore& SupportDrafts() override;
+    void ShowInformation() override;
+    void ShowComponentControls() override;
+    void ShowRulesReference() override;
+    void ShowTrainingLibrary() override;
+    void ConfirmResetLessons() override;
+
+private:
+    VelmoApp& app;
+
+    // Home, the game's start and the ranked queue: its screens, how they are built and its part of the
+    // events.
+    void BuildHome();
+    void HomePanelClosing(platform::ui2d::Node* open);
+
+    // The game screen: its screens, how they are built and its part of the events.
+    void BuildGame();
+    void InitializeGame();
+    void GamePanelClosing(platform::ui2d::Node* open);
+
+    // Match history, replays, standings and seasons: its screens, how they are built and its part of the
+    // events.
+    void BuildHistory();
+    void HistoryAccountCleared();
+
+    // The account: its screens, how they are built and its part of the events.
+    void BuildAccount();
+
+    // Settings, the collection and the look: its screens, how they are built and its part of the events.
+    void BuildSettings();
+    void InitializeSettings();
+
+    // Friends, blocked players and invitations: its screens, how they are built and its part of the events.
+    void BuildSocial();
+    void SocialAccountCleared();
+
+    // Support, About, the lessons library and the rules reference: its screens, how they are built and its
+    // part of the events.
+    void BuildSupport();
+};
+
+}  // namespace velmo
