@@ -44,8 +44,8 @@ platform::DesktopWindow& Window() {
     static std::unique_ptr<platform::DesktopWindow> window = [] {
         setenv("SDL_VIDEODRIVER", "offscreen", 1);
         std::string error;
-        auto made = platform::DesktopWindow::Create({.Title = "bench", .Width = Width, .Height = Height, .Hidden = true},
-                                                    error);
+        auto made = platform::DesktopWindow::Create(
+            {.Title = "bench", .Width = Width, .Height = Height, .Hidden = true}, error);
         if (!made) std::abort();
         return made;
     }();
@@ -93,7 +93,8 @@ struct GameScreen {
         app->Training->StartNew();
         app->activeMatch = app->Training.Get();
         app->ShowGame();
-        for (int i = 0; i < 400 && (i < 30 || app->Board->IsAnimating() || !app->precisionSession); ++i) Frame(false);
+        for (int i = 0; i < 400 && (i < 30 || app->Board->IsAnimating() || !app->precisionSession); ++i)
+            Frame(false);
     }
     ~GameScreen() {
         host.DestroyComponent(*app);
@@ -183,7 +184,8 @@ void FlightFrame(benchmark::State& state) {
         screen.Frame(true);
         if (screen.app->Board->IsAnimating()) ++flying;
     }
-    state.counters["flying_share"] = benchmark::Counter(static_cast<double>(flying) / static_cast<double>(state.iterations()));
+    state.counters["flying_share"] =
+        benchmark::Counter(static_cast<double>(flying) / static_cast<double>(state.iterations()));
 }
 BENCHMARK(FlightFrame)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 

@@ -4,8 +4,9 @@
 //   BM_IdleGameScreen   a two-player game on the game screen, settled, then measured
 // Each reports the process CPU (every thread, as a share of one core), frames drawn per second, and
 // the minimal program's figures twice: drawing every third frame of a 60 Hz loop (the old idle
-// schedule) and drawing nothing while it sleeps on input, waking as often as the game's idle loop. The goal: no frames drawn while idle and
-// at most twice the sleeping minimal program's CPU. VELMO_BENCH_IDLE_SECONDS sets the window (5 s).
+// schedule) and drawing nothing while it sleeps on input, waking as often as the game's idle loop. The goal:
+// no frames drawn while idle and at most twice the sleeping minimal program's CPU. VELMO_BENCH_IDLE_SECONDS
+// sets the window (5 s).
 #include <benchmark/benchmark.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -18,10 +19,10 @@
 #include <filesystem>
 #include <string>
 
+#include "app/desktop_game.h"
 #include "board/board_view.h"
 #include "platform/desktop/desktop_host.h"
 #include "sessions/local_match_controller.h"
-#include "app/desktop_game.h"
 #include "shell/velmo_app.h"
 
 namespace velmo {
@@ -59,7 +60,8 @@ IdleFigures Minimal(const std::string& mode, const std::string& parameter, doubl
     if (!pipe) return figures;
     double cpu = 0, wall = 0;
     long frames = 0;
-    if (std::fscanf(pipe, "cpu_seconds=%lf wall_seconds=%lf frames=%ld", &cpu, &wall, &frames) == 3 && wall > 0) {
+    if (std::fscanf(pipe, "cpu_seconds=%lf wall_seconds=%lf frames=%ld", &cpu, &wall, &frames) == 3 &&
+        wall > 0) {
         figures.CpuPercent = cpu / wall * 100;
         figures.FramesPerSecond = static_cast<double>(frames) / wall;
     }
@@ -94,7 +96,8 @@ std::unique_ptr<DesktopGame> OpenOnHome(benchmark::State& state) {
         state.SkipWithError(error.c_str());
         return nullptr;
     }
-    for (int i = 0; i < 600 && !(game->App() && game->App()->CurrentScreen == ScreenId::Home); ++i) game->Host().RunFrame();
+    for (int i = 0; i < 600 && !(game->App() && game->App()->CurrentScreen == ScreenId::Home); ++i)
+        game->Host().RunFrame();
     if (!game->App() || game->App()->CurrentScreen != ScreenId::Home) {
         state.SkipWithError("Home never opened");
         return nullptr;

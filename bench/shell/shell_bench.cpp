@@ -11,8 +11,8 @@
 #include <ctime>
 #include <string>
 
-#include "platform/desktop/desktop_host.h"
 #include "app/desktop_game.h"
+#include "platform/desktop/desktop_host.h"
 #include "shell/velmo_app.h"
 
 namespace velmo {

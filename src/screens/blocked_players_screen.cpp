@@ -69,7 +69,8 @@ platform::Routine VelmoApp::LoadBlockedPlayers(int generation, bool more) {
             MetaClear();
             MetaText(L::T("friends.sign_in_hint"), 88, false);
             MetaButton(
-                L::T("friends.sign_in"), [this] { Nav().ShowEmailLogin([this] { ShowBlockedPlayers(); }); }, true);
+                L::T("friends.sign_in"), [this] { Nav().ShowEmailLogin([this] { ShowBlockedPlayers(); }); },
+                true);
             co_return;
         }
         blockedPlayersOwner = SignedInId(api.Get());

@@ -70,8 +70,8 @@ void VelmoApp::ShowEmailAddress(std::shared_ptr<EmailAccessFlow> flow) {
     auto holder = std::make_shared<platform::ui2d::Handle<InputBar>>();
     InputBar& bar = FormPanel(
         "Email access", L::T(link ? "login.link_title" : "login.title"),
-        L::T(link ? "login.link_description" : "login.description"), "Email", L::T("login.email"), "Send code",
-        L::T("login.send_code"),
+        L::T(link ? "login.link_description" : "login.description"), "Email", L::T("login.email"),
+        "Send code", L::T("login.send_code"),
         [this, flow, holder](const std::string& text) {
             InputBar* bar = holder->Get();
             if (!bar || !EmailAccessCurrent(flow, &bar->Rect())) return;
@@ -94,11 +94,13 @@ void VelmoApp::ShowEmailAddress(std::shared_ptr<EmailAccessFlow> flow) {
     *holder = platform::ui2d::Handle<InputBar>(&bar);
     flow->Modal = Rect(&bar.Rect());
     if (auto* field = bar.Field()) field->SetText(flow->Email.value_or(""));
-    GamePanelAction("Later", L::T("common.later"), [this] { CloseDialog(); }, false, 0);
+    GamePanelAction(
+        "Later", L::T("common.later"), [this] { CloseDialog(); }, false, 0);
 }
 
-void VelmoApp::RequestEmailAccessCode(std::shared_ptr<EmailAccessFlow> flow, Rect modal, const std::string& email,
-                                      platform::ui2d::Handle<UiControl> send, Label feedback) {
+void VelmoApp::RequestEmailAccessCode(std::shared_ptr<EmailAccessFlow> flow, Rect modal,
+                                      const std::string& email, platform::ui2d::Handle<UiControl> send,
+                                      Label feedback) {
     if (!EmailAccessCurrent(flow, modal.Get())) return;
     UiControl* button = send.Get();
     if (!button || !button->IsInteractable()) return;  // a second tap while a request runs
@@ -127,11 +129,12 @@ void VelmoApp::RequestEmailAccessCode(std::shared_ptr<EmailAccessFlow> flow, Rec
         linking, expected, current);
 }
 
-void VelmoApp::ShowEmailCode(std::shared_ptr<EmailAccessFlow> flow, const std::string& challenge, bool linking) {
+void VelmoApp::ShowEmailCode(std::shared_ptr<EmailAccessFlow> flow, const std::string& challenge,
+                             bool linking) {
     auto holder = std::make_shared<platform::ui2d::Handle<InputBar>>();
     InputBar& bar = FormPanel(
-        "Verify email", L::T("login.check_email"), L::T("login.sent_to", L::Raw(flow->Email.value_or(""))), "Code",
-        L::T("login.code"), "Verify", L::T(linking ? "login.link_action" : "login.sign_in"),
+        "Verify email", L::T("login.check_email"), L::T("login.sent_to", L::Raw(flow->Email.value_or(""))),
+        "Code", L::T("login.code"), "Verify", L::T(linking ? "login.link_action" : "login.sign_in"),
         [this, flow, holder, challenge, linking](const std::string& code) {
             InputBar* bar = holder->Get();
             if (!bar || !EmailAccessCurrent(flow, &bar->Rect())) return;
@@ -173,10 +176,13 @@ void VelmoApp::ShowEmailCode(std::shared_ptr<EmailAccessFlow> flow, const std::s
         IntegerContent, 6, false);
     *holder = platform::ui2d::Handle<InputBar>(&bar);
     flow->Modal = Rect(&bar.Rect());
-    GamePanelAction("Another address", L::T("login.other_email"), [this, flow, holder] {
-        InputBar* b = holder->Get();
-        if (b && EmailAccessCurrent(flow, &b->Rect())) UseAnotherEmail(flow);
-    }, false, 0);
+    GamePanelAction(
+        "Another address", L::T("login.other_email"),
+        [this, flow, holder] {
+            InputBar* b = holder->Get();
+            if (b && EmailAccessCurrent(flow, &b->Rect())) UseAnotherEmail(flow);
+        },
+        false, 0);
 }
 
 void VelmoApp::UseAnotherEmail(std::shared_ptr<EmailAccessFlow> flow) {
@@ -194,15 +200,21 @@ void VelmoApp::ShowEmailConflict(std::shared_ptr<EmailAccessFlow> flow) {
     const Rect modal(&content);
     const Label line(&feedback);
     auto use = std::make_shared<platform::ui2d::Handle<UiControl>>();
-    UiControl& existing = GamePanelAction("Use existing profile", L::T("login.sign_in"), [this, flow, modal, line, use] {
-        if (!EmailAccessCurrent(flow, modal.Get())) return;
-        flow->LinkCurrent = false;
-        RequestEmailAccessCode(flow, modal, flow->Email.value_or(""), *use, line);
-    }, true, 0);
+    UiControl& existing = GamePanelAction(
+        "Use existing profile", L::T("login.sign_in"),
+        [this, flow, modal, line, use] {
+            if (!EmailAccessCurrent(flow, modal.Get())) return;
+            flow->LinkCurrent = false;
+            RequestEmailAccessCode(flow, modal, flow->Email.value_or(""), *use, line);
+        },
+        true, 0);
     *use = platform::ui2d::Handle<UiControl>(&existing);
-    GamePanelAction("Another address", L::T("login.other_email"), [this, flow, modal] {
-        if (EmailAccessCurrent(flow, modal.Get())) UseAnotherEmail(flow);
-    }, false, 0);
+    GamePanelAction(
+        "Another address", L::T("login.other_email"),
+        [this, flow, modal] {
+            if (EmailAccessCurrent(flow, modal.Get())) UseAnotherEmail(flow);
+        },
+        false, 0);
 }
 
 }  // namespace velmo

@@ -6,10 +6,10 @@
 
 #include "common/log.h"
 #include "localisation/l.h"
-#include "platform/ui2d/input_field.h"
 #include "platform/core/clock.h"
 #include "platform/core/guid.h"
 #include "platform/device/device.h"
+#include "platform/ui2d/input_field.h"
 #include "platform/ui2d/node.h"
 #include "screens/invitation_share.h"
 #include "screens/invite_rules.h"

@@ -17,7 +17,8 @@
 namespace velmo {
 
 void VelmoApp::ShowInformation() {
-    if (CurrentScreen != ScreenId::Information && CurrentScreen != ScreenId::ComponentLicenses) informationReturn = CaptureMetaReturn();
+    if (CurrentScreen != ScreenId::Information && CurrentScreen != ScreenId::ComponentLicenses)
+        informationReturn = CaptureMetaReturn();
     Callback back = informationReturn ? informationReturn : Callback([this] { Nav().ShowProfile(); });
     BeginMeta(ScreenId::Information, L::T("info.about"), std::move(back), false);
     MetaText(std::string("VELMO · ") + VELMO_VERSION, 70, true);
@@ -28,28 +29,37 @@ void VelmoApp::ShowInformation() {
             InformationLink(L::T("info.terms"), release->termsUrl.value_or(""));
             InformationLink(L::T("info.support_site"), release->supportUrl.value_or(""));
         }
-    MetaButton(L::T("info.rules"), [this] { ShowRulesReference(); }, false);
-    MetaButton(L::T("support.title"), [this] { ShowSupport(); }, false);
-    MetaButton(L::T("info.licenses"), [this] { ShowComponentLicenses(); }, false);
+    MetaButton(
+        L::T("info.rules"), [this] { ShowRulesReference(); }, false);
+    MetaButton(
+        L::T("support.title"), [this] { ShowSupport(); }, false);
+    MetaButton(
+        L::T("info.licenses"), [this] { ShowComponentLicenses(); }, false);
 #ifdef VELMO_DEVELOPMENT_BUILD
     // Development builds open the interface's component gallery from here.
-    MetaButton(L::T("info.gallery"), [this] { ShowComponentControls(); }, false);
+    MetaButton(
+        L::T("info.gallery"), [this] { ShowComponentControls(); }, false);
 #endif
 }
 
 void VelmoApp::InformationLink(const UiText& title, const std::string& url) {
     // Only absolute https addresses are offered; anything else is left out.
     if (!account::IsHttpsLink(url)) return;
-    MetaButton(title, [this, url] {
-        if (platform.Device) platform.Device->OpenUrl(url);
-    }, false);
+    MetaButton(
+        title,
+        [this, url] {
+            if (platform.Device) platform.Device->OpenUrl(url);
+        },
+        false);
 }
 
 void VelmoApp::ShowComponentLicenses() {
-    BeginMeta(ScreenId::ComponentLicenses, L::T("info.licenses"), [this] { ShowInformation(); }, false);
+    BeginMeta(
+        ScreenId::ComponentLicenses, L::T("info.licenses"), [this] { ShowInformation(); }, false);
     if (auto notices = platform::Resources::LoadText("Legal/ThirdPartyNotices"))
         for (const auto& block : account::NoticeBlocks(*notices)) MetaText(block, 80, false);
-    MetaButton(L::T("info.about"), [this] { ShowInformation(); }, false);
+    MetaButton(
+        L::T("info.about"), [this] { ShowInformation(); }, false);
 }
 
 void VelmoApp::ShowComponentControls() {

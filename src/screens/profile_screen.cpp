@@ -102,8 +102,8 @@ void VelmoApp::RenderProfile(const ApiAccount& account, bool fresh, const UiText
         UiElements::Box(emblem.GetNode(), 44, 62, 36, 36);
     }
     Node& name = Inset("Player name", row, 94, 188, 2, 126 - 69);
-    auto& nameLabel = SectionLabel(game_start::OwnPlayerName(true, account.displayName.value_or("")), name, 24,
-                                   UiRole::Ink, true, 3);
+    auto& nameLabel = SectionLabel(game_start::OwnPlayerName(true, account.displayName.value_or("")), name,
+                                   24, UiRole::Ink, true, 3);
     nameLabel.SetRichText(false);
     Node& record = Inset("Player record", row, 94, 188, 72, 6);
     const UiText recordText = account.ratedGames >= 10
@@ -115,19 +115,25 @@ void VelmoApp::RenderProfile(const ApiAccount& account, bool fresh, const UiText
     data.SetPivot({1, 1});
     data.SetSizeDelta({164, 72});
     data.SetAnchoredPosition({0, -12});
-    SectionAction(L::T("section.account.data"), data,
-                  [this, account, fresh] { ShowAccountData(account, fresh, Callback()); }, false, UiRole::Accent);
+    SectionAction(
+        L::T("section.account.data"), data,
+        [this, account, fresh] { ShowAccountData(account, fresh, Callback()); }, false, UiRole::Accent);
     MetaDivider(row);
 
     if (failure) {
         MetaText(L::T("section.profile.cached"), 64, false);
-        MetaButton(L::T("common.retry"), [this] { ShowProfile(); }, false);
+        MetaButton(
+            L::T("common.retry"), [this] { ShowProfile(); }, false);
     }
     if (!account.linked) {
         const std::string id = account.id.value_or("");
-        MetaButton(L::T("login.link_action"), [this, id] { LinkProfileEmail(id); }, true).Rect().SetName("Link profile email");
+        MetaButton(
+            L::T("login.link_action"), [this, id] { LinkProfileEmail(id); }, true)
+            .Rect()
+            .SetName("Link profile email");
     }
-    UiControl& edit = MetaButton(L::T("section.profile.edit_name"), [this, account, fresh] { RenameProfile(account, fresh); }, false);
+    UiControl& edit = MetaButton(
+        L::T("section.profile.edit_name"), [this, account, fresh] { RenameProfile(account, fresh); }, false);
     edit.Rect().SetName("Edit profile name");
     edit.SetInteractable(fresh);
     if (account.linked && account.outcomes) {
@@ -137,8 +143,14 @@ void VelmoApp::RenderProfile(const ApiAccount& account, bool fresh, const UiText
             .GetNode()
             .SetName("Profile outcomes");
     }
-    MetaButton(L::T("cosmetics.avatars"), [this] { Nav().ShowAvatarCollection(); }, false).Rect().SetName("Choose avatar");
-    MetaButton(L::T("social.restrictions"), [this] { ShowRankedRestrictions(); }, false).Rect().SetName("Ranked access");
+    MetaButton(
+        L::T("cosmetics.avatars"), [this] { Nav().ShowAvatarCollection(); }, false)
+        .Rect()
+        .SetName("Choose avatar");
+    MetaButton(
+        L::T("social.restrictions"), [this] { ShowRankedRestrictions(); }, false)
+        .Rect()
+        .SetName("Ranked access");
     if (account.linked) MetaText(L::T("profile.linked"), 36, false);
 }
 
@@ -160,15 +172,16 @@ void VelmoApp::RenameProfile(const ApiAccount& account, bool fresh) {
             }
             if (auto* action = bar->Action()) action->SetInteractable(false);
             bar->SetFeedback(L::T("profile.saving"), false);
-            api->Send<ApiAccount>("PATCH", "/me/profile", ToJson(MetaRename{*name}),
-                                  [this, holder, target](std::optional<ApiAccount> reply, ApiErrorText error) {
-                                      if (reply && CurrentId(api.Get()) == target) SyncAccount(*reply);
-                                      InputBar* b = holder->Get();
-                                      if (!b) return;
-                                      if (reply) return ShowProfile();
-                                      if (auto* action = b->Action()) action->SetInteractable(true);
-                                      b->SetFeedback(error, true);
-                                  });
+            api->Send<ApiAccount>(
+                "PATCH", "/me/profile", ToJson(MetaRename{*name}),
+                [this, holder, target](std::optional<ApiAccount> reply, ApiErrorText error) {
+                    if (reply && CurrentId(api.Get()) == target) SyncAccount(*reply);
+                    InputBar* b = holder->Get();
+                    if (!b) return;
+                    if (reply) return ShowProfile();
+                    if (auto* action = b->Action()) action->SetInteractable(true);
+                    b->SetFeedback(error, true);
+                });
         },
         StandardContent, static_cast<int>(account::NameMaximum), false);
     *holder = platform::ui2d::Handle<InputBar>(&bar);
@@ -179,12 +192,13 @@ void VelmoApp::RenameProfile(const ApiAccount& account, bool fresh) {
     }
     if (auto* feedback = bar.Feedback()) feedback->GetNode().SetName("Name feedback");
     bar.SetFeedback(L::T("profile.name_visibility"), false);
-    GamePanelAction("Cancel name", L::T("common.cancel"), [this] { CloseDialog(); }, false, 0);
+    GamePanelAction(
+        "Cancel name", L::T("common.cancel"), [this] { CloseDialog(); }, false, 0);
 }
 
 void VelmoApp::ShowAccountData(const ApiAccount& account, bool fresh, Callback back) {
-    BeginMeta(ScreenId::AccountData, L::T("section.account.data"), back ? std::move(back) : Callback([this] { ShowProfile(); }),
-              false);
+    BeginMeta(ScreenId::AccountData, L::T("section.account.data"),
+              back ? std::move(back) : Callback([this] { ShowProfile(); }), false);
     const std::string id = account.id.value_or("");
     if (id.empty()) {
         MetaText(L::T("section.account.id_unavailable"), 64, false);
@@ -194,12 +208,17 @@ void VelmoApp::ShowAccountData(const ApiAccount& account, bool fresh, Callback b
         if (platform.Device) platform.Device->SetClipboardText(id);
     };
     // The whole id: the add-by-id form sends players here to read it.
-    MetaActions(L::T("section.account.short_id", L::Raw(id)), copy,
-                L::T("section.account.copy_id"), copy, false);
+    MetaActions(L::T("section.account.short_id", L::Raw(id)), copy, L::T("section.account.copy_id"), copy,
+                false);
     if (!fresh) MetaText(L::T("section.account.offline"), 64, false);
-    MetaButton(L::T("profile.export"), [this] { ExportProfile(); }, false).SetInteractable(fresh);
-    MetaButton(L::T("profile.logout"), [this] { ConfirmLogout(); }, false).SetInteractable(fresh);
-    UiControl& remove = MetaButton(L::T("profile.delete"), [this] { ConfirmDeleteAccount(); }, false);
+    MetaButton(
+        L::T("profile.export"), [this] { ExportProfile(); }, false)
+        .SetInteractable(fresh);
+    MetaButton(
+        L::T("profile.logout"), [this] { ConfirmLogout(); }, false)
+        .SetInteractable(fresh);
+    UiControl& remove = MetaButton(
+        L::T("profile.delete"), [this] { ConfirmDeleteAccount(); }, false);
     remove.SetInteractable(fresh);
     if (auto* row = dynamic_cast<ListRow*>(&remove))
         if (auto* label = row->Label()) UiElements::TextTint(*label, UiRole::Danger, 1);
@@ -211,25 +230,31 @@ void VelmoApp::ExportProfile() {
     FinishGamePanel(138);
     const Label stateLabel(&state);
     auto exported = std::make_shared<std::string>();
-    UiControl& copy = GamePanelAction("Copy export", L::T("profile.copy_json"), [this, stateLabel, exported] {
-        auto* line = stateLabel.Get();
-        if (!line || exported->empty()) return;
-        PersonalDataClipboard clipboard(platform.Device);
-        L::Set(*line, L::T(clipboard.TryCopy(*exported) ? "profile.json_copied" : "profile.json_copy_failed"));
-    }, true, 0);
+    UiControl& copy = GamePanelAction(
+        "Copy export", L::T("profile.copy_json"),
+        [this, stateLabel, exported] {
+            auto* line = stateLabel.Get();
+            if (!line || exported->empty()) return;
+            PersonalDataClipboard clipboard(platform.Device);
+            L::Set(*line,
+                   L::T(clipboard.TryCopy(*exported) ? "profile.json_copied" : "profile.json_copy_failed"));
+        },
+        true, 0);
     copy.SetInteractable(false);
     const platform::ui2d::Handle<UiControl> copyHandle(&copy);
-    GamePanelAction("Close", L::T("common.close"), [this] { CloseDialog(); }, false, 0);
+    GamePanelAction(
+        "Close", L::T("common.close"), [this] { CloseDialog(); }, false, 0);
     if (!api) return;
-    api->Send<ApiJsonReply>("GET", "/me/export", std::nullopt,
-                            [stateLabel, exported, copyHandle](std::optional<ApiJsonReply> reply, ApiErrorText error) {
-                                auto* line = stateLabel.Get();
-                                if (!line) return;
-                                if (!reply) return L::Set(*line, error);
-                                *exported = reply->json;
-                                L::Set(*line, L::T("profile.export_ready", static_cast<std::int64_t>(exported->size())));
-                                if (auto* c = copyHandle.Get()) c->SetInteractable(true);
-                            });
+    api->Send<ApiJsonReply>(
+        "GET", "/me/export", std::nullopt,
+        [stateLabel, exported, copyHandle](std::optional<ApiJsonReply> reply, ApiErrorText error) {
+            auto* line = stateLabel.Get();
+            if (!line) return;
+            if (!reply) return L::Set(*line, error);
+            *exported = reply->json;
+            L::Set(*line, L::T("profile.export_ready", static_cast<std::int64_t>(exported->size())));
+            if (auto* c = copyHandle.Get()) c->SetInteractable(true);
+        });
 }
 
 void VelmoApp::ConfirmLogout() {
@@ -239,30 +264,35 @@ void VelmoApp::ConfirmLogout() {
     const std::string owner = CurrentId(api.Get());
     const Label line(&feedback);
     auto button = std::make_shared<platform::ui2d::Handle<UiControl>>();
-    UiControl& logout = GamePanelAction("Logout", L::T("profile.logout_confirm"), [this, owner, line, button] {
-        if (auto* b = button->Get()) b->SetInteractable(false);
-        if (!api) return;
-        api->Send<EmptyReply>("POST", "/auth/logout", std::string("{}"),
-                              [this, owner, line, button](std::optional<EmptyReply> reply, ApiErrorText error) {
-                                  const bool ok = reply.has_value();
-                                  // The device forgets the sign-in also when the backend cannot be reached.
-                                  if (CurrentId(api.Get()) == owner &&
-                                      account::SignOutClearsDevice(ok, ApiErrorKey(error)))
-                                      return ClearMetaAccount();
-                                  if (auto* l = line.Get()) L::Set(*l, error ? error : L::T("api.auth_flow_changed"));
-                                  if (auto* b = button->Get()) b->SetInteractable(true);
-                              });
-    }, true, 0);
+    UiControl& logout = GamePanelAction(
+        "Logout", L::T("profile.logout_confirm"),
+        [this, owner, line, button] {
+            if (auto* b = button->Get()) b->SetInteractable(false);
+            if (!api) return;
+            api->Send<EmptyReply>(
+                "POST", "/auth/logout", std::string("{}"),
+                [this, owner, line, button](std::optional<EmptyReply> reply, ApiErrorText error) {
+                    const bool ok = reply.has_value();
+                    // The device forgets the sign-in also when the backend cannot be reached.
+                    if (CurrentId(api.Get()) == owner && account::SignOutClearsDevice(ok, ApiErrorKey(error)))
+                        return ClearMetaAccount();
+                    if (auto* l = line.Get()) L::Set(*l, error ? error : L::T("api.auth_flow_changed"));
+                    if (auto* b = button->Get()) b->SetInteractable(true);
+                });
+        },
+        true, 0);
     *button = platform::ui2d::Handle<UiControl>(&logout);
-    GamePanelAction("Cancel", L::T("profile.stay"), [this] { CloseDialog(); }, false, 0);
+    GamePanelAction(
+        "Cancel", L::T("profile.stay"), [this] { CloseDialog(); }, false, 0);
 }
 
 void VelmoApp::ConfirmDeleteAccount() {
     const std::string owner = CurrentId(api.Get());
     auto holder = std::make_shared<platform::ui2d::Handle<InputBar>>();
     InputBar& bar = FormPanel(
-        "Delete account", L::T("profile.delete_title"), L::T("profile.delete_warning"), "Deletion confirmation",
-        L::T("profile.delete_placeholder"), "Delete account", L::T("profile.delete_confirm"),
+        "Delete account", L::T("profile.delete_title"), L::T("profile.delete_warning"),
+        "Deletion confirmation", L::T("profile.delete_placeholder"), "Delete account",
+        L::T("profile.delete_confirm"),
         [this, holder, owner](const std::string& text) {
             InputBar* bar = holder->Get();
             if (!bar || !api) return;
@@ -276,10 +306,12 @@ void VelmoApp::ConfirmDeleteAccount() {
                 [this, holder, owner](std::optional<EmptyReply> reply, ApiErrorText error) {
                     if (reply && CurrentId(api.Get()) == owner) {
                         Nav().SupportDrafts().Forget(SupportDraftStore::Scope(api->BaseUrl(), owner));
-                        if (platform.Preferences) AccountPreferenceSync::ForgetAccount(*platform.Preferences, owner);
+                        if (platform.Preferences)
+                            AccountPreferenceSync::ForgetAccount(*platform.Preferences, owner);
                         ClearMetaAccount();
                         BeginMeta(ScreenId::AccountDeleted, L::T("section.account.deleted"), {}, false);
-                        MetaButton(L::T("section.home_action"), [this] { Nav().ShowHome(); }, true);
+                        MetaButton(
+                            L::T("section.home_action"), [this] { Nav().ShowHome(); }, true);
                         return;
                     }
                     InputBar* b = holder->Get();
@@ -292,9 +324,11 @@ void VelmoApp::ConfirmDeleteAccount() {
     *holder = platform::ui2d::Handle<InputBar>(&bar);
     if (auto* feedback = bar.Feedback()) feedback->GetNode().SetName("Deletion warning");
     const bool unfinished = online && online->HasMatch() && !online->IsFinished();
-    bar.SetFeedback(L::T(unfinished ? "profile.delete_finish_game" : "section.account.delete_irreversible"), false);
+    bar.SetFeedback(L::T(unfinished ? "profile.delete_finish_game" : "section.account.delete_irreversible"),
+                    false);
     DangerStyle::Apply(bar, L::T("section.account.delete_action"));
-    GamePanelAction("Cancel", L::T("common.cancel"), [this] { CloseDialog(); }, false, 0);
+    GamePanelAction(
+        "Cancel", L::T("common.cancel"), [this] { CloseDialog(); }, false, 0);
 }
 
 void VelmoApp::ClearMetaAccount() {
@@ -308,7 +342,8 @@ void VelmoApp::ClearMetaAccount() {
 }
 
 void VelmoApp::ShowRankedRestrictions() {
-    const int generation = BeginMeta(ScreenId::RankedRestrictions, L::T("social.restrictions"), [this] { ShowProfile(); }, false);
+    const int generation = BeginMeta(
+        ScreenId::RankedRestrictions, L::T("social.restrictions"), [this] { ShowProfile(); }, false);
     MetaText(L::T("profile.loading"), 64, false);
     StartRoutine(LoadRankedRestrictions(generation));
 }
@@ -347,8 +382,13 @@ platform::Routine VelmoApp::LoadRankedRestrictions(int generation) {
         MetaText(restriction.reason.value_or(""), 120, false);  // raw text, never markup
         MetaText(L::T("social.restriction_detail"), 120, false);
         const std::string id = *decision;
-        MetaButton(L::T("social.restriction_appeal"),
-                   [this, id] { Nav().NewSupportTicket("appeal", "", "", [this] { ShowRankedRestrictions(); }, id); }, true)
+        MetaButton(
+            L::T("social.restriction_appeal"),
+            [this, id] {
+                Nav().NewSupportTicket(
+                    "appeal", "", "", [this] { ShowRankedRestrictions(); }, id);
+            },
+            true)
             .Rect()
             .SetName("Appeal ranked restriction");
     }

@@ -22,12 +22,12 @@ void NameRow(UiControl& control, const std::string& name) {
 }
 
 // The award artwork of an edition and league, filling a box of the row.
-void RewardArt(Node& row, const std::string& boxName, const std::string& artName, float x, float y, float width,
-               float height, const WireText& edition, const WireText& league) {
+void RewardArt(Node& row, const std::string& boxName, const std::string& artName, float x, float y,
+               float width, float height, const WireText& edition, const WireText& league) {
     Node& box = UiElements::Rect(boxName, row);
     UiElements::Box(box, x, y, width, height);
-    auto& art =
-        CosmeticArtwork::Place(box, artName, CosmeticArtwork::Award(edition.value_or(""), league.value_or("")));
+    auto& art = CosmeticArtwork::Place(box, artName,
+                                       CosmeticArtwork::Award(edition.value_or(""), league.value_or("")));
     UiElements::Stretch(art.GetNode());
 }
 
@@ -39,7 +39,8 @@ UiText VelmoApp::AwardStatus(const SeasonAwardReply& award) {
 
 void VelmoApp::ShowSeasonAwards() {
     const int generation = OpenSection(
-        ScreenId::SeasonAwards, L::T("season.title"), [this] { Nav().ShowProfile(); }, true, "season.loading");
+        ScreenId::SeasonAwards, L::T("season.title"), [this] { Nav().ShowProfile(); }, true,
+        "season.loading");
     StartRoutine(LoadSeasonAwards(generation));
 }
 

@@ -35,18 +35,22 @@ void VelmoApp::ShowSessionEnded() {
     GamePanelText(content, "Session ended explanation", L::T("api.session_expired"), 0, 60, 17, false);
     float height = 64;
     if (expiredMatch) {
-        GamePanelText(content, "Session ended match", L::T("online.session_match_kept"), height, 70, 15, false);
+        GamePanelText(content, "Session ended match", L::T("online.session_match_kept"), height, 70, 15,
+                      false);
         height += 74;
     }
     FinishGamePanel(height);
-    GamePanelAction("Sign in again", L::T("login.sign_in"), [this] { SignInAfterExpiry(); }, true, 0);
-    GamePanelAction("Session ended later", L::T("common.later"), [this] { CloseDialog(); }, false, 0);
+    GamePanelAction(
+        "Sign in again", L::T("login.sign_in"), [this] { SignInAfterExpiry(); }, true, 0);
+    GamePanelAction(
+        "Session ended later", L::T("common.later"), [this] { CloseDialog(); }, false, 0);
 }
 
 void VelmoApp::SignInAfterExpiry() {
     // A sign-in by e-mail, not a linking of a new guest: the player asked to get the profile back.
     auto flow = std::make_shared<EmailAccessFlow>();
-    if (VelmoApiClient* client = api.Get(); client && client->Account()) flow->AccountId = client->Account()->id;
+    if (VelmoApiClient* client = api.Get(); client && client->Account())
+        flow->AccountId = client->Account()->id;
     flow->StartedAsGuest = false;
     flow->LinkCurrent = false;
     flow->SignedIn = [this] {
@@ -66,11 +70,14 @@ platform::Routine VelmoApp::RestoreExpiredMatch(std::string id, std::string acco
     auto reply = std::make_shared<Awaited<MatchReply>>();
     client->Send<MatchReply>(
         "GET", "/matches/" + id + "/snapshot", std::nullopt,
-        [reply](std::optional<MatchReply> value, ApiErrorText error) { reply->Complete(std::move(value), std::move(error)); },
+        [reply](std::optional<MatchReply> value, ApiErrorText error) {
+            reply->Complete(std::move(value), std::move(error));
+        },
         true, stillOwner);
     while (!reply->done) co_await platform::NextFrame{};
     if (!stillOwner()) co_return;
-    const bool seated = reply->value && (reply->value->whiteId == account || reply->value->blackId == account);
+    const bool seated =
+        reply->value && (reply->value->whiteId == account || reply->value->blackId == account);
     if (seated) {
         // Opened where the player is now only when nothing else holds the screen.
         if (TrainingIsActive() && CurrentScreen == ScreenId::Game) co_return;
@@ -97,14 +104,18 @@ platform::Routine VelmoApp::RestoreExpiredMatch(std::string id, std::string acco
 }
 
 void VelmoApp::ShowMatchNotRestoredWhenFree() {
-    if (!matchNotRestoredNotice || dialog || (CurrentScreen != ScreenId::Home && CurrentScreen != ScreenId::Game)) return;
+    if (!matchNotRestoredNotice || dialog ||
+        (CurrentScreen != ScreenId::Home && CurrentScreen != ScreenId::Game))
+        return;
     if (CurrentScreen == ScreenId::Game && activeMatch) return;
     matchNotRestoredNotice = false;
     Node& content = OpenGamePanel(L::T("online.session_ended"), UiText(), false, false);
     if (Node* open = dialog.Get()) open->SetName("Match not restored");
-    GamePanelText(content, "Match not restored explanation", L::T("online.session_match_lost"), 0, 70, 17, false);
+    GamePanelText(content, "Match not restored explanation", L::T("online.session_match_lost"), 0, 70, 17,
+                  false);
     FinishGamePanel(74);
-    GamePanelAction("Match not restored close", L::T("common.close"), [this] { CloseDialog(); }, true, 0);
+    GamePanelAction(
+        "Match not restored close", L::T("common.close"), [this] { CloseDialog(); }, true, 0);
 }
 
 }  // namespace velmo

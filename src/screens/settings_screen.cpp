@@ -16,7 +16,6 @@
 #include "services/velmo_api_client.h"
 #include "shell/section_shell.h"
 #include "shell/velmo_app.h"
-#include "ui/ui_motion.h"
 #include "ui/game_preferences.h"
 #include "ui/list_row.h"
 #include "ui/localized_text_label.h"
@@ -27,6 +26,7 @@
 #include "ui/theme_catalog.h"
 #include "ui/touch_surface.h"
 #include "ui/ui_elements.h"
+#include "ui/ui_motion.h"
 #include "ui/ui_screen_root.h"
 
 namespace velmo {
@@ -102,10 +102,10 @@ void VelmoApp::ShowUnifiedSettings(bool language, bool preserveReturn) {
     SettingsToggle(left, SyncedSettings::HapticsKey, L::T("settings.haptics"),
                    stored(SyncedSettings::HapticsKey, 1), audio(SyncedSettings::HapticsKey), leftY, h,
                    UiText());
-    SettingsToggle(left, SyncedSettings::ReduceMotionKey, L::T("settings.motion"),
-                   [store] { return store && UiMotion::ReduceMotionIn(*store); },
-                   audio(SyncedSettings::ReduceMotionKey), leftY,
-                   h, UiText());
+    SettingsToggle(
+        left, SyncedSettings::ReduceMotionKey, L::T("settings.motion"),
+        [store] { return store && UiMotion::ReduceMotionIn(*store); }, audio(SyncedSettings::ReduceMotionKey),
+        leftY, h, UiText());
     SettingsHeading(left, L::T("section.settings.game_group"), leftY);
     SettingsToggle(
         left, "Match reactions setting", L::T("social.reactions_setting"),
@@ -177,15 +177,17 @@ void VelmoApp::ShowUnifiedSettings(bool language, bool preserveReturn) {
         },
         rightY, h, L::T("settings.diagnostics_detail"));
     SettingsRow(
-        right, "Settings rules", L::T("section.settings.rules"), [this] { Nav().ShowRulesReference(); }, rightY, h);
+        right, "Settings rules", L::T("section.settings.rules"), [this] { Nav().ShowRulesReference(); },
+        rightY, h);
     SettingsRow(
-        right, "Settings support", L::T("section.settings.support"), [this] { Nav().ShowSupport(); }, rightY, h);
+        right, "Settings support", L::T("section.settings.support"), [this] { Nav().ShowSupport(); }, rightY,
+        h);
     SettingsRow(
         right, "Settings reset lessons", L::T("section.settings.reset_lessons"),
         [this] { Nav().ConfirmResetLessons(); }, rightY, h);
     SettingsRow(
-        right, "Settings information", L::T("section.settings.information"), [this] { Nav().ShowInformation(); },
-        rightY, h);
+        right, "Settings information", L::T("section.settings.information"),
+        [this] { Nav().ShowInformation(); }, rightY, h);
 
     // 7. Heights, then every control from what is stored.
     columns.Finish(leftY, rightY);

@@ -35,7 +35,8 @@ std::string CurrentId(const VelmoApiClient* client) {
 }
 
 bool StartsWithSupport(ScreenId screen) {
-    return screen == ScreenId::Support || screen == ScreenId::SupportTopics || screen == ScreenId::SupportThread;
+    return screen == ScreenId::Support || screen == ScreenId::SupportTopics ||
+           screen == ScreenId::SupportThread;
 }
 
 // What tells a new-ticket form from a reply form; everything else about them is the same.
@@ -83,32 +84,34 @@ void OpenSupportForm(VelmoApp& app, SupportForm form) {
             self->SupportDrafts().Save(scope);
             if (auto* action = bar->Action()) action->SetInteractable(false);
             bar->SetFeedback(L::T("support.sending"), false);
-            self->api->Send<Thread>(
-                "POST", shared->path, shared->body(command, text),
-                [self, holder, owner, scope, draft, text, command, shared](std::optional<Thread> reply,
-                                                                           ApiErrorText error) {
-                    const std::optional<std::string> ticket = reply ? shared->opened(*reply) : std::nullopt;
-                    if (ticket) {
-                        self->SupportDrafts().Accept(scope, *draft, text, command);
-                        self->SupportDrafts().Save(scope);
-                    }
-                    InputBar* b = holder->Get();
-                    if (!b || CurrentId(self->api.Get()) != owner) return;
-                    if (ticket) return self->OpenSupportThread(*ticket);
-                    if (auto* action = b->Action()) action->SetInteractable(true);
-                    b->SetFeedback(L::T("support.send_retry", error), true);
-                });
+            self->api->Send<Thread>("POST", shared->path, shared->body(command, text),
+                                    [self, holder, owner, scope, draft, text, command, shared](
+                                        std::optional<Thread> reply, ApiErrorText error) {
+                                        const std::optional<std::string> ticket =
+                                            reply ? shared->opened(*reply) : std::nullopt;
+                                        if (ticket) {
+                                            self->SupportDrafts().Accept(scope, *draft, text, command);
+                                            self->SupportDrafts().Save(scope);
+                                        }
+                                        InputBar* b = holder->Get();
+                                        if (!b || CurrentId(self->api.Get()) != owner) return;
+                                        if (ticket) return self->OpenSupportThread(*ticket);
+                                        if (auto* action = b->Action()) action->SetInteractable(true);
+                                        b->SetFeedback(L::T("support.send_retry", error), true);
+                                    });
         },
         StandardContent, static_cast<int>(account::SupportLimit), true);
     *holder = platform::ui2d::Handle<InputBar>(&bar);
     // The field shows the draft and every edit is kept on the device.
     if (auto* field = bar.Field(); field && app.Platform().Host)
-        FormDraftInput::Attach(*field, bar.Feedback(), *app.Platform().Host, app.SupportDrafts(), scope, draft);
-    app.GamePanelAction(shared->closeName, L::T("common.close"), [self] { self->CloseDialog(); }, false, 0);
+        FormDraftInput::Attach(*field, bar.Feedback(), *app.Platform().Host, app.SupportDrafts(), scope,
+                               draft);
+    app.GamePanelAction(
+        shared->closeName, L::T("common.close"), [self] { self->CloseDialog(); }, false, 0);
     const platform::ui2d::Handle<FormInputField> input(bar.Field());
-    app.GamePanelAction("Discard draft", L::T("section.support.discard_draft"),
-                        [self, scope, draft, input] { self->ConfirmDiscardSupportDraft(scope, draft, input); }, false,
-                        1);
+    app.GamePanelAction(
+        "Discard draft", L::T("section.support.discard_draft"),
+        [self, scope, draft, input] { self->ConfirmDiscardSupportDraft(scope, draft, input); }, false, 1);
 }
 
 }  // namespace
@@ -159,40 +162,48 @@ platform::Routine VelmoApp::LoadSupport(int generation, bool more) {
     MetaClear();
     if (!page) {
         MetaFailure(error, [this, generation, more] { StartRoutine(LoadSupport(generation, more)); });
-        MetaButton(L::T("support.new_ticket"), [this] { ShowSupportTopics(); }, true);
+        MetaButton(
+            L::T("support.new_ticket"), [this] { ShowSupportTopics(); }, true);
         co_return;
     }
     std::vector<Ticket> known;
     for (const auto& t : supportTickets) known.push_back(*t);
     const std::size_t before = known.size();
     MergeSupportPage(known, *page);
-    for (std::size_t i = before; i < known.size(); ++i) supportTickets.push_back(std::make_shared<const Ticket>(known[i]));
+    for (std::size_t i = before; i < known.size(); ++i)
+        supportTickets.push_back(std::make_shared<const Ticket>(known[i]));
     supportCursor = page->nextBeforeId.value_or("");
-    MetaButton(L::T("support.new_ticket"), [this] { ShowSupportTopics(); }, true);
+    MetaButton(
+        L::T("support.new_ticket"), [this] { ShowSupportTopics(); }, true);
     if (supportTickets.empty()) MetaText(L::T("support.empty"), 100, false);
     for (const auto& ticket : supportTickets) {
         const std::string id = ticket->id.value_or("");
-        MetaButton(L::T("support.ticket_row", SupportTopic(ticket->category.value_or("")),
-                        SupportStatus(ticket->status.value_or("")), MetaDate(ticket->updatedAt.value_or(""))),
-                   [this, id] { OpenSupportThread(id); }, false);
+        MetaButton(
+            L::T("support.ticket_row", SupportTopic(ticket->category.value_or("")),
+                 SupportStatus(ticket->status.value_or("")), MetaDate(ticket->updatedAt.value_or(""))),
+            [this, id] { OpenSupportThread(id); }, false);
     }
     // Only a cursor the path accepts can fetch the older page; any other would reload the first.
     if (account::OlderTicketsPath(supportCursor))
-        MetaButton(L::T("support.more"), [this, generation] { StartRoutine(LoadSupport(generation, true)); }, false);
+        MetaButton(
+            L::T("support.more"), [this, generation] { StartRoutine(LoadSupport(generation, true)); }, false);
 }
 
 void VelmoApp::ShowSupportTopics() {
-    BeginMeta(ScreenId::SupportTopics, L::T("support.topic_title"), [this] { ShowSupport(); }, false);
+    BeginMeta(
+        ScreenId::SupportTopics, L::T("support.topic_title"), [this] { ShowSupport(); }, false);
     MetaText(L::T("support.topic_hint"), 64, false);
     for (const char* category : {"technical", "account", "appeal"}) {
         const std::string c = category;
-        MetaButton(SupportTopic(c), [this, c] { NewSupportTicket(c, "", "", Callback(), ""); }, false);
+        MetaButton(
+            SupportTopic(c), [this, c] { NewSupportTicket(c, "", "", Callback(), ""); }, false);
     }
-    MetaButton(L::T("support.match_help"), [this] { Nav().ShowHistory(); }, false);
+    MetaButton(
+        L::T("support.match_help"), [this] { Nav().ShowHistory(); }, false);
 }
 
-void VelmoApp::NewSupportTicket(const std::string& category, const std::string& matchId, const std::string& targetId,
-                                Callback back, const std::string& sanctionId) {
+void VelmoApp::NewSupportTicket(const std::string& category, const std::string& matchId,
+                                const std::string& targetId, Callback back, const std::string& sanctionId) {
     if (!StartsWithSupport(CurrentScreen)) supportReturn = back ? back : CaptureMetaReturn();
     VelmoApiClient* client = api.Get();
     if (!client || !client->Account()) {
@@ -204,29 +215,33 @@ void VelmoApp::NewSupportTicket(const std::string& category, const std::string& 
     const char* description = !sanctionId.empty() ? "social.appeal_attached"
                               : !matchId.empty()  ? "support.match_attached"
                                                   : "support.describe";
-    OpenSupportForm(*this, SupportForm{
-        .panel = "New support ticket",
-        .title = SupportTopic(category),
-        .description = L::T(description),
-        .placeholder = L::T("support.message_placeholder"),
-        .action = "support.submit_ticket",
-        .tooShort = "support.describe_more",
-        .closeName = "Close support draft",
-        .draftKey = account::NewTicketDraftKey(category, matchId, targetId, sanctionId),
-        .path = account::TicketsPath(),
-        .body =
-            [category, matchId, targetId, sanctionId](const std::string& command, const std::string& text) {
-                return account::NewTicketBody(command, category, text, matchId, targetId, sanctionId);
-            },
-        .opened = [](const Thread& reply) -> std::optional<std::string> {
-            if (!reply.ticket || !reply.ticket->id) return std::nullopt;
-            return *reply.ticket->id;
-        },
-    });
+    OpenSupportForm(*this,
+                    SupportForm{
+                        .panel = "New support ticket",
+                        .title = SupportTopic(category),
+                        .description = L::T(description),
+                        .placeholder = L::T("support.message_placeholder"),
+                        .action = "support.submit_ticket",
+                        .tooShort = "support.describe_more",
+                        .closeName = "Close support draft",
+                        .draftKey = account::NewTicketDraftKey(category, matchId, targetId, sanctionId),
+                        .path = account::TicketsPath(),
+                        .body =
+                            [category, matchId, targetId, sanctionId](const std::string& command,
+                                                                      const std::string& text) {
+                                return account::NewTicketBody(command, category, text, matchId, targetId,
+                                                              sanctionId);
+                            },
+                        .opened = [](const Thread& reply) -> std::optional<std::string> {
+                            if (!reply.ticket || !reply.ticket->id) return std::nullopt;
+                            return *reply.ticket->id;
+                        },
+                    });
 }
 
 void VelmoApp::OpenSupportThread(const std::string& id) {
-    const int generation = BeginMeta(ScreenId::SupportThread, L::T("support.thread_title"), [this] { ShowSupport(); }, false);
+    const int generation = BeginMeta(
+        ScreenId::SupportThread, L::T("support.thread_title"), [this] { ShowSupport(); }, false);
     MetaText(L::T("support.thread_loading"), 64, false);
     StartRoutine(LoadSupportThread(id, generation));
 }
@@ -249,24 +264,30 @@ platform::Routine VelmoApp::LoadSupportThread(std::string id, int generation) {
     MetaClear();
     if (!thread || !thread->ticket) {
         MetaFailure(error, [this, id] { OpenSupportThread(id); });
-        MetaButton(L::T("support.my_tickets"), [this] { ShowSupport(); }, false);
+        MetaButton(
+            L::T("support.my_tickets"), [this] { ShowSupport(); }, false);
         co_return;
     }
     const auto& ticket = *thread->ticket;
     const std::string status = ticket.status.value_or("");
-    MetaText(L::T("support.thread_heading", SupportTopic(ticket.category.value_or("")), SupportStatus(status)), 70, true);
-    if (account::CanonicalGuid(ticket.sanctionId.value_or(""))) MetaText(L::T("social.appeal_context"), 64, false);
+    MetaText(
+        L::T("support.thread_heading", SupportTopic(ticket.category.value_or("")), SupportStatus(status)), 70,
+        true);
+    if (account::CanonicalGuid(ticket.sanctionId.value_or("")))
+        MetaText(L::T("social.appeal_context"), 64, false);
     if (status != "resolved")
-        MetaActions(L::T("section.support.reply"), [this, id] { ReplySupportThread(id); }, L::T("support.refresh"),
-                    [this, id] { OpenSupportThread(id); }, true)
+        MetaActions(
+            L::T("section.support.reply"), [this, id] { ReplySupportThread(id); }, L::T("support.refresh"),
+            [this, id] { OpenSupportThread(id); }, true)
             .Rect()
             .SetName("Reply support");
     if (thread->messages)
         for (const auto& message : *thread->messages) {
             Node& heading = MetaRow("Support message author", 36);
-            SectionLabel(L::T("support.message_author", L::T(message.fromStaff ? "support.staff" : "common.you"),
-                              L::Date(message.createdAt.value_or(""))),
-                         heading, 15, message.fromStaff ? UiRole::Accent : UiRole::Ink, true, 3);
+            SectionLabel(
+                L::T("support.message_author", L::T(message.fromStaff ? "support.staff" : "common.you"),
+                     L::Date(message.createdAt.value_or(""))),
+                heading, 15, message.fromStaff ? UiRole::Accent : UiRole::Ink, true, 3);
             Node& body = MetaRow("Support message", 52);
             auto& label = SectionLabel(L::Raw(message.body.value_or("")), body, 16, UiRole::Ink, false, 3);
             label.SetRichText(false);
@@ -274,7 +295,8 @@ platform::Routine VelmoApp::LoadSupportThread(std::string id, int generation) {
         }
     if (status == "resolved") {
         MetaText(L::T("support.resolved_hint"), 72, false);
-        MetaButton(L::T("support.refresh"), [this, id] { OpenSupportThread(id); }, false);
+        MetaButton(
+            L::T("support.refresh"), [this, id] { OpenSupportThread(id); }, false);
     }
 }
 
@@ -286,45 +308,50 @@ void VelmoApp::ReplySupportThread(const std::string& id) {
     }
     const auto path = account::TicketMessagesPath(id);
     if (!path) return;
-    OpenSupportForm(*this, SupportForm{
-        .panel = "Support reply",
-        .title = L::T("section.support.reply"),
-        .description = L::T("support.reply_hint"),
-        .placeholder = L::T("support.reply_placeholder"),
-        .action = "support.submit_message",
-        .tooShort = "support.message_too_short",
-        .closeName = "Close support reply",
-        .draftKey = account::ReplyDraftKey(id),
-        .path = *path,
-        .body = [](const std::string& command, const std::string& text) { return account::ReplyBody(command, text); },
-        .opened = [id](const Thread& reply) -> std::optional<std::string> {
-            if (!reply.ticket) return std::nullopt;
-            return id;
-        },
-    });
+    OpenSupportForm(*this,
+                    SupportForm{
+                        .panel = "Support reply",
+                        .title = L::T("section.support.reply"),
+                        .description = L::T("support.reply_hint"),
+                        .placeholder = L::T("support.reply_placeholder"),
+                        .action = "support.submit_message",
+                        .tooShort = "support.message_too_short",
+                        .closeName = "Close support reply",
+                        .draftKey = account::ReplyDraftKey(id),
+                        .path = *path,
+                        .body = [](const std::string& command,
+                                   const std::string& text) { return account::ReplyBody(command, text); },
+                        .opened = [id](const Thread& reply) -> std::optional<std::string> {
+                            if (!reply.ticket) return std::nullopt;
+                            return id;
+                        },
+                    });
 }
 
-void VelmoApp::ConfirmDiscardSupportDraft(const std::string& scope, std::shared_ptr<SupportDraftStore::Draft> draft,
+void VelmoApp::ConfirmDiscardSupportDraft(const std::string& scope,
+                                          std::shared_ptr<SupportDraftStore::Draft> draft,
                                           platform::ui2d::Handle<FormInputField> input) {
     OpenGamePanel(L::T("section.support.discard_title"), L::T("section.support.discard_body"), false, true);
     FinishGamePanel(1);
-    UiControl& discard = GamePanelAction("Discard support draft", L::T("section.support.discard_action"),
-                                         [this, scope, draft, input] {
-                                             draft->body = std::string();
-                                             draft->pendingBody.reset();
-                                             draft->command.reset();
-                                             SupportDrafts().Save(scope);
-                                             if (auto* field = input.Get()) {
-                                                 if (auto* adapter = field->GetNode().GetComponent<FormDraftInput>())
-                                                     adapter->SetTextWithoutNotify("");
-                                                 else
-                                                     field->SetText("");
-                                             }
-                                             CloseDialog();
-                                         },
-                                         true, 0);
+    UiControl& discard = GamePanelAction(
+        "Discard support draft", L::T("section.support.discard_action"),
+        [this, scope, draft, input] {
+            draft->body = std::string();
+            draft->pendingBody.reset();
+            draft->command.reset();
+            SupportDrafts().Save(scope);
+            if (auto* field = input.Get()) {
+                if (auto* adapter = field->GetNode().GetComponent<FormDraftInput>())
+                    adapter->SetTextWithoutNotify("");
+                else
+                    field->SetText("");
+            }
+            CloseDialog();
+        },
+        true, 0);
     DangerStyle::Apply(discard);
-    GamePanelAction("Keep support draft", L::T("common.cancel"), [this] { CloseDialog(); }, false, 0);
+    GamePanelAction(
+        "Keep support draft", L::T("common.cancel"), [this] { CloseDialog(); }, false, 0);
 }
 
 }  // namespace velmo

@@ -10,16 +10,16 @@
 #include "platform/ui2d/node.h"
 #include "platform/ui2d/scroll_view.h"
 #include "platform/ui2d/text_label.h"
+#include "sessions/match_session.h"
 #include "shell/game_panel_layout.h"
 #include "shell/sun_form_layout.h"
 #include "shell/velmo_app.h"
-#include "sessions/match_session.h"
 #include "ui/demand_rendering.h"
 #include "ui/form_input_field.h"
-#include "ui/keyboard_input_visibility.h"
 #include "ui/full_canvas_backdrop.h"
 #include "ui/icon_button.h"
 #include "ui/input_bar.h"
+#include "ui/keyboard_input_visibility.h"
 #include "ui/list_row.h"
 #include "ui/localized_text_label.h"
 #include "ui/primary_capsule.h"
@@ -45,8 +45,8 @@ namespace {
 constexpr float PanelActionMinimumSize = 14;
 }  // namespace
 
-platform::ui2d::Node& VelmoApp::OpenGamePanel(const UiText& titleText, const UiText& subtitleText, bool precision,
-                                              bool section) {
+platform::ui2d::Node& VelmoApp::OpenGamePanel(const UiText& titleText, const UiText& subtitleText,
+                                              bool precision, bool section) {
     // 1-2. Any open panel goes first; gestures and the turn finisher stop.
     CloseDialog();
     if (Board) Board->CancelPointerGesture();
@@ -55,7 +55,9 @@ platform::ui2d::Node& VelmoApp::OpenGamePanel(const UiText& titleText, const UiT
     // 3. Home makes room for the panel.
     Events().PanelOpening();
     // 4. Section style hides the screen's capsules.
-    const bool sectionStyle = section || (CurrentScreen != ScreenId::Home && CurrentScreen != ScreenId::Game && CurrentScreen != ScreenId::Replay);
+    const bool sectionStyle =
+        section || (CurrentScreen != ScreenId::Home && CurrentScreen != ScreenId::Game &&
+                    CurrentScreen != ScreenId::Replay);
     if (sectionStyle)
         if (auto* screen = currentScreenRoot.Get()) {
             std::vector<PrimaryCapsule*> capsules;
@@ -79,20 +81,21 @@ platform::ui2d::Node& VelmoApp::OpenGamePanel(const UiText& titleText, const UiT
     UiElements::Stretch(safe);
     if (platform.Device) safe.AddComponent<SafeArea>(*platform.Device).Refresh();
     Node& frame = UiElements::Rect("Game panel frame", safe);
-    auto& title = UiElements::Label(frame, "Game panel title", titleText, precision ? 17 : 24, UiRole::OnWall, 600,
-                                    true, true);
+    auto& title = UiElements::Label(frame, "Game panel title", titleText, precision ? 17 : 24, UiRole::OnWall,
+                                    600, true, true);
     title.SetRichText(false);
     if (precision) title.SetWrap(true);
     // A title longer than its line wraps and shrinks inside its box rather than run under the close
     // cross or out of the top.
     UiElements::FitLabel(title, 14);
-    auto& subtitle = UiElements::Label(frame, "Game panel subtitle", subtitleText ? subtitleText : L::Raw(""), 15,
-                                       UiRole::OnWall, 400, false, true);
+    auto& subtitle = UiElements::Label(frame, "Game panel subtitle", subtitleText ? subtitleText : L::Raw(""),
+                                       15, UiRole::OnWall, 400, false, true);
     subtitle.SetRichText(false);
     subtitle.SetWrap(true);
     UiElements::TextTint(subtitle, UiRole::OnWall, skin == BoardSkin::HighContrast ? 1.0f : 0.72f);
     // 8. Close button, viewport, content and footer.
-    IconButton& closeButton = IconButton::Create(frame, GlyphKind::Close, [this] { CloseDialog(); }, UiRole::OnWall, false);
+    IconButton& closeButton = IconButton::Create(
+        frame, GlyphKind::Close, [this] { CloseDialog(); }, UiRole::OnWall, false);
     closeButton.GetNode().SetName("Close game panel");
     Node& viewport = UiElements::Rect("Game panel viewport", frame);
     viewport.AddComponent<TouchSurface>().MinimumTarget = false;
@@ -158,7 +161,9 @@ void VelmoApp::CloseDialog() {
     if (Node* safe = safeRoot.Get()) safe->SetAsLastSibling();
 }
 
-float VelmoApp::GamePanelWidth() const { return gamePanelLayout ? gamePanelLayout->ContentWidth() : 285; }
+float VelmoApp::GamePanelWidth() const {
+    return gamePanelLayout ? gamePanelLayout->ContentWidth() : 285;
+}
 
 float VelmoApp::GamePanelTarget() const {
     const Node* safe = safeRoot.Get();
@@ -167,9 +172,10 @@ float VelmoApp::GamePanelTarget() const {
     return UiFactory::MinimumTouchTarget(*canvas);
 }
 
-LocalizedTextLabel& VelmoApp::GamePanelText(Node& parent, const std::string& name, const UiText& value, float y,
-                                            float height, float size, bool heading) {
-    auto& label = UiElements::Label(parent, name, value, size, UiRole::OnWall, heading ? 600 : 400, heading, true);
+LocalizedTextLabel& VelmoApp::GamePanelText(Node& parent, const std::string& name, const UiText& value,
+                                            float y, float height, float size, bool heading) {
+    auto& label =
+        UiElements::Label(parent, name, value, size, UiRole::OnWall, heading ? 600 : 400, heading, true);
     label.SetWrap(true);
     label.SetRichText(false);
     UiElements::Box(label.GetNode(), 0, y, GamePanelWidth(), height);
@@ -185,8 +191,8 @@ TextAction& VelmoApp::GamePanelTextAction(Node& parent, const std::string& name,
     return action;
 }
 
-UiControl& VelmoApp::GamePanelAction(const std::string& name, const UiText& value, Callback pressed, bool primary,
-                                     int row) {
+UiControl& VelmoApp::GamePanelAction(const std::string& name, const UiText& value, Callback pressed,
+                                     bool primary, int row) {
     Node& footer = *gamePanelFooter.Get();
     const float W = GamePanelWidth();
     const float T = GamePanelTarget();
@@ -210,12 +216,16 @@ UiControl& VelmoApp::GamePanelAction(const std::string& name, const UiText& valu
     }
     if (!expanded) {
         TextAction& action = GamePanelTextAction(footer, name, value, std::move(pressed), 0, 0, W, T);
-        if (auto* label = action.Label()) label->SetAlignment(platform::TextAlignH::Center, platform::TextAlignV::Midline);
+        if (auto* label = action.Label())
+            label->SetAlignment(platform::TextAlignH::Center, platform::TextAlignV::Midline);
         if (gamePanelLayout) gamePanelLayout->SetPrecisionAction(action.GetNode(), std::clamp(row + 1, 0, 2));
         return action;
     }
-    if (row == 0) return GamePanelTextAction(footer, name, value, std::move(pressed), (W - 16) / 2 + 16, 0, (W - 16) / 2, T - 12);
-    return GamePanelTextAction(footer, name, value, std::move(pressed), 0, T * static_cast<float>(row), W, T - 12);
+    if (row == 0)
+        return GamePanelTextAction(footer, name, value, std::move(pressed), (W - 16) / 2 + 16, 0,
+                                   (W - 16) / 2, T - 12);
+    return GamePanelTextAction(footer, name, value, std::move(pressed), 0, T * static_cast<float>(row), W,
+                               T - 12);
 }
 
 void VelmoApp::GamePanelToggle(const std::string& name, const UiText& text, bool initial,
@@ -275,7 +285,8 @@ ListRow& VelmoApp::GamePanelRow(const std::string& name, const UiText& text, Cal
     return row;
 }
 
-float VelmoApp::LearningHeight(platform::ui2d::TextLabel& label, const UiText& value, float minimum, float padding) {
+float VelmoApp::LearningHeight(platform::ui2d::TextLabel& label, const UiText& value, float minimum,
+                               float padding) {
     const float width = std::max(1.0f, label.GetNode().LocalRect().Width);
     float tallest = 0;
     for (UiLanguage language : {UiLanguage::Russian, UiLanguage::English}) {
@@ -287,14 +298,16 @@ float VelmoApp::LearningHeight(platform::ui2d::TextLabel& label, const UiText& v
 }
 
 InputBar& VelmoApp::FormPanel(const std::string& name, const UiText& titleText, const UiText& description,
-                              const std::string& fieldName, const UiText& placeholder, const std::string& actionName,
-                              const UiText& action, std::function<void(const std::string&)> submit,
-                              int contentType, int limit, bool multiline) {
+                              const std::string& fieldName, const UiText& placeholder,
+                              const std::string& actionName, const UiText& action,
+                              std::function<void(const std::string&)> submit, int contentType, int limit,
+                              bool multiline) {
     OpenGamePanel(titleText, UiText(), false, true);
     Node& root = *dialog.Get();
     root.SetName(name);
     const float height = multiline ? 55 : 94;
-    auto& explanation = GamePanelText(*gamePanelContent.Get(), "Form explanation", description, 0, height, 16, false);
+    auto& explanation =
+        GamePanelText(*gamePanelContent.Get(), "Form explanation", description, 0, height, 16, false);
     FinishGamePanel(height);
     InputBar& bar = InputBar::Create(root, placeholder, action, std::move(submit), multiline);
     if (auto* field = bar.Field()) {
@@ -334,7 +347,8 @@ InputBar& VelmoApp::FormPanel(const std::string& name, const UiText& titleText, 
             field->SetSoftKeyboard(platform.Device->SoftKeyboardFor(field->Content));
     // The form lays itself out over the keyboard: the field's own keyboard avoidance stays off.
     if (auto* field = bar.Field())
-        if (auto* avoidance = field->GetNode().GetComponent<KeyboardInputVisibility>()) avoidance->SetEnabled(false);
+        if (auto* avoidance = field->GetNode().GetComponent<KeyboardInputVisibility>())
+            avoidance->SetEnabled(false);
     auto& form = bar.GetNode().AddComponent<SunFormLayout>();
     if (platform::IDevice* device = platform.Device)
         form.SafeEdges = [device] {

@@ -8,10 +8,10 @@
 #include <stdexcept>
 
 #include "board/board_view.h"
-#include "game/auto_turn_finish.h"
-#include "game/game_hud.h"
 #include "common/log.h"
 #include "common/preference_store.h"
+#include "game/auto_turn_finish.h"
+#include "game/game_hud.h"
 #include "localisation/game_locale.h"
 #include "platform/core/clock.h"
 #include "platform/core/component_host.h"
@@ -30,18 +30,19 @@
 #include "ui/keyboard_occlusion.h"
 #include "ui/safe_area.h"
 #include "ui/soft_keyboard_bridge.h"
+#include "ui/sun_panel.h"
 #include "ui/theme_catalog.h"
 #include "ui/touch_surface.h"
 #include "ui/ui_factory.h"
 #include "ui/ui_screen_root.h"
-#include "ui/sun_panel.h"
 #include "ui/ui_theme.h"
 
 namespace velmo {
 
 using platform::ui2d::Node;
 
-const std::array<const char*, 3> VelmoApp::FirstRunLessonIds = {"first-route", "one-from-head", "split-the-dice"};
+const std::array<const char*, 3> VelmoApp::FirstRunLessonIds = {"first-route", "one-from-head",
+                                                                "split-the-dice"};
 const std::array<int, 5> VelmoApp::LessonGroupStarts = {0, 3, 11, 15, 20};
 
 VelmoApp::VelmoApp(VelmoAppPlatform platform) : platform(std::move(platform)) {
@@ -51,11 +52,19 @@ VelmoApp::VelmoApp(VelmoAppPlatform platform) : platform(std::move(platform)) {
 
 VelmoApp::~VelmoApp() = default;
 
-void VelmoApp::RequestFullRate(float seconds) { DemandRendering::RequestFullRate(seconds); }
+void VelmoApp::RequestFullRate(float seconds) {
+    DemandRendering::RequestFullRate(seconds);
+}
 
-bool VelmoApp::OnlineIsActive() const { return activeMatch && activeMatch == online.Get(); }
-bool VelmoApp::TrainingIsActive() const { return activeMatch && activeMatch == Training.Get(); }
-bool VelmoApp::BoardAnimating() const { return Board && Board->IsAnimating(); }
+bool VelmoApp::OnlineIsActive() const {
+    return activeMatch && activeMatch == online.Get();
+}
+bool VelmoApp::TrainingIsActive() const {
+    return activeMatch && activeMatch == Training.Get();
+}
+bool VelmoApp::BoardAnimating() const {
+    return Board && Board->IsAnimating();
+}
 
 // ---------------------------------------------------------------------------------------------------
 // Creation step
@@ -77,8 +86,8 @@ void VelmoApp::Awake() {
     // from the device for the forms.
     if (platform.Device) platform.Device->AllowLandscapeOnly();
     if (platform.Device && platform.Clock) {
-        keyboardOcclusion =
-            std::make_unique<KeyboardOcclusion>(*platform.Clock, *platform.Device, SoftKeyboardBridge::Current());
+        keyboardOcclusion = std::make_unique<KeyboardOcclusion>(*platform.Clock, *platform.Device,
+                                                                SoftKeyboardBridge::Current());
         KeyboardOcclusion::Use(keyboardOcclusion.get());
     }
     if (platform.SetVerticalSync) platform.SetVerticalSync(false);
@@ -105,8 +114,10 @@ void VelmoApp::Awake() {
     localServices.DataFolder = platform.DataFolder;
     Training = host.AddComponent<LocalMatchController>(std::move(localServices));
     Training->Changed().Subscribe([this] { MatchChanged(); });
-    OnlineMatchController::Services onlineServices{.Clock = platform.Clock, .Preferences = platform.Preferences};
-    if (platform.Device) onlineServices.Reachability = [device = platform.Device] { return device->Reachability(); };
+    OnlineMatchController::Services onlineServices{.Clock = platform.Clock,
+                                                   .Preferences = platform.Preferences};
+    if (platform.Device)
+        onlineServices.Reachability = [device = platform.Device] { return device->Reachability(); };
     online = host.AddComponent<OnlineMatchController>(std::move(onlineServices));
     online->Changed().Subscribe([this] { MatchChanged(); });
 
@@ -133,8 +144,8 @@ void VelmoApp::Awake() {
 
     // 11. The render pacer.
     if (platform.Pacer && platform.Device && platform.Input) {
-        auto pacing = std::make_shared<RenderPacingPlatform>(*platform.Pacer, *platform.Device, *platform.Input,
-                                                             platform.Canvas);
+        auto pacing = std::make_shared<RenderPacingPlatform>(*platform.Pacer, *platform.Device,
+                                                             *platform.Input, platform.Canvas);
         renderPacingPlatform = pacing;
         auto pacer = host.AddComponent<DemandRendering>(*pacing);
         pacer->Initialize(platform::WeakHandle<IBoardRenderState>(Board));
@@ -185,7 +196,9 @@ platform::Routine VelmoApp::FirstFrame() {
     Nav().ShowHome();
 }
 
-void VelmoApp::Start() { StartRoutine(FirstFrame()); }
+void VelmoApp::Start() {
+    StartRoutine(FirstFrame());
+}
 
 // ---------------------------------------------------------------------------------------------------
 // Every frame
@@ -286,7 +299,9 @@ void VelmoApp::HandleBackKey() {
     Nav().ShowHomeScreen();
 }
 
-void VelmoApp::LateUpdate() { Events().LateUpdate(); }
+void VelmoApp::LateUpdate() {
+    Events().LateUpdate();
+}
 
 // ---------------------------------------------------------------------------------------------------
 // The turn finisher and the HUD, which every screen change lets go of
@@ -364,7 +379,8 @@ void VelmoApp::ApplyGamePreferences() {
 }
 
 int VelmoApp::WantedSleepPolicy() const {
-    const bool playing = !applicationPaused && CurrentScreen == ScreenId::Game && activeMatch && !activeMatch->IsFinished();
+    const bool playing =
+        !applicationPaused && CurrentScreen == ScreenId::Game && activeMatch && !activeMatch->IsFinished();
     return playing ? NeverSleep : SystemSleepSetting;
 }
 
@@ -426,7 +442,8 @@ void VelmoApp::OnDestroy() {
     hud.reset();
     if (platform.Device) platform.Device->SetSleepPolicy(platform::SleepPolicy::SystemSetting);
     appliedSleepPolicy = SystemSleepSetting;
-    if (keyboardOcclusion && KeyboardOcclusion::Current() == keyboardOcclusion.get()) KeyboardOcclusion::Use(nullptr);
+    if (keyboardOcclusion && KeyboardOcclusion::Current() == keyboardOcclusion.get())
+        KeyboardOcclusion::Use(nullptr);
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -483,8 +500,9 @@ void VelmoApp::OnPlaybackChanged() {
     RequestFullRate(0.35f);
     if (!audioFeedback || !Board) return;
     const BoardPlaybackPhase phase = Board->PlaybackPhase();
-    const bool rolling = Board->IsAnimating() && (phase == BoardPlaybackPhase::Dice ||
-                                                  (phase == BoardPlaybackPhase::Opening && !Board->OpeningResultVisible()));
+    const bool rolling =
+        Board->IsAnimating() && (phase == BoardPlaybackPhase::Dice ||
+                                 (phase == BoardPlaybackPhase::Opening && !Board->OpeningResultVisible()));
     if (rolling)
         audioFeedback->DiceRoll();
     else

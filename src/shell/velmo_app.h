@@ -34,10 +34,10 @@
 #include "services/api_error.h"
 #include "services/meta_records.h"
 #include "services/support_draft_store.h"
-#include "shell/navigator.h"
-#include "shell/screen_id.h"
 #include "sessions/board_snapshot.h"
 #include "sessions/local_game_summary.h"
+#include "shell/navigator.h"
+#include "shell/screen_id.h"
 #include "ui/board_skin.h"
 #include "ui/cosmetic_choice.h"
 #include "ui/ui_role.h"
@@ -116,7 +116,7 @@ struct VelmoAudioServices;
 
 // What the app is made of on this platform. Everything but the optional fields is required.
 struct VelmoAppPlatform {
-    platform::ComponentHost* Host = nullptr;  // the app object: every long-lived component lives here
+    platform::ComponentHost* Host = nullptr;   // the app object: every long-lived component lives here
     platform::ui2d::Canvas* Canvas = nullptr;  // the interface layer's canvas
     platform::IDevice* Device = nullptr;
     const platform::InputFrame* Input = nullptr;
@@ -125,10 +125,10 @@ struct VelmoAppPlatform {
     IPreferenceStore* Preferences = nullptr;
     platform::IClock* Clock = nullptr;
     platform::ISecureStringStorage* SecureStorage = nullptr;
-    std::filesystem::path DataFolder;        // saves ("training-v1.json")
-    std::optional<std::string> AppConfig;     // the "AppConfig" resource; none when it is missing
+    std::filesystem::path DataFolder;           // saves ("training-v1.json")
+    std::optional<std::string> AppConfig;       // the "AppConfig" resource; none when it is missing
     std::shared_ptr<VelmoAudioServices> Audio;  // none: the game runs without sound
-    std::function<void()> Quit;               // ends the application (the back key on Home)
+    std::function<void()> Quit;                 // ends the application (the back key on Home)
     std::function<void(bool)> SetVerticalSync;  // optional
     // The soft keyboard is up, or the selected object is a text field with input focus. Empty: read
     // from the device and the canvas.
@@ -180,10 +180,10 @@ public:
     ~VelmoApp() override;
 
     // Platform steps.
-    void Awake() override;      // the creation step
-    void Start() override;      // begins the first-frame routine
-    void Update() override;     // clock warning, back key
-    void LateUpdate() override; // the game screen's triggers
+    void Awake() override;       // the creation step
+    void Start() override;       // begins the first-frame routine
+    void Update() override;      // clock warning, back key
+    void LateUpdate() override;  // the game screen's triggers
     void OnPause() override { PauseChanged(true); }
     void OnResume() override { PauseChanged(false); }
     // The window's focus is not a pause: the game goes on; only what the player must see waits.
@@ -238,8 +238,8 @@ public:
     };
     bool ClockWarningDue(const ClockCheck& check, double now);
     // A move made by the own side (or by either side on one device) is confirmed audibly.
-    static bool ConfirmSoundDue(int audiblePly, int ply, bool hasPreviousView, bool finished, int previousPlayer,
-                                int ownPlayer, bool hotseat);
+    static bool ConfirmSoundDue(int audiblePly, int ply, bool hasPreviousView, bool finished,
+                                int previousPlayer, int ownPlayer, bool hotseat);
     // The late step's result card and route picker conditions.
     bool ResultCardDue() const;
     bool RoutePickerDue() const;
@@ -286,13 +286,15 @@ public:
     platform::Routine FirstFrame();
 
     // --- The game panel (game_panel.cpp) ---
-    platform::ui2d::Node& OpenGamePanel(const UiText& title, const UiText& subtitle, bool precision, bool section);
+    platform::ui2d::Node& OpenGamePanel(const UiText& title, const UiText& subtitle, bool precision,
+                                        bool section);
     void FinishGamePanel(float contentHeight);
     void CloseDialog();
-    LocalizedTextLabel& GamePanelText(platform::ui2d::Node& parent, const std::string& name, const UiText& value,
-                                      float y, float height, float size, bool heading);
-    TextAction& GamePanelTextAction(platform::ui2d::Node& parent, const std::string& name, const UiText& value,
-                                    Callback pressed, float x, float y, float width, float height);
+    LocalizedTextLabel& GamePanelText(platform::ui2d::Node& parent, const std::string& name,
+                                      const UiText& value, float y, float height, float size, bool heading);
+    TextAction& GamePanelTextAction(platform::ui2d::Node& parent, const std::string& name,
+                                    const UiText& value, Callback pressed, float x, float y, float width,
+                                    float height);
     UiControl& GamePanelAction(const std::string& name, const UiText& value, Callback pressed, bool primary,
                                int row);
     void GamePanelToggle(const std::string& name, const UiText& label, bool initial,
@@ -300,9 +302,10 @@ public:
     void GamePanelDivider(platform::ui2d::Node& parent, float y);
     ListRow& GamePanelRow(const std::string& name, const UiText& label, Callback pressed, float y);
     InputBar& FormPanel(const std::string& name, const UiText& title, const UiText& description,
-                        const std::string& fieldName, const UiText& placeholder, const std::string& actionName,
-                        const UiText& action, std::function<void(const std::string&)> submit, int contentType,
-                        int limit, bool multiline);
+                        const std::string& fieldName, const UiText& placeholder,
+                        const std::string& actionName, const UiText& action,
+                        std::function<void(const std::string&)> submit, int contentType, int limit,
+                        bool multiline);
     float GamePanelWidth() const;
     float GamePanelTarget() const;
     float PrecisionButtonHeight() const { return GamePanelTarget(); }
@@ -324,11 +327,10 @@ public:
     void UpdateReplayControls();
     void SeekReplayTurn(int direction);
     // The opening of a section that loads: the frame, then the loading text (a 64-high row).
-    int OpenSection(ScreenId id, const UiText& title, Callback back, bool tabs,
-                    const char* loadingKey);
+    int OpenSection(ScreenId id, const UiText& title, Callback back, bool tabs, const char* loadingKey);
     // A child of a section row stretched over it less the insets (interface units).
-    static platform::ui2d::Node& SectionInset(const std::string& name, platform::ui2d::Node& parent, float left,
-                                              float right, float top, float bottom);
+    static platform::ui2d::Node& SectionInset(const std::string& name, platform::ui2d::Node& parent,
+                                              float left, float right, float top, float bottom);
     // The timeline's handler: a turn start by the slider's value.
     void SeekReplayTimeline(float value);
     // Hands a frame's snapshot (when there is one) to the board and brings the panel up to date.
@@ -373,8 +375,8 @@ public:
     void ShowSupportTopics();
     static UiText SupportTopic(const std::string& topic);
     static UiText SupportStatus(const std::string& status);
-    void NewSupportTicket(const std::string& category, const std::string& matchId, const std::string& targetId,
-                          Callback back, const std::string& sanctionId);
+    void NewSupportTicket(const std::string& category, const std::string& matchId,
+                          const std::string& targetId, Callback back, const std::string& sanctionId);
     void OpenSupportThread(const std::string& id);
     platform::Routine LoadSupportThread(std::string id, int generation);
     void ReplySupportThread(const std::string& id);
@@ -499,8 +501,8 @@ public:
     static CosmeticLook PreferenceLook(const MetaPreferences& preferences);
     // The synced settings (screens/settings_sync.cpp).
     MetaPreferences ReadDevicePreferences();
-    void ApplyAccountPreferences(const MetaPreferences& value, bool fromPending, std::function<bool()> current,
-                                 std::function<void(UiText)> completed);
+    void ApplyAccountPreferences(const MetaPreferences& value, bool fromPending,
+                                 std::function<bool()> current, std::function<void(UiText)> completed);
     void SetAudioPreference(const char* key, bool enabled);
     void InitializeSettingsSync();
     // The settings screen (screens/settings_screen.cpp).
@@ -517,10 +519,11 @@ public:
                         std::function<bool()> get, std::function<void(bool)> set, float& y, float target,
                         const UiText& detail);
     void SettingsChoice(platform::ui2d::Node& parent, const std::string& name, const UiText& text,
-                        const std::vector<UiText>& choices, std::function<int()> get, std::function<void(int)> set,
-                        float& y, float target, const std::vector<std::string>& names);
-    ListRow& SettingsRow(platform::ui2d::Node& parent, const std::string& name, const UiText& text, Callback action,
-                         float& y, float height);
+                        const std::vector<UiText>& choices, std::function<int()> get,
+                        std::function<void(int)> set, float& y, float target,
+                        const std::vector<std::string>& names);
+    ListRow& SettingsRow(platform::ui2d::Node& parent, const std::string& name, const UiText& text,
+                         Callback action, float& y, float height);
     LocalizedTextLabel& SettingsDetail(ListRow& row, const UiText& text);
     void SettingsNote(platform::ui2d::Node& parent, const UiText& text, float& y, float height);
     static void SettingsDivider(platform::ui2d::Node& row);
@@ -569,7 +572,8 @@ public:
     // Shared between features built apart: the block confirmation (blocked players) opened from the
     // game menu, the history rows and the friend requests; wearing a look item (collection) from the
     // season awards; the profile's avatar choice; the rematch half of the social start-up.
-    void ConfirmBlockContact(const std::string& accountId, const std::string& displayName, Callback returnToOrigin);
+    void ConfirmBlockContact(const std::string& accountId, const std::string& displayName,
+                             Callback returnToOrigin);
     void EquipCosmetic(CosmeticSlot slot, const std::string& id);
     void ShowAvatarCollection();
     void InitializeRematchCoordinator();

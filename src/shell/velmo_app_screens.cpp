@@ -51,7 +51,8 @@ void VelmoApp::NewScreen(ScreenId id) {
     // 1. Diagnostics of the player's first steps.
     if (diagnostics) {
         if (id == ScreenId::Collection) diagnostics->Observe("appearance");
-        if (id == ScreenId::Game && !(TrainingIsActive() && Training->IsLesson())) diagnostics->Observe("first_action");
+        if (id == ScreenId::Game && !(TrainingIsActive() && Training->IsLesson()))
+            diagnostics->Observe("first_action");
     }
     // 2. Whatever the old screen was about to do stops.
     RequestFullRate(0.35f);
@@ -163,10 +164,13 @@ platform::Routine VelmoApp::MetaSession(int generation, std::function<void(bool)
     if (!finished || !ok) {
         MetaClear();
         MetaText(error ? error : L::T("section.load_failed"), 94, false);
-        MetaButton(L::T("common.retry"), [this] { ReloadMeta(); }, false);
+        MetaButton(
+            L::T("common.retry"), [this] { ReloadMeta(); }, false);
         if (CurrentScreen == ScreenId::AccountSettings) {
-            MetaButton(L::T("common.language"), [this] { Nav().ShowLanguageSettings(); }, false);
-            MetaButton(L::T("common.settings"), [this] { Nav().ShowSettings(); }, false);
+            MetaButton(
+                L::T("common.language"), [this] { Nav().ShowLanguageSettings(); }, false);
+            MetaButton(
+                L::T("common.settings"), [this] { Nav().ShowSettings(); }, false);
         }
         if (done) done(false);
         co_return;
@@ -192,8 +196,9 @@ Node& VelmoApp::MetaRow(const std::string& name, float height) {
 
 LocalizedTextLabel& VelmoApp::MetaText(const UiText& text, float height, bool heading) {
     Node& row = MetaRow("Meta text", height);
-    auto& label = UiElements::Label(row, "Text", text, heading ? 18 : 16, heading ? UiRole::Ink : UiRole::Muted,
-                                    heading ? 600 : 400, heading, true);
+    auto& label =
+        UiElements::Label(row, "Text", text, heading ? 18 : 16, heading ? UiRole::Ink : UiRole::Muted,
+                          heading ? 600 : 400, heading, true);
     label.SetRichText(false);
     label.SetWrap(true);
     label.SetAlignment(platform::TextAlignH::Left, platform::TextAlignV::Top);
@@ -274,8 +279,8 @@ void VelmoApp::MetaClear() {
     metaY = 0;
 }
 
-LocalizedTextLabel& VelmoApp::SectionLabel(const UiText& text, Node& rect, float size, UiRole role, bool heading,
-                                           int alignment) {
+LocalizedTextLabel& VelmoApp::SectionLabel(const UiText& text, Node& rect, float size, UiRole role,
+                                           bool heading, int alignment) {
     auto& label = UiElements::Label(rect, rect.Name(), text, size, role, heading ? 600 : 400, heading, true);
     UiElements::Stretch(label.GetNode());
     const auto [h, v] = UiFactory::Alignment(alignment);
@@ -285,7 +290,8 @@ LocalizedTextLabel& VelmoApp::SectionLabel(const UiText& text, Node& rect, float
     return label;
 }
 
-UiControl& VelmoApp::SectionAction(const UiText& title, Node& rect, Callback action, bool primary, UiRole role) {
+UiControl& VelmoApp::SectionAction(const UiText& title, Node& rect, Callback action, bool primary,
+                                   UiRole role) {
     auto pressed = [action] {
         if (action) action();
     };
@@ -301,7 +307,8 @@ UiControl& VelmoApp::SectionAction(const UiText& title, Node& rect, Callback act
     return *control;
 }
 
-Node& VelmoApp::MakeSectionScroll(Node& parent, const std::string& name, platform::ui2d::ScrollView*& scroll) {
+Node& VelmoApp::MakeSectionScroll(Node& parent, const std::string& name,
+                                  platform::ui2d::ScrollView*& scroll) {
     Node& viewport = StretchedRect(name + " viewport", parent);
     auto& touch = viewport.AddComponent<TouchSurface>();
     touch.MinimumTarget = false;
@@ -328,7 +335,9 @@ UiText VelmoApp::MetaPlayerName(const std::string& name) {
     return blank ? L::T("section.player_unavailable") : L::Raw(name);
 }
 
-UiText VelmoApp::MetaDate(const std::string& text) { return L::Date(text); }
+UiText VelmoApp::MetaDate(const std::string& text) {
+    return L::Date(text);
+}
 
 UiText VelmoApp::LeagueName(const std::string& league) {
     for (const char* known : {"bronze", "silver", "gold", "platinum", "diamond", "master"})
@@ -340,14 +349,15 @@ UiText VelmoApp::LeagueName(const std::string& league) {
 // Back, return and reload
 
 // The opening of a section that loads: the frame, then its loading text.
-int VelmoApp::OpenSection(ScreenId id, const UiText& title, Callback back, bool tabs, const char* loadingKey) {
+int VelmoApp::OpenSection(ScreenId id, const UiText& title, Callback back, bool tabs,
+                          const char* loadingKey) {
     const int generation = BeginMeta(id, title, std::move(back), tabs);
     MetaText(L::T(loadingKey), 64, false);
     return generation;
 }
 
-platform::ui2d::Node& VelmoApp::SectionInset(const std::string& name, platform::ui2d::Node& parent, float left,
-                                             float right, float top, float bottom) {
+platform::ui2d::Node& VelmoApp::SectionInset(const std::string& name, platform::ui2d::Node& parent,
+                                             float left, float right, float top, float bottom) {
     platform::ui2d::Node& rect = UiElements::Rect(name, parent);
     rect.SetAnchors({0, 0}, {1, 1});
     rect.SetOffsetMin({left, bottom});
@@ -372,7 +382,8 @@ void VelmoApp::NavigateProfileSection(const std::string& key) {
 
 VelmoApp::Callback VelmoApp::CaptureMetaReturn() {
     const ScreenId screen = CurrentScreen;
-    if (screen == ScreenId::Lessons || screen == ScreenId::LessonGroup || screen == ScreenId::Rules || screen == ScreenId::RuleChapter)
+    if (screen == ScreenId::Lessons || screen == ScreenId::LessonGroup || screen == ScreenId::Rules ||
+        screen == ScreenId::RuleChapter)
         return [this] { Nav().ShowTrainingLibrary(); };
     if (screen == ScreenId::BlockedPlayers) return [this] { Nav().ShowBlockedPlayers(); };
     if (screen == ScreenId::Ladder) return [this] { Nav().ShowRankedOverview(); };
@@ -382,8 +393,10 @@ VelmoApp::Callback VelmoApp::CaptureMetaReturn() {
     if (screen == ScreenId::SeasonAwards) return [this] { Nav().ShowSeasonAwards(); };
     if (screen == ScreenId::Profile) return [this] { Nav().ShowProfile(); };
     if (screen == ScreenId::Information) return [this] { Nav().ShowInformation(); };
-    if (screen == ScreenId::Collection) return [this, fromGame = returnToGame] { Nav().ShowCollection(fromGame); };
-    if (screen == ScreenId::SeasonResults) return [this, season = viewedSeason] { Nav().ShowSeasonResults(season); };
+    if (screen == ScreenId::Collection)
+        return [this, fromGame = returnToGame] { Nav().ShowCollection(fromGame); };
+    if (screen == ScreenId::SeasonResults)
+        return [this, season = viewedSeason] { Nav().ShowSeasonResults(season); };
     if (screen == ScreenId::Game && activeMatch) return [this] { Nav().ShowGame(); };
     return [this] { Nav().ShowHome(); };
 }

@@ -18,7 +18,9 @@
 namespace velmo::testing {
 namespace {
 
-MoveChoice Route(std::vector<CheckerMove> steps) { return MoveChoice(steps); }
+MoveChoice Route(std::vector<CheckerMove> steps) {
+    return MoveChoice(steps);
+}
 
 class GameScreenPanels : public GameScreenFixture {
 protected:

@@ -39,12 +39,16 @@ TEST_P(ComputerGame, PlayedWithTapsToItsResult) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, ComputerGame,
-                         ::testing::Values(BotDifficulty::Beginner, BotDifficulty::Intermediate, BotDifficulty::Expert),
+                         ::testing::Values(BotDifficulty::Beginner, BotDifficulty::Intermediate,
+                                           BotDifficulty::Expert),
                          [](const auto& info) {
                              switch (info.param) {
-                                 case BotDifficulty::Beginner: return std::string("Beginner");
-                                 case BotDifficulty::Expert: return std::string("Expert");
-                                 default: return std::string("Intermediate");
+                                 case BotDifficulty::Beginner:
+                                     return std::string("Beginner");
+                                 case BotDifficulty::Expert:
+                                     return std::string("Expert");
+                                 default:
+                                     return std::string("Intermediate");
                              }
                          });
 
@@ -56,7 +60,8 @@ TEST_F(SharedGame, BothSidesPlayedWithTapsToItsResult) {
     Settle();
     Frame();
     const std::string first = app->hud->TurnKey();
-    EXPECT_TRUE(first == "play.light_turn" || first == "play.dark_turn" || first == "play.opening_roll") << first;
+    EXPECT_TRUE(first == "play.light_turn" || first == "play.dark_turn" || first == "play.opening_roll")
+        << first;
     const int turns = PlayToTheEnd(60000, 4);
     ASSERT_TRUE(app->activeMatch->IsFinished()) << "after " << turns << " turns";
     // Both sides were played from this device: far more turns than one side alone would give.

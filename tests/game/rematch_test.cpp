@@ -141,8 +141,9 @@ TEST_F(Rematch, ATrackedOfferSurvivesARestartAndOpensTheMatchOnceAccepted) {
     b->app->rematches->Answer(source, true, [&](std::optional<SocialRematchState> state, UiText) {
         accepted = state && state->status == "accepted";
     });
-    ASSERT_TRUE(RunUntil(
-        [&] { return accepted && a->app->CurrentScreen == ScreenId::Game && b->app->CurrentScreen == ScreenId::Game; }));
+    ASSERT_TRUE(RunUntil([&] {
+        return accepted && a->app->CurrentScreen == ScreenId::Game && b->app->CurrentScreen == ScreenId::Game;
+    }));
     EXPECT_EQ(a->app->online->MatchId(), b->app->online->MatchId());
     EXPECT_FALSE(diskA.preferences.HasKey(KeyA()));
 }
@@ -238,10 +239,11 @@ TEST(RematchStoredOffer, AStoredOfferIsReadOnlyWhenUsableAndNeverForLongerThanTh
         {"exactly the tracking time ahead", id, Iso8601::FormatRoundTrip(now + track), now + track},
         {"a millisecond beyond it", id, Iso8601::FormatRoundTrip(now + track + 1), now + track},
         {"the end of time", id, "9999-12-31T23:59:59Z", now + track},
-        {"braced upper-case id", "{0F8FAD5B-D9CB-469F-A165-70867728950E}", Iso8601::FormatRoundTrip(now + 1000),
-         now + 1000},
+        {"braced upper-case id", "{0F8FAD5B-D9CB-469F-A165-70867728950E}",
+         Iso8601::FormatRoundTrip(now + 1000), now + 1000},
         {"now", id, Iso8601::FormatRoundTrip(now), std::nullopt},
-        {"the zero id", "00000000-0000-0000-0000-000000000000", Iso8601::FormatRoundTrip(now + 1000), std::nullopt},
+        {"the zero id", "00000000-0000-0000-0000-000000000000", Iso8601::FormatRoundTrip(now + 1000),
+         std::nullopt},
         {"no id", "", Iso8601::FormatRoundTrip(now + 1000), std::nullopt},
         {"no expiry", id, "", std::nullopt},
         {"the dawn of time", id, "0001-01-01T00:00:00Z", std::nullopt},

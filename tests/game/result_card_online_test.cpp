@@ -11,9 +11,9 @@
 #include "backend/match_store.h"
 #include "backend/test_backend.h"
 #include "game/result_card_view.h"
-#include "online_game_fixture.h"
 #include "localisation/l.h"
 #include "nlohmann/json.hpp"
+#include "online_game_fixture.h"
 #include "platform/core/guid.h"
 #include "services/velmo_api_client.h"
 #include "sessions/online_match_controller.h"
@@ -36,7 +36,8 @@ protected:
         own = *app->api->Account()->id;
         BeginAgainstHouse(true);
         OnlineMatchController& session = *app->online;
-        ASSERT_TRUE(RunUntil([&] { return session.Document() && session.Document()->status == "active"; }, 20));
+        ASSERT_TRUE(
+            RunUntil([&] { return session.Document() && session.Document()->status == "active"; }, 20));
         server.Exclusive([&] {
             ResignRequest request;
             request.commandId = platform::Guid::NewV4().ToString();
@@ -93,7 +94,8 @@ TEST_F(OnlineResultCard, ATamperedFinalRevealShowsTheFailedAudit) {
             reply.revealedSeed = std::string(64, 'c');
             body = ToJson(reply);
         });
-        server.Script("GET", "/api/v1/matches/" + matchId + "/snapshot", backend::ScriptedReply{.body = body, .times = -1});
+        server.Script("GET", "/api/v1/matches/" + matchId + "/snapshot",
+                      backend::ScriptedReply{.body = body, .times = -1});
     });
     OnlineMatchController& session = *app->online;
     EXPECT_FALSE(session.FinalRandomVerified());

@@ -18,7 +18,8 @@ protected:
     void ForgetDuringTheMatch() {
         BeginAgainstHouse(false);
         OnlineMatchController& session = *app->online;
-        ASSERT_TRUE(RunUntil([&] { return session.Document() && session.Document()->status == "active"; }, 20));
+        ASSERT_TRUE(
+            RunUntil([&] { return session.Document() && session.Document()->status == "active"; }, 20));
         account = *app->api->Account()->id;
         server.Exclusive([&] {
             server.Auth().ExpireAccessTokens();
@@ -50,10 +51,12 @@ TEST_F(ForgottenSession, ThePlayerIsToldAndTheMatchOpensAgainAfterSigningInToThe
     server.Exclusive([&] { again = server.Auth().IssueSession(account); });
     app->CloseDialog();
     app->api->Adopt(again, true);
-    ASSERT_TRUE(RunUntil([&] { return app->CurrentScreen == ScreenId::Game && app->online->HasMatch(); }, 20));
+    ASSERT_TRUE(
+        RunUntil([&] { return app->CurrentScreen == ScreenId::Game && app->online->HasMatch(); }, 20));
     EXPECT_EQ(app->online->MatchId(), matchId);
     EXPECT_EQ(app->activeMatch, app->online.Get());
-    ASSERT_TRUE(RunUntil([&] { return app->online->Document() && app->online->Document()->status == "active"; }, 20))
+    ASSERT_TRUE(
+        RunUntil([&] { return app->online->Document() && app->online->Document()->status == "active"; }, 20))
         << app->online->Status();
     EXPECT_EQ(Named("Match not restored"), nullptr);
 }
@@ -70,10 +73,13 @@ TEST_F(ForgottenSession, AMatchTheBackendNoLongerHasForThePlayerIsReportedAsNotR
         app->CloseDialog();
         Frame();
         if (c.sameAccount)
-            server.Script("GET", "/api/v1/matches/" + matchId + "/snapshot",
-                          backend::ScriptedReply{.status = 404, .problemCode = "match_not_found", .times = -1});
+            server.Script(
+                "GET", "/api/v1/matches/" + matchId + "/snapshot",
+                backend::ScriptedReply{.status = 404, .problemCode = "match_not_found", .times = -1});
         SessionReply again;
-        server.Exclusive([&] { again = c.sameAccount ? server.Auth().IssueSession(account) : server.Auth().CreateGuest(); });
+        server.Exclusive([&] {
+            again = c.sameAccount ? server.Auth().IssueSession(account) : server.Auth().CreateGuest();
+        });
         app->api->Adopt(again, true);
         ASSERT_TRUE(RunUntil([&] { return Named("Match not restored") != nullptr; }, 20));
         EXPECT_EQ(app->CurrentScreen, ScreenId::Home);

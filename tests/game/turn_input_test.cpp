@@ -32,7 +32,9 @@ private:
     BoardView& board;
 };
 
-glm::vec2 Flat(const glm::vec3& screen) { return {screen.x, screen.y}; }
+glm::vec2 Flat(const glm::vec3& screen) {
+    return {screen.x, screen.y};
+}
 
 // The first step of the first legal turn of the session's position.
 std::optional<CheckerMove> FirstLegalStep(IMatchSession& session) {
@@ -52,7 +54,8 @@ template <typename FrameFn>
     int frames = 0;
     while (!(app.hud && app.hud->TurnKey() == "hud.your_turn")) {
         if (++frames > frameLimit)
-            return ::testing::AssertionFailure() << "the HUD never said \"Your turn\" (" << app.hud->TurnKey() << ")";
+            return ::testing::AssertionFailure()
+                   << "the HUD never said \"Your turn\" (" << app.hud->TurnKey() << ")";
         frame();
     }
     IMatchSession& session = *app.activeMatch;
@@ -73,11 +76,10 @@ template <typename FrameFn>
     finger.Send(BoardTouchPhase::Ended, to);
     frame();
     if (session.UserActionRevision() == before)
-        return ::testing::AssertionFailure() << "the drag " << step->From() << " -> " << step->To()
-                                             << " was refused after " << frames << " frames ("
-                                             << session.Status() << "; animating " << board.IsAnimating()
-                                             << ", gliding " << board.IsCameraMoving() << ", pointer input "
-                                             << board.CanPointInput() << ")";
+        return ::testing::AssertionFailure()
+               << "the drag " << step->From() << " -> " << step->To() << " was refused after " << frames
+               << " frames (" << session.Status() << "; animating " << board.IsAnimating() << ", gliding "
+               << board.IsCameraMoving() << ", pointer input " << board.CanPointInput() << ")";
     return ::testing::AssertionSuccess();
 }
 
@@ -99,7 +101,8 @@ TEST_F(OfflineTurnInput, ADragIsTakenFromTheFirstFrameTheHudSaysYourTurn) {
             app->ResumeTraining();
             ASSERT_EQ(app->CurrentScreen, ScreenId::Game);
         }
-        EXPECT_TRUE(DragAtFirstOwnTurn(*app, [this] { Frame(); }, 2000));
+        EXPECT_TRUE(DragAtFirstOwnTurn(
+            *app, [this] { Frame(); }, 2000));
     }
 }
 
@@ -151,7 +154,10 @@ TEST_F(OnlineTurnInput, ADragIsTakenWheneverTheHudSaysYourTurn) {
     const std::size_t fetches = server.CountRequests("GET", "/api/v1/matches/" + matchId + "/snapshot");
     session.ResumeConnection();
     ASSERT_TRUE(RunUntil(
-        [&] { return server.CountRequests("GET", "/api/v1/matches/" + matchId + "/snapshot") >= fetches + 2; }, 20));
+        [&] {
+            return server.CountRequests("GET", "/api/v1/matches/" + matchId + "/snapshot") >= fetches + 2;
+        },
+        20));
     ASSERT_TRUE(RunUntil([&] { return session.Snapshot() && session.Snapshot()->InputEnabled; }, 20))
         << "the accepted snapshot after the failure never gave the input back: " << session.Status();
     EXPECT_EQ(session.Status(), L::T("online.your_turn").Resolve());

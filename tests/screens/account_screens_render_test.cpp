@@ -11,20 +11,20 @@
 #include "backend/support_routes.h"
 #include "backend/test_backend.h"
 #include "localisation/game_locale.h"
+#include "localisation/l.h"
 #include "platform/core/guid.h"
 #include "platform/gfx2d/ui_renderer.h"
 #include "platform/offscreen_gl.h"
-#include "platform/window/desktop_window.h"
-#include "localisation/l.h"
 #include "platform/ui2d/text_label.h"
+#include "platform/window/desktop_window.h"
 #include "screens/email_access_flow.h"
 #include "screens/screen_render_fixture.h"
 #include "services/account_rules.h"
 #include "services/velmo_api_client.h"
 #include "ui/form_input_field.h"
-#include "ui/ui_screen_root.h"
 #include "ui/input_bar.h"
 #include "ui/primary_capsule.h"
+#include "ui/ui_screen_root.h"
 
 namespace velmo::testing {
 namespace {
@@ -83,7 +83,8 @@ protected:
 
 TEST_P(AccountScreensRender, ProfileAccountDataAndRestrictions) {
     app->ShowProfile();
-    ASSERT_TRUE(RunUntil([&] { return server.CountRequests("GET", "/api/v1/me") >= 1 && !AccountId().empty(); }));
+    ASSERT_TRUE(
+        RunUntil([&] { return server.CountRequests("GET", "/api/v1/me") >= 1 && !AccountId().empty(); }));
     for (int i = 0; i < 10; ++i) Frame();
     EXPECT_EQ(app->CurrentScreen, ScreenId::Profile);
     // A new guest has no name yet: the profile calls the player what Home does.
@@ -138,7 +139,8 @@ TEST_P(AccountScreensRender, AGuestLinksAnAddressThroughTheSheets) {
     Submit(*FlowBar(), "Ann <ann@example.com>");
     EXPECT_EQ(server.CountRequests("POST", "/api/v1/auth/email/request"), 0u);
     Submit(*FlowBar(), "  ann@example.com ");
-    ASSERT_TRUE(RunUntil([&] { return FlowBar() && FlowBar()->GetNode().Parent() && app->emailAccess->Email; }));
+    ASSERT_TRUE(
+        RunUntil([&] { return FlowBar() && FlowBar()->GetNode().Parent() && app->emailAccess->Email; }));
     EXPECT_EQ(server.CountRequests("POST", "/api/v1/auth/email/request"), 1u);
     Draw("email_code");
     Submit(*FlowBar(), "12345");
@@ -164,7 +166,8 @@ TEST_P(AccountScreensRender, AnAnswerAfterTheSheetClosedChangesNothing) {
     ASSERT_TRUE(RunUntil([&] { return !AccountId().empty(); }));
     bool continued = false;
     app->ShowEmailLogin([&continued] { continued = true; });
-    server.Script("POST", "/api/v1/auth/email/request", backend::ScriptedReply{.delaySeconds = 0.3, .passThrough = true});
+    server.Script("POST", "/api/v1/auth/email/request",
+                  backend::ScriptedReply{.delaySeconds = 0.3, .passThrough = true});
     Submit(*FlowBar(), "late@example.com");
     Submit(*FlowBar(), "late@example.com");  // a second tap while the request runs sends nothing more
     app->CloseDialog();
@@ -198,7 +201,8 @@ TEST_P(AccountScreensRender, SupportTicketsThreadsAndAbout) {
         support->StaffAnswer(ticket, "We are on it");
     });
     app->OpenSupportThread(ticket);
-    ASSERT_TRUE(RunUntil([&] { return server.CountRequests("GET", "/api/v1/support/tickets/" + ticket) >= 2; }));
+    ASSERT_TRUE(
+        RunUntil([&] { return server.CountRequests("GET", "/api/v1/support/tickets/" + ticket) >= 2; }));
     Draw("support_thread");
     app->ShowSupport();
     ASSERT_TRUE(RunUntil([&] { return app->supportTickets.size() == 1; }));
@@ -211,8 +215,9 @@ TEST_P(AccountScreensRender, SupportTicketsThreadsAndAbout) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, AccountScreensRender,
-                         ::testing::Values(UiLanguage::English, UiLanguage::Russian),
-                         [](const auto& info) { return info.param == UiLanguage::English ? "English" : "Russian"; });
+                         ::testing::Values(UiLanguage::English, UiLanguage::Russian), [](const auto& info) {
+                             return info.param == UiLanguage::English ? "English" : "Russian";
+                         });
 
 }  // namespace
 }  // namespace velmo::testing

@@ -168,7 +168,7 @@ TEST_F(CollectionScreen, TheBadgeSlotWithoutAwardsOffersOnlyNoBadge) {
     app->ChangeCollectionSlot(CosmeticSlot::Badge, false);
     EXPECT_EQ(ChoiceIds(), std::vector<std::string>{""});
     EXPECT_EQ(app->collectionItem, "");  // the saved badge is not listed: the first entry
-    EXPECT_EQ(ShownDot(), "<none>");      // and no listed row is the one in use
+    EXPECT_EQ(ShownDot(), "<none>");     // and no listed row is the one in use
     EXPECT_EQ(View().title->Text(), L::T("cosmetics.no_badge").Resolve());
     EXPECT_FALSE(View().inspectButton->GetNode().ActiveSelf());
     EXPECT_FALSE(View().previewHint->GetNode().ActiveSelf());
@@ -457,7 +457,8 @@ TEST(CollectionPictures, EachBoardsPictureShowsItsOwnColours) {
         EXPECT_LE(double(largest) / double(pixels), court + 0.05);
     }
     // Two boards, two pictures.
-    EXPECT_NE(CollectionSectionView::BoardPicture("obsidian"), CollectionSectionView::BoardPicture("celadon"));
+    EXPECT_NE(CollectionSectionView::BoardPicture("obsidian"),
+              CollectionSectionView::BoardPicture("celadon"));
 }
 
 }  // namespace

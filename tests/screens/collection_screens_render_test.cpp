@@ -147,8 +147,8 @@ TEST_P(CollectionScreensRender, EverySlotAndTheBoardPreview) {
                    inner.YMin() >= outer.YMin() - 0.5f && inner.YMax() <= outer.YMax() + 0.5f;
         };
         EXPECT_EQ(view.statusLine->Text(), L::T("cosmetics.applied").Resolve());
-        for (platform::ui2d::Node* node : {&view.title->GetNode(), &view.statusLine->GetNode(),
-                                           &view.collectionButton->Rect()}) {
+        for (platform::ui2d::Node* node :
+             {&view.title->GetNode(), &view.statusLine->GetNode(), &view.collectionButton->Rect()}) {
             EXPECT_TRUE(node->ActiveInHierarchy()) << node->Name();
             EXPECT_TRUE(inside(shown, node->ScreenRect())) << node->Name();
         }

@@ -30,8 +30,8 @@
 #include "platform/ui2d/node.h"
 #include "rules/rules_engine.h"
 #include "services/velmo_api_client.h"
-#include "sessions/online_match_controller.h"
 #include "sessions/draft_turn.h"
+#include "sessions/online_match_controller.h"
 #include "shell/app_device.h"
 #include "shell/velmo_app.h"
 #include "support/interface_fonts.h"
@@ -374,12 +374,14 @@ TEST_F(FriendInvitesApp, NoInvitationIsMadeWhileItsCreatorIsInAnOnlineGame) {
         SCOPED_TRACE(c.name);
         std::string match;
         server.Exclusive([&] {
-            const std::string rival = backend::HouseOpponent::Attach(server, store, BotDifficulty::Beginner, "Rival");
+            const std::string rival =
+                backend::HouseOpponent::Attach(server, store, BotDifficulty::Beginner, "Rival");
             match = store.Create(host->Account(), rival, true);
         });
         if (c.boundHere) host->app->online->Begin(*host->app->api, match);
         const auto posts = Count("POST", "/invites");
-        for (const auto& target : {std::optional<std::string>(), std::optional<std::string>(guest->Account())}) {
+        for (const auto& target :
+             {std::optional<std::string>(), std::optional<std::string>(guest->Account())}) {
             host->app->CreateInvite(target);
             ASSERT_TRUE(FramesUntil([&] { return host->InDialog("Retry invitation") != nullptr; }));
             EXPECT_EQ(host->TextOf("Invite creation"), L::T("api.active_match").Resolve());

@@ -14,8 +14,8 @@
 #include "platform/core/guid.h"
 #include "platform/gfx2d/ui_renderer.h"
 #include "platform/offscreen_gl.h"
-#include "screens/screen_render_fixture.h"
 #include "platform/window/desktop_window.h"
+#include "screens/screen_render_fixture.h"
 #include "services/velmo_api_client.h"
 #include "ui/form_input_field.h"
 #include "ui/input_bar.h"
@@ -297,8 +297,8 @@ TEST_F(FriendsScreensRender, AFriendIsManagedRemovedAndBlocked) {
     EXPECT_NE(Named("Friend warning"), nullptr);
     Draw("manage_sheet");
     ASSERT_TRUE(Press("Remove friend"));
-    ASSERT_TRUE(
-        RunUntil([&] { return app->CurrentScreen == ScreenId::Friends && Named("Friend " + bo) != nullptr; }));
+    ASSERT_TRUE(RunUntil(
+        [&] { return app->CurrentScreen == ScreenId::Friends && Named("Friend " + bo) != nullptr; }));
     EXPECT_EQ(Named("Friend " + ann), nullptr);
     server.Exclusive([&] { EXPECT_FALSE(routes->AreFriends(Self(), ann)); });
 

@@ -185,11 +185,13 @@ TEST_F(HistoryScreen, AnEmptyHistoryOffersTheFirstRankedGame) {
     ASSERT_NE(first, nullptr);
     // A guest is asked to sign in with e-mail before ranked play, exactly as from the home screen.
     first->Activate();
-    const std::string viaHistory = std::string(ScreenName(app->CurrentScreen)) + "/" + (app->dialog ? app->dialog->Name() : "");
+    const std::string viaHistory =
+        std::string(ScreenName(app->CurrentScreen)) + "/" + (app->dialog ? app->dialog->Name() : "");
     EXPECT_NE(viaHistory, "History/");
     app->ShowHistory();
     app->StartRanked();
-    EXPECT_EQ(std::string(ScreenName(app->CurrentScreen)) + "/" + (app->dialog ? app->dialog->Name() : ""), viaHistory);
+    EXPECT_EQ(std::string(ScreenName(app->CurrentScreen)) + "/" + (app->dialog ? app->dialog->Name() : ""),
+              viaHistory);
 }
 
 TEST_F(HistoryScreen, MoreLoadsOncePerPressKeepsTheScrollAndAFailedPageIsRetriedWithItsCursor) {

@@ -19,12 +19,12 @@
 #include "localisation/l.h"
 #include "platform/gfx2d/ui_renderer.h"
 #include "platform/offscreen_gl.h"
-#include "screens/screen_render_fixture.h"
 #include "platform/ui2d/ui2d_test_support.h"
 #include "platform/window/desktop_window.h"
 #include "rules/heuristic_bot.h"
 #include "screens/meta_replay_frame.h"
 #include "screens/replay_panel_view.h"
+#include "screens/screen_render_fixture.h"
 #include "ui/icon_button.h"
 #include "ui/localized_text_label.h"
 #include "ui/primary_capsule.h"
@@ -37,7 +37,8 @@ namespace {
 
 // The opacity a control's drawing is shown at.
 float VisualAlpha(const UiControl& control) {
-    const auto* group = control.Visual() ? control.Visual()->GetComponent<platform::ui2d::AlphaGroup>() : nullptr;
+    const auto* group =
+        control.Visual() ? control.Visual()->GetComponent<platform::ui2d::AlphaGroup>() : nullptr;
     return group ? group->Alpha : -1;
 }
 

@@ -3,8 +3,6 @@
 // is downloaded, verified and played by the app to its last frame.
 #include <gtest/gtest.h>
 
-#include "platform/ui2d/text_label.h"
-
 #include <chrono>
 #include <cstdlib>
 #include <thread>
@@ -20,6 +18,7 @@
 #include "localisation/l.h"
 #include "platform/gfx2d/ui_renderer.h"
 #include "platform/offscreen_gl.h"
+#include "platform/ui2d/text_label.h"
 #include "platform/window/desktop_window.h"
 #include "rules/heuristic_bot.h"
 #include "screens/meta_replay_frame.h"

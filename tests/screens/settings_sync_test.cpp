@@ -1,7 +1,5 @@
 // The synced settings: what the device reports, what adopting the account's copy writes, and two
 // devices signed in to one account meeting through the local backend's preferences route.
-#include "screens/synced_settings.h"
-
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -15,6 +13,12 @@
 #include "localisation/game_locale.h"
 #include "localisation/l.h"
 #include "platform/ui2d/scroll_view.h"
+#include "screens/stored_look.h"
+#include "screens/synced_settings.h"
+#include "services/account_preference_sync.h"
+#include "services/api_client_fixture.h"
+#include "services/wire_json.h"
+#include "sessions/local_match_controller.h"
 #include "shell/app_fixture.h"
 #include "shell/section_shell.h"
 #include "ui/game_preferences.h"
@@ -25,11 +29,6 @@
 #include "ui/theme_catalog.h"
 #include "ui/ui_motion.h"
 #include "ui/ui_screen_root.h"
-#include "screens/stored_look.h"
-#include "services/account_preference_sync.h"
-#include "services/api_client_fixture.h"
-#include "services/wire_json.h"
-#include "sessions/local_match_controller.h"
 
 namespace velmo {
 namespace {
@@ -223,7 +222,8 @@ TEST_F(SettingsSyncTest, SettingsChangedOnOneDeviceReachTheOtherThroughTheAccoun
 class SettingsScreenTest : public testing::AppFixture {
 protected:
     void SetUp() override {
-        if (!VelmoApiClient::AllowsDevelopmentTransport()) GTEST_SKIP() << "plain http needs a development build";
+        if (!VelmoApiClient::AllowsDevelopmentTransport())
+            GTEST_SKIP() << "plain http needs a development build";
         server.Start();
         appConfig = R"({"apiBaseUrl":")" + server.Origin() + R"(/","fairnessPublicKeyPem":null})";
         AppFixture::SetUp();
@@ -321,8 +321,10 @@ TEST_F(SettingsScreenTest, EverySwitchIsStoredAndEveryControlReReadsWhatIsStored
     ASSERT_EQ(app->CurrentScreen, ScreenId::AccountSettings);
     EXPECT_EQ(app->metaNavigationScreen, ScreenId::AccountSettings);
     // The four synced switches with their defaults, each written on every change.
-    const std::pair<const char*, bool> synced[] = {
-        {"sound-enabled", true}, {"music-enabled", true}, {"haptics-enabled", true}, {"reduce-motion", false}};
+    const std::pair<const char*, bool> synced[] = {{"sound-enabled", true},
+                                                   {"music-enabled", true},
+                                                   {"haptics-enabled", true},
+                                                   {"reduce-motion", false}};
     for (const auto& [key, initial] : synced) {
         ASSERT_NE(Toggle(key), nullptr) << key;
         EXPECT_EQ(Toggle(key)->Value(), initial) << key;

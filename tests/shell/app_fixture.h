@@ -64,7 +64,8 @@ public:
     }
     // The content each field asked its keyboard for; no keyboard handle, as on a desktop.
     std::vector<platform::ui2d::ContentType> KeyboardContents;
-    std::shared_ptr<platform::ui2d::ISoftKeyboard> SoftKeyboardFor(platform::ui2d::ContentType content) override {
+    std::shared_ptr<platform::ui2d::ISoftKeyboard> SoftKeyboardFor(
+        platform::ui2d::ContentType content) override {
         KeyboardContents.push_back(content);
         return nullptr;
     }

@@ -56,7 +56,8 @@ protected:
             Node* node = Search(canvas.Root(), name);
             control = node ? node->GetComponent<UiControl>() : nullptr;
             return control && control->IsInteractable();
-        })) << "no usable \"" << name << "\" on " << app->CurrentScreen;
+        })) << "no usable \""
+            << name << "\" on " << app->CurrentScreen;
         control->Activate();
         Settle();
     }
@@ -66,7 +67,8 @@ protected:
         ASSERT_TRUE(FramesUntil([&] {
             node = FindActive(canvas.Root(), field);
             return node != nullptr;
-        })) << "no field \"" << field << "\" on " << app->CurrentScreen;
+        })) << "no field \""
+            << field << "\" on " << app->CurrentScreen;
         auto* input = node->GetComponent<platform::ui2d::InputField>();
         ASSERT_NE(input, nullptr) << field;
         input->SetText(text);

@@ -34,23 +34,26 @@ struct Road {
     const char* name;
     bool savedGame;  // a game against the computer is under way before the road starts
     std::vector<std::string> taps;
-    bool online;     // the road ends in a ranked match
+    bool online;  // the road ends in a ranked match
 };
 
-void PrintTo(const Road& road, std::ostream* out) { *out << road.name; }
+void PrintTo(const Road& road, std::ostream* out) {
+    *out << road.name;
+}
 
 class GameEntryFraming : public LocalBackendAppFixture, public ::testing::WithParamInterface<Road> {
 protected:
     static void SetUpTestSuite() {
         setenv("SDL_VIDEODRIVER", "offscreen", 1);
         std::string error;
-        window = platform::DesktopWindow::Create({.Title = "entries", .Width = 1280, .Height = 720, .Hidden = true},
-                                                 error)
+        window = platform::DesktopWindow::Create(
+                     {.Title = "entries", .Width = 1280, .Height = 720, .Hidden = true}, error)
                      .release();
         if (!window) return;
         scenes = new platform::gfx::SceneRenderer();
         ui = new platform::UiRenderer();
-        if (!scenes->Initialize(*MakeBoardShaderLibrary(), error) || !ui->Initialize(error)) TearDownTestSuite();
+        if (!scenes->Initialize(*MakeBoardShaderLibrary(), error) || !ui->Initialize(error))
+            TearDownTestSuite();
     }
     static void TearDownTestSuite() {
         delete ui;
@@ -68,7 +71,8 @@ protected:
         scenes->Render(scene, *camera, 1280, 720);
         ui->Render(canvas.BuildDrawList(), canvas.Atlas());
         const auto pixels = platform::ReadFramebuffer(1280, 720);
-        ASSERT_TRUE(platform::WritePng(std::string(VELMO_TEST_OUTPUT) + "/" + name + ".png", 1280, 720, pixels));
+        ASSERT_TRUE(
+            platform::WritePng(std::string(VELMO_TEST_OUTPUT) + "/" + name + ".png", 1280, 720, pixels));
     }
     void Settle() {
         for (int i = 0; i < 30; ++i) Frame();
@@ -89,7 +93,8 @@ protected:
             Node* node = Search(canvas.Root(), name);
             control = node ? node->GetComponent<UiControl>() : nullptr;
             return control && control->IsInteractable();
-        })) << "no usable \"" << name << "\" on " << app->CurrentScreen;
+        })) << "no usable \""
+            << name << "\" on " << app->CurrentScreen;
         control->Activate();
         Frame();
     }
@@ -116,7 +121,8 @@ TEST_P(GameEntryFraming, TheBoardTakesTheGameFraming) {
     if (road.online) {
         ASSERT_TRUE(FramesUntil([&] { return shell.online && shell.online->HasMatch(); }));
     }
-    ASSERT_TRUE(FramesUntil([&] { return shell.CurrentScreen == ScreenId::Game; }, 5)) << "on " << shell.CurrentScreen;
+    ASSERT_TRUE(FramesUntil([&] { return shell.CurrentScreen == ScreenId::Game; }, 5))
+        << "on " << shell.CurrentScreen;
     // The home screen fades out over some frames; whatever it does meanwhile must not reframe the board.
     Settle();
     EXPECT_TRUE(HasGameFraming(*shell.Board, scene, 1280, 720));
@@ -137,7 +143,9 @@ const Road Roads[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Entries, GameEntryFraming, ::testing::ValuesIn(Roads),
-                         [](const ::testing::TestParamInfo<Road>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<Road>& info) {
+                             return std::string(info.param.name);
+                         });
 
 }  // namespace
 }  // namespace velmo::testing

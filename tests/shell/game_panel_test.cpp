@@ -38,11 +38,14 @@ protected:
         const float s = canvas.ScaleFactor();
         const auto own = node.ScreenRect();
         const auto parent = node.Parent()->ScreenRect();
-        return {(own.XMin() - parent.XMin()) / s, (parent.YMax() - own.YMax()) / s, own.Width / s, own.Height / s};
+        return {(own.XMin() - parent.XMin()) / s, (parent.YMax() - own.YMax()) / s, own.Width / s,
+                own.Height / s};
     }
 };
 
-TEST_F(GamePanelTest, WidthBeforeAnyPanelIs285) { EXPECT_FLOAT_EQ(app->GamePanelWidth(), 285); }
+TEST_F(GamePanelTest, WidthBeforeAnyPanelIs285) {
+    EXPECT_FLOAT_EQ(app->GamePanelWidth(), 285);
+}
 
 TEST_F(GamePanelTest, ExpandedGeometry) {
     VelmoApp& shell = *app;
@@ -150,7 +153,8 @@ TEST_F(GamePanelTest, OpeningAnotherPanelClosesTheFirst) {
 TEST_F(GamePanelTest, SectionSheetsHideTheScreensCapsules) {
     VelmoApp& shell = *app;
     shell.NewScreen(ScreenId::Collection);
-    PrimaryCapsule& capsule = PrimaryCapsule::Create(*shell.screenRoot.Get(), L::Raw("Save"), {}, std::nullopt, 18);
+    PrimaryCapsule& capsule =
+        PrimaryCapsule::Create(*shell.screenRoot.Get(), L::Raw("Save"), {}, std::nullopt, 18);
     shell.OpenGamePanel(L::Raw("Sheet"), UiText(), false, false);
     EXPECT_FALSE(capsule.GetNode().ActiveSelf());
     EXPECT_TRUE(shell.gamePanelLayout->SectionHeader());
@@ -161,9 +165,9 @@ TEST_F(GamePanelTest, SectionSheetsHideTheScreensCapsules) {
 
 TEST_F(GamePanelTest, FormFieldFollowsTheKeyboard) {
     VelmoApp& shell = *app;
-    InputBar& bar = shell.FormPanel("Rename", L::Raw("Name"), L::Raw("Your name as others see it"), "Name field",
-                                    L::Raw("Name"), "Save name", L::Raw("Save"), [](const std::string&) {}, 0, 24,
-                                    false);
+    InputBar& bar = shell.FormPanel(
+        "Rename", L::Raw("Name"), L::Raw("Your name as others see it"), "Name field", L::Raw("Name"),
+        "Save name", L::Raw("Save"), [](const std::string&) {}, 0, 24, false);
     EXPECT_EQ(shell.dialog->Name(), "Rename");
     SunFormLayout* form = bar.GetNode().GetComponent<SunFormLayout>();
     ASSERT_NE(form, nullptr);
@@ -175,7 +179,9 @@ TEST_F(GamePanelTest, FormFieldFollowsTheKeyboard) {
     // Keyboard down: the field sits at the explanation's lower-left corner, as wide as it, T high.
     ASSERT_NE(form->KeyboardStrip(), nullptr);
     EXPECT_FALSE(form->KeyboardStrip()->ActiveSelf());
-    Node& explanation = *Find("Rename/Game panel safe content/Game panel frame/Game panel viewport/Game panel content/Form explanation");
+    Node& explanation = *Find(
+        "Rename/Game panel safe content/Game panel frame/Game panel viewport/Game panel content/Form "
+        "explanation");
     const auto fieldBox = Box(*form->Field());
     const auto corner = form->TopLeft(explanation, 0);
     EXPECT_NEAR(fieldBox[0], corner.x, 1e-2);

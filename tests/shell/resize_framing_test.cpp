@@ -40,8 +40,8 @@ protected:
         setenv("SDL_VIDEODRIVER", "offscreen", 1);
         std::string error;
         // One window as large as the largest size; smaller pictures use its lower-left corner.
-        window = platform::DesktopWindow::Create({.Title = "resize", .Width = 1920, .Height = 1080, .Hidden = true},
-                                                 error);
+        window = platform::DesktopWindow::Create(
+            {.Title = "resize", .Width = 1920, .Height = 1080, .Hidden = true}, error);
         ASSERT_NE(window, nullptr) << error;
         ASSERT_TRUE(ui.Initialize(error)) << error;
         ASSERT_TRUE(sceneRenderer.Initialize(scene.Shaders(), error)) << error;
@@ -106,7 +106,8 @@ protected:
         ui.Render(canvas.BuildDrawList(), canvas.Atlas());
         const auto pixels = platform::ReadFramebuffer(size.Width, size.Height);
         ASSERT_TRUE(platform::WritePng(std::string(VELMO_TEST_OUTPUT) + "/" + name + "_" +
-                                           std::to_string(size.Width) + "x" + std::to_string(size.Height) + ".png",
+                                           std::to_string(size.Width) + "x" + std::to_string(size.Height) +
+                                           ".png",
                                        size.Width, size.Height, pixels));
     }
 

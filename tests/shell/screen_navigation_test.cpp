@@ -103,7 +103,8 @@ TEST_F(ScreenNavigationTest, RowsStackWithGapsAndGrowWithTheirText) {
     Node& first = shell.MetaRow("First", 40);
     EXPECT_FLOAT_EQ(first.AnchoredPosition().y, 0);
     EXPECT_FLOAT_EQ(shell.metaY, 49);
-    auto& text = shell.MetaText(std::string(600, 'x') + " long text that wraps over several lines", 20, false);
+    auto& text =
+        shell.MetaText(std::string(600, 'x') + " long text that wraps over several lines", 20, false);
     UiControl& raw = shell.MetaButton(L::Raw("Press"), {}, false);
     EXPECT_EQ(raw.GetNode().Parent()->Name(), "Meta action");
     UiControl& keyed = shell.MetaButton(L::T("common.retry"), {}, true);
@@ -137,7 +138,8 @@ TEST(SectionReplyReader, ParsesTheBodyAndRequiresArraysWhereExpected) {
     ASSERT_TRUE(blank.first);
     EXPECT_TRUE(blank.first->items && blank.first->items->empty());
 
-    auto two = VelmoApp::ReadMetaReply<MetaFriends>(R"([{"id":"a","displayName":"A"},{"id":"b","displayName":"B"}])", true);
+    auto two = VelmoApp::ReadMetaReply<MetaFriends>(
+        R"([{"id":"a","displayName":"A"},{"id":"b","displayName":"B"}])", true);
     ASSERT_TRUE(two.first && two.first->items);
     EXPECT_EQ(two.first->items->size(), 2u);
 
@@ -147,7 +149,7 @@ TEST(SectionReplyReader, ParsesTheBodyAndRequiresArraysWhereExpected) {
         const char* error;
     };
     const Case failures[] = {
-        {R"({"items":[]})", true, "meta.invalid_data"},           // an object where an array is expected
+        {R"({"items":[]})", true, "meta.invalid_data"},                // an object where an array is expected
         {R"([]], "items": [{"id":"x"}])", true, "meta.invalid_data"},  // text pasted after an array
         {"[1, 2", true, "meta.invalid_data"},
         {"null", false, "meta.empty_response"},

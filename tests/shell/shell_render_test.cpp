@@ -25,7 +25,8 @@ protected:
         AppFixture::SetUp();
         if (IsSkipped()) return;
         std::string error;
-        window = platform::DesktopWindow::Create({.Title = "shell", .Width = 640, .Height = 360, .Hidden = true}, error);
+        window = platform::DesktopWindow::Create(
+            {.Title = "shell", .Width = 640, .Height = 360, .Hidden = true}, error);
         ASSERT_NE(window, nullptr) << error;
         ASSERT_TRUE(renderer.Initialize(error)) << error;
         Create();
@@ -37,7 +38,8 @@ protected:
         renderer.Clear(1, 0, 1, 1);
         renderer.Render(canvas.BuildDrawList(), canvas.Atlas());
         pixels = platform::ReadFramebuffer(640, 360);
-        ASSERT_TRUE(platform::WritePng(std::string(VELMO_TEST_OUTPUT_ROOT) + "/shell_" + name + ".png", 640, 360, pixels));
+        ASSERT_TRUE(platform::WritePng(std::string(VELMO_TEST_OUTPUT_ROOT) + "/shell_" + name + ".png", 640,
+                                       360, pixels));
     }
     // The pixel at (x, y) pixels from the top-left.
     std::array<int, 3> At(int x, int y) const {
@@ -73,7 +75,8 @@ TEST_F(ShellRenderTest, GamePanel) {
     app->NewScreen(ScreenId::Friends);
     app->OpenGamePanel(L::Raw("Invite a friend"), L::Raw("Share the code"), false, true);
     app->GamePanelAction("Invite", L::Raw("Invite"), {}, true, 0);
-    app->GamePanelToggle("Sound", L::Raw("Sound"), true, [](bool) {}, 0);
+    app->GamePanelToggle(
+        "Sound", L::Raw("Sound"), true, [](bool) {}, 0);
     app->GamePanelRow("Rules", L::Raw("Rules"), {}, app->GamePanelTarget());
     app->FinishGamePanel(2 * app->GamePanelTarget());
     Draw("game_panel");

@@ -82,7 +82,8 @@ TEST_P(TallWindowGameTest, TheBoardAndTheSideColumnShareTheWindow) {
     Settle();
     ASSERT_EQ(app->CurrentScreen, ScreenId::Game);
     // Wait for the opening roll to hand over the turn, then pick up the first checker that can move.
-    for (int i = 0; i < 400 && !(app->Training->Snapshot() && app->Training->Snapshot()->InputEnabled); ++i) Frames(1);
+    for (int i = 0; i < 400 && !(app->Training->Snapshot() && app->Training->Snapshot()->InputEnabled); ++i)
+        Frames(1);
     ASSERT_TRUE(app->Training->Snapshot() && app->Training->Snapshot()->InputEnabled);
     bool picked = false;
     for (int p = 0; p < 24 && !picked; ++p) picked = app->Training->SelectSource(p);
@@ -110,8 +111,9 @@ TEST_P(TallWindowGameTest, TheBoardAndTheSideColumnShareTheWindow) {
     sceneRenderer.Render(scene, *app->Board->ViewCamera(), shape.Width, shape.Height);
     ui.Render(canvas.BuildDrawList(), canvas.Atlas());
     const auto pixels = platform::ReadFramebuffer(shape.Width, shape.Height);
-    ASSERT_TRUE(platform::WritePng(std::string(VELMO_TEST_OUTPUT) + "/game_targets_" + std::to_string(shape.Width) +
-                                       "x" + std::to_string(shape.Height) + ".png",
+    ASSERT_TRUE(platform::WritePng(std::string(VELMO_TEST_OUTPUT) + "/game_targets_" +
+                                       std::to_string(shape.Width) + "x" + std::to_string(shape.Height) +
+                                       ".png",
                                    shape.Width, shape.Height, pixels));
 }
 

@@ -63,8 +63,8 @@ TEST_F(VelmoAppTest, StoredSkinIsClamped) {
         std::optional<int> stored;
         BoardSkin expected;
     };
-    for (const Case& c : {Case{-3, BoardSkin::Prism}, Case{9, BoardSkin::Celadon}, Case{std::nullopt, BoardSkin::Solstice},
-                          Case{2, BoardSkin::HighContrast}}) {
+    for (const Case& c : {Case{-3, BoardSkin::Prism}, Case{9, BoardSkin::Celadon},
+                          Case{std::nullopt, BoardSkin::Solstice}, Case{2, BoardSkin::HighContrast}}) {
         MemoryPreferenceStore store;
         if (c.stored) store.SetInt("board-skin", *c.stored);
         const int value = store.GetInt("board-skin", 1);
@@ -115,7 +115,8 @@ TEST_F(VelmoAppTest, BackKeyTable) {
 
     // A section screen's back action runs while its screen is on show.
     int backs = 0;
-    shell.BeginMeta(ScreenId::Friends, UiText::Raw("Friends"), [&backs] { ++backs; }, true);
+    shell.BeginMeta(
+        ScreenId::Friends, UiText::Raw("Friends"), [&backs] { ++backs; }, true);
     shell.HandleBackKey();
     EXPECT_EQ(backs, 1);
     EXPECT_EQ(shell.CurrentScreen, ScreenId::Friends);
@@ -136,9 +137,11 @@ TEST_F(VelmoAppTest, BackKeyTable) {
         if (screen == ScreenId::Replay) {
             EXPECT_EQ(shell.CurrentScreen, ScreenId::History);  // the replay's back key opens the history
         } else if (screen == ScreenId::Components) {
-            EXPECT_EQ(shell.CurrentScreen, ScreenId::ComponentControls);  // the reference sheet goes back to the controls
+            EXPECT_EQ(shell.CurrentScreen,
+                      ScreenId::ComponentControls);  // the reference sheet goes back to the controls
         } else if (screen == ScreenId::BoardPreview) {
-            EXPECT_EQ(shell.CurrentScreen, ScreenId::Collection);  // the full-screen preview goes back to the collection
+            EXPECT_EQ(shell.CurrentScreen,
+                      ScreenId::Collection);  // the full-screen preview goes back to the collection
         } else if (screen == ScreenId::Collection) {
             EXPECT_EQ(shell.CurrentScreen, ScreenId::Home);  // opened with nowhere to return to
         } else if (screen != ScreenId::ComponentControls) {
@@ -176,7 +179,7 @@ TEST_F(VelmoAppTest, BoardInputGoesToTheActiveSession) {
 
     shell.activeMatch = &session;
     board.PointPressed.Raise(3);
-    board.DiePressed.Raise(1);  // not confirmable: selects the die
+    board.DiePressed.Raise(1);     // not confirmable: selects the die
     board.ConfirmPressed.Raise();  // not confirmable: nothing
     session.Confirmable = true;
     board.DiePressed.Raise(0);  // confirmable and idle: confirms
@@ -185,9 +188,9 @@ TEST_F(VelmoAppTest, BoardInputGoesToTheActiveSession) {
     board.SelectionCancelled.Raise();
     board.CheckerDropped.Raise(7, -1);
     board.BearOffPressed.Raise();
-    EXPECT_EQ(session.Calls, (std::vector<std::string>{"PressPoint 3", "SelectDie 1", "Confirm", "Confirm",
-                                                        "SelectSource 12", "CancelSelection", "MoveFromTo 7 -1",
-                                                        "BearOff"}));
+    EXPECT_EQ(session.Calls,
+              (std::vector<std::string>{"PressPoint 3", "SelectDie 1", "Confirm", "Confirm",
+                                        "SelectSource 12", "CancelSelection", "MoveFromTo 7 -1", "BearOff"}));
 }
 
 TEST_F(VelmoAppTest, SleepPolicyIsWrittenOnlyWhenItChanges) {
@@ -280,7 +283,8 @@ TEST(VelmoAppConfirmSound, OwnTurnsAreConfirmed) {
         {3, 4, true, true, 0, 0, false, false},    // the game just ended
     };
     for (const Case& c : cases)
-        EXPECT_EQ(VelmoApp::ConfirmSoundDue(c.audible, c.ply, c.previous, c.finished, c.previousPlayer, c.own, c.hotseat),
+        EXPECT_EQ(VelmoApp::ConfirmSoundDue(c.audible, c.ply, c.previous, c.finished, c.previousPlayer, c.own,
+                                            c.hotseat),
                   c.sounds)
             << c.audible << " " << c.ply << " " << c.previousPlayer << " " << c.own << " " << c.hotseat;
 }
@@ -372,7 +376,8 @@ TEST_F(VelmoAppTest, InvalidConfigurationAndAFailingCallbackLeaveTheAppRunning) 
     ASSERT_EQ(shell.CurrentScreen, ScreenId::Home);
     EXPECT_FALSE(shell.api->IsConfigured());  // the client answers every request with its configuration error
     // A back action that throws is logged by the frame; the app goes on.
-    shell.BeginMeta(ScreenId::Support, UiText::Raw("Support"), [] { throw std::runtime_error("broken screen"); }, false);
+    shell.BeginMeta(
+        ScreenId::Support, UiText::Raw("Support"), [] { throw std::runtime_error("broken screen"); }, false);
     input.BeginFrame();
     platform::InputEvent back;
     back.Kind = platform::InputKind::Back;

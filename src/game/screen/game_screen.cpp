@@ -38,7 +38,8 @@ using platform::ui2d::Node;
 void VelmoApp::GameLateUpdate() {
     ValidateMoveChoices();
     if (activeMatch && hud) UpdateHudClocks();
-    if (CurrentScreen == ScreenId::Game && activeMatch && activeMatch->ShouldFastForwardPresentation() && BoardAnimating())
+    if (CurrentScreen == ScreenId::Game && activeMatch && activeMatch->ShouldFastForwardPresentation() &&
+        BoardAnimating())
         Board->CancelPresentation(true);
     if (ResultCardDue()) ShowMatchResult();
     if (RoutePickerDue()) {
@@ -51,14 +52,14 @@ void VelmoApp::GameLateUpdate() {
 }
 
 bool VelmoApp::ResultCardDue() const {
-    return CurrentScreen == ScreenId::Game && activeMatch && activeMatch->IsFinished() && !BoardAnimating() && !dialog &&
-           !(TrainingIsActive() && Training->IsLesson()) &&
+    return CurrentScreen == ScreenId::Game && activeMatch && activeMatch->IsFinished() && !BoardAnimating() &&
+           !dialog && !(TrainingIsActive() && Training->IsLesson()) &&
            (!resultWasShown || resultShownFor != activeMatch->State());
 }
 
 bool VelmoApp::RoutePickerDue() const {
-    return CurrentScreen == ScreenId::Game && activeMatch && !BoardAnimating() && !activeMatch->PendingMoveChoices().empty() &&
-           !moveChoiceSession && (!dialog || precisionSession);
+    return CurrentScreen == ScreenId::Game && activeMatch && !BoardAnimating() &&
+           !activeMatch->PendingMoveChoices().empty() && !moveChoiceSession && (!dialog || precisionSession);
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -78,7 +79,8 @@ void VelmoApp::ShowGame() {
                          [this] { return CurrentScreen == ScreenId::Game && !dialog && !TextEntryActive(); });
     if (!activeMatch) return;
     // 6. The board shows the session.
-    if (const BoardSnapshotPtr snapshot = activeMatch->Snapshot(); snapshot && Board) Board->SetSnapshot(snapshot);
+    if (const BoardSnapshotPtr snapshot = activeMatch->Snapshot(); snapshot && Board)
+        Board->SetSnapshot(snapshot);
     // 7. The HUD.
     Node* root = currentScreenRoot ? &currentScreenRoot->GetNode() : screenRoot.Get();
     if (root && Board) {
@@ -129,41 +131,49 @@ void VelmoApp::ShowGameMenu() {
     const float h = PrecisionButtonHeight();
     float y = 0;
     VelmoAudio* sound = audioFeedback.Get();
-    GamePanelToggle("Match sound", L::T("settings.sound"), sound ? sound->SoundEnabled() : true,
-                    [this](bool on) { Nav().SetAudioPreference(VelmoAudio::SoundEnabledKey.data(), on); },
-                    y);
+    GamePanelToggle(
+        "Match sound", L::T("settings.sound"), sound ? sound->SoundEnabled() : true,
+        [this](bool on) { Nav().SetAudioPreference(VelmoAudio::SoundEnabledKey.data(), on); }, y);
     y += h;
-    GamePanelToggle("Match hints", L::T("play.move_hints"), GamePreferences::MoveHints(),
-                    [](bool on) { GamePreferences::SetMoveHints(on); }, y);
+    GamePanelToggle(
+        "Match hints", L::T("play.move_hints"), GamePreferences::MoveHints(),
+        [](bool on) { GamePreferences::SetMoveHints(on); }, y);
     y += h;
-    GamePanelToggle("Match auto finish", L::T("play.auto_finish"), autoFinish && autoFinish->Enabled(),
-                    [this](bool on) {
-                        if (autoFinish) autoFinish->SetEnabled(on);
-                    },
-                    y);
+    GamePanelToggle(
+        "Match auto finish", L::T("play.auto_finish"), autoFinish && autoFinish->Enabled(),
+        [this](bool on) {
+            if (autoFinish) autoFinish->SetEnabled(on);
+        },
+        y);
     y += h;
-    GamePanelRow("Match rules", L::T("play.rules"), [this] { Nav().ShowRulesReference(); }, y);
+    GamePanelRow(
+        "Match rules", L::T("play.rules"), [this] { Nav().ShowRulesReference(); }, y);
     y += h;
     // The opponent is taken as the menu opens; blocking comes back to this menu.
     if (onlineMatch)
         if (auto opponent = online->OpponentAccountId(); opponent && !opponent->empty()) {
             const std::string name = online->OpponentLabel();
             const Callback back = [this] { ShowGameMenu(); };
-            GamePanelRow("Block opponent", L::T("friends.block_opponent"),
-                         [this, id = *opponent, name, back] { Nav().ConfirmBlockContact(id, name, back); }, y);
+            GamePanelRow(
+                "Block opponent", L::T("friends.block_opponent"),
+                [this, id = *opponent, name, back] { Nav().ConfirmBlockContact(id, name, back); }, y);
             y += h;
         }
     if (!activeMatch->IsFinished()) {
         if (onlineMatch)
-            GamePanelRow("Resign match", L::T("input.resign"), [this] { ConfirmResignation(); }, y);
+            GamePanelRow(
+                "Resign match", L::T("input.resign"), [this] { ConfirmResignation(); }, y);
         else
-            GamePanelRow("Restart match", L::T("play.restart"), [this] { ConfirmRestart(); }, y);
+            GamePanelRow(
+                "Restart match", L::T("play.restart"), [this] { ConfirmRestart(); }, y);
         y += h;
     }
     FinishGamePanel(y);
 
-    GamePanelAction("Resume match", L::T("common.continue"), [this] { CloseDialog(); }, true, 0);
-    UiControl& home = GamePanelAction("Match home", L::T("play.go_home"), [this] { Nav().ShowHome(); }, false, 0);
+    GamePanelAction(
+        "Resume match", L::T("common.continue"), [this] { CloseDialog(); }, true, 0);
+    UiControl& home = GamePanelAction(
+        "Match home", L::T("play.go_home"), [this] { Nav().ShowHome(); }, false, 0);
     std::vector<LocalizedTextLabel*> labels;
     home.Rect().GetComponentsInChildren(labels, true);
     for (LocalizedTextLabel* label : labels) {
@@ -172,7 +182,8 @@ void VelmoApp::ShowGameMenu() {
     }
     if (Node* footer = gamePanelFooter.Get()) {
         // While saves fail, the menu does not promise one.
-        const bool unsaved = TrainingIsActive() && Training->CurrentSaveProblem() != LocalMatchController::SaveProblem::None;
+        const bool unsaved =
+            TrainingIsActive() && Training->CurrentSaveProblem() != LocalMatchController::SaveProblem::None;
         const UiText note = onlineMatch ? L::T("play.clock_running")
                             : lesson    ? L::T("play.repeat_available")
                             : unsaved   ? L::T("play.save_failed")
@@ -188,31 +199,35 @@ void VelmoApp::ShowGameMenu() {
 
 void VelmoApp::ConfirmRestart() {
     const bool lesson = TrainingIsActive() && Training->IsLesson();
-    OpenGamePanel(L::T("play.restart_title"), L::T(lesson ? "play.restart_lesson" : "play.restart_game"), false,
-                  false);
+    OpenGamePanel(L::T("play.restart_title"), L::T(lesson ? "play.restart_lesson" : "play.restart_game"),
+                  false, false);
     FinishGamePanel(1);
-    GamePanelAction("Keep playing", L::T("common.continue"), [this] { CloseDialog(); }, true, 0);
-    GamePanelAction("Confirm restart", L::T("play.restart"),
-                    [this] {
-                        if (!TrainingIsActive()) return CloseDialog();
-                        // A restarted lesson opens on its brief again, as when it was first chosen.
-                        if (Training->IsLesson()) return Nav().StartLesson(Training->LessonIndex(), true);
-                        Training->StartNew();
-                        ShowGame();
-                    },
-                    false, 0);
+    GamePanelAction(
+        "Keep playing", L::T("common.continue"), [this] { CloseDialog(); }, true, 0);
+    GamePanelAction(
+        "Confirm restart", L::T("play.restart"),
+        [this] {
+            if (!TrainingIsActive()) return CloseDialog();
+            // A restarted lesson opens on its brief again, as when it was first chosen.
+            if (Training->IsLesson()) return Nav().StartLesson(Training->LessonIndex(), true);
+            Training->StartNew();
+            ShowGame();
+        },
+        false, 0);
 }
 
 void VelmoApp::ConfirmResignation() {
     OpenGamePanel(L::T("play.resign_title"), L::T("play.resign_detail"), false, false);
     FinishGamePanel(1);
-    GamePanelAction("Keep playing", L::T("common.continue"), [this] { CloseDialog(); }, true, 0);
-    GamePanelAction("Confirm resignation", L::T("input.resign"),
-                    [this] {
-                        CloseDialog();
-                        if (OnlineIsActive()) online->Resign();
-                    },
-                    false, 0);
+    GamePanelAction(
+        "Keep playing", L::T("common.continue"), [this] { CloseDialog(); }, true, 0);
+    GamePanelAction(
+        "Confirm resignation", L::T("input.resign"),
+        [this] {
+            CloseDialog();
+            if (OnlineIsActive()) online->Resign();
+        },
+        false, 0);
 }
 
 }  // namespace velmo

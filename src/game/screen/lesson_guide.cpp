@@ -26,8 +26,9 @@ void VelmoApp::AddLessonGoalControl() {
     const TrainingLesson* lesson = Training->CurrentLesson();
     if (!lesson) return;
     if (Board) Board->ConfigureLessonOverlay();
-    if (hud) hud->SetLesson(LearningCopy::For(lesson->Objective()), LearningCopy::For(lesson->Hint()),
-                            [this] { UpdateLessonGuide(); });
+    if (hud)
+        hud->SetLesson(LearningCopy::For(lesson->Objective()), LearningCopy::For(lesson->Hint()),
+                       [this] { UpdateLessonGuide(); });
     const int generation = ++lessonGuideGeneration;
     Node* root = currentScreenRoot ? &currentScreenRoot->GetNode() : screenRoot.Get();
     if (!root) return;
@@ -70,7 +71,8 @@ void VelmoApp::ShowLessonCompletion() {
     pendingWinSound = false;
     if (Board) Board->ClearLessonGuide();
     // 3-4. The panel with the lesson's explanation.
-    Node& content = OpenGamePanel(L::T("training.completed"), LearningCopy::For(lesson->Title()), false, false);
+    Node& content =
+        OpenGamePanel(L::T("training.completed"), LearningCopy::For(lesson->Title()), false, false);
     const UiText explanation = LearningCopy::For(lesson->Explanation());
     LocalizedTextLabel& text = GamePanelText(content, "Lesson explanation", explanation, 0, 220, 18, false);
     const float height = LearningHeight(text, explanation, 80, 18);
@@ -83,11 +85,16 @@ void VelmoApp::ShowLessonCompletion() {
     const int next = index + 1;
     const int count = static_cast<int>(TrainingLessons::All().size());
     if (next < count)
-        GamePanelAction("Next lesson", L::T("history.next"), [this, next] { Nav().StartLesson(next, true); }, true, 0);
+        GamePanelAction(
+            "Next lesson", L::T("history.next"), [this, next] { Nav().StartLesson(next, true); }, true, 0);
     else
-        GamePanelAction("Next lesson", L::T("play.lessons"), [this] { Nav().ShowTrainingLibrary(); }, true, 0);
-    GamePanelAction("Repeat lesson", L::T("training.repeat"), [this, index] { Nav().StartLesson(index, true); }, false, 0);
-    GamePanelAction("Completed lesson list", L::T("play.all_lessons"), [this] { Nav().ShowTrainingLibrary(); }, false, 1);
+        GamePanelAction(
+            "Next lesson", L::T("play.lessons"), [this] { Nav().ShowTrainingLibrary(); }, true, 0);
+    GamePanelAction(
+        "Repeat lesson", L::T("training.repeat"), [this, index] { Nav().StartLesson(index, true); }, false,
+        0);
+    GamePanelAction(
+        "Completed lesson list", L::T("play.all_lessons"), [this] { Nav().ShowTrainingLibrary(); }, false, 1);
 }
 
 }  // namespace velmo

@@ -48,14 +48,16 @@ bool VelmoApp::ResultOutcome(bool& won, bool& mars) const {
     return false;
 }
 
-void VelmoApp::AddResultStat(const std::string& name, const UiText& caption, const std::string& value, float& y) {
+void VelmoApp::AddResultStat(const std::string& name, const UiText& caption, const std::string& value,
+                             float& y) {
     Node* content = gamePanelContent.Get();
     if (!content) return;
     const float W = GamePanelWidth();
     LocalizedTextLabel& label = GamePanelText(*content, name + " label", caption, y, 43, 18, false);
     label.GetNode().SetSizeDelta({W - 67, 43});
     label.GetNode().SetAnchoredPosition({(W - 67) / 2, -21.5f - y});
-    LocalizedTextLabel& number = UiElements::Label(*content, name, L::Raw(value), 18, UiRole::OnWall, 500, true, true);
+    LocalizedTextLabel& number =
+        UiElements::Label(*content, name, L::Raw(value), 18, UiRole::OnWall, 500, true, true);
     number.SetRichText(false);
     number.SetAlignment(platform::TextAlignH::Right, platform::TextAlignV::Midline);
     UiElements::Box(number.GetNode(), W - 63, y, 63, 43);
@@ -144,8 +146,8 @@ void VelmoApp::ShowMatchResult() {
         }
         if (Node* subtitle = card->FindChild("Game panel subtitle")) subtitle->SetName("Result reason");
         // 5. The eyebrow.
-        LocalizedTextLabel& eyebrow =
-            UiElements::Label(*card, "Result eyebrow", ResultCard::Eyebrow(mars), 14.25f, UiRole::OnWall, 500, true, true);
+        LocalizedTextLabel& eyebrow = UiElements::Label(*card, "Result eyebrow", ResultCard::Eyebrow(mars),
+                                                        14.25f, UiRole::OnWall, 500, true, true);
         eyebrow.SetRichText(false);
         UiElements::Box(eyebrow.GetNode(), 0, 38, W - 40, 24);
         UiElements::TextTint(eyebrow, UiRole::OnWall, skin == BoardSkin::HighContrast ? 1.0f : 0.7f);
@@ -158,31 +160,37 @@ void VelmoApp::ShowMatchResult() {
         y = 36;
     }
     if (state) {
-        AddResultStat("Result turns", L::T("result.turns"), std::to_string(ResultCard::Turns(*state, winner)), y);
+        AddResultStat("Result turns", L::T("result.turns"), std::to_string(ResultCard::Turns(*state, winner)),
+                      y);
     }
     const bool recorded = !network && TrainingIsActive() && Training->HasRecordedStatistics();
     if (recorded) {
-        AddResultStat("Result duration", L::T("result.game_time"), ResultCard::Duration(Training->ElapsedSeconds()), y);
+        AddResultStat("Result duration", L::T("result.game_time"),
+                      ResultCard::Duration(Training->ElapsedSeconds()), y);
         AddResultStat("Result doubles", L::T(hotseat ? "result.light_s_doubles" : "result.your_doubles"),
                       std::to_string(Training->OwnDoubleTurns()), y);
     }
     if (state && winner >= 0) {
-        const char* pips = hotseat ? "result.loser_s_pips" : won ? "result.opponent_pips" : "result.your_pips";
-        AddResultStat("Result remaining", L::T(pips), std::to_string(ResultCard::LoserPips(*state, winner)), y);
+        const char* pips = hotseat ? "result.loser_s_pips"
+                           : won   ? "result.opponent_pips"
+                                   : "result.your_pips";
+        AddResultStat("Result remaining", L::T(pips), std::to_string(ResultCard::LoserPips(*state, winner)),
+                      y);
         if (!recorded)
             AddResultStat("Result borne off", L::T("result.loser_off"),
                           std::to_string(winner == 1 ? state->WhiteOff() : state->BlackOff()), y);
     }
     const std::string matchId = network ? online->MatchId() : std::string();
     if (network) {
-        LocalizedTextLabel& rating = GamePanelText(content, "Rating result", L::T("result.rating"), y, 48, 16, true);
+        LocalizedTextLabel& rating =
+            GamePanelText(content, "Rating result", L::T("result.rating"), y, 48, 16, true);
         y += 52;
         StartRoutine(LoadMatchRating(matchId, Label(&rating)));
         if (canRematch && ranked) {
             // The rematch of a ranked game is played unranked; its dialog belongs to the social layer.
-            TextAction& rematch = GamePanelTextAction(content, "Result rematch", L::T("social.rematch_unranked"),
-                                                      [this, matchId] { ShowRematch(matchId); }, 0, y, W,
-                                                      PrecisionButtonHeight());
+            TextAction& rematch = GamePanelTextAction(
+                content, "Result rematch", L::T("social.rematch_unranked"),
+                [this, matchId] { ShowRematch(matchId); }, 0, y, W, PrecisionButtonHeight());
             BindResultRematch(rematch, matchId);
             y += PrecisionButtonHeight();
         }
@@ -201,18 +209,21 @@ void VelmoApp::ShowMatchResult() {
     }
     UiControl& againButton = GamePanelAction("Play again", again, std::move(againAction), true, 0);
     if (canRematch && !ranked) BindResultRematch(againButton, matchId);
-    UiText view = network ? L::T("history.replay") : hotseat ? L::T("section.computer") : L::T("result.level");
+    UiText view = network   ? L::T("history.replay")
+                  : hotseat ? L::T("section.computer")
+                            : L::T("result.level");
     // Online the button replays this very match; with no match id known the history lists it.
     Callback viewAction = network ? Callback([this, matchId] {
         if (matchId.empty()) return Nav().ShowHistory();
         Nav().OpenReplay(matchId);
     })
                                   : Callback([this] {
-        chosenHotseat = false;
-        ShowOfflineSetup(UiText());
-    });
+                                        chosenHotseat = false;
+                                        ShowOfflineSetup(UiText());
+                                    });
     UiControl& viewButton = GamePanelAction("View result", view, std::move(viewAction), false, 0);
-    GamePanelAction("Result home", L::T("onboarding.home"), [this] { Nav().ShowHome(); }, false, 1);
+    GamePanelAction(
+        "Result home", L::T("onboarding.home"), [this] { Nav().ShowHome(); }, false, 1);
     // 9. Against the computer: the current level under the level button.
     if (!network && !hotseat && TrainingIsActive()) {
         std::vector<LocalizedTextLabel*> labels;
@@ -223,16 +234,19 @@ void VelmoApp::ShowMatchResult() {
         }
         if (Node* footer = gamePanelFooter.Get()) {
             LocalizedTextLabel& level =
-                UiElements::Label(*footer, "Current difficulty", L::T("result.current_level", DifficultyName(Training->Difficulty())),
+                UiElements::Label(*footer, "Current difficulty",
+                                  L::T("result.current_level", DifficultyName(Training->Difficulty())),
                                   14.25f, UiRole::OnWall, 400, false, true);
             level.SetRichText(false);
-            UiElements::Box(level.GetNode(), (W - 16) / 2 + 16, PrecisionButtonHeight() - 34, (W - 16) / 2, 28);
+            UiElements::Box(level.GetNode(), (W - 16) / 2 + 16, PrecisionButtonHeight() - 34, (W - 16) / 2,
+                            28);
             UiElements::TextTint(level, UiRole::OnWall, skin == BoardSkin::HighContrast ? 1.0f : 0.72f);
         }
     }
     // 10. The fade-in and, for a win, the fragments.
     if (card && root)
-        card->AddComponent<MatchResultPresentation>().Initialize(*root, decided && won, mars, layout && layout->IsLeft());
+        card->AddComponent<MatchResultPresentation>().Initialize(*root, decided && won, mars,
+                                                                 layout && layout->IsLeft());
     // 11. The jingle, only when the game ended before the player's eyes.
     if (pendingWinSound) {
         pendingWinSound = false;

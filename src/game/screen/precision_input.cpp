@@ -62,9 +62,11 @@ void VelmoApp::SetPrecisionAvailability(UiControl& control, bool enabled) {
             node.SetOffsetMax({-8, node.OffsetMax().y});
         }
     } else if (auto* action = dynamic_cast<TextAction*>(&control)) {
-        if (LocalizedTextLabel* label = action->Label()) ThemeBinding::Bind(label, UiRole::OnWall, enabled ? 1.0f : 0.38f);
+        if (LocalizedTextLabel* label = action->Label())
+            ThemeBinding::Bind(label, UiRole::OnWall, enabled ? 1.0f : 0.38f);
     } else if (auto* row = dynamic_cast<ListRow*>(&control)) {
-        if (LocalizedTextLabel* label = row->Label()) ThemeBinding::Bind(label, UiRole::OnWall, enabled ? 1.0f : 0.38f);
+        if (LocalizedTextLabel* label = row->Label())
+            ThemeBinding::Bind(label, UiRole::OnWall, enabled ? 1.0f : 0.38f);
         std::vector<Glyph*> glyphs;
         control.GetNode().GetComponentsInChildren(glyphs, true);
         for (Glyph* glyph : glyphs) {
@@ -140,16 +142,18 @@ void VelmoApp::ShowPrecisionMove() {
         }
         height = PrecisionGrid::PointsHeight(static_cast<int>(cells.size()), h);
         if (snapshot->CanBearOff && !chooseSource) {
-            GamePanelRow("Precise bear off", L::T("play.bear_off"), [session] { session->BearOff(); }, height);
+            GamePanelRow(
+                "Precise bear off", L::T("play.bear_off"), [session] { session->BearOff(); }, height);
             height += h;
         }
         if (!chooseSource && !snapshot->CanConfirm) {
-            GamePanelRow("Choose another source", L::T("play.another_checker"),
-                         [this] {
-                             precisionChooseSource = true;
-                             ShowPrecisionMove();
-                         },
-                         height);
+            GamePanelRow(
+                "Choose another source", L::T("play.another_checker"),
+                [this] {
+                    precisionChooseSource = true;
+                    ShowPrecisionMove();
+                },
+                height);
             height += h;
         }
         if (!snapshot->CanConfirm && !snapshot->AvailableDice.empty()) {
@@ -158,13 +162,14 @@ void VelmoApp::ShowPrecisionMove() {
             const char* names[2] = {"Precise die A", "Precise die B"};
             for (int i = 0; i < 2; ++i) {
                 const int value = values[i];
-                TextAction& die = GamePanelTextAction(*content, names[i], L::T("input.die", value),
-                                                      [session, value] { session->SelectDie(value); },
-                                                      i == 0 ? 0.0f : w + g, height, w, h);
+                TextAction& die = GamePanelTextAction(
+                    *content, names[i], L::T("input.die", value),
+                    [session, value] { session->SelectDie(value); }, i == 0 ? 0.0f : w + g, height, w, h);
                 if (LocalizedTextLabel* label = die.Label())
                     label->SetAlignment(platform::TextAlignH::Center, platform::TextAlignV::Midline);
-                const bool available = std::find(snapshot->AvailableDice.begin(), snapshot->AvailableDice.end(),
-                                                 value) != snapshot->AvailableDice.end();
+                const bool available =
+                    std::find(snapshot->AvailableDice.begin(), snapshot->AvailableDice.end(), value) !=
+                    snapshot->AvailableDice.end();
                 SetPrecisionAvailability(die, available);
             }
             height += h;
@@ -173,20 +178,22 @@ void VelmoApp::ShowPrecisionMove() {
     // 5. Size.
     FinishGamePanel(height);
     // 6. Footer actions.
-    UiControl& confirm = GamePanelAction("Precise confirm", L::T("play.finish_turn_short"),
-                                         [this, session] {
-                                             CloseDialog();
-                                             if (activeMatch == session) session->Confirm();
-                                         },
-                                         true, 0);
+    UiControl& confirm = GamePanelAction(
+        "Precise confirm", L::T("play.finish_turn_short"),
+        [this, session] {
+            CloseDialog();
+            if (activeMatch == session) session->Confirm();
+        },
+        true, 0);
     SetPrecisionAvailability(confirm, snapshot->CanConfirm && snapshot->InputEnabled);
-    UiControl& undo = GamePanelAction("Precise undo", L::T("play.undo_step"), [session] { session->Undo(); }, false, 0);
+    UiControl& undo = GamePanelAction(
+        "Precise undo", L::T("play.undo_step"), [session] { session->Undo(); }, false, 0);
     SetPrecisionAvailability(undo, session->CanUndo());
-    GamePanelAction("Precise menu", L::T("common.menu"), [this] { ShowGameMenu(); }, false, 1);
+    GamePanelAction(
+        "Precise menu", L::T("common.menu"), [this] { ShowGameMenu(); }, false, 1);
     // 7. The close button lets the player look at the board until the next snapshot.
     if (Node* open = dialog.Get())
-        if (Node* close = FindNamed(*open, "Close game panel"))
-            close->SetName("View selected point");
+        if (Node* close = FindNamed(*open, "Close game panel")) close->SetName("View selected point");
 }
 
 void VelmoApp::PrecisionChanged() {
