@@ -13,6 +13,8 @@
 #include "board/board_view.h"
 #include "common/preference_store.h"
 #include "game/game_hud.h"
+#include "game/screen/game_screen.h"
+#include "game/screen/precision_input.h"
 #include "platform/core/component_host.h"
 #include "platform/core/fake_clock.h"
 #include "platform/core/temp_folder.h"
@@ -60,8 +62,8 @@ Node* FindNamed(Node& root, const std::string& name) {
 }
 
 // The app object on a two-player game, drawn with both renderers.
-struct GameScreen {
-    GameScreen() {
+struct GameScreenRig {
+    GameScreenRig() {
         Window();
         std::string error;
         if (!ui.Initialize(error) || !sceneRenderer.Initialize(scene.Shaders(), error)) std::abort();
@@ -92,11 +94,12 @@ struct GameScreen {
         app->Training->Configure(BotDifficulty::Intermediate, true);
         app->Training->StartNew();
         app->activeMatch = app->Training.Get();
-        app->ShowGame();
-        for (int i = 0; i < 400 && (i < 30 || app->Board->IsAnimating() || !app->precisionSession); ++i)
+        app->Nav().ShowGame();
+        for (int i = 0; i < 400 && (i < 30 || app->Board->IsAnimating() || !Precision().precisionSession);
+             ++i)
             Frame(false);
     }
-    ~GameScreen() {
+    ~GameScreenRig() {
         host.DestroyComponent(*app);
         GamePreferences::UseStore(nullptr);
     }
@@ -137,7 +140,8 @@ struct GameScreen {
     void Reset() {
         app->activeMatch->UndoAll();
         app->activeMatch->CancelSelection();
-        for (int i = 0; i < 300 && (app->Board->IsAnimating() || !app->precisionSession); ++i) Frame(false);
+        for (int i = 0; i < 300 && (app->Board->IsAnimating() || !Precision().precisionSession); ++i)
+            Frame(false);
     }
 
     platform::FakeClock clock{1.0 / 60};
@@ -153,6 +157,7 @@ struct GameScreen {
     platform::gfx::SceneRenderer sceneRenderer;
     platform::UiRenderer ui;
     VelmoApp* app = nullptr;
+    PrecisionInput& Precision() { return VelmoScreens::Of(*app).Game().Precision(); }
 
     static platform::FontLibrary& Fonts() {
         static platform::FontLibrary fonts(platform::FontLibrary::DefaultFolder());
@@ -161,14 +166,14 @@ struct GameScreen {
 };
 
 void IdleFrame(benchmark::State& state) {
-    GameScreen screen;
+    GameScreenRig screen;
     for (auto _ : state) screen.Frame(true);
     state.counters["animating"] = screen.app->Board->IsAnimating() ? 1 : 0;
 }
 BENCHMARK(IdleFrame)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
 void FlightFrame(benchmark::State& state) {
-    GameScreen screen;
+    GameScreenRig screen;
     std::int64_t flying = 0;
     for (auto _ : state) {
         if (!screen.app->Board->IsAnimating()) {
@@ -190,7 +195,7 @@ void FlightFrame(benchmark::State& state) {
 BENCHMARK(FlightFrame)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
 void TapToDraftedMoveDrawn(benchmark::State& state) {
-    GameScreen screen;
+    GameScreenRig screen;
     for (auto _ : state) {
         state.PauseTiming();
         screen.Reset();

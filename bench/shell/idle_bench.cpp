@@ -139,7 +139,7 @@ void BM_IdleGameScreen(benchmark::State& state) {
     app.Training->Configure(BotDifficulty::Intermediate, true);
     app.Training->StartNew();
     app.activeMatch = app.Training.Get();
-    app.ShowGame();
+    app.Nav().ShowGame();
     for (int i = 0; i < 1200 && (i < 30 || app.Board->IsAnimating()); ++i) {
         game->Host().RunFrame();
         game->Host().WaitForNextFrame();

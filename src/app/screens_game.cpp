@@ -1,33 +1,30 @@
 // How the composition root serves the game screen.
 #include "app/velmo_screens.h"
-#include "sessions/match_session.h"
-#include "shell/velmo_app.h"
+#include "game/screen/game_screen.h"
 
 namespace velmo {
 
-void VelmoScreens::BuildGame() {}
+void VelmoScreens::BuildGame() {
+    game = std::make_unique<GameScreen>(ScreenContext{app, *this});
+}
 
 void VelmoScreens::ShowGame() {
-    app.ShowGame();
+    game->ShowGame();
 }
 void VelmoScreens::ShowGameMenu() {
-    app.ShowGameMenu();
+    game->ShowGameMenu();
 }
 
 void VelmoScreens::LateUpdate() {
-    app.GameLateUpdate();
+    game->GameLateUpdate();
 }
 
 void VelmoScreens::InitializeGame() {
-    app.InitializeSocial();
+    game->Initialize();
 }
 
 void VelmoScreens::GamePanelClosing(platform::ui2d::Node*) {
-    if (IMatchSession* bound = app.moveChoiceSession) {
-        app.moveChoiceSession = nullptr;
-        bound->CancelMoveChoice();
-    }
-    app.ClosePrecisionBindings();
+    game->PanelClosing();
 }
 
 }  // namespace velmo

@@ -1,6 +1,8 @@
 // How the composition root serves home, the game's start and the ranked queue.
 #include "app/velmo_screens.h"
 #include "board/board_view.h"
+#include "game/screen/game_screen.h"
+#include "game/screen/lesson_guide.h"
 #include "shell/velmo_app.h"
 
 namespace velmo {
@@ -26,7 +28,10 @@ void VelmoScreens::ResumeTraining() {
     app.ResumeTraining();
 }
 void VelmoScreens::ShowLessonBrief() {
-    app.ShowLessonBrief();
+    game->Lessons().ShowLessonBrief();
+}
+void VelmoScreens::ShowOfflineSetup(const UiText& feedback) {
+    app.ShowOfflineSetup(feedback);
 }
 bool VelmoScreens::AddFirstRunLessonCompletionActions() {
     return app.AddFirstRunLessonCompletionActions();

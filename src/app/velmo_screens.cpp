@@ -1,5 +1,6 @@
 #include "app/velmo_screens.h"
 
+#include "game/screen/game_screen.h"
 #include "shell/velmo_app.h"
 
 namespace velmo {

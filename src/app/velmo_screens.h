@@ -10,6 +10,7 @@
 
 namespace velmo {
 
+class GameScreen;
 class VelmoApp;
 
 class VelmoScreens final : public ScreenSet {
@@ -43,12 +44,14 @@ public:
     void StartNewTraining() override;
     void ResumeTraining() override;
     void ShowLessonBrief() override;
+    void ShowOfflineSetup(const UiText& feedback) override;
     bool AddFirstRunLessonCompletionActions() override;
     void OpenOnlineMatch(const std::string& id) override;
 
     // The game screen.
     void ShowGame() override;
     void ShowGameMenu() override;
+    GameScreen& Game() { return *game; }
 
     // Match history, replays, standings and seasons.
     void ShowHistory() override;
@@ -113,6 +116,7 @@ private:
     void BuildGame();
     void InitializeGame();
     void GamePanelClosing(platform::ui2d::Node* open);
+    std::unique_ptr<GameScreen> game;
 
     // Match history, replays, standings and seasons: its screens, how they are built and its part of the
     // events.

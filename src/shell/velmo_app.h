@@ -97,11 +97,9 @@ class SecureSessionStore;
 class LessonText;
 class LocalMatchController;
 class LocalizedTextLabel;
-class MatchSocialController;
 class OnlineMatchController;
 class PlayDiagnostics;
 class PrimaryCapsule;
-class RematchCoordinator;
 class SectionFlow;
 class SectionShell;
 class TextAction;
@@ -240,10 +238,6 @@ public:
     // A move made by the own side (or by either side on one device) is confirmed audibly.
     static bool ConfirmSoundDue(int audiblePly, int ply, bool hasPreviousView, bool finished,
                                 int previousPlayer, int ownPlayer, bool hotseat);
-    // The late step's result card and route picker conditions.
-    bool ResultCardDue() const;
-    bool RoutePickerDue() const;
-    void GameLateUpdate();
 
     // --- Screens and the section frame (velmo_app_screens.cpp) ---
     void NewScreen(ScreenId id);
@@ -407,7 +401,6 @@ public:
     void ShowTrainingSetup(const UiText& feedback) { BuildOfflineSetup(feedback); }
     void ShowOfflineSetup(const UiText& feedback) { BuildOfflineSetup(feedback); }
     static void PlaceOfflineLevelMark(platform::ui2d::Node& mark, float size);
-    void ShowLessonBrief();
 
     // --- Ranked queue and online match start (ranked_queue.cpp) ---
     void ShowQueuePanel();
@@ -442,26 +435,6 @@ public:
     void ShowHome();
     void ShowHomeScreen();
     void UpdateHomeActions();
-    void ShowGame();
-    void ShowGameMenu();
-    UiText GameMenuSubtitle();
-    void ConfirmRestart();
-    void ConfirmResignation();
-    void ShowPrecisionMove();
-    static void SetPrecisionAvailability(UiControl& control, bool enabled);
-    void ShowMatchResult();
-    // The result card and the lesson guide (src/game: match_result_card.cpp, lesson_guide.cpp).
-    bool ResultOutcome(bool& won, bool& mars) const;
-    void AddResultStat(const std::string& name, const UiText& caption, const std::string& value, float& y);
-    platform::Routine LoadMatchRating(std::string id, Label label);
-    void AddLessonGoalControl();
-    void UpdateLessonGuide();
-    void ShowLessonCompletion();
-    void ShowMoveChoices();
-    void ValidateMoveChoices();
-    void RefreshPrecisionInput();
-    void PrecisionChanged();
-    void ClosePrecisionBindings();
     void ShowComponentControls();
     void ShowCollectionScreen(bool fromGame, bool keepPreview);
     void ReturnFromCollection();
@@ -527,9 +500,6 @@ public:
     LocalizedTextLabel& SettingsDetail(ListRow& row, const UiText& text);
     void SettingsNote(platform::ui2d::Node& parent, const UiText& text, float& y, float height);
     static void SettingsDivider(platform::ui2d::Node& row);
-    void InitializeSocial();
-    // The reactions panel of an online game (game/screen/reactions_panel.cpp).
-    void ShowReactions();
     void InitializeFirstRun();
     void InitializeTurnFinisher();
     void CancelTurnFinisher();
@@ -571,16 +541,11 @@ public:
     void ShowSettings();
     // Shared between features built apart: the block confirmation (blocked players) opened from the
     // game menu, the history rows and the friend requests; wearing a look item (collection) from the
-    // season awards; the profile's avatar choice; the rematch half of the social start-up.
+    // season awards; the profile's avatar choice.
     void ConfirmBlockContact(const std::string& accountId, const std::string& displayName,
                              Callback returnToOrigin);
     void EquipCosmetic(CosmeticSlot slot, const std::string& id);
     void ShowAvatarCollection();
-    void InitializeRematchCoordinator();
-    // The rematch dialog for a finished source match, and the result card's binding of its rematch
-    // control (game/screen/rematch_dialog.cpp).
-    void ShowRematch(const std::string& source);
-    void BindResultRematch(UiControl& control, const std::string& source);
     // The rules reference and the lessons reset (learning), and the collection opened from settings.
     void ShowRulesReference();
     void ConfirmResetLessons();
@@ -623,12 +588,6 @@ public:
     bool homeHasAppeared = false;
     std::optional<LocalGameSummary> homeSave;
     Callback informationReturn;
-    IMatchSession* precisionSession = nullptr;
-    // This app's own listening to precisionSession (each app object keeps its own).
-    SubscriptionId precisionSubscription = 0;
-    bool precisionChooseSource = false;
-    bool precisionAwaitingAnimation = false;
-    BoardSnapshotPtr precisionObservedSnapshot;
     Callback learningReturn;
     int metaGeneration = 0;
     Rect metaRoot;
@@ -661,10 +620,6 @@ public:
     Label inviteFeedback;
     platform::ui2d::Handle<UiControl> inviteCancel;
     Callback settingsReturn;
-    IMatchSession* moveChoiceSession = nullptr;
-    GameStatePtr moveChoiceState;
-    long moveChoiceRevision = 0;
-    Label moveChoiceClock;
     Callback rulesReturn;
     long viewedSeason = 0;
     platform::WeakHandle<AccountPreferenceSync> settingsCloud;
@@ -675,16 +630,11 @@ public:
     Rect settingsBoardThumbnail;
     BotDifficulty chosenDifficulty = BotDifficulty::Intermediate;
     bool chosenHotseat = false;
-    GameStatePtr resultShownFor;
-    bool resultWasShown = false;
-    platform::WeakHandle<MatchSocialController> matchSocial;
-    platform::WeakHandle<RematchCoordinator> rematches;
     std::vector<std::shared_ptr<const SupportTicketReply>> supportTickets;
     std::string supportCursor;
     Callback supportReturn;
     std::unique_ptr<SecureSessionStore> supportSecure;  // the device store behind the drafts
     std::unique_ptr<SupportDraftStore> supportDrafts;
-    int lessonGuideGeneration = 0;
     platform::WeakHandle<BoardView> Board;
     platform::WeakHandle<LocalMatchController> Training;
     ScreenId CurrentScreen = ScreenId::None;

@@ -6,8 +6,14 @@
 
 #include <string>
 
+#include "app/velmo_screens.h"
 #include "board/board_view.h"
 #include "game/game_hud.h"
+#include "game/screen/game_screen.h"
+#include "game/screen/match_result_card.h"
+#include "game/screen/move_choice_picker.h"
+#include "game/screen/precision_input.h"
+#include "game/screen/reactions_panel.h"
 #include "platform/input/input_event.h"
 #include "platform/ui2d/graphic.h"
 #include "platform/ui2d/node.h"
@@ -31,11 +37,14 @@ protected:
         Frame();
     }
 
+    // The app's game screen, with the sheets it owns.
+    GameScreen& Game() { return VelmoScreens::Of(*app).Game(); }
+
     void StartLocal(BotDifficulty level, bool hotseat) {
         app->Training->Configure(level, hotseat);
         app->Training->StartNew();
         app->activeMatch = app->Training.Get();
-        app->ShowGame();
+        app->Nav().ShowGame();
         Frame();
     }
 
@@ -122,7 +131,7 @@ protected:
                 Step(0.05);
                 continue;
             }
-            if (app->moveChoiceSession) {
+            if (Game().MoveChoices().moveChoiceSession) {
                 const std::string route = FirstRouteButton();
                 EXPECT_FALSE(route.empty());
                 Tap(route);
@@ -130,7 +139,7 @@ protected:
                 continue;
             }
             const BoardSnapshotPtr snapshot = session.Snapshot();
-            if (app->precisionSession && snapshot && snapshot->InputEnabled) {
+            if (Game().Precision().precisionSession && snapshot && snapshot->InputEnabled) {
                 if (snapshot->CanConfirm) {
                     ++turns;
                     if (puckEvery > 0 && turns % puckEvery == 0) {

@@ -26,7 +26,7 @@ class GameScreenPanels : public GameScreenFixture {
 protected:
     void Show() {
         app->activeMatch = &session;
-        app->ShowGame();
+        app->Nav().ShowGame();
         // The screen fades in before it takes taps.
         for (int i = 0; i < 20; ++i) Frame();
     }
@@ -76,7 +76,7 @@ TEST_F(GameScreenPanels, RoutePickerListsPreviewsAndApplies) {
     session.Confirmable = false;
     session.Choices = {Route({{0, 6, 6}, {6, 11, 5}}), Route({{0, 5, 5}, {5, 11, 6}})};
     Show();
-    ASSERT_EQ(app->moveChoiceSession, &session);
+    ASSERT_EQ(Game().MoveChoices().moveChoiceSession, &session);
     Node* first = Named("Move choice " + session.Choices[0].Id());
     Node* second = Named("Move choice " + session.Choices[1].Id());
     ASSERT_NE(first, nullptr);
@@ -96,7 +96,7 @@ TEST_F(GameScreenPanels, RoutePickerListsPreviewsAndApplies) {
     ASSERT_TRUE(Tap("Apply route"));
     EXPECT_TRUE(Called("ChooseMoveChoice " + chosen));
     EXPECT_FALSE(Called("CancelMoveChoice"));
-    EXPECT_EQ(app->moveChoiceSession, nullptr);
+    EXPECT_EQ(Game().MoveChoices().moveChoiceSession, nullptr);
 }
 
 TEST_F(GameScreenPanels, RoutePickerClosesAndCancelsOnANewRevision) {
@@ -105,7 +105,7 @@ TEST_F(GameScreenPanels, RoutePickerClosesAndCancelsOnANewRevision) {
     session.Clock = "1:23";
     session.Choices = {Route({{0, 2, 2}, {2, 4, 2}}), Route({{0, 4, 4}})};
     Show();
-    ASSERT_EQ(app->moveChoiceSession, &session);
+    ASSERT_EQ(Game().MoveChoices().moveChoiceSession, &session);
     Node* row = Named("Move choice " + session.Choices[0].Id());
     ASSERT_NE(row, nullptr);
     EXPECT_EQ(TextOf(*row, "Route remainder"), L::T("play.route_remaining", "4 · 2").Resolve());
@@ -113,7 +113,7 @@ TEST_F(GameScreenPanels, RoutePickerClosesAndCancelsOnANewRevision) {
     EXPECT_NEAR(TopInParent(*row), 32, 0.01);
     ++session.Revision;  // a new selection
     Frame();
-    EXPECT_EQ(app->moveChoiceSession, nullptr);
+    EXPECT_EQ(Game().MoveChoices().moveChoiceSession, nullptr);
     EXPECT_TRUE(Called("CancelMoveChoice"));
 }
 
@@ -122,7 +122,7 @@ TEST_F(GameScreenPanels, PrecisionPanelSourcesDestinationsAndAnotherChecker) {
     session.Confirmable = false;
     session.Current = Snapshot({11, 2, 5, 2}, -1, {}, false);
     Show();
-    ASSERT_EQ(app->precisionSession, &session);
+    ASSERT_EQ(Game().Precision().precisionSession, &session);
     EXPECT_NE(Named("Choose point 2"), nullptr);
     EXPECT_NE(Named("Choose point 11"), nullptr);
     EXPECT_EQ(Named("Choose another source"), nullptr);
@@ -155,14 +155,14 @@ TEST_F(GameScreenPanels, PrecisionPanelFinishesACompleteTurn) {
     GamePreferences::SetPrecisionInput(true);
     session.Current = Snapshot({}, -1, {}, true, {});
     Show();
-    ASSERT_EQ(app->precisionSession, &session);
+    ASSERT_EQ(Game().Precision().precisionSession, &session);
     EXPECT_EQ(Named("Precise die A"), nullptr);
     EXPECT_EQ(Named("Choose another source"), nullptr);
     EXPECT_EQ(Named("Precise bear off"), nullptr);
     EXPECT_TRUE(Interactable("Precise confirm"));
     ASSERT_TRUE(Tap("Precise confirm"));
     EXPECT_EQ(session.Confirms, 1);
-    EXPECT_EQ(app->precisionSession, nullptr);
+    EXPECT_EQ(Game().Precision().precisionSession, nullptr);
     // The opponent's turn: no panel opens.
     auto waiting = std::make_shared<BoardSnapshot>();
     session.Publish(waiting);
@@ -189,7 +189,7 @@ TEST_F(GameScreenPanels, MenuRowsToggleAndConfirmations) {
     EXPECT_EQ(app->dialog.Get(), nullptr);
     // Without a session the menu goes home.
     app->activeMatch = nullptr;
-    app->ShowGameMenu();
+    app->Nav().ShowGameMenu();
     EXPECT_EQ(app->CurrentScreen, ScreenId::Home);
 }
 

@@ -33,7 +33,7 @@ TEST_P(ComputerGame, PlayedWithTapsToItsResult) {
     EXPECT_EQ(app->hud->InstructionKey(), "");
     EXPECT_EQ(app->hud->Confirm()->State(), PuckState::Ready);
     // A finished game's menu has no restart row.
-    app->ShowGameMenu();
+    app->Nav().ShowGameMenu();
     EXPECT_NE(Named("Match rules"), nullptr);
     EXPECT_EQ(Named("Restart match"), nullptr);
 }
@@ -83,7 +83,7 @@ class LessonScreen : public GameScreenFixture {};
 TEST_F(LessonScreen, GoalHintAndFeedbackStackInTheColumn) {
     app->Training->StartLesson(0);
     app->activeMatch = app->Training.Get();
-    app->ShowGame();
+    app->Nav().ShowGame();
     for (int i = 0; i < 20; ++i) Frame();
     Settle();
     GameHud& hud = *app->hud;
@@ -124,15 +124,16 @@ class PrecisionFreeze : public GameScreenFixture {};
 TEST_F(PrecisionFreeze, AnAnimationStartedByAButtonFreezesThePanelUntilTheBoardIsIdle) {
     GamePreferences::SetPrecisionInput(true);
     StartLocal(BotDifficulty::Intermediate, true);
-    for (int i = 0; i < 600 && (app->Board->IsAnimating() || !app->precisionSession); ++i) Step(0.05);
-    ASSERT_NE(app->precisionSession, nullptr);
+    for (int i = 0; i < 600 && (app->Board->IsAnimating() || !Game().Precision().precisionSession); ++i)
+        Step(0.05);
+    ASSERT_NE(Game().Precision().precisionSession, nullptr);
     ASSERT_TRUE(Tap(FirstPointButton()));  // a source
     const std::string destination = FirstPointButton();
     ASSERT_FALSE(destination.empty());
     ASSERT_TRUE(Tap(destination));
-    if (app->moveChoiceSession) GTEST_SKIP() << "this roll asks for a route first";
+    if (Game().MoveChoices().moveChoiceSession) GTEST_SKIP() << "this roll asks for a route first";
     ASSERT_TRUE(app->Board->IsAnimating());
-    EXPECT_TRUE(app->precisionAwaitingAnimation);
+    EXPECT_TRUE(Game().Precision().precisionAwaitingAnimation);
     EXPECT_TRUE(Interactable("View selected point"));
     EXPECT_TRUE(Interactable("Precise menu"));
     EXPECT_FALSE(Interactable("Precise undo"));
@@ -142,7 +143,7 @@ TEST_F(PrecisionFreeze, AnAnimationStartedByAButtonFreezesThePanelUntilTheBoardI
     }
     Settle();
     Frame();
-    EXPECT_FALSE(app->precisionAwaitingAnimation);
+    EXPECT_FALSE(Game().Precision().precisionAwaitingAnimation);
     EXPECT_TRUE(Interactable("Precise undo"));
 }
 

@@ -97,7 +97,7 @@ TEST_F(LessonGuideGame, CompletionWaitsForAnOpenPanelAndIsLostWithTheScreen) {
     LocalMatchController& session = *app->Training;
     SolveThroughTheGuide(3000);
     ASSERT_TRUE(session.IsFinished());
-    app->ShowGameMenu();
+    app->Nav().ShowGameMenu();
     Settle();
     for (int i = 0; i < 5; ++i) Frame();
     EXPECT_EQ(Named("Lesson explanation"), nullptr);

@@ -23,7 +23,7 @@ TEST_F(OnlineClock, AClockThatRanOutWhilePausedEndsTheMatchWithItsResult) {
     });
     app->online->Begin(*app->api, matchId);
     app->activeMatch = app->online.Get();
-    app->ShowGame();
+    app->Nav().ShowGame();
     OnlineMatchController& session = *app->online;
     ASSERT_TRUE(RunUntil([&] { return session.Document() && session.Document()->status == "active"; }, 20));
 
@@ -38,7 +38,7 @@ TEST_F(OnlineClock, AClockThatRanOutWhilePausedEndsTheMatchWithItsResult) {
     EXPECT_FALSE(session.IsFinished()) << "nothing is fetched while paused";
 
     // Back in the game, the player resigns: the backend has meanwhile ended it on time.
-    app->ShowGame();
+    app->Nav().ShowGame();
     session.Resign();
     ASSERT_TRUE(RunUntil([&] { return session.IsFinished(); }, 20)) << session.Status();
     EXPECT_EQ(session.WinnerPlayerIndex().value_or(-1), 1);

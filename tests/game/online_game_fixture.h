@@ -10,8 +10,8 @@
 
 #include "backend/house_opponent.h"
 #include "backend/match_routes.h"
-#include "backend/replay_routes.h"
 #include "backend/match_store.h"
+#include "backend/replay_routes.h"
 #include "backend/test_backend.h"
 #include "game/game_screen_fixture.h"
 #include "services/velmo_api_client.h"
@@ -66,12 +66,13 @@ protected:
         std::string houseId;
         server.Exclusive([&] {
             houseId = backend::HouseOpponent::Attach(server, store, BotDifficulty::Beginner, house);
-            matchId = houseFirst ? store.Create(houseId, own, true, backend::MatchStore::DefaultSeatMilliseconds)
-                                 : store.Create(own, houseId, true, backend::MatchStore::DefaultSeatMilliseconds);
+            matchId = houseFirst
+                          ? store.Create(houseId, own, true, backend::MatchStore::DefaultSeatMilliseconds)
+                          : store.Create(own, houseId, true, backend::MatchStore::DefaultSeatMilliseconds);
         });
         app->online->Begin(*app->api, matchId);
         app->activeMatch = app->online.Get();
-        app->ShowGame();
+        app->Nav().ShowGame();
         Frame();
         return houseId;
     }

@@ -73,8 +73,8 @@ protected:
         session.Confirmable = false;
         session.Current = std::move(snapshot);
         app->activeMatch = &session;
-        app->ShowGame();
-        if (panel == Panel::Menu) app->ShowGameMenu();
+        app->Nav().ShowGame();
+        if (panel == Panel::Menu) app->Nav().ShowGameMenu();
         for (int i = 0; i < 30; ++i) Frame();
     }
     void Draw(const std::string& name) {
@@ -178,7 +178,8 @@ INSTANTIATE_TEST_SUITE_P(Sizes, PanelScrollRender,
                                             ::testing::Values(Panel::Precision, Panel::Menu)),
                          [](const ::testing::TestParamInfo<Case>& info) {
                              const Size s = std::get<0>(info.param);
-                             return std::string(std::get<1>(info.param) == Panel::Precision ? "Precision" : "Menu") +
+                             return std::string(std::get<1>(info.param) == Panel::Precision ? "Precision"
+                                                                                            : "Menu") +
                                     std::to_string(s.Width) + "x" + std::to_string(s.Height);
                          });
 

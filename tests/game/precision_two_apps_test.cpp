@@ -30,7 +30,7 @@ public:
         preferences.SetInt(GamePreferences::PrecisionInputKey, 1);
         GamePreferences::UseStore(&preferences);
         app->activeMatch = &session;
-        app->ShowGame();
+        app->Nav().ShowGame();
         for (int i = 0; i < 20; ++i) Frame();
     }
     void Frames(int count) {
@@ -39,6 +39,7 @@ public:
     }
     bool Has(const std::string& name) { return Named(name) != nullptr; }
     VelmoApp& App() { return *app; }
+    PrecisionInput& Precision() { return Game().Precision(); }
 };
 
 BoardSnapshotPtr Choosing(std::vector<int> sources) {
@@ -63,13 +64,13 @@ TEST(PrecisionTwoApps, ClosingOneAppsPanelLeavesTheOtherFollowingTheSession) {
     second->Start();
     first->Show(session);
     second->Show(session);
-    ASSERT_EQ(first->App().precisionSession, &session);
-    ASSERT_EQ(second->App().precisionSession, &session);
+    ASSERT_EQ(first->Precision().precisionSession, &session);
+    ASSERT_EQ(second->Precision().precisionSession, &session);
     ASSERT_TRUE(second->Has("Choose point 11"));
 
     // The first app closes its panel; the second still hears the session.
     first->App().CloseDialog();
-    EXPECT_EQ(first->App().precisionSession, nullptr);
+    EXPECT_EQ(first->Precision().precisionSession, nullptr);
     session.Publish(Choosing({7, 4}));
     second->Frames(10);
     EXPECT_TRUE(second->Has("Choose point 7")) << "the second app's panel stopped following the session";

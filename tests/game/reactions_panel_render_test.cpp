@@ -99,9 +99,11 @@ protected:
         });
         app->online->Begin(*app->api, matchId);
         app->activeMatch = app->online.Get();
-        app->ShowGame();
-        ASSERT_TRUE(
-            RunUntil([&] { return app->matchSocial->CanSend() && !app->matchSocial->NeedsBaseline(); }));
+        app->Nav().ShowGame();
+        ASSERT_TRUE(RunUntil([&] {
+            return Game().Reactions().matchSocial->CanSend() &&
+                   !Game().Reactions().matchSocial->NeedsBaseline();
+        }));
     }
 
     void Draw(const std::string& name) {
@@ -203,7 +205,7 @@ TEST_F(ReactionsOnScreen, SentFromThePickerShownInBothBannersAndHeldByItsCountdo
     picker = Picker();
     ASSERT_NE(picker, nullptr);
     EXPECT_FALSE(Interactable("Reaction hello"));
-    const int repeat = app->matchSocial->RepeatWait("hello");
+    const int repeat = Game().Reactions().matchSocial->RepeatWait("hello");
     ASSERT_GT(repeat, 0);
     ASSERT_TRUE(RunUntil([&] { return !picker->Countdown(0)->Text().empty(); }));
     EXPECT_EQ(picker->Countdown(0)->Text().back(), 's');
@@ -249,7 +251,8 @@ TEST_F(ReactionsOnScreen, TheSenderSeesItsOwnBannerThroughItsHoldEvenWithSlowFra
         EXPECT_EQ(own->Phrase()->Text(), L::T("social.reaction.nice_move").Resolve());
     }
     Draw("reaction_own_banner_held");
-    EXPECT_GT(Colours(Width / 2 - 60, Height - 40, Width / 2 + 60, Height), 10u) << "the own bubble is not drawn";
+    EXPECT_GT(Colours(Width / 2 - 60, Height - 40, Width / 2 + 60, Height), 10u)
+        << "the own bubble is not drawn";
     // And it goes once its hold is over.
     ASSERT_TRUE(RunUntil([&] {
         clock.Advance(0.1);
@@ -286,7 +289,7 @@ TEST_F(ReactionsOnScreen, APanelOpenWhileTheMatchIsUnreachableSaysSoAndHoldsEver
         EXPECT_FALSE(Interactable("Reaction " + std::string(id))) << id;
     bool answered = false;
     UiText refusal;
-    app->matchSocial->Send("hello", [&](UiText text) {
+    Game().Reactions().matchSocial->Send("hello", [&](UiText text) {
         answered = true;
         refusal = std::move(text);
     });

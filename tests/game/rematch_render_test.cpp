@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <set>
 
+#include "game/screen/game_screen.h"
+#include "game/screen/rematch_dialog.h"
 #include "localisation/l.h"
 #include "platform/gfx2d/ui_renderer.h"
 #include "platform/offscreen_gl.h"
@@ -14,6 +16,11 @@
 
 namespace velmo::testing {
 namespace {
+
+// The phone's rematch dialog, with the coordinator it started.
+RematchDialog& RematchOf(VelmoApp& app) {
+    return VelmoScreens::Of(app).Game().Rematch();
+}
 
 constexpr int W = 640;
 constexpr int H = 360;
@@ -61,12 +68,12 @@ TEST_F(RematchRender, TheResultCardTheHomeInvitationAndTheWaitingDialog) {
     const std::string rematch = L::T("social.rematch").Resolve();
     const std::string received = L::T("social.rematch_received").Resolve();
     RunFor(10);  // the card's fade-in
-    ASSERT_TRUE(RunUntil([&] { return a->app->rematches && a->TextOf("Play again") == rematch; }));
+    ASSERT_TRUE(RunUntil([&] { return RematchOf(*a->app).rematches && a->TextOf("Play again") == rematch; }));
     EXPECT_GT(Draw(*a, "rematch_card_offer"), 40u);
 
     // B invites: A's card relabels its rematch button.
     bool offered = false;
-    b->app->rematches->Offer(
+    RematchOf(*b->app).rematches->Offer(
         source, [&](std::optional<SocialRematchState> state, UiText) { offered = state.has_value(); });
     ASSERT_TRUE(RunUntil([&] { return offered && a->TextOf("Play again") == received; }));
     EXPECT_GT(Draw(*a, "rematch_card_received"), 40u);
@@ -79,7 +86,7 @@ TEST_F(RematchRender, TheResultCardTheHomeInvitationAndTheWaitingDialog) {
     EXPECT_GT(Draw(*a, "rematch_home_incoming"), 40u);
 
     // B's own view of its offer.
-    b->app->ShowRematch(source);
+    RematchOf(*b->app).ShowRematch(source);
     ASSERT_TRUE(RunUntil(
         [&] { return b->TextOf("Rematch status") == L::T("social.rematch_waiting_detail").Resolve(); }));
     EXPECT_GT(Draw(*b, "rematch_dialog_waiting"), 40u);

@@ -7,12 +7,19 @@
 #include <regex>
 
 #include "common/iso8601.h"
+#include "game/screen/game_screen.h"
+#include "game/screen/rematch_dialog.h"
 #include "localisation/l.h"
 #include "rematch_fixture.h"
 #include "shell/game_framing_check.h"
 
 namespace velmo::testing {
 namespace {
+
+// The phone's rematch dialog, with the coordinator it started.
+RematchDialog& RematchOf(VelmoApp& app) {
+    return VelmoScreens::Of(app).Game().Rematch();
+}
 
 using Rematch = RematchFixture;
 
@@ -38,7 +45,7 @@ TEST_F(Rematch, OfferedOnOnePhoneAcceptedOnTheOtherOpensTheNewMatchOnBoth) {
     const std::int64_t before = a->clock.UtcNowUnixMs();
     ASSERT_TRUE(a->Press("Rematch action"));
     // While the command is out every button is shut.
-    EXPECT_TRUE(a->app->rematches->IsBusy());
+    EXPECT_TRUE(RematchOf(*a->app).rematches->IsBusy());
     EXPECT_FALSE(a->Usable("Rematch action"));
     ASSERT_TRUE(RunUntil([&] { return a->TextOf("Rematch status") == T("social.rematch_waiting_detail"); }));
     EXPECT_EQ(a->TextOf("Rematch action"), T("social.rematch_waiting"));
@@ -50,7 +57,7 @@ TEST_F(Rematch, OfferedOnOnePhoneAcceptedOnTheOtherOpensTheNewMatchOnBoth) {
     // The tracked offer on A's disk: the source under the backend-and-account key, and its local
     // expiry five minutes on, as UTC round-trip text.
     EXPECT_EQ(KeyA(), "social.rematch." + server.Origin() + "." + accountA);
-    EXPECT_EQ(a->app->rematches->Key(), KeyA());
+    EXPECT_EQ(RematchOf(*a->app).rematches->Key(), KeyA());
     EXPECT_EQ(diskA.preferences.GetString(KeyA()), source);
     const std::string until = diskA.preferences.GetString(KeyA() + ".until");
     EXPECT_TRUE(std::regex_match(until, std::regex(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{7}Z)"))) << until;
@@ -62,7 +69,7 @@ TEST_F(Rematch, OfferedOnOnePhoneAcceptedOnTheOtherOpensTheNewMatchOnBoth) {
 
     // B idles on Home: the invitation is presented there as the rematch dialog.
     int incoming = 0;
-    b->app->rematches->Incoming.Subscribe([&](const SocialRematchState&) { ++incoming; });
+    RematchOf(*b->app).rematches->Incoming.Subscribe([&](const SocialRematchState&) { ++incoming; });
     ASSERT_TRUE(RunUntil([&] { return b->TextOf("Rematch status") == T("social.rematch_incoming"); }));
     EXPECT_EQ(b->app->CurrentScreen, ScreenId::Home);
     EXPECT_EQ(incoming, 1);
@@ -101,8 +108,8 @@ TEST_F(Rematch, OfferedOnOnePhoneAcceptedOnTheOtherOpensTheNewMatchOnBoth) {
         EXPECT_EQ(book.StateOf(source).status, "accepted");
     });
     // Neither phone tracks the finished invitation any longer.
-    EXPECT_FALSE(a->app->rematches->PendingSource());
-    EXPECT_FALSE(b->app->rematches->PendingSource());
+    EXPECT_FALSE(RematchOf(*a->app).rematches->PendingSource());
+    EXPECT_FALSE(RematchOf(*b->app).rematches->PendingSource());
     for (const std::string& key : {KeyA(), KeyA() + ".until"})
         EXPECT_FALSE(diskA.preferences.HasKey(key)) << key;
     for (const std::string& key : {KeyB(), KeyB() + ".until"})
@@ -114,31 +121,31 @@ TEST_F(Rematch, OfferedOnOnePhoneAcceptedOnTheOtherOpensTheNewMatchOnBoth) {
 TEST_F(Rematch, ATrackedOfferSurvivesARestartAndOpensTheMatchOnceAccepted) {
     PlayFinishedMatch();
     bool offered = false;
-    a->app->rematches->Offer(source, [&](std::optional<SocialRematchState> state, UiText error) {
+    RematchOf(*a->app).rematches->Offer(source, [&](std::optional<SocialRematchState> state, UiText error) {
         offered = state && state->status == "offered" && !error;
     });
     ASSERT_TRUE(RunUntil([&] { return offered; }));
     const std::string until = diskA.preferences.GetString(KeyA() + ".until");
 
     RestartA();
-    ASSERT_TRUE(RunUntil([&] { return a->app->rematches->PendingSource().has_value(); }, 5));
-    EXPECT_EQ(*a->app->rematches->PendingSource(), source);
+    ASSERT_TRUE(RunUntil([&] { return RematchOf(*a->app).rematches->PendingSource().has_value(); }, 5));
+    EXPECT_EQ(*RematchOf(*a->app).rematches->PendingSource(), source);
     EXPECT_EQ(diskA.preferences.GetString(KeyA()), source);
     EXPECT_EQ(diskA.preferences.GetString(KeyA() + ".until"), until);  // restored, not renewed
 
     // Another offer while one is tracked is refused on the device; the tracked one stands.
     std::optional<UiText> refusal;
-    a->app->rematches->Offer(platform::Guid::NewV4().ToString(),
-                             [&](std::optional<SocialRematchState> state, UiText error) {
-                                 EXPECT_FALSE(state);
-                                 refusal = error;
-                             });
+    RematchOf(*a->app).rematches->Offer(platform::Guid::NewV4().ToString(),
+                                        [&](std::optional<SocialRematchState> state, UiText error) {
+                                            EXPECT_FALSE(state);
+                                            refusal = error;
+                                        });
     ASSERT_TRUE(refusal.has_value());
     EXPECT_EQ(refusal->Key(), "social.rematch_busy");
-    EXPECT_EQ(*a->app->rematches->PendingSource(), source);
+    EXPECT_EQ(*RematchOf(*a->app).rematches->PendingSource(), source);
 
     bool accepted = false;
-    b->app->rematches->Answer(source, true, [&](std::optional<SocialRematchState> state, UiText) {
+    RematchOf(*b->app).rematches->Answer(source, true, [&](std::optional<SocialRematchState> state, UiText) {
         accepted = state && state->status == "accepted";
     });
     ASSERT_TRUE(RunUntil([&] {
@@ -173,7 +180,7 @@ TEST_F(Rematch, StoredOffersThatLapsedOrHoldNoUsableIdAreDeleted) {
         if (!c.until.empty()) diskA.preferences.SetString(KeyA() + ".until", c.until);
         a = TurnOn(diskA, accountA);
         RunFor(3);
-        EXPECT_FALSE(a->app->rematches->PendingSource());
+        EXPECT_FALSE(RematchOf(*a->app).rematches->PendingSource());
         EXPECT_FALSE(diskA.preferences.HasKey(KeyA()));
         EXPECT_FALSE(diskA.preferences.HasKey(KeyA() + ".until"));
     }
@@ -187,10 +194,10 @@ TEST_F(Rematch, StoredOffersThatLapsedOrHoldNoUsableIdAreDeleted) {
     diskA.preferences.SetString(KeyA() + ".until", Iso8601::FormatRoundTrip(now + 2000));
     a = TurnOn(diskA, accountA);
     RunFor(2);
-    ASSERT_TRUE(a->app->rematches->PendingSource().has_value());
+    ASSERT_TRUE(RematchOf(*a->app).rematches->PendingSource().has_value());
     a->clock.Advance(3);
     RunFor(2);
-    EXPECT_FALSE(a->app->rematches->PendingSource());
+    EXPECT_FALSE(RematchOf(*a->app).rematches->PendingSource());
     EXPECT_FALSE(diskA.preferences.HasKey(KeyA()));
 }
 
@@ -214,13 +221,13 @@ TEST_F(Rematch, AStoredExpiryBeyondTheTrackingTimeLapsesWithIt) {
         diskA.preferences.SetString(KeyA() + ".until", c.until);
         a = TurnOn(diskA, accountA);
         RunFor(2);
-        ASSERT_TRUE(a->app->rematches->PendingSource().has_value());
+        ASSERT_TRUE(RematchOf(*a->app).rematches->PendingSource().has_value());
         a->clock.Advance(c.lapsesAfterSeconds - 10);
         RunFor(2);
-        EXPECT_TRUE(a->app->rematches->PendingSource().has_value());
+        EXPECT_TRUE(RematchOf(*a->app).rematches->PendingSource().has_value());
         a->clock.Advance(15);
         // Until the poll in flight has come back; a few seconds of frames are far short of a day.
-        EXPECT_TRUE(RunUntil([&] { return !a->app->rematches->PendingSource(); }, 5));
+        EXPECT_TRUE(RunUntil([&] { return !RematchOf(*a->app).rematches->PendingSource(); }, 5));
         EXPECT_FALSE(diskA.preferences.HasKey(KeyA()));
     }
 }
@@ -263,11 +270,11 @@ TEST_F(Rematch, AnIncomingOfferIsPresentedOnceAndCanBeDeclined) {
     // A leaves its card for Home; B offers.
     a->app->ShowHome();
     bool offered = false;
-    b->app->rematches->Offer(
+    RematchOf(*b->app).rematches->Offer(
         source, [&](std::optional<SocialRematchState> state, UiText) { offered = state.has_value(); });
     ASSERT_TRUE(RunUntil([&] { return offered; }));
     int incoming = 0;
-    a->app->rematches->Incoming.Subscribe([&](const SocialRematchState&) { ++incoming; });
+    RematchOf(*a->app).rematches->Incoming.Subscribe([&](const SocialRematchState&) { ++incoming; });
     ASSERT_TRUE(RunUntil([&] { return a->Named("Rematch") != nullptr; }));
     EXPECT_EQ(incoming, 1);
     // Home again: the same invitation, still open, is not presented a second time.
@@ -280,8 +287,8 @@ TEST_F(Rematch, AnIncomingOfferIsPresentedOnceAndCanBeDeclined) {
     EXPECT_EQ(a->Named("Rematch"), nullptr);
 
     // Opened by hand, the invitation can be declined; B's watch forgets it, its dialog says so.
-    b->app->ShowRematch(source);
-    a->app->ShowRematch(source);
+    RematchOf(*b->app).ShowRematch(source);
+    RematchOf(*a->app).ShowRematch(source);
     ASSERT_TRUE(RunUntil([&] { return a->Usable("Rematch decline"); }));
     ASSERT_TRUE(a->Press("Rematch decline"));
     ASSERT_TRUE(RunUntil([&] { return a->TextOf("Rematch status") == T("social.rematch_declined"); }));
@@ -289,7 +296,7 @@ TEST_F(Rematch, AnIncomingOfferIsPresentedOnceAndCanBeDeclined) {
     EXPECT_FALSE(a->Usable("Rematch action"));
     EXPECT_EQ(a->Named("Rematch decline"), nullptr);
     ASSERT_TRUE(RunUntil([&] { return b->TextOf("Rematch status") == T("social.rematch_declined"); }));
-    ASSERT_TRUE(RunUntil([&] { return !b->app->rematches->PendingSource(); }));
+    ASSERT_TRUE(RunUntil([&] { return !RematchOf(*b->app).rematches->PendingSource(); }));
     EXPECT_FALSE(diskB.preferences.HasKey(KeyB()));
     // A final status ends the dialog's polling.
     auto* poller = b->Named("Rematch")->GetComponent<RematchViewPoller>();
@@ -318,7 +325,7 @@ TEST_F(Rematch, AnInvitationThatLapsesEndsTheDialogAndCanNoLongerBeAccepted) {
     PlayFinishedMatch();
     server.Exclusive([&] { book.OfferSeconds = 1; });
     bool offered = false;
-    b->app->rematches->Offer(
+    RematchOf(*b->app).rematches->Offer(
         source, [&](std::optional<SocialRematchState> state, UiText) { offered = state.has_value(); });
     ASSERT_TRUE(RunUntil([&] { return offered; }));
     ASSERT_TRUE(a->Press("Play again"));
@@ -330,14 +337,15 @@ TEST_F(Rematch, AnInvitationThatLapsesEndsTheDialogAndCanNoLongerBeAccepted) {
     ASSERT_NE(poller, nullptr);
     EXPECT_TRUE(poller->Stopped());
     // The offering phone's watch reads the lapse and forgets its offer.
-    ASSERT_TRUE(RunUntil([&] { return !b->app->rematches->PendingSource(); }));
+    ASSERT_TRUE(RunUntil([&] { return !RematchOf(*b->app).rematches->PendingSource(); }));
     EXPECT_FALSE(diskB.preferences.HasKey(KeyB()));
     // An acceptance that comes too late is refused with the backend's reason, and nothing opens.
     std::optional<UiText> refusal;
-    a->app->rematches->Answer(source, true, [&](std::optional<SocialRematchState> state, UiText error) {
-        EXPECT_FALSE(state);
-        refusal = error;
-    });
+    RematchOf(*a->app).rematches->Answer(source, true,
+                                         [&](std::optional<SocialRematchState> state, UiText error) {
+                                             EXPECT_FALSE(state);
+                                             refusal = error;
+                                         });
     ASSERT_TRUE(RunUntil([&] { return refusal.has_value(); }));
     EXPECT_EQ(refusal->Key(), "social.rematch_expired");
     EXPECT_EQ(a->app->online->MatchId(), source);

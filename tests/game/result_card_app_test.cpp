@@ -5,8 +5,8 @@
 
 #include "game/result_card.h"
 #include "game/result_card_view.h"
-#include "result_card_fixture.h"
 #include "localisation/l.h"
+#include "result_card_fixture.h"
 
 namespace velmo::testing {
 namespace {
@@ -17,7 +17,7 @@ TEST_F(ResultCardGame, AWonGameAgainstTheComputerReachesTheCardOnce) {
     FinishWithTaps();
     ASSERT_NE(Named("Match result"), nullptr) << "the card did not open";
     bool won = false, mars = false;
-    EXPECT_TRUE(app->ResultOutcome(won, mars));
+    EXPECT_TRUE(Game().Result().ResultOutcome(won, mars));
     EXPECT_TRUE(won);
     EXPECT_FALSE(mars);
     EXPECT_EQ(TextOf("Result title"), L::T("result.victory").Resolve());
@@ -53,7 +53,7 @@ TEST_F(ResultCardGame, AWonGameAgainstTheComputerReachesTheCardOnce) {
     for (int i = 0; i < 5; ++i) Frame();
     EXPECT_EQ(Named("Match result"), nullptr);
     // The HUD's result button opens it again.
-    app->ShowMatchResult();
+    Game().Result().ShowMatchResult();
     EXPECT_NE(Named("Match result"), nullptr);
 }
 
@@ -90,7 +90,7 @@ TEST_F(ResultCardGame, AMarsVictoryShowsThirtyFragmentsAndAGameResumedFinishedNo
 
     // The same finished game opened anew: the card shows, no live ending is pending.
     app->CloseDialog();
-    app->ShowGame();
+    app->Nav().ShowGame();
     EXPECT_FALSE(app->pendingWinSound);
     for (int i = 0; i < 3; ++i) Frame();
     EXPECT_NE(Named("Match result"), nullptr);

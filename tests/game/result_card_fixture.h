@@ -45,7 +45,7 @@ protected:
         TrainingSaveFile(data.Path()).Write(record);
         ASSERT_TRUE(app->Training->TryResume());
         app->activeMatch = app->Training.Get();
-        app->ShowGame();
+        app->Nav().ShowGame();
         Frame();
     }
     std::string TextOf(const std::string& name) {

@@ -46,7 +46,7 @@ TEST_F(BlockFromGame, TheMenuBlocksTheOpponentAndOpensAgain) {
 
 TEST_F(BlockFromGame, ALocalGameHasNoBlockRow) {
     StartLocal(BotDifficulty::Beginner, false);
-    app->ShowGameMenu();
+    app->Nav().ShowGameMenu();
     ASSERT_NE(Named("Match rules"), nullptr);
     EXPECT_EQ(Named("Block opponent"), nullptr);
 }

@@ -270,7 +270,7 @@ TEST_F(LearningScreens, RulesOpenedFromTheGameMenuReopenTheMenuOverTheSameGame) 
     app->BeginTraining(BotDifficulty::Beginner, false);
     ASSERT_EQ(app->CurrentScreen, ScreenId::Game);
     IMatchSession* session = app->activeMatch;
-    app->ShowGameMenu();
+    app->Nav().ShowGameMenu();
     Settle();
     Press(Deep(app->dialog.Get(), "Match rules"));
     EXPECT_EQ(app->CurrentScreen, ScreenId::Rules);

@@ -467,8 +467,8 @@ TEST_F(SettingsScreenTest, TheGameMenusSoundSwitchIsSyncedLikeTheSettingsOne) {
     app->Training->Configure(BotDifficulty::Beginner, false);
     app->Training->StartNew();
     app->activeMatch = app->Training.Get();
-    app->ShowGame();
-    app->ShowGameMenu();
+    app->Nav().ShowGame();
+    app->Nav().ShowGameMenu();
     Steps(20);
     std::function<platform::ui2d::Node*(platform::ui2d::Node&)> find = [&](platform::ui2d::Node& node) {
         if (node.Name() == "Match sound" && node.ActiveInHierarchy()) return &node;

@@ -139,7 +139,7 @@ TEST_F(ResizeFramingTest, TheGameScreenFollowsEverySizeChangeAsIfOpenedAtThatSiz
     app->Training->Configure(BotDifficulty::Intermediate, true);
     app->Training->StartNew();
     app->activeMatch = app->Training.Get();
-    app->ShowGame();
+    app->Nav().ShowGame();
     Settle();
     ASSERT_EQ(app->CurrentScreen, ScreenId::Game);
     for (const Size size : Sizes) {
@@ -147,7 +147,7 @@ TEST_F(ResizeFramingTest, TheGameScreenFollowsEverySizeChangeAsIfOpenedAtThatSiz
         Resize(size);
         const Framing resized = Measure({});
         Draw("resized_game", size);
-        app->ShowGame();
+        app->Nav().ShowGame();
         Settle();
         ExpectSame(resized, Measure({}), where);
         EXPECT_GE(resized.Board.X, 0) << where;

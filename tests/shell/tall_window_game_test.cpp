@@ -78,7 +78,7 @@ TEST_P(TallWindowGameTest, TheBoardAndTheSideColumnShareTheWindow) {
     app->Training->Configure(BotDifficulty::Intermediate, true);
     app->Training->StartNew();
     app->activeMatch = app->Training.Get();
-    app->ShowGame();
+    app->Nav().ShowGame();
     Settle();
     ASSERT_EQ(app->CurrentScreen, ScreenId::Game);
     // Wait for the opening roll to hand over the turn, then pick up the first checker that can move.

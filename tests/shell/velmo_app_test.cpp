@@ -5,7 +5,14 @@
 
 #include <algorithm>
 
+#include "app/velmo_screens.h"
 #include "board/board_view.h"
+#include "game/screen/game_screen.h"
+#include "game/screen/match_result_card.h"
+#include "game/screen/move_choice_picker.h"
+#include "game/screen/precision_input.h"
+#include "game/screen/reactions_panel.h"
+#include "game/screen/rematch_dialog.h"
 #include "platform/ui2d/node.h"
 #include "rules/game_state.h"
 #include "services/play_diagnostics.h"
@@ -42,8 +49,8 @@ TEST_F(VelmoAppTest, CreationStepRunsInItsOrder) {
     EXPECT_EQ(host.FindComponent<VelmoApp>().Get(), &shell);
     EXPECT_NE(shell.autoFinish.Get(), nullptr);
     ASSERT_TRUE(shell.settingsCloud);
-    ASSERT_TRUE(shell.matchSocial);
-    ASSERT_TRUE(shell.rematches);
+    ASSERT_TRUE(VelmoScreens::Of(shell).Game().Reactions().matchSocial);
+    ASSERT_TRUE(VelmoScreens::Of(shell).Game().Rematch().rematches);
     // The app, board, two sessions, client, diagnostics, pacer, turn finisher, the account preference
     // sync, the reactions service and the rematch coordinator (no sound here).
     EXPECT_EQ(host.ComponentCount(), 11u);
@@ -291,37 +298,38 @@ TEST(VelmoAppConfirmSound, OwnTurnsAreConfirmed) {
 
 TEST_F(VelmoAppTest, LateStepsOpenTheResultCardAndRoutePicker) {
     VelmoApp& shell = Create();
+    GameScreen& game = VelmoScreens::Of(shell).Game();
     RecordingSession session;
     shell.activeMatch = &session;
     shell.NewScreen(ScreenId::Game);
     session.Position = GameState::CreateInitial(Player::White);
-    EXPECT_FALSE(shell.ResultCardDue());
+    EXPECT_FALSE(game.ResultCardDue());
     session.Finished = true;
-    EXPECT_TRUE(shell.ResultCardDue());
-    shell.resultWasShown = true;
-    shell.resultShownFor = session.Position;
-    EXPECT_FALSE(shell.ResultCardDue());  // already shown for this final position
+    EXPECT_TRUE(game.ResultCardDue());
+    game.Result().resultWasShown = true;
+    game.Result().resultShownFor = session.Position;
+    EXPECT_FALSE(game.ResultCardDue());  // already shown for this final position
     session.Position = GameState::CreateInitial(Player::Black);
-    EXPECT_TRUE(shell.ResultCardDue());  // another position object
+    EXPECT_TRUE(game.ResultCardDue());  // another position object
     shell.OpenGamePanel(UiText::Raw("Menu"), UiText(), false, false);
-    EXPECT_FALSE(shell.ResultCardDue());  // not over an open panel
+    EXPECT_FALSE(game.ResultCardDue());  // not over an open panel
     shell.CloseDialog();
 
-    EXPECT_FALSE(shell.RoutePickerDue());
+    EXPECT_FALSE(game.RoutePickerDue());
     session.Choices.push_back(MoveChoice(std::span<const CheckerMove>()));
-    EXPECT_TRUE(shell.RoutePickerDue());
+    EXPECT_TRUE(game.RoutePickerDue());
     shell.OpenGamePanel(UiText::Raw("Menu"), UiText(), false, false);
-    EXPECT_FALSE(shell.RoutePickerDue());  // another panel is open
-    shell.precisionSession = &session;
-    EXPECT_TRUE(shell.RoutePickerDue());  // the precision panel makes way
-    shell.moveChoiceSession = &session;
-    EXPECT_FALSE(shell.RoutePickerDue());  // a picker is already bound
-    shell.moveChoiceSession = nullptr;
-    shell.precisionSession = nullptr;
+    EXPECT_FALSE(game.RoutePickerDue());  // another panel is open
+    game.Precision().precisionSession = &session;
+    EXPECT_TRUE(game.RoutePickerDue());  // the precision panel makes way
+    game.MoveChoices().moveChoiceSession = &session;
+    EXPECT_FALSE(game.RoutePickerDue());  // a picker is already bound
+    game.MoveChoices().moveChoiceSession = nullptr;
+    game.Precision().precisionSession = nullptr;
     shell.CloseDialog();
     shell.NewScreen(ScreenId::Home);
-    EXPECT_FALSE(shell.RoutePickerDue());
-    EXPECT_FALSE(shell.ResultCardDue());
+    EXPECT_FALSE(game.RoutePickerDue());
+    EXPECT_FALSE(game.ResultCardDue());
 
     // The late step itself runs without a HUD or panels and leaves the session alone.
     shell.NewScreen(ScreenId::Game);

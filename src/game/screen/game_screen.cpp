@@ -1,5 +1,7 @@
-// The app object's game screen: building it for the active session, the HUD's hooks, the turn
-// finisher's binding and the game menu with its two confirmations.
+// The game screen: building it for the active session, the HUD's hooks, the turn finisher's binding
+// and the game menu with its two confirmations.
+#include "game/screen/game_screen.h"
+
 #include <algorithm>
 
 #include "board/board_view.h"
@@ -7,6 +9,12 @@
 #include "game/auto_turn_finish.h"
 #include "game/game_hud.h"
 #include "game/game_screen_texts.h"
+#include "game/screen/lesson_guide.h"
+#include "game/screen/match_result_card.h"
+#include "game/screen/move_choice_picker.h"
+#include "game/screen/precision_input.h"
+#include "game/screen/reactions_panel.h"
+#include "game/screen/rematch_dialog.h"
 #include "localisation/l.h"
 #include "localisation/learning_copy.h"
 #include "platform/core/component_host.h"
@@ -30,160 +38,188 @@ namespace velmo {
 
 using platform::ui2d::Node;
 
+GameScreen::GameScreen(ScreenContext context)
+    : app(context.App),
+      nav(context.Nav),
+      moveChoices(std::make_unique<MoveChoicePicker>(context)),
+      precision(std::make_unique<PrecisionInput>(context, *this)),
+      result(std::make_unique<MatchResultCard>(context, *this)),
+      lessons(std::make_unique<LessonGuide>(context)),
+      rematch(std::make_unique<RematchDialog>(context)),
+      reactions(std::make_unique<ReactionsPanel>(context, *this)) {}
+
+GameScreen::~GameScreen() = default;
+
+void GameScreen::Initialize() {
+    reactions->InitializeSocial();
+}
+
+void GameScreen::PanelClosing() {
+    moveChoices->PanelClosing();
+    precision->ClosePrecisionBindings();
+}
+
 // ---------------------------------------------------------------------------------------------------
 // The late per-frame triggers
 
 // Late in every frame: the route picker's check, the clocks, a presentation the session skips, the
 // result card, the route picker and precision input.
-void VelmoApp::GameLateUpdate() {
-    ValidateMoveChoices();
-    if (activeMatch && hud) UpdateHudClocks();
-    if (CurrentScreen == ScreenId::Game && activeMatch && activeMatch->ShouldFastForwardPresentation() &&
-        BoardAnimating())
-        Board->CancelPresentation(true);
-    if (ResultCardDue()) ShowMatchResult();
+void GameScreen::GameLateUpdate() {
+    moveChoices->ValidateMoveChoices();
+    if (app.activeMatch && app.hud) app.UpdateHudClocks();
+    if (app.CurrentScreen == ScreenId::Game && app.activeMatch &&
+        app.activeMatch->ShouldFastForwardPresentation() && app.BoardAnimating())
+        app.Board->CancelPresentation(true);
+    if (ResultCardDue()) result->ShowMatchResult();
     if (RoutePickerDue()) {
-        ShowMoveChoices();
-        RefreshPrecisionInput();
+        moveChoices->ShowMoveChoices();
+        precision->RefreshPrecisionInput();
         return;
     }
-    if (precisionAwaitingAnimation && precisionSession && dialog && !BoardAnimating()) PrecisionChanged();
-    RefreshPrecisionInput();
+    if (precision->precisionAwaitingAnimation && precision->precisionSession && app.dialog &&
+        !app.BoardAnimating())
+        precision->PrecisionChanged();
+    precision->RefreshPrecisionInput();
 }
 
-bool VelmoApp::ResultCardDue() const {
-    return CurrentScreen == ScreenId::Game && activeMatch && activeMatch->IsFinished() && !BoardAnimating() &&
-           !dialog && !(TrainingIsActive() && Training->IsLesson()) &&
-           (!resultWasShown || resultShownFor != activeMatch->State());
+bool GameScreen::ResultCardDue() const {
+    return app.CurrentScreen == ScreenId::Game && app.activeMatch && app.activeMatch->IsFinished() &&
+           !app.BoardAnimating() && !app.dialog && !(app.TrainingIsActive() && app.Training->IsLesson()) &&
+           (!result->resultWasShown || result->resultShownFor != app.activeMatch->State());
 }
 
-bool VelmoApp::RoutePickerDue() const {
-    return CurrentScreen == ScreenId::Game && activeMatch && !BoardAnimating() &&
-           !activeMatch->PendingMoveChoices().empty() && !moveChoiceSession && (!dialog || precisionSession);
+bool GameScreen::RoutePickerDue() const {
+    return app.CurrentScreen == ScreenId::Game && app.activeMatch && !app.BoardAnimating() &&
+           !app.activeMatch->PendingMoveChoices().empty() && !moveChoices->moveChoiceSession &&
+           (!app.dialog || precision->precisionSession);
 }
 
 // ---------------------------------------------------------------------------------------------------
 // The screen
 
-void VelmoApp::ShowGame() {
+void GameScreen::ShowGame() {
     // 1. A previewed look or skin ends whole: the board, the skin and the interface theme go back to
     // the saved look before the screen is themed.
-    if (previewLook || previewSkin) Nav().CancelCosmeticPreview();
+    if (app.previewLook || app.previewSkin) nav.CancelCosmeticPreview();
     // 2-4. The screen, the board's game view and the display switches.
-    NewScreen(ScreenId::Game);
-    if (Board) Board->SetGameView(true, true, PrecisionButtonHeight(), 32);
-    ApplyGamePreferences();
+    app.NewScreen(ScreenId::Game);
+    if (app.Board) app.Board->SetGameView(true, true, app.PrecisionButtonHeight(), 32);
+    app.ApplyGamePreferences();
     // 5. The turn finisher follows this session while the screen is free of panels and keyboards.
-    if (autoFinish)
-        autoFinish->Bind(activeMatch, Board.Get(),
-                         [this] { return CurrentScreen == ScreenId::Game && !dialog && !TextEntryActive(); });
-    if (!activeMatch) return;
+    if (app.autoFinish)
+        app.autoFinish->Bind(app.activeMatch, app.Board.Get(), [this] {
+            return app.CurrentScreen == ScreenId::Game && !app.dialog && !app.TextEntryActive();
+        });
+    if (!app.activeMatch) return;
     // 6. The board shows the session.
-    if (const BoardSnapshotPtr snapshot = activeMatch->Snapshot(); snapshot && Board)
-        Board->SetSnapshot(snapshot);
+    if (const BoardSnapshotPtr snapshot = app.activeMatch->Snapshot(); snapshot && app.Board)
+        app.Board->SetSnapshot(snapshot);
     // 7. The HUD.
-    Node* root = currentScreenRoot ? &currentScreenRoot->GetNode() : screenRoot.Get();
-    if (root && Board) {
-        hud = std::make_shared<GameHud>(
-            *root, *Board, *activeMatch, [this] { ShowGameMenu(); },
+    Node* root = app.currentScreenRoot ? &app.currentScreenRoot->GetNode() : app.screenRoot.Get();
+    if (root && app.Board) {
+        app.hud = std::make_shared<GameHud>(
+            *root, *app.Board, *app.activeMatch, [this] { ShowGameMenu(); },
             [this] {
                 // A finished lesson has its own completion; other games show their result.
-                ShowMatchResult();
+                result->ShowMatchResult();
             },
-            autoFinish.Get(), OnlineIsActive() ? Callback([this] { ShowReactions(); }) : Callback());
+            app.autoFinish.Get(),
+            app.OnlineIsActive() ? std::function<void()>([this] { reactions->ShowReactions(); })
+                                 : std::function<void()>());
     }
     // 8. The per-match memory.
-    resultShownFor.reset();
-    resultWasShown = false;
-    previousView = activeMatch->Snapshot();
-    previousFinished = activeMatch->IsFinished();
-    const GameStatePtr state = activeMatch->State();
-    audiblePly = state ? state->Ply() : -1;
+    result->resultShownFor.reset();
+    result->resultWasShown = false;
+    app.previousView = app.activeMatch->Snapshot();
+    app.previousFinished = app.activeMatch->IsFinished();
+    const GameStatePtr state = app.activeMatch->State();
+    app.audiblePly = state ? state->Ply() : -1;
     // 9. A lesson's goal in the HUD and its guide on the board.
-    AddLessonGoalControl();
+    lessons->AddLessonGoalControl();
 }
 
 // ---------------------------------------------------------------------------------------------------
 // The game menu
 
-UiText VelmoApp::GameMenuSubtitle() {
-    const GameStatePtr state = activeMatch ? activeMatch->State() : nullptr;
+UiText GameScreen::GameMenuSubtitle() {
+    const GameStatePtr state = app.activeMatch ? app.activeMatch->State() : nullptr;
     const int ply = state ? state->Ply() : 0;
-    const bool hotseat = TrainingIsActive() && Training->Hotseat();
-    const BotDifficulty level = TrainingIsActive() ? Training->Difficulty() : BotDifficulty::Intermediate;
+    const bool hotseat = app.TrainingIsActive() && app.Training->Hotseat();
+    const BotDifficulty level =
+        app.TrainingIsActive() ? app.Training->Difficulty() : BotDifficulty::Intermediate;
     return GameScreenTexts::LocalMenuSubtitle(hotseat, level, ply);
 }
 
-void VelmoApp::ShowGameMenu() {
-    if (!activeMatch) return Nav().ShowHomeScreen();
-    const bool onlineMatch = OnlineIsActive();
-    const bool lesson = TrainingIsActive() && Training->IsLesson();
+void GameScreen::ShowGameMenu() {
+    if (!app.activeMatch) return nav.ShowHomeScreen();
+    const bool onlineMatch = app.OnlineIsActive();
+    const bool lesson = app.TrainingIsActive() && app.Training->IsLesson();
     UiText subtitle;
     if (onlineMatch)
         subtitle = L::T("play.online_clock");
-    else if (lesson && Training->CurrentLesson())
-        subtitle = LearningCopy::For(Training->CurrentLesson()->Title());
+    else if (lesson && app.Training->CurrentLesson())
+        subtitle = LearningCopy::For(app.Training->CurrentLesson()->Title());
     else
         subtitle = GameMenuSubtitle();
-    OpenGamePanel(L::T("input.game_menu"), subtitle, false, false);
-    if (gamePanelLayout) gamePanelLayout->SetMenuMode();
+    app.OpenGamePanel(L::T("input.game_menu"), subtitle, false, false);
+    if (app.gamePanelLayout) app.gamePanelLayout->SetMenuMode();
 
-    const float h = PrecisionButtonHeight();
+    const float h = app.PrecisionButtonHeight();
     float y = 0;
-    VelmoAudio* sound = audioFeedback.Get();
-    GamePanelToggle(
+    VelmoAudio* sound = app.audioFeedback.Get();
+    app.GamePanelToggle(
         "Match sound", L::T("settings.sound"), sound ? sound->SoundEnabled() : true,
-        [this](bool on) { Nav().SetAudioPreference(VelmoAudio::SoundEnabledKey.data(), on); }, y);
+        [this](bool on) { nav.SetAudioPreference(VelmoAudio::SoundEnabledKey.data(), on); }, y);
     y += h;
-    GamePanelToggle(
+    app.GamePanelToggle(
         "Match hints", L::T("play.move_hints"), GamePreferences::MoveHints(),
         [](bool on) { GamePreferences::SetMoveHints(on); }, y);
     y += h;
-    GamePanelToggle(
-        "Match auto finish", L::T("play.auto_finish"), autoFinish && autoFinish->Enabled(),
+    app.GamePanelToggle(
+        "Match auto finish", L::T("play.auto_finish"), app.autoFinish && app.autoFinish->Enabled(),
         [this](bool on) {
-            if (autoFinish) autoFinish->SetEnabled(on);
+            if (app.autoFinish) app.autoFinish->SetEnabled(on);
         },
         y);
     y += h;
-    GamePanelRow(
-        "Match rules", L::T("play.rules"), [this] { Nav().ShowRulesReference(); }, y);
+    app.GamePanelRow(
+        "Match rules", L::T("play.rules"), [this] { nav.ShowRulesReference(); }, y);
     y += h;
     // The opponent is taken as the menu opens; blocking comes back to this menu.
     if (onlineMatch)
-        if (auto opponent = online->OpponentAccountId(); opponent && !opponent->empty()) {
-            const std::string name = online->OpponentLabel();
-            const Callback back = [this] { ShowGameMenu(); };
-            GamePanelRow(
+        if (auto opponent = app.online->OpponentAccountId(); opponent && !opponent->empty()) {
+            const std::string name = app.online->OpponentLabel();
+            const std::function<void()> back = [this] { ShowGameMenu(); };
+            app.GamePanelRow(
                 "Block opponent", L::T("friends.block_opponent"),
-                [this, id = *opponent, name, back] { Nav().ConfirmBlockContact(id, name, back); }, y);
+                [this, id = *opponent, name, back] { nav.ConfirmBlockContact(id, name, back); }, y);
             y += h;
         }
-    if (!activeMatch->IsFinished()) {
+    if (!app.activeMatch->IsFinished()) {
         if (onlineMatch)
-            GamePanelRow(
+            app.GamePanelRow(
                 "Resign match", L::T("input.resign"), [this] { ConfirmResignation(); }, y);
         else
-            GamePanelRow(
+            app.GamePanelRow(
                 "Restart match", L::T("play.restart"), [this] { ConfirmRestart(); }, y);
         y += h;
     }
-    FinishGamePanel(y);
+    app.FinishGamePanel(y);
 
-    GamePanelAction(
-        "Resume match", L::T("common.continue"), [this] { CloseDialog(); }, true, 0);
-    UiControl& home = GamePanelAction(
-        "Match home", L::T("play.go_home"), [this] { Nav().ShowHome(); }, false, 0);
+    app.GamePanelAction(
+        "Resume match", L::T("common.continue"), [this] { app.CloseDialog(); }, true, 0);
+    UiControl& home = app.GamePanelAction(
+        "Match home", L::T("play.go_home"), [this] { nav.ShowHome(); }, false, 0);
     std::vector<LocalizedTextLabel*> labels;
     home.Rect().GetComponentsInChildren(labels, true);
     for (LocalizedTextLabel* label : labels) {
         Node& node = label->GetNode();
         node.SetOffsetMin({node.OffsetMin().x, node.OffsetMin().y + 24});
     }
-    if (Node* footer = gamePanelFooter.Get()) {
+    if (Node* footer = app.gamePanelFooter.Get()) {
         // While saves fail, the menu does not promise one.
-        const bool unsaved =
-            TrainingIsActive() && Training->CurrentSaveProblem() != LocalMatchController::SaveProblem::None;
+        const bool unsaved = app.TrainingIsActive() &&
+                             app.Training->CurrentSaveProblem() != LocalMatchController::SaveProblem::None;
         const UiText note = onlineMatch ? L::T("play.clock_running")
                             : lesson    ? L::T("play.repeat_available")
                             : unsaved   ? L::T("play.save_failed")
@@ -192,40 +228,40 @@ void VelmoApp::ShowGameMenu() {
             UiElements::Label(*footer, "Match save note", note, 14.25f, UiRole::OnWall, 400, false, true);
         text.SetWrap(true);
         text.SetRichText(false);
-        const float w = (GamePanelWidth() - 16) / 2;
+        const float w = (app.GamePanelWidth() - 16) / 2;
         UiElements::Box(text.GetNode(), 16 + w, h - 34, w, 32);
     }
 }
 
-void VelmoApp::ConfirmRestart() {
-    const bool lesson = TrainingIsActive() && Training->IsLesson();
-    OpenGamePanel(L::T("play.restart_title"), L::T(lesson ? "play.restart_lesson" : "play.restart_game"),
-                  false, false);
-    FinishGamePanel(1);
-    GamePanelAction(
-        "Keep playing", L::T("common.continue"), [this] { CloseDialog(); }, true, 0);
-    GamePanelAction(
+void GameScreen::ConfirmRestart() {
+    const bool lesson = app.TrainingIsActive() && app.Training->IsLesson();
+    app.OpenGamePanel(L::T("play.restart_title"), L::T(lesson ? "play.restart_lesson" : "play.restart_game"),
+                      false, false);
+    app.FinishGamePanel(1);
+    app.GamePanelAction(
+        "Keep playing", L::T("common.continue"), [this] { app.CloseDialog(); }, true, 0);
+    app.GamePanelAction(
         "Confirm restart", L::T("play.restart"),
         [this] {
-            if (!TrainingIsActive()) return CloseDialog();
+            if (!app.TrainingIsActive()) return app.CloseDialog();
             // A restarted lesson opens on its brief again, as when it was first chosen.
-            if (Training->IsLesson()) return Nav().StartLesson(Training->LessonIndex(), true);
-            Training->StartNew();
+            if (app.Training->IsLesson()) return nav.StartLesson(app.Training->LessonIndex(), true);
+            app.Training->StartNew();
             ShowGame();
         },
         false, 0);
 }
 
-void VelmoApp::ConfirmResignation() {
-    OpenGamePanel(L::T("play.resign_title"), L::T("play.resign_detail"), false, false);
-    FinishGamePanel(1);
-    GamePanelAction(
-        "Keep playing", L::T("common.continue"), [this] { CloseDialog(); }, true, 0);
-    GamePanelAction(
+void GameScreen::ConfirmResignation() {
+    app.OpenGamePanel(L::T("play.resign_title"), L::T("play.resign_detail"), false, false);
+    app.FinishGamePanel(1);
+    app.GamePanelAction(
+        "Keep playing", L::T("common.continue"), [this] { app.CloseDialog(); }, true, 0);
+    app.GamePanelAction(
         "Confirm resignation", L::T("input.resign"),
         [this] {
-            CloseDialog();
-            if (OnlineIsActive()) online->Resign();
+            app.CloseDialog();
+            if (app.OnlineIsActive()) app.online->Resign();
         },
         false, 0);
 }

@@ -1,4 +1,6 @@
-// The lesson's guidance and its completion on the app object.
+// The lesson's guidance and its completion.
+#include "game/screen/lesson_guide.h"
+
 #include <algorithm>
 
 #include "board/board_view.h"
@@ -18,83 +20,82 @@ namespace velmo {
 
 using platform::ui2d::Node;
 
-// ---------------------------------------------------------------------------------------------------
-// The app object's lesson members
+LessonGuide::LessonGuide(ScreenContext context) : app(context.App), nav(context.Nav) {}
 
-void VelmoApp::AddLessonGoalControl() {
-    if (!TrainingIsActive() || !Training->IsLesson()) return;
-    const TrainingLesson* lesson = Training->CurrentLesson();
+void LessonGuide::AddLessonGoalControl() {
+    if (!app.TrainingIsActive() || !app.Training->IsLesson()) return;
+    const TrainingLesson* lesson = app.Training->CurrentLesson();
     if (!lesson) return;
-    if (Board) Board->ConfigureLessonOverlay();
-    if (hud)
-        hud->SetLesson(LearningCopy::For(lesson->Objective()), LearningCopy::For(lesson->Hint()),
-                       [this] { UpdateLessonGuide(); });
+    if (app.Board) app.Board->ConfigureLessonOverlay();
+    if (app.hud)
+        app.hud->SetLesson(LearningCopy::For(lesson->Objective()), LearningCopy::For(lesson->Hint()),
+                           [this] { UpdateLessonGuide(); });
     const int generation = ++lessonGuideGeneration;
-    Node* root = currentScreenRoot ? &currentScreenRoot->GetNode() : screenRoot.Get();
+    Node* root = app.currentScreenRoot ? &app.currentScreenRoot->GetNode() : app.screenRoot.Get();
     if (!root) return;
     root->AddComponent<LessonPanelObserver>().Initialize(
-        *Training, Board, [this] { return CurrentScreen == ScreenId::Game && !dialog; },
+        *app.Training, app.Board, [this] { return app.CurrentScreen == ScreenId::Game && !app.dialog; },
         [this] { UpdateLessonGuide(); }, [this] { ShowLessonCompletion(); },
         [this, generation] { return generation == lessonGuideGeneration; });
 }
 
-void VelmoApp::ShowLessonBrief() {
-    if (!TrainingIsActive() || !Training->IsLesson()) return;
-    const TrainingLesson* lesson = Training->CurrentLesson();
+void LessonGuide::ShowLessonBrief() {
+    if (!app.TrainingIsActive() || !app.Training->IsLesson()) return;
+    const TrainingLesson* lesson = app.Training->CurrentLesson();
     if (!lesson) return;
-    if (Board) Board->ShowLessonGoal(LearningCopy::For(lesson->Objective()), 3);
-    if (hud) hud->SetLessonIntro(3);
+    if (app.Board) app.Board->ShowLessonGoal(LearningCopy::For(lesson->Objective()), 3);
+    if (app.hud) app.hud->SetLessonIntro(3);
     UpdateLessonGuide();
 }
 
-void VelmoApp::UpdateLessonGuide() {
-    if (!TrainingIsActive() || !Training->IsLesson() || !Training->CurrentLesson() || !Training->Snapshot() ||
-        Training->IsFinished()) {
-        if (Board) Board->ClearLessonGuide();
+void LessonGuide::UpdateLessonGuide() {
+    if (!app.TrainingIsActive() || !app.Training->IsLesson() || !app.Training->CurrentLesson() ||
+        !app.Training->Snapshot() || app.Training->IsFinished()) {
+        if (app.Board) app.Board->ClearLessonGuide();
         return;
     }
-    const LessonGuidance guidance = Training->ReadLessonGuidance();
-    if (hud) hud->SetLessonGuidance(guidance);
-    if (!Board) return;
+    const LessonGuidance guidance = app.Training->ReadLessonGuidance();
+    if (app.hud) app.hud->SetLessonGuidance(guidance);
+    if (!app.Board) return;
     if (guidance.HasStep())
-        Board->SetLessonGuide(guidance.Step().From(), guidance.Step().To(), {guidance.Step().Die()});
+        app.Board->SetLessonGuide(guidance.Step().From(), guidance.Step().To(), {guidance.Step().Die()});
     else
-        Board->ClearLessonGuide();
+        app.Board->ClearLessonGuide();
 }
 
-void VelmoApp::ShowLessonCompletion() {
+void LessonGuide::ShowLessonCompletion() {
     // 1. Only for a finished lesson.
-    if (!TrainingIsActive() || !Training->IsLesson() || !Training->IsFinished()) return;
-    const TrainingLesson* lesson = Training->CurrentLesson();
+    if (!app.TrainingIsActive() || !app.Training->IsLesson() || !app.Training->IsFinished()) return;
+    const TrainingLesson* lesson = app.Training->CurrentLesson();
     if (!lesson) return;
     // 2. No result jingle after a lesson; the guide goes.
-    pendingWinSound = false;
-    if (Board) Board->ClearLessonGuide();
+    app.pendingWinSound = false;
+    if (app.Board) app.Board->ClearLessonGuide();
     // 3-4. The panel with the lesson's explanation.
     Node& content =
-        OpenGamePanel(L::T("training.completed"), LearningCopy::For(lesson->Title()), false, false);
+        app.OpenGamePanel(L::T("training.completed"), LearningCopy::For(lesson->Title()), false, false);
     const UiText explanation = LearningCopy::For(lesson->Explanation());
-    LocalizedTextLabel& text = GamePanelText(content, "Lesson explanation", explanation, 0, 220, 18, false);
-    const float height = LearningHeight(text, explanation, 80, 18);
-    UiElements::Box(text.GetNode(), 0, 0, GamePanelWidth(), height);
-    FinishGamePanel(height);
+    LocalizedTextLabel& text =
+        app.GamePanelText(content, "Lesson explanation", explanation, 0, 220, 18, false);
+    const float height = app.LearningHeight(text, explanation, 80, 18);
+    UiElements::Box(text.GetNode(), 0, 0, app.GamePanelWidth(), height);
+    app.FinishGamePanel(height);
     // 5. The introduction's own way on.
-    if (Nav().AddFirstRunLessonCompletionActions()) return;
+    if (nav.AddFirstRunLessonCompletionActions()) return;
     // 6. Next, repeat, the list.
-    const int index = Training->LessonIndex();
+    const int index = app.Training->LessonIndex();
     const int next = index + 1;
     const int count = static_cast<int>(TrainingLessons::All().size());
     if (next < count)
-        GamePanelAction(
-            "Next lesson", L::T("history.next"), [this, next] { Nav().StartLesson(next, true); }, true, 0);
+        app.GamePanelAction(
+            "Next lesson", L::T("history.next"), [this, next] { nav.StartLesson(next, true); }, true, 0);
     else
-        GamePanelAction(
-            "Next lesson", L::T("play.lessons"), [this] { Nav().ShowTrainingLibrary(); }, true, 0);
-    GamePanelAction(
-        "Repeat lesson", L::T("training.repeat"), [this, index] { Nav().StartLesson(index, true); }, false,
-        0);
-    GamePanelAction(
-        "Completed lesson list", L::T("play.all_lessons"), [this] { Nav().ShowTrainingLibrary(); }, false, 1);
+        app.GamePanelAction(
+            "Next lesson", L::T("play.lessons"), [this] { nav.ShowTrainingLibrary(); }, true, 0);
+    app.GamePanelAction(
+        "Repeat lesson", L::T("training.repeat"), [this, index] { nav.StartLesson(index, true); }, false, 0);
+    app.GamePanelAction(
+        "Completed lesson list", L::T("play.all_lessons"), [this] { nav.ShowTrainingLibrary(); }, false, 1);
 }
 
 }  // namespace velmo

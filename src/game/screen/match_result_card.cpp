@@ -1,11 +1,17 @@
-// The match result card on the app object: outcome, heading, statistics, the online dice-audit and
-// rating lines, the footer actions, the fade-in with the victory fragments and the result jingle.
+// The match result card: outcome, heading, statistics, the online dice-audit and rating lines, the
+// footer actions, the fade-in with the victory fragments and the result jingle.
+#include "game/screen/match_result_card.h"
+
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 #include "board/board_view.h"
 #include "game/result_card.h"
 #include "game/result_card_view.h"
+#include "game/screen/game_screen.h"
+#include "game/screen/lesson_guide.h"
+#include "game/screen/rematch_dialog.h"
 #include "localisation/l.h"
 #include "platform/ui2d/node.h"
 #include "services/api_call.h"
@@ -16,6 +22,7 @@
 #include "sessions/local_match_controller.h"
 #include "sessions/online_match_controller.h"
 #include "shell/game_panel_layout.h"
+#include "shell/game_start_rules.h"
 #include "shell/velmo_app.h"
 #include "sound/velmo_audio.h"
 #include "ui/localized_text_label.h"
@@ -26,34 +33,39 @@
 namespace velmo {
 
 using platform::ui2d::Node;
+using Label = platform::ui2d::Handle<LocalizedTextLabel>;
+using Callback = std::function<void()>;
 
-bool VelmoApp::ResultOutcome(bool& won, bool& mars) const {
+MatchResultCard::MatchResultCard(ScreenContext context, GameScreen& game)
+    : app(context.App), nav(context.Nav), game(game) {}
+
+bool MatchResultCard::ResultOutcome(bool& won, bool& mars) const {
     won = false;
     mars = false;
-    if (OnlineIsActive()) {
-        const std::optional<int> winner = online->WinnerPlayerIndex();
+    if (app.OnlineIsActive()) {
+        const std::optional<int> winner = app.online->WinnerPlayerIndex();
         if (!winner) return false;
-        won = *winner == online->OwnPlayerIndex();
-        mars = online->FinishReason() == std::optional<std::string>("mars");
+        won = *winner == app.online->OwnPlayerIndex();
+        mars = app.online->FinishReason() == std::optional<std::string>("mars");
         return true;
     }
-    if (TrainingIsActive()) {
-        const GameStatePtr state = Training->State();
+    if (app.TrainingIsActive()) {
+        const GameStatePtr state = app.Training->State();
         if (!state || !state->Result()) return false;
         // The device's player plays White; on one device every ending is somebody's win.
-        won = Training->Hotseat() || state->Result()->Winner() == Player::White;
+        won = app.Training->Hotseat() || state->Result()->Winner() == Player::White;
         mars = state->Result()->Kind() == GameResultKind::Mars;
         return true;
     }
     return false;
 }
 
-void VelmoApp::AddResultStat(const std::string& name, const UiText& caption, const std::string& value,
-                             float& y) {
-    Node* content = gamePanelContent.Get();
+void MatchResultCard::AddResultStat(const std::string& name, const UiText& caption, const std::string& value,
+                                    float& y) {
+    Node* content = app.gamePanelContent.Get();
     if (!content) return;
-    const float W = GamePanelWidth();
-    LocalizedTextLabel& label = GamePanelText(*content, name + " label", caption, y, 43, 18, false);
+    const float W = app.GamePanelWidth();
+    LocalizedTextLabel& label = app.GamePanelText(*content, name + " label", caption, y, 43, 18, false);
     label.GetNode().SetSizeDelta({W - 67, 43});
     label.GetNode().SetAnchoredPosition({(W - 67) / 2, -21.5f - y});
     LocalizedTextLabel& number =
@@ -61,12 +73,12 @@ void VelmoApp::AddResultStat(const std::string& name, const UiText& caption, con
     number.SetRichText(false);
     number.SetAlignment(platform::TextAlignH::Right, platform::TextAlignV::Midline);
     UiElements::Box(number.GetNode(), W - 63, y, 63, 43);
-    GamePanelDivider(*content, y + 42);
+    app.GamePanelDivider(*content, y + 42);
     y += 43;
 }
 
-platform::Routine VelmoApp::LoadMatchRating(std::string id, Label label) {
-    VelmoApiClient* client = api.Get();
+platform::Routine MatchResultCard::LoadMatchRating(std::string id, Label label) {
+    VelmoApiClient* client = app.api.Get();
     std::optional<MatchResultView> view;
     bool failed = true;
     if (client) {
@@ -85,25 +97,25 @@ platform::Routine VelmoApp::LoadMatchRating(std::string id, Label label) {
     L::Set(*target, ResultCard::RatingLine(failed ? std::nullopt : view));
 }
 
-void VelmoApp::ShowMatchResult() {
+void MatchResultCard::ShowMatchResult() {
     // Lessons have their own completion panel instead.
-    if (TrainingIsActive() && Training->IsLesson()) return ShowLessonCompletion();
+    if (app.TrainingIsActive() && app.Training->IsLesson()) return game.Lessons().ShowLessonCompletion();
     // 1. Only for a finished game.
-    if (!activeMatch || !activeMatch->IsFinished()) return;
-    if (diagnostics) diagnostics->Observe("finished_game");
-    resultShownFor = activeMatch->State();
+    if (!app.activeMatch || !app.activeMatch->IsFinished()) return;
+    if (app.diagnostics) app.diagnostics->Observe("finished_game");
+    resultShownFor = app.activeMatch->State();
     resultWasShown = true;
     bool won = false, mars = false;
     const bool decided = ResultOutcome(won, mars);
     // 2. What kind of game it was.
-    const bool network = OnlineIsActive();
-    const bool canRematch = network && online->WinnerPlayerIndex().has_value();
-    const bool ranked = network && online->IsRanked();
-    const bool hotseat = !network && TrainingIsActive() && Training->Hotseat();
-    const GameStatePtr state = activeMatch->State();
+    const bool network = app.OnlineIsActive();
+    const bool canRematch = network && app.online->WinnerPlayerIndex().has_value();
+    const bool ranked = network && app.online->IsRanked();
+    const bool hotseat = !network && app.TrainingIsActive() && app.Training->Hotseat();
+    const GameStatePtr state = app.activeMatch->State();
     int winner = -1;
     if (network) {
-        winner = online->WinnerPlayerIndex().value_or(-1);
+        winner = app.online->WinnerPlayerIndex().value_or(-1);
     } else if (state && state->Result()) {
         winner = static_cast<int>(state->Result()->Winner());
     }
@@ -115,11 +127,11 @@ void VelmoApp::ShowMatchResult() {
     heading.Hotseat = hotseat;
     heading.Online = network;
     heading.BlackWon = winner == 1;
-    if (network) heading.OnlineSummary = online->ResultSummary();
+    if (network) heading.OnlineSummary = app.online->ResultSummary();
     const ResultCard::Heading texts = ResultCard::HeadingFor(heading);
     // 4. The panel, its backdrop clear so the board stays in view.
-    Node& content = OpenGamePanel(texts.Title, texts.Subtitle, false, false);
-    Node* root = dialog.Get();
+    Node& content = app.OpenGamePanel(texts.Title, texts.Subtitle, false, false);
+    Node* root = app.dialog.Get();
     if (root) {
         root->SetName("Match result");
         if (Node* backdrop = root->FindChild("Full canvas backdrop"))
@@ -129,13 +141,13 @@ void VelmoApp::ShowMatchResult() {
                 graphic->SetColor(color);
             }
     }
-    GamePanelLayout* layout = gamePanelLayout.Get();
+    GamePanelLayout* layout = app.gamePanelLayout.Get();
     Node* card = layout ? &layout->GetNode() : nullptr;
     if (layout) {
         card->SetName("Result card");
         layout->SetResultMode();
     }
-    const float W = GamePanelWidth();
+    const float W = app.GamePanelWidth();
     if (card) {
         if (Node* title = card->FindChild("Game panel title")) {
             title->SetName("Result title");
@@ -150,25 +162,26 @@ void VelmoApp::ShowMatchResult() {
                                                         14.25f, UiRole::OnWall, 500, true, true);
         eyebrow.SetRichText(false);
         UiElements::Box(eyebrow.GetNode(), 0, 38, W - 40, 24);
-        UiElements::TextTint(eyebrow, UiRole::OnWall, skin == BoardSkin::HighContrast ? 1.0f : 0.7f);
+        UiElements::TextTint(eyebrow, UiRole::OnWall, app.skin == BoardSkin::HighContrast ? 1.0f : 0.7f);
     }
     // 6. The statistics column.
     float y = 0;
     if (network) {
-        LocalizedTextLabel& audit = GamePanelText(content, "Result RNG audit", L::Raw(""), 0, 32, 15, false);
-        audit.GetNode().AddComponent<ResultAuditObserver>().Initialize(*online, audit);
+        LocalizedTextLabel& audit =
+            app.GamePanelText(content, "Result RNG audit", L::Raw(""), 0, 32, 15, false);
+        audit.GetNode().AddComponent<ResultAuditObserver>().Initialize(*app.online, audit);
         y = 36;
     }
     if (state) {
         AddResultStat("Result turns", L::T("result.turns"), std::to_string(ResultCard::Turns(*state, winner)),
                       y);
     }
-    const bool recorded = !network && TrainingIsActive() && Training->HasRecordedStatistics();
+    const bool recorded = !network && app.TrainingIsActive() && app.Training->HasRecordedStatistics();
     if (recorded) {
         AddResultStat("Result duration", L::T("result.game_time"),
-                      ResultCard::Duration(Training->ElapsedSeconds()), y);
+                      ResultCard::Duration(app.Training->ElapsedSeconds()), y);
         AddResultStat("Result doubles", L::T(hotseat ? "result.light_s_doubles" : "result.your_doubles"),
-                      std::to_string(Training->OwnDoubleTurns()), y);
+                      std::to_string(app.Training->OwnDoubleTurns()), y);
     }
     if (state && winner >= 0) {
         const char* pips = hotseat ? "result.loser_s_pips"
@@ -180,67 +193,68 @@ void VelmoApp::ShowMatchResult() {
             AddResultStat("Result borne off", L::T("result.loser_off"),
                           std::to_string(winner == 1 ? state->WhiteOff() : state->BlackOff()), y);
     }
-    const std::string matchId = network ? online->MatchId() : std::string();
+    const std::string matchId = network ? app.online->MatchId() : std::string();
     if (network) {
         LocalizedTextLabel& rating =
-            GamePanelText(content, "Rating result", L::T("result.rating"), y, 48, 16, true);
+            app.GamePanelText(content, "Rating result", L::T("result.rating"), y, 48, 16, true);
         y += 52;
-        StartRoutine(LoadMatchRating(matchId, Label(&rating)));
+        app.StartRoutine(LoadMatchRating(matchId, Label(&rating)));
         if (canRematch && ranked) {
             // The rematch of a ranked game is played unranked; its dialog belongs to the social layer.
-            TextAction& rematch = GamePanelTextAction(
+            TextAction& rematch = app.GamePanelTextAction(
                 content, "Result rematch", L::T("social.rematch_unranked"),
-                [this, matchId] { ShowRematch(matchId); }, 0, y, W, PrecisionButtonHeight());
-            BindResultRematch(rematch, matchId);
-            y += PrecisionButtonHeight();
+                [this, matchId] { game.Rematch().ShowRematch(matchId); }, 0, y, W,
+                app.PrecisionButtonHeight());
+            game.Rematch().BindResultRematch(rematch, matchId);
+            y += app.PrecisionButtonHeight();
         }
     }
     // 7. The content height.
-    FinishGamePanel(y);
+    app.FinishGamePanel(y);
     // 8. The footer.
     UiText again = L::T("result.play_again");
-    Callback againAction = [this] { Nav().StartNewTraining(); };
+    Callback againAction = [this] { nav.StartNewTraining(); };
     if (canRematch && !ranked) {
         again = L::T("social.rematch");
-        againAction = [this, matchId] { ShowRematch(matchId); };
+        againAction = [this, matchId] { game.Rematch().ShowRematch(matchId); };
     } else if (network) {
         again = L::T("section.ranked_action");
-        againAction = [this] { Nav().StartRanked(); };
+        againAction = [this] { nav.StartRanked(); };
     }
-    UiControl& againButton = GamePanelAction("Play again", again, std::move(againAction), true, 0);
-    if (canRematch && !ranked) BindResultRematch(againButton, matchId);
+    UiControl& againButton = app.GamePanelAction("Play again", again, std::move(againAction), true, 0);
+    if (canRematch && !ranked) game.Rematch().BindResultRematch(againButton, matchId);
     UiText view = network   ? L::T("history.replay")
                   : hotseat ? L::T("section.computer")
                             : L::T("result.level");
     // Online the button replays this very match; with no match id known the history lists it.
     Callback viewAction = network ? Callback([this, matchId] {
-        if (matchId.empty()) return Nav().ShowHistory();
-        Nav().OpenReplay(matchId);
+        if (matchId.empty()) return nav.ShowHistory();
+        nav.OpenReplay(matchId);
     })
                                   : Callback([this] {
-                                        chosenHotseat = false;
-                                        ShowOfflineSetup(UiText());
+                                        app.chosenHotseat = false;
+                                        nav.ShowOfflineSetup(UiText());
                                     });
-    UiControl& viewButton = GamePanelAction("View result", view, std::move(viewAction), false, 0);
-    GamePanelAction(
-        "Result home", L::T("onboarding.home"), [this] { Nav().ShowHome(); }, false, 1);
+    UiControl& viewButton = app.GamePanelAction("View result", view, std::move(viewAction), false, 0);
+    app.GamePanelAction(
+        "Result home", L::T("onboarding.home"), [this] { nav.ShowHome(); }, false, 1);
     // 9. Against the computer: the current level under the level button.
-    if (!network && !hotseat && TrainingIsActive()) {
+    if (!network && !hotseat && app.TrainingIsActive()) {
         std::vector<LocalizedTextLabel*> labels;
         viewButton.Rect().GetComponentsInChildren(labels, true);
         for (LocalizedTextLabel* label : labels) {
             Node& node = label->GetNode();
             node.SetOffsetMin({node.OffsetMin().x, node.OffsetMin().y + 24});
         }
-        if (Node* footer = gamePanelFooter.Get()) {
-            LocalizedTextLabel& level =
-                UiElements::Label(*footer, "Current difficulty",
-                                  L::T("result.current_level", DifficultyName(Training->Difficulty())),
-                                  14.25f, UiRole::OnWall, 400, false, true);
+        if (Node* footer = app.gamePanelFooter.Get()) {
+            LocalizedTextLabel& level = UiElements::Label(
+                *footer, "Current difficulty",
+                L::T("result.current_level", game_start::DifficultyName(app.Training->Difficulty())), 14.25f,
+                UiRole::OnWall, 400, false, true);
             level.SetRichText(false);
-            UiElements::Box(level.GetNode(), (W - 16) / 2 + 16, PrecisionButtonHeight() - 34, (W - 16) / 2,
-                            28);
-            UiElements::TextTint(level, UiRole::OnWall, skin == BoardSkin::HighContrast ? 1.0f : 0.72f);
+            UiElements::Box(level.GetNode(), (W - 16) / 2 + 16, app.PrecisionButtonHeight() - 34,
+                            (W - 16) / 2, 28);
+            UiElements::TextTint(level, UiRole::OnWall, app.skin == BoardSkin::HighContrast ? 1.0f : 0.72f);
         }
     }
     // 10. The fade-in and, for a win, the fragments.
@@ -248,9 +262,9 @@ void VelmoApp::ShowMatchResult() {
         card->AddComponent<MatchResultPresentation>().Initialize(*root, decided && won, mars,
                                                                  layout && layout->IsLeft());
     // 11. The jingle, only when the game ended before the player's eyes.
-    if (pendingWinSound) {
-        pendingWinSound = false;
-        if (decided && audioFeedback) audioFeedback->Result(won, mars);
+    if (app.pendingWinSound) {
+        app.pendingWinSound = false;
+        if (decided && app.audioFeedback) app.audioFeedback->Result(won, mars);
     }
 }
 

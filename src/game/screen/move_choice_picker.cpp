@@ -1,6 +1,8 @@
 // The route picker: when one gesture fits several routes of the selected checker, the game panel
 // lists them with the dice each plays and what it leaves, previews the selected one on the board and
 // applies it.
+#include "game/screen/move_choice_picker.h"
+
 #include <algorithm>
 #include <memory>
 
@@ -42,90 +44,103 @@ struct PickerState {
 
 }  // namespace
 
-void VelmoApp::ShowMoveChoices() {
-    if (!activeMatch) return;
+MoveChoicePicker::MoveChoicePicker(ScreenContext context) : app(context.App), nav(context.Nav) {}
+
+void MoveChoicePicker::ShowMoveChoices() {
+    if (!app.activeMatch) return;
     // 1. The routes, in the session's order.
     auto picker = std::make_shared<PickerState>();
-    picker->choices = activeMatch->PendingMoveChoices();
+    picker->choices = app.activeMatch->PendingMoveChoices();
     if (picker->choices.empty()) return;
     // 2. A narrow panel with two actions and a larger title.
-    Node& panel = OpenGamePanel(L::T("play.route"), L::T("play.choose_dice"), true, false);
-    if (gamePanelLayout) gamePanelLayout->SetNarrowActionCount(2);
+    Node& panel = app.OpenGamePanel(L::T("play.route"), L::T("play.choose_dice"), true, false);
+    if (app.gamePanelLayout) app.gamePanelLayout->SetNarrowActionCount(2);
     if (Node* title = FindNamed(panel, "Game panel title"))
         if (auto* label = title->GetComponent<LocalizedTextLabel>()) label->SetFontSize(24);
     // 3. What the picker belongs to.
-    IMatchSession* session = activeMatch;
+    IMatchSession* session = app.activeMatch;
     moveChoiceSession = session;
     moveChoiceState = session->State();
     moveChoiceRevision = session->UserActionRevision();
-    Node* content = gamePanelContent.Get();
+    Node* content = app.gamePanelContent.Get();
     if (!content) return;
-    const float width = GamePanelWidth();
+    const float width = app.GamePanelWidth();
     // 4. The clock of an online match.
     const std::string clock = session->OwnClock();
     LocalizedTextLabel& clockLabel =
         UiElements::Label(*content, "Route clock", L::Raw(clock), 18, UiRole::OnWall, 600, true, false);
     UiElements::Box(clockLabel.GetNode(), 0, 0, width, 26);
-    moveChoiceClock = Label(&clockLabel);
+    moveChoiceClock = Handle<LocalizedTextLabel>(&clockLabel);
     float y = clock.empty() ? 0.0f : 32.0f;
     // 5. One row per route.
     const platform::ui2d::Canvas* canvas = content->GetCanvas();
     const float canvasHeight = canvas ? canvas->Size().y : 720.0f;
-    const float r = PrecisionButtonHeight() + 20.0f / 720.0f * canvasHeight;
+    const float r = app.PrecisionButtonHeight() + 20.0f / 720.0f * canvasHeight;
     const std::vector<int> remaining = session->RemainingDice();
     auto preview = [this, picker](std::size_t index) {
         if (index >= picker->choices.size()) return;
         picker->selected = index;
         const std::vector<int> points = GameScreenTexts::RoutePoints(picker->choices[index]);
-        if (Board) Board->SetRoutePreview(&points);
+        if (app.Board) app.Board->SetRoutePreview(&points);
         for (std::size_t i = 0; i < picker->marks.size(); ++i)
             if (Node* mark = picker->marks[i].Get()) mark->SetActive(i == index);
     };
     for (std::size_t i = 0; i < picker->choices.size(); ++i) {
         const MoveChoice& choice = picker->choices[i];
-        TextAction& row = TextAction::Create(*content, L::Raw(""), [preview, i] { preview(i); }, UiRole::OnWall, 22);
+        TextAction& row = TextAction::Create(
+            *content, L::Raw(""), [preview, i] { preview(i); }, UiRole::OnWall, 22);
         row.GetNode().SetName("Move choice " + choice.Id());
         UiElements::Box(row.GetNode(), 0, y, width, r);
         Disc& mark = UiElements::Shape<Disc>(row.GetNode(), "Selected route", UiRole::OnWall);
         UiElements::Box(mark.GetNode(), 0, 18, 12, 12);
         picker->marks.emplace_back(&mark.GetNode());
-        LocalizedTextLabel& dice = UiElements::Label(row.GetNode(), "Route dice", L::Raw(GameScreenTexts::RouteDice(choice)),
-                                                     21, UiRole::OnWall, 600, true, false);
+        LocalizedTextLabel& dice =
+            UiElements::Label(row.GetNode(), "Route dice", L::Raw(GameScreenTexts::RouteDice(choice)), 21,
+                              UiRole::OnWall, 600, true, false);
         UiElements::Box(dice.GetNode(), 26, 2, width - 26, 34);
         const std::vector<int> left = GameScreenTexts::RouteRemainder(remaining, choice);
-        LocalizedTextLabel& rest = UiElements::Label(row.GetNode(), "Route remainder",
-                                                     GameScreenTexts::RouteRemainderText(left), 15, UiRole::OnWall,
-                                                     400, false, true);
+        LocalizedTextLabel& rest =
+            UiElements::Label(row.GetNode(), "Route remainder", GameScreenTexts::RouteRemainderText(left), 15,
+                              UiRole::OnWall, 400, false, true);
         UiElements::TextTint(rest, UiRole::OnWall, 0.72f);
         rest.SetWrap(true);
         UiElements::Box(rest.GetNode(), 26, 36, width - 26, r - 40);
         y += r;
-        GamePanelDivider(*content, y);
+        app.GamePanelDivider(*content, y);
     }
     // 6. The first route is previewed.
     preview(0);
     // 7. Size and actions.
-    FinishGamePanel(y);
-    GamePanelAction("Apply route", L::T("play.apply"),
-                    [this, picker, session] {
-                        const std::string id = picker->choices[picker->selected].Id();
-                        moveChoiceSession = nullptr;  // so that closing does not cancel the routes
-                        CloseDialog();
-                        if (activeMatch == session && !BoardAnimating()) session->ChooseMoveChoice(id);
-                    },
-                    true, 0);
-    GamePanelAction("Cancel move choice", L::T("common.cancel"), [this] { CloseDialog(); }, false, 0);
+    app.FinishGamePanel(y);
+    app.GamePanelAction(
+        "Apply route", L::T("play.apply"),
+        [this, picker, session] {
+            const std::string id = picker->choices[picker->selected].Id();
+            moveChoiceSession = nullptr;  // so that closing does not cancel the routes
+            app.CloseDialog();
+            if (app.activeMatch == session && !app.BoardAnimating()) session->ChooseMoveChoice(id);
+        },
+        true, 0);
+    app.GamePanelAction(
+        "Cancel move choice", L::T("common.cancel"), [this] { app.CloseDialog(); }, false, 0);
 }
 
-void VelmoApp::ValidateMoveChoices() {
+void MoveChoicePicker::ValidateMoveChoices() {
     if (!moveChoiceSession) return;
     IMatchSession* session = moveChoiceSession;
-    const bool current = session == activeMatch && session->State() == moveChoiceState &&
+    const bool current = session == app.activeMatch && session->State() == moveChoiceState &&
                          session->UserActionRevision() == moveChoiceRevision &&
                          !session->PendingMoveChoices().empty();
-    if (!current) return CloseDialog();
+    if (!current) return app.CloseDialog();
     if (LocalizedTextLabel* clock = moveChoiceClock.Get())
         clock->SetOwnText("<mspace=0.72em>" + session->OwnClock() + "</mspace>");
+}
+
+void MoveChoicePicker::PanelClosing() {
+    if (IMatchSession* bound = moveChoiceSession) {
+        moveChoiceSession = nullptr;
+        bound->CancelMoveChoice();
+    }
 }
 
 }  // namespace velmo

@@ -2,11 +2,14 @@
 // player's turn and lists the points that can be chosen next as numbered buttons, with rows for
 // bearing off, choosing another checker and choosing a die. Every button calls the same session
 // operations as the board's gestures.
+#include "game/screen/precision_input.h"
+
 #include <algorithm>
 #include <cmath>
 
 #include "board/board_view.h"
 #include "game/game_screen_texts.h"
+#include "game/screen/game_screen.h"
 #include "localisation/l.h"
 #include "platform/ui2d/canvas.h"
 #include "platform/ui2d/node.h"
@@ -42,7 +45,10 @@ Node* FindNamed(Node& root, const std::string& name) {
 
 }  // namespace
 
-void VelmoApp::SetPrecisionAvailability(UiControl& control, bool enabled) {
+PrecisionInput::PrecisionInput(ScreenContext context, GameScreen& game)
+    : app(context.App), nav(context.Nav), game(game) {}
+
+void PrecisionInput::SetPrecisionAvailability(UiControl& control, bool enabled) {
     control.SetInteractable(enabled);
     if (auto* capsule = dynamic_cast<PrimaryCapsule*>(&control)) {
         std::vector<Capsule*> shapes;
@@ -77,30 +83,30 @@ void VelmoApp::SetPrecisionAvailability(UiControl& control, bool enabled) {
             glyph->Refresh();
         }
     }
-    RequestFullRate(0.1f);
+    app.RequestFullRate(0.1f);
 }
 
-void VelmoApp::RefreshPrecisionInput() {
-    if (CurrentScreen != ScreenId::Game || !GamePreferences::PrecisionInput()) {
+void PrecisionInput::RefreshPrecisionInput() {
+    if (app.CurrentScreen != ScreenId::Game || !GamePreferences::PrecisionInput()) {
         precisionObservedSnapshot.reset();
         return;
     }
-    if (dialog || !activeMatch) return;
-    const BoardSnapshotPtr snapshot = activeMatch->Snapshot();
-    if (!snapshot || BoardAnimating() || !snapshot->InputEnabled || activeMatch->IsFinished()) return;
+    if (app.dialog || !app.activeMatch) return;
+    const BoardSnapshotPtr snapshot = app.activeMatch->Snapshot();
+    if (!snapshot || app.BoardAnimating() || !snapshot->InputEnabled || app.activeMatch->IsFinished()) return;
     if (snapshot == precisionObservedSnapshot) return;
     ShowPrecisionMove();
 }
 
-void VelmoApp::ShowPrecisionMove() {
-    if (!activeMatch || CurrentScreen != ScreenId::Game || BoardAnimating()) return;
-    IMatchSession* session = activeMatch;
+void PrecisionInput::ShowPrecisionMove() {
+    if (!app.activeMatch || app.CurrentScreen != ScreenId::Game || app.BoardAnimating()) return;
+    IMatchSession* session = app.activeMatch;
     const BoardSnapshotPtr snapshot = session->Snapshot();
     if (!snapshot) return;
     // 1. What is being chosen.
     precisionObservedSnapshot = snapshot;
     const bool chooseSource = snapshot->SelectedPoint < 0 || precisionChooseSource;
-    auto number = [this](int point) { return Board ? Board->PointNumber(point) : point + 1; };
+    auto number = [this](int point) { return app.Board ? app.Board->PointNumber(point) : point + 1; };
     // 2. The subtitle.
     UiText subtitle;
     if (snapshot->InputEnabled)
@@ -110,23 +116,23 @@ void VelmoApp::ShowPrecisionMove() {
     else
         subtitle = L::Raw(session->Status());
     // 3. The panel listens to the session.
-    OpenGamePanel(L::T("play.move_list"), subtitle, true, false);
+    app.OpenGamePanel(L::T("play.move_list"), subtitle, true, false);
     precisionSession = session;
     precisionSubscription = session->Changed().Subscribe([this] { PrecisionChanged(); });
-    Node* content = gamePanelContent.Get();
+    Node* content = app.gamePanelContent.Get();
     // 4. The content.
     float height = 0;
     if (content && snapshot->InputEnabled) {
-        const float h = PrecisionButtonHeight();
+        const float h = app.PrecisionButtonHeight();
         const platform::ui2d::Canvas* canvas = content->GetCanvas();
         const float g = 8.0f / 720.0f * (canvas ? canvas->Size().y : 720.0f);
-        const float width = GamePanelWidth();
+        const float width = app.GamePanelWidth();
         const float w = (width - g) / 2;
         const std::vector<int>& points = chooseSource ? snapshot->Sources : snapshot->Destinations;
         const auto cells = PrecisionGrid::Points(points, width, h, g);
         for (const PrecisionGrid::Cell& cell : cells) {
             const int point = cell.Point;
-            TextAction& button = GamePanelTextAction(
+            TextAction& button = app.GamePanelTextAction(
                 *content, "Choose point " + std::to_string(point), L::Raw(std::to_string(number(point))),
                 [session, point, chooseSource] {
                     if (chooseSource)
@@ -142,12 +148,12 @@ void VelmoApp::ShowPrecisionMove() {
         }
         height = PrecisionGrid::PointsHeight(static_cast<int>(cells.size()), h);
         if (snapshot->CanBearOff && !chooseSource) {
-            GamePanelRow(
+            app.GamePanelRow(
                 "Precise bear off", L::T("play.bear_off"), [session] { session->BearOff(); }, height);
             height += h;
         }
         if (!chooseSource && !snapshot->CanConfirm) {
-            GamePanelRow(
+            app.GamePanelRow(
                 "Choose another source", L::T("play.another_checker"),
                 [this] {
                     precisionChooseSource = true;
@@ -162,7 +168,7 @@ void VelmoApp::ShowPrecisionMove() {
             const char* names[2] = {"Precise die A", "Precise die B"};
             for (int i = 0; i < 2; ++i) {
                 const int value = values[i];
-                TextAction& die = GamePanelTextAction(
+                TextAction& die = app.GamePanelTextAction(
                     *content, names[i], L::T("input.die", value),
                     [session, value] { session->SelectDie(value); }, i == 0 ? 0.0f : w + g, height, w, h);
                 if (LocalizedTextLabel* label = die.Label())
@@ -176,31 +182,31 @@ void VelmoApp::ShowPrecisionMove() {
         }
     }
     // 5. Size.
-    FinishGamePanel(height);
+    app.FinishGamePanel(height);
     // 6. Footer actions.
-    UiControl& confirm = GamePanelAction(
+    UiControl& confirm = app.GamePanelAction(
         "Precise confirm", L::T("play.finish_turn_short"),
         [this, session] {
-            CloseDialog();
-            if (activeMatch == session) session->Confirm();
+            app.CloseDialog();
+            if (app.activeMatch == session) session->Confirm();
         },
         true, 0);
     SetPrecisionAvailability(confirm, snapshot->CanConfirm && snapshot->InputEnabled);
-    UiControl& undo = GamePanelAction(
+    UiControl& undo = app.GamePanelAction(
         "Precise undo", L::T("play.undo_step"), [session] { session->Undo(); }, false, 0);
     SetPrecisionAvailability(undo, session->CanUndo());
-    GamePanelAction(
-        "Precise menu", L::T("common.menu"), [this] { ShowGameMenu(); }, false, 1);
+    app.GamePanelAction(
+        "Precise menu", L::T("common.menu"), [this] { game.ShowGameMenu(); }, false, 1);
     // 7. The close button lets the player look at the board until the next snapshot.
-    if (Node* open = dialog.Get())
+    if (Node* open = app.dialog.Get())
         if (Node* close = FindNamed(*open, "Close game panel")) close->SetName("View selected point");
 }
 
-void VelmoApp::PrecisionChanged() {
-    if (!precisionSession || !dialog) return;
+void PrecisionInput::PrecisionChanged() {
+    if (!precisionSession || !app.dialog) return;
     IMatchSession* session = precisionSession;
-    if (session->IsFinished()) return CloseDialog();
-    if (!BoardAnimating()) {
+    if (session->IsFinished()) return app.CloseDialog();
+    if (!app.BoardAnimating()) {
         precisionAwaitingAnimation = false;
         precisionChooseSource = false;
         ShowPrecisionMove();
@@ -208,7 +214,7 @@ void VelmoApp::PrecisionChanged() {
     }
     precisionAwaitingAnimation = true;
     std::vector<platform::ui2d::Selectable*> selectables;
-    dialog->GetComponentsInChildren(selectables, true);
+    app.dialog->GetComponentsInChildren(selectables, true);
     for (platform::ui2d::Selectable* selectable : selectables) {
         const std::string& name = selectable->GetNode().Name();
         if (name == "View selected point" || name == "Precise menu") continue;
@@ -221,7 +227,7 @@ void VelmoApp::PrecisionChanged() {
     }
 }
 
-void VelmoApp::ClosePrecisionBindings() {
+void PrecisionInput::ClosePrecisionBindings() {
     if (precisionSession) precisionSession->Changed().Unsubscribe(precisionSubscription);
     precisionSubscription = 0;
     precisionSession = nullptr;

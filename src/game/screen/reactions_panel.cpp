@@ -1,11 +1,15 @@
-// The app object's in-match social start-up and the reactions panel of an online game: the list of
-// phrases with their cool-downs, sending one, and the banners fitted beside the open panel.
+// The in-match social start-up and the reactions panel of an online game: the list of phrases with
+// their cool-downs, sending one, and the banners fitted beside the open panel.
+#include "game/screen/reactions_panel.h"
+
 #include <optional>
 #include <string>
 
 #include "game/game_hud.h"
 #include "game/match_social_controller.h"
 #include "game/reaction_picker.h"
+#include "game/screen/game_screen.h"
+#include "game/screen/rematch_dialog.h"
 #include "localisation/l.h"
 #include "platform/core/component_host.h"
 #include "platform/ui2d/node.h"
@@ -19,6 +23,7 @@
 namespace velmo {
 
 using platform::ui2d::Node;
+using Rect = platform::ui2d::Handle<Node>;
 
 namespace {
 
@@ -35,37 +40,42 @@ public:
 
 }  // namespace
 
-void VelmoApp::InitializeSocial() {
-    if (!matchSocial && platform.Host) {
-        matchSocial = platform.Host->AddComponent<MatchSocialController>();
-        matchSocial->Initialize(api.Get(), online.Get(),
-                                [this] { return CurrentScreen == ScreenId::Game && OnlineIsActive(); });
+ReactionsPanel::ReactionsPanel(ScreenContext context, GameScreen& game)
+    : app(context.App), nav(context.Nav), game(game) {}
+
+void ReactionsPanel::InitializeSocial() {
+    if (!matchSocial && app.Platform().Host) {
+        matchSocial = app.Platform().Host->AddComponent<MatchSocialController>();
+        matchSocial->Initialize(app.api.Get(), app.online.Get(), [this] {
+            return app.CurrentScreen == ScreenId::Game && app.OnlineIsActive();
+        });
         matchSocial->Display.Subscribe([this](const std::optional<std::string>& id, bool own) {
-            if (hud) hud->ShowReaction(id, own);
+            if (app.hud) app.hud->ShowReaction(id, own);
         });
     }
-    InitializeRematchCoordinator();
+    game.Rematch().InitializeRematchCoordinator();
 }
 
-void VelmoApp::ShowReactions() {
+void ReactionsPanel::ShowReactions() {
     // 1. Only during an unfinished online game.
-    if (!OnlineIsActive() || online->IsFinished()) return;
+    if (!app.OnlineIsActive() || app.online->IsFinished()) return;
     MatchSocialController* social = matchSocial.Get();
     if (!social) return;
     // 2. The panel, and what a late completion must still find.
-    OpenGamePanel(L::T("social.reactions"), UiText(), false, false);
-    Node* root = dialog.Get();
-    Node* content = gamePanelContent.Get();
-    GamePanelLayout* layout = gamePanelLayout.Get();
+    app.OpenGamePanel(L::T("social.reactions"), UiText(), false, false);
+    Node* root = app.dialog.Get();
+    Node* content = app.gamePanelContent.Get();
+    GamePanelLayout* layout = app.gamePanelLayout.Get();
     if (!root || !content || !layout) return;
     root->SetName("Match reactions");
     const Rect panel(root);
-    const std::optional<std::string> account = api && api->Account() ? api->Account()->id : std::nullopt;
-    const std::string matchId = online->HasMatch() ? online->MatchId() : std::string();
+    const std::optional<std::string> account =
+        app.api && app.api->Account() ? app.api->Account()->id : std::nullopt;
+    const std::string matchId = app.online->HasMatch() ? app.online->MatchId() : std::string();
     // 3. No footer; a tap beside the panel closes it.
     layout->SetFooterHeight(0);
     if (Node* backdrop = root->FindChild("Full canvas backdrop"))
-        backdrop->AddComponent<BackdropButton>().Pressed = [this] { CloseDialog(); };
+        backdrop->AddComponent<BackdropButton>().Pressed = [this] { app.CloseDialog(); };
     // 4. The rows, with the subtitle as their status line.
     Node& frame = layout->GetNode();
     Node* subtitle = frame.FindChild("Game panel subtitle");
@@ -74,11 +84,12 @@ void VelmoApp::ShowReactions() {
     const platform::ui2d::Handle<ReactionPicker> held(&picker);
     auto stillHere = [this, panel, account, matchId] {
         Node* open = panel.Get();
-        const std::optional<std::string> now = api && api->Account() ? api->Account()->id : std::nullopt;
-        return open && dialog.Get() == open && now == account && online && online->HasMatch() &&
-               online->MatchId() == matchId;
+        const std::optional<std::string> now =
+            app.api && app.api->Account() ? app.api->Account()->id : std::nullopt;
+        return open && app.dialog.Get() == open && now == account && app.online && app.online->HasMatch() &&
+               app.online->MatchId() == matchId;
     };
-    picker.Initialize(*content, status, social, PrecisionButtonHeight(),
+    picker.Initialize(*content, status, social, app.PrecisionButtonHeight(),
                       [this, held, stillHere](const std::string& id) {
                           MatchSocialController* service = matchSocial.Get();
                           ReactionPicker* rows = held.Get();
@@ -88,7 +99,7 @@ void VelmoApp::ShowReactions() {
                               MatchSocialController* sent = matchSocial.Get();
                               ReactionPicker* shown = held.Get();
                               if (!sent || !shown || !stillHere()) return;
-                              if (!error) return CloseDialog();
+                              if (!error) return app.CloseDialog();
                               if (const int wait = sent->SendWait(); wait > 0)
                                   shown->Feedback(L::T("social.reaction_wait", wait));
                               else if (sent->RepeatWait(id) > 0)
@@ -98,7 +109,7 @@ void VelmoApp::ShowReactions() {
                           });
                       });
     // 5. The banners beside the panel.
-    if (hud) hud->ShowReactionsBesidePicker(*root, &frame);
+    if (app.hud) app.hud->ShowReactionsBesidePicker(*root, &frame);
 }
 
 }  // namespace velmo

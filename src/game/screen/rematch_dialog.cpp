@@ -1,5 +1,7 @@
-// Rematch on the app object: the coordinator's start-up and wiring, the rematch dialog, and the
-// binding that relabels the result card's rematch button once the opponent has invited.
+// Rematch: the coordinator's start-up and wiring, the rematch dialog, and the binding that relabels
+// the result card's rematch button once the opponent has invited.
+#include "game/screen/rematch_dialog.h"
+
 #include <memory>
 #include <optional>
 #include <string>
@@ -20,17 +22,19 @@
 namespace velmo {
 
 using platform::ui2d::Node;
+using Rect = platform::ui2d::Handle<Node>;
+using Label = platform::ui2d::Handle<LocalizedTextLabel>;
 
 namespace {
 
 // What one open rematch dialog knows; shared by its buttons, its poller and the command replies.
-struct RematchDialog {
+struct OpenRematch {
     std::string source;
     std::string account;
-    VelmoApp::Rect root;
+    Rect root;
     std::optional<SocialRematchState> state;
-    VelmoApp::Label status;
-    VelmoApp::Label feedback;
+    Label status;
+    Label feedback;
     platform::ui2d::Handle<UiControl> primary;
     platform::ui2d::Handle<UiControl> secondary;
 };
@@ -74,46 +78,49 @@ UiText StatusLine(const SocialRematchState& state, const std::string& account) {
 
 }  // namespace
 
-void VelmoApp::InitializeRematchCoordinator() {
-    if (rematches || !api || !platform.Preferences || !platform.Clock) return;
-    rematches = platform.Host->AddComponent<RematchCoordinator>(*platform.Preferences, *platform.Clock);
+RematchDialog::RematchDialog(ScreenContext context) : app(context.App), nav(context.Nav) {}
+
+void RematchDialog::InitializeRematchCoordinator() {
+    if (rematches || !app.api || !app.Platform().Preferences || !app.Platform().Clock) return;
+    rematches = app.Platform().Host->AddComponent<RematchCoordinator>(*app.Platform().Preferences,
+                                                                      *app.Platform().Clock);
     // Invitations from others only on an idle Home: no panel, no unfinished online match.
-    rematches->Initialize(*api, [this] {
-        const OnlineMatchController* session = online.Get();
+    rematches->Initialize(*app.api, [this] {
+        const OnlineMatchController* session = app.online.Get();
         const bool idle = !session || !session->HasMatch() || session->IsFinished();
-        return CurrentScreen == ScreenId::Home && !dialog && idle;
+        return app.CurrentScreen == ScreenId::Home && !app.dialog && idle;
     });
-    rematches->Accepted.Subscribe([this](const std::string& match) { Nav().OpenOnlineMatch(match); });
+    rematches->Accepted.Subscribe([this](const std::string& match) { nav.OpenOnlineMatch(match); });
     rematches->Incoming.Subscribe([this](const SocialRematchState& invitation) {
         if (invitation.sourceMatchId) ShowRematch(*invitation.sourceMatchId);
     });
 }
 
-void VelmoApp::ShowRematch(const std::string& source) {
+void RematchDialog::ShowRematch(const std::string& source) {
     // 1. A source and a signed-in account.
-    VelmoApiClient* client = api.Get();
+    VelmoApiClient* client = app.api.Get();
     const std::string account = AccountOf(client);
     if (source.empty() || account.empty()) return;
-    auto d = std::make_shared<RematchDialog>();
+    auto d = std::make_shared<OpenRematch>();
     d->source = source;
     d->account = account;
     // 2. The panel.
-    Node& content = OpenGamePanel(L::T("social.rematch"), L::T("social.rematch_detail"), false, false);
-    Node* root = dialog.Get();
+    Node& content = app.OpenGamePanel(L::T("social.rematch"), L::T("social.rematch_detail"), false, false);
+    Node* root = app.dialog.Get();
     if (!root) return;
     root->SetName("Rematch");
     d->root = Rect(root);
-    const std::weak_ptr<RematchDialog> weak = d;
+    const std::weak_ptr<OpenRematch> weak = d;
     auto current = [this, weak] {
         auto view = weak.lock();
-        return view && view->root && view->root.Get() == dialog.Get() &&
-               AccountOf(api.Get()) == view->account;
+        return view && view->root && view->root.Get() == app.dialog.Get() &&
+               AccountOf(app.api.Get()) == view->account;
     };
     // 3. Content.
-    d->status =
-        Label(&GamePanelText(content, "Rematch status", L::T("social.rematch_loading"), 0, 100, 18, false));
-    d->feedback = Label(&GamePanelText(content, "Rematch feedback", L::Raw(""), 108, 95, 16, false));
-    FinishGamePanel(208);
+    d->status = Label(
+        &app.GamePanelText(content, "Rematch status", L::T("social.rematch_loading"), 0, 100, 18, false));
+    d->feedback = Label(&app.GamePanelText(content, "Rematch feedback", L::Raw(""), 108, 95, 16, false));
+    app.FinishGamePanel(208);
 
     auto refresh = [this, weak] {
         auto view = weak.lock();
@@ -150,7 +157,7 @@ void VelmoApp::ShowRematch(const std::string& source) {
             }
         }
     };
-    auto apply = [weak, current, refresh](const SocialRematchState& state) {
+    auto apply = [this, weak, current, refresh](const SocialRematchState& state) {
         auto view = weak.lock();
         if (!view || !current()) return;
         const bool changed = !view->state || view->state->status != state.status ||
@@ -162,7 +169,7 @@ void VelmoApp::ShowRematch(const std::string& source) {
         if (changed) {
             if (LocalizedTextLabel* status = view->status.Get())
                 L::Set(*status, StatusLine(state, view->account));
-            RequestFullRate(0.35f);
+            app.RequestFullRate(0.35f);
         }
     };
     auto completed = [weak, current, apply, refresh](std::optional<SocialRematchState> state, UiText error) {
@@ -177,7 +184,7 @@ void VelmoApp::ShowRematch(const std::string& source) {
     };
 
     // 4. Actions.
-    UiControl& primary = GamePanelAction(
+    UiControl& primary = app.GamePanelAction(
         "Rematch action", L::T("social.rematch_offer"),
         [this, weak, current, refresh, completed] {
             auto view = weak.lock();
@@ -188,7 +195,7 @@ void VelmoApp::ShowRematch(const std::string& source) {
             } else if (status == "offered" && !OfferedBy(*view->state, view->account)) {
                 rematches->Answer(view->source, true, completed);
             } else if (status == "accepted" && view->state->matchId && !view->state->matchId->empty()) {
-                Nav().OpenOnlineMatch(*view->state->matchId);
+                nav.OpenOnlineMatch(*view->state->matchId);
                 return;  // the dialog is gone
             }
             refresh();
@@ -197,7 +204,7 @@ void VelmoApp::ShowRematch(const std::string& source) {
     WrapInCapsule(primary);
     primary.SetInteractable(false);
     d->primary = platform::ui2d::Handle<UiControl>(&primary);
-    UiControl& secondary = GamePanelAction(
+    UiControl& secondary = app.GamePanelAction(
         "Rematch decline", L::T("social.rematch_decline"),
         [this, weak, current, refresh, completed] {
             auto view = weak.lock();
@@ -212,8 +219,8 @@ void VelmoApp::ShowRematch(const std::string& source) {
         false, 0);
     secondary.GetNode().SetActive(false);
     d->secondary = platform::ui2d::Handle<UiControl>(&secondary);
-    GamePanelAction(
-        "Rematch home", L::T("onboarding.home"), [this] { Nav().ShowHome(); }, false, 1);
+    app.GamePanelAction(
+        "Rematch home", L::T("onboarding.home"), [this] { nav.ShowHome(); }, false, 1);
 
     // 5. The poller keeps the dialog in step with the backend; it owns the dialog's state.
     if (!client) return;
@@ -228,17 +235,17 @@ void VelmoApp::ShowRematch(const std::string& source) {
         });
 }
 
-void VelmoApp::BindResultRematch(UiControl& control, const std::string& source) {
-    VelmoApiClient* client = api.Get();
+void RematchDialog::BindResultRematch(UiControl& control, const std::string& source) {
+    VelmoApiClient* client = app.api.Get();
     const std::string account = AccountOf(client);
-    Node* root = dialog.Get();
+    Node* root = app.dialog.Get();
     if (!client || account.empty() || !root) return;
     const bool primary = dynamic_cast<PrimaryCapsule*>(&control) != nullptr;
     if (primary) WrapInCapsule(control);
     const Rect card(root);
     const platform::ui2d::Handle<UiControl> target(&control);
     auto current = [this, card, account] {
-        return card.Get() && card.Get() == dialog.Get() && AccountOf(api.Get()) == account;
+        return card.Get() && card.Get() == app.dialog.Get() && AccountOf(app.api.Get()) == account;
     };
     // Each bound control has its own poller on the card; both stop with it.
     root->AddComponent<RematchViewPoller>().Initialize(
