@@ -1,5 +1,8 @@
 #include "app/velmo_screens.h"
 
+#include "screens/collection_screen.h"
+#include "screens/look_keeper.h"
+#include "screens/settings_screen.h"
 #include "shell/velmo_app.h"
 
 namespace velmo {

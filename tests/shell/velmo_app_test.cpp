@@ -5,9 +5,11 @@
 
 #include <algorithm>
 
+#include "app/velmo_screens.h"
 #include "board/board_view.h"
 #include "platform/ui2d/node.h"
 #include "rules/game_state.h"
+#include "screens/settings_screen.h"
 #include "services/play_diagnostics.h"
 #include "services/velmo_api_client.h"
 #include "sessions/local_match_controller.h"
@@ -41,7 +43,7 @@ TEST_F(VelmoAppTest, CreationStepRunsInItsOrder) {
     for (const auto* component : order) ASSERT_NE(component, nullptr);
     EXPECT_EQ(host.FindComponent<VelmoApp>().Get(), &shell);
     EXPECT_NE(shell.autoFinish.Get(), nullptr);
-    ASSERT_TRUE(shell.settingsCloud);
+    ASSERT_TRUE(VelmoScreens::Of(shell).Settings().settingsCloud);
     ASSERT_TRUE(shell.matchSocial);
     ASSERT_TRUE(shell.rematches);
     // The app, board, two sessions, client, diagnostics, pacer, turn finisher, the account preference
