@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <nlohmann/json.hpp>
 
+#include "shell/velmo_app.h"
 #include "ui/board_skin.h"
 
 namespace velmo {

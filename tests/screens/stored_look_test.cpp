@@ -9,6 +9,7 @@
 
 #include "common/preference_store.h"
 #include "rules/cosmetic_look.h"
+#include "shell/velmo_app.h"
 
 namespace velmo {
 namespace {
