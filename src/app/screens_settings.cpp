@@ -1,54 +1,62 @@
 // How the composition root serves settings, the collection and the look.
 #include "app/velmo_screens.h"
-#include "shell/velmo_app.h"
+#include "screens/collection_screen.h"
+#include "screens/look_keeper.h"
+#include "screens/settings_screen.h"
+#include "shell/screen_context.h"
 
 namespace velmo {
 
-void VelmoScreens::BuildSettings() {}
+void VelmoScreens::BuildSettings() {
+    // The look first: the collection and the settings follow what it shows and saves.
+    look = std::make_unique<LookKeeper>(ScreenContext{app, *this});
+    collection = std::make_unique<CollectionScreen>(ScreenContext{app, *this}, *look);
+    settings = std::make_unique<SettingsScreen>(ScreenContext{app, *this}, *look, *collection);
+}
 
 void VelmoScreens::ShowSettings() {
-    app.ShowSettings();
+    settings->ShowSettings();
 }
 void VelmoScreens::ShowUnifiedSettings(bool language, bool preserveReturn) {
-    app.ShowUnifiedSettings(language, preserveReturn);
+    settings->ShowUnifiedSettings(language, preserveReturn);
 }
 void VelmoScreens::ShowLanguageSettings() {
-    app.ShowLanguageSettings();
+    settings->ShowLanguageSettings();
 }
 void VelmoScreens::ReturnToSettings() {
-    app.ReturnToSettings();
+    settings->ReturnToSettings();
 }
 void VelmoScreens::ShowCollection(bool fromGame) {
-    app.ShowCollection(fromGame);
+    collection->ShowCollection(fromGame);
 }
 void VelmoScreens::ShowCollectionScreen(bool fromGame, bool keepPreview) {
-    app.ShowCollectionScreen(fromGame, keepPreview);
+    collection->ShowCollectionScreen(fromGame, keepPreview);
 }
 void VelmoScreens::ReturnFromCollection() {
-    app.ReturnFromCollection();
+    collection->ReturnFromCollection();
 }
 void VelmoScreens::ShowAvatarCollection() {
-    app.ShowAvatarCollection();
+    collection->ShowAvatarCollection();
 }
 void VelmoScreens::CancelCosmeticPreview() {
-    app.CancelCosmeticPreview();
+    collection->CancelCosmeticPreview();
 }
 void VelmoScreens::EquipCosmetic(CosmeticSlot slot, const std::string& id) {
-    app.EquipCosmetic(slot, id);
+    look->EquipCosmetic(slot, id);
 }
 void VelmoScreens::ApplySkin(BoardSkin id) {
-    app.ApplySkin(id);
+    look->ApplySkin(id);
 }
 void VelmoScreens::SetAudioPreference(const char* key, bool enabled) {
-    app.SetAudioPreference(key, enabled);
+    settings->SetAudioPreference(key, enabled);
 }
 CosmeticPicture VelmoScreens::OwnBadgeArtwork(const ApiAccount& account) {
-    return app.OwnBadgeArtwork(account);
+    return look->OwnBadgeArtwork(account);
 }
 
 void VelmoScreens::InitializeSettings() {
-    app.InitializeCosmetics();
-    app.InitializeSettingsSync();
+    look->Initialize();
+    settings->InitializeSettingsSync();
 }
 
 }  // namespace velmo

@@ -1,6 +1,9 @@
 #include "app/velmo_screens.h"
 
 #include "game/screen/game_screen.h"
+#include "screens/collection_screen.h"
+#include "screens/look_keeper.h"
+#include "screens/settings_screen.h"
 #include "shell/velmo_app.h"
 
 namespace velmo {

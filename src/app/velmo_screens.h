@@ -11,6 +11,9 @@
 namespace velmo {
 
 class GameScreen;
+class CollectionScreen;
+class LookKeeper;
+class SettingsScreen;
 class VelmoApp;
 
 class VelmoScreens final : public ScreenSet {
@@ -83,6 +86,10 @@ public:
     void ApplySkin(BoardSkin id) override;
     void SetAudioPreference(const char* key, bool enabled) override;
     CosmeticPicture OwnBadgeArtwork(const ApiAccount& account) override;
+    // Its screens (tests reach them here).
+    SettingsScreen& Settings() { return *settings; }
+    CollectionScreen& Collection() { return *collection; }
+    LookKeeper& Look() { return *look; }
 
     // Friends, blocked players and invitations.
     void ShowFriends() override;
@@ -129,6 +136,9 @@ private:
     // Settings, the collection and the look: its screens, how they are built and its part of the events.
     void BuildSettings();
     void InitializeSettings();
+    std::unique_ptr<LookKeeper> look;
+    std::unique_ptr<CollectionScreen> collection;
+    std::unique_ptr<SettingsScreen> settings;
 
     // Friends, blocked players and invitations: its screens, how they are built and its part of the events.
     void BuildSocial();

@@ -1,6 +1,8 @@
 // The collection screen: one slot's items at a time, every tapped item previewed at once on the board
 // behind the screen, applied into the saved look, and examined full screen on "BoardPreview". The
 // badge slot lists the season awards the account was granted, loaded from the backend.
+#include "screens/collection_screen.h"
+
 #include <algorithm>
 #include <memory>
 
@@ -9,6 +11,7 @@
 #include "platform/ui2d/node.h"
 #include "rules/cosmetic_catalog.h"
 #include "screens/collection_section_view.h"
+#include "screens/look_keeper.h"
 #include "services/season_records.h"
 #include "services/velmo_api_client.h"
 #include "shell/section_shell.h"
@@ -32,28 +35,35 @@ std::string SignedInId(const VelmoApiClient* client) {
 
 }  // namespace
 
-void VelmoApp::ShowCollectionScreen(bool fromGame, bool preserveReturn) {
+CollectionScreen::CollectionScreen(ScreenContext context, LookKeeper& look)
+    : app(context.App), nav(context.Nav), look(look) {
+    // Whatever look goes on show, the highlighted item's state follows it.
+    look.Presented.Subscribe([this] { RefreshCollectionSelection(); });
+}
+
+void CollectionScreen::ShowCollectionScreen(bool fromGame, bool preserveReturn) {
     // 1. A fresh visit remembers where it came from and starts on boards; rebuilds keep both.
-    if (!preserveReturn && CurrentScreen != ScreenId::Collection && CurrentScreen != ScreenId::BoardPreview) {
-        collectionReturn = fromGame ? Callback([this] { Nav().ShowGame(); }) : CaptureMetaReturn();
+    if (!preserveReturn && app.CurrentScreen != ScreenId::Collection &&
+        app.CurrentScreen != ScreenId::BoardPreview) {
+        collectionReturn = fromGame ? Callback([this] { nav.ShowGame(); }) : app.CaptureMetaReturn();
         collectionSlot = CosmeticSlot::Board;
     }
     // 2.
-    returnToGame = fromGame;
+    app.returnToGame = fromGame;
     const int epoch = ++collectionEpoch;
     // 3. The board stays in sight behind the screen.
-    NewScreen(ScreenId::Collection);
-    if (Board) Board->SetGameView(false, false, 72, 32);
+    app.NewScreen(ScreenId::Collection);
+    if (app.Board) app.Board->SetGameView(false, false, 72, 32);
     // 4.
-    metaBack = [this] { ReturnFromCollection(); };
-    metaNavigationScreen = ScreenId::Collection;
+    app.metaBack = [this] { ReturnFromCollection(); };
+    app.metaNavigationScreen = ScreenId::Collection;
     // 5. The section frame.
-    Node* outer = currentScreenRoot ? &currentScreenRoot->Rect() : nullptr;
+    Node* outer = app.currentScreenRoot ? &app.currentScreenRoot->Rect() : nullptr;
     if (!outer) return;
     SectionShell& shell = SectionShell::Create(
         *outer, L::T("home.collection"), "Collection", [this] { ReturnFromCollection(); }, {}, false,
-        platform.Device);
-    sectionShell = platform::ui2d::Handle<SectionShell>(&shell);
+        app.Platform().Device);
+    app.sectionShell = platform::ui2d::Handle<SectionShell>(&shell);
     // 6. The view; every callback may rebuild the screen, so none keeps a reference into it.
     CollectionSectionView& view = CollectionSectionView::Build(
         *shell.Content(), static_cast<int>(collectionSlot),
@@ -64,71 +74,71 @@ void VelmoApp::ShowCollectionScreen(bool fromGame, bool preserveReturn) {
     // 7.
     RebuildCollectionChoices();
     // 8. Badges are the account's awards.
-    const std::string account = SignedInId(api.Get());
+    const std::string account = SignedInId(app.api.Get());
     if (collectionSlot == CosmeticSlot::Badge && !account.empty())
-        StartRoutine(LoadCollectionAwards(epoch, account));
+        app.StartRoutine(LoadCollectionAwards(epoch, account));
 }
 
-void VelmoApp::ShowCollection(bool fromGame) {
+void CollectionScreen::ShowCollection(bool fromGame) {
     ShowCollectionScreen(fromGame, false);
 }
 
-void VelmoApp::ShowCollectionFromSettings() {
-    collectionReturn = [this] { ReturnToSettings(); };
+void CollectionScreen::ShowCollectionFromSettings() {
+    collectionReturn = [this] { nav.ReturnToSettings(); };
     ShowCollectionScreen(false, true);
 }
 
-void VelmoApp::ShowAvatarCollection() {
+void CollectionScreen::ShowAvatarCollection() {
     collectionSlot = CosmeticSlot::Avatar;
-    collectionReturn = [this] { Nav().ShowProfile(); };
+    collectionReturn = [this] { nav.ShowProfile(); };
     ShowCollectionScreen(false, true);
 }
 
-void VelmoApp::ChangeCollectionSlot(CosmeticSlot slot, bool fromGame) {
+void CollectionScreen::ChangeCollectionSlot(CosmeticSlot slot, bool fromGame) {
     CancelCosmeticPreview();
     collectionSlot = slot;
     ShowCollectionScreen(fromGame, true);
 }
 
-void VelmoApp::ReturnFromCollection() {
+void CollectionScreen::ReturnFromCollection() {
     Callback back = std::move(collectionReturn);
     collectionReturn = nullptr;
     ++collectionEpoch;
     CancelCosmeticPreview();
     if (back) return back();
-    if (returnToGame && activeMatch) return Nav().ShowGame();
-    Nav().ShowHome();
+    if (app.returnToGame && app.activeMatch) return nav.ShowGame();
+    nav.ShowHome();
 }
 
-void VelmoApp::CancelCosmeticPreview() {
-    previewLook.reset();
-    previewSkin.reset();
-    PresentLook(savedLook ? *savedLook : CosmeticLook::FromLegacy(skin));
+void CollectionScreen::CancelCosmeticPreview() {
+    app.previewLook.reset();
+    app.previewSkin.reset();
+    look.PresentLook(app.savedLook ? *app.savedLook : CosmeticLook::FromLegacy(app.skin));
 }
 
-void VelmoApp::RebuildCollectionChoices() {
+void CollectionScreen::RebuildCollectionChoices() {
     // 1.
     collectionChoices.clear();
-    const std::string kind = KindForSlot(collectionSlot);
+    const std::string kind = LookKeeper::KindForSlot(collectionSlot);
     if (collectionSlot == CosmeticSlot::Badge) {
         // 2. The entry without badge, then the granted awards as they came; the catalogue has no badges.
         collectionChoices.push_back(
             {"", L::T("cosmetics.no_badge"), L::T("cosmetics.no_awards"), nullptr, nullptr});
-        for (const auto& award : collectionAwards) {
+        for (const auto& award : app.collectionAwards) {
             if (!award || award->status.value_or("") != "granted") continue;
             const std::string league = award->league.value_or("");
-            collectionChoices.push_back({award->cosmeticId.value_or(""),
-                                         L::T("cosmetics.season_award", award->seasonId, LeagueName(league)),
-                                         L::T("season.granted", L::Date(award->grantedAt.value_or(""))),
-                                         CosmeticArtwork::Award(award->artEdition.value_or(""), league),
-                                         nullptr});
+            collectionChoices.push_back(
+                {award->cosmeticId.value_or(""),
+                 L::T("cosmetics.season_award", award->seasonId, app.LeagueName(league)),
+                 L::T("season.granted", L::Date(award->grantedAt.value_or(""))),
+                 CosmeticArtwork::Award(award->artEdition.value_or(""), league), nullptr});
         }
     } else {
         // 3. The catalogue's items of this kind, in catalogue order.
         for (const CosmeticDefinition& item : CosmeticCatalog::All()) {
             if (item.Kind() != kind) continue;
-            CosmeticChoice choice{item.Id(), L::T(item.NameKey()), CosmeticDescription(item), nullptr,
-                                  nullptr};
+            CosmeticChoice choice{item.Id(), L::T(item.NameKey()), LookKeeper::CosmeticDescription(item),
+                                  nullptr, nullptr};
             if (kind == CosmeticCatalog::BoardKind)
                 choice.Preview = CollectionSectionView::BoardPicture(item.Id());
             if (kind == CosmeticCatalog::AvatarKind) choice.Icon = CosmeticArtwork::Avatar(item.Id());
@@ -136,7 +146,9 @@ void VelmoApp::RebuildCollectionChoices() {
         }
     }
     // 4. The highlighted item: the one on show in this slot, else the first.
-    const CosmeticLook shown = previewLook ? *previewLook : savedLook ? *savedLook : ReadSavedLook();
+    const CosmeticLook shown = app.previewLook ? *app.previewLook
+                               : app.savedLook ? *app.savedLook
+                                               : look.ReadSavedLook();
     collectionItem = shown.Item(collectionSlot);
     const bool listed = std::any_of(collectionChoices.begin(), collectionChoices.end(),
                                     [this](const CosmeticChoice& c) { return c.Id == collectionItem; });
@@ -146,51 +158,55 @@ void VelmoApp::RebuildCollectionChoices() {
     RefreshCollectionSelection();
 }
 
-platform::Routine VelmoApp::LoadCollectionAwards(int epoch, std::string owner) {
+platform::Routine CollectionScreen::LoadCollectionAwards(int epoch, std::string owner) {
     std::optional<SeasonAwardList> reply;
-    co_await MetaGet<SeasonAwardList>(
+    co_await app.MetaGet<SeasonAwardList>(
         "/me/season-awards",
         [&reply](std::optional<SeasonAwardList> value, UiText) { reply = std::move(value); }, true);
     // Dropped when the screen was rebuilt or left, or the account changed meanwhile.
-    const bool current =
-        epoch == collectionEpoch && CurrentScreen == ScreenId::Collection && SignedInId(api.Get()) == owner;
+    const bool current = epoch == collectionEpoch && app.CurrentScreen == ScreenId::Collection &&
+                         SignedInId(app.api.Get()) == owner;
     if (!current || !reply || !reply->items) co_return;
-    collectionAwards.clear();
+    app.collectionAwards.clear();
     for (const auto& award : *reply->items)
-        collectionAwards.push_back(std::make_shared<const SeasonAwardReply>(award));
+        app.collectionAwards.push_back(std::make_shared<const SeasonAwardReply>(award));
     RebuildCollectionChoices();
 }
 
-void VelmoApp::ChooseCosmetic(const std::string& id) {
+void CollectionScreen::ChooseCosmetic(const std::string& id) {
     collectionItem = id;
-    PreviewCosmetic(collectionSlot, id);
+    look.PreviewCosmetic(collectionSlot, id);
     RefreshCollectionSelection();
 }
 
-void VelmoApp::ApplySelectedCosmetic() {
+void CollectionScreen::SelectCollectionSkin(BoardSkin value) {
+    ChooseCosmetic(CosmeticLook::BoardId(value));
+}
+
+void CollectionScreen::ApplySelectedCosmetic() {
     // The badge slot's empty id is a real choice (wearing no badge); an empty list has none.
     const bool listed = std::any_of(collectionChoices.begin(), collectionChoices.end(),
                                     [this](const CosmeticChoice& c) { return c.Id == collectionItem; });
-    if (listed) EquipCosmetic(collectionSlot, collectionItem);
+    if (listed) look.EquipCosmetic(collectionSlot, collectionItem);
     RefreshCollectionSelection();
 }
 
-void VelmoApp::ApplySelectedCollection() {
+void CollectionScreen::ApplySelectedCollection() {
     if (!collectionItem.empty() && collectionSlot == CosmeticSlot::Board &&
         CosmeticArtProfiles::Boards().Contains(collectionItem))
-        EquipCollection(collectionItem);
+        look.EquipCollection(collectionItem);
     RefreshCollectionSelection();
 }
 
-void VelmoApp::PreviewSelectedCosmetic() {
+void CollectionScreen::PreviewSelectedCosmetic() {
     if (collectionItem.empty()) return;
-    PreviewCosmetic(collectionSlot, collectionItem);
+    look.PreviewCosmetic(collectionSlot, collectionItem);
     ShowBoardPreview();
 }
 
-void VelmoApp::RefreshCollectionSelection() {
+void CollectionScreen::RefreshCollectionSelection() {
     CollectionSectionView* view = collectionView.Get();
-    if (CurrentScreen != ScreenId::Collection || !view) return;
+    if (app.CurrentScreen != ScreenId::Collection || !view) return;
     const CosmeticChoice* choice = nullptr;
     for (const CosmeticChoice& c : collectionChoices)
         if (c.Id == collectionItem) {
@@ -199,24 +215,24 @@ void VelmoApp::RefreshCollectionSelection() {
         }
     const bool offered =
         choice && collectionSlot == CosmeticSlot::Board && CosmeticArtProfiles::Boards().Contains(choice->Id);
-    const std::string saved = savedLook ? savedLook->Item(collectionSlot) : std::string();
+    const std::string saved = app.savedLook ? app.savedLook->Item(collectionSlot) : std::string();
     const bool inUse = choice && saved == choice->Id;
-    view->SetState(choice, KindForSlot(collectionSlot), inUse, offered, saved);
+    view->SetState(choice, LookKeeper::KindForSlot(collectionSlot), inUse, offered, saved);
 }
 
-void VelmoApp::ShowBoardPreview() {
-    NewScreen(ScreenId::BoardPreview);
-    if (Board) {
-        Board->SetLook(std::make_shared<const CosmeticLook>(DisplayLook()));
-        Board->SetArtView(true);
+void CollectionScreen::ShowBoardPreview() {
+    app.NewScreen(ScreenId::BoardPreview);
+    if (app.Board) {
+        app.Board->SetLook(std::make_shared<const CosmeticLook>(look.DisplayLook()));
+        app.Board->SetArtView(true);
     }
-    Node* root = screenRoot.Get();
-    if (!root || !ui) return;
-    const float h = PrecisionButtonHeight();
+    Node* root = app.screenRoot.Get();
+    if (!root || !app.ui) return;
+    const float h = app.PrecisionButtonHeight();
     Node& holder = UiElements::Rect("Back to collection layout", *root);
     UiElements::Box(holder, 18, 12, h, h);
     IconButton& back = IconButton::Create(
-        holder, GlyphKind::Back, [this] { ShowCollectionScreen(returnToGame, false); }, UiRole::OnWall,
+        holder, GlyphKind::Back, [this] { ShowCollectionScreen(app.returnToGame, false); }, UiRole::OnWall,
         false);
     back.Rect().SetName("Back to collection");
     UiElements::Stretch(back.Rect());
@@ -224,8 +240,8 @@ void VelmoApp::ShowBoardPreview() {
     Disc& disc = UiElements::Shape<Disc>(glyphParent, "Back disc", UiRole::Wall);
     disc.GetNode().SetSizeDelta({40, 40});
     disc.GetNode().SetAsFirstSibling();
-    Node& name = ui->Box("Preview name", *root, 22, 20, 200, 40, true, false);
-    ui->Label(ui->Theme().Name, name, 22, ui->Theme().Ink, true, 5);
+    Node& name = app.ui->Box("Preview name", *root, 22, 20, 200, 40, true, false);
+    app.ui->Label(app.ui->Theme().Name, name, 22, app.ui->Theme().Ink, true, 5);
 }
 
 }  // namespace velmo

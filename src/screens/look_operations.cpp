@@ -4,56 +4,53 @@
 
 #include "localisation/l.h"
 #include "rules/cosmetic_catalog.h"
+#include "screens/look_keeper.h"
 #include "services/season_records.h"
 #include "shell/velmo_app.h"
 #include "ui/cosmetic_artwork.h"
 
 namespace velmo {
 
-void VelmoApp::EquipCosmetic(CosmeticSlot slot, const std::string& id) {
-    const CosmeticLook base = savedLook ? *savedLook : ReadSavedLook();
+void LookKeeper::EquipCosmetic(CosmeticSlot slot, const std::string& id) {
+    const CosmeticLook base = app.savedLook ? *app.savedLook : ReadSavedLook();
     SaveLook(base.With(slot, id), true);
 }
 
-void VelmoApp::EquipCollection(const std::string& id) {
-    const CosmeticLook base = savedLook ? *savedLook : ReadSavedLook();
+void LookKeeper::EquipCollection(const std::string& id) {
+    const CosmeticLook base = app.savedLook ? *app.savedLook : ReadSavedLook();
     SaveLook(base.WithCollection(id), true);
 }
 
-void VelmoApp::PreviewCosmetic(CosmeticSlot slot, const std::string& id) {
-    const CosmeticLook base = savedLook ? *savedLook : ReadSavedLook();
-    previewLook = std::make_shared<const CosmeticLook>(base.With(slot, id));
-    previewSkin = CosmeticLook::Skin(previewLook->Board());
-    PresentLook(*previewLook);
+void LookKeeper::PreviewCosmetic(CosmeticSlot slot, const std::string& id) {
+    const CosmeticLook base = app.savedLook ? *app.savedLook : ReadSavedLook();
+    app.previewLook = std::make_shared<const CosmeticLook>(base.With(slot, id));
+    app.previewSkin = CosmeticLook::Skin(app.previewLook->Board());
+    PresentLook(*app.previewLook);
 }
 
-void VelmoApp::ApplySkin(BoardSkin id) {
+void LookKeeper::ApplySkin(BoardSkin id) {
     EquipCollection(CosmeticLook::BoardId(id));
 }
 
-void VelmoApp::PresentSkin(BoardSkin id) {
-    previewLook.reset();
-    previewSkin.reset();
-    const CosmeticLook base = savedLook ? *savedLook : CosmeticLook::Default();
+void LookKeeper::PresentSkin(BoardSkin id) {
+    app.previewLook.reset();
+    app.previewSkin.reset();
+    const CosmeticLook base = app.savedLook ? *app.savedLook : CosmeticLook::Default();
     PresentLook(base.With(CosmeticSlot::Board, CosmeticLook::BoardId(id)));
 }
 
-void VelmoApp::SelectCollectionSkin(BoardSkin value) {
-    ChooseCosmetic(CosmeticLook::BoardId(value));
-}
-
-CosmeticPicture VelmoApp::OwnBadgeArtwork(const ApiAccount& account) const {
-    if (!savedLook || !savedLook->HasBadge()) return nullptr;
-    const std::string& badge = savedLook->Badge();
+CosmeticPicture LookKeeper::OwnBadgeArtwork(const ApiAccount& account) const {
+    if (!app.savedLook || !app.savedLook->HasBadge()) return nullptr;
+    const std::string& badge = app.savedLook->Badge();
     if (account.badgeId && *account.badgeId == badge)
         return CosmeticArtwork::Award(account.badgeEdition.value_or(""), account.badgeLeague.value_or(""));
-    for (const auto& award : collectionAwards)
+    for (const auto& award : app.collectionAwards)
         if (award && award->cosmeticId.value_or("") == badge && award->status.value_or("") == "granted")
             return CosmeticArtwork::Award(award->artEdition.value_or(""), award->league.value_or(""));
     return nullptr;
 }
 
-UiText VelmoApp::CosmeticDescription(const CosmeticDefinition& item) {
+UiText LookKeeper::CosmeticDescription(const CosmeticDefinition& item) {
     if (item.Kind() != CosmeticCatalog::BoardKind) return L::T("cosmetics.single_slot");
     const std::string& id = item.Id();
     if (id == "prism") return L::T("appearance.prism_material");
@@ -62,7 +59,7 @@ UiText VelmoApp::CosmeticDescription(const CosmeticDefinition& item) {
     return L::T(std::string("cosmetics.") + id + "_material");
 }
 
-std::string VelmoApp::KindForSlot(CosmeticSlot slot) {
+std::string LookKeeper::KindForSlot(CosmeticSlot slot) {
     switch (slot) {
         case CosmeticSlot::Checkers:
             return "checkers";
@@ -77,7 +74,7 @@ std::string VelmoApp::KindForSlot(CosmeticSlot slot) {
     }
 }
 
-CosmeticSlot VelmoApp::SlotForKind(std::string_view kind) {
+CosmeticSlot LookKeeper::SlotForKind(std::string_view kind) {
     if (kind == "checkers") return CosmeticSlot::Checkers;
     if (kind == "dice") return CosmeticSlot::Dice;
     if (kind == "avatar") return CosmeticSlot::Avatar;

@@ -3,8 +3,8 @@
 #include <memory>
 
 #include "board/board_view.h"
+#include "screens/look_keeper.h"
 #include "screens/stored_look.h"
-#include "services/account_preference_sync.h"
 #include "services/velmo_api_client.h"
 #include "shell/velmo_app.h"
 #include "ui/theme_catalog.h"
@@ -12,6 +12,8 @@
 #include "ui/ui_theme.h"
 
 namespace velmo {
+
+LookKeeper::LookKeeper(ScreenContext context) : app(context.App), nav(context.Nav) {}
 
 namespace {
 
@@ -22,59 +24,59 @@ std::string SignedInAccount(const VelmoApiClient* api) {
 
 }  // namespace
 
-CosmeticLook VelmoApp::ReadSavedLook() {
-    if (!platform.Preferences) return CosmeticLook::FromLegacy(BoardSkin::Solstice);
-    return StoredLook::Read(*platform.Preferences);
+CosmeticLook LookKeeper::ReadSavedLook() {
+    if (!app.Platform().Preferences) return CosmeticLook::FromLegacy(BoardSkin::Solstice);
+    return StoredLook::Read(*app.Platform().Preferences);
 }
 
-void VelmoApp::SaveLook(const CosmeticLook& value, bool notify) {
+void LookKeeper::SaveLook(const CosmeticLook& value, bool notify) {
     // `value` may be the saved look itself, which the assignment below releases: keep the copy.
     const auto look = std::make_shared<const CosmeticLook>(value);
-    savedLook = look;
-    if (platform.Preferences) StoredLook::Write(*platform.Preferences, *look);
-    previewLook.reset();
-    previewSkin.reset();
+    app.savedLook = look;
+    if (app.Platform().Preferences) StoredLook::Write(*app.Platform().Preferences, *look);
+    app.previewLook.reset();
+    app.previewSkin.reset();
     PresentLook(*look);
-    if (notify && settingsCloud) settingsCloud->NotifyLocalChange();
+    if (notify) EditedLocally.Raise();
 }
 
-void VelmoApp::PresentLook(const CosmeticLook& look) {
-    skin = CosmeticLook::Skin(look.Board());
-    if (ui) ui->SetTheme(ThemeCatalog::Get(skin));
-    if (Board) Board->SetLook(std::make_shared<const CosmeticLook>(look));
-    UiTheme::Set(skin);
-    if (CurrentScreen == ScreenId::Collection) RefreshCollectionSelection();
-    if (CurrentScreen == ScreenId::Game && hud) UpdateHud();
+void LookKeeper::PresentLook(const CosmeticLook& look) {
+    app.skin = CosmeticLook::Skin(look.Board());
+    if (app.ui) app.ui->SetTheme(ThemeCatalog::Get(app.skin));
+    if (app.Board) app.Board->SetLook(std::make_shared<const CosmeticLook>(look));
+    UiTheme::Set(app.skin);
+    Presented.Raise();
+    if (app.CurrentScreen == ScreenId::Game && app.hud) app.UpdateHud();
 }
 
-CosmeticLook VelmoApp::DisplayLook() const {
-    if (previewLook) return *previewLook;
-    if (savedLook) return *savedLook;
-    return CosmeticLook::FromLegacy(skin);
+CosmeticLook LookKeeper::DisplayLook() const {
+    if (app.previewLook) return *app.previewLook;
+    if (app.savedLook) return *app.savedLook;
+    return CosmeticLook::FromLegacy(app.skin);
 }
 
-void VelmoApp::RestoreOwnerArtForIdentity() {
-    SaveLook(savedLook ? *savedLook : CosmeticLook::Default(), false);
+void LookKeeper::RestoreOwnerArtForIdentity() {
+    SaveLook(app.savedLook ? *app.savedLook : CosmeticLook::Default(), false);
 }
 
-void VelmoApp::CosmeticIdentityChanged() {
-    const std::string account = SignedInAccount(api.Get());
+void LookKeeper::CosmeticIdentityChanged() {
+    const std::string account = SignedInAccount(app.api.Get());
     if (account == cosmeticAccount) return;
     // Signing in from no account keeps the look of a fresh guest; a linked account starts afresh.
-    const bool reset = cosmeticAccount.empty() && !account.empty() ? (api && api->IsLinked()) : true;
+    const bool reset = cosmeticAccount.empty() && !account.empty() ? (app.api && app.api->IsLinked()) : true;
     cosmeticAccount = account;
-    previewLook.reset();
-    previewSkin.reset();
-    collectionAwards.clear();
-    if (reset) savedLook = std::make_shared<const CosmeticLook>(CosmeticLook::Default());
+    app.previewLook.reset();
+    app.previewSkin.reset();
+    app.collectionAwards.clear();
+    if (reset) app.savedLook = std::make_shared<const CosmeticLook>(CosmeticLook::Default());
     RestoreOwnerArtForIdentity();
 }
 
-void VelmoApp::InitializeCosmetics() {
-    savedLook = std::make_shared<const CosmeticLook>(ReadSavedLook());
-    cosmeticAccount = SignedInAccount(api.Get());
-    PresentLook(*savedLook);
-    if (api) api->AccountChanged.Subscribe([this] { CosmeticIdentityChanged(); });
+void LookKeeper::Initialize() {
+    app.savedLook = std::make_shared<const CosmeticLook>(ReadSavedLook());
+    cosmeticAccount = SignedInAccount(app.api.Get());
+    PresentLook(*app.savedLook);
+    if (app.api) app.api->AccountChanged.Subscribe([this] { CosmeticIdentityChanged(); });
 }
 
 }  // namespace velmo

@@ -1,6 +1,8 @@
 // The settings screen "AccountSettings": every switch of the game in two columns that scroll on their
 // own (sound and game behaviour on the left; appearance, language, account and help on the right),
 // the sync status in the header, and the account data page reached from it.
+#include "screens/settings_screen.h"
+
 #include <algorithm>
 
 #include "common/preference_store.h"
@@ -9,6 +11,8 @@
 #include "localisation/game_locale.h"
 #include "localisation/l.h"
 #include "platform/ui2d/scroll_view.h"
+#include "screens/collection_screen.h"
+#include "screens/look_keeper.h"
 #include "screens/settings_columns.h"
 #include "screens/synced_settings.h"
 #include "services/account_preference_sync.h"
@@ -33,35 +37,44 @@ namespace velmo {
 
 using platform::ui2d::Node;
 
+SettingsScreen::SettingsScreen(ScreenContext context, LookKeeper& look, CollectionScreen& collection)
+    : app(context.App), nav(context.Nav), look(look), collection(collection) {
+    // A look the player saved goes to the account too.
+    look.EditedLocally.Subscribe([this] {
+        if (settingsCloud) settingsCloud->NotifyLocalChange();
+    });
+}
+
 // ---------------------------------------------------------------------------------------------------
 // Entry points
 
-void VelmoApp::ShowAccountSettings() {
+void SettingsScreen::ShowAccountSettings() {
     ShowUnifiedSettings(false, false);
 }
-void VelmoApp::ShowAccountSettings(bool) {
+void SettingsScreen::ShowAccountSettings(bool) {
     ShowUnifiedSettings(false, false);
 }
-void VelmoApp::ShowCloudSettings(bool) {
+void SettingsScreen::ShowCloudSettings(bool) {
     ShowUnifiedSettings(false, false);
 }
-void VelmoApp::ShowSettings() {
+void SettingsScreen::ShowSettings() {
     ShowUnifiedSettings(false, false);
 }
-void VelmoApp::ShowLanguageSettings() {
+void SettingsScreen::ShowLanguageSettings() {
     ShowUnifiedSettings(true, false);
 }
-void VelmoApp::ReturnToSettings() {
+void SettingsScreen::ReturnToSettings() {
     ShowUnifiedSettings(false, true);
 }
 
-void VelmoApp::ShowUnifiedSettings(bool language, bool preserveReturn) {
+void SettingsScreen::ShowUnifiedSettings(bool language, bool preserveReturn) {
     // 1. Coming back from one of its own sub-screens keeps the first way back.
-    if (!preserveReturn && CurrentScreen != ScreenId::AccountSettings) settingsReturn = CaptureMetaReturn();
+    if (!preserveReturn && app.CurrentScreen != ScreenId::AccountSettings)
+        settingsReturn = app.CaptureMetaReturn();
     // 2. The screen and its back.
-    NewScreen(ScreenId::AccountSettings);
-    metaNavigationScreen = ScreenId::AccountSettings;
-    metaBack = settingsReturn ? settingsReturn : Callback([this] { Nav().ShowHome(); });
+    app.NewScreen(ScreenId::AccountSettings);
+    app.metaNavigationScreen = ScreenId::AccountSettings;
+    app.metaBack = settingsReturn ? settingsReturn : Callback([this] { nav.ShowHome(); });
     // 3. The refresh actions of the last build go.
     settingsRefresh.clear();
     settingsAccount = {};
@@ -69,23 +82,23 @@ void VelmoApp::ShowUnifiedSettings(bool language, bool preserveReturn) {
     settingsBoardThumbnail = {};
     settingsShell = {};
     // 4. The section shell.
-    Node* outer = currentScreenRoot ? &currentScreenRoot->Rect() : nullptr;
+    Node* outer = app.currentScreenRoot ? &app.currentScreenRoot->Rect() : nullptr;
     if (!outer) return;
     SectionShell& shell = SectionShell::Create(
         *outer, L::T("common.settings"), "Settings",
         [this] {
-            if (Callback action = metaBack) action();
+            if (Callback action = app.metaBack) action();
         },
-        {}, false, platform.Device);
+        {}, false, app.Platform().Device);
     settingsShell = platform::ui2d::Handle<SectionShell>(&shell);
     // 5. The two columns.
     SettingsColumns& columns = shell.Content()->AddComponent<SettingsColumns>();
-    const float h = PrecisionButtonHeight();
+    const float h = app.PrecisionButtonHeight();
     columns.Initialize(h);
     Node& left = *columns.Left();
     Node& right = *columns.Right();
     float leftY = 0, rightY = 0;
-    IPreferenceStore* store = platform.Preferences;
+    IPreferenceStore* store = app.Platform().Preferences;
     auto stored = [store](const char* key, int fallback) {
         return [store, key, fallback] { return store && store->GetInt(key, fallback) == 1; };
     };
@@ -121,9 +134,9 @@ void VelmoApp::ShowUnifiedSettings(bool language, bool preserveReturn) {
         [](bool value) { GamePreferences::SetShowPips(value); }, leftY, h, UiText());
     SettingsToggle(
         left, "Auto finish setting", L::T("section.settings.auto_finish"),
-        [this] { return autoFinish && autoFinish->Enabled(); },
+        [this] { return app.autoFinish && app.autoFinish->Enabled(); },
         [this](bool value) {
-            if (autoFinish) autoFinish->SetEnabled(value);
+            if (app.autoFinish) app.autoFinish->SetEnabled(value);
         },
         leftY, h, L::T("section.settings.auto_delay"));
     SettingsToggle(
@@ -144,8 +157,8 @@ void VelmoApp::ShowUnifiedSettings(bool language, bool preserveReturn) {
     SettingsHeading(right, L::T("section.settings.appearance_group"), rightY);
     ListRow& board = SettingsRow(
         right, "Settings collection", L::T("section.settings.board"),
-        [this] { ShowCollectionFromSettings(); }, rightY, h);
-    settingsBoard = Label(&SettingsDetail(board, L::Raw(ThemeCatalog::Get(skin).Name)));
+        [this] { collection.ShowCollectionFromSettings(); }, rightY, h);
+    settingsBoard = Label(&SettingsDetail(board, L::Raw(ThemeCatalog::Get(app.skin).Name)));
     SettingsChoice(
         right, "Language settings", L::T("common.language"), {L::Raw("Русский"), L::Raw("English")},
         [] { return GameLocale::IsEnglish() ? 1 : 0; },
@@ -155,13 +168,13 @@ void VelmoApp::ShowUnifiedSettings(bool language, bool preserveReturn) {
     ListRow& account = SettingsRow(
         right, "Settings account", L::T("section.settings.link_account"),
         [this] {
-            const VelmoApiClient* client = api.Get();
+            const VelmoApiClient* client = app.api.Get();
             if (!client || !client->IsLinked()) {
-                Nav().ShowEmailLogin([this] { ReturnToSettings(); });
+                nav.ShowEmailLogin([this] { ReturnToSettings(); });
                 return;
             }
-            Nav().ShowProfile();
-            metaBack = [this] { ReturnToSettings(); };
+            nav.ShowProfile();
+            app.metaBack = [this] { ReturnToSettings(); };
         },
         rightY, h);
     settingsAccount = Label(account.Label());
@@ -171,23 +184,23 @@ void VelmoApp::ShowUnifiedSettings(bool language, bool preserveReturn) {
     SettingsHeading(right, L::T("section.settings.help_group"), rightY);
     SettingsToggle(
         right, "Share diagnostics", L::T("settings.diagnostics"),
-        [this] { return diagnostics && diagnostics->Enabled(); },
+        [this] { return app.diagnostics && app.diagnostics->Enabled(); },
         [this](bool value) {
-            if (diagnostics) diagnostics->SetConsent(value);
+            if (app.diagnostics) app.diagnostics->SetConsent(value);
         },
         rightY, h, L::T("settings.diagnostics_detail"));
     SettingsRow(
-        right, "Settings rules", L::T("section.settings.rules"), [this] { Nav().ShowRulesReference(); },
-        rightY, h);
+        right, "Settings rules", L::T("section.settings.rules"), [this] { nav.ShowRulesReference(); }, rightY,
+        h);
     SettingsRow(
-        right, "Settings support", L::T("section.settings.support"), [this] { Nav().ShowSupport(); }, rightY,
+        right, "Settings support", L::T("section.settings.support"), [this] { nav.ShowSupport(); }, rightY,
         h);
     SettingsRow(
         right, "Settings reset lessons", L::T("section.settings.reset_lessons"),
-        [this] { Nav().ConfirmResetLessons(); }, rightY, h);
+        [this] { nav.ConfirmResetLessons(); }, rightY, h);
     SettingsRow(
         right, "Settings information", L::T("section.settings.information"),
-        [this] { Nav().ShowInformation(); }, rightY, h);
+        [this] { nav.ShowInformation(); }, rightY, h);
 
     // 7. Heights, then every control from what is stored.
     columns.Finish(leftY, rightY);
@@ -200,7 +213,7 @@ void VelmoApp::ShowUnifiedSettings(bool language, bool preserveReturn) {
 // ---------------------------------------------------------------------------------------------------
 // Rows
 
-Node& VelmoApp::SettingsSlot(Node& parent, const std::string& name, float& y, float height) {
+Node& SettingsScreen::SettingsSlot(Node& parent, const std::string& name, float& y, float height) {
     Node& slot = UiElements::Rect(name, parent);
     slot.SetAnchors({0, 1}, {1, 1});
     slot.SetPivot({0.5f, 1});
@@ -210,16 +223,16 @@ Node& VelmoApp::SettingsSlot(Node& parent, const std::string& name, float& y, fl
     return slot;
 }
 
-void VelmoApp::SettingsHeading(Node& parent, const UiText& text, float& y) {
+void SettingsScreen::SettingsHeading(Node& parent, const UiText& text, float& y) {
     if (y > 0) y += 14;
     Node& slot = SettingsSlot(parent, "Settings group", y, 28);
     auto& label = UiElements::Label(slot, "Heading", text, 14, UiRole::Muted, 600, false, true);
     UiElements::Stretch(label.GetNode());
 }
 
-void VelmoApp::SettingsToggle(Node& parent, const std::string& name, const UiText& text,
-                              std::function<bool()> get, std::function<void(bool)> set, float& y,
-                              float target, const UiText& detail) {
+void SettingsScreen::SettingsToggle(Node& parent, const std::string& name, const UiText& text,
+                                    std::function<bool()> get, std::function<void(bool)> set, float& y,
+                                    float target, const UiText& detail) {
     const bool explained = static_cast<bool>(detail);
     const float d = explained ? 36.0f : 0.0f;
     Node& slot = SettingsSlot(parent, name + " row", y, explained ? std::max(target, 92.0f) : target);
@@ -255,10 +268,10 @@ void VelmoApp::SettingsToggle(Node& parent, const std::string& name, const UiTex
     });
 }
 
-void VelmoApp::SettingsChoice(Node& parent, const std::string& name, const UiText& text,
-                              const std::vector<UiText>& choices, std::function<int()> get,
-                              std::function<void(int)> set, float& y, float target,
-                              const std::vector<std::string>& names) {
+void SettingsScreen::SettingsChoice(Node& parent, const std::string& name, const UiText& text,
+                                    const std::vector<UiText>& choices, std::function<int()> get,
+                                    std::function<void(int)> set, float& y, float target,
+                                    const std::vector<std::string>& names) {
     Node& slot = SettingsSlot(parent, name + " row", y, target);
     auto& label = UiElements::Label(slot, "Label", text, 18, UiRole::Ink, 400, false, true);
     Node& l = label.GetNode();
@@ -292,8 +305,8 @@ void VelmoApp::SettingsChoice(Node& parent, const std::string& name, const UiTex
     });
 }
 
-ListRow& VelmoApp::SettingsRow(Node& parent, const std::string& name, const UiText& text, Callback action,
-                               float& y, float height) {
+ListRow& SettingsScreen::SettingsRow(Node& parent, const std::string& name, const UiText& text,
+                                     Callback action, float& y, float height) {
     Node& slot = SettingsSlot(parent, name + " row", y, height);
     ListRow& row = ListRow::Create(slot, text, [action] {
         if (action) action();
@@ -307,7 +320,7 @@ ListRow& VelmoApp::SettingsRow(Node& parent, const std::string& name, const UiTe
     return row;
 }
 
-LocalizedTextLabel& VelmoApp::SettingsDetail(ListRow& row, const UiText& text) {
+LocalizedTextLabel& SettingsScreen::SettingsDetail(ListRow& row, const UiText& text) {
     if (auto* label = row.Label()) label->GetNode().SetAnchorMax({0.43f, 1});
     Node& visual = row.Visual() ? *row.Visual() : row.Rect();
     auto& value = UiElements::Label(visual, "Value", text, 14, UiRole::Muted, 500, false, true);
@@ -321,9 +334,9 @@ LocalizedTextLabel& VelmoApp::SettingsDetail(ListRow& row, const UiText& text) {
     thumbnail.SetAnchors({1, 0.5f}, {1, 0.5f});
     thumbnail.SetPivot({0.5f, 0.5f});
     thumbnail.SetSizeDelta({26, 18});
-    settingsBoardThumbnail = Rect(&thumbnail);
+    settingsBoardThumbnail = platform::ui2d::Handle<Node>(&thumbnail);
     // The board's own colours, read from the skin in use whenever the theme changes.
-    auto theme = [this] { return ThemeCatalog::Get(skin); };
+    auto theme = [this] { return ThemeCatalog::Get(app.skin); };
     Capsule& field = UiElements::Shape<Capsule>(thumbnail, "Field", UiRole::Paper);
     field.Radius = 3;
     field.Bind(UiGraphic::Tint([theme](const UiPalette&) { return theme().Field; }));
@@ -338,14 +351,14 @@ LocalizedTextLabel& VelmoApp::SettingsDetail(ListRow& row, const UiText& text) {
     return value;
 }
 
-void VelmoApp::SettingsNote(Node& parent, const UiText& text, float& y, float height) {
+void SettingsScreen::SettingsNote(Node& parent, const UiText& text, float& y, float height) {
     Node& slot = SettingsSlot(parent, "Settings explanation", y, height);
     auto& label = UiElements::Label(slot, "Note", text, 14, UiRole::Muted, 400, false, true);
     label.SetWrap(true);
     UiElements::Stretch(label.GetNode());
 }
 
-void VelmoApp::SettingsDivider(Node& row) {
+void SettingsScreen::SettingsDivider(Node& row) {
     Hairline& line = UiElements::Shape<Hairline>(row, "Divider", UiRole::Ink);
     line.BindOver(UiRole::Ink, 0.13f);
     Node& node = line.GetNode();
@@ -358,10 +371,10 @@ void VelmoApp::SettingsDivider(Node& row) {
 // ---------------------------------------------------------------------------------------------------
 // Refresh
 
-void VelmoApp::RefreshSettingsControls() {
+void SettingsScreen::RefreshSettingsControls() {
     // 1. Only the settings screen on show.
     SectionShell* shell = settingsShell.Get();
-    if (CurrentScreen != ScreenId::AccountSettings || !shell) return;
+    if (app.CurrentScreen != ScreenId::AccountSettings || !shell) return;
     // 2. Every control from what is stored (a refresh may rebuild the list: run a copy).
     for (const Callback& refresh : std::vector<Callback>(settingsRefresh))
         if (refresh) refresh();
@@ -372,13 +385,13 @@ void VelmoApp::RefreshSettingsControls() {
     }
     // 4. The account row.
     if (LocalizedTextLabel* account = settingsAccount.Get()) {
-        const VelmoApiClient* client = api.Get();
+        const VelmoApiClient* client = app.api.Get();
         L::Set(*account, L::T(client && client->IsLinked() ? "section.settings.linked"
                                                            : "section.settings.link_account"));
     }
     // 5-6. The board row: the theme's name, the thumbnail just left of it.
     if (LocalizedTextLabel* board = settingsBoard.Get()) {
-        L::Set(*board, L::Raw(ThemeCatalog::Get(skin).Name));
+        L::Set(*board, L::Raw(ThemeCatalog::Get(app.skin).Name));
         if (Node* thumbnail = settingsBoardThumbnail.Get())
             thumbnail->SetAnchoredPosition({-(32 + board->PreferredWidth() + 12 + 13), 0});
     }
@@ -387,40 +400,40 @@ void VelmoApp::RefreshSettingsControls() {
 // ---------------------------------------------------------------------------------------------------
 // Account data
 
-void VelmoApp::OpenSettingsData() {
-    const int generation = OpenSection(
+void SettingsScreen::OpenSettingsData() {
+    const int generation = app.OpenSection(
         ScreenId::AccountData, L::T("section.account.data"), [this] { ReturnToSettings(); }, false,
         "profile.loading");
-    StartRoutine(LoadSettingsData(generation));
+    app.StartRoutine(LoadSettingsData(generation));
 }
 
-platform::Routine VelmoApp::LoadSettingsData(int generation) {
+platform::Routine SettingsScreen::LoadSettingsData(int generation) {
     // 1. Some account, a guest when none is signed in.
     bool finished = false, ok = false;
     UiText error;
-    if (VelmoApiClient* client = api.Get()) {
+    if (VelmoApiClient* client = app.api.Get()) {
         auto call = client->EnsureGuest(
             [&finished, &ok, &error](bool success, ApiErrorText failure) {
                 finished = true;
                 ok = success;
                 error = std::move(failure);
             },
-            [this, generation] { return MetaAlive(generation); });
+            [this, generation] { return app.MetaAlive(generation); });
         co_await AwaitCall(std::move(call));
     } else {
         error = L::T("api.offline");
     }
     // 2. The page may be gone; a failure shows with its retry.
-    if (!MetaAlive(generation)) co_return;
+    if (!app.MetaAlive(generation)) co_return;
     if (!finished || !ok) {
-        MetaClear();
-        MetaFailure(error, [this] { OpenSettingsData(); });
+        app.MetaClear();
+        app.MetaFailure(error, [this] { OpenSettingsData(); });
         co_return;
     }
     // 3. The account as the backend has it now, for the account that asked.
-    VelmoApiClient* client = api.Get();
+    VelmoApiClient* client = app.api.Get();
     auto ownerOf = [this] {
-        const VelmoApiClient* c = api.Get();
+        const VelmoApiClient* c = app.api.Get();
         return c && c->Account() ? c->Account()->id.value_or("") : std::string();
     };
     const std::string owner = ownerOf();
@@ -429,16 +442,16 @@ platform::Routine VelmoApp::LoadSettingsData(int generation) {
         auto call = client->Send<ApiAccount>(
             "GET", "/me", std::nullopt,
             [&reply](std::optional<ApiAccount> value, ApiErrorText) { reply = std::move(value); }, true,
-            [this, generation, owner, ownerOf] { return MetaAlive(generation) && ownerOf() == owner; });
+            [this, generation, owner, ownerOf] { return app.MetaAlive(generation) && ownerOf() == owner; });
         co_await AwaitCall(std::move(call));
     }
     // 4. The page, fresh when the reply came.
-    if (!MetaAlive(generation) || ownerOf() != owner) co_return;
-    client = api.Get();
+    if (!app.MetaAlive(generation) || ownerOf() != owner) co_return;
+    client = app.api.Get();
     if (reply) {
-        Nav().ShowAccountData(*reply, true, [this] { ReturnToSettings(); });
+        nav.ShowAccountData(*reply, true, [this] { ReturnToSettings(); });
     } else if (client && client->Account()) {
-        Nav().ShowAccountData(*client->Account(), false, [this] { ReturnToSettings(); });
+        nav.ShowAccountData(*client->Account(), false, [this] { ReturnToSettings(); });
     }
 }
 

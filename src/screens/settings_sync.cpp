@@ -4,7 +4,8 @@
 #include "common/preference_store.h"
 #include "localisation/l.h"
 #include "platform/core/component_host.h"
-#include "screens/stored_look.h"
+#include "screens/look_keeper.h"
+#include "screens/settings_screen.h"
 #include "screens/synced_settings.h"
 #include "services/account_preference_sync.h"
 #include "shell/velmo_app.h"
@@ -13,43 +14,44 @@
 
 namespace velmo {
 
-CosmeticLook VelmoApp::PreferenceLook(const MetaPreferences& preferences) {
+CosmeticLook SettingsScreen::PreferenceLook(const MetaPreferences& preferences) {
     return SyncedSettings::Look(preferences);
 }
 
-MetaPreferences VelmoApp::ReadDevicePreferences() {
-    const CosmeticLook look = savedLook ? *savedLook : ReadSavedLook();
-    if (!platform.Preferences) return SyncedSettings::Read(look, MemoryPreferenceStore());
-    return SyncedSettings::Read(look, *platform.Preferences);
+MetaPreferences SettingsScreen::ReadDevicePreferences() {
+    const CosmeticLook current = app.savedLook ? *app.savedLook : look.ReadSavedLook();
+    if (!app.Platform().Preferences) return SyncedSettings::Read(current, MemoryPreferenceStore());
+    return SyncedSettings::Read(current, *app.Platform().Preferences);
 }
 
-void VelmoApp::ApplyAccountPreferences(const MetaPreferences& value, bool, std::function<bool()> current,
-                                       std::function<void(UiText)> completed) {
+void SettingsScreen::ApplyAccountPreferences(const MetaPreferences& value, bool,
+                                             std::function<bool()> current,
+                                             std::function<void(UiText)> completed) {
     if (!current || !current()) return;
-    if (platform.Preferences) SyncedSettings::StoreSwitches(*platform.Preferences, value);
-    if (audioFeedback) audioFeedback->ApplySettings();
-    if (auto look = SyncedSettings::LookToSave(value, savedLook.get(), previewLook != nullptr))
-        SaveLook(*look, false);
+    if (app.Platform().Preferences) SyncedSettings::StoreSwitches(*app.Platform().Preferences, value);
+    if (app.audioFeedback) app.audioFeedback->ApplySettings();
+    if (auto saved = SyncedSettings::LookToSave(value, app.savedLook.get(), app.previewLook != nullptr))
+        look.SaveLook(*saved, false);
     if (completed) completed(L::T("settings.applied"));
 }
 
-void VelmoApp::SetAudioPreference(const char* key, bool enabled) {
-    if (platform.Preferences) {
-        platform.Preferences->SetInt(key, enabled ? 1 : 0);
-        platform.Preferences->Save();
+void SettingsScreen::SetAudioPreference(const char* key, bool enabled) {
+    if (app.Platform().Preferences) {
+        app.Platform().Preferences->SetInt(key, enabled ? 1 : 0);
+        app.Platform().Preferences->Save();
     }
-    if (audioFeedback) audioFeedback->ApplySettings();
+    if (app.audioFeedback) app.audioFeedback->ApplySettings();
     if (settingsCloud) settingsCloud->NotifyLocalChange();
-    RequestFullRate(0.35f);
+    app.RequestFullRate(0.35f);
 }
 
-void VelmoApp::InitializeSettingsSync() {
-    if (Board) Board->SetPanelOnLeft(GamePreferences::PanelLeft());
-    RestoreOwnerArtForIdentity();
-    if (!platform.Preferences || !platform.Host) return;
-    settingsCloud = platform.Host->AddComponent<AccountPreferenceSync>(*platform.Preferences);
+void SettingsScreen::InitializeSettingsSync() {
+    if (app.Board) app.Board->SetPanelOnLeft(GamePreferences::PanelLeft());
+    look.RestoreOwnerArtForIdentity();
+    if (!app.Platform().Preferences || !app.Platform().Host) return;
+    settingsCloud = app.Platform().Host->AddComponent<AccountPreferenceSync>(*app.Platform().Preferences);
     settingsCloud->Initialize(
-        api.Get(), [this] { return ReadDevicePreferences(); },
+        app.api.Get(), [this] { return ReadDevicePreferences(); },
         [this](const MetaPreferences& value, bool fromPending, std::function<bool()> current,
                std::function<void(UiText)> completed) {
             ApplyAccountPreferences(value, fromPending, std::move(current), std::move(completed));

@@ -3,19 +3,23 @@
 #include <algorithm>
 #include <nlohmann/json.hpp>
 
+#include "shell/velmo_app.h"
 #include "ui/board_skin.h"
 
 namespace velmo {
 
-VelmoApp::StoredLook::StoredLook(const CosmeticLook& look)
-    : board(look.Board()), checkers(look.Checkers()), dice(look.Dice()), avatar(look.Avatar()),
+StoredLook::StoredLook(const CosmeticLook& look)
+    : board(look.Board()),
+      checkers(look.Checkers()),
+      dice(look.Dice()),
+      avatar(look.Avatar()),
       badge(look.Badge()) {}
 
-CosmeticLook VelmoApp::StoredLook::Look() const {
+CosmeticLook StoredLook::Look() const {
     return CosmeticLook(board, checkers, dice, avatar, badge);
 }
 
-std::string VelmoApp::StoredLook::ToJson() const {
+std::string StoredLook::ToJson() const {
     nlohmann::ordered_json object = nlohmann::ordered_json::object();
     object["board"] = board;
     object["checkers"] = checkers;
@@ -25,7 +29,7 @@ std::string VelmoApp::StoredLook::ToJson() const {
     return object.dump();
 }
 
-std::optional<VelmoApp::StoredLook> VelmoApp::StoredLook::Parse(std::string_view text) {
+std::optional<StoredLook> StoredLook::Parse(std::string_view text) {
     const nlohmann::json document = nlohmann::json::parse(text, nullptr, false);
     if (document.is_discarded() || !document.is_object()) return std::nullopt;
     StoredLook stored;
@@ -43,19 +47,19 @@ std::optional<VelmoApp::StoredLook> VelmoApp::StoredLook::Parse(std::string_view
     return stored;
 }
 
-CosmeticLook VelmoApp::StoredLook::Read(IPreferenceStore& store) {
-    if (store.HasKey(VelmoApp::LookKey)) {
-        if (auto stored = Parse(store.GetString(VelmoApp::LookKey))) return stored->Look();
+CosmeticLook StoredLook::Read(IPreferenceStore& store) {
+    if (store.HasKey(LookKey)) {
+        if (auto stored = Parse(store.GetString(LookKey))) return stored->Look();
     }
     const int legacy = std::clamp(store.GetInt(VelmoApp::BoardSkinKey, 1), 0, BoardSkinCount - 1);
     CosmeticLook look = CosmeticLook::FromLegacy(static_cast<BoardSkin>(legacy));
-    store.SetString(VelmoApp::LookKey, StoredLook(look).ToJson());
+    store.SetString(LookKey, StoredLook(look).ToJson());
     store.Save();
     return look;
 }
 
-void VelmoApp::StoredLook::Write(IPreferenceStore& store, const CosmeticLook& look) {
-    store.SetString(VelmoApp::LookKey, StoredLook(look).ToJson());
+void StoredLook::Write(IPreferenceStore& store, const CosmeticLook& look) {
+    store.SetString(LookKey, StoredLook(look).ToJson());
     store.SetInt(VelmoApp::BoardSkinKey, static_cast<int>(CosmeticLook::Skin(look.Board())));
     store.Save();
 }

@@ -9,11 +9,13 @@
 
 #include "common/preference_store.h"
 #include "rules/cosmetic_look.h"
-#include "shell/velmo_app.h"
 
 namespace velmo {
 
-struct VelmoApp::StoredLook {
+struct StoredLook {
+    // The saved look's own key; the board-skin mirror's key is the app's (its creation step reads it).
+    static constexpr const char* LookKey = "cosmetic-look.v1";
+
     std::string board;
     std::string checkers;
     std::string dice;

@@ -78,11 +78,8 @@ class TextLabel;
 }  // namespace ui2d
 }  // namespace platform
 
-class AccountPreferenceSync;
 class AutoTurnFinish;
 class BoardView;
-class CollectionSectionView;
-class CosmeticDefinition;
 class DotMeter;
 class GameHud;
 class GamePanelLayout;
@@ -140,7 +137,6 @@ struct VelmoAppPlatform {
 class VelmoApp final : public platform::Component {
 public:
     // Stored keys and fixed tables.
-    static constexpr const char* LookKey = "cosmetic-look.v1";
     static constexpr const char* FirstRunChoiceKey = "first-run-choice-v1";
     static constexpr const char* FirstRunLessonsKey = "first-run-lessons-v1";
     static constexpr const char* ChosenDifficultyKey = "chosen-bot-difficulty-v1";
@@ -154,7 +150,6 @@ public:
 
     // Records of the section screens; each is defined by the feature that uses it.
     struct EmailAccessFlow;
-    struct StoredLook;
     using PublicReleaseInformation = ::velmo::PublicReleaseInformation;
     using SeasonAwardList = ::velmo::SeasonAwardList;
     using SeasonArtList = ::velmo::SeasonArtList;
@@ -436,70 +431,8 @@ public:
     void ShowHomeScreen();
     void UpdateHomeActions();
     void ShowComponentControls();
-    void ShowCollectionScreen(bool fromGame, bool keepPreview);
-    void ReturnFromCollection();
-    // The collection screen (screens/collection_screen.cpp): slot changes rebuild the screen and keep
-    // its return; every tapped item is previewed at once; the award load drops a stale answer.
-    void CancelCosmeticPreview();
-    void ChangeCollectionSlot(CosmeticSlot slot, bool fromGame);
-    void ChooseCosmetic(const std::string& id);
-    void ApplySelectedCosmetic();
-    void ApplySelectedCollection();
-    void PreviewSelectedCosmetic();
-    void RebuildCollectionChoices();
-    void RefreshCollectionSelection();
-    platform::Routine LoadCollectionAwards(int epoch, std::string owner);
-    void ShowBoardPreview();
-    // Look changes (screens/look_operations.cpp). Equip* save and notify the settings sync.
-    void EquipCollection(const std::string& id);
-    void PreviewCosmetic(CosmeticSlot slot, const std::string& id);
-    void ApplySkin(BoardSkin id);
-    void PresentSkin(BoardSkin id);
-    void SelectCollectionSkin(BoardSkin value);
-    // The picture of the saved badge: the account's own badge, else a granted award of the collection.
-    CosmeticPicture OwnBadgeArtwork(const ApiAccount& account) const;
-    static UiText CosmeticDescription(const CosmeticDefinition& item);
-    static std::string KindForSlot(CosmeticSlot slot);
-    static CosmeticSlot SlotForKind(std::string_view kind);
     void ShowHistory();
     void ShowEmailLogin();
-    void InitializeCosmetics();
-    // The saved look (screens/saved_look.cpp).
-    CosmeticLook ReadSavedLook();
-    void SaveLook(const CosmeticLook& look, bool notify);
-    void PresentLook(const CosmeticLook& look);
-    CosmeticLook DisplayLook() const;
-    void RestoreOwnerArtForIdentity();
-    void CosmeticIdentityChanged();
-    static CosmeticLook PreferenceLook(const MetaPreferences& preferences);
-    // The synced settings (screens/settings_sync.cpp).
-    MetaPreferences ReadDevicePreferences();
-    void ApplyAccountPreferences(const MetaPreferences& value, bool fromPending,
-                                 std::function<bool()> current, std::function<void(UiText)> completed);
-    void SetAudioPreference(const char* key, bool enabled);
-    void InitializeSettingsSync();
-    // The settings screen (screens/settings_screen.cpp).
-    void ShowAccountSettings();
-    void ShowAccountSettings(bool restore);
-    void ShowCloudSettings(bool restore);
-    void RefreshSettingsControls();
-    void OpenSettingsData();
-    platform::Routine LoadSettingsData(int generation);
-    platform::ui2d::Node& SettingsSlot(platform::ui2d::Node& parent, const std::string& name, float& y,
-                                       float height);
-    void SettingsHeading(platform::ui2d::Node& parent, const UiText& text, float& y);
-    void SettingsToggle(platform::ui2d::Node& parent, const std::string& name, const UiText& text,
-                        std::function<bool()> get, std::function<void(bool)> set, float& y, float target,
-                        const UiText& detail);
-    void SettingsChoice(platform::ui2d::Node& parent, const std::string& name, const UiText& text,
-                        const std::vector<UiText>& choices, std::function<int()> get,
-                        std::function<void(int)> set, float& y, float target,
-                        const std::vector<std::string>& names);
-    ListRow& SettingsRow(platform::ui2d::Node& parent, const std::string& name, const UiText& text,
-                         Callback action, float& y, float height);
-    LocalizedTextLabel& SettingsDetail(ListRow& row, const UiText& text);
-    void SettingsNote(platform::ui2d::Node& parent, const UiText& text, float& y, float height);
-    static void SettingsDivider(platform::ui2d::Node& row);
     void InitializeFirstRun();
     void InitializeTurnFinisher();
     void CancelTurnFinisher();
@@ -520,7 +453,6 @@ public:
     void RenderBlockedPlayers(int generation, const UiText& feedback, bool loadFailed);
     void UnblockPlayer(int generation, const MetaBlockedContact& contact);
     void ShowRankedOverview();
-    void ReturnToSettings();
     void ShowFriends();
     // The friends section (screens/friends_screen.cpp).
     platform::Routine LoadFriends(int generation);
@@ -533,19 +465,13 @@ public:
     void ShowSeasonAwards();
     void ShowProfile();
     void ShowInformation();
-    void ShowCollection(bool fromGame);
     void ShowSeasonResults(long season);
     void ShowSupport();
-    void ShowUnifiedSettings(bool language, bool preserveReturn);
-    void ShowLanguageSettings();
-    void ShowSettings();
     // Shared between features built apart: the block confirmation (blocked players) opened from the
     // game menu, the history rows and the friend requests; wearing a look item (collection) from the
     // season awards; the profile's avatar choice.
     void ConfirmBlockContact(const std::string& accountId, const std::string& displayName,
                              Callback returnToOrigin);
-    void EquipCosmetic(CosmeticSlot slot, const std::string& id);
-    void ShowAvatarCollection();
     // The rules reference and the lessons reset (learning), and the collection opened from settings.
     void ShowRulesReference();
     void ConfirmResetLessons();
@@ -556,7 +482,6 @@ public:
     void BeginClockExerciseLibrary();
     static UiText LessonGroupTitle(int group);
     static UiText CorpusText(const LessonText& value);
-    void ShowCollectionFromSettings();
 
     // Request full-rate drawing for `seconds` (nothing without a render pacer).
     static void RequestFullRate(float seconds);
@@ -567,16 +492,9 @@ public:
     std::string blockedPlayersOwner;
     std::string blockedPlayersCursor;
     bool blockedPlayersBusy = false;
-    Callback collectionReturn;
-    platform::ui2d::Handle<CollectionSectionView> collectionView;
-    CosmeticSlot collectionSlot = CosmeticSlot::Board;
-    std::string collectionItem;
-    int collectionEpoch = 0;
-    std::vector<CosmeticChoice> collectionChoices;
     std::vector<std::shared_ptr<const SeasonAwardReply>> collectionAwards;
     std::shared_ptr<const CosmeticLook> savedLook;
     std::shared_ptr<const CosmeticLook> previewLook;
-    std::string cosmeticAccount;
     bool firstRunInitialized = false;
     bool firstRunLessonsActive = false;
     bool showFirstRun = false;
@@ -619,15 +537,8 @@ public:
     std::shared_ptr<ReplayCursor> replayCursor;  // the playback state behind the fields above
     Label inviteFeedback;
     platform::ui2d::Handle<UiControl> inviteCancel;
-    Callback settingsReturn;
     Callback rulesReturn;
     long viewedSeason = 0;
-    platform::WeakHandle<AccountPreferenceSync> settingsCloud;
-    platform::ui2d::Handle<SectionShell> settingsShell;
-    std::vector<Callback> settingsRefresh;
-    Label settingsAccount;
-    Label settingsBoard;
-    Rect settingsBoardThumbnail;
     BotDifficulty chosenDifficulty = BotDifficulty::Intermediate;
     bool chosenHotseat = false;
     std::vector<std::shared_ptr<const SupportTicketReply>> supportTickets;

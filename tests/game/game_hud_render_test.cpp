@@ -7,13 +7,15 @@
 #include <set>
 #include <string>
 
+#include "app/velmo_screens.h"
 #include "game_screen_fixture.h"
 #include "localisation/game_locale.h"
 #include "localisation/l.h"
-#include "sessions/match_view_data.h"
 #include "platform/gfx2d/ui_renderer.h"
 #include "platform/offscreen_gl.h"
 #include "platform/window/desktop_window.h"
+#include "screens/look_keeper.h"
+#include "sessions/match_view_data.h"
 #include "ui/localized_text_label.h"
 #include "ui/shape_graphics.h"
 
@@ -93,7 +95,7 @@ TEST_F(GameHudRender, BothSwatchesStandOutFromThePanelInEveryLook) {
     Settle();
     for (BoardSkin skin : {BoardSkin::Solstice, BoardSkin::Obsidian, BoardSkin::Prism, BoardSkin::HighContrast}) {
         SCOPED_TRACE(static_cast<int>(skin));
-        app->PresentSkin(skin);
+        VelmoScreens::Of(*app).Look().PresentSkin(skin);
         Settle();
         Draw(std::string("game_hud_swatches_") + std::to_string(static_cast<int>(skin)));
         canvas.ForceLayout();

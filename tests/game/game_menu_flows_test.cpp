@@ -6,10 +6,12 @@
 
 #include <glm/geometric.hpp>
 
+#include "app/velmo_screens.h"
 #include "board/board_overlay.h"
 #include "game/game_hud.h"
 #include "game_screen_fixture.h"
 #include "rules/cosmetic_look.h"
+#include "screens/look_keeper.h"
 #include "ui/board_caption.h"
 #include "ui/sun_panel.h"
 #include "ui/theme_catalog.h"
@@ -90,7 +92,8 @@ TEST_F(GameMenuFlows, ARestartedLessonsGoalIsDrawnOnTheBoardForItsTime) {
 }
 
 TEST_F(GameMenuFlows, OpeningAMatchDuringAPreviewShowsTheSavedLookWhole) {
-    app->SaveLook(CosmeticLook::Default().WithCollection(CosmeticLook::BoardId(BoardSkin::Solstice)), false);
+    VelmoScreens::Of(*app).Look().SaveLook(
+        CosmeticLook::Default().WithCollection(CosmeticLook::BoardId(BoardSkin::Solstice)), false);
     const BoardSkin saved = app->skin;
     // Each way into a screen that ends a preview: the game screen and Home.
     const std::pair<const char*, std::function<void()>> entries[] = {
@@ -99,7 +102,8 @@ TEST_F(GameMenuFlows, OpeningAMatchDuringAPreviewShowsTheSavedLookWhole) {
     };
     for (const auto& [name, open] : entries) {
         SCOPED_TRACE(name);
-        app->PreviewCosmetic(CosmeticSlot::Board, CosmeticLook::BoardId(BoardSkin::Obsidian));
+        VelmoScreens::Of(*app).Look().PreviewCosmetic(CosmeticSlot::Board,
+                                                      CosmeticLook::BoardId(BoardSkin::Obsidian));
         ASSERT_EQ(app->skin, BoardSkin::Obsidian);
         ASSERT_EQ(UiTheme::CurrentSkin(), BoardSkin::Obsidian);
         open();

@@ -1,6 +1,8 @@
 // The collection screen on the app object: the list of each slot, previews and their cancelling,
 // applying into the saved look (stored and handed to the settings sync), where leaving leads, the
 // badge list loaded from the test backend over loopback, and the profile's badge picture.
+#include "screens/collection_screen.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,6 +10,7 @@
 #include <map>
 #include <thread>
 
+#include "app/velmo_screens.h"
 #include "backend/season_routes.h"
 #include "backend/test_backend.h"
 #include "board/board_view.h"
@@ -15,6 +18,9 @@
 #include "localisation/l.h"
 #include "rules/cosmetic_catalog.h"
 #include "screens/collection_section_view.h"
+#include "screens/look_keeper.h"
+#include "screens/settings_screen.h"
+#include "screens/stored_look.h"
 #include "services/account_preference_sync.h"
 #include "services/season_records.h"
 #include "services/velmo_api_client.h"
@@ -44,6 +50,9 @@ SeasonAwardReply Award(std::int64_t season, const std::string& id, const std::st
 
 class CollectionScreen : public AppFixture {
 protected:
+    velmo::CollectionScreen& Collection() const { return VelmoScreens::Of(*app).Collection(); }
+    LookKeeper& Look() const { return VelmoScreens::Of(*app).Look(); }
+    SettingsScreen& Settings() const { return VelmoScreens::Of(*app).Settings(); }
     void SetUp() override {
         backend::RegisterSeasonRoutes(server, book);
         server.Start();
@@ -81,11 +90,11 @@ protected:
     }
     std::vector<std::string> ChoiceIds() const {
         std::vector<std::string> ids;
-        for (const auto& choice : app->collectionChoices) ids.push_back(choice.Id);
+        for (const auto& choice : Collection().collectionChoices) ids.push_back(choice.Id);
         return ids;
     }
     CollectionSectionView& View() {
-        auto* view = app->collectionView.Get();
+        auto* view = Collection().collectionView.Get();
         EXPECT_NE(view, nullptr);
         return *view;
     }
@@ -96,7 +105,7 @@ protected:
             if (disc.Get() && disc->GetNode().ActiveSelf()) shown = id;
         return shown;
     }
-    std::string Stored() { return preferences.GetString(VelmoApp::LookKey, ""); }
+    std::string Stored() { return preferences.GetString(StoredLook::LookKey, ""); }
     // Presses the control named name on the collection view, once the screen has come in.
     void Tap(const std::string& name) {
         for (int i = 0; i < 30; ++i) Frame();
@@ -116,10 +125,10 @@ protected:
 };
 
 TEST_F(CollectionScreen, EachSlotListsItsCatalogueItemsAndHighlightsTheSavedOne) {
-    app->SaveLook(CosmeticLook("obsidian", "checkers-prism", "dice-celadon", "avatar-orbit"), false);
-    app->ShowCollectionScreen(false, false);
+    Look().SaveLook(CosmeticLook("obsidian", "checkers-prism", "dice-celadon", "avatar-orbit"), false);
+    Collection().ShowCollectionScreen(false, false);
     ASSERT_EQ(app->CurrentScreen, ScreenId::Collection);
-    EXPECT_EQ(app->collectionSlot, CosmeticSlot::Board);
+    EXPECT_EQ(Collection().collectionSlot, CosmeticSlot::Board);
 
     struct Case {
         CosmeticSlot slot;
@@ -130,16 +139,16 @@ TEST_F(CollectionScreen, EachSlotListsItsCatalogueItemsAndHighlightsTheSavedOne)
                           Case{CosmeticSlot::Dice, "dice", "dice-celadon"},
                           Case{CosmeticSlot::Avatar, "avatar", "avatar-orbit"}}) {
         SCOPED_TRACE(c.kind);
-        app->ChangeCollectionSlot(c.slot, false);
+        Collection().ChangeCollectionSlot(c.slot, false);
         std::vector<std::string> expected;
         for (const auto& item : CosmeticCatalog::All())
             if (item.Kind() == c.kind) expected.push_back(item.Id());
         ASSERT_FALSE(expected.empty());
         EXPECT_EQ(ChoiceIds(), expected);
-        EXPECT_EQ(app->collectionItem, c.saved);
+        EXPECT_EQ(Collection().collectionItem, c.saved);
         EXPECT_EQ(ShownDot(), c.saved);
         EXPECT_EQ(View().list->ChildCount(), static_cast<int>(expected.size()));
-        for (const auto& choice : app->collectionChoices) {
+        for (const auto& choice : Collection().collectionChoices) {
             EXPECT_EQ(choice.Preview != nullptr, c.kind == "board") << choice.Id;
             EXPECT_EQ(choice.Icon != nullptr, c.kind == "avatar") << choice.Id;
         }
@@ -151,11 +160,11 @@ TEST_F(CollectionScreen, EachSlotListsItsCatalogueItemsAndHighlightsTheSavedOne)
         EXPECT_EQ(View().collectionButton->GetNode().ActiveSelf(), c.kind == "board");
     }
     // Boards are named by their name, the rest by id; the contrast board shows the "contrast" picture.
-    app->ChangeCollectionSlot(CosmeticSlot::Checkers, false);
+    Collection().ChangeCollectionSlot(CosmeticSlot::Checkers, false);
     EXPECT_NE(View().list->FindChild("Choose checkers-prism"), nullptr);
-    app->ChangeCollectionSlot(CosmeticSlot::Board, false);
+    Collection().ChangeCollectionSlot(CosmeticSlot::Board, false);
     EXPECT_NE(View().list->FindChild("Choose " + L::T("cosmetic.obsidian.name").Resolve()), nullptr);
-    for (const auto& choice : app->collectionChoices)
+    for (const auto& choice : Collection().collectionChoices)
         if (choice.Id == "high-contrast") {
             EXPECT_NE(choice.Preview, nullptr);
             EXPECT_EQ(choice.Preview, CollectionSectionView::BoardPicture("contrast"));
@@ -163,11 +172,11 @@ TEST_F(CollectionScreen, EachSlotListsItsCatalogueItemsAndHighlightsTheSavedOne)
 }
 
 TEST_F(CollectionScreen, TheBadgeSlotWithoutAwardsOffersOnlyNoBadge) {
-    app->SaveLook(CosmeticLook::Default().With(CosmeticSlot::Badge, "season-3-gold"), false);
-    app->ShowCollectionScreen(false, false);
-    app->ChangeCollectionSlot(CosmeticSlot::Badge, false);
+    Look().SaveLook(CosmeticLook::Default().With(CosmeticSlot::Badge, "season-3-gold"), false);
+    Collection().ShowCollectionScreen(false, false);
+    Collection().ChangeCollectionSlot(CosmeticSlot::Badge, false);
     EXPECT_EQ(ChoiceIds(), std::vector<std::string>{""});
-    EXPECT_EQ(app->collectionItem, "");  // the saved badge is not listed: the first entry
+    EXPECT_EQ(Collection().collectionItem, "");  // the saved badge is not listed: the first entry
     EXPECT_EQ(ShownDot(), "<none>");     // and no listed row is the one in use
     EXPECT_EQ(View().title->Text(), L::T("cosmetics.no_badge").Resolve());
     EXPECT_FALSE(View().inspectButton->GetNode().ActiveSelf());
@@ -175,7 +184,7 @@ TEST_F(CollectionScreen, TheBadgeSlotWithoutAwardsOffersOnlyNoBadge) {
     EXPECT_TRUE(View().applyButton->Interactable());  // the saved look wears a badge, so "none" is not in use
     EXPECT_EQ(server.CountRequests("GET", "/api/v1/me/season-awards"), 0u);  // nobody is signed in
 
-    app->ApplySelectedCosmetic();
+    Collection().ApplySelectedCosmetic();
     EXPECT_FALSE(app->savedLook->HasBadge());
     EXPECT_EQ(Stored(), R"({"board":"solstice","checkers":"checkers-solstice","dice":"dice-solstice",)"
                         R"("avatar":"avatar-sun","badge":""})");
@@ -191,20 +200,20 @@ TEST_F(CollectionScreen, GrantedAwardsFillTheBadgeListAndALateAnswerIsDropped) {
                              Award(5, "season-5-silver", "pending", "silver"),
                              Award(2, "season-2-bronze", "granted", "bronze", "nocturne")};
     });
-    app->ShowCollectionScreen(false, false);
-    app->ChangeCollectionSlot(CosmeticSlot::Badge, false);
-    ASSERT_TRUE(RunUntil([&] { return app->collectionChoices.size() == 3; }));
+    Collection().ShowCollectionScreen(false, false);
+    Collection().ChangeCollectionSlot(CosmeticSlot::Badge, false);
+    ASSERT_TRUE(RunUntil([&] { return Collection().collectionChoices.size() == 3; }));
     EXPECT_EQ(ChoiceIds(), (std::vector<std::string>{"", "season-4-gold", "season-2-bronze"}));
-    const auto& gold = app->collectionChoices[1];
+    const auto& gold = Collection().collectionChoices[1];
     EXPECT_EQ(gold.Name.Resolve(), L::T("cosmetics.season_award", 4, L::T("ranking.gold")).Resolve());
     EXPECT_EQ(gold.Icon, CosmeticArtwork::Award("solar", "gold"));
-    EXPECT_EQ(app->collectionChoices[2].Icon, CosmeticArtwork::Award("nocturne", "bronze"));
+    EXPECT_EQ(Collection().collectionChoices[2].Icon, CosmeticArtwork::Award("nocturne", "bronze"));
 
-    app->ChooseCosmetic("season-4-gold");
+    Collection().ChooseCosmetic("season-4-gold");
     ASSERT_NE(app->previewLook, nullptr);
     EXPECT_EQ(app->previewLook->Badge(), "season-4-gold");
     EXPECT_TRUE(View().artwork->GetNode().ActiveSelf());
-    app->ApplySelectedCosmetic();
+    Collection().ApplySelectedCosmetic();
     EXPECT_EQ(app->savedLook->Badge(), "season-4-gold");
     EXPECT_EQ(app->previewLook, nullptr);
 
@@ -213,27 +222,27 @@ TEST_F(CollectionScreen, GrantedAwardsFillTheBadgeListAndALateAnswerIsDropped) {
     server.Script("GET", "/api/v1/me/season-awards",
                   backend::ScriptedReply{.delaySeconds = 0.4, .passThrough = true});
     const std::size_t before = server.CountRequests("GET", "/api/v1/me/season-awards");
-    app->ChangeCollectionSlot(CosmeticSlot::Badge, false);
+    Collection().ChangeCollectionSlot(CosmeticSlot::Badge, false);
     ASSERT_TRUE(RunUntil([&] { return server.CountRequests("GET", "/api/v1/me/season-awards") > before; }));
-    app->ChangeCollectionSlot(CosmeticSlot::Dice, false);
+    Collection().ChangeCollectionSlot(CosmeticSlot::Dice, false);
     const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(900);
     while (std::chrono::steady_clock::now() < until) Frame();
     EXPECT_EQ(app->collectionAwards.size(), 3u);
-    EXPECT_EQ(app->collectionSlot, CosmeticSlot::Dice);
-    const CosmeticDefinition* first = CosmeticCatalog::Find(app->collectionChoices.front().Id);
+    EXPECT_EQ(Collection().collectionSlot, CosmeticSlot::Dice);
+    const CosmeticDefinition* first = CosmeticCatalog::Find(Collection().collectionChoices.front().Id);
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(first->Kind(), "dice");
 }
 
 TEST_F(CollectionScreen, ApplyingSavesTheLookAndTellsTheSettingsSync) {
     SignIn();
-    ASSERT_TRUE(app->settingsCloud);
+    ASSERT_TRUE(Settings().settingsCloud);
     const std::string pendingKey = AccountPreferenceSync::PendingKey(AccountId());
-    app->ShowCollectionScreen(false, false);
+    Collection().ShowCollectionScreen(false, false);
     const std::string before = Stored();
 
     // A tap previews at once: the board and theme change, nothing is stored.
-    app->ChooseCosmetic("prism");
+    Collection().ChooseCosmetic("prism");
     ASSERT_NE(app->previewLook, nullptr);
     EXPECT_EQ(app->previewLook->Board(), "prism");
     EXPECT_EQ(app->previewSkin, BoardSkin::Prism);
@@ -243,7 +252,7 @@ TEST_F(CollectionScreen, ApplyingSavesTheLookAndTellsTheSettingsSync) {
     EXPECT_TRUE(View().applyButton->Interactable());
     EXPECT_EQ(preferences.GetString(pendingKey, ""), "");
 
-    app->ApplySelectedCosmetic();
+    Collection().ApplySelectedCosmetic();
     EXPECT_EQ(*app->savedLook, CosmeticLook("prism", "checkers-solstice", "dice-solstice", "avatar-sun"));
     EXPECT_EQ(app->previewLook, nullptr);
     EXPECT_EQ(preferences.GetInt(VelmoApp::BoardSkinKey, -1), 0);
@@ -252,25 +261,25 @@ TEST_F(CollectionScreen, ApplyingSavesTheLookAndTellsTheSettingsSync) {
     EXPECT_FALSE(View().applyButton->Interactable());
 
     // The whole set brings the board's own checkers and dice.
-    app->ApplySelectedCollection();
+    Collection().ApplySelectedCollection();
     EXPECT_EQ(*app->savedLook, CosmeticLook("prism", "checkers-prism", "dice-prism", "avatar-sun"));
     EXPECT_NE(preferences.GetString(pendingKey, "").find("dice-prism"), std::string::npos);
 
     // Wearing from elsewhere (the season awards) replaces one slot and is told as well.
-    app->EquipCosmetic(CosmeticSlot::Avatar, "avatar-orbit");
+    Look().EquipCosmetic(CosmeticSlot::Avatar, "avatar-orbit");
     EXPECT_EQ(app->savedLook->Avatar(), "avatar-orbit");
     EXPECT_EQ(app->savedLook->Dice(), "dice-prism");
     EXPECT_NE(preferences.GetString(pendingKey, "").find("avatar-orbit"), std::string::npos);
 }
 
 TEST_F(CollectionScreen, TappedItemsArePreviewedAndLeavingOrChangingSlotDropsThePreview) {
-    app->SaveLook(CosmeticLook::FromLegacy(BoardSkin::Celadon), false);
+    Look().SaveLook(CosmeticLook::FromLegacy(BoardSkin::Celadon), false);
     app->ShowHome();
-    app->ShowCollectionScreen(false, false);
+    Collection().ShowCollectionScreen(false, false);
     Tap("Choose " + L::T("cosmetic.obsidian.name").Resolve());
-    EXPECT_EQ(app->collectionItem, "obsidian");
+    EXPECT_EQ(Collection().collectionItem, "obsidian");
     EXPECT_EQ(app->skin, BoardSkin::Obsidian);
-    EXPECT_EQ(app->DisplayLook().Board(), "obsidian");
+    EXPECT_EQ(Look().DisplayLook().Board(), "obsidian");
     ASSERT_NE(app->Board->CurrentLook(), nullptr);
     EXPECT_EQ(app->Board->CurrentLook()->Board(), "obsidian");
     // The dot stays on the board in use while another is previewed; the previewed one can be applied
@@ -279,7 +288,7 @@ TEST_F(CollectionScreen, TappedItemsArePreviewedAndLeavingOrChangingSlotDropsThe
     EXPECT_TRUE(View().applyButton->Interactable());
     EXPECT_EQ(View().applyButton->RestingAlpha(), 1.0f);
     EXPECT_EQ(View().statusLine->Text(), "");
-    app->ApplySelectedCosmetic();
+    Collection().ApplySelectedCosmetic();
     EXPECT_EQ(ShownDot(), "obsidian");
     EXPECT_FALSE(View().applyButton->Interactable());
     ASSERT_NE(View().applyButton->Visual(), nullptr);
@@ -287,25 +296,25 @@ TEST_F(CollectionScreen, TappedItemsArePreviewedAndLeavingOrChangingSlotDropsThe
     ASSERT_NE(group, nullptr);
     EXPECT_LT(group->Alpha, 0.6f);
     EXPECT_EQ(View().statusLine->Text(), L::T("cosmetics.applied").Resolve());
-    app->SaveLook(CosmeticLook::FromLegacy(BoardSkin::Celadon), false);
+    Look().SaveLook(CosmeticLook::FromLegacy(BoardSkin::Celadon), false);
     Tap("Choose " + L::T("cosmetic.obsidian.name").Resolve());
 
     Tap("Cosmetic category dice");
-    EXPECT_EQ(app->collectionSlot, CosmeticSlot::Dice);
+    EXPECT_EQ(Collection().collectionSlot, CosmeticSlot::Dice);
     EXPECT_EQ(app->previewLook, nullptr);
     EXPECT_EQ(app->skin, BoardSkin::Celadon);
     EXPECT_EQ(app->Board->CurrentLook()->Board(), "celadon");
-    EXPECT_EQ(app->collectionItem, "dice-celadon");
+    EXPECT_EQ(Collection().collectionItem, "dice-celadon");
 
     Tap("Choose dice-prism");
-    EXPECT_EQ(app->DisplayLook().Dice(), "dice-prism");
+    EXPECT_EQ(Look().DisplayLook().Dice(), "dice-prism");
     EXPECT_EQ(app->Board->CurrentLook()->Dice(), "dice-prism");
     ASSERT_NE(app->sectionShell.Get(), nullptr);
     app->sectionShell->BackButton()->Activate();
     EXPECT_EQ(app->CurrentScreen, ScreenId::Home);
     EXPECT_EQ(app->previewLook, nullptr);
     EXPECT_EQ(app->previewSkin, std::nullopt);
-    EXPECT_EQ(app->DisplayLook(), CosmeticLook::FromLegacy(BoardSkin::Celadon));
+    EXPECT_EQ(Look().DisplayLook(), CosmeticLook::FromLegacy(BoardSkin::Celadon));
     EXPECT_EQ(*app->Board->CurrentLook(), CosmeticLook::FromLegacy(BoardSkin::Celadon));
     EXPECT_EQ(*app->savedLook, CosmeticLook::FromLegacy(BoardSkin::Celadon));
 }
@@ -314,15 +323,15 @@ TEST_F(CollectionScreen, ReturnsFollowWhereTheCollectionWasOpened) {
     // From the profile's avatar button: the avatar slot, back to the profile.
     app->ShowProfile();
     ASSERT_TRUE(RunUntil([&] { return !AccountId().empty(); }));  // an account change drops previews
-    app->ShowAvatarCollection();
+    Collection().ShowAvatarCollection();
     EXPECT_EQ(app->CurrentScreen, ScreenId::Collection);
-    EXPECT_EQ(app->collectionSlot, CosmeticSlot::Avatar);
+    EXPECT_EQ(Collection().collectionSlot, CosmeticSlot::Avatar);
     EXPECT_EQ(app->metaNavigationScreen, ScreenId::Collection);
 
     // Examining a board and coming back keeps the slot and the way back.
-    app->ChangeCollectionSlot(CosmeticSlot::Board, false);
-    app->ChooseCosmetic("celadon");
-    app->PreviewSelectedCosmetic();
+    Collection().ChangeCollectionSlot(CosmeticSlot::Board, false);
+    Collection().ChooseCosmetic("celadon");
+    Collection().PreviewSelectedCosmetic();
     EXPECT_EQ(app->CurrentScreen, ScreenId::BoardPreview);
     ASSERT_NE(app->previewLook, nullptr);
     auto* back = app->screenRoot->Find("Back to collection layout/Back to collection");
@@ -331,32 +340,32 @@ TEST_F(CollectionScreen, ReturnsFollowWhereTheCollectionWasOpened) {
     for (int i = 0; i < 30; ++i) Frame();  // the screen's entrance
     back->GetComponent<IconButton>()->Activate();
     EXPECT_EQ(app->CurrentScreen, ScreenId::Collection);
-    EXPECT_EQ(app->collectionSlot, CosmeticSlot::Board);
-    EXPECT_EQ(app->collectionItem, "celadon");  // the preview is still on show
+    EXPECT_EQ(Collection().collectionSlot, CosmeticSlot::Board);
+    EXPECT_EQ(Collection().collectionItem, "celadon");  // the preview is still on show
     ASSERT_TRUE(app->TryMetaBack());
     EXPECT_EQ(app->CurrentScreen, ScreenId::Profile);
     EXPECT_EQ(app->previewLook, nullptr);
-    EXPECT_FALSE(app->collectionReturn);
+    EXPECT_FALSE(Collection().collectionReturn);
 
     // From home: boards first, and back home; a second back has nothing left to run but home.
-    app->collectionSlot = CosmeticSlot::Dice;
+    Collection().collectionSlot = CosmeticSlot::Dice;
     app->ShowHome();
-    app->ShowCollectionScreen(false, false);
-    EXPECT_EQ(app->collectionSlot, CosmeticSlot::Board);
-    app->ReturnFromCollection();
+    Collection().ShowCollectionScreen(false, false);
+    EXPECT_EQ(Collection().collectionSlot, CosmeticSlot::Board);
+    Collection().ReturnFromCollection();
     EXPECT_EQ(app->CurrentScreen, ScreenId::Home);
 
     // From settings: the last used slot stays and the return is kept through slot changes.
-    app->collectionSlot = CosmeticSlot::Checkers;
-    app->ShowCollectionFromSettings();
-    EXPECT_EQ(app->collectionSlot, CosmeticSlot::Checkers);
-    app->ChangeCollectionSlot(CosmeticSlot::Dice, false);
-    EXPECT_TRUE(app->collectionReturn);
+    Collection().collectionSlot = CosmeticSlot::Checkers;
+    Collection().ShowCollectionFromSettings();
+    EXPECT_EQ(Collection().collectionSlot, CosmeticSlot::Checkers);
+    Collection().ChangeCollectionSlot(CosmeticSlot::Dice, false);
+    EXPECT_TRUE(Collection().collectionReturn);
 
     // Opened from the game without a match to return to: home.
-    app->collectionReturn = nullptr;
+    Collection().collectionReturn = nullptr;
     app->returnToGame = true;
-    app->ReturnFromCollection();
+    Collection().ReturnFromCollection();
     EXPECT_EQ(app->CurrentScreen, ScreenId::Home);
 }
 
@@ -377,8 +386,8 @@ TEST_F(CollectionScreen, TheProfileBadgeComesFromTheAccountOrAGrantedAward) {
           Case{"season-3-silver", CosmeticArtwork::Award("solar", "silver")},
           Case{"season-5-master", nullptr}, Case{"season-9-unknown", nullptr}}) {
         SCOPED_TRACE(c.badge);
-        app->SaveLook(CosmeticLook::Default().With(CosmeticSlot::Badge, c.badge), false);
-        EXPECT_EQ(app->OwnBadgeArtwork(account), c.expected);
+        Look().SaveLook(CosmeticLook::Default().With(CosmeticSlot::Badge, c.badge), false);
+        EXPECT_EQ(Look().OwnBadgeArtwork(account), c.expected);
     }
     EXPECT_NE(CosmeticArtwork::Award("nocturne", "gold"), nullptr);  // the sprites are built
 }
@@ -390,12 +399,12 @@ TEST(CollectionTables, SlotsKindsAndDescriptions) {
                                                            {CosmeticSlot::Dice, "dice"},
                                                            {CosmeticSlot::Avatar, "avatar"},
                                                            {CosmeticSlot::Badge, "badge"}}) {
-        EXPECT_EQ(VelmoApp::KindForSlot(slot), kind);
-        EXPECT_EQ(VelmoApp::SlotForKind(kind), slot);
+        EXPECT_EQ(LookKeeper::KindForSlot(slot), kind);
+        EXPECT_EQ(LookKeeper::SlotForKind(kind), slot);
     }
-    EXPECT_EQ(VelmoApp::KindForSlot(static_cast<CosmeticSlot>(9)), "board");
-    EXPECT_EQ(VelmoApp::SlotForKind("Badge"), CosmeticSlot::Board);
-    EXPECT_EQ(VelmoApp::SlotForKind(""), CosmeticSlot::Board);
+    EXPECT_EQ(LookKeeper::KindForSlot(static_cast<CosmeticSlot>(9)), "board");
+    EXPECT_EQ(LookKeeper::SlotForKind("Badge"), CosmeticSlot::Board);
+    EXPECT_EQ(LookKeeper::SlotForKind(""), CosmeticSlot::Board);
 
     for (auto [id, key] :
          std::vector<std::pair<std::string, std::string>>{{"prism", "appearance.prism_material"},
@@ -407,7 +416,7 @@ TEST(CollectionTables, SlotsKindsAndDescriptions) {
                                                           {"avatar-sun", "cosmetics.single_slot"}}) {
         const CosmeticDefinition* item = CosmeticCatalog::Find(id);
         ASSERT_NE(item, nullptr) << id;
-        EXPECT_EQ(VelmoApp::CosmeticDescription(*item).Key(), key);
+        EXPECT_EQ(LookKeeper::CosmeticDescription(*item).Key(), key);
     }
 }
 
@@ -477,8 +486,8 @@ TEST_F(CollectionScreen, ItemNamesKeepWholeInANarrowWindow) {
     for (UiLanguage language : {UiLanguage::English, UiLanguage::Russian}) {
         GameLocale::SetLanguage(language);
         for (CosmeticSlot slot : {CosmeticSlot::Board, CosmeticSlot::Checkers, CosmeticSlot::Dice}) {
-            app->ShowCollectionScreen(false, false);
-            app->ChangeCollectionSlot(slot, false);
+            Collection().ShowCollectionScreen(false, false);
+            Collection().ChangeCollectionSlot(slot, false);
             for (int i = 0; i < 3; ++i) Frame();
             canvas.ForceLayout();
             for (const auto& [id, label] : View().rowLabels) {
@@ -491,7 +500,7 @@ TEST_F(CollectionScreen, ItemNamesKeepWholeInANarrowWindow) {
                 EXPECT_FALSE(platform::BreaksInsideWord(label->Shaped(), laid)) << label->Text();
             }
         }
-        app->ReturnFromCollection();
+        Collection().ReturnFromCollection();
     }
     GameLocale::SetLanguage(UiLanguage::English);
 }

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <thread>
 
+#include "app/velmo_screens.h"
 #include "backend/season_routes.h"
 #include "backend/test_backend.h"
 #include "board/board_view.h"
@@ -18,6 +19,7 @@
 #include "platform/gfx_gl/scene_renderer.h"
 #include "platform/offscreen_gl.h"
 #include "platform/window/desktop_window.h"
+#include "screens/collection_screen.h"
 #include "screens/collection_section_view.h"
 #include "services/season_records.h"
 #include "services/velmo_api_client.h"
@@ -35,6 +37,7 @@ constexpr int Height = 360;
 
 class CollectionScreensRender : public AppFixture, public ::testing::WithParamInterface<UiLanguage> {
 protected:
+    velmo::CollectionScreen& Collection() const { return VelmoScreens::Of(*app).Collection(); }
     void SetUp() override {
         setenv("SDL_VIDEODRIVER", "offscreen", 1);
         device.Width = Width;
@@ -127,18 +130,19 @@ TEST_P(CollectionScreensRender, EverySlotAndTheBoardPreview) {
         book.awards[AccountId()] = {award};
     });
 
-    app->ShowCollectionScreen(false, false);
-    app->ChooseCosmetic("high-contrast");
-    ASSERT_NE(app->collectionView.Get(), nullptr);
-    EXPECT_TRUE(app->collectionView->boardPreview->GetNode().ActiveSelf());
-    EXPECT_NEAR(app->collectionView->previewAspect, 1.6f, 0.01f);  // the "contrast" picture is 320 by 200
+    Collection().ShowCollectionScreen(false, false);
+    Collection().ChooseCosmetic("high-contrast");
+    ASSERT_NE(Collection().collectionView.Get(), nullptr);
+    EXPECT_TRUE(Collection().collectionView->boardPreview->GetNode().ActiveSelf());
+    EXPECT_NEAR(Collection().collectionView->previewAspect, 1.6f,
+                0.01f);  // the "contrast" picture is 320 by 200
     Draw("boards");
 
     // On the board in use, its state and every action the pane offers show without scrolling.
-    app->ChooseCosmetic("solstice");
+    Collection().ChooseCosmetic("solstice");
     canvas.ForceLayout();
     {
-        CollectionSectionView& view = *app->collectionView.Get();
+        CollectionSectionView& view = *Collection().collectionView.Get();
         platform::ui2d::Node* viewport = view.statusLine->GetNode().Parent()->Parent();
         ASSERT_NE(viewport, nullptr);
         const auto shown = viewport->ScreenRect();
@@ -159,39 +163,39 @@ TEST_P(CollectionScreensRender, EverySlotAndTheBoardPreview) {
         EXPECT_FALSE(view.applyButton->Interactable());
     }
     Draw("boards_in_use");
-    app->ChangeCollectionSlot(CosmeticSlot::Checkers, false);
+    Collection().ChangeCollectionSlot(CosmeticSlot::Checkers, false);
     Draw("checkers");
-    app->ChangeCollectionSlot(CosmeticSlot::Dice, false);
-    app->ChooseCosmetic("dice-obsidian");
+    Collection().ChangeCollectionSlot(CosmeticSlot::Dice, false);
+    Collection().ChooseCosmetic("dice-obsidian");
     Draw("dice");
-    app->ChangeCollectionSlot(CosmeticSlot::Avatar, false);
-    app->ChooseCosmetic("avatar-orbit");
-    app->ApplySelectedCosmetic();
-    EXPECT_TRUE(app->collectionView->artwork->GetNode().ActiveSelf());
+    Collection().ChangeCollectionSlot(CosmeticSlot::Avatar, false);
+    Collection().ChooseCosmetic("avatar-orbit");
+    Collection().ApplySelectedCosmetic();
+    EXPECT_TRUE(Collection().collectionView->artwork->GetNode().ActiveSelf());
     Draw("avatars");
-    app->ChangeCollectionSlot(CosmeticSlot::Badge, false);
-    ASSERT_TRUE(RunUntil([&] { return app->collectionChoices.size() == 2; }));
-    app->ChooseCosmetic("season-4-gold");
-    app->ApplySelectedCosmetic();
+    Collection().ChangeCollectionSlot(CosmeticSlot::Badge, false);
+    ASSERT_TRUE(RunUntil([&] { return Collection().collectionChoices.size() == 2; }));
+    Collection().ChooseCosmetic("season-4-gold");
+    Collection().ApplySelectedCosmetic();
     Draw("badges");
 
     // The full-screen preview shows the previewed board: obsidian is darker than solstice.
-    app->ChangeCollectionSlot(CosmeticSlot::Board, false);
-    app->ChooseCosmetic("solstice");
-    app->PreviewSelectedCosmetic();
+    Collection().ChangeCollectionSlot(CosmeticSlot::Board, false);
+    Collection().ChooseCosmetic("solstice");
+    Collection().PreviewSelectedCosmetic();
     ASSERT_EQ(app->CurrentScreen, ScreenId::BoardPreview);
     Draw("board_preview_solstice");
     const double light = MiddleBrightness();
-    app->ShowCollectionScreen(app->returnToGame, false);
-    app->ChooseCosmetic("obsidian");
-    app->PreviewSelectedCosmetic();
+    Collection().ShowCollectionScreen(app->returnToGame, false);
+    Collection().ChooseCosmetic("obsidian");
+    Collection().PreviewSelectedCosmetic();
     Draw("board_preview");
     EXPECT_LT(MiddleBrightness() + 20, light);
     ASSERT_NE(app->screenRoot->Find("Preview name"), nullptr);
 
     // The profile wears the saved avatar and badge.
-    app->ShowCollectionScreen(app->returnToGame, false);
-    app->ReturnFromCollection();
+    Collection().ShowCollectionScreen(app->returnToGame, false);
+    Collection().ReturnFromCollection();
     app->ShowProfile();
     ASSERT_TRUE(RunUntil([&] { return server.CountRequests("GET", "/api/v1/me") >= 1; }));
     for (int i = 0; i < 10; ++i) Frame();

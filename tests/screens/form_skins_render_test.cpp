@@ -8,12 +8,14 @@
 #include <functional>
 #include <string>
 
+#include "app/velmo_screens.h"
+#include "platform/offscreen_gl.h"
 #include "platform/ui2d/input_field.h"
 #include "platform/ui2d/node.h"
 #include "rules/cosmetic_look.h"
-#include "platform/offscreen_gl.h"
-#include "screens/screen_render_fixture.h"
 #include "screens/email_access_flow.h"
+#include "screens/look_keeper.h"
+#include "screens/screen_render_fixture.h"
 #include "ui/board_skin.h"
 #include "ui/input_bar.h"
 #include "ui/primary_capsule.h"
@@ -79,7 +81,8 @@ protected:
 };
 
 TEST_P(FormSkinsRender, TheActionCapsuleAndTheUnderlineStandOutFromTheDisc) {
-    app->SaveLook(CosmeticLook::Default().WithCollection(CosmeticLook::BoardId(Skin())), false);
+    VelmoScreens::Of(*app).Look().SaveLook(
+        CosmeticLook::Default().WithCollection(CosmeticLook::BoardId(Skin())), false);
     ASSERT_EQ(UiTheme::CurrentSkin(), Skin());
     const FormCase forms[] = {
         {"email", [](VelmoApp& a) { a.ShowEmailLogin(VelmoApp::Callback()); }, "Send code"},

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <thread>
 
+#include "app/velmo_screens.h"
 #include "backend/house_opponent.h"
 #include "backend/match_routes.h"
 #include "backend/match_store.h"
@@ -24,6 +25,7 @@
 #include "screens/meta_replay_frame.h"
 #include "screens/ranked_section_view.h"
 #include "screens/screen_render_fixture.h"
+#include "screens/settings_screen.h"
 #include "ui/ui_control.h"
 
 namespace velmo::testing {
@@ -245,11 +247,11 @@ TEST_F(SectionScreensRender, TheLadderAndTheSeasonScreensShowTheirTables) {
 TEST_F(SectionScreensRender, TheSettingsScreenInBothLanguages) {
     for (const auto language : {UiLanguage::Russian, UiLanguage::English}) {
         GameLocale::SetLanguage(language);
-        app->ShowSettings();
+        VelmoScreens::Of(*app).Settings().ShowSettings();
         ASSERT_EQ(app->CurrentScreen, ScreenId::AccountSettings);
         Draw(language == UiLanguage::Russian ? "settings_ru" : "settings_en");
     }
-    app->ShowLanguageSettings();
+    VelmoScreens::Of(*app).Settings().ShowLanguageSettings();
     Draw("settings_language");
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/velmo_screens.h"
 #include "backend/preference_routes.h"
 #include "backend/test_backend.h"
 #include "common/preference_store.h"
@@ -13,6 +14,7 @@
 #include "localisation/game_locale.h"
 #include "localisation/l.h"
 #include "platform/ui2d/scroll_view.h"
+#include "screens/settings_screen.h"
 #include "screens/stored_look.h"
 #include "screens/synced_settings.h"
 #include "services/account_preference_sync.h"
@@ -32,8 +34,6 @@
 
 namespace velmo {
 namespace {
-
-using StoredLook = VelmoApp::StoredLook;
 
 TEST(SyncedSettings, ReadsTheLookAndTheFourSwitchesWithTheirDefaults) {
     MemoryPreferenceStore store;
@@ -191,7 +191,7 @@ TEST_F(SettingsSyncTest, SettingsChangedOnOneDeviceReachTheOtherThroughTheAccoun
     EXPECT_EQ(second.store.GetInt(SyncedSettings::HapticsKey, 9), 1);
     EXPECT_EQ(second.store.GetInt(SyncedSettings::ReduceMotionKey, 9), 1);
     EXPECT_EQ(second.saved, worn);
-    EXPECT_EQ(second.store.GetString(VelmoApp::LookKey), first.store.GetString(VelmoApp::LookKey));
+    EXPECT_EQ(second.store.GetString(StoredLook::LookKey), first.store.GetString(StoredLook::LookKey));
     EXPECT_EQ(second.store.GetInt(VelmoApp::BoardSkinKey), static_cast<int>(BoardSkin::Obsidian));
     EXPECT_EQ(std::string(second.sync->Status().Key()), "settings.applied");
 
@@ -221,6 +221,7 @@ TEST_F(SettingsSyncTest, SettingsChangedOnOneDeviceReachTheOtherThroughTheAccoun
 // against the local backend's preferences route.
 class SettingsScreenTest : public testing::AppFixture {
 protected:
+    SettingsScreen& Settings() const { return VelmoScreens::Of(*app).Settings(); }
     void SetUp() override {
         if (!VelmoApiClient::AllowsDevelopmentTransport())
             GTEST_SKIP() << "plain http needs a development build";
@@ -299,7 +300,9 @@ protected:
         node->GetComponent<Segmented>()->Choices()[static_cast<std::size_t>(index)]->Activate();
         Steps(3);
     }
-    std::string StatusText() { return app->settingsShell ? app->settingsShell->Status()->Text() : "<none>"; }
+    std::string StatusText() {
+        return Settings().settingsShell ? Settings().settingsShell->Status()->Text() : "<none>";
+    }
     std::string TextOf(const std::string& name) {
         auto* node = Named(name);
         if (!node) return "<missing " + name + ">";
@@ -316,7 +319,7 @@ protected:
 };
 
 TEST_F(SettingsScreenTest, EverySwitchIsStoredAndEveryControlReReadsWhatIsStored) {
-    app->ShowSettings();
+    Settings().ShowSettings();
     Steps(15);
     ASSERT_EQ(app->CurrentScreen, ScreenId::AccountSettings);
     EXPECT_EQ(app->metaNavigationScreen, ScreenId::AccountSettings);
@@ -365,7 +368,7 @@ TEST_F(SettingsScreenTest, EverySwitchIsStoredAndEveryControlReReadsWhatIsStored
     // A value changed behind the screen shows on the next refresh.
     preferences.SetInt("music-enabled", 0);
     GamePreferences::SetMoveHints(true);
-    app->RefreshSettingsControls();
+    Settings().RefreshSettingsControls();
     EXPECT_FALSE(Toggle("music-enabled")->Value());
     EXPECT_TRUE(Toggle("Move hints setting")->Value());
     EXPECT_EQ(TextOf("Value"), ThemeCatalog::Get(app->skin).Name);
@@ -387,7 +390,7 @@ TEST_F(SettingsScreenTest, EverySwitchIsStoredAndEveryControlReReadsWhatIsStored
 TEST_F(SettingsScreenTest, SettingsKeepTheirFirstWayBackAndTheLanguageEntryShowsTheRightColumnFromTheTop) {
     app->ShowProfile();
     Steps(5);
-    app->ShowSettings();
+    Settings().ShowSettings();
     Steps(15);
     // The account data page comes back to settings without replacing settings' own way back.
     ASSERT_NE(Named("Settings data"), nullptr);
@@ -401,14 +404,14 @@ TEST_F(SettingsScreenTest, SettingsKeepTheirFirstWayBackAndTheLanguageEntryShows
     Steps(3);
     EXPECT_EQ(app->CurrentScreen, ScreenId::Profile);
 
-    app->ShowSettings();
+    Settings().ShowSettings();
     Steps(15);
     auto* right = Named("Settings right");
     ASSERT_NE(right, nullptr);
     auto* scroll = right->GetComponent<platform::ui2d::ScrollView>();
     ASSERT_GT(scroll->MaxPosition(), 0);
     scroll->SetPosition(scroll->MaxPosition());
-    app->ShowLanguageSettings();
+    Settings().ShowLanguageSettings();
     Steps(2);
     right = Named("Settings right");
     ASSERT_NE(right, nullptr);
@@ -418,7 +421,7 @@ TEST_F(SettingsScreenTest, SettingsKeepTheirFirstWayBackAndTheLanguageEntryShows
 }
 
 TEST_F(SettingsScreenTest, SwitchesChangedOnTheScreenReachASecondDeviceOfTheAccountAndBack) {
-    app->ShowSettings();
+    Settings().ShowSettings();
     Steps(15);
     // Signed out the switches stay on the device.
     EXPECT_EQ(StatusText(), L::T("section.sync.device").Resolve());
@@ -446,9 +449,9 @@ TEST_F(SettingsScreenTest, SwitchesChangedOnTheScreenReachASecondDeviceOfTheAcco
     const std::size_t before = Puts();
     Toggle("music-enabled")->Activate();
     ASSERT_TRUE(StepsUntil([&] { return preferences.GetInt(SyncedSettings::MusicKey, 9) == 0; }));
-    EXPECT_TRUE(app->settingsCloud->IsPending());
-    EXPECT_EQ(StatusText(), app->settingsCloud->Status().Resolve());
-    ASSERT_TRUE(StepsUntil([&] { return Puts() > before && !app->settingsCloud->IsPending(); }));
+    EXPECT_TRUE(Settings().settingsCloud->IsPending());
+    EXPECT_EQ(StatusText(), Settings().settingsCloud->Status().Resolve());
+    ASSERT_TRUE(StepsUntil([&] { return Puts() > before && !Settings().settingsCloud->IsPending(); }));
 
     // The other device picks it up when it next reads the account's copy.
     other.host.reset();
@@ -463,7 +466,7 @@ TEST_F(SettingsScreenTest, SwitchesChangedOnTheScreenReachASecondDeviceOfTheAcco
 
 TEST_F(SettingsScreenTest, TheGameMenusSoundSwitchIsSyncedLikeTheSettingsOne) {
     app->api->Adopt(Session(), false);
-    ASSERT_TRUE(StepsUntil([&] { return !app->settingsCloud->IsPending(); }));
+    ASSERT_TRUE(StepsUntil([&] { return !Settings().settingsCloud->IsPending(); }));
     app->Training->Configure(BotDifficulty::Beginner, false);
     app->Training->StartNew();
     app->activeMatch = app->Training.Get();
@@ -486,8 +489,8 @@ TEST_F(SettingsScreenTest, TheGameMenusSoundSwitchIsSyncedLikeTheSettingsOne) {
     toggle->Activate();
     ASSERT_TRUE(StepsUntil([&] { return preferences.GetInt(SyncedSettings::SoundKey, 9) == 0; }));
     // The change is the account's to keep: pending at once, then uploaded with sound off.
-    EXPECT_TRUE(app->settingsCloud->IsPending());
-    ASSERT_TRUE(StepsUntil([&] { return Puts() > before && !app->settingsCloud->IsPending(); }));
+    EXPECT_TRUE(Settings().settingsCloud->IsPending());
+    ASSERT_TRUE(StepsUntil([&] { return Puts() > before && !Settings().settingsCloud->IsPending(); }));
     std::optional<MetaPreferences> uploaded;
     for (const auto& request : server.Requests())
         if (request.method == "PUT" && request.path == "/api/v1/me/preferences")
@@ -504,7 +507,7 @@ TEST_F(SettingsScreenTest, ReduceMotionReadsTheSameOnTheScreenInTheMotionsAndInT
     for (const auto& [stored, on] : cases) {
         SCOPED_TRACE(stored);
         preferences.SetInt(SyncedSettings::ReduceMotionKey, stored);
-        app->ShowSettings();
+        Settings().ShowSettings();
         Steps(15);
         ASSERT_NE(Toggle(SyncedSettings::ReduceMotionKey), nullptr);
         EXPECT_EQ(Toggle(SyncedSettings::ReduceMotionKey)->Value(), on);

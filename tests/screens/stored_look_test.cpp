@@ -9,11 +9,10 @@
 
 #include "common/preference_store.h"
 #include "rules/cosmetic_look.h"
+#include "shell/velmo_app.h"
 
 namespace velmo {
 namespace {
-
-using StoredLook = VelmoApp::StoredLook;
 
 TEST(StoredLook, WritesTheFiveIdsInOrderWithoutWhiteSpace) {
     EXPECT_EQ(StoredLook(CosmeticLook::Default()).ToJson(),
@@ -69,12 +68,12 @@ TEST(StoredLook, ReadsTheSavedLookOrMigratesTheBoardSkin) {
     for (const MigrationCase& c : cases) {
         SCOPED_TRACE(c.name);
         MemoryPreferenceStore store;
-        if (c.stored) store.SetString(VelmoApp::LookKey, *c.stored);
+        if (c.stored) store.SetString(StoredLook::LookKey, *c.stored);
         if (c.legacy) store.SetInt(VelmoApp::BoardSkinKey, *c.legacy);
         EXPECT_EQ(StoredLook::Read(store), c.expected);
         EXPECT_EQ(store.SaveCount(), c.rewritten ? 1 : 0);
         if (c.rewritten) {
-            EXPECT_EQ(store.GetString(VelmoApp::LookKey), StoredLook(c.expected).ToJson());
+            EXPECT_EQ(store.GetString(StoredLook::LookKey), StoredLook(c.expected).ToJson());
         }
         // The mirror is left as it was until a look is saved.
         EXPECT_EQ(store.HasKey(VelmoApp::BoardSkinKey), c.legacy.has_value());

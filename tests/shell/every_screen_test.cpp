@@ -193,7 +193,7 @@ TEST_F(EveryScreenTest, TheComponentGalleryOpensFromAboutAndItsSkinIsWorn) {
     EXPECT_EQ(app->skin, chosen);
     ASSERT_TRUE(app->savedLook);
     EXPECT_EQ(CosmeticLook::Skin(app->savedLook->Board()), chosen);
-    EXPECT_EQ(VelmoApp::StoredLook::Read(preferences), *app->savedLook) << "the chosen skin was not stored";
+    EXPECT_EQ(StoredLook::Read(preferences), *app->savedLook) << "the chosen skin was not stored";
     ASSERT_TRUE(app->Board->CurrentLook());
     EXPECT_EQ(CosmeticLook::Skin(app->Board->CurrentLook()->Board()), chosen) << "the board kept its look";
     // The reference sheet and back again.

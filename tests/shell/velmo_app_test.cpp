@@ -15,6 +15,7 @@
 #include "game/screen/rematch_dialog.h"
 #include "platform/ui2d/node.h"
 #include "rules/game_state.h"
+#include "screens/settings_screen.h"
 #include "services/play_diagnostics.h"
 #include "services/velmo_api_client.h"
 #include "sessions/local_match_controller.h"
@@ -48,7 +49,7 @@ TEST_F(VelmoAppTest, CreationStepRunsInItsOrder) {
     for (const auto* component : order) ASSERT_NE(component, nullptr);
     EXPECT_EQ(host.FindComponent<VelmoApp>().Get(), &shell);
     EXPECT_NE(shell.autoFinish.Get(), nullptr);
-    ASSERT_TRUE(shell.settingsCloud);
+    ASSERT_TRUE(VelmoScreens::Of(shell).Settings().settingsCloud);
     ASSERT_TRUE(VelmoScreens::Of(shell).Game().Reactions().matchSocial);
     ASSERT_TRUE(VelmoScreens::Of(shell).Game().Rematch().rematches);
     // The app, board, two sessions, client, diagnostics, pacer, turn finisher, the account preference
