@@ -1,5 +1,9 @@
 #include "app/velmo_screens.h"
 
+#include "screens/history_screen.h"
+#include "screens/ladder_screen.h"
+#include "screens/replay_screen.h"
+#include "screens/season_screens.h"
 #include "shell/velmo_app.h"
 
 namespace velmo {
