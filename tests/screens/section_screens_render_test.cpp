@@ -130,6 +130,11 @@ TEST_F(SectionScreensRender, HistoryListsTheMatchesAndItsReplayPlaysToTheLastFra
     EXPECT_TRUE(end.WhiteOff == 15 || end.BlackOff == 15);
     Draw("replay_viewer_end");
 
+    // The account is cleared (sign-out, another account): the rows and the verified frames go with it.
+    app->Events().AccountCleared();
+    EXPECT_TRUE(history.metaHistory.empty());
+    EXPECT_TRUE(replay.metaFrames.empty());
+
     // A broken log is refused with its own text; the viewer does not open.
     server.Exclusive([&] {
         MetaReplayEvent bad;
