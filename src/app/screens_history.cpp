@@ -1,30 +1,44 @@
 // How the composition root serves match history, replays, standings and seasons.
 #include "app/velmo_screens.h"
+#include "screens/history_screen.h"
+#include "screens/ladder_screen.h"
+#include "screens/replay_screen.h"
+#include "screens/season_screens.h"
+#include "shell/screen_context.h"
 #include "shell/velmo_app.h"
 
 namespace velmo {
 
-void VelmoScreens::BuildHistory() {}
+void VelmoScreens::BuildHistory() {
+    history = std::make_unique<HistoryScreen>(ScreenContext{app, *this});
+    replay = std::make_unique<ReplayScreen>(ScreenContext{app, *this});
+    ladder = std::make_unique<LadderScreen>(ScreenContext{app, *this});
+    seasons = std::make_unique<SeasonScreens>(ScreenContext{app, *this});
+    history->SetReplays(*replay);
+    replay->SetHistory(*history);
+    ladder->SetSeasons(*seasons);
+    seasons->SetLadder(*ladder);
+}
 
 void VelmoScreens::ShowHistory() {
-    app.ShowHistory();
+    history->ShowHistory();
 }
 void VelmoScreens::OpenReplay(const std::string& matchId) {
-    app.OpenReplay(matchId);
+    replay->OpenReplay(matchId);
 }
 void VelmoScreens::ShowRankedOverview() {
-    app.ShowRankedOverview();
+    ladder->ShowRankedOverview();
 }
 void VelmoScreens::ShowSeasonAwards() {
-    app.ShowSeasonAwards();
+    seasons->ShowSeasonAwards();
 }
 void VelmoScreens::ShowSeasonResults(long season) {
-    app.ShowSeasonResults(season);
+    seasons->ShowSeasonResults(season);
 }
 
 void VelmoScreens::HistoryAccountCleared() {
-    app.metaHistory.clear();
-    app.metaFrames.clear();
+    history->AccountCleared();
+    replay->AccountCleared();
 }
 
 }  // namespace velmo

@@ -4,6 +4,10 @@
 #include "screens/collection_screen.h"
 #include "screens/look_keeper.h"
 #include "screens/settings_screen.h"
+#include "screens/history_screen.h"
+#include "screens/ladder_screen.h"
+#include "screens/replay_screen.h"
+#include "screens/season_screens.h"
 #include "shell/velmo_app.h"
 
 namespace velmo {

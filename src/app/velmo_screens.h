@@ -15,6 +15,10 @@ class CollectionScreen;
 class LookKeeper;
 class SettingsScreen;
 class VelmoApp;
+class HistoryScreen;
+class ReplayScreen;
+class LadderScreen;
+class SeasonScreens;
 
 class VelmoScreens final : public ScreenSet {
 public:
@@ -62,6 +66,10 @@ public:
     void ShowRankedOverview() override;
     void ShowSeasonAwards() override;
     void ShowSeasonResults(long season) override;
+    HistoryScreen& History() { return *history; }
+    ReplayScreen& Replay() { return *replay; }
+    LadderScreen& Ladder() { return *ladder; }
+    SeasonScreens& Seasons() { return *seasons; }
 
     // The account.
     void ShowProfile() override;
@@ -129,6 +137,10 @@ private:
     // events.
     void BuildHistory();
     void HistoryAccountCleared();
+    std::unique_ptr<HistoryScreen> history;
+    std::unique_ptr<ReplayScreen> replay;
+    std::unique_ptr<LadderScreen> ladder;
+    std::unique_ptr<SeasonScreens> seasons;
 
     // The account: its screens, how they are built and its part of the events.
     void BuildAccount();

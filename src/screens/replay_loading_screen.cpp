@@ -5,25 +5,27 @@
 #include "common/errors.h"
 #include "localisation/l.h"
 #include "rules/invalid_move_exception.h"
+#include "screens/history_screen.h"
 #include "screens/meta_replay_frame.h"
 #include "screens/replay_builder.h"
 #include "screens/replay_download.h"
+#include "screens/replay_screen.h"
 #include "shell/velmo_app.h"
 
 namespace velmo {
 
-void VelmoApp::OpenReplay(const std::string& matchId) {
-    const int generation = BeginMeta(
-        ScreenId::ReplayLoading, L::T("history.replay_title"), [this] { ShowHistory(); }, false);
-    MetaText(L::T("history.replay_loading"), 92, false);
-    MetaButton(
-        L::T("history.back"), [this] { ShowHistory(); }, false);
-    StartRoutine(LoadReplay(matchId, generation));
+void ReplayScreen::OpenReplay(const std::string& matchId) {
+    const int generation = app.BeginMeta(
+        ScreenId::ReplayLoading, L::T("history.replay_title"), [this] { history->ShowHistory(); }, false);
+    app.MetaText(L::T("history.replay_loading"), 92, false);
+    app.MetaButton(
+        L::T("history.back"), [this] { history->ShowHistory(); }, false);
+    app.StartRoutine(LoadReplay(matchId, generation));
 }
 
-void VelmoApp::BuildReplay(const std::optional<MatchReply>& final,
-                           const std::vector<MetaReplayEvent>& events) {
-    VelmoApiClient* client = api.Get();
+void ReplayScreen::BuildReplay(const std::optional<MatchReply>& final,
+                               const std::vector<MetaReplayEvent>& events) {
+    VelmoApiClient* client = app.api.Get();
     std::optional<std::string> account;
     if (client && client->Account()) account = client->Account()->id;
     ReplayBuilder::Build(metaFrames, final, events, account, [client](const WireText& keyId) {
@@ -31,21 +33,21 @@ void VelmoApp::BuildReplay(const std::optional<MatchReply>& final,
     });
 }
 
-platform::Routine VelmoApp::LoadReplay(std::string matchId, int generation) {
+platform::Routine ReplayScreen::LoadReplay(std::string matchId, int generation) {
     auto fail = [this, matchId](const UiText& text) {
-        MetaClear();
-        MetaFailure(text, [this, matchId] { OpenReplay(matchId); });
+        app.MetaClear();
+        app.MetaFailure(text, [this, matchId] { OpenReplay(matchId); });
     };
     bool keyed = false;
     bool keyDone = false;
-    if (VelmoApiClient* client = api.Get()) {
+    if (VelmoApiClient* client = app.api.Get()) {
         auto call = client->EnsureFairnessKey([&keyed, &keyDone](bool ok, ApiErrorText) {
             keyed = ok;
             keyDone = true;
         });
         co_await AwaitCall(std::move(call));
     }
-    if (!MetaAlive(generation)) co_return;
+    if (!app.MetaAlive(generation)) co_return;
     if (!keyDone || !keyed) {
         fail(L::T("history.key_failed"));
         co_return;
@@ -55,17 +57,17 @@ platform::Routine VelmoApp::LoadReplay(std::string matchId, int generation) {
     while (download.State() == ReplayDownload::Step::NextPage) {
         std::optional<MetaReplayPage> page;
         UiText error;
-        co_await MetaGet<MetaReplayPage>(
+        co_await app.MetaGet<MetaReplayPage>(
             download.Path(),
             [&page, &error](std::optional<MetaReplayPage> value, UiText failure) {
                 page = std::move(value);
                 error = std::move(failure);
             },
             false);
-        if (!MetaAlive(generation)) co_return;
+        if (!app.MetaAlive(generation)) co_return;
         if (download.Accept(page, error) != ReplayDownload::Step::NextPage) break;
         co_await platform::NextFrame{};  // one page a frame
-        if (!MetaAlive(generation)) co_return;
+        if (!app.MetaAlive(generation)) co_return;
     }
     if (download.State() == ReplayDownload::Step::Failed) {
         fail(download.Failure());
@@ -88,10 +90,10 @@ platform::Routine VelmoApp::LoadReplay(std::string matchId, int generation) {
         co_return;
     }
     if (metaFrames.empty()) {
-        MetaClear();
-        MetaText(L::T("history.cancelled"), 100, false);
-        MetaButton(
-            L::T("history.back"), [this] { ShowHistory(); }, false);
+        app.MetaClear();
+        app.MetaText(L::T("history.cancelled"), 100, false);
+        app.MetaButton(
+            L::T("history.back"), [this] { history->ShowHistory(); }, false);
         co_return;
     }
     ShowReplayBoard(matchId, *download.Final());

@@ -7,9 +7,11 @@
 #include "localisation/l.h"
 #include "platform/core/clock.h"
 #include "platform/core/guid.h"
+#include "screens/history_screen.h"
 #include "screens/meta_replay_frame.h"
 #include "screens/replay_cursor.h"
 #include "screens/replay_panel_view.h"
+#include "screens/replay_screen.h"
 #include "services/velmo_api_client.h"
 #include "shell/velmo_app.h"
 #include "ui/game_preferences.h"
@@ -32,15 +34,19 @@ std::string NewReplaySession() {
 
 }  // namespace
 
-void VelmoApp::ShowReplayBoard(const std::string& matchId, const MatchReply& final) {
+ReplayScreen::ReplayScreen(ScreenContext context) : app(context.App), nav(context.Nav) {}
+
+ReplayScreen::~ReplayScreen() = default;
+
+void ReplayScreen::ShowReplayBoard(const std::string& matchId, const MatchReply& final) {
     // 1. The screen; no match is active any more.
-    NewScreen(ScreenId::Replay);
-    activeMatch = nullptr;
+    app.NewScreen(ScreenId::Replay);
+    app.activeMatch = nullptr;
     metaFrame = 0;
     replayPlaying = false;
     // 2. Back leads to the history.
-    metaBack = [this] { ShowHistory(); };
-    metaNavigationScreen = ScreenId::Replay;
+    app.metaBack = [this] { history->ShowHistory(); };
+    app.metaNavigationScreen = ScreenId::Replay;
     // 3-4. A new presentation session and the turn starts.
     replayPresentationSession = NewReplaySession();
     replayPresentationRevision = 0;
@@ -49,17 +55,17 @@ void VelmoApp::ShowReplayBoard(const std::string& matchId, const MatchReply& fin
     replayTurns = replayCursor->TurnStarts();
 
     // 5. The board, seen from the viewer's side, with the counts-only overlay.
-    const VelmoApiClient* client = api.Get();
+    const VelmoApiClient* client = app.api.Get();
     const std::string account = client && client->Account() ? client->Account()->id.value_or("") : "";
     const bool black = !account.empty() && final.blackId == account;
     const bool white = !account.empty() && final.whiteId == account;
     // A viewer who played neither seat has none: no "you win" for a stranger.
     const int seat = white ? 0 : black ? 1 : -1;
-    platform::ui2d::Node* outer = currentScreenRoot ? &currentScreenRoot->Rect() : nullptr;
-    if (BoardView* board = Board.Get()) {
+    platform::ui2d::Node* outer = app.currentScreenRoot ? &app.currentScreenRoot->Rect() : nullptr;
+    if (BoardView* board = app.Board.Get()) {
         board->SetPerspective(black ? 1 : 0, GamePreferences::HomeBottom());
         board->SetPanelOnLeft(GamePreferences::PanelLeft());
-        board->SetGameView(true, true, PrecisionButtonHeight(), 32);
+        board->SetGameView(true, true, app.PrecisionButtonHeight(), 32);
         if (outer) board->AttachOverlay(*outer, true);
     }
 
@@ -72,13 +78,13 @@ void VelmoApp::ShowReplayBoard(const std::string& matchId, const MatchReply& fin
     replayView = {};
     if (outer) {
         ReplayPanelView& view = ReplayPanelView::Build(
-            *outer, result, [this] { ShowHistory(); },
+            *outer, result, [this] { history->ShowHistory(); },
             [this, matchId, final] {
-                Nav().NewSupportTicket(
+                nav.NewSupportTicket(
                     "match", matchId, "", [this, matchId, final] { ShowReplayBoard(matchId, final); }, "");
             },
             [this] { SeekReplayTurn(-1); }, [this] { SeekReplayTurn(+1); }, [this] { ToggleReplay(); },
-            [this](float value) { SeekReplayTimeline(value); }, platform.Device);
+            [this](float value) { SeekReplayTimeline(value); }, app.Platform().Device);
         replayView = platform::ui2d::Handle<ReplayPanelView>(&view);
         metaReplayCounter = view.Counter;
         metaReplayDetail = view.Detail;
@@ -96,19 +102,19 @@ void VelmoApp::ShowReplayBoard(const std::string& matchId, const MatchReply& fin
 
     // 9. Frame 0, and the playback routine.
     SetReplayFrame(0, false);
-    StartRoutine(ReplayPlayback(screenRoot));
+    app.StartRoutine(ReplayPlayback(app.screenRoot));
 }
 
-void VelmoApp::SetReplayFrame(int index, bool animate) {
+void ReplayScreen::SetReplayFrame(int index, bool animate) {
     if (!replayCursor) return;
     auto snapshot = replayCursor->Show(index, animate);
     replayPresentationRevision = replayCursor->Revision();
     if (snapshot)
-        if (BoardView* board = Board.Get()) board->SetSnapshot(snapshot);
+        if (BoardView* board = app.Board.Get()) board->SetSnapshot(snapshot);
     UpdateReplayControls();
 }
 
-void VelmoApp::UpdateReplayControls() {
+void ReplayScreen::UpdateReplayControls() {
     if (!replayCursor) return;
     metaFrame = replayCursor->Index();
     replayPlaying = replayCursor->Playing();
@@ -125,39 +131,39 @@ void VelmoApp::UpdateReplayControls() {
     if (auto* next = metaReplayNext.Get()) next->SetInteractable(replayCursor->CanNext());
 }
 
-void VelmoApp::ToggleReplay() {
+void ReplayScreen::ToggleReplay() {
     if (!replayCursor) return;
-    const double now = platform.Clock ? platform.Clock->RealtimeSinceStartup() : 0;
+    const double now = app.Platform().Clock ? app.Platform().Clock->RealtimeSinceStartup() : 0;
     ShowReplaySnapshot(replayCursor->Toggle(now));
     replayNextAt = static_cast<float>(now + ReplayCursor::PlayDelay);
 }
 
-void VelmoApp::SeekReplayTurn(int direction) {
+void ReplayScreen::SeekReplayTurn(int direction) {
     if (!replayCursor) return;
     ShowReplaySnapshot(replayCursor->SeekTurn(direction));
 }
 
-void VelmoApp::SeekReplayTimeline(float value) {
+void ReplayScreen::SeekReplayTimeline(float value) {
     if (!replayCursor) return;
     ShowReplaySnapshot(replayCursor->SeekTimeline(value));
 }
 
-void VelmoApp::ShowReplaySnapshot(const BoardSnapshotPtr& snapshot) {
+void ReplayScreen::ShowReplaySnapshot(const BoardSnapshotPtr& snapshot) {
     replayPresentationRevision = replayCursor ? replayCursor->Revision() : replayPresentationRevision;
     if (snapshot)
-        if (BoardView* board = Board.Get()) board->SetSnapshot(snapshot);
+        if (BoardView* board = app.Board.Get()) board->SetSnapshot(snapshot);
     UpdateReplayControls();
 }
 
-platform::Routine VelmoApp::ReplayPlayback(Rect owner) {
+platform::Routine ReplayScreen::ReplayPlayback(Rect owner) {
     const auto cursor = replayCursor;
     while (true) {
         co_await platform::NextFrame{};
-        if (!owner.Get() || screenRoot.Get() != owner.Get() || CurrentScreen != ScreenId::Replay ||
+        if (!owner.Get() || app.screenRoot.Get() != owner.Get() || app.CurrentScreen != ScreenId::Replay ||
             replayCursor != cursor)
             co_return;
-        const BoardView* board = Board.Get();
-        const double now = platform.Clock ? platform.Clock->RealtimeSinceStartup() : 0;
+        const BoardView* board = app.Board.Get();
+        const double now = app.Platform().Clock ? app.Platform().Clock->RealtimeSinceStartup() : 0;
         const bool wasPlaying = cursor->Playing();
         if (auto snapshot = cursor->Tick(now, board && board->IsAnimating())) {
             replayNextAt = static_cast<float>(now + ReplayCursor::StepDelay);

@@ -1,6 +1,9 @@
 // The season screens: the player's awards, the reward art of coming seasons and a closed season's
 // final table, each rebuilt from its read whenever it opens.
+#include "screens/season_screens.h"
+
 #include "localisation/l.h"
+#include "screens/ladder_screen.h"
 #include "screens/ranked_tables.h"
 #include "screens/season_texts.h"
 #include "services/season_records.h"
@@ -33,61 +36,63 @@ void RewardArt(Node& row, const std::string& boxName, const std::string& artName
 
 }  // namespace
 
-UiText VelmoApp::AwardStatus(const SeasonAwardReply& award) {
+SeasonScreens::SeasonScreens(ScreenContext context) : app(context.App), nav(context.Nav) {}
+
+UiText SeasonScreens::AwardStatus(const SeasonAwardReply& award) {
     return SeasonTexts::AwardStatus(award);
 }
 
-void VelmoApp::ShowSeasonAwards() {
-    const int generation = OpenSection(
-        ScreenId::SeasonAwards, L::T("season.title"), [this] { Nav().ShowProfile(); }, true,
-        "season.loading");
-    StartRoutine(LoadSeasonAwards(generation));
+void SeasonScreens::ShowSeasonAwards() {
+    const int generation = app.OpenSection(
+        ScreenId::SeasonAwards, L::T("season.title"), [this] { nav.ShowProfile(); }, true, "season.loading");
+    app.StartRoutine(LoadSeasonAwards(generation));
 }
 
-platform::Routine VelmoApp::LoadSeasonAwards(int generation) {
+platform::Routine SeasonScreens::LoadSeasonAwards(int generation) {
     bool ready = false;
-    co_await MetaSession(generation, [&ready](bool ok) { ready = ok; });
-    if (!ready || !MetaAlive(generation)) co_return;
-    const VelmoApiClient* client = api.Get();
+    co_await app.MetaSession(generation, [&ready](bool ok) { ready = ok; });
+    if (!ready || !app.MetaAlive(generation)) co_return;
+    const VelmoApiClient* client = app.api.Get();
     const WireText account = client && client->Account() ? client->Account()->id : WireText();
     std::optional<SeasonAwardList> list;
     UiText error;
-    co_await MetaGet<SeasonAwardList>(
+    co_await app.MetaGet<SeasonAwardList>(
         SeasonTexts::AwardsPath,
         [&list, &error](std::optional<SeasonAwardList> value, UiText failure) {
             list = std::move(value);
             error = std::move(failure);
         },
         true);
-    client = api.Get();
-    if (!MetaAlive(generation) || !client || !client->Account() || client->Account()->id != account)
+    client = app.api.Get();
+    if (!app.MetaAlive(generation) || !client || !client->Account() || client->Account()->id != account)
         co_return;
-    MetaClear();
+    app.MetaClear();
     if (!list || !list->items) {
-        MetaFailure(error, [this] { ShowSeasonAwards(); });
+        app.MetaFailure(error, [this] { ShowSeasonAwards(); });
         co_return;
     }
-    collectionAwards.clear();
+    app.collectionAwards.clear();
     for (const auto& award : *list->items)
-        collectionAwards.push_back(std::make_shared<const SeasonAwardReply>(award));
-    NameRow(MetaButton(
+        app.collectionAwards.push_back(std::make_shared<const SeasonAwardReply>(award));
+    NameRow(app.MetaButton(
                 L::T("cosmetics.next_season"), [this] { ShowSeasonArtPreview(); }, false),
             "Season reward preview");
     if (list->items->empty()) {
-        MetaText(L::T("season.empty"), 64, false);
-        MetaButton(
-            L::T("season.current"), [this] { ShowRankedOverview(); }, true);
+        app.MetaText(L::T("season.empty"), 64, false);
+        app.MetaButton(
+            L::T("season.current"), [this] { ladder->ShowRankedOverview(); }, true);
         co_return;
     }
     for (const auto& award : *list->items) {
-        Node& row = MetaRow("Season award " + std::to_string(award.seasonId), 156);
-        MetaDivider(row);
+        Node& row = app.MetaRow("Season award " + std::to_string(award.seasonId), 156);
+        app.MetaDivider(row);
         RewardArt(row, "Season badge", "Season reward art", 16, 16, 112, 124, award.artEdition, award.league);
-        Node& title = SectionInset("Award title", row, 148, 18, 10, 156 - 54);
-        SectionLabel(L::T("season.badge_title", award.seasonId, LeagueName(award.league.value_or(""))), title,
-                     20, UiRole::Ink, true, 3);
-        Node& state = SectionInset("Award state " + award.status.value_or(""), row, 148, 18, 60, 12);
-        SectionLabel(SeasonTexts::AwardStateLine(award), state, 16, UiRole::Muted, false, 3);
+        Node& title = app.SectionInset("Award title", row, 148, 18, 10, 156 - 54);
+        app.SectionLabel(
+            L::T("season.badge_title", award.seasonId, app.LeagueName(award.league.value_or(""))), title, 20,
+            UiRole::Ink, true, 3);
+        Node& state = app.SectionInset("Award state " + award.status.value_or(""), row, 148, 18, 60, 12);
+        app.SectionLabel(SeasonTexts::AwardStateLine(award), state, 16, UiRole::Muted, false, 3);
         const long season = static_cast<long>(award.seasonId);
         const std::string cosmeticId = award.cosmeticId.value_or("");
         for (const auto& action : SeasonTexts::AwardActions(award)) {
@@ -97,129 +102,129 @@ platform::Routine VelmoApp::LoadSeasonAwards(int generation) {
                     run = [this, season] { ShowSeasonResults(season); };
                     break;
                 case SeasonTexts::AwardActionKind::Wear:
-                    run = [this, cosmeticId] { Nav().EquipCosmetic(CosmeticSlot::Badge, cosmeticId); };
+                    run = [this, cosmeticId] { nav.EquipCosmetic(CosmeticSlot::Badge, cosmeticId); };
                     break;
                 case SeasonTexts::AwardActionKind::Appeal:
-                    run = [this] { Nav().NewSupportTicket("appeal", "", "", Callback(), ""); };
+                    run = [this] { nav.NewSupportTicket("appeal", "", "", Callback(), ""); };
                     break;
             }
-            NameRow(MetaButton(action.Title, std::move(run), false), action.Name);
+            NameRow(app.MetaButton(action.Title, std::move(run), false), action.Name);
         }
     }
-    MetaText(L::T("season.explanation"), 88, false);
-    MetaButton(
+    app.MetaText(L::T("season.explanation"), 88, false);
+    app.MetaButton(
         L::T("season.refresh_awards"), [this] { ShowSeasonAwards(); }, false);
 }
 
-void VelmoApp::ShowSeasonArtPreview() {
-    const int generation = BeginMeta(
+void SeasonScreens::ShowSeasonArtPreview() {
+    const int generation = app.BeginMeta(
         ScreenId::SeasonArt, L::T("cosmetics.next_season"), [this] { ShowSeasonAwards(); }, false);
-    StartRoutine(LoadSeasonArtPreview(generation));
+    app.StartRoutine(LoadSeasonArtPreview(generation));
 }
 
-platform::Routine VelmoApp::LoadSeasonArtPreview(int generation) {
+platform::Routine SeasonScreens::LoadSeasonArtPreview(int generation) {
     std::optional<SeasonArtList> list;
     UiText error;
-    co_await MetaGet<SeasonArtList>(
+    co_await app.MetaGet<SeasonArtList>(
         SeasonTexts::ArtPath,
         [&list, &error](std::optional<SeasonArtList> value, UiText failure) {
             list = std::move(value);
             error = std::move(failure);
         },
         true);
-    if (!MetaAlive(generation)) co_return;
-    MetaClear();
+    if (!app.MetaAlive(generation)) co_return;
+    app.MetaClear();
     if (!list || !list->items) {
-        MetaFailure(error, [this] { ShowSeasonArtPreview(); });
+        app.MetaFailure(error, [this] { ShowSeasonArtPreview(); });
         co_return;
     }
     // No season announced yet: say so rather than leave the page blank above the explanation.
-    if (list->items->empty()) MetaText(L::T("cosmetics.art_pending"), 64, false);
+    if (list->items->empty()) app.MetaText(L::T("cosmetics.art_pending"), 64, false);
     for (const auto& art : *list->items) {
-        MetaText(L::T("cosmetics.season_dates", art.seasonId, MetaDate(art.startsAt.value_or("")),
-                      MetaDate(art.endsAt.value_or(""))),
-                 72, true);
+        app.MetaText(L::T("cosmetics.season_dates", art.seasonId, app.MetaDate(art.startsAt.value_or("")),
+                          app.MetaDate(art.endsAt.value_or(""))),
+                     72, true);
         if (!SeasonTexts::ShowsLeagues(art)) {
-            MetaText(SeasonTexts::EditionText(art), 64, false);
+            app.MetaText(SeasonTexts::EditionText(art), 64, false);
             continue;
         }
-        MetaText(SeasonTexts::EditionText(art), 48, false);
+        app.MetaText(SeasonTexts::EditionText(art), 48, false);
         for (const auto& league : art.leagues.value_or(std::vector<std::string>{})) {
-            Node& row = MetaRow("Reward preview " + std::to_string(art.seasonId) + " " + league, 96);
+            Node& row = app.MetaRow("Reward preview " + std::to_string(art.seasonId) + " " + league, 96);
             RewardArt(row, "Reward artwork box", "Reward artwork", 0, 4, 84, 84, art.artEdition, league);
-            Node& name = SectionInset("League", row, 108, 12, 12, 12);
-            SectionLabel(LeagueName(league), name, 20, UiRole::Ink, true, 3);
+            Node& name = app.SectionInset("League", row, 108, 12, 12, 12);
+            app.SectionLabel(app.LeagueName(league), name, 20, UiRole::Ink, true, 3);
         }
     }
-    MetaText(L::T("season.explanation"), 88, false);
+    app.MetaText(L::T("season.explanation"), 88, false);
 }
 
-void VelmoApp::ShowSeasonResults(long season) {
-    viewedSeason = season;
-    const int generation = OpenSection(
+void SeasonScreens::ShowSeasonResults(long season) {
+    app.viewedSeason = season;
+    const int generation = app.OpenSection(
         ScreenId::SeasonResults, L::T("season.results_title", season), [this] { ShowSeasonAwards(); }, true,
         "season.results_loading");
-    StartRoutine(LoadSeasonResults(season, generation));
+    app.StartRoutine(LoadSeasonResults(season, generation));
 }
 
-platform::Routine VelmoApp::LoadSeasonResults(long season, int generation) {
+platform::Routine SeasonScreens::LoadSeasonResults(long season, int generation) {
     bool ready = false;
-    co_await MetaSession(generation, [&ready](bool ok) { ready = ok; });
-    if (!ready || !MetaAlive(generation)) co_return;
+    co_await app.MetaSession(generation, [&ready](bool ok) { ready = ok; });
+    if (!ready || !app.MetaAlive(generation)) co_return;
     std::optional<ClosedSeasonReply> results;
     UiText error;
-    co_await MetaGet<ClosedSeasonReply>(
+    co_await app.MetaGet<ClosedSeasonReply>(
         SeasonTexts::ResultsPath(season),
         [&results, &error](std::optional<ClosedSeasonReply> value, UiText failure) {
             results = std::move(value);
             error = std::move(failure);
         },
         false);
-    if (!MetaAlive(generation)) co_return;
-    MetaClear();
+    if (!app.MetaAlive(generation)) co_return;
+    app.MetaClear();
     if (!results || !results->leaders) {
-        MetaFailure(error, [this, season] { ShowSeasonResults(season); });
+        app.MetaFailure(error, [this, season] { ShowSeasonResults(season); });
         co_return;
     }
     if (auto own = SeasonTexts::OwnPlace(*results)) {
-        MetaText(*own, 56, true);
+        app.MetaText(*own, 56, true);
         SeasonResultRow(*results->ownEntry);
     } else {
-        MetaText(L::T("season.no_place"), 68, false);
+        app.MetaText(L::T("season.no_place"), 68, false);
     }
-    MetaText(SeasonTexts::ResultsState(*results), 56, false);
-    MetaButton(
+    app.MetaText(SeasonTexts::ResultsState(*results), 56, false);
+    app.MetaButton(
         L::T("section.season.results_about"),
         [this, season] {
-            BeginMeta(
+            app.BeginMeta(
                 ScreenId::SeasonResultInfo, L::T("section.season.results_about"),
                 [this, season] { ShowSeasonResults(season); }, false);
-            MetaNotice(L::T("season.results_hint"));
+            app.MetaNotice(L::T("season.results_hint"));
         },
         false);
-    MetaText(L::T("season.top100"), 48, true);
-    if (results->leaders->empty()) MetaText(L::T("season.no_results"), 68, false);
+    app.MetaText(L::T("season.top100"), 48, true);
+    if (results->leaders->empty()) app.MetaText(L::T("season.no_results"), 68, false);
     for (const auto& entry : *results->leaders) SeasonResultRow(entry);
-    MetaButton(
+    app.MetaButton(
         L::T("season.refresh_results"), [this, season] { ShowSeasonResults(season); }, false);
-    MetaButton(
+    app.MetaButton(
         L::T("season.my_awards"), [this] { ShowSeasonAwards(); }, false);
 }
 
-void VelmoApp::SeasonResultRow(const ClosedSeasonEntryReply& entry) {
-    const VelmoApiClient* client = api.Get();
+void SeasonScreens::SeasonResultRow(const ClosedSeasonEntryReply& entry) {
+    const VelmoApiClient* client = app.api.Get();
     const std::optional<std::string> account =
         client && client->Account() ? client->Account()->id : std::nullopt;
-    Node& row = MetaRow("Season player " + entry.accountId.value_or(""), 78);
-    MetaDivider(row);
-    Node& name = SectionInset("Season player name", row, 18, 200, 12, 12);
-    SectionLabel(SeasonTexts::ResultRow(entry, account), name, 18, UiRole::Ink, false, 3);
+    Node& row = app.MetaRow("Season player " + entry.accountId.value_or(""), 78);
+    app.MetaDivider(row);
+    Node& name = app.SectionInset("Season player name", row, 18, 200, 12, 12);
+    app.SectionLabel(SeasonTexts::ResultRow(entry, account), name, 18, UiRole::Ink, false, 3);
     Node& rating = UiElements::Rect("Season rating", row);
     rating.SetAnchors({1, 1}, {1, 1});
     rating.SetPivot({1, 1});
     rating.SetSizeDelta({150, 54});
     rating.SetAnchoredPosition({-18, -12});
-    SectionLabel(SeasonTexts::ResultRating(entry), rating, 17, UiRole::Ink, true, 5);
+    app.SectionLabel(SeasonTexts::ResultRating(entry), rating, 17, UiRole::Ink, true, 5);
 }
 
 }  // namespace velmo

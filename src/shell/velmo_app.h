@@ -44,7 +44,6 @@
 
 namespace velmo {
 
-struct MetaReplayFrame;
 struct PublicReleaseInformation;
 struct NewSupportRequest;
 struct SupportReplyRequest;
@@ -52,14 +51,7 @@ struct SupportPageReply;
 struct SupportTicketReply;
 struct SupportThreadReply;
 struct SupportMessageReply;
-class ReplayCursor;
-class ReplayPanelView;
-struct SeasonAwardList;
-struct SeasonArtList;
-struct SeasonArtReply;
 struct SeasonAwardReply;
-struct ClosedSeasonReply;
-struct ClosedSeasonEntryReply;
 
 namespace platform {
 class ComponentHost;
@@ -104,7 +96,6 @@ class UiControl;
 class UiFactory;
 class KeyboardOcclusion;
 class UiScreenRoot;
-class UiSlider;
 class VelmoApiClient;
 class VelmoAudio;
 struct VelmoAudioServices;
@@ -151,19 +142,13 @@ public:
     // Records of the section screens; each is defined by the feature that uses it.
     struct EmailAccessFlow;
     using PublicReleaseInformation = ::velmo::PublicReleaseInformation;
-    using SeasonAwardList = ::velmo::SeasonAwardList;
-    using SeasonArtList = ::velmo::SeasonArtList;
-    using SeasonArtReply = ::velmo::SeasonArtReply;
     using SeasonAwardReply = ::velmo::SeasonAwardReply;
-    using ClosedSeasonReply = ::velmo::ClosedSeasonReply;
-    using ClosedSeasonEntryReply = ::velmo::ClosedSeasonEntryReply;
     using NewSupportRequest = ::velmo::NewSupportRequest;
     using SupportReplyRequest = ::velmo::SupportReplyRequest;
     using SupportPageReply = ::velmo::SupportPageReply;
     using SupportTicketReply = ::velmo::SupportTicketReply;
     using SupportThreadReply = ::velmo::SupportThreadReply;
     using SupportMessageReply = ::velmo::SupportMessageReply;
-    using MetaReplayFrame = ::velmo::MetaReplayFrame;
 
     using Callback = std::function<void()>;
     using Rect = platform::ui2d::Handle<platform::ui2d::Node>;
@@ -302,41 +287,12 @@ public:
                                 float padding);
     void RestoreBackgroundActions();
 
-    // --- Replays, match history (src/screens) ---
-    void OpenReplay(const std::string& matchId);
-    platform::Routine LoadReplay(std::string matchId, int generation);
-    void BuildReplay(const std::optional<MatchReply>& final, const std::vector<MetaReplayEvent>& events);
-    platform::Routine LoadHistory(int generation, bool more);
-    void RenderHistory();
-    static UiText HistoryResult(const MetaHistoryEntry& match);
-    void ShowReplayBoard(const std::string& matchId, const MatchReply& final);
-    void SetReplayFrame(int index, bool animate);
-    platform::Routine ReplayPlayback(Rect owner);
-    void ToggleReplay();
-    void UpdateReplayControls();
-    void SeekReplayTurn(int direction);
+    // --- Section frame helpers (velmo_app_screens.cpp) ---
     // The opening of a section that loads: the frame, then the loading text (a 64-high row).
     int OpenSection(ScreenId id, const UiText& title, Callback back, bool tabs, const char* loadingKey);
     // A child of a section row stretched over it less the insets (interface units).
     static platform::ui2d::Node& SectionInset(const std::string& name, platform::ui2d::Node& parent,
                                               float left, float right, float top, float bottom);
-    // The timeline's handler: a turn start by the slider's value.
-    void SeekReplayTimeline(float value);
-    // Hands a frame's snapshot (when there is one) to the board and brings the panel up to date.
-    void ShowReplaySnapshot(const BoardSnapshotPtr& snapshot);
-    // --- Ladder and seasons (src/screens) ---
-    void ShowLadder();
-    platform::Routine LoadRanked(int generation);
-    platform::Routine LoadProvisionalPage(
-        int generation, std::int64_t season, int after,
-        std::function<void(std::optional<std::vector<MetaRankingEntry>>, UiText)> completion);
-    void ShowSeasonGuide(const MetaRanking& own);
-    platform::Routine LoadSeasonAwards(int generation);
-    static UiText AwardStatus(const SeasonAwardReply& award);
-    void ShowSeasonArtPreview();
-    platform::Routine LoadSeasonArtPreview(int generation);
-    platform::Routine LoadSeasonResults(long season, int generation);
-    void SeasonResultRow(const ClosedSeasonEntryReply& entry);
 
     // --- E-mail sign-in, profile and account data, support, About (src/screens) ---
     void ShowEmailLogin(Callback signedIn);
@@ -431,7 +387,6 @@ public:
     void ShowHomeScreen();
     void UpdateHomeActions();
     void ShowComponentControls();
-    void ShowHistory();
     void ShowEmailLogin();
     void InitializeFirstRun();
     void InitializeTurnFinisher();
@@ -452,7 +407,6 @@ public:
     bool BlockedPlayersCurrent(int generation, const std::string& owner) const;
     void RenderBlockedPlayers(int generation, const UiText& feedback, bool loadFailed);
     void UnblockPlayer(int generation, const MetaBlockedContact& contact);
-    void ShowRankedOverview();
     void ShowFriends();
     // The friends section (screens/friends_screen.cpp).
     platform::Routine LoadFriends(int generation);
@@ -462,10 +416,8 @@ public:
     void FriendIdDialog(bool unblock);
     void ManageFriend(const MetaFriend& entry);
     void ManageFriendDialog(const MetaFriend& entry);
-    void ShowSeasonAwards();
     void ShowProfile();
     void ShowInformation();
-    void ShowSeasonResults(long season);
     void ShowSupport();
     // Shared between features built apart: the block confirmation (blocked players) opened from the
     // game menu, the history rows and the friend requests; wearing a look item (collection) from the
@@ -511,30 +463,13 @@ public:
     Rect metaRoot;
     Rect metaContent;
     float metaY = 0;
-    std::vector<MetaHistoryEntry> metaHistory;
-    std::string metaHistoryCursor;
     std::shared_ptr<const MetaInviteReceipt> metaInvite;  // by identity: the poll runs while it is unchanged
     std::string metaInviteOwner;
-    std::vector<std::shared_ptr<const MetaReplayFrame>> metaFrames;
-    int metaFrame = 0;
-    Label metaReplayCounter;
-    Label metaReplayDetail;
-    platform::ui2d::Handle<UiControl> metaReplayBack;
-    platform::ui2d::Handle<UiControl> metaReplayNext;
     Callback metaBack;
     ScreenId metaNavigationScreen = ScreenId::None;
     platform::ui2d::Handle<SectionShell> sectionShell;
     platform::ui2d::Handle<SectionFlow> metaFlow;
     platform::ui2d::Handle<platform::ui2d::ScrollView> metaScroll;
-    bool replayPlaying = false;
-    float replayNextAt = 0;
-    platform::ui2d::Handle<UiControl> replayPlay;
-    platform::ui2d::Handle<UiSlider> replayTimeline;
-    platform::ui2d::Handle<ReplayPanelView> replayView;
-    std::vector<int> replayTurns;
-    std::string replayPresentationSession;
-    long replayPresentationRevision = 0;
-    std::shared_ptr<ReplayCursor> replayCursor;  // the playback state behind the fields above
     Label inviteFeedback;
     platform::ui2d::Handle<UiControl> inviteCancel;
     Callback rulesReturn;

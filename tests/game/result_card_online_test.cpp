@@ -6,6 +6,7 @@
 #include <chrono>
 #include <thread>
 
+#include "app/velmo_screens.h"
 #include "backend/house_opponent.h"
 #include "backend/match_routes.h"
 #include "backend/match_store.h"
@@ -15,6 +16,7 @@
 #include "nlohmann/json.hpp"
 #include "online_game_fixture.h"
 #include "platform/core/guid.h"
+#include "screens/replay_screen.h"
 #include "services/velmo_api_client.h"
 #include "sessions/online_match_controller.h"
 #include "ui/localized_text_label.h"
@@ -83,7 +85,7 @@ TEST_F(OnlineResultCard, ViewResultOpensThisMatchsReplay) {
     EXPECT_NE(app->CurrentScreen, ScreenId::History);
     // The replay of the match just played loads its events and shows the board.
     ASSERT_TRUE(RunUntil([&] { return app->CurrentScreen == ScreenId::Replay; }, 20)) << app->CurrentScreen;
-    EXPECT_FALSE(app->metaFrames.empty());
+    EXPECT_FALSE(VelmoScreens::Of(*app).Replay().metaFrames.empty());
 }
 
 TEST_F(OnlineResultCard, ATamperedFinalRevealShowsTheFailedAudit) {

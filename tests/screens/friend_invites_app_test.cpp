@@ -210,7 +210,7 @@ TEST_F(FriendInvitesApp, AFriendJoinsByCodeAndTheMatchIsPlayedToItsEndOnBothDevi
     EXPECT_EQ(Count("POST", "/invites"), 1u);
     // The sheet may be closed: the poll goes on while the player is elsewhere.
     inviter.CloseDialog();
-    inviter.ShowHistory();
+    inviter.Nav().ShowHistory();
     ASSERT_TRUE(FramesUntil([&] { return Count("GET", "/invites/" + *held->id) >= 2; }));
 
     // The friend types the code in lower case (the field takes six characters at most).

@@ -2,12 +2,15 @@
 // loopback: the row of each status with its action, the block row only under a real account's GUID,
 // the empty state's first-game button, one load per press of "history.more", the scroll position
 // kept after a further page and reset after the first, and a failed further page with its retry.
+#include "screens/history_screen.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <map>
 #include <thread>
 
+#include "app/velmo_screens.h"
 #include "backend/test_backend.h"
 #include "localisation/l.h"
 #include "platform/ui2d/scroll_view.h"
@@ -50,6 +53,7 @@ MetaHistoryEntry Entry(int n, std::string status, WireText opponent, bool won = 
 
 class HistoryScreen : public AppFixture {
 protected:
+    ::velmo::HistoryScreen& History() { return VelmoScreens::Of(*app).History(); }
     void SetUp() override {
         // The pages by the cursor they follow ("" is the first); an unknown cursor is refused.
         server.Route("GET", "/api/v1/matches/history", [this](const backend::HttpCall& call) {
@@ -92,7 +96,7 @@ protected:
     }
     // Opens the section and waits until `shown` holds.
     void Open(const std::function<bool()>& shown) {
-        app->ShowHistory();
+        History().ShowHistory();
         ASSERT_TRUE(RunUntil(shown));
         // The screen takes input once it has faded in.
         for (int i = 0; i < 30; ++i) Frame();
@@ -142,8 +146,8 @@ TEST_F(HistoryScreen, EachStatusHasItsActionAndOnlyARealOpponentGetsABlockRow) {
     entries[0].opponentAppearance = MetaAppearance{std::string("avatar-orbit")};
     // A cursor that is no match id never reaches a query: the list ends there.
     pages[""] = Page(entries, std::string("../me?x=1"));
-    Open([&] { return app->metaHistory.size() == 6u; });
-    ASSERT_EQ(app->metaHistory.size(), 6u);
+    Open([&] { return History().metaHistory.size() == 6u; });
+    ASSERT_EQ(History().metaHistory.size(), 6u);
     for (const Case& c : cases) {
         const std::string id = *c.entry.id;
         ASSERT_NE(Named("Match " + id), nullptr) << id;
@@ -176,7 +180,7 @@ TEST_F(HistoryScreen, EachStatusHasItsActionAndOnlyARealOpponentGetsABlockRow) {
 TEST_F(HistoryScreen, AnEmptyHistoryOffersTheFirstRankedGame) {
     pages[""] = Page({}, std::string(""));
     Open([&] { return Named("section.history.first_game") != nullptr; });
-    EXPECT_TRUE(app->metaHistory.empty());
+    EXPECT_TRUE(History().metaHistory.empty());
     ASSERT_NE(Named("Meta text"), nullptr);
     EXPECT_EQ(Named("history.more"), nullptr);  // an empty cursor ends the paging
     Node* holder = Named("section.history.first_game");
@@ -188,7 +192,7 @@ TEST_F(HistoryScreen, AnEmptyHistoryOffersTheFirstRankedGame) {
     const std::string viaHistory =
         std::string(ScreenName(app->CurrentScreen)) + "/" + (app->dialog ? app->dialog->Name() : "");
     EXPECT_NE(viaHistory, "History/");
-    app->ShowHistory();
+    History().ShowHistory();
     app->StartRanked();
     EXPECT_EQ(std::string(ScreenName(app->CurrentScreen)) + "/" + (app->dialog ? app->dialog->Name() : ""),
               viaHistory);
@@ -202,8 +206,8 @@ TEST_F(HistoryScreen, MoreLoadsOncePerPressKeepsTheScrollAndAFailedPageIsRetried
     for (int n = 13; n <= 16; ++n) second.push_back(Entry(n, "finished", std::nullopt));
     pages[""] = Page(first, MatchId(12));
     pages[MatchId(12)] = Page(second, std::nullopt);
-    Open([&] { return app->metaHistory.size() == 12u; });
-    ASSERT_EQ(app->metaHistory.size(), 12u);
+    Open([&] { return History().metaHistory.size() == 12u; });
+    ASSERT_EQ(History().metaHistory.size(), 12u);
     platform::ui2d::ScrollView* scroll = app->metaScroll.Get();
     ASSERT_NE(scroll, nullptr);
     EXPECT_EQ(scroll->Position(), 0);
@@ -220,14 +224,14 @@ TEST_F(HistoryScreen, MoreLoadsOncePerPressKeepsTheScrollAndAFailedPageIsRetried
     EXPECT_FALSE(more->Interactable());
     ASSERT_TRUE(RunUntil([&] { return Named("common.retry") != nullptr; }));
     EXPECT_EQ(Loads(), 2u);
-    EXPECT_EQ(app->metaHistory.size(), 12u);
-    EXPECT_EQ(app->metaHistoryCursor, MatchId(12));
+    EXPECT_EQ(History().metaHistory.size(), 12u);
+    EXPECT_EQ(History().metaHistoryCursor, MatchId(12));
     ASSERT_NE(Named("Match " + MatchId(12)), nullptr);
 
     // The retry asks for the same page; it arrives once and the list stays where it was read.
     scroll->SetPosition(600);
     Control("common.retry")->Activate();
-    ASSERT_TRUE(RunUntil([&] { return app->metaHistory.size() == 16u; }));
+    ASSERT_TRUE(RunUntil([&] { return History().metaHistory.size() == 16u; }));
     for (int i = 0; i < 5; ++i) Frame();
     const std::string further = "?beforeId=" + MatchId(12);
     EXPECT_EQ(Queries(), (std::vector<std::string>{"", further, further}));
@@ -236,7 +240,7 @@ TEST_F(HistoryScreen, MoreLoadsOncePerPressKeepsTheScrollAndAFailedPageIsRetried
     EXPECT_EQ(Named("common.retry"), nullptr);
 
     // Opening the section again starts from the first page, at the top.
-    Open([&] { return app->metaHistory.size() == 12u && Named("history.more"); });
+    Open([&] { return History().metaHistory.size() == 12u && Named("history.more"); });
     ASSERT_NE(app->metaScroll.Get(), nullptr);
     EXPECT_EQ(app->metaScroll->Position(), 0);
 }

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <thread>
 
+#include "app/velmo_screens.h"
 #include "backend/house_opponent.h"
 #include "backend/match_routes.h"
 #include "backend/match_store.h"
@@ -22,8 +23,10 @@
 #include "platform/ui2d/ui2d_test_support.h"
 #include "platform/window/desktop_window.h"
 #include "rules/heuristic_bot.h"
+#include "screens/history_screen.h"
 #include "screens/meta_replay_frame.h"
 #include "screens/replay_panel_view.h"
+#include "screens/replay_screen.h"
 #include "screens/screen_render_fixture.h"
 #include "ui/icon_button.h"
 #include "ui/localized_text_label.h"
@@ -44,6 +47,8 @@ float VisualAlpha(const UiControl& control) {
 
 class ReplayViewerRender : public ScreenRenderFixture, public ::testing::WithParamInterface<UiLanguage> {
 protected:
+    HistoryScreen& History() { return VelmoScreens::Of(*app).History(); }
+    ReplayScreen& Replay() { return VelmoScreens::Of(*app).Replay(); }
     void AddRoutes() override {
         backend::RegisterMatchRoutes(server, store);
         backend::RegisterReplayRoutes(server, store);
@@ -74,7 +79,7 @@ protected:
         return label.Get() ? label.Get()->Text() : "<none>";
     }
     std::string PlayText() {
-        auto* capsule = dynamic_cast<PrimaryCapsule*>(app->replayPlay.Get());
+        auto* capsule = dynamic_cast<PrimaryCapsule*>(Replay().replayPlay.Get());
         return capsule && capsule->Label() ? capsule->Label()->Text() : "<none>";
     }
 
@@ -82,7 +87,7 @@ protected:
 };
 
 TEST_P(ReplayViewerRender, TheTimelineLeadsToTheLastTurnAndPlaybackToTheLastFrame) {
-    app->ShowHistory();
+    History().ShowHistory();
     ASSERT_TRUE(RunUntil([&] { return server.CountRequests("GET", "/api/v1/matches/history") >= 1; }));
     const std::string self = AppAccount();
     ASSERT_FALSE(self.empty());
@@ -95,38 +100,38 @@ TEST_P(ReplayViewerRender, TheTimelineLeadsToTheLastTurnAndPlaybackToTheLastFram
         store.Create(house, self);
         played = store.Create(self, house);
     });
-    app->ShowHistory();
-    ASSERT_TRUE(RunUntil([&] { return app->metaHistory.size() == 2; }));
+    History().ShowHistory();
+    ASSERT_TRUE(RunUntil([&] { return History().metaHistory.size() == 2; }));
     Draw("history");
 
-    app->OpenReplay(played);
+    Replay().OpenReplay(played);
     ASSERT_TRUE(RunUntil([&] { return app->CurrentScreen == ScreenId::Replay; })) << app->CurrentScreen;
     for (int i = 0; i < 30; ++i) Frame();  // the screen fades in before it takes input
-    const int frames = static_cast<int>(app->metaFrames.size());
-    const int turns = static_cast<int>(app->replayTurns.size());
+    const int frames = static_cast<int>(Replay().metaFrames.size());
+    const int turns = static_cast<int>(Replay().replayTurns.size());
     ASSERT_GT(turns, 4);
-    const auto& last = *app->metaFrames.back();
+    const auto& last = *Replay().metaFrames.back();
 
     // The panel: in its disc, the counts-only overlay on the board, the first frame paused.
-    ReplayPanelView* view = app->replayView.Get();
+    ReplayPanelView* view = Replay().replayView.Get();
     ASSERT_NE(view, nullptr);
     ASSERT_NE(view->Sun(), nullptr);
     EXPECT_GT(view->Sun()->Radius(), 0);
     ASSERT_NE(app->Board->Overlay(), nullptr);
     EXPECT_TRUE(app->Board->Overlay()->CountsOnly);
-    UiSlider* timeline = app->replayTimeline.Get();
+    UiSlider* timeline = Replay().replayTimeline.Get();
     ASSERT_NE(timeline, nullptr);
     EXPECT_EQ(timeline->MaxValue(), static_cast<float>(turns - 1));
     EXPECT_TRUE(timeline->Interactable());
     EXPECT_EQ(timeline->Value(), 0);
-    EXPECT_EQ(Resolved(app->metaReplayCounter),
-              L::T("section.replay.turn", app->metaFrames[0]->turn, last.turn).Resolve());
+    EXPECT_EQ(Resolved(Replay().metaReplayCounter),
+              L::T("section.replay.turn", Replay().metaFrames[0]->turn, last.turn).Resolve());
     EXPECT_EQ(PlayText(), L::T("section.replay.play").Resolve());
     // At the start there is no previous turn: the button is disabled and looks it.
-    EXPECT_FALSE(app->metaReplayBack->Interactable());
-    EXPECT_TRUE(app->metaReplayNext->Interactable());
-    EXPECT_LT(VisualAlpha(*app->metaReplayBack.Get()), 0.6f);
-    EXPECT_EQ(VisualAlpha(*app->metaReplayNext.Get()), 1.0f);
+    EXPECT_FALSE(Replay().metaReplayBack->Interactable());
+    EXPECT_TRUE(Replay().metaReplayNext->Interactable());
+    EXPECT_LT(VisualAlpha(*Replay().metaReplayBack.Get()), 0.6f);
+    EXPECT_EQ(VisualAlpha(*Replay().metaReplayNext.Get()), 1.0f);
     // The app played White in this match: the result is its own.
     const bool won = last.snapshot.WhiteOff == 15;
     EXPECT_EQ(view->Result()->GetComponent<LocalizedTextLabel>()->Text(),
@@ -139,30 +144,31 @@ TEST_P(ReplayViewerRender, TheTimelineLeadsToTheLastTurnAndPlaybackToTheLastFram
     const platform::ui2d::Vec2 start{track.X + 1, track.Y + track.Height / 2};
     Drag(start, {track.X + track.Width + 40, start.y});
     EXPECT_EQ(timeline->Value(), static_cast<float>(turns - 1));
-    EXPECT_EQ(app->metaFrame, app->replayTurns.back());
-    EXPECT_FALSE(app->replayPlaying);
+    EXPECT_EQ(Replay().metaFrame, Replay().replayTurns.back());
+    EXPECT_FALSE(Replay().replayPlaying);
     ASSERT_NE(app->Board->CurrentSnapshot(), nullptr);
     ASSERT_NE(app->Board->CurrentSnapshot()->Presentation, nullptr);
     EXPECT_EQ(app->Board->CurrentSnapshot()->Presentation->Kind, BoardPresentationKind::Reset);
 
     // Play from there to the last frame.
-    app->replayPlay->Activate();
-    EXPECT_TRUE(app->replayPlaying);
+    Replay().replayPlay->Activate();
+    EXPECT_TRUE(Replay().replayPlaying);
     EXPECT_EQ(PlayText(), L::T("section.replay.pause").Resolve());
-    ASSERT_TRUE(RunUntil([&] { return !app->replayPlaying; }, 120));
-    EXPECT_EQ(app->metaFrame, frames - 1);
+    ASSERT_TRUE(RunUntil([&] { return !Replay().replayPlaying; }, 120));
+    EXPECT_EQ(Replay().metaFrame, frames - 1);
     EXPECT_TRUE(last.snapshot.WhiteOff == 15 || last.snapshot.BlackOff == 15);
     EXPECT_EQ(app->Board->CurrentSnapshot()->Points, last.snapshot.Points);
     EXPECT_EQ(PlayText(), L::T("section.replay.play").Resolve());
-    EXPECT_FALSE(app->metaReplayNext->Interactable());
-    EXPECT_LT(VisualAlpha(*app->metaReplayNext.Get()), 0.6f);
-    EXPECT_EQ(VisualAlpha(*app->metaReplayBack.Get()), 1.0f);
+    EXPECT_FALSE(Replay().metaReplayNext->Interactable());
+    EXPECT_LT(VisualAlpha(*Replay().metaReplayNext.Get()), 0.6f);
+    EXPECT_EQ(VisualAlpha(*Replay().metaReplayBack.Get()), 1.0f);
     // The turn buttons keep apart and their labels, like the play label, keep to their boxes.
     canvas.ForceLayout();
-    const auto previousBox = app->metaReplayBack->Rect().ScreenRect();
-    const auto nextBox = app->metaReplayNext->Rect().ScreenRect();
+    const auto previousBox = Replay().metaReplayBack->Rect().ScreenRect();
+    const auto nextBox = Replay().metaReplayNext->Rect().ScreenRect();
     EXPECT_LE(previousBox.XMax(), nextBox.XMin() + 0.5f);
-    for (UiControl* control : {app->metaReplayBack.Get(), app->metaReplayNext.Get(), app->replayPlay.Get()}) {
+    for (UiControl* control :
+         {Replay().metaReplayBack.Get(), Replay().metaReplayNext.Get(), Replay().replayPlay.Get()}) {
         std::vector<platform::ui2d::TextLabel*> labels;
         control->Rect().GetComponentsInChildren(labels, false);
         ASSERT_FALSE(labels.empty());
@@ -175,21 +181,22 @@ TEST_P(ReplayViewerRender, TheTimelineLeadsToTheLastTurnAndPlaybackToTheLastFram
         }
     }
     EXPECT_EQ(timeline->Value(), static_cast<float>(turns - 1));
-    EXPECT_EQ(Resolved(app->metaReplayCounter), L::T("section.replay.turn", last.turn, last.turn).Resolve());
+    EXPECT_EQ(Resolved(Replay().metaReplayCounter),
+              L::T("section.replay.turn", last.turn, last.turn).Resolve());
     Draw("replay_viewer_end");
 
     // Play at the end starts over from frame 0; a tap on the timeline while playing stops it there.
-    app->replayPlay->Activate();
-    EXPECT_EQ(app->metaFrame, 0);
-    EXPECT_TRUE(app->replayPlaying);
+    Replay().replayPlay->Activate();
+    EXPECT_EQ(Replay().metaFrame, 0);
+    EXPECT_TRUE(Replay().replayPlaying);
     canvas.ForceLayout();
     const platform::ui2d::Vec2 middle{track.X + track.Width / 2, start.y};
     canvas.HandleInput(platform::ui2d::testing::Finger(platform::InputKind::FingerDown, middle.x, middle.y));
     canvas.HandleInput(platform::ui2d::testing::Finger(platform::InputKind::FingerUp, middle.x, middle.y));
-    EXPECT_FALSE(app->replayPlaying);
+    EXPECT_FALSE(Replay().replayPlaying);
     const int picked = static_cast<int>(timeline->Value());
     EXPECT_GT(picked, 0);
-    EXPECT_EQ(app->metaFrame, app->replayTurns[static_cast<std::size_t>(picked)]);
+    EXPECT_EQ(Replay().metaFrame, Replay().replayTurns[static_cast<std::size_t>(picked)]);
 
     // The back button leads to the history; the playback routine ends on its own.
     view->BackButton()->Activate();

@@ -22,10 +22,14 @@
 #include "platform/ui2d/text_label.h"
 #include "platform/window/desktop_window.h"
 #include "rules/heuristic_bot.h"
+#include "screens/history_screen.h"
+#include "screens/ladder_screen.h"
 #include "screens/meta_replay_frame.h"
 #include "screens/ranked_section_view.h"
+#include "screens/replay_screen.h"
 #include "screens/screen_render_fixture.h"
 #include "screens/settings_screen.h"
+#include "screens/season_screens.h"
 #include "ui/ui_control.h"
 
 namespace velmo::testing {
@@ -85,10 +89,12 @@ protected:
 };
 
 TEST_F(SectionScreensRender, HistoryListsTheMatchesAndItsReplayPlaysToTheLastFrame) {
-    app->ShowHistory();
+    HistoryScreen& history = VelmoScreens::Of(*app).History();
+    ReplayScreen& replay = VelmoScreens::Of(*app).Replay();
+    history.ShowHistory();
     ASSERT_TRUE(RunUntil([&] { return server.CountRequests("GET", "/api/v1/matches/history") >= 1; }));
     for (int i = 0; i < 10; ++i) Frame();
-    EXPECT_TRUE(app->metaHistory.empty());
+    EXPECT_TRUE(history.metaHistory.empty());
     Draw("history_empty");
 
     const std::string self = AppAccount();
@@ -102,28 +108,33 @@ TEST_F(SectionScreensRender, HistoryListsTheMatchesAndItsReplayPlaysToTheLastFra
         for (int i = 0; i < 3; ++i)
             last = i % 2 ? store.Create(house, self) : store.Create(self, house, i == 0);
     });
-    app->ShowHistory();
-    ASSERT_TRUE(RunUntil([&] { return app->metaHistory.size() == 3; }));
-    EXPECT_EQ(app->metaHistory.front().id, last);
+    history.ShowHistory();
+    ASSERT_TRUE(RunUntil([&] { return history.metaHistory.size() == 3; }));
+    EXPECT_EQ(history.metaHistory.front().id, last);
     Draw("history");
 
-    app->OpenReplay(last);
+    replay.OpenReplay(last);
     ASSERT_TRUE(RunUntil([&] { return app->CurrentScreen == ScreenId::Replay; })) << app->CurrentScreen;
-    ASSERT_GT(app->metaFrames.size(), 20u);
-    EXPECT_EQ(app->metaFrame, 0);
+    ASSERT_GT(replay.metaFrames.size(), 20u);
+    EXPECT_EQ(replay.metaFrame, 0);
     Draw("replay_viewer");
 
-    app->SeekReplayTurn(+1);
-    EXPECT_GT(app->metaFrame, 0);
+    replay.SeekReplayTurn(+1);
+    EXPECT_GT(replay.metaFrame, 0);
     // The last few turns are played through the app (the whole list is played in the cursor's tests).
-    for (int i = 0; i < static_cast<int>(app->replayTurns.size()) - 4; ++i) app->SeekReplayTurn(+1);
-    app->ToggleReplay();  // plays from here
-    EXPECT_TRUE(app->replayPlaying);
-    ASSERT_TRUE(RunUntil([&] { return !app->replayPlaying; }, 120));
-    EXPECT_EQ(app->metaFrame, static_cast<int>(app->metaFrames.size()) - 1);
-    const auto& end = app->metaFrames.back()->snapshot;
+    for (int i = 0; i < static_cast<int>(replay.replayTurns.size()) - 4; ++i) replay.SeekReplayTurn(+1);
+    replay.ToggleReplay();  // plays from here
+    EXPECT_TRUE(replay.replayPlaying);
+    ASSERT_TRUE(RunUntil([&] { return !replay.replayPlaying; }, 120));
+    EXPECT_EQ(replay.metaFrame, static_cast<int>(replay.metaFrames.size()) - 1);
+    const auto& end = replay.metaFrames.back()->snapshot;
     EXPECT_TRUE(end.WhiteOff == 15 || end.BlackOff == 15);
     Draw("replay_viewer_end");
+
+    // The account is cleared (sign-out, another account): the rows and the verified frames go with it.
+    app->Events().AccountCleared();
+    EXPECT_TRUE(history.metaHistory.empty());
+    EXPECT_TRUE(replay.metaFrames.empty());
 
     // A broken log is refused with its own text; the viewer does not open.
     server.Exclusive([&] {
@@ -133,7 +144,7 @@ TEST_F(SectionScreensRender, HistoryListsTheMatchesAndItsReplayPlaysToTheLastFra
         bad.payload = MetaReplayPayload{};
         store.AppendRawEvent(last, bad);
     });
-    app->OpenReplay(last);
+    replay.OpenReplay(last);
     ASSERT_TRUE(
         RunUntil([&] { return server.CountRequests("GET", "/api/v1/matches/" + last + "/replay") >= 2; }));
     for (int i = 0; i < 30; ++i) Frame();
@@ -142,7 +153,9 @@ TEST_F(SectionScreensRender, HistoryListsTheMatchesAndItsReplayPlaysToTheLastFra
 }
 
 TEST_F(SectionScreensRender, TheLadderAndTheSeasonScreensShowTheirTables) {
-    app->ShowRankedOverview();
+    LadderScreen& ladder = VelmoScreens::Of(*app).Ladder();
+    SeasonScreens& seasons = VelmoScreens::Of(*app).Seasons();
+    ladder.ShowRankedOverview();
     ASSERT_TRUE(
         RunUntil([&] { return server.CountRequests("GET", "/api/v1/leaderboard/provisional") >= 1; }));
     const std::string self = AppAccount();
@@ -184,7 +197,7 @@ TEST_F(SectionScreensRender, TheLadderAndTheSeasonScreensShowTheirTables) {
         pending.artEdition = "";
         book.art = {art, pending};
     });
-    app->ShowRankedOverview();
+    ladder.ShowRankedOverview();
     ASSERT_TRUE(
         RunUntil([&] { return server.CountRequests("GET", "/api/v1/leaderboard/provisional") >= 2; }));
     for (int i = 0; i < 30; ++i) Frame();
@@ -200,7 +213,7 @@ TEST_F(SectionScreensRender, TheLadderAndTheSeasonScreensShowTheirTables) {
     view->Select(1 - view->Selected());
     Draw("ladder_other_tab");
 
-    app->ShowSeasonAwards();
+    seasons.ShowSeasonAwards();
     ASSERT_TRUE(RunUntil([&] { return app->collectionAwards.size() == 2; }));
     Draw("season_awards");
     // The granted badge can be worn, the exclusion appealed (a new "appeal" ticket).
@@ -221,13 +234,13 @@ TEST_F(SectionScreensRender, TheLadderAndTheSeasonScreensShowTheirTables) {
     Draw("season_appeal");
     app->CloseDialog();
 
-    app->ShowSeasonResults(3);
+    seasons.ShowSeasonResults(3);
     ASSERT_TRUE(RunUntil([&] { return server.CountRequests("GET", "/api/v1/seasons/3/results") >= 1; }));
     for (int i = 0; i < 30; ++i) Frame();
     EXPECT_EQ(app->viewedSeason, 3);
     Draw("season_results");
 
-    app->ShowSeasonArtPreview();
+    seasons.ShowSeasonArtPreview();
     ASSERT_TRUE(RunUntil([&] { return server.CountRequests("GET", "/api/v1/seasons/art") >= 1; }));
     for (int i = 0; i < 30; ++i) Frame();
     EXPECT_NE(Named("Reward preview 5 gold"), nullptr);
@@ -235,7 +248,7 @@ TEST_F(SectionScreensRender, TheLadderAndTheSeasonScreensShowTheirTables) {
 
     // No season announced: the page says the artwork comes later, above the explanation.
     server.Exclusive([&] { book.art.clear(); });
-    app->ShowSeasonArtPreview();
+    seasons.ShowSeasonArtPreview();
     ASSERT_TRUE(RunUntil([&] { return server.CountRequests("GET", "/api/v1/seasons/art") >= 2; }));
     for (int i = 0; i < 30; ++i) Frame();
     EXPECT_EQ(Named("Reward preview 5 gold"), nullptr);

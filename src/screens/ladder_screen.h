@@ -1,0 +1,39 @@
+#pragma once
+// The "Ladder" section and the season guide: the player's season summary, the season table and the
+// provisional table, read from the ranking routes and shown by RankedSectionView.
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include "localisation/ui_text.h"
+#include "platform/core/routine.h"
+#include "services/meta_records.h"
+#include "shell/screen_context.h"
+
+namespace velmo {
+
+class SeasonScreens;
+
+class LadderScreen {
+public:
+    explicit LadderScreen(ScreenContext context);
+
+    // The season screens the guide leads to (same family; set once when the screens are built).
+    void SetSeasons(SeasonScreens& value) { seasons = &value; }
+
+    void ShowRankedOverview();
+    void ShowLadder();
+    platform::Routine LoadRanked(int generation);
+    platform::Routine LoadProvisionalPage(
+        int generation, std::int64_t season, int after,
+        std::function<void(std::optional<std::vector<MetaRankingEntry>>, UiText)> completion);
+    void ShowSeasonGuide(const MetaRanking& own);
+
+private:
+    VelmoApp& app;
+    Navigator& nav;
+    SeasonScreens* seasons = nullptr;
+};
+
+}  // namespace velmo

@@ -1,0 +1,41 @@
+#pragma once
+// The season screens: the player's awards, the reward art of coming seasons and a closed season's
+// final table, each rebuilt from its read whenever it opens. The awards read also fills the app's
+// collection awards; a season's table sets the app's viewed season.
+#include <functional>
+
+#include "localisation/ui_text.h"
+#include "platform/core/routine.h"
+#include "shell/screen_context.h"
+
+namespace velmo {
+
+class LadderScreen;
+struct SeasonAwardReply;
+struct ClosedSeasonEntryReply;
+
+class SeasonScreens {
+public:
+    using Callback = std::function<void()>;
+
+    explicit SeasonScreens(ScreenContext context);
+
+    // The ladder the awards lead back to (same family; set once when the screens are built).
+    void SetLadder(LadderScreen& value) { ladder = &value; }
+
+    void ShowSeasonAwards();
+    platform::Routine LoadSeasonAwards(int generation);
+    static UiText AwardStatus(const SeasonAwardReply& award);
+    void ShowSeasonArtPreview();
+    platform::Routine LoadSeasonArtPreview(int generation);
+    void ShowSeasonResults(long season);
+    platform::Routine LoadSeasonResults(long season, int generation);
+    void SeasonResultRow(const ClosedSeasonEntryReply& entry);
+
+private:
+    VelmoApp& app;
+    Navigator& nav;
+    LadderScreen* ladder = nullptr;
+};
+
+}  // namespace velmo
