@@ -1,5 +1,8 @@
 #include "app/velmo_screens.h"
 
+#include "screens/email_access_screen.h"
+#include "screens/profile_screen.h"
+#include "screens/session_expiry.h"
 #include "shell/velmo_app.h"
 
 namespace velmo {

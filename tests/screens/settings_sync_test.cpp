@@ -385,7 +385,7 @@ TEST_F(SettingsScreenTest, EverySwitchIsStoredAndEveryControlReReadsWhatIsStored
 }
 
 TEST_F(SettingsScreenTest, SettingsKeepTheirFirstWayBackAndTheLanguageEntryShowsTheRightColumnFromTheTop) {
-    app->ShowProfile();
+    app->Nav().ShowProfile();
     Steps(5);
     app->ShowSettings();
     Steps(15);
