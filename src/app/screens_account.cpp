@@ -1,35 +1,42 @@
 // How the composition root serves the account.
 #include "app/velmo_screens.h"
+#include "screens/email_access_screen.h"
+#include "screens/profile_screen.h"
+#include "screens/session_expiry.h"
 #include "shell/velmo_app.h"
 
 namespace velmo {
 
-void VelmoScreens::BuildAccount() {}
+void VelmoScreens::BuildAccount() {
+    emailAccessScreen = std::make_unique<EmailAccessScreen>(ScreenContext{app, *this});
+    profileScreen = std::make_unique<ProfileScreen>(ScreenContext{app, *this}, *emailAccessScreen);
+    sessionExpiry = std::make_unique<SessionExpiry>(ScreenContext{app, *this}, *emailAccessScreen);
+}
 
 void VelmoScreens::ShowProfile() {
-    app.ShowProfile();
+    profileScreen->ShowProfile();
 }
 void VelmoScreens::ShowEmailLogin() {
-    app.ShowEmailLogin();
+    emailAccessScreen->ShowEmailLogin();
 }
 void VelmoScreens::ShowEmailLogin(Callback signedIn) {
-    app.ShowEmailLogin(std::move(signedIn));
+    emailAccessScreen->ShowEmailLogin(std::move(signedIn));
 }
 void VelmoScreens::ShowAccountData(const ApiAccount& account, bool fresh, Callback back) {
-    app.ShowAccountData(account, fresh, std::move(back));
+    profileScreen->ShowAccountData(account, fresh, std::move(back));
 }
 void VelmoScreens::ShowSessionEnded() {
-    app.ShowSessionEnded();
+    sessionExpiry->ShowSessionEnded();
 }
 void VelmoScreens::ShowMatchNotRestoredWhenFree() {
-    app.ShowMatchNotRestoredWhenFree();
+    sessionExpiry->ShowMatchNotRestoredWhenFree();
 }
 void VelmoScreens::SyncAccount(const ApiAccount& account) {
-    app.SyncAccount(account);
+    profileScreen->SyncAccount(account);
 }
 
 void VelmoScreens::RestoreExpiredMatch(const std::string& matchId, const std::string& account) {
-    app.StartRoutine(app.RestoreExpiredMatch(matchId, account));
+    app.StartRoutine(sessionExpiry->RestoreExpiredMatch(matchId, account));
 }
 
 }  // namespace velmo

@@ -8,6 +8,9 @@
 #include "screens/ladder_screen.h"
 #include "screens/replay_screen.h"
 #include "screens/season_screens.h"
+#include "screens/email_access_screen.h"
+#include "screens/profile_screen.h"
+#include "screens/session_expiry.h"
 #include "shell/velmo_app.h"
 
 namespace velmo {

@@ -79,6 +79,16 @@ public:
     void ShowSessionEnded() override;
     void ShowMatchNotRestoredWhenFree() override;
     void SyncAccount(const ApiAccount& account) override;
+    // Its screens (the classes are declared here, defined in src/screens).
+    class EmailAccessScreen& EmailAccess() {
+        return *emailAccessScreen;
+    }
+    class ProfileScreen& Profile() {
+        return *profileScreen;
+    }
+    class SessionExpiry& Expiry() {
+        return *sessionExpiry;
+    }
 
     // Settings, the collection and the look.
     void ShowSettings() override;
@@ -144,6 +154,9 @@ private:
 
     // The account: its screens, how they are built and its part of the events.
     void BuildAccount();
+    std::unique_ptr<EmailAccessScreen> emailAccessScreen;
+    std::unique_ptr<ProfileScreen> profileScreen;
+    std::unique_ptr<SessionExpiry> sessionExpiry;
 
     // Settings, the collection and the look: its screens, how they are built and its part of the events.
     void BuildSettings();

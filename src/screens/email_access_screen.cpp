@@ -1,13 +1,15 @@
 // E-mail sign-in and account linking: the address form, the code form and the conflict sheet in
 // the game panel. Every handler and every reply first checks that its sheet is still the flow's.
+#include "screens/email_access_screen.h"
+
 #include <stdexcept>
 
 #include "localisation/l.h"
 #include "platform/ui2d/input_field.h"
 #include "platform/ui2d/node.h"
-#include "screens/email_access_flow.h"
 #include "services/account_rules.h"
 #include "services/velmo_api_client.h"
+#include "shell/velmo_app.h"
 #include "ui/form_input_field.h"
 #include "ui/input_bar.h"
 #include "ui/localized_text_label.h"
@@ -29,13 +31,13 @@ void SetInteractable(platform::ui2d::Handle<UiControl> control, bool value) {
 
 }  // namespace
 
-void VelmoApp::ShowEmailLogin() {
-    ShowEmailLogin([this] { Nav().StartRanked(); });
+void EmailAccessScreen::ShowEmailLogin() {
+    ShowEmailLogin([this] { nav.StartRanked(); });
 }
 
-void VelmoApp::ShowEmailLogin(Callback signedIn) {
+void EmailAccessScreen::ShowEmailLogin(Callback signedIn) {
     auto flow = std::make_shared<EmailAccessFlow>();
-    if (VelmoApiClient* client = api.Get()) {
+    if (VelmoApiClient* client = app.api.Get()) {
         if (client->Account()) flow->AccountId = client->Account()->id;
         flow->StartedAsGuest = flow->LinkCurrent = !client->IsLinked();
     } else {
@@ -46,29 +48,29 @@ void VelmoApp::ShowEmailLogin(Callback signedIn) {
     ShowEmailAddress(flow);
 }
 
-void VelmoApp::LinkProfileEmail(const std::string& account) {
-    VelmoApiClient* client = api.Get();
+void EmailAccessScreen::LinkProfileEmail(const std::string& account) {
+    VelmoApiClient* client = app.api.Get();
     if (!client || !client->Account() || client->Account()->id != account) return;
-    ShowEmailLogin([this] { ShowProfile(); });
+    ShowEmailLogin([this] { nav.ShowProfile(); });
 }
 
-bool VelmoApp::EmailAccessCurrent(const std::shared_ptr<EmailAccessFlow>& flow, Node* modal) const {
+bool EmailAccessScreen::EmailAccessCurrent(const std::shared_ptr<EmailAccessFlow>& flow, Node* modal) const {
     if (!flow || flow != emailAccess) return false;
     if (flow->Modal.Get() != modal) return false;
     if (!modal || !modal->ActiveInHierarchy() || modal->IsDestroyPending()) return false;
-    const Node* panel = dialog.Get();
+    const Node* panel = app.dialog.Get();
     if (!panel || panel->IsDestroyPending()) return false;
     return modal == panel || modal->IsDescendantOf(*panel);
 }
 
-bool VelmoApp::ValidEmail(const std::string& email) {
+bool EmailAccessScreen::ValidEmail(const std::string& email) {
     return account::ValidEmail(email);
 }
 
-void VelmoApp::ShowEmailAddress(std::shared_ptr<EmailAccessFlow> flow) {
+void EmailAccessScreen::ShowEmailAddress(std::shared_ptr<EmailAccessFlow> flow) {
     const bool link = flow->LinkCurrent;
     auto holder = std::make_shared<platform::ui2d::Handle<InputBar>>();
-    InputBar& bar = FormPanel(
+    InputBar& bar = app.FormPanel(
         "Email access", L::T(link ? "login.link_title" : "login.title"),
         L::T(link ? "login.link_description" : "login.description"), "Email", L::T("login.email"),
         "Send code", L::T("login.send_code"),
@@ -94,17 +96,17 @@ void VelmoApp::ShowEmailAddress(std::shared_ptr<EmailAccessFlow> flow) {
     *holder = platform::ui2d::Handle<InputBar>(&bar);
     flow->Modal = Rect(&bar.Rect());
     if (auto* field = bar.Field()) field->SetText(flow->Email.value_or(""));
-    GamePanelAction(
-        "Later", L::T("common.later"), [this] { CloseDialog(); }, false, 0);
+    app.GamePanelAction(
+        "Later", L::T("common.later"), [this] { app.CloseDialog(); }, false, 0);
 }
 
-void VelmoApp::RequestEmailAccessCode(std::shared_ptr<EmailAccessFlow> flow, Rect modal,
-                                      const std::string& email, platform::ui2d::Handle<UiControl> send,
-                                      Label feedback) {
+void EmailAccessScreen::RequestEmailAccessCode(std::shared_ptr<EmailAccessFlow> flow, Rect modal,
+                                               const std::string& email,
+                                               platform::ui2d::Handle<UiControl> send, Label feedback) {
     if (!EmailAccessCurrent(flow, modal.Get())) return;
     UiControl* button = send.Get();
     if (!button || !button->IsInteractable()) return;  // a second tap while a request runs
-    VelmoApiClient* client = api.Get();
+    VelmoApiClient* client = app.api.Get();
     if (!client) return;
     const bool linking = flow->LinkCurrent;
     button->SetInteractable(false);
@@ -117,7 +119,7 @@ void VelmoApp::RequestEmailAccessCode(std::shared_ptr<EmailAccessFlow> flow, Rec
                                                             ApiErrorText error) {
             if (!EmailAccessCurrent(flow, modal.Get())) return;
             if (!flow->AccountId)
-                if (VelmoApiClient* c = api.Get(); c && c->Account()) flow->AccountId = c->Account()->id;
+                if (VelmoApiClient* c = app.api.Get(); c && c->Account()) flow->AccountId = c->Account()->id;
             if (reply && reply->challengeId) {
                 flow->Email = email;
                 ShowEmailCode(flow, *reply->challengeId, linking);
@@ -129,10 +131,10 @@ void VelmoApp::RequestEmailAccessCode(std::shared_ptr<EmailAccessFlow> flow, Rec
         linking, expected, current);
 }
 
-void VelmoApp::ShowEmailCode(std::shared_ptr<EmailAccessFlow> flow, const std::string& challenge,
-                             bool linking) {
+void EmailAccessScreen::ShowEmailCode(std::shared_ptr<EmailAccessFlow> flow, const std::string& challenge,
+                                      bool linking) {
     auto holder = std::make_shared<platform::ui2d::Handle<InputBar>>();
-    InputBar& bar = FormPanel(
+    InputBar& bar = app.FormPanel(
         "Verify email", L::T("login.check_email"), L::T("login.sent_to", L::Raw(flow->Email.value_or(""))),
         "Code", L::T("login.code"), "Verify", L::T(linking ? "login.link_action" : "login.sign_in"),
         [this, flow, holder, challenge, linking](const std::string& code) {
@@ -142,7 +144,7 @@ void VelmoApp::ShowEmailCode(std::shared_ptr<EmailAccessFlow> flow, const std::s
                 bar->SetFeedback(L::T("login.incomplete_code"), true);
                 return;
             }
-            VelmoApiClient* client = api.Get();
+            VelmoApiClient* client = app.api.Get();
             if (!client) return;
             if (auto* action = bar->Action()) action->SetInteractable(false);
             bar->SetFeedback(L::T("login.verifying"), false);
@@ -157,11 +159,11 @@ void VelmoApp::ShowEmailCode(std::shared_ptr<EmailAccessFlow> flow, const std::s
                     if (!b || !EmailAccessCurrent(flow, &b->Rect())) return;
                     if (ok) {
                         emailAccess.reset();
-                        CloseDialog();
+                        app.CloseDialog();
                         if (flow->SignedIn)
                             flow->SignedIn();
                         else
-                            ShowProfile();
+                            nav.ShowProfile();
                         return;
                     }
                     if (linking && ApiErrorKey(error) == "api.email_already_linked") {
@@ -176,7 +178,7 @@ void VelmoApp::ShowEmailCode(std::shared_ptr<EmailAccessFlow> flow, const std::s
         IntegerContent, 6, false);
     *holder = platform::ui2d::Handle<InputBar>(&bar);
     flow->Modal = Rect(&bar.Rect());
-    GamePanelAction(
+    app.GamePanelAction(
         "Another address", L::T("login.other_email"),
         [this, flow, holder] {
             InputBar* b = holder->Get();
@@ -185,22 +187,22 @@ void VelmoApp::ShowEmailCode(std::shared_ptr<EmailAccessFlow> flow, const std::s
         false, 0);
 }
 
-void VelmoApp::UseAnotherEmail(std::shared_ptr<EmailAccessFlow> flow) {
+void EmailAccessScreen::UseAnotherEmail(std::shared_ptr<EmailAccessFlow> flow) {
     flow->LinkCurrent = flow->StartedAsGuest;
     flow->Email.reset();
     ShowEmailAddress(flow);
 }
 
-void VelmoApp::ShowEmailConflict(std::shared_ptr<EmailAccessFlow> flow) {
-    Node& content = OpenGamePanel(L::T("login.conflict_title"), UiText(), false, true);
+void EmailAccessScreen::ShowEmailConflict(std::shared_ptr<EmailAccessFlow> flow) {
+    Node& content = app.OpenGamePanel(L::T("login.conflict_title"), UiText(), false, true);
     flow->Modal = Rect(&content);
-    GamePanelText(content, "Conflict explanation", L::T("login.conflict_description"), 0, 130, 16, false);
-    auto& feedback = GamePanelText(content, "Conflict feedback", L::Raw(""), 132, 70, 15, false);
-    FinishGamePanel(202);
+    app.GamePanelText(content, "Conflict explanation", L::T("login.conflict_description"), 0, 130, 16, false);
+    auto& feedback = app.GamePanelText(content, "Conflict feedback", L::Raw(""), 132, 70, 15, false);
+    app.FinishGamePanel(202);
     const Rect modal(&content);
     const Label line(&feedback);
     auto use = std::make_shared<platform::ui2d::Handle<UiControl>>();
-    UiControl& existing = GamePanelAction(
+    UiControl& existing = app.GamePanelAction(
         "Use existing profile", L::T("login.sign_in"),
         [this, flow, modal, line, use] {
             if (!EmailAccessCurrent(flow, modal.Get())) return;
@@ -209,7 +211,7 @@ void VelmoApp::ShowEmailConflict(std::shared_ptr<EmailAccessFlow> flow) {
         },
         true, 0);
     *use = platform::ui2d::Handle<UiControl>(&existing);
-    GamePanelAction(
+    app.GamePanelAction(
         "Another address", L::T("login.other_email"),
         [this, flow, modal] {
             if (EmailAccessCurrent(flow, modal.Get())) UseAnotherEmail(flow);

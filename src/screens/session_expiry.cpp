@@ -2,12 +2,13 @@
 // happened and may sign in again; the online match that was open is remembered and, after the
 // next sign-in, opened again when the backend still has it for that account, or the player is told
 // that it could not be restored.
+#include "screens/session_expiry.h"
 
 #include "common/log.h"
 #include "localisation/l.h"
 #include "platform/core/guid.h"
 #include "platform/ui2d/node.h"
-#include "screens/email_access_flow.h"
+#include "screens/email_access_screen.h"
 #include "services/api_records.h"
 #include "services/velmo_api_client.h"
 #include "sessions/online_match_awaited.h"
@@ -29,42 +30,42 @@ bool SaysNothingOfTheMatch(const ApiErrorText& error) {
 
 }  // namespace
 
-void VelmoApp::ShowSessionEnded() {
-    Node& content = OpenGamePanel(L::T("online.session_ended"), UiText(), false, false);
-    if (Node* open = dialog.Get()) open->SetName("Session ended");
-    GamePanelText(content, "Session ended explanation", L::T("api.session_expired"), 0, 60, 17, false);
+void SessionExpiry::ShowSessionEnded() {
+    Node& content = app.OpenGamePanel(L::T("online.session_ended"), UiText(), false, false);
+    if (Node* open = app.dialog.Get()) open->SetName("Session ended");
+    app.GamePanelText(content, "Session ended explanation", L::T("api.session_expired"), 0, 60, 17, false);
     float height = 64;
-    if (expiredMatch) {
-        GamePanelText(content, "Session ended match", L::T("online.session_match_kept"), height, 70, 15,
-                      false);
+    if (app.expiredMatch) {
+        app.GamePanelText(content, "Session ended match", L::T("online.session_match_kept"), height, 70, 15,
+                          false);
         height += 74;
     }
-    FinishGamePanel(height);
-    GamePanelAction(
+    app.FinishGamePanel(height);
+    app.GamePanelAction(
         "Sign in again", L::T("login.sign_in"), [this] { SignInAfterExpiry(); }, true, 0);
-    GamePanelAction(
-        "Session ended later", L::T("common.later"), [this] { CloseDialog(); }, false, 0);
+    app.GamePanelAction(
+        "Session ended later", L::T("common.later"), [this] { app.CloseDialog(); }, false, 0);
 }
 
-void VelmoApp::SignInAfterExpiry() {
+void SessionExpiry::SignInAfterExpiry() {
     // A sign-in by e-mail, not a linking of a new guest: the player asked to get the profile back.
     auto flow = std::make_shared<EmailAccessFlow>();
-    if (VelmoApiClient* client = api.Get(); client && client->Account())
+    if (VelmoApiClient* client = app.api.Get(); client && client->Account())
         flow->AccountId = client->Account()->id;
     flow->StartedAsGuest = false;
     flow->LinkCurrent = false;
     flow->SignedIn = [this] {
-        if (CurrentScreen != ScreenId::Game) Nav().ShowHomeScreen();
+        if (app.CurrentScreen != ScreenId::Game) nav.ShowHomeScreen();
     };
-    emailAccess = flow;
-    ShowEmailAddress(flow);
+    email.emailAccess = flow;
+    email.ShowEmailAddress(flow);
 }
 
-platform::Routine VelmoApp::RestoreExpiredMatch(std::string id, std::string account) {
-    VelmoApiClient* client = api.Get();
+platform::Routine SessionExpiry::RestoreExpiredMatch(std::string id, std::string account) {
+    VelmoApiClient* client = app.api.Get();
     if (!client || !platform::Guid::IsCanonicalNonZero(id)) co_return;
     auto stillOwner = [this, account] {
-        const VelmoApiClient* c = api.Get();
+        const VelmoApiClient* c = app.api.Get();
         return c && c->Account() && c->Account()->id.value_or("") == account;
     };
     auto reply = std::make_shared<Awaited<MatchReply>>();
@@ -80,9 +81,9 @@ platform::Routine VelmoApp::RestoreExpiredMatch(std::string id, std::string acco
         reply->value && (reply->value->whiteId == account || reply->value->blackId == account);
     if (seated) {
         // Opened where the player is now only when nothing else holds the screen.
-        if (TrainingIsActive() && CurrentScreen == ScreenId::Game) co_return;
-        if (dialog && CurrentScreen != ScreenId::Home) co_return;
-        Nav().OpenOnlineMatch(id);
+        if (app.TrainingIsActive() && app.CurrentScreen == ScreenId::Game) co_return;
+        if (app.dialog && app.CurrentScreen != ScreenId::Home) co_return;
+        nav.OpenOnlineMatch(id);
         co_return;
     }
     if (!reply->value && SaysNothingOfTheMatch(reply->error)) {
@@ -91,31 +92,31 @@ platform::Routine VelmoApp::RestoreExpiredMatch(std::string id, std::string acco
         co_return;
     }
     // The backend no longer has it for this account: forget it here too.
-    if (online && online->HasMatch() && online->MatchId() == id) {
-        online->ClearSession();
-        if (platform.Preferences) {
-            platform.Preferences->DeleteKey(OnlineMatchController::ReferenceKey(*client));
-            platform.Preferences->Save();
+    if (app.online && app.online->HasMatch() && app.online->MatchId() == id) {
+        app.online->ClearSession();
+        if (app.Platform().Preferences) {
+            app.Platform().Preferences->DeleteKey(OnlineMatchController::ReferenceKey(*client));
+            app.Platform().Preferences->Save();
         }
-        if (activeMatch == online.Get()) activeMatch = nullptr;
+        if (app.activeMatch == app.online.Get()) app.activeMatch = nullptr;
     }
     matchNotRestoredNotice = true;
     ShowMatchNotRestoredWhenFree();
 }
 
-void VelmoApp::ShowMatchNotRestoredWhenFree() {
-    if (!matchNotRestoredNotice || dialog ||
-        (CurrentScreen != ScreenId::Home && CurrentScreen != ScreenId::Game))
+void SessionExpiry::ShowMatchNotRestoredWhenFree() {
+    if (!matchNotRestoredNotice || app.dialog ||
+        (app.CurrentScreen != ScreenId::Home && app.CurrentScreen != ScreenId::Game))
         return;
-    if (CurrentScreen == ScreenId::Game && activeMatch) return;
+    if (app.CurrentScreen == ScreenId::Game && app.activeMatch) return;
     matchNotRestoredNotice = false;
-    Node& content = OpenGamePanel(L::T("online.session_ended"), UiText(), false, false);
-    if (Node* open = dialog.Get()) open->SetName("Match not restored");
-    GamePanelText(content, "Match not restored explanation", L::T("online.session_match_lost"), 0, 70, 17,
-                  false);
-    FinishGamePanel(74);
-    GamePanelAction(
-        "Match not restored close", L::T("common.close"), [this] { CloseDialog(); }, true, 0);
+    Node& content = app.OpenGamePanel(L::T("online.session_ended"), UiText(), false, false);
+    if (Node* open = app.dialog.Get()) open->SetName("Match not restored");
+    app.GamePanelText(content, "Match not restored explanation", L::T("online.session_match_lost"), 0, 70, 17,
+                      false);
+    app.FinishGamePanel(74);
+    app.GamePanelAction(
+        "Match not restored close", L::T("common.close"), [this] { app.CloseDialog(); }, true, 0);
 }
 
 }  // namespace velmo

@@ -140,7 +140,6 @@ public:
     static constexpr int SystemSleepSetting = -2;
 
     // Records of the section screens; each is defined by the feature that uses it.
-    struct EmailAccessFlow;
     using PublicReleaseInformation = ::velmo::PublicReleaseInformation;
     using SeasonAwardReply = ::velmo::SeasonAwardReply;
     using NewSupportRequest = ::velmo::NewSupportRequest;
@@ -182,15 +181,8 @@ public:
     void SessionExpired();
     // Confirms the drafted turn, finishing a landing that still plays first.
     void ConfirmTurn();
-    // The ended sign-in (session_expiry.cpp): the notice, the sign-in it offers, and the match it
-    // keeps for the next sign-in.
-    void ShowSessionEnded();
-    void SignInAfterExpiry();
-    platform::Routine RestoreExpiredMatch(std::string id, std::string account);
-    void ShowMatchNotRestoredWhenFree();
     std::optional<std::string> matchBeforeAccountChange;
     std::optional<std::string> expiredMatch;
-    bool matchNotRestoredNotice = false;
     // Home's reading of the account record from the backend (home_screen.cpp).
     platform::Routine RefreshHomeAccount(int refresh);
     int homeAccountRefresh = 0;
@@ -294,28 +286,7 @@ public:
     static platform::ui2d::Node& SectionInset(const std::string& name, platform::ui2d::Node& parent,
                                               float left, float right, float top, float bottom);
 
-    // --- E-mail sign-in, profile and account data, support, About (src/screens) ---
-    void ShowEmailLogin(Callback signedIn);
-    void LinkProfileEmail(const std::string& account);
-    bool EmailAccessCurrent(const std::shared_ptr<EmailAccessFlow>& flow, platform::ui2d::Node* modal) const;
-    void ShowEmailAddress(std::shared_ptr<EmailAccessFlow> flow);
-    static bool ValidEmail(const std::string& email);
-    void RequestEmailAccessCode(std::shared_ptr<EmailAccessFlow> flow, Rect modal, const std::string& email,
-                                platform::ui2d::Handle<UiControl> send, Label feedback);
-    void ShowEmailCode(std::shared_ptr<EmailAccessFlow> flow, const std::string& challenge, bool linking);
-    void UseAnotherEmail(std::shared_ptr<EmailAccessFlow> flow);
-    void ShowEmailConflict(std::shared_ptr<EmailAccessFlow> flow);
-    platform::Routine LoadProfile(int generation);
-    void RenderProfile(const ApiAccount& account, bool fresh, const UiText& failure);
-    void SyncAccount(const ApiAccount& account);
-    void RenameProfile(const ApiAccount& account, bool fresh);
-    void ShowAccountData(const ApiAccount& account, bool fresh, Callback back);
-    void ExportProfile();
-    void ConfirmLogout();
-    void ConfirmDeleteAccount();
-    void ClearMetaAccount();
-    void ShowRankedRestrictions();
-    platform::Routine LoadRankedRestrictions(int generation);
+    // --- Support, About (src/screens) ---
     platform::Routine LoadSupport(int generation, bool more);
     void ShowSupportTopics();
     static UiText SupportTopic(const std::string& topic);
@@ -387,7 +358,6 @@ public:
     void ShowHomeScreen();
     void UpdateHomeActions();
     void ShowComponentControls();
-    void ShowEmailLogin();
     void InitializeFirstRun();
     void InitializeTurnFinisher();
     void CancelTurnFinisher();
@@ -416,7 +386,6 @@ public:
     void FriendIdDialog(bool unblock);
     void ManageFriend(const MetaFriend& entry);
     void ManageFriendDialog(const MetaFriend& entry);
-    void ShowProfile();
     void ShowInformation();
     void ShowSupport();
     // Shared between features built apart: the block confirmation (blocked players) opened from the
@@ -439,7 +408,6 @@ public:
     static void RequestFullRate(float seconds);
 
     // ===== Fields, in declaration order =====
-    std::shared_ptr<EmailAccessFlow> emailAccess;
     std::vector<MetaBlockedContact> blockedPlayers;
     std::string blockedPlayersOwner;
     std::string blockedPlayersCursor;

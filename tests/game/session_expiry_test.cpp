@@ -4,8 +4,9 @@
 // told that it could not be restored.
 #include <gtest/gtest.h>
 
+#include "app/velmo_screens.h"
 #include "online_game_fixture.h"
-#include "screens/email_access_flow.h"
+#include "screens/email_access_screen.h"
 #include "services/velmo_api_client.h"
 #include "sessions/online_match_controller.h"
 
@@ -43,8 +44,8 @@ TEST_F(ForgottenSession, ThePlayerIsToldAndTheMatchOpensAgainAfterSigningInToThe
     // "Sign in" opens the e-mail sign-in (not the linking of a new guest).
     ASSERT_TRUE(Tap("Sign in again"));
     ASSERT_NE(Named("Email access"), nullptr);
-    ASSERT_TRUE(app->emailAccess);
-    EXPECT_FALSE(app->emailAccess->LinkCurrent);
+    ASSERT_TRUE(VelmoScreens::Of(*app).EmailAccess().emailAccess);
+    EXPECT_FALSE(VelmoScreens::Of(*app).EmailAccess().emailAccess->LinkCurrent);
 
     // Signed in again to the same profile: the match is back on the game screen and playable.
     SessionReply again;

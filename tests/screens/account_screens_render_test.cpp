@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <thread>
 
+#include "app/velmo_screens.h"
 #include "backend/account_data_routes.h"
 #include "backend/support_routes.h"
 #include "backend/test_backend.h"
@@ -17,7 +18,8 @@
 #include "platform/offscreen_gl.h"
 #include "platform/ui2d/text_label.h"
 #include "platform/window/desktop_window.h"
-#include "screens/email_access_flow.h"
+#include "screens/email_access_screen.h"
+#include "screens/profile_screen.h"
 #include "screens/screen_render_fixture.h"
 #include "services/account_rules.h"
 #include "services/velmo_api_client.h"
@@ -48,9 +50,12 @@ protected:
             if (auto* bar = BarUnder(&node->Child(i))) return bar;
         return nullptr;
     }
+    VelmoScreens& Screens() { return VelmoScreens::Of(*app); }
+    // The e-mail flow under way; none when its sheets are done.
+    std::shared_ptr<EmailAccessFlow>& Flow() { return Screens().EmailAccess().emailAccess; }
     InputBar* FlowBar() {
-        if (!app->emailAccess) return nullptr;
-        auto* modal = app->emailAccess->Modal.Get();
+        if (!Flow()) return nullptr;
+        auto* modal = Flow()->Modal.Get();
         return modal ? modal->GetComponent<InputBar>() : nullptr;
     }
     // Types into the sheet's field and presses its action.
@@ -82,7 +87,7 @@ protected:
 };
 
 TEST_P(AccountScreensRender, ProfileAccountDataAndRestrictions) {
-    app->ShowProfile();
+    Screens().Profile().ShowProfile();
     ASSERT_TRUE(
         RunUntil([&] { return server.CountRequests("GET", "/api/v1/me") >= 1 && !AccountId().empty(); }));
     for (int i = 0; i < 10; ++i) Frame();
@@ -95,7 +100,7 @@ TEST_P(AccountScreensRender, ProfileAccountDataAndRestrictions) {
     Draw("profile");
 
     const std::string id = AccountId();
-    app->ShowAccountData(*Client().Account(), true, {});
+    Screens().Profile().ShowAccountData(*Client().Account(), true, {});
     // The whole id, where the add-by-id form sends a friend to read it.
     ASSERT_GT(id.size(), 8u);
     bool whole = false;
@@ -103,7 +108,7 @@ TEST_P(AccountScreensRender, ProfileAccountDataAndRestrictions) {
         whole = whole || text == L::T("section.account.short_id", L::Raw(id)).Resolve();
     EXPECT_TRUE(whole);
     Draw("account_data");
-    app->ExportProfile();
+    Screens().Profile().ExportProfile();
     ASSERT_TRUE(RunUntil([&] { return server.CountRequests("GET", "/api/v1/me/export") >= 1; }));
     Draw("export");
 
@@ -112,11 +117,11 @@ TEST_P(AccountScreensRender, ProfileAccountDataAndRestrictions) {
                                                            std::string("<b>Left</b> three matches"),
                                                            std::string("2027-01-02T03:04:05Z")}};
     });
-    app->ShowRankedRestrictions();
+    Screens().Profile().ShowRankedRestrictions();
     ASSERT_TRUE(RunUntil([&] { return server.CountRequests("GET", "/api/v1/me/restrictions") >= 1; }));
     Draw("restrictions");
 
-    app->ConfirmDeleteAccount();
+    Screens().Profile().ConfirmDeleteAccount();
     Draw("delete");
     auto* bar = BarUnder(app->dialog.Get());
     ASSERT_NE(bar, nullptr);
@@ -130,42 +135,41 @@ TEST_P(AccountScreensRender, ProfileAccountDataAndRestrictions) {
 }
 
 TEST_P(AccountScreensRender, AGuestLinksAnAddressThroughTheSheets) {
-    app->ShowProfile();
+    Screens().Profile().ShowProfile();
     ASSERT_TRUE(RunUntil([&] { return !AccountId().empty(); }));
     const std::string guest = AccountId();
-    app->ShowEmailLogin(VelmoApp::Callback());
+    Screens().EmailAccess().ShowEmailLogin(VelmoApp::Callback());
     ASSERT_NE(FlowBar(), nullptr);
     Draw("email_address");
     Submit(*FlowBar(), "Ann <ann@example.com>");
     EXPECT_EQ(server.CountRequests("POST", "/api/v1/auth/email/request"), 0u);
     Submit(*FlowBar(), "  ann@example.com ");
-    ASSERT_TRUE(
-        RunUntil([&] { return FlowBar() && FlowBar()->GetNode().Parent() && app->emailAccess->Email; }));
+    ASSERT_TRUE(RunUntil([&] { return FlowBar() && FlowBar()->GetNode().Parent() && Flow()->Email; }));
     EXPECT_EQ(server.CountRequests("POST", "/api/v1/auth/email/request"), 1u);
     Draw("email_code");
     Submit(*FlowBar(), "12345");
     EXPECT_EQ(server.CountRequests("POST", "/api/v1/auth/email/verify"), 0u);
     Submit(*FlowBar(), server.MailedCode("ann@example.com").value_or(""));
-    ASSERT_TRUE(RunUntil([&] { return !app->emailAccess && Client().IsLinked(); }));
+    ASSERT_TRUE(RunUntil([&] { return !Flow() && Client().IsLinked(); }));
     EXPECT_EQ(AccountId(), guest);
 
     // A second guest who links the same address meets the conflict sheet.
-    app->ClearMetaAccount();
-    app->ShowProfile();
+    Screens().Profile().ClearMetaAccount();
+    Screens().Profile().ShowProfile();
     ASSERT_TRUE(RunUntil([&] { return !AccountId().empty(); }));
-    app->ShowEmailLogin(VelmoApp::Callback());
+    Screens().EmailAccess().ShowEmailLogin(VelmoApp::Callback());
     Submit(*FlowBar(), "ann@example.com");
-    ASSERT_TRUE(RunUntil([&] { return app->emailAccess && app->emailAccess->Email; }));
+    ASSERT_TRUE(RunUntil([&] { return Flow() && Flow()->Email; }));
     Submit(*FlowBar(), server.MailedCode("ann@example.com").value_or(""));
-    ASSERT_TRUE(RunUntil([&] { return app->emailAccess && !FlowBar(); }));
+    ASSERT_TRUE(RunUntil([&] { return Flow() && !FlowBar(); }));
     Draw("email_conflict");
 }
 
 TEST_P(AccountScreensRender, AnAnswerAfterTheSheetClosedChangesNothing) {
-    app->ShowProfile();
+    Screens().Profile().ShowProfile();
     ASSERT_TRUE(RunUntil([&] { return !AccountId().empty(); }));
     bool continued = false;
-    app->ShowEmailLogin([&continued] { continued = true; });
+    Screens().EmailAccess().ShowEmailLogin([&continued] { continued = true; });
     server.Script("POST", "/api/v1/auth/email/request",
                   backend::ScriptedReply{.delaySeconds = 0.3, .passThrough = true});
     Submit(*FlowBar(), "late@example.com");
@@ -175,12 +179,12 @@ TEST_P(AccountScreensRender, AnAnswerAfterTheSheetClosedChangesNothing) {
     for (int i = 0; i < 30; ++i) Frame();
     EXPECT_EQ(server.CountRequests("POST", "/api/v1/auth/email/request"), 1u);
     EXPECT_EQ(app->dialog.Get(), nullptr);
-    EXPECT_FALSE(app->emailAccess->Email);
+    EXPECT_FALSE(Flow()->Email);
     EXPECT_FALSE(continued);
 }
 
 TEST_P(AccountScreensRender, SupportTicketsThreadsAndAbout) {
-    app->ShowProfile();
+    Screens().Profile().ShowProfile();
     ASSERT_TRUE(RunUntil([&] { return !AccountId().empty(); }));
     app->ShowSupport();
     ASSERT_TRUE(RunUntil([&] { return server.CountRequests("GET", "/api/v1/support/tickets") >= 1; }));

@@ -321,7 +321,7 @@ TEST_F(CollectionScreen, TappedItemsArePreviewedAndLeavingOrChangingSlotDropsThe
 
 TEST_F(CollectionScreen, ReturnsFollowWhereTheCollectionWasOpened) {
     // From the profile's avatar button: the avatar slot, back to the profile.
-    app->ShowProfile();
+    app->Nav().ShowProfile();
     ASSERT_TRUE(RunUntil([&] { return !AccountId().empty(); }));  // an account change drops previews
     Collection().ShowAvatarCollection();
     EXPECT_EQ(app->CurrentScreen, ScreenId::Collection);

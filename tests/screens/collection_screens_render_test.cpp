@@ -196,7 +196,7 @@ TEST_P(CollectionScreensRender, EverySlotAndTheBoardPreview) {
     // The profile wears the saved avatar and badge.
     Collection().ShowCollectionScreen(app->returnToGame, false);
     Collection().ReturnFromCollection();
-    app->ShowProfile();
+    app->Nav().ShowProfile();
     ASSERT_TRUE(RunUntil([&] { return server.CountRequests("GET", "/api/v1/me") >= 1; }));
     for (int i = 0; i < 10; ++i) Frame();
     ASSERT_EQ(app->CurrentScreen, ScreenId::Profile);

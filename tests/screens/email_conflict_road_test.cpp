@@ -8,11 +8,13 @@
 #include <chrono>
 #include <thread>
 
+#include "app/velmo_screens.h"
 #include "backend/account_data_routes.h"
 #include "backend/test_backend.h"
 #include "localisation/game_locale.h"
 #include "localisation/localized_label.h"
-#include "screens/email_access_flow.h"
+#include "screens/email_access_screen.h"
+#include "screens/profile_screen.h"
 #include "services/velmo_api_client.h"
 #include "shell/app_fixture.h"
 #include "ui/form_input_field.h"
@@ -47,14 +49,14 @@ protected:
         Frame();
         // The owner of the address: a guest who linked it through the sheets.
         owner = SignInGuest();
-        app->ShowEmailLogin(VelmoApp::Callback());
+        Screens().EmailAccess().ShowEmailLogin(VelmoApp::Callback());
         Submit("ann@example.com");
         ASSERT_TRUE(RunUntil([&] { return CodeForm(); }));
         Submit(server.MailedCode("ann@example.com").value_or(""));
-        ASSERT_TRUE(RunUntil([&] { return !app->emailAccess && Client().IsLinked(); }));
+        ASSERT_TRUE(RunUntil([&] { return !Flow() && Client().IsLinked(); }));
         ASSERT_EQ(AccountId(), owner);
         // This device forgets it and starts again as a new guest.
-        app->ClearMetaAccount();
+        Screens().Profile().ClearMetaAccount();
         guest = SignInGuest();
         ASSERT_NE(guest, owner);
     }
@@ -73,15 +75,18 @@ protected:
         return true;
     }
     std::string SignInGuest() {
-        app->ShowProfile();
+        Screens().Profile().ShowProfile();
         EXPECT_TRUE(RunUntil([&] { return !AccountId().empty(); }));
         return AccountId();
     }
+    VelmoScreens& Screens() { return VelmoScreens::Of(*app); }
+    // The e-mail flow under way; none when its sheets are done.
+    std::shared_ptr<EmailAccessFlow>& Flow() { return Screens().EmailAccess().emailAccess; }
     VelmoApiClient& Client() { return *app->api.Get(); }
     std::string AccountId() { return Client().Account() ? Client().Account()->id.value_or("") : ""; }
     InputBar* FlowBar() {
-        if (!app->emailAccess) return nullptr;
-        auto* modal = app->emailAccess->Modal.Get();
+        if (!Flow()) return nullptr;
+        auto* modal = Flow()->Modal.Get();
         return modal ? modal->GetComponent<InputBar>() : nullptr;
     }
     bool CodeForm() { return app->dialog.Get() && app->dialog->Name() == "Verify email" && FlowBar(); }
@@ -108,7 +113,7 @@ protected:
     }
     // A guest links the owner's address and verifies the code: the conflict sheet.
     void ReachTheConflict(VelmoApp::Callback signedIn) {
-        app->ShowEmailLogin(std::move(signedIn));
+        Screens().EmailAccess().ShowEmailLogin(std::move(signedIn));
         Submit("ann@example.com");
         ASSERT_TRUE(RunUntil([&] { return CodeForm(); }));
         Submit(server.MailedCode("ann@example.com").value_or(""));
@@ -129,7 +134,7 @@ TEST_F(EmailConflictRoad, UsingTheExistingProfileSignsInToItsOwnerWithANewCode) 
     Press("Use existing profile");
     ASSERT_TRUE(RunUntil([&] { return CodeForm(); }));
     EXPECT_EQ(server.CountRequests("POST", "/api/v1/auth/email/request"), requests + 1);
-    EXPECT_FALSE(app->emailAccess->LinkCurrent);
+    EXPECT_FALSE(Flow()->LinkCurrent);
     // The code form of a plain sign-in.
     auto* action = FlowBar()->Action();
     ASSERT_TRUE(action && action->Label() && action->Label()->Localized());
@@ -137,7 +142,7 @@ TEST_F(EmailConflictRoad, UsingTheExistingProfileSignsInToItsOwnerWithANewCode) 
     const auto signInCode = server.MailedCode("ann@example.com");
     ASSERT_TRUE(signInCode);
     Submit(*signInCode);
-    ASSERT_TRUE(RunUntil([&] { return !app->emailAccess; }));
+    ASSERT_TRUE(RunUntil([&] { return !Flow(); }));
     EXPECT_TRUE(continued);
     EXPECT_EQ(AccountId(), owner);
     EXPECT_TRUE(Client().IsLinked());
@@ -149,15 +154,15 @@ TEST_F(EmailConflictRoad, AnotherAddressLinksAgainForAFlowThatBeganAsAGuest) {
     Press("Another address");
     ASSERT_TRUE(
         RunUntil([&] { return app->dialog.Get() && app->dialog->Name() == "Email access" && FlowBar(); }));
-    EXPECT_TRUE(app->emailAccess->LinkCurrent);
-    EXPECT_FALSE(app->emailAccess->Email);
+    EXPECT_TRUE(Flow()->LinkCurrent);
+    EXPECT_FALSE(Flow()->Email);
     EXPECT_EQ(PanelTitleKey(), "login.link_title");
     EXPECT_EQ(FlowBar()->Field()->Text(), "");
     // A fresh address links to the guest, which keeps its id.
     Submit("bo@example.com");
     ASSERT_TRUE(RunUntil([&] { return CodeForm(); }));
     Submit(server.MailedCode("bo@example.com").value_or(""));
-    ASSERT_TRUE(RunUntil([&] { return !app->emailAccess; }));
+    ASSERT_TRUE(RunUntil([&] { return !Flow(); }));
     EXPECT_EQ(AccountId(), guest);
     EXPECT_TRUE(Client().IsLinked());
     EXPECT_EQ(app->CurrentScreen, ScreenId::Profile);  // no continuation: the profile opens

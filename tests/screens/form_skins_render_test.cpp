@@ -85,7 +85,7 @@ TEST_P(FormSkinsRender, TheActionCapsuleAndTheUnderlineStandOutFromTheDisc) {
         CosmeticLook::Default().WithCollection(CosmeticLook::BoardId(Skin())), false);
     ASSERT_EQ(UiTheme::CurrentSkin(), Skin());
     const FormCase forms[] = {
-        {"email", [](VelmoApp& a) { a.ShowEmailLogin(VelmoApp::Callback()); }, "Send code"},
+        {"email", [](VelmoApp& a) { a.Nav().ShowEmailLogin(VelmoApp::Callback()); }, "Send code"},
         {"join", [](VelmoApp& a) { a.JoinInviteDialog(); }, "Join"},
     };
     for (const auto& form : forms) {

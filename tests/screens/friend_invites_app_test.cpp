@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 #include <thread>
 
+#include "app/velmo_screens.h"
 #include "backend/house_opponent.h"
 #include "backend/invite_routes.h"
 #include "backend/match_routes.h"
@@ -29,6 +30,8 @@
 #include "platform/ui2d/canvas.h"
 #include "platform/ui2d/node.h"
 #include "rules/rules_engine.h"
+#include "screens/email_access_screen.h"
+#include "screens/profile_screen.h"
 #include "services/velmo_api_client.h"
 #include "sessions/draft_turn.h"
 #include "sessions/online_match_controller.h"
@@ -578,13 +581,13 @@ TEST_F(FriendInvitesApp, SigningOutStopsThePollAndAnAnnouncementOpensNothing) {
     // Without any account the player signs in first.
     AppClient* fresh = clients.emplace_back(std::make_unique<AppClient>(config)).get();
     fresh->app->CreateInvite(std::nullopt);
-    EXPECT_TRUE(fresh->app->emailAccess);
+    EXPECT_TRUE(VelmoScreens::Of(*fresh->app).EmailAccess().emailAccess);
     EXPECT_EQ(Count("POST", "/invites"), 0u);
 
     auto held = Invite(*host);
     const std::string poll = "/invites/" + *held->id;
     ASSERT_TRUE(FramesUntil([&] { return Count("GET", poll) >= 1; }));
-    inviter.ClearMetaAccount();
+    VelmoScreens::Of(inviter).Profile().ClearMetaAccount();
     EXPECT_FALSE(inviter.metaInvite);
     Frames(400);
     const auto polls = Count("GET", poll);

@@ -388,7 +388,7 @@ TEST_F(SettingsScreenTest, EverySwitchIsStoredAndEveryControlReReadsWhatIsStored
 }
 
 TEST_F(SettingsScreenTest, SettingsKeepTheirFirstWayBackAndTheLanguageEntryShowsTheRightColumnFromTheTop) {
-    app->ShowProfile();
+    app->Nav().ShowProfile();
     Steps(5);
     Settings().ShowSettings();
     Steps(15);

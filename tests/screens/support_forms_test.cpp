@@ -9,11 +9,13 @@
 #include <nlohmann/json.hpp>
 #include <thread>
 
+#include "app/velmo_screens.h"
 #include "backend/account_data_routes.h"
 #include "backend/support_routes.h"
 #include "backend/test_backend.h"
 #include "localisation/game_locale.h"
 #include "screens/form_draft_input.h"
+#include "screens/profile_screen.h"
 #include "services/account_rules.h"
 #include "services/secure_session_store.h"
 #include "services/support_draft_binding.h"
@@ -235,7 +237,7 @@ TEST_F(SupportForms, DestructiveActionsTakeTheDangerColour) {
     ASSERT_NE(keep, nullptr);
     for (const auto& colour : CapsuleColours(*keep)) EXPECT_NE(colour, palette.Danger());
 
-    app->ConfirmDeleteAccount();
+    VelmoScreens::Of(*app).Profile().ConfirmDeleteAccount();
     InputBar& bar = Form();
     ASSERT_FALSE(CapsuleColours(bar.Action()->GetNode()).empty());
     for (const auto& colour : CapsuleColours(bar.Action()->GetNode())) EXPECT_EQ(colour, palette.Danger());

@@ -70,7 +70,7 @@ TEST_F(AccountStandings, TheAccountRecordTheStandingsAndTheResultAgreeAndHomeSho
     EXPECT_EQ(again.account->ratedGames, 2);
 
     // Home, opened again, shows the backend's rating.
-    app->ShowProfile();
+    app->Nav().ShowProfile();
     Frame();
     app->ShowHomeScreen();
     ASSERT_TRUE(FramesUntil([&] { return app->api->Account()->rating == record->rating; }));

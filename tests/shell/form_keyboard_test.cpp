@@ -57,7 +57,7 @@ protected:
 
 TEST_F(FormKeyboard, AReportedKeyboardRaisesTheStripInsideTheSafeArea) {
     device.Safe = {80, 0, 1120, 720};
-    app->ShowEmailLogin(VelmoApp::Callback());
+    app->Nav().ShowEmailLogin(VelmoApp::Callback());
     InputBar* bar = Bar();
     ASSERT_NE(bar, nullptr);
     auto* form = bar->GetNode().GetComponent<SunFormLayout>();
@@ -102,7 +102,7 @@ TEST_F(FormKeyboard, EachFormTellsItsKeyboardWhatItHolds) {
         ContentType content;
     };
     const Case cases[] = {
-        {"e-mail", [&] { app->ShowEmailLogin(VelmoApp::Callback()); }, ContentType::EmailAddress},
+        {"e-mail", [&] { app->Nav().ShowEmailLogin(VelmoApp::Callback()); }, ContentType::EmailAddress},
         {"join code", [&] { app->JoinInviteDialog(); }, ContentType::Alphanumeric},
     };
     for (const auto& c : cases) {

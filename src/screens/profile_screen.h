@@ -1,0 +1,51 @@
+#pragma once
+// The profile area: the own profile, renaming, the account-data screen (id, export, sign-out,
+// deletion) and the ranked restrictions with their appeal.
+#include <functional>
+
+#include "localisation/ui_text.h"
+#include "platform/core/routine.h"
+#include "platform/ui2d/handle.h"
+#include "services/api_records.h"
+#include "shell/screen_context.h"
+
+namespace velmo {
+
+class EmailAccessScreen;
+class LocalizedTextLabel;
+
+class ProfileScreen {
+public:
+    using Callback = std::function<void()>;
+    using Label = platform::ui2d::Handle<LocalizedTextLabel>;
+
+    // email: the sign-in sheets the profile's "link e-mail" opens.
+    ProfileScreen(ScreenContext context, EmailAccessScreen& email)
+        : app(context.App), nav(context.Nav), email(email) {}
+    ProfileScreen(const ProfileScreen&) = delete;
+    ProfileScreen& operator=(const ProfileScreen&) = delete;
+
+    void ShowProfile();
+    // Takes the backend's record of the signed-in account (it keeps its own id).
+    void SyncAccount(const ApiAccount& account);
+    // back: none returns to the profile.
+    void ShowAccountData(const ApiAccount& account, bool fresh, Callback back);
+    void ExportProfile();
+    void ConfirmDeleteAccount();
+    // Forgets the signed-in account on this device and goes Home.
+    void ClearMetaAccount();
+    void ShowRankedRestrictions();
+
+private:
+    platform::Routine LoadProfile(int generation);
+    void RenderProfile(const ApiAccount& account, bool fresh, const UiText& failure);
+    void RenameProfile(const ApiAccount& account, bool fresh);
+    void ConfirmLogout();
+    platform::Routine LoadRankedRestrictions(int generation);
+
+    VelmoApp& app;
+    Navigator& nav;
+    EmailAccessScreen& email;
+};
+
+}  // namespace velmo
