@@ -1,5 +1,8 @@
 #include "app/velmo_screens.h"
 
+#include "screens/blocked_players_screen.h"
+#include "screens/friend_invites.h"
+#include "screens/friends_screen.h"
 #include "shell/velmo_app.h"
 
 namespace velmo {

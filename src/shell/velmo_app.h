@@ -424,19 +424,6 @@ public:
     static UiText HomeSaveCaption(const LocalGameSummary& saved);
     UiText OnlineSaveCaption() const;
     void ShowHomeFriendEntry();
-    // --- Friend invitations (screens/friend_invites.cpp) ---
-    // An open invitation (none) or one addressed to a friend's account id.
-    void CreateInvite(std::optional<std::string> friendId);
-    void JoinInviteDialog();
-    void ShowInvite(std::shared_ptr<const MetaInviteReceipt> invite);
-    // Ends the invitation held on the backend and forgets it (the player went into another game).
-    void WithdrawHeldInvite();
-    // Hands the code to the share bridge; the bridge's failure is thrown to the caller.
-    void ShareInvite(const std::string& code);
-    // Follows one held invitation until it is joined, ends or is no longer held.
-    platform::Routine PollInvite(std::shared_ptr<const MetaInviteReceipt> invite, std::string owner);
-    // The caption above every screen, then the match, unless the account changed meanwhile.
-    platform::Routine AnnounceFriendMatch(std::string matchId, std::string account);
 
     // --- Members of the screens that plug into this frame (their own features' files) ---
     void ShowHome();
@@ -543,23 +530,8 @@ public:
     void CollapseHudSun();
     // Screens reached from the return and reload tables.
     void ShowTrainingLibrary();
-    void ShowBlockedPlayers();
-    // The blocked players (screens/blocked_players_screen.cpp).
-    platform::Routine LoadBlockedPlayers(int generation, bool more);
-    bool BlockedPlayersCurrent(int generation, const std::string& owner) const;
-    void RenderBlockedPlayers(int generation, const UiText& feedback, bool loadFailed);
-    void UnblockPlayer(int generation, const MetaBlockedContact& contact);
     void ShowRankedOverview();
     void ReturnToSettings();
-    void ShowFriends();
-    // The friends section (screens/friends_screen.cpp).
-    platform::Routine LoadFriends(int generation);
-    void SocialAnswer(const std::string& id, bool accept, platform::ui2d::Handle<UiControl> yes,
-                      platform::ui2d::Handle<UiControl> no, platform::ui2d::Handle<UiControl> block,
-                      Label feedback);
-    void FriendIdDialog(bool unblock);
-    void ManageFriend(const MetaFriend& entry);
-    void ManageFriendDialog(const MetaFriend& entry);
     void ShowSeasonAwards();
     void ShowProfile();
     void ShowInformation();
@@ -569,11 +541,8 @@ public:
     void ShowUnifiedSettings(bool language, bool preserveReturn);
     void ShowLanguageSettings();
     void ShowSettings();
-    // Shared between features built apart: the block confirmation (blocked players) opened from the
-    // game menu, the history rows and the friend requests; wearing a look item (collection) from the
-    // season awards; the profile's avatar choice; the rematch half of the social start-up.
-    void ConfirmBlockContact(const std::string& accountId, const std::string& displayName,
-                             Callback returnToOrigin);
+    // Shared between features built apart: wearing a look item (collection) from the season awards;
+    // the profile's avatar choice; the rematch half of the social start-up.
     void EquipCosmetic(CosmeticSlot slot, const std::string& id);
     void ShowAvatarCollection();
     void InitializeRematchCoordinator();
@@ -598,10 +567,6 @@ public:
 
     // ===== Fields, in declaration order =====
     std::shared_ptr<EmailAccessFlow> emailAccess;
-    std::vector<MetaBlockedContact> blockedPlayers;
-    std::string blockedPlayersOwner;
-    std::string blockedPlayersCursor;
-    bool blockedPlayersBusy = false;
     Callback collectionReturn;
     platform::ui2d::Handle<CollectionSectionView> collectionView;
     CosmeticSlot collectionSlot = CosmeticSlot::Board;
@@ -636,8 +601,6 @@ public:
     float metaY = 0;
     std::vector<MetaHistoryEntry> metaHistory;
     std::string metaHistoryCursor;
-    std::shared_ptr<const MetaInviteReceipt> metaInvite;  // by identity: the poll runs while it is unchanged
-    std::string metaInviteOwner;
     std::vector<std::shared_ptr<const MetaReplayFrame>> metaFrames;
     int metaFrame = 0;
     Label metaReplayCounter;
@@ -658,8 +621,6 @@ public:
     std::string replayPresentationSession;
     long replayPresentationRevision = 0;
     std::shared_ptr<ReplayCursor> replayCursor;  // the playback state behind the fields above
-    Label inviteFeedback;
-    platform::ui2d::Handle<UiControl> inviteCancel;
     Callback settingsReturn;
     IMatchSession* moveChoiceSession = nullptr;
     GameStatePtr moveChoiceState;
