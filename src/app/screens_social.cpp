@@ -1,34 +1,50 @@
 // How the composition root serves friends, blocked players and invitations.
 #include "app/velmo_screens.h"
-#include "shell/velmo_app.h"
+#include "screens/blocked_players_screen.h"
+#include "screens/friend_invites.h"
+#include "screens/friends_screen.h"
+#include "shell/screen_context.h"
 
 namespace velmo {
 
-void VelmoScreens::BuildSocial() {}
+void VelmoScreens::BuildSocial() {
+    invites = std::make_unique<FriendInvites>(ScreenContext{app, *this});
+    blocked = std::make_unique<BlockedPlayersScreen>(ScreenContext{app, *this});
+    friends = std::make_unique<FriendsScreen>(ScreenContext{app, *this}, *invites, *blocked);
+}
+
+FriendsScreen& VelmoScreens::Friends() {
+    return *friends;
+}
+FriendInvites& VelmoScreens::Invites() {
+    return *invites;
+}
+BlockedPlayersScreen& VelmoScreens::BlockedPlayers() {
+    return *blocked;
+}
 
 void VelmoScreens::ShowFriends() {
-    app.ShowFriends();
+    friends->ShowFriends();
 }
 void VelmoScreens::ShowBlockedPlayers() {
-    app.ShowBlockedPlayers();
+    blocked->ShowBlockedPlayers();
 }
 void VelmoScreens::ConfirmBlockContact(const std::string& accountId, const std::string& displayName,
                                        Callback returnToOrigin) {
-    app.ConfirmBlockContact(accountId, displayName, std::move(returnToOrigin));
+    blocked->ConfirmBlockContact(accountId, displayName, std::move(returnToOrigin));
 }
 void VelmoScreens::CreateInvite(std::optional<std::string> friendId) {
-    app.CreateInvite(std::move(friendId));
+    invites->CreateInvite(std::move(friendId));
 }
 void VelmoScreens::JoinInviteDialog() {
-    app.JoinInviteDialog();
+    invites->JoinInviteDialog();
 }
 void VelmoScreens::WithdrawHeldInvite() {
-    app.WithdrawHeldInvite();
+    invites->WithdrawHeldInvite();
 }
 
 void VelmoScreens::SocialAccountCleared() {
-    app.metaInvite.reset();
-    app.metaInviteOwner.clear();
+    invites->AccountCleared();
 }
 
 }  // namespace velmo

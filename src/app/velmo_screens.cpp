@@ -11,6 +11,9 @@
 #include "screens/email_access_screen.h"
 #include "screens/profile_screen.h"
 #include "screens/session_expiry.h"
+#include "screens/blocked_players_screen.h"
+#include "screens/friend_invites.h"
+#include "screens/friends_screen.h"
 #include "shell/velmo_app.h"
 
 namespace velmo {

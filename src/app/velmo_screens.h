@@ -117,6 +117,10 @@ public:
     void CreateInvite(std::optional<std::string> friendId) override;
     void JoinInviteDialog() override;
     void WithdrawHeldInvite() override;
+    // This family's screens (tests reach them here).
+    class FriendsScreen& Friends();
+    class FriendInvites& Invites();
+    class BlockedPlayersScreen& BlockedPlayers();
 
     // Support, About, the lessons library and the rules reference.
     void ShowSupport() override;
@@ -168,6 +172,9 @@ private:
     // Friends, blocked players and invitations: its screens, how they are built and its part of the events.
     void BuildSocial();
     void SocialAccountCleared();
+    std::unique_ptr<FriendInvites> invites;
+    std::unique_ptr<BlockedPlayersScreen> blocked;
+    std::unique_ptr<FriendsScreen> friends;
 
     // Support, About, the lessons library and the rules reference: its screens, how they are built and its
     // part of the events.

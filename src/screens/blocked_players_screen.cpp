@@ -1,6 +1,8 @@
 // The "BlockedPlayers" section: the accounts the player has blocked, page by page, each with an
 // unblock action, and the sheet that blocks a player (opened from the game menu, the history rows
 // and the friend requests).
+#include "screens/blocked_players_screen.h"
+
 #include "localisation/l.h"
 #include "platform/ui2d/node.h"
 #include "platform/ui2d/scroll_view.h"
@@ -14,6 +16,7 @@
 namespace velmo {
 
 using platform::ui2d::Node;
+using Label = platform::ui2d::Handle<LocalizedTextLabel>;
 
 namespace {
 
@@ -34,46 +37,49 @@ constexpr int LeftMiddle = 3;
 
 }  // namespace
 
-void VelmoApp::ShowBlockedPlayers() {
-    const int generation = BeginMeta(
-        ScreenId::BlockedPlayers, L::T("friends.blocked_title"), [this] { ShowFriends(); }, false);
+BlockedPlayersScreen::BlockedPlayersScreen(ScreenContext context) : app(context.App), nav(context.Nav) {}
+
+void BlockedPlayersScreen::ShowBlockedPlayers() {
+    const int generation = app.BeginMeta(
+        ScreenId::BlockedPlayers, L::T("friends.blocked_title"), [this] { nav.ShowFriends(); }, false);
     blockedPlayers.clear();
     blockedPlayersOwner.clear();
     blockedPlayersCursor.clear();
     blockedPlayersBusy = false;
-    MetaText(L::T("friends.blocked_loading"), 64, false);
-    StartRoutine(LoadBlockedPlayers(generation, false));
+    app.MetaText(L::T("friends.blocked_loading"), 64, false);
+    app.StartRoutine(LoadBlockedPlayers(generation, false));
 }
 
-bool VelmoApp::BlockedPlayersCurrent(int generation, const std::string& owner) const {
-    return MetaAlive(generation) && CurrentScreen == ScreenId::BlockedPlayers && !owner.empty() &&
-           owner == blockedPlayersOwner && owner == SignedInId(api.Get());
+bool BlockedPlayersScreen::BlockedPlayersCurrent(int generation, const std::string& owner) const {
+    return app.MetaAlive(generation) && app.CurrentScreen == ScreenId::BlockedPlayers && !owner.empty() &&
+           owner == blockedPlayersOwner && owner == SignedInId(app.api.Get());
 }
 
-platform::Routine VelmoApp::LoadBlockedPlayers(int generation, bool more) {
-    if (!MetaAlive(generation) || CurrentScreen != ScreenId::BlockedPlayers || blockedPlayersBusy) co_return;
+platform::Routine BlockedPlayersScreen::LoadBlockedPlayers(int generation, bool more) {
+    if (!app.MetaAlive(generation) || app.CurrentScreen != ScreenId::BlockedPlayers || blockedPlayersBusy)
+        co_return;
     blockedPlayersBusy = true;
     // The busy flag belongs to this screen: a routine of a screen that is gone leaves it alone.
     const auto release = [this, generation] {
-        if (MetaAlive(generation)) blockedPlayersBusy = false;
+        if (app.MetaAlive(generation)) blockedPlayersBusy = false;
     };
     if (!more) {
         bool ready = false;
-        co_await MetaSession(generation, [&ready](bool ok) { ready = ok; });
-        if (!ready || !MetaAlive(generation)) {
+        co_await app.MetaSession(generation, [&ready](bool ok) { ready = ok; });
+        if (!ready || !app.MetaAlive(generation)) {
             release();
             co_return;
         }
-        if (!api || !api->IsLinked()) {
+        if (!app.api || !app.api->IsLinked()) {
             release();
-            MetaClear();
-            MetaText(L::T("friends.sign_in_hint"), 88, false);
-            MetaButton(
-                L::T("friends.sign_in"), [this] { Nav().ShowEmailLogin([this] { ShowBlockedPlayers(); }); },
+            app.MetaClear();
+            app.MetaText(L::T("friends.sign_in_hint"), 88, false);
+            app.MetaButton(
+                L::T("friends.sign_in"), [this] { nav.ShowEmailLogin([this] { ShowBlockedPlayers(); }); },
                 true);
             co_return;
         }
-        blockedPlayersOwner = SignedInId(api.Get());
+        blockedPlayersOwner = SignedInId(app.api.Get());
     }
     const std::string owner = blockedPlayersOwner;
     const std::string previous = blockedPlayersCursor;
@@ -85,7 +91,7 @@ platform::Routine VelmoApp::LoadBlockedPlayers(int generation, bool more) {
     if (more) RenderBlockedPlayers(generation, UiText(), false);
     std::optional<MetaBlockedContactsPage> page;
     UiText error;
-    co_await MetaGet<MetaBlockedContactsPage>(
+    co_await app.MetaGet<MetaBlockedContactsPage>(
         friends::BlockedPagePath(more, previous),
         [&page, &error](std::optional<MetaBlockedContactsPage> value, UiText failure) {
             page = std::move(value);
@@ -104,44 +110,44 @@ platform::Routine VelmoApp::LoadBlockedPlayers(int generation, bool more) {
     RenderBlockedPlayers(generation, UiText(), false);
 }
 
-void VelmoApp::RenderBlockedPlayers(int generation, const UiText& feedback, bool loadFailed) {
+void BlockedPlayersScreen::RenderBlockedPlayers(int generation, const UiText& feedback, bool loadFailed) {
     if (!BlockedPlayersCurrent(generation, blockedPlayersOwner)) return;
-    platform::ui2d::ScrollView* scroll = metaScroll.Get();
+    platform::ui2d::ScrollView* scroll = app.metaScroll.Get();
     const float position = scroll ? scroll->Position() : 0;
     if (scroll) scroll->StopMovement();
-    MetaClear();
+    app.MetaClear();
     if (blockedPlayers.empty() && blockedPlayersCursor.empty() && !loadFailed)
-        MetaText(L::T("friends.blocked_empty"), 64, false);
-    const float target = PrecisionButtonHeight();
+        app.MetaText(L::T("friends.blocked_empty"), 64, false);
+    const float target = app.PrecisionButtonHeight();
     for (const auto& contact : blockedPlayers) {
         const std::string id = contact.id.value_or("");
-        Node& row = MetaRow("Blocked player " + id, target + 26);
-        MetaDivider(row);
+        Node& row = app.MetaRow("Blocked player " + id, target + 26);
+        app.MetaDivider(row);
         Node& name = Inset("Blocked player name", row, 16, 230, 10, 10);
-        SectionLabel(contact.unavailable ? L::T("friends.deleted_player")
-                                         : MetaPlayerName(contact.displayName.value_or("")),
-                     name, 19, UiRole::Ink, false, LeftMiddle);
+        app.SectionLabel(contact.unavailable ? L::T("friends.deleted_player")
+                                             : app.MetaPlayerName(contact.displayName.value_or("")),
+                         name, 19, UiRole::Ink, false, LeftMiddle);
         Node& action = UiElements::Rect("Unblock player " + id, row);
         action.SetAnchors({1, 1}, {1, 1});
         action.SetPivot({1, 1});
         action.SetSizeDelta({194, target});
         action.SetAnchoredPosition({-12, -13});
-        UiControl& unblock = SectionAction(
+        UiControl& unblock = app.SectionAction(
             L::T("friends.unblock"), action,
             [this, generation, contact] { UnblockPlayer(generation, contact); }, false, UiRole::Accent);
         unblock.SetInteractable(!blockedPlayersBusy);
     }
     if (loadFailed) {
-        MetaFailure(feedback, [this, generation] {
+        app.MetaFailure(feedback, [this, generation] {
             // A failed further page is asked for again; a failed first page reloads from the start.
-            StartRoutine(LoadBlockedPlayers(generation, !blockedPlayersCursor.empty()));
+            app.StartRoutine(LoadBlockedPlayers(generation, !blockedPlayersCursor.empty()));
         });
     } else {
-        if (!feedback.IsNone()) MetaNotice(feedback);
+        if (!feedback.IsNone()) app.MetaNotice(feedback);
         if (!blockedPlayersCursor.empty()) {
-            UiControl& more = MetaButton(
+            UiControl& more = app.MetaButton(
                 L::T("friends.blocked_more"),
-                [this, generation] { StartRoutine(LoadBlockedPlayers(generation, true)); }, false);
+                [this, generation] { app.StartRoutine(LoadBlockedPlayers(generation, true)); }, false);
             more.GetNode().SetName("More blocked players");
             if (Node* row = more.GetNode().Parent()) row->SetName("More blocked players");
             more.SetInteractable(!blockedPlayersBusy);
@@ -150,15 +156,15 @@ void VelmoApp::RenderBlockedPlayers(int generation, const UiText& feedback, bool
     if (scroll) scroll->SetPosition(position);
 }
 
-void VelmoApp::UnblockPlayer(int generation, const MetaBlockedContact& contact) {
-    if (blockedPlayersBusy || !BlockedPlayersCurrent(generation, blockedPlayersOwner) || !api) return;
+void BlockedPlayersScreen::UnblockPlayer(int generation, const MetaBlockedContact& contact) {
+    if (blockedPlayersBusy || !BlockedPlayersCurrent(generation, blockedPlayersOwner) || !app.api) return;
     const std::string owner = blockedPlayersOwner;
     const std::string id = contact.id.value_or("");
     auto path = friends::BlockPath(id);
     if (!path) return;
     blockedPlayersBusy = true;
     RenderBlockedPlayers(generation, UiText(), false);
-    api->Send<EmptyReply>(
+    app.api->Send<EmptyReply>(
         "DELETE", *path, std::nullopt,
         [this, generation, owner, id](std::optional<EmptyReply> reply, ApiErrorText error) {
             if (!BlockedPlayersCurrent(generation, owner)) return;
@@ -170,41 +176,42 @@ void VelmoApp::UnblockPlayer(int generation, const MetaBlockedContact& contact) 
         true, [this, generation, owner] { return BlockedPlayersCurrent(generation, owner); });
 }
 
-void VelmoApp::ConfirmBlockContact(const std::string& accountId, const std::string& displayName,
-                                   Callback returnToOrigin) {
-    const std::string own = SignedInId(api.Get());
+void BlockedPlayersScreen::ConfirmBlockContact(const std::string& accountId, const std::string& displayName,
+                                               Callback returnToOrigin) {
+    const std::string own = SignedInId(app.api.Get());
     if (own.empty()) return;
     auto target = friends::OtherAccountId(accountId, own);
     if (!target) return;
     // The origin: the screen the sheet was opened on, its section load and the account.
-    const platform::ui2d::Handle<platform::ui2d::Node> origin = screenRoot;
-    const int originGeneration = metaGeneration;
+    const platform::ui2d::Handle<platform::ui2d::Node> origin = app.screenRoot;
+    const int originGeneration = app.metaGeneration;
     auto originCurrent = [this, origin, originGeneration, own] {
         const Node* root = origin.Get();
-        return root && root == screenRoot.Get() && metaGeneration == originGeneration &&
-               SignedInId(api.Get()) == own;
+        return root && root == app.screenRoot.Get() && app.metaGeneration == originGeneration &&
+               SignedInId(app.api.Get()) == own;
     };
-    Node& content = OpenGamePanel(L::T("friends.block_title"), MetaPlayerName(displayName), false, true);
-    Node* panel = dialog.Get();
+    Node& content =
+        app.OpenGamePanel(L::T("friends.block_title"), app.MetaPlayerName(displayName), false, true);
+    Node* panel = app.dialog.Get();
     if (panel) panel->SetName("Block player confirmation");
     const platform::ui2d::Handle<platform::ui2d::Node> sheet(panel);
     auto& warning =
-        GamePanelText(content, "Block player warning", L::T("friends.block_warning"), 0, 150, 16, false);
-    FinishGamePanel(150);
+        app.GamePanelText(content, "Block player warning", L::T("friends.block_warning"), 0, 150, 16, false);
+    app.FinishGamePanel(150);
     const Label warningLabel(&warning);
     auto confirmHolder = std::make_shared<platform::ui2d::Handle<UiControl>>();
-    UiControl& confirm = GamePanelAction(
+    UiControl& confirm = app.GamePanelAction(
         "Confirm block player", L::T("friends.block"),
         [this, originCurrent, confirmHolder, sheet, warningLabel, path = *friends::BlockPath(*target),
          returnToOrigin] {
-            if (!originCurrent() || !api) return;
+            if (!originCurrent() || !app.api) return;
             if (auto* button = confirmHolder->Get()) button->SetInteractable(false);
-            api->Send<EmptyReply>(
+            app.api->Send<EmptyReply>(
                 "POST", path, std::string("{}"),
                 [this, originCurrent, confirmHolder, sheet, warningLabel, returnToOrigin](
                     std::optional<EmptyReply> reply, ApiErrorText error) {
                     if (!originCurrent()) return;
-                    Node* open = dialog.Get();
+                    Node* open = app.dialog.Get();
                     if (!reply) {
                         auto* text = warningLabel.Get();
                         if (open && open == sheet.Get() && text) {
@@ -214,7 +221,7 @@ void VelmoApp::ConfirmBlockContact(const std::string& accountId, const std::stri
                         return;
                     }
                     if (open && open != sheet.Get()) return;
-                    if (open) CloseDialog();
+                    if (open) app.CloseDialog();
                     if (returnToOrigin) returnToOrigin();
                 },
                 true, originCurrent);
@@ -222,9 +229,9 @@ void VelmoApp::ConfirmBlockContact(const std::string& accountId, const std::stri
         true, 0);
     *confirmHolder = platform::ui2d::Handle<UiControl>(&confirm);
     // Over the whole width at the top of the footer.
-    UiElements::Box(confirm.GetNode(), 0, 0, GamePanelWidth(), PrecisionButtonHeight() - 12);
-    GamePanelAction(
-        "Cancel block player", L::T("common.cancel"), [this] { CloseDialog(); }, false, 1);
+    UiElements::Box(confirm.GetNode(), 0, 0, app.GamePanelWidth(), app.PrecisionButtonHeight() - 12);
+    app.GamePanelAction(
+        "Cancel block player", L::T("common.cancel"), [this] { app.CloseDialog(); }, false, 1);
 }
 
 }  // namespace velmo

@@ -1,6 +1,8 @@
-// Friend invitations on the app object: creating (or showing again) the one invitation the device
+// Friend invitations: creating (or showing again) the one invitation the device
 // holds, its sheet with share, copy and cancel, the poll that follows it, the announcement that opens
 // the match when a friend joins, and the join-by-code form.
+#include "screens/friend_invites.h"
+
 #include <algorithm>
 #include <exception>
 
@@ -28,6 +30,9 @@ using platform::ui2d::Node;
 
 namespace {
 
+using Rect = platform::ui2d::Handle<Node>;
+using Label = platform::ui2d::Handle<LocalizedTextLabel>;
+
 // The field takes letters and digits only.
 constexpr int AlphanumericContent = static_cast<int>(platform::ui2d::ContentType::Alphanumeric);
 
@@ -36,18 +41,25 @@ std::string CurrentId(const VelmoApiClient* client) {
 }
 
 // Whether the panel is still the open one and shown.
-bool PanelShown(const VelmoApp::Rect& panel, const VelmoApp::Rect& dialog) {
+bool PanelShown(const Rect& panel, const Rect& dialog) {
     const Node* node = panel.Get();
     return node && node == dialog.Get() && node->ActiveInHierarchy() && !node->IsDestroyPending();
 }
 
 }  // namespace
 
-void VelmoApp::CreateInvite(std::optional<std::string> friendId) {
+FriendInvites::FriendInvites(ScreenContext context) : app(context.App), nav(context.Nav) {}
+
+void FriendInvites::AccountCleared() {
+    metaInvite.reset();
+    metaInviteOwner.clear();
+}
+
+void FriendInvites::CreateInvite(std::optional<std::string> friendId) {
     // 1. An invitation belongs to an account: without one the player signs in first.
-    const std::string owner = CurrentId(api.Get());
+    const std::string owner = CurrentId(app.api.Get());
     if (owner.empty()) {
-        Nav().ShowEmailLogin([this, friendId] { CreateInvite(friendId); });
+        nav.ShowEmailLogin([this, friendId] { CreateInvite(friendId); });
         return;
     }
     std::optional<std::string> target;
@@ -65,28 +77,28 @@ void VelmoApp::CreateInvite(std::optional<std::string> friendId) {
         return;
     }
     // 3. The creation sheet.
-    Node& content = OpenGamePanel(L::T("friends.invite_title"), UiText{}, false, true);
-    if (Node* open = dialog.Get()) open->SetName("Create invitation");
-    auto& state = GamePanelText(content, "Invite creation", L::T("friends.creating"), 0, 100, 17, false);
-    FinishGamePanel(100);
-    const Rect panel = dialog;
+    Node& content = app.OpenGamePanel(L::T("friends.invite_title"), UiText{}, false, true);
+    if (Node* open = app.dialog.Get()) open->SetName("Create invitation");
+    auto& state = app.GamePanelText(content, "Invite creation", L::T("friends.creating"), 0, 100, 17, false);
+    app.FinishGamePanel(100);
+    const Rect panel = app.dialog;
     const Label line(&state);
-    VelmoApiClient* client = api.Get();
+    VelmoApiClient* client = app.api.Get();
     if (!client) return;
 
     // A failure, shown only while the sheet that asked is still up, with retry and close.
     auto fail = [this, panel, line, friendId](const UiText& error) {
         LocalizedTextLabel* text = line.Get();
-        if (!text || !PanelShown(panel, dialog)) return;
+        if (!text || !PanelShown(panel, app.dialog)) return;
         L::Set(*text, error);
-        GamePanelAction(
+        app.GamePanelAction(
             "Retry invitation", L::T("common.retry"), [this, friendId] { CreateInvite(friendId); }, true, 0);
-        GamePanelAction(
-            "Close invitation error", L::T("common.close"), [this] { CloseDialog(); }, false, 0);
+        app.GamePanelAction(
+            "Close invitation error", L::T("common.close"), [this] { app.CloseDialog(); }, false, 0);
     };
     // A friend could never join while this player's own online game goes on (the backend refuses
     // the join): say so at creation instead of waiting for a friend who cannot come.
-    if (const OnlineMatchController* session = online.Get();
+    if (const OnlineMatchController* session = app.online.Get();
         session && session->HasMatch() && !session->IsFinished()) {
         fail(L::T("api.active_match"));
         return;
@@ -96,14 +108,14 @@ void VelmoApp::CreateInvite(std::optional<std::string> friendId) {
         client->Send<MetaInviteReceipt>(
             "POST", "/invites", invite::CreateBody(target),
             [this, owner, panel, fail](std::optional<MetaInviteReceipt> receipt, ApiErrorText error) {
-                if (CurrentId(api.Get()) != owner) return;
+                if (CurrentId(app.api.Get()) != owner) return;
                 if (!receipt || !invite::UsableReceipt(*receipt))
                     return fail(receipt ? L::T("api.invalid_response") : error);
                 auto held = std::make_shared<const MetaInviteReceipt>(std::move(*receipt));
                 metaInvite = held;
                 metaInviteOwner = owner;
-                if (PanelShown(panel, dialog)) ShowInvite(held);
-                StartRoutine(PollInvite(held, owner));
+                if (PanelShown(panel, app.dialog)) ShowInvite(held);
+                app.StartRoutine(PollInvite(held, owner));
             });
     };
     if (!target || !held) return create();
@@ -114,7 +126,7 @@ void VelmoApp::CreateInvite(std::optional<std::string> friendId) {
     client->Send<EmptyReply>(
         "DELETE", invite::InvitePath(*replaced->id), std::nullopt,
         [this, owner, replaced, create, fail](std::optional<EmptyReply> reply, ApiErrorText error) {
-            if (CurrentId(api.Get()) != owner) return;
+            if (CurrentId(app.api.Get()) != owner) return;
             // One that has already ended elsewhere no longer stands in the way.
             if (!reply && ApiErrorKey(error) != "api.invite_unavailable") return fail(error);
             if (metaInvite == replaced) metaInvite.reset();
@@ -122,21 +134,21 @@ void VelmoApp::CreateInvite(std::optional<std::string> friendId) {
         });
 }
 
-void VelmoApp::ShowInvite(std::shared_ptr<const MetaInviteReceipt> invite) {
+void FriendInvites::ShowInvite(std::shared_ptr<const MetaInviteReceipt> invite) {
     if (!invite) return;
     const std::string code = invite->code.value_or("");
     // 1. The sheet.
-    Node& content =
-        OpenGamePanel(L::T("friends.your_invite"),
-                      L::T("friends.invite_expires", L::Date(invite->expiresAt.value_or(""))), false, true);
-    if (Node* open = dialog.Get()) open->SetName("Invitation");
+    Node& content = app.OpenGamePanel(L::T("friends.your_invite"),
+                                      L::T("friends.invite_expires", L::Date(invite->expiresAt.value_or(""))),
+                                      false, true);
+    if (Node* open = app.dialog.Get()) open->SetName("Invitation");
     // 2. The code and the state line.
-    GamePanelText(content, "Invite code", L::Raw(code), 0, 65, 34, true);
-    auto& state = GamePanelText(content, "Invite state", L::T("friends.waiting"), 74, 78, 15, false);
+    app.GamePanelText(content, "Invite code", L::Raw(code), 0, 65, 34, true);
+    auto& state = app.GamePanelText(content, "Invite state", L::T("friends.waiting"), 74, 78, 15, false);
     inviteFeedback = Label(&state);
-    FinishGamePanel(152);
+    app.FinishGamePanel(152);
     // 3. Share, copy and cancel.
-    GamePanelAction(
+    app.GamePanelAction(
         "Share invite", L::T("section.invite.share"),
         [this, code] {
             try {
@@ -148,46 +160,48 @@ void VelmoApp::ShowInvite(std::shared_ptr<const MetaInviteReceipt> invite) {
             }
         },
         true, 0);
-    GamePanelAction(
+    app.GamePanelAction(
         "Copy invite", L::T("friends.copy_code"),
         [this, code] {
-            if (platform.Device) platform.Device->SetClipboardText(code);
+            if (app.Platform().Device) app.Platform().Device->SetClipboardText(code);
             if (auto* line = inviteFeedback.Get()) L::Set(*line, L::T("friends.code_copied"));
         },
         false, 0);
-    UiControl& cancel = GamePanelAction(
+    UiControl& cancel = app.GamePanelAction(
         "Cancel invite", L::T("friends.cancel_invite"),
         [this, invite] {
             // 4. Cancel.
             if (auto* button = inviteCancel.Get()) button->SetInteractable(false);
-            if (!api) return;
-            api->Send<EmptyReply>("DELETE", invite::InvitePath(*invite->id), std::nullopt,
-                                  [this, invite](std::optional<EmptyReply> reply, ApiErrorText error) {
-                                      // Joined, ended or replaced meanwhile: the poll or the new invitation
-                                      // has it.
-                                      if (metaInvite != invite) return;
-                                      if (reply) {
-                                          metaInvite.reset();
-                                          if (Node* open = dialog.Get(); open && open->Name() == "Invitation")
-                                              CloseDialog();
-                                          return;
-                                      }
-                                      if (auto* line = inviteFeedback.Get()) L::Set(*line, error);
-                                      if (auto* button = inviteCancel.Get()) button->SetInteractable(true);
-                                  });
+            if (!app.api) return;
+            app.api->Send<EmptyReply>("DELETE", invite::InvitePath(*invite->id), std::nullopt,
+                                      [this, invite](std::optional<EmptyReply> reply, ApiErrorText error) {
+                                          // Joined, ended or replaced meanwhile: the poll or the new
+                                          // invitation has it.
+                                          if (metaInvite != invite) return;
+                                          if (reply) {
+                                              metaInvite.reset();
+                                              if (Node* open = app.dialog.Get();
+                                                  open && open->Name() == "Invitation")
+                                                  app.CloseDialog();
+                                              return;
+                                          }
+                                          if (auto* line = inviteFeedback.Get()) L::Set(*line, error);
+                                          if (auto* button = inviteCancel.Get())
+                                              button->SetInteractable(true);
+                                      });
         },
         false, 1);
     inviteCancel = platform::ui2d::Handle<UiControl>(&cancel);
 }
 
-void VelmoApp::WithdrawHeldInvite() {
+void FriendInvites::WithdrawHeldInvite() {
     if (!metaInvite) return;
     // Forgotten at once, so its poll ends and no sheet offers it again, whatever the backend answers.
     const auto held = std::move(metaInvite);
     metaInvite.reset();
     if (auto* line = inviteFeedback.Get()) L::Set(*line, L::T("friends.cancelled"));
     if (auto* button = inviteCancel.Get()) button->SetInteractable(false);
-    VelmoApiClient* client = api.Get();
+    VelmoApiClient* client = app.api.Get();
     // Only its own account may cancel it; one made by an account signed out since is not this one's.
     if (!client || CurrentId(client) != metaInviteOwner || !held->id) return;
     client->Send<EmptyReply>(
@@ -201,25 +215,26 @@ void VelmoApp::WithdrawHeldInvite() {
         });
 }
 
-void VelmoApp::ShareInvite(const std::string& code) {
-    InvitationShare::Share(platform.Device, code);
+void FriendInvites::ShareInvite(const std::string& code) {
+    InvitationShare::Share(app.Platform().Device, code);
 }
 
-platform::Routine VelmoApp::PollInvite(std::shared_ptr<const MetaInviteReceipt> invite, std::string owner) {
+platform::Routine FriendInvites::PollInvite(std::shared_ptr<const MetaInviteReceipt> invite,
+                                            std::string owner) {
     while (true) {
         // 1. Only the invitation held, for the account that made it.
-        if (metaInvite != invite || CurrentId(api.Get()) != owner) co_return;
+        if (metaInvite != invite || CurrentId(app.api.Get()) != owner) co_return;
         // 2. Its state.
         std::optional<MetaInviteStatus> status;
         {
-            platform::Routine read = MetaGet<MetaInviteStatus>(
+            platform::Routine read = app.MetaGet<MetaInviteStatus>(
                 invite::InvitePath(*invite->id),
                 [&status](std::optional<MetaInviteStatus> value, UiText) { status = std::move(value); },
                 false);
             co_await std::move(read);
         }
         // 3. Replaced, forgotten or signed out meanwhile.
-        if (metaInvite != invite || CurrentId(api.Get()) != owner) co_return;
+        if (metaInvite != invite || CurrentId(app.api.Get()) != owner) co_return;
         const auto outcome = invite::ReadPoll(status);
         // 4. Someone joined.
         if (outcome == invite::PollOutcome::Joined) {
@@ -243,9 +258,9 @@ platform::Routine VelmoApp::PollInvite(std::shared_ptr<const MetaInviteReceipt> 
     }
 }
 
-platform::Routine VelmoApp::AnnounceFriendMatch(std::string matchId, std::string account) {
+platform::Routine FriendInvites::AnnounceFriendMatch(std::string matchId, std::string account) {
     // 1. The caption on the notice layer, at the top centre.
-    Node* layer = safeRoot.Get();
+    Node* layer = app.safeRoot.Get();
     Rect caption;
     if (layer) {
         BoardCaption& made = BoardCaption::Create(*layer, L::T("section.invite.joined"), UiRole::Wall, 17);
@@ -260,23 +275,23 @@ platform::Routine VelmoApp::AnnounceFriendMatch(std::string matchId, std::string
         rect.SetAnchoredPosition({0, -9});
         caption = Rect(&rect);
     }
-    RequestFullRate(0.2f);
+    app.RequestFullRate(0.2f);
     // 2. Shown for 2.5 s of time the player could see it.
     float visible = 0;
-    while (visible < 2.5f && CurrentId(api.Get()) == account) {
-        if (Node* notices = safeRoot.Get()) notices->SetAsLastSibling();
-        if (!applicationPaused && applicationFocused && platform.Clock)
-            visible += static_cast<float>(std::min(platform.Clock->UnscaledDeltaTime(), 0.25));
+    while (visible < 2.5f && CurrentId(app.api.Get()) == account) {
+        if (Node* notices = app.safeRoot.Get()) notices->SetAsLastSibling();
+        if (!app.applicationPaused && app.applicationFocused && app.Platform().Clock)
+            visible += static_cast<float>(std::min(app.Platform().Clock->UnscaledDeltaTime(), 0.25));
         co_await platform::NextFrame{};
     }
     // 3. The caption goes; the match opens only for the account that was invited to it.
     if (Node* shown = caption.Get()) shown->Destroy();
-    if (CurrentId(api.Get()) == account) Nav().OpenOnlineMatch(matchId);
+    if (CurrentId(app.api.Get()) == account) nav.OpenOnlineMatch(matchId);
 }
 
-void VelmoApp::JoinInviteDialog() {
+void FriendInvites::JoinInviteDialog() {
     auto holder = std::make_shared<platform::ui2d::Handle<InputBar>>();
-    InputBar& bar = FormPanel(
+    InputBar& bar = app.FormPanel(
         "Join invitation", L::T("friends.join_title"), L::T("friends.join_hint"), "Join code",
         L::T("friends.code_placeholder"), "Join", L::T("friends.join"),
         [this, holder](const std::string& typed) {
@@ -288,14 +303,14 @@ void VelmoApp::JoinInviteDialog() {
                 return;
             }
             if (auto* action = form->Action()) action->SetInteractable(false);
-            const std::string owner = CurrentId(api.Get());
-            if (!api) return;
-            api->Send<MatchReply>(
+            const std::string owner = CurrentId(app.api.Get());
+            if (!app.api) return;
+            app.api->Send<MatchReply>(
                 "POST", "/invites/join", invite::JoinBody(*code),
                 [this, holder, owner](std::optional<MatchReply> reply, ApiErrorText error) {
-                    if (CurrentId(api.Get()) != owner) return;
+                    if (CurrentId(app.api.Get()) != owner) return;
                     if (reply && reply->id && platform::Guid::IsCanonicalNonZero(*reply->id))
-                        return Nav().OpenOnlineMatch(*reply->id);
+                        return nav.OpenOnlineMatch(*reply->id);
                     InputBar* shown = holder->Get();
                     if (!shown) return;
                     shown->SetFeedback(reply ? L::T("api.invalid_response") : error, true);
@@ -304,8 +319,8 @@ void VelmoApp::JoinInviteDialog() {
         },
         AlphanumericContent, static_cast<int>(invite::CodeLength), false);
     *holder = platform::ui2d::Handle<InputBar>(&bar);
-    GamePanelAction(
-        "Cancel", L::T("common.cancel"), [this] { CloseDialog(); }, false, 0);
+    app.GamePanelAction(
+        "Cancel", L::T("common.cancel"), [this] { app.CloseDialog(); }, false, 0);
 }
 
 }  // namespace velmo

@@ -1,9 +1,13 @@
 // The "Friends" section: the invitation entry points, incoming friend requests (accept, decline,
 // block), the friend list (invite, manage), adding a friend or unblocking by account id, and one
 // friend's screen with its remove-or-block sheet. Every change reloads the whole section.
+#include "screens/friends_screen.h"
+
 #include "localisation/l.h"
 #include "platform/ui2d/input_field.h"
 #include "platform/ui2d/node.h"
+#include "screens/blocked_players_screen.h"
+#include "screens/friend_invites.h"
 #include "screens/friend_rules.h"
 #include "services/velmo_api_client.h"
 #include "shell/velmo_app.h"
@@ -19,6 +23,7 @@ namespace velmo {
 
 using platform::ui2d::Node;
 using ControlHandle = platform::ui2d::Handle<UiControl>;
+using Label = platform::ui2d::Handle<LocalizedTextLabel>;
 
 namespace {
 
@@ -65,30 +70,33 @@ void Enable(const std::initializer_list<const ControlHandle*> controls, bool ena
 
 }  // namespace
 
-void VelmoApp::ShowFriends() {
-    const int generation = BeginMeta(ScreenId::Friends, L::T("friends.title"), {}, true);
-    MetaText(L::T("friends.loading"), 64, false);
-    StartRoutine(LoadFriends(generation));
+FriendsScreen::FriendsScreen(ScreenContext context, FriendInvites& invites, BlockedPlayersScreen& blocked)
+    : app(context.App), nav(context.Nav), invites(invites), blocked(blocked) {}
+
+void FriendsScreen::ShowFriends() {
+    const int generation = app.BeginMeta(ScreenId::Friends, L::T("friends.title"), {}, true);
+    app.MetaText(L::T("friends.loading"), 64, false);
+    app.StartRoutine(LoadFriends(generation));
 }
 
-platform::Routine VelmoApp::LoadFriends(int generation) {
+platform::Routine FriendsScreen::LoadFriends(int generation) {
     bool ready = false;
-    co_await MetaSession(generation, [&ready](bool ok) { ready = ok; });
-    if (!ready || !MetaAlive(generation)) co_return;
-    if (!api || !api->IsLinked()) {
-        MetaClear();
-        MetaText(L::T("friends.sign_in_hint"), 88, false);
-        MetaButton(
-            L::T("friends.sign_in"), [this] { Nav().ShowEmailLogin([this] { ShowFriends(); }); }, true);
+    co_await app.MetaSession(generation, [&ready](bool ok) { ready = ok; });
+    if (!ready || !app.MetaAlive(generation)) co_return;
+    if (!app.api || !app.api->IsLinked()) {
+        app.MetaClear();
+        app.MetaText(L::T("friends.sign_in_hint"), 88, false);
+        app.MetaButton(
+            L::T("friends.sign_in"), [this] { nav.ShowEmailLogin([this] { ShowFriends(); }); }, true);
         co_return;
     }
-    const std::string owner = SignedInId(api.Get());
+    const std::string owner = SignedInId(app.api.Get());
     const auto current = [this, generation, owner] {
-        return MetaAlive(generation) && SignedInId(api.Get()) == owner;
+        return app.MetaAlive(generation) && SignedInId(app.api.Get()) == owner;
     };
     std::optional<MetaFriends> friendList;
     UiText friendsError;
-    co_await MetaGet<MetaFriends>(
+    co_await app.MetaGet<MetaFriends>(
         "/friends",
         [&friendList, &friendsError](std::optional<MetaFriends> value, UiText failure) {
             friendList = std::move(value);
@@ -98,7 +106,7 @@ platform::Routine VelmoApp::LoadFriends(int generation) {
     if (!current()) co_return;
     std::optional<MetaFriendRequests> requests;
     UiText requestsError;
-    co_await MetaGet<MetaFriendRequests>(
+    co_await app.MetaGet<MetaFriendRequests>(
         "/friends/requests",
         [&requests, &requestsError](std::optional<MetaFriendRequests> value, UiText failure) {
             requests = std::move(value);
@@ -107,51 +115,52 @@ platform::Routine VelmoApp::LoadFriends(int generation) {
         true);
     if (!current()) co_return;
 
-    MetaClear();
-    MetaActions(
-        L::T("friends.create_invite"), [this] { CreateInvite(std::nullopt); }, L::T("friends.enter_code"),
-        [this] { JoinInviteDialog(); }, true);
-    MetaText(L::T("friends.unranked_hint"), 48, false);
-    if (metaInvite && metaInviteOwner == owner)
-        MetaButton(
-            L::T("friends.last_invite"), [this, invite = metaInvite] { ShowInvite(invite); }, false);
-    MetaText(L::T("friends.requests"), 46, true);
-    const float h = PrecisionButtonHeight();
+    app.MetaClear();
+    app.MetaActions(
+        L::T("friends.create_invite"), [this] { invites.CreateInvite(std::nullopt); },
+        L::T("friends.enter_code"), [this] { invites.JoinInviteDialog(); }, true);
+    app.MetaText(L::T("friends.unranked_hint"), 48, false);
+    if (invites.metaInvite && invites.metaInviteOwner == owner)
+        app.MetaButton(
+            L::T("friends.last_invite"), [this, invite = invites.metaInvite] { invites.ShowInvite(invite); },
+            false);
+    app.MetaText(L::T("friends.requests"), 46, true);
+    const float h = app.PrecisionButtonHeight();
     if (!requests) {
-        MetaFailure(requestsError, [this] { ShowFriends(); });
+        app.MetaFailure(requestsError, [this] { ShowFriends(); });
     } else if (auto listed = friends::ListedRequests(requests->items); listed.empty()) {
-        MetaText(L::T("friends.no_requests"), 36, false);
+        app.MetaText(L::T("friends.no_requests"), 36, false);
     } else {
         for (const auto& request : listed) {
             const std::string id = request.id.value_or("");
             const std::string senderId = request.senderId.value_or("");
             const std::string senderName = request.senderName.value_or("");
-            Node& row = MetaRow("Request " + id, 2 * h + 90);
-            MetaDivider(row);
+            Node& row = app.MetaRow("Request " + id, 2 * h + 90);
+            app.MetaDivider(row);
             Node& senderRect = TopBand("Sender", row, 16, 16, 7, 51);
-            const Label sender(
-                &SectionLabel(MetaPlayerName(senderName), senderRect, 19, UiRole::Ink, false, LeftMiddle));
+            const Label sender(&app.SectionLabel(app.MetaPlayerName(senderName), senderRect, 19, UiRole::Ink,
+                                                 false, LeftMiddle));
             auto yes = std::make_shared<ControlHandle>();
             auto no = std::make_shared<ControlHandle>();
             auto block = std::make_shared<ControlHandle>();
             Node& accept = UiElements::Rect("Accept", row);
             UiElements::Box(accept, 16, 66, 190, h);
-            *yes = ControlHandle(&SectionAction(
+            *yes = ControlHandle(&app.SectionAction(
                 L::T("friends.accept"), accept,
                 [this, id, yes, no, block, sender] { SocialAnswer(id, true, *yes, *no, *block, sender); },
                 false, UiRole::Accent));
             Node& decline = UiElements::Rect("Decline", row);
             UiElements::Box(decline, 218, 66, 190, h);
-            *no = ControlHandle(&SectionAction(
+            *no = ControlHandle(&app.SectionAction(
                 L::T("friends.decline"), decline,
                 [this, id, yes, no, block, sender] { SocialAnswer(id, false, *yes, *no, *block, sender); },
                 false, UiRole::Accent));
             Node& blockRect = UiElements::Rect("Block request " + id, row);
             UiElements::Box(blockRect, 16, h + 74, 260, h);
-            UiControl& blockAction = SectionAction(
+            UiControl& blockAction = app.SectionAction(
                 L::T("friends.block"), blockRect,
                 [this, senderId, senderName] {
-                    ConfirmBlockContact(senderId, senderName, [this] { ShowFriends(); });
+                    blocked.ConfirmBlockContact(senderId, senderName, [this] { ShowFriends(); });
                 },
                 false, UiRole::Accent);
             // A sender whose id is no account id cannot be blocked.
@@ -159,73 +168,74 @@ platform::Routine VelmoApp::LoadFriends(int generation) {
             *block = ControlHandle(&blockAction);
         }
     }
-    MetaText(L::T("friends.your_friends"), 46, true);
+    app.MetaText(L::T("friends.your_friends"), 46, true);
     if (!friendList) {
-        MetaFailure(friendsError, [this] { ShowFriends(); });
+        app.MetaFailure(friendsError, [this] { ShowFriends(); });
     } else if (auto listed = friends::ListedFriends(friendList->items); listed.empty()) {
-        MetaText(L::T("friends.empty"), 84, false);
+        app.MetaText(L::T("friends.empty"), 84, false);
     } else {
         for (const auto& entry : listed) {
             const std::string id = entry.id.value_or("");
-            Node& row = MetaRow("Friend " + id, h + 24);
-            MetaDivider(row);
+            Node& row = app.MetaRow("Friend " + id, h + 24);
+            app.MetaDivider(row);
             const std::string avatar =
                 entry.appearance ? entry.appearance->avatarId.value_or("") : std::string();
             auto& picture = CosmeticArtwork::Place(row, "Friend avatar", CosmeticArtwork::Avatar(avatar));
             UiElements::Box(picture.GetNode(), 0, 24, 36, 36);
             Node& name = Inset("Friend name", row, 48, 362, 10, 10);
-            SectionLabel(MetaPlayerName(entry.displayName.value_or("")), name, 19, UiRole::Ink, false,
-                         LeftMiddle);
+            app.SectionLabel(app.MetaPlayerName(entry.displayName.value_or("")), name, 19, UiRole::Ink, false,
+                             LeftMiddle);
             Node& invite = TopRight("Invite friend", row, 190, 12, 156, h);
-            SectionAction(
-                L::T("friends.play"), invite, [this, id] { CreateInvite(id); }, false, UiRole::Accent);
+            app.SectionAction(
+                L::T("friends.play"), invite, [this, id] { invites.CreateInvite(id); }, false,
+                UiRole::Accent);
             Node& manage = TopRight("Manage friend", row, 12, 12, 166, h);
-            SectionAction(
+            app.SectionAction(
                 L::T("friends.manage"), manage, [this, entry] { ManageFriend(entry); }, false,
                 UiRole::Accent);
         }
     }
-    MetaButton(
+    app.MetaButton(
         L::T("friends.add_by_id"), [this] { FriendIdDialog(false); }, false);
-    UiControl& blocked = MetaButton(
-        L::T("friends.blocked_title"), [this] { ShowBlockedPlayers(); }, false);
-    blocked.GetNode().SetName("Blocked players");
-    if (Node* row = blocked.GetNode().Parent()) row->SetName("Blocked players");
+    UiControl& blockedList = app.MetaButton(
+        L::T("friends.blocked_title"), [this] { blocked.ShowBlockedPlayers(); }, false);
+    blockedList.GetNode().SetName("Blocked players");
+    if (Node* row = blockedList.GetNode().Parent()) row->SetName("Blocked players");
 }
 
-void VelmoApp::SocialAnswer(const std::string& id, bool accept, ControlHandle yes, ControlHandle no,
-                            ControlHandle block, Label feedback) {
+void FriendsScreen::SocialAnswer(const std::string& id, bool accept, ControlHandle yes, ControlHandle no,
+                                 ControlHandle block, Label feedback) {
     auto path = friends::RequestPath(id);
-    if (!path || !api) return;
+    if (!path || !app.api) return;
     const bool blockable = block.Get() && block.Get()->IsInteractable();
     Enable({&yes, &no, &block}, false);
-    const int generation = metaGeneration;
-    api->Send<EmptyReply>("POST", *path, ToJson(MetaFriendAnswer{accept}),
-                          [this, generation, yes, no, block, feedback, blockable](
-                              std::optional<EmptyReply> reply, ApiErrorText error) {
-                              if (!MetaAlive(generation)) return;
-                              auto* label = feedback.Get();
-                              if (!label) return;
-                              if (reply) return ShowFriends();
-                              L::Set(*label, error);
-                              Enable({&yes, &no}, true);
-                              if (blockable) Enable({&block}, true);
-                          });
+    const int generation = app.metaGeneration;
+    app.api->Send<EmptyReply>("POST", *path, ToJson(MetaFriendAnswer{accept}),
+                              [this, generation, yes, no, block, feedback, blockable](
+                                  std::optional<EmptyReply> reply, ApiErrorText error) {
+                                  if (!app.MetaAlive(generation)) return;
+                                  auto* label = feedback.Get();
+                                  if (!label) return;
+                                  if (reply) return ShowFriends();
+                                  L::Set(*label, error);
+                                  Enable({&yes, &no}, true);
+                                  if (blockable) Enable({&block}, true);
+                              });
 }
 
-void VelmoApp::FriendIdDialog(bool unblock) {
+void FriendsScreen::FriendIdDialog(bool unblock) {
     auto holder = std::make_shared<platform::ui2d::Handle<InputBar>>();
-    InputBar& bar = FormPanel(
+    InputBar& bar = app.FormPanel(
         "Friend ID form", L::T(unblock ? "friends.unblock_title" : "friends.add_title"),
         L::T("friends.id_hint"), "Friend ID", L::T("friends.id_placeholder"), "Send friend request",
         L::T(unblock ? "friends.unblock" : "friends.send_request"),
         [this, holder, unblock](const std::string& text) {
             InputBar* form = holder->Get();
-            if (!form || !api) return;
+            if (!form || !app.api) return;
             PrimaryCapsule* action = form->Action();
             // A request that went through keeps the form closed to a second one.
             if (action && !action->IsInteractable()) return;
-            auto id = friends::OtherAccountId(text, SignedInId(api.Get()));
+            auto id = friends::OtherAccountId(text, SignedInId(app.api.Get()));
             if (!id) return form->SetFeedback(L::T("friends.invalid_id"), true);
             form->SetFeedback(UiText(), false);
             if (action) action->SetInteractable(false);
@@ -240,73 +250,74 @@ void VelmoApp::FriendIdDialog(bool unblock) {
                 open->SetFeedback(L::T(unblock ? "friends.unblocked" : "friends.request_sent"), false);
             };
             if (unblock)
-                api->Send<EmptyReply>("DELETE", *friends::BlockPath(*id), std::nullopt, answered);
+                app.api->Send<EmptyReply>("DELETE", *friends::BlockPath(*id), std::nullopt, answered);
             else
-                api->Send<EmptyReply>("POST", "/friends/requests", ToJson(MetaFriendTarget{*id}), answered);
+                app.api->Send<EmptyReply>("POST", "/friends/requests", ToJson(MetaFriendTarget{*id}),
+                                          answered);
         },
         StandardContent, friends::AccountIdLimit, false);
     *holder = platform::ui2d::Handle<InputBar>(&bar);
     if (auto* feedback = bar.Feedback()) feedback->GetNode().SetName("Friend feedback");
-    GamePanelAction(
-        "Close", L::T("common.close"), [this] { CloseDialog(); }, false, 0);
+    app.GamePanelAction(
+        "Close", L::T("common.close"), [this] { app.CloseDialog(); }, false, 0);
 }
 
-void VelmoApp::ManageFriend(const MetaFriend& entry) {
-    BeginMeta(
+void FriendsScreen::ManageFriend(const MetaFriend& entry) {
+    app.BeginMeta(
         ScreenId::FriendActions, L::T("friends.profile"), [this] { ShowFriends(); }, false);
     const std::string id = entry.id.value_or("");
-    MetaText(MetaPlayerName(entry.displayName.value_or("")), 70, true);
-    MetaButton(
+    app.MetaText(app.MetaPlayerName(entry.displayName.value_or("")), 70, true);
+    app.MetaButton(
         L::T("friends.report_profile"),
         [this, entry, id] {
-            Nav().NewSupportTicket(
+            nav.NewSupportTicket(
                 "profile", "", id, [this, entry] { ManageFriend(entry); }, "");
         },
         false);
-    MetaButton(
+    app.MetaButton(
         L::T("friends.remove_or_block"), [this, entry] { ManageFriendDialog(entry); }, false);
-    MetaButton(
+    app.MetaButton(
         L::T("friends.back"), [this] { ShowFriends(); }, false);
 }
 
-void VelmoApp::ManageFriendDialog(const MetaFriend& entry) {
+void FriendsScreen::ManageFriendDialog(const MetaFriend& entry) {
     const std::string id = entry.id.value_or("");
     auto remove = friends::FriendPath(id);
     auto block = friends::BlockPath(id);
     if (!remove || !block) return;
-    Node& content = OpenGamePanel(L::T("friends.manage_title"),
-                                  MetaPlayerName(entry.displayName.value_or("")), false, true);
+    Node& content = app.OpenGamePanel(L::T("friends.manage_title"),
+                                      app.MetaPlayerName(entry.displayName.value_or("")), false, true);
     const Label warning(
-        &GamePanelText(content, "Friend warning", L::T("friends.block_warning"), 0, 110, 16, false));
-    FinishGamePanel(118);
+        &app.GamePanelText(content, "Friend warning", L::T("friends.block_warning"), 0, 110, 16, false));
+    app.FinishGamePanel(118);
     auto removeButton = std::make_shared<ControlHandle>();
     auto blockButton = std::make_shared<ControlHandle>();
     const auto send = [this, warning, removeButton, blockButton](std::string method, std::string path,
                                                                  std::optional<std::string> body) {
-        if (!api) return;
+        if (!app.api) return;
         Enable({removeButton.get(), blockButton.get()}, false);
-        const int generation = metaGeneration;
-        api->Send<EmptyReply>(std::move(method), std::move(path), std::move(body),
-                              [this, generation, warning, removeButton, blockButton](
-                                  std::optional<EmptyReply> reply, ApiErrorText error) {
-                                  auto* text = warning.Get();
-                                  if (!text) return;
-                                  if (reply) {
-                                      if (MetaAlive(generation)) ShowFriends();
-                                      return;
-                                  }
-                                  L::Set(*text, error);
-                                  Enable({removeButton.get(), blockButton.get()}, true);
-                              });
+        const int generation = app.metaGeneration;
+        app.api->Send<EmptyReply>(std::move(method), std::move(path), std::move(body),
+                                  [this, generation, warning, removeButton, blockButton](
+                                      std::optional<EmptyReply> reply, ApiErrorText error) {
+                                      auto* text = warning.Get();
+                                      if (!text) return;
+                                      if (reply) {
+                                          if (app.MetaAlive(generation)) ShowFriends();
+                                          return;
+                                      }
+                                      L::Set(*text, error);
+                                      Enable({removeButton.get(), blockButton.get()}, true);
+                                  });
     };
-    *removeButton = ControlHandle(&GamePanelAction(
+    *removeButton = ControlHandle(&app.GamePanelAction(
         "Remove friend", L::T("friends.remove"),
         [send, path = *remove] { send("DELETE", path, std::nullopt); }, true, 0));
-    *blockButton = ControlHandle(&GamePanelAction(
+    *blockButton = ControlHandle(&app.GamePanelAction(
         "Block friend", L::T("friends.block"),
         [send, path = *block] { send("POST", path, std::string("{}")); }, false, 0));
-    GamePanelAction(
-        "Close", L::T("common.cancel"), [this] { CloseDialog(); }, false, 1);
+    app.GamePanelAction(
+        "Close", L::T("common.cancel"), [this] { app.CloseDialog(); }, false, 1);
 }
 
 }  // namespace velmo

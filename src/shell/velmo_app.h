@@ -339,19 +339,6 @@ public:
     static UiText HomeSaveCaption(const LocalGameSummary& saved);
     UiText OnlineSaveCaption() const;
     void ShowHomeFriendEntry();
-    // --- Friend invitations (screens/friend_invites.cpp) ---
-    // An open invitation (none) or one addressed to a friend's account id.
-    void CreateInvite(std::optional<std::string> friendId);
-    void JoinInviteDialog();
-    void ShowInvite(std::shared_ptr<const MetaInviteReceipt> invite);
-    // Ends the invitation held on the backend and forgets it (the player went into another game).
-    void WithdrawHeldInvite();
-    // Hands the code to the share bridge; the bridge's failure is thrown to the caller.
-    void ShareInvite(const std::string& code);
-    // Follows one held invitation until it is joined, ends or is no longer held.
-    platform::Routine PollInvite(std::shared_ptr<const MetaInviteReceipt> invite, std::string owner);
-    // The caption above every screen, then the match, unless the account changed meanwhile.
-    platform::Routine AnnounceFriendMatch(std::string matchId, std::string account);
 
     // --- Members of the screens that plug into this frame (their own features' files) ---
     void ShowHome();
@@ -371,28 +358,8 @@ public:
     void CollapseHudSun();
     // Screens reached from the return and reload tables.
     void ShowTrainingLibrary();
-    void ShowBlockedPlayers();
-    // The blocked players (screens/blocked_players_screen.cpp).
-    platform::Routine LoadBlockedPlayers(int generation, bool more);
-    bool BlockedPlayersCurrent(int generation, const std::string& owner) const;
-    void RenderBlockedPlayers(int generation, const UiText& feedback, bool loadFailed);
-    void UnblockPlayer(int generation, const MetaBlockedContact& contact);
-    void ShowFriends();
-    // The friends section (screens/friends_screen.cpp).
-    platform::Routine LoadFriends(int generation);
-    void SocialAnswer(const std::string& id, bool accept, platform::ui2d::Handle<UiControl> yes,
-                      platform::ui2d::Handle<UiControl> no, platform::ui2d::Handle<UiControl> block,
-                      Label feedback);
-    void FriendIdDialog(bool unblock);
-    void ManageFriend(const MetaFriend& entry);
-    void ManageFriendDialog(const MetaFriend& entry);
     void ShowInformation();
     void ShowSupport();
-    // Shared between features built apart: the block confirmation (blocked players) opened from the
-    // game menu, the history rows and the friend requests; wearing a look item (collection) from the
-    // season awards; the profile's avatar choice.
-    void ConfirmBlockContact(const std::string& accountId, const std::string& displayName,
-                             Callback returnToOrigin);
     // The rules reference and the lessons reset (learning), and the collection opened from settings.
     void ShowRulesReference();
     void ConfirmResetLessons();
@@ -408,10 +375,6 @@ public:
     static void RequestFullRate(float seconds);
 
     // ===== Fields, in declaration order =====
-    std::vector<MetaBlockedContact> blockedPlayers;
-    std::string blockedPlayersOwner;
-    std::string blockedPlayersCursor;
-    bool blockedPlayersBusy = false;
     std::vector<std::shared_ptr<const SeasonAwardReply>> collectionAwards;
     std::shared_ptr<const CosmeticLook> savedLook;
     std::shared_ptr<const CosmeticLook> previewLook;
@@ -431,15 +394,11 @@ public:
     Rect metaRoot;
     Rect metaContent;
     float metaY = 0;
-    std::shared_ptr<const MetaInviteReceipt> metaInvite;  // by identity: the poll runs while it is unchanged
-    std::string metaInviteOwner;
     Callback metaBack;
     ScreenId metaNavigationScreen = ScreenId::None;
     platform::ui2d::Handle<SectionShell> sectionShell;
     platform::ui2d::Handle<SectionFlow> metaFlow;
     platform::ui2d::Handle<platform::ui2d::ScrollView> metaScroll;
-    Label inviteFeedback;
-    platform::ui2d::Handle<UiControl> inviteCancel;
     Callback rulesReturn;
     long viewedSeason = 0;
     BotDifficulty chosenDifficulty = BotDifficulty::Intermediate;

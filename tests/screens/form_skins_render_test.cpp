@@ -86,7 +86,7 @@ TEST_P(FormSkinsRender, TheActionCapsuleAndTheUnderlineStandOutFromTheDisc) {
     ASSERT_EQ(UiTheme::CurrentSkin(), Skin());
     const FormCase forms[] = {
         {"email", [](VelmoApp& a) { a.Nav().ShowEmailLogin(VelmoApp::Callback()); }, "Send code"},
-        {"join", [](VelmoApp& a) { a.JoinInviteDialog(); }, "Join"},
+        {"join", [](VelmoApp& a) { a.Nav().JoinInviteDialog(); }, "Join"},
     };
     for (const auto& form : forms) {
         SCOPED_TRACE(std::string(form.name) + " in " + SkinName(Skin()));

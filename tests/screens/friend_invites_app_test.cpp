@@ -32,6 +32,7 @@
 #include "rules/rules_engine.h"
 #include "screens/email_access_screen.h"
 #include "screens/profile_screen.h"
+#include "screens/friend_invites.h"
 #include "services/velmo_api_client.h"
 #include "sessions/draft_turn.h"
 #include "sessions/online_match_controller.h"
@@ -47,6 +48,11 @@
 
 namespace velmo::testing {
 namespace {
+
+// The friends, invitation and blocked-player screens of an app object.
+FriendInvites& Invites(VelmoApp& app) {
+    return VelmoScreens::Of(app).Invites();
+}
 
 using platform::ui2d::Node;
 
@@ -142,9 +148,10 @@ protected:
 
     // Creates an open invitation on the device and waits for its sheet.
     std::shared_ptr<const MetaInviteReceipt> Invite(AppClient& client) {
-        client.app->CreateInvite(std::nullopt);
-        EXPECT_TRUE(FramesUntil([&] { return client.app->metaInvite && client.InDialog("Invite code"); }));
-        return client.app->metaInvite;
+        Invites(*client.app).CreateInvite(std::nullopt);
+        EXPECT_TRUE(
+            FramesUntil([&] { return Invites(*client.app).metaInvite && client.InDialog("Invite code"); }));
+        return Invites(*client.app).metaInvite;
     }
 
     std::size_t Count(std::string_view method, const std::string& path) {
@@ -185,17 +192,17 @@ protected:
 
 TEST_F(FriendInvitesApp, AFriendJoinsByCodeAndTheMatchIsPlayedToItsEndOnBothDevices) {
     VelmoApp& inviter = *host->app;
-    inviter.CreateInvite(std::nullopt);
+    Invites(inviter).CreateInvite(std::nullopt);
     ASSERT_TRUE(inviter.dialog);
     EXPECT_EQ(inviter.dialog->Name(), "Create invitation");
     EXPECT_EQ(host->TextOf("Invite creation"), "Creating invitation…");
     ASSERT_TRUE(FramesUntil([&] { return host->InDialog("Invite code") != nullptr; }));
     EXPECT_EQ(inviter.dialog->Name(), "Invitation");
-    ASSERT_TRUE(inviter.metaInvite);
-    EXPECT_EQ(inviter.metaInviteOwner, host->Account());
-    const std::string code = *inviter.metaInvite->code;
+    ASSERT_TRUE(Invites(inviter).metaInvite);
+    EXPECT_EQ(Invites(inviter).metaInviteOwner, host->Account());
+    const std::string code = *Invites(inviter).metaInvite->code;
     EXPECT_EQ(host->TextOf("Invite code"), code);
-    EXPECT_EQ(Backend(*inviter.metaInvite->id).code, code);
+    EXPECT_EQ(Backend(*Invites(inviter).metaInvite->id).code, code);
     EXPECT_EQ(host->TextOf("Invite state").rfind("Waiting for your friend", 0), 0u);
 
     // Copy and share both hand the code over; asking again shows the same code without a request.
@@ -205,11 +212,11 @@ TEST_F(FriendInvitesApp, AFriendJoinsByCodeAndTheMatchIsPlayedToItsEndOnBothDevi
     host->device.Clipboard.clear();
     ASSERT_TRUE(host->Press("Share invite"));
     EXPECT_EQ(host->device.Clipboard, code);
-    const auto held = inviter.metaInvite;
+    const auto held = Invites(inviter).metaInvite;
     inviter.CloseDialog();
-    inviter.CreateInvite(std::nullopt);
+    Invites(inviter).CreateInvite(std::nullopt);
     EXPECT_EQ(inviter.dialog->Name(), "Invitation");
-    EXPECT_EQ(inviter.metaInvite, held);
+    EXPECT_EQ(Invites(inviter).metaInvite, held);
     EXPECT_EQ(Count("POST", "/invites"), 1u);
     // The sheet may be closed: the poll goes on while the player is elsewhere.
     inviter.CloseDialog();
@@ -218,7 +225,7 @@ TEST_F(FriendInvitesApp, AFriendJoinsByCodeAndTheMatchIsPlayedToItsEndOnBothDevi
 
     // The friend types the code in lower case (the field takes six characters at most).
     VelmoApp& friendApp = *guest->app;
-    friendApp.JoinInviteDialog();
+    Invites(friendApp).JoinInviteDialog();
     ASSERT_TRUE(friendApp.dialog);
     EXPECT_EQ(friendApp.dialog->Name(), "Join invitation");
     std::string lower = code;
@@ -238,7 +245,7 @@ TEST_F(FriendInvitesApp, AFriendJoinsByCodeAndTheMatchIsPlayedToItsEndOnBothDevi
 
     // The inviter's poll sees it: the caption, above every screen, then the same match.
     ASSERT_TRUE(FramesUntil([&] { return host->Caption() != nullptr; }));
-    EXPECT_FALSE(inviter.metaInvite);
+    EXPECT_FALSE(Invites(inviter).metaInvite);
     EXPECT_FALSE(inviter.online->HasMatch());
     Node* caption = host->Caption();
     Node* captionText = AppClient::Find(*caption, "Label");
@@ -294,17 +301,18 @@ TEST_F(FriendInvitesApp, AnAddressedInvitationCancelsTheOpenOneOnTheBackendFirst
     server.Script("DELETE", oldPath, backend::ScriptedReply{.status = 503});
     std::string friendId = guest->Account();
     for (char& c : friendId) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    inviter.CreateInvite("{" + friendId + "}");
+    Invites(inviter).CreateInvite("{" + friendId + "}");
     EXPECT_EQ(inviter.dialog->Name(), "Create invitation");
     ASSERT_TRUE(FramesUntil([&] { return host->InDialog("Retry invitation") != nullptr; }));
     EXPECT_NE(host->InDialog("Close invitation error"), nullptr);
     EXPECT_EQ(Count("POST", "/invites"), 1u);
-    EXPECT_EQ(inviter.metaInvite, open);
+    EXPECT_EQ(Invites(inviter).metaInvite, open);
     EXPECT_EQ(Backend(*open->id).status, "open");
 
     // Retried: the open one is cancelled, then the addressed one is made.
     ASSERT_TRUE(host->Press("Retry invitation"));
-    ASSERT_TRUE(FramesUntil([&] { return inviter.metaInvite && inviter.metaInvite != open; }));
+    ASSERT_TRUE(
+        FramesUntil([&] { return Invites(inviter).metaInvite && Invites(inviter).metaInvite != open; }));
     const auto requests = server.Requests();
     std::ptrdiff_t cancelled = -1, created = -1;
     for (std::size_t i = 0; i < requests.size(); ++i) {
@@ -318,7 +326,7 @@ TEST_F(FriendInvitesApp, AnAddressedInvitationCancelsTheOpenOneOnTheBackendFirst
     EXPECT_EQ(nlohmann::json::parse(requests[static_cast<std::size_t>(created)].body),
               nlohmann::json({{"targetAccountId", guest->Account()}}));
     EXPECT_EQ(Backend(*open->id).status, "cancelled");
-    const auto addressed = inviter.metaInvite;
+    const auto addressed = Invites(inviter).metaInvite;
     EXPECT_EQ(Backend(*addressed->id).target, guest->Account());
     ASSERT_TRUE(FramesUntil([&] { return host->InDialog("Invite code") != nullptr; }));
 
@@ -326,17 +334,18 @@ TEST_F(FriendInvitesApp, AnAddressedInvitationCancelsTheOpenOneOnTheBackendFirst
     const auto oldPolls = Count("GET", "/invites/" + *open->id);
     ASSERT_TRUE(FramesUntil([&] { return Count("GET", "/invites/" + *addressed->id) >= 2; }));
     EXPECT_EQ(Count("GET", "/invites/" + *open->id), oldPolls);
-    inviter.CreateInvite(guest->Account());
-    ASSERT_TRUE(FramesUntil([&] { return inviter.metaInvite != addressed && inviter.metaInvite; }));
+    Invites(inviter).CreateInvite(guest->Account());
+    ASSERT_TRUE(
+        FramesUntil([&] { return Invites(inviter).metaInvite != addressed && Invites(inviter).metaInvite; }));
     EXPECT_EQ(Backend(*addressed->id).status, "cancelled");
     EXPECT_EQ(Count("POST", "/invites"), 3u);
 
     // Only the addressed friend can join it.
     AppClient* stranger = SignedIn();
-    const std::string code = *inviter.metaInvite->code;
+    const std::string code = *Invites(inviter).metaInvite->code;
     EXPECT_EQ(Call(*stranger, "POST", "/invites/join", nlohmann::json({{"code", code}}).dump()),
               "api.invite_unavailable");
-    guest->app->JoinInviteDialog();
+    Invites(*guest->app).JoinInviteDialog();
     guest->Join(code);
     ASSERT_TRUE(FramesUntil([&] { return guest->app->online->HasMatch() && host->Caption() != nullptr; }));
 }
@@ -344,22 +353,22 @@ TEST_F(FriendInvitesApp, AnAddressedInvitationCancelsTheOpenOneOnTheBackendFirst
 TEST_F(FriendInvitesApp, AnInvitationTheBackendRefusesOffersRetryAndClose) {
     server.Exclusive(
         [&] { invites->MayInvite = [](const std::string&, const std::string&) { return false; }; });
-    host->app->CreateInvite(guest->Account());
+    Invites(*host->app).CreateInvite(guest->Account());
     ASSERT_TRUE(FramesUntil([&] { return host->InDialog("Retry invitation") != nullptr; }));
     EXPECT_EQ(host->TextOf("Invite creation"), L::T("api.player_unavailable").Resolve());
-    EXPECT_FALSE(host->app->metaInvite);
+    EXPECT_FALSE(Invites(*host->app).metaInvite);
     server.Exclusive([&] { invites->MayInvite = {}; });
     ASSERT_TRUE(host->Press("Retry invitation"));
     ASSERT_TRUE(FramesUntil([&] { return host->InDialog("Invite code") != nullptr; }));
     // An id that is not a GUID is never sent.
     const auto posts = Count("POST", "/invites");
-    host->app->CreateInvite("not-a-friend");
-    host->app->CreateInvite("00000000-0000-0000-0000-000000000000");
+    Invites(*host->app).CreateInvite("not-a-friend");
+    Invites(*host->app).CreateInvite("00000000-0000-0000-0000-000000000000");
     Frames(5);
     EXPECT_EQ(Count("POST", "/invites"), posts);
     // Closing the error sheet closes the panel.
     server.Script("POST", "/api/v1/invites", backend::ScriptedReply{.status = 500});
-    host->app->CreateInvite(guest->Account());
+    Invites(*host->app).CreateInvite(guest->Account());
     ASSERT_TRUE(FramesUntil([&] { return host->InDialog("Close invitation error") != nullptr; }));
     ASSERT_TRUE(host->Press("Close invitation error"));
     Frames(2);
@@ -385,10 +394,11 @@ TEST_F(FriendInvitesApp, NoInvitationIsMadeWhileItsCreatorIsInAnOnlineGame) {
         const auto posts = Count("POST", "/invites");
         for (const auto& target :
              {std::optional<std::string>(), std::optional<std::string>(guest->Account())}) {
-            host->app->CreateInvite(target);
+            Invites(*host->app).CreateInvite(target);
             ASSERT_TRUE(FramesUntil([&] { return host->InDialog("Retry invitation") != nullptr; }));
             EXPECT_EQ(host->TextOf("Invite creation"), L::T("api.active_match").Resolve());
-            EXPECT_FALSE(host->app->metaInvite) << "the creator would wait for a friend who cannot join";
+            EXPECT_FALSE(Invites(*host->app).metaInvite)
+                << "the creator would wait for a friend who cannot join";
             EXPECT_EQ(host->InDialog("Invite code"), nullptr);
         }
         EXPECT_EQ(Count("POST", "/invites"), posts + 2 * c.posts);
@@ -404,8 +414,8 @@ TEST_F(FriendInvitesApp, NoInvitationIsMadeWhileItsCreatorIsInAnOnlineGame) {
         ASSERT_TRUE(FramesUntil([&] { return host->app->online->IsFinished(); }));
         ASSERT_TRUE(host->Press("Retry invitation"));
         ASSERT_TRUE(FramesUntil([&] { return host->InDialog("Invite code") != nullptr; }));
-        ASSERT_TRUE(host->app->metaInvite);
-        host->app->metaInvite.reset();
+        ASSERT_TRUE(Invites(*host->app).metaInvite);
+        Invites(*host->app).metaInvite.reset();
         host->app->CloseDialog();
         Frames(2);
     }
@@ -434,7 +444,7 @@ TEST_F(FriendInvitesApp, GoingIntoAnotherOnlineGameCancelsTheInvitationHeld) {
         if (c.byCode) {
             const auto friends = Invite(*guest);
             ASSERT_TRUE(friends);
-            host->app->JoinInviteDialog();
+            Invites(*host->app).JoinInviteDialog();
             host->Join(*friends->code);
         } else {
             server.Exclusive([&] {
@@ -446,7 +456,7 @@ TEST_F(FriendInvitesApp, GoingIntoAnotherOnlineGameCancelsTheInvitationHeld) {
         }
         ASSERT_TRUE(FramesUntil([&] { return !match(*host).empty(); }));
         if (other.empty()) other = match(*host);
-        EXPECT_FALSE(host->app->metaInvite) << "the creator would still be told a friend may come";
+        EXPECT_FALSE(Invites(*host->app).metaInvite) << "the creator would still be told a friend may come";
         ASSERT_TRUE(FramesUntil([&] { return Backend(*held->id).status == "cancelled"; }));
         // Its code leads nowhere, rather than to "this player is already in another game".
         EXPECT_EQ(Call(*stranger, "POST", "/invites/join", nlohmann::json({{"code", *held->code}}).dump()),
@@ -468,7 +478,7 @@ TEST_F(FriendInvitesApp, GoingIntoAnotherOnlineGameCancelsTheInvitationHeld) {
             return true;
         }));
         for (AppClient* device : {host, guest}) {
-            device->app->metaInvite.reset();
+            Invites(*device->app).metaInvite.reset();
             device->app->CloseDialog();
         }
         Frames(2);
@@ -483,26 +493,26 @@ TEST_F(FriendInvitesApp, CancellingAndTheEndsOfAnInvitation) {
     const std::string path = "/api/v1/invites/" + *held->id;
     server.Script("DELETE", path, backend::ScriptedReply{.status = 503});
     ASSERT_TRUE(host->Press("Cancel invite"));
-    EXPECT_FALSE(inviter.inviteCancel->IsInteractable());
-    ASSERT_TRUE(FramesUntil([&] { return inviter.inviteCancel->IsInteractable(); }));
+    EXPECT_FALSE(Invites(inviter).inviteCancel->IsInteractable());
+    ASSERT_TRUE(FramesUntil([&] { return Invites(inviter).inviteCancel->IsInteractable(); }));
     EXPECT_NE(host->TextOf("Invite state").rfind("Waiting", 0), 0u);
-    EXPECT_EQ(inviter.metaInvite, held);
+    EXPECT_EQ(Invites(inviter).metaInvite, held);
     // A cancel that works forgets it and closes the sheet.
     ASSERT_TRUE(host->Press("Cancel invite"));
-    ASSERT_TRUE(FramesUntil([&] { return !inviter.metaInvite; }));
+    ASSERT_TRUE(FramesUntil([&] { return !Invites(inviter).metaInvite; }));
     EXPECT_FALSE(inviter.dialog);
     EXPECT_EQ(Backend(*held->id).status, "cancelled");
 
     // Expired on the backend: the sheet says so and the button goes.
     held = Invite(*host);
     server.Exclusive([&] { invites->Expire(*held->id); });
-    ASSERT_TRUE(FramesUntil([&] { return !inviter.metaInvite; }));
+    ASSERT_TRUE(FramesUntil([&] { return !Invites(inviter).metaInvite; }));
     EXPECT_EQ(host->TextOf("Invite state"), "This code has expired. Create a new invitation.");
-    EXPECT_FALSE(inviter.inviteCancel->IsInteractable());
+    EXPECT_FALSE(Invites(inviter).inviteCancel->IsInteractable());
     // Cancelled elsewhere.
     held = Invite(*host);
     server.Exclusive([&] { invites->Find(*held->id)->status = "cancelled"; });
-    ASSERT_TRUE(FramesUntil([&] { return !inviter.metaInvite; }));
+    ASSERT_TRUE(FramesUntil([&] { return !Invites(inviter).metaInvite; }));
     EXPECT_EQ(host->TextOf("Invite state"), "Invitation cancelled.");
 
     // A failed poll is asked again after the longer wait, the invitation still held.
@@ -514,14 +524,14 @@ TEST_F(FriendInvitesApp, CancellingAndTheEndsOfAnInvitation) {
     const double before = host->clock.RealtimeSinceStartup();
     ASSERT_TRUE(FramesUntil([&] { return Count("GET", poll) >= 4; }));
     EXPECT_GE(host->clock.RealtimeSinceStartup() - before, 3.5);
-    EXPECT_EQ(inviter.metaInvite, held);
+    EXPECT_EQ(Invites(inviter).metaInvite, held);
 
     // Joined while the cancel is on its way: the cancel changes nothing further.
     server.ClearScripts();
     server.Script("DELETE", "/api/v1/invites/" + *held->id,
                   backend::ScriptedReply{.delaySeconds = 0.5, .passThrough = true});
     ASSERT_TRUE(host->Press("Cancel invite"));
-    guest->app->JoinInviteDialog();
+    Invites(*guest->app).JoinInviteDialog();
     guest->Join(*held->code);
     ASSERT_TRUE(FramesUntil([&] { return inviter.online->HasMatch(); }));
     EXPECT_EQ(inviter.online->MatchId(), guest->app->online->MatchId());
@@ -529,7 +539,7 @@ TEST_F(FriendInvitesApp, CancellingAndTheEndsOfAnInvitation) {
 
 TEST_F(FriendInvitesApp, TheJoinFormChecksTheCodeAndShowsTheBackendsRefusals) {
     VelmoApp& joiner = *guest->app;
-    joiner.JoinInviteDialog();
+    Invites(joiner).JoinInviteDialog();
     for (const char* typed : {"", "ABC23", "0BCDEF", "1BCDEF", "IBCDEF", "OBCDEF", "AB CDE", "ÄBCDEF"}) {
         guest->Join(typed);
         ASSERT_NE(guest->Form(), nullptr);
@@ -580,7 +590,7 @@ TEST_F(FriendInvitesApp, SigningOutStopsThePollAndAnAnnouncementOpensNothing) {
     VelmoApp& inviter = *host->app;
     // Without any account the player signs in first.
     AppClient* fresh = clients.emplace_back(std::make_unique<AppClient>(config)).get();
-    fresh->app->CreateInvite(std::nullopt);
+    Invites(*fresh->app).CreateInvite(std::nullopt);
     EXPECT_TRUE(VelmoScreens::Of(*fresh->app).EmailAccess().emailAccess);
     EXPECT_EQ(Count("POST", "/invites"), 0u);
 
@@ -588,7 +598,7 @@ TEST_F(FriendInvitesApp, SigningOutStopsThePollAndAnAnnouncementOpensNothing) {
     const std::string poll = "/invites/" + *held->id;
     ASSERT_TRUE(FramesUntil([&] { return Count("GET", poll) >= 1; }));
     VelmoScreens::Of(inviter).Profile().ClearMetaAccount();
-    EXPECT_FALSE(inviter.metaInvite);
+    EXPECT_FALSE(Invites(inviter).metaInvite);
     Frames(400);
     const auto polls = Count("GET", poll);
     Frames(400);
@@ -599,7 +609,7 @@ TEST_F(FriendInvitesApp, SigningOutStopsThePollAndAnAnnouncementOpensNothing) {
     server.Exclusive([&] { session = server.Auth().CreateGuest(); });
     inviter.api->Adopt(session, false);
     held = Invite(*host);
-    guest->app->JoinInviteDialog();
+    Invites(*guest->app).JoinInviteDialog();
     guest->Join(*held->code);
     ASSERT_TRUE(FramesUntil([&] { return host->Caption() != nullptr; }));
     SessionReply other;

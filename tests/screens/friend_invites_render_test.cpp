@@ -9,6 +9,7 @@
 #include <set>
 #include <thread>
 
+#include "app/velmo_screens.h"
 #include "backend/invite_routes.h"
 #include "backend/match_routes.h"
 #include "backend/match_store.h"
@@ -18,6 +19,7 @@
 #include "platform/offscreen_gl.h"
 #include "platform/ui2d/node.h"
 #include "platform/window/desktop_window.h"
+#include "screens/friend_invites.h"
 #include "services/velmo_api_client.h"
 #include "sessions/online_match_controller.h"
 #include "shell/app_fixture.h"
@@ -27,6 +29,11 @@
 
 namespace velmo::testing {
 namespace {
+
+// The friends, invitation and blocked-player screens of an app object.
+FriendInvites& Invites(VelmoApp& app) {
+    return VelmoScreens::Of(app).Invites();
+}
 
 constexpr int Width = 640;
 constexpr int Height = 360;
@@ -127,19 +134,19 @@ protected:
 TEST_P(FriendInvitesRender, TheInvitationSheetsAndTheCaption) {
     // A refused creation offers retry and close.
     server.Script("POST", "/api/v1/invites", backend::ScriptedReply{.status = 503});
-    app->CreateInvite(*friendSession.account->id);
+    Invites(*app).CreateInvite(*friendSession.account->id);
     ASSERT_TRUE(RunUntil([&] { return Named(app->dialog.Get(), "Retry invitation") != nullptr; }));
     Draw("creation_failed");
 
     // Creating: the answer waits so the first sheet can be drawn.
     server.Script("POST", "/api/v1/invites", backend::ScriptedReply{.delaySeconds = 2, .passThrough = true});
-    app->CreateInvite(std::nullopt);
+    Invites(*app).CreateInvite(std::nullopt);
     Draw("creating", 3);
     ASSERT_TRUE(RunUntil([&] { return Named(app->dialog.Get(), "Invite code") != nullptr; }));
     Draw("invitation");
 
     // The join form with a refused code.
-    app->JoinInviteDialog();
+    Invites(*app).JoinInviteDialog();
     InputBar* bar = BarUnder(app->dialog.Get());
     ASSERT_NE(bar, nullptr);
     Draw("join");
@@ -149,9 +156,9 @@ TEST_P(FriendInvitesRender, TheInvitationSheetsAndTheCaption) {
 
     // A friend joins the held invitation while the player is on Home: the caption above it.
     app->CloseDialog();
-    ASSERT_TRUE(app->metaInvite);
+    ASSERT_TRUE(Invites(*app).metaInvite);
     server.Exclusive([&] {
-        auto* held = invites->Find(*app->metaInvite->id);
+        auto* held = invites->Find(*Invites(*app).metaInvite->id);
         held->matchId = store.Create(held->owner, *friendSession.account->id, false);
         held->status = "joined";
     });

@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 #include <thread>
 
+#include "app/velmo_screens.h"
 #include "backend/friend_routes.h"
 #include "backend/invite_routes.h"
 #include "backend/match_routes.h"
@@ -28,6 +29,8 @@
 #include "platform/ui2d/canvas.h"
 #include "platform/ui2d/node.h"
 #include "rules/rules_engine.h"
+#include "screens/friend_invites.h"
+#include "screens/friends_screen.h"
 #include "services/velmo_api_client.h"
 #include "sessions/draft_turn.h"
 #include "sessions/online_match_controller.h"
@@ -45,6 +48,14 @@
 
 namespace velmo::testing {
 namespace {
+
+// The friends, invitation and blocked-player screens of an app object.
+FriendsScreen& Friends(VelmoApp& app) {
+    return VelmoScreens::Of(app).Friends();
+}
+FriendInvites& Invites(VelmoApp& app) {
+    return VelmoScreens::Of(app).Invites();
+}
 
 using platform::ui2d::Node;
 
@@ -136,7 +147,7 @@ protected:
     // Opens the friends section on a device and waits for its lists.
     void OpenFriends(Device& device) {
         const auto before = server.CountRequests("GET", "/api/v1/friends/requests");
-        device.app->ShowFriends();
+        Friends(*device.app).ShowFriends();
         ASSERT_TRUE(
             FramesUntil([&] { return server.CountRequests("GET", "/api/v1/friends/requests") > before; }));
         ASSERT_TRUE(FramesUntil([&] { return device.Named("friends.add_by_id") != nullptr; }));
@@ -189,27 +200,27 @@ TEST_F(FriendsInviteEndToEnd, TwoPlayersBefriendOneInvitesTheOtherAndTheMatchIsP
     Node* row = nullptr;
     ASSERT_TRUE(FramesUntil([&] { return (row = ann->Named("Friend " + bo->Account())) != nullptr; }));
     ASSERT_TRUE(ann->Press("Invite friend", row));
-    ASSERT_TRUE(FramesUntil([&] { return ann->app->metaInvite && ann->Named("Invite code"); }));
-    const std::string code = *ann->app->metaInvite->code;
+    ASSERT_TRUE(FramesUntil([&] { return Invites(*ann->app).metaInvite && ann->Named("Invite code"); }));
+    const std::string code = *Invites(*ann->app).metaInvite->code;
     bool addressed = false;
     server.Exclusive([&] {
-        const auto* held = invites->Find(*ann->app->metaInvite->id);
+        const auto* held = invites->Find(*Invites(*ann->app).metaInvite->id);
         addressed = held && held->target == bo->Account();
     });
     EXPECT_TRUE(addressed);
     // Back on the friends section, the held invitation is offered again.
-    const auto held = ann->app->metaInvite;
+    const auto held = Invites(*ann->app).metaInvite;
     OpenFriends(*ann);
     ASSERT_TRUE(ann->Press("friends.last_invite"));
     ASSERT_TRUE(ann->app->dialog);
     EXPECT_EQ(ann->app->dialog->Name(), "Invitation");
-    EXPECT_EQ(ann->app->metaInvite, held);
+    EXPECT_EQ(Invites(*ann->app).metaInvite, held);
     EXPECT_EQ(ann->TextOf("Invite code"), code);
 
     // Bo joins with the code from Home's join sheet; the match opens on both devices.
     bo->app->ShowHome();
     ASSERT_TRUE(FramesUntil([&] { return bo->app->CurrentScreen == ScreenId::Home; }));
-    bo->app->JoinInviteDialog();
+    Invites(*bo->app).JoinInviteDialog();
     InputBar* join = bo->Form();
     ASSERT_NE(join, nullptr);
     join->Field()->SetText(code);

@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 #include <thread>
 
+#include "app/velmo_screens.h"
 #include "backend/friend_routes.h"
 #include "backend/test_backend.h"
 #include "localisation/l.h"
@@ -15,6 +16,8 @@
 #include "platform/gfx2d/ui_renderer.h"
 #include "platform/offscreen_gl.h"
 #include "platform/window/desktop_window.h"
+#include "screens/blocked_players_screen.h"
+#include "screens/friends_screen.h"
 #include "screens/screen_render_fixture.h"
 #include "services/velmo_api_client.h"
 #include "ui/form_input_field.h"
@@ -26,6 +29,14 @@
 
 namespace velmo::testing {
 namespace {
+
+// The friends, invitation and blocked-player screens of an app object.
+FriendsScreen& Friends(VelmoApp& app) {
+    return VelmoScreens::Of(app).Friends();
+}
+BlockedPlayersScreen& Blocked(VelmoApp& app) {
+    return VelmoScreens::Of(app).BlockedPlayers();
+}
 
 using platform::ui2d::Node;
 
@@ -107,7 +118,7 @@ protected:
 
     // Opens the friends section once (as a guest), then links the account on both sides.
     void SignInLinked() {
-        app->ShowFriends();
+        Friends(*app).ShowFriends();
         ASSERT_TRUE(RunUntil([&] { return !Self().empty() && Shows("friends.sign_in_hint"); }));
         Client().MutableAccount()->linked = true;
         server.Exclusive([&] { server.Auth().FindAccount(Self())->linked = true; });
@@ -123,7 +134,7 @@ protected:
     }
     void OpenFriends() {
         const auto before = server.CountRequests("GET", "/api/v1/friends/requests");
-        app->ShowFriends();
+        Friends(*app).ShowFriends();
         ASSERT_TRUE(
             RunUntil([&] { return server.CountRequests("GET", "/api/v1/friends/requests") > before; }));
         // The section is built once that reply has come back, which a busy machine may take a while for.
@@ -136,16 +147,16 @@ protected:
 };
 
 TEST_F(FriendsScreensRender, AGuestIsAskedToSignInAndAnEmptyListSaysSo) {
-    app->ShowFriends();
+    Friends(*app).ShowFriends();
     ASSERT_TRUE(RunUntil([&] { return Shows("friends.sign_in_hint"); }));
     EXPECT_NE(Named("friends.sign_in"), nullptr);
     EXPECT_EQ(server.CountRequests("GET", "/api/v1/friends"), 0u);
     Draw("guest");
     // The blocked players ask a guest to sign in as well.
-    app->ShowBlockedPlayers();
+    Blocked(*app).ShowBlockedPlayers();
     ASSERT_TRUE(RunUntil([&] { return Shows("friends.sign_in_hint"); }));
     EXPECT_EQ(app->CurrentScreen, ScreenId::BlockedPlayers);
-    EXPECT_FALSE(app->blockedPlayersBusy);
+    EXPECT_FALSE(Blocked(*app).blockedPlayersBusy);
     EXPECT_EQ(server.CountRequests("GET", "/api/v1/friends/blocked"), 0u);
 
     Client().MutableAccount()->linked = true;
@@ -225,7 +236,7 @@ TEST_F(FriendsScreensRender, AnAnswerArrivingOnAnotherSectionChangesNothing) {
     server.Script("POST", "/api/v1/friends/requests/" + request,
                   backend::ScriptedReply{.delaySeconds = 0.3, .passThrough = true});
     ASSERT_TRUE(Press("Accept", Named("Request " + request)));
-    app->ShowBlockedPlayers();
+    Blocked(*app).ShowBlockedPlayers();
     bool befriended = false;
     ASSERT_TRUE(RunUntil([&] {
         server.Exclusive([&] { befriended = routes->AreFriends(Self(), bo); });
@@ -318,17 +329,18 @@ TEST_F(FriendsScreensRender, BlockedPlayersPageUnblockAndRefuseACursorThatDoesNo
         routes->blocked[Self()] = ids;
         server.Auth().DeleteAccount(ids[2]);
     });
-    app->ShowBlockedPlayers();
-    ASSERT_TRUE(RunUntil([&] { return app->blockedPlayers.size() == 2; }));
+    Blocked(*app).ShowBlockedPlayers();
+    ASSERT_TRUE(RunUntil([&] { return Blocked(*app).blockedPlayers.size() == 2; }));
     Settle();
-    EXPECT_EQ(app->blockedPlayersCursor, ids[1]);
+    EXPECT_EQ(Blocked(*app).blockedPlayersCursor, ids[1]);
     ASSERT_NE(Named("More blocked players"), nullptr);
     ASSERT_TRUE(Press("More blocked players"));
-    EXPECT_TRUE(app->blockedPlayersBusy);
+    EXPECT_TRUE(Blocked(*app).blockedPlayersBusy);
     // While the page loads nothing else starts.
     EXPECT_FALSE(Control("Unblock player " + ids[0])->IsInteractable());
-    app->UnblockPlayer(app->metaGeneration, app->blockedPlayers[0]);
-    ASSERT_TRUE(RunUntil([&] { return app->blockedPlayers.size() == 3 && !app->blockedPlayersBusy; }));
+    Blocked(*app).UnblockPlayer(app->metaGeneration, Blocked(*app).blockedPlayers[0]);
+    ASSERT_TRUE(RunUntil(
+        [&] { return Blocked(*app).blockedPlayers.size() == 3 && !Blocked(*app).blockedPlayersBusy; }));
     Settle();
     EXPECT_EQ(server.CountRequests("DELETE", "/api/v1/friends/" + ids[0] + "/block"), 0u);
     EXPECT_EQ(Named("More blocked players"), nullptr);
@@ -337,7 +349,7 @@ TEST_F(FriendsScreensRender, BlockedPlayersPageUnblockAndRefuseACursorThatDoesNo
 
     // The deleted account is unblocked like any other.
     ASSERT_TRUE(Press("Unblock player " + ids[2]));
-    ASSERT_TRUE(RunUntil([&] { return app->blockedPlayers.size() == 2; }));
+    ASSERT_TRUE(RunUntil([&] { return Blocked(*app).blockedPlayers.size() == 2; }));
     Settle();
     EXPECT_TRUE(Shows("friends.unblocked"));
     EXPECT_EQ(Named("Blocked player " + ids[2]), nullptr);
@@ -347,24 +359,26 @@ TEST_F(FriendsScreensRender, BlockedPlayersPageUnblockAndRefuseACursorThatDoesNo
     const std::string body =
         R"({"items":[{"id":")" + ids[0] + R"(","displayName":"Ann"}],"nextAfterId":")" + ids[0] + R"("})";
     server.Script("GET", "/api/v1/friends/blocked", backend::ScriptedReply{.body = body, .times = 2});
-    app->ShowBlockedPlayers();
-    ASSERT_TRUE(
-        RunUntil([&] { return app->blockedPlayersCursor == ids[0] && Named("More blocked players"); }));
+    Blocked(*app).ShowBlockedPlayers();
+    ASSERT_TRUE(RunUntil(
+        [&] { return Blocked(*app).blockedPlayersCursor == ids[0] && Named("More blocked players"); }));
     ASSERT_TRUE(Press("More blocked players"));
     ASSERT_TRUE(RunUntil([&] { return Shows("meta.invalid_data"); }));
-    EXPECT_FALSE(app->blockedPlayersBusy);
-    EXPECT_EQ(app->blockedPlayers.size(), 1u);  // the repeated entry is not listed twice
+    EXPECT_FALSE(Blocked(*app).blockedPlayersBusy);
+    EXPECT_EQ(Blocked(*app).blockedPlayers.size(), 1u);  // the repeated entry is not listed twice
     EXPECT_NE(Named("common.retry"), nullptr);
     Draw("blocked_invalid_cursor");
 
     // Unblocking the last one with no further page leaves the empty text.
     server.ClearScripts();
     server.Exclusive([&] { routes->blocked[Self()] = {ids[1]}; });
-    app->ShowBlockedPlayers();
-    ASSERT_TRUE(RunUntil([&] { return app->blockedPlayers.size() == 1 && !app->blockedPlayersBusy; }));
+    Blocked(*app).ShowBlockedPlayers();
+    ASSERT_TRUE(RunUntil(
+        [&] { return Blocked(*app).blockedPlayers.size() == 1 && !Blocked(*app).blockedPlayersBusy; }));
     Settle();
     ASSERT_TRUE(Press("Unblock player " + ids[1]));
-    ASSERT_TRUE(RunUntil([&] { return app->blockedPlayers.empty() && Shows("friends.blocked_empty"); }));
+    ASSERT_TRUE(
+        RunUntil([&] { return Blocked(*app).blockedPlayers.empty() && Shows("friends.blocked_empty"); }));
     EXPECT_TRUE(Shows("friends.unblocked"));
     Draw("blocked_empty");
 }
@@ -375,13 +389,13 @@ TEST_F(FriendsScreensRender, TheBlockSheetOpensOnlyForAnotherPlayerAndShowsItsEr
     OpenFriends();
     for (const std::string& id :
          {std::string(""), std::string("x"), std::string("00000000000000000000000000000000"), Self()}) {
-        app->ConfirmBlockContact(id, "Someone", {});
+        Blocked(*app).ConfirmBlockContact(id, "Someone", {});
         EXPECT_EQ(app->dialog.Get(), nullptr) << id;
     }
     int returned = 0;
     std::string upper = ann;
     for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    app->ConfirmBlockContact("(" + upper + ")", "", [&] { ++returned; });
+    Blocked(*app).ConfirmBlockContact("(" + upper + ")", "", [&] { ++returned; });
     ASSERT_NE(Named("Block player confirmation"), nullptr);
     EXPECT_TRUE(Shows("section.player_unavailable"));
     server.Script("POST", "/api/v1/friends/" + ann + "/block", backend::ScriptedReply{.status = 500});
@@ -399,9 +413,9 @@ TEST_F(FriendsScreensRender, TheBlockSheetOpensOnlyForAnotherPlayerAndShowsItsEr
 
     // A sheet whose screen was left sends nothing.
     const std::string bo = Player("Bo");
-    app->ConfirmBlockContact(bo, "Bo", [&] { ++returned; });
+    Blocked(*app).ConfirmBlockContact(bo, "Bo", [&] { ++returned; });
     Control("Confirm block player")->Clicked.Raise();  // pressed as the screen changes
-    app->ShowBlockedPlayers();
+    Blocked(*app).ShowBlockedPlayers();
     Settle(30);
     EXPECT_EQ(server.CountRequests("POST", "/api/v1/friends/" + bo + "/block"), 0u);
     EXPECT_EQ(returned, 1);

@@ -7,10 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "app/velmo_screens.h"
 #include "board/board_view.h"
 #include "platform/ui2d/draw_list.h"
 #include "platform/ui2d/input_field.h"
 #include "platform/ui2d/node.h"
+#include "screens/friend_invites.h"
 #include "screens/stored_look.h"
 #include "sessions/online_match_controller.h"
 #include "shell/local_backend_app_fixture.h"
@@ -143,7 +145,8 @@ TEST_F(EveryScreenTest, TheSectionsOfSettingsAndProfileOpenFromHome) {
 TEST_F(EveryScreenTest, AnInvitationAndARankedMatchStartFromHome) {
     Tap("Friend");
     Tap("Create invite");
-    EXPECT_TRUE(FramesUntil([&] { return app->metaInvite != nullptr; })) << "no invitation was made";
+    EXPECT_TRUE(FramesUntil([&] { return VelmoScreens::Of(*app).Invites().metaInvite != nullptr; }))
+        << "no invitation was made";
 
     Home();
     Tap("Ranked");
@@ -158,7 +161,8 @@ TEST_F(EveryScreenTest, SigningInFromTheFriendPanelGoesOnToTheInvitation) {
     Tap("Friend");
     Tap("Create invite");
     SignInByEmail("friend-maker@example.com");
-    EXPECT_TRUE(FramesUntil([&] { return app->metaInvite != nullptr; })) << "no invitation was made";
+    EXPECT_TRUE(FramesUntil([&] { return VelmoScreens::Of(*app).Invites().metaInvite != nullptr; }))
+        << "no invitation was made";
     EXPECT_FALSE(app->queueActive);
     EXPECT_FALSE(app->online && app->online->HasMatch());
 

@@ -103,7 +103,7 @@ TEST_F(FormKeyboard, EachFormTellsItsKeyboardWhatItHolds) {
     };
     const Case cases[] = {
         {"e-mail", [&] { app->Nav().ShowEmailLogin(VelmoApp::Callback()); }, ContentType::EmailAddress},
-        {"join code", [&] { app->JoinInviteDialog(); }, ContentType::Alphanumeric},
+        {"join code", [&] { app->Nav().JoinInviteDialog(); }, ContentType::Alphanumeric},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

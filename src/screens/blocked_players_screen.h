@@ -1,0 +1,47 @@
+#pragma once
+// The "BlockedPlayers" section: the accounts the player has blocked, page by page, each with an
+// unblock action, and the sheet that blocks a player (opened from the game menu, the history rows
+// and the friend requests). It keeps the listed accounts, the account they belong to and the cursor
+// of the next page.
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/core/routine.h"
+#include "services/meta_records.h"
+#include "shell/screen_context.h"
+
+namespace velmo {
+
+class Navigator;
+class UiText;
+class VelmoApp;
+
+class BlockedPlayersScreen {
+public:
+    using Callback = std::function<void()>;
+
+    explicit BlockedPlayersScreen(ScreenContext context);
+
+    void ShowBlockedPlayers();
+    platform::Routine LoadBlockedPlayers(int generation, bool more);
+    // The section load `generation` is still shown, for the signed-in account `owner` it lists.
+    bool BlockedPlayersCurrent(int generation, const std::string& owner) const;
+    void RenderBlockedPlayers(int generation, const UiText& feedback, bool loadFailed);
+    void UnblockPlayer(int generation, const MetaBlockedContact& contact);
+    // The block sheet for an account; once blocked, returnToOrigin runs if the screen it was opened
+    // on still shows.
+    void ConfirmBlockContact(const std::string& accountId, const std::string& displayName,
+                             Callback returnToOrigin);
+
+    std::vector<MetaBlockedContact> blockedPlayers;
+    std::string blockedPlayersOwner;
+    std::string blockedPlayersCursor;
+    bool blockedPlayersBusy = false;
+
+private:
+    VelmoApp& app;
+    Navigator& nav;
+};
+
+}  // namespace velmo
