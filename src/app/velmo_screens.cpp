@@ -1,5 +1,9 @@
 #include "app/velmo_screens.h"
 
+#include "screens/information_screen.h"
+#include "screens/lessons_library_screen.h"
+#include "screens/rules_reference_screen.h"
+#include "screens/support_screen.h"
 #include "shell/velmo_app.h"
 
 namespace velmo {

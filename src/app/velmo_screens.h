@@ -100,6 +100,18 @@ public:
     void ShowRulesReference() override;
     void ShowTrainingLibrary() override;
     void ConfirmResetLessons() override;
+    class SupportScreen& Support() {
+        return *support;
+    }
+    class InformationScreen& Information() {
+        return *information;
+    }
+    class LessonsLibraryScreen& Lessons() {
+        return *lessons;
+    }
+    class RulesReferenceScreen& Rules() {
+        return *rules;
+    }
 
 private:
     VelmoApp& app;
@@ -133,6 +145,10 @@ private:
     // Support, About, the lessons library and the rules reference: its screens, how they are built and its
     // part of the events.
     void BuildSupport();
+    std::unique_ptr<SupportScreen> support;
+    std::unique_ptr<InformationScreen> information;
+    std::unique_ptr<LessonsLibraryScreen> lessons;
+    std::unique_ptr<RulesReferenceScreen> rules;
 };
 
 }  // namespace velmo

@@ -33,7 +33,6 @@
 #include "rules/game_state.h"
 #include "services/api_error.h"
 #include "services/meta_records.h"
-#include "services/support_draft_store.h"
 #include "sessions/board_snapshot.h"
 #include "sessions/local_game_summary.h"
 #include "shell/navigator.h"
@@ -45,13 +44,6 @@
 namespace velmo {
 
 struct MetaReplayFrame;
-struct PublicReleaseInformation;
-struct NewSupportRequest;
-struct SupportReplyRequest;
-struct SupportPageReply;
-struct SupportTicketReply;
-struct SupportThreadReply;
-struct SupportMessageReply;
 class ReplayCursor;
 class ReplayPanelView;
 struct SeasonAwardList;
@@ -92,9 +84,6 @@ class IMatchSession;
 class InputBar;
 class IPreferenceStore;
 class ListRow;
-class FormInputField;
-class SecureSessionStore;
-class LessonText;
 class LocalMatchController;
 class LocalizedTextLabel;
 class MatchSocialController;
@@ -148,7 +137,6 @@ public:
     static constexpr const char* ChosenDifficultyKey = "chosen-bot-difficulty-v1";
     static constexpr const char* BoardSkinKey = "board-skin";
     static const std::array<const char*, 3> FirstRunLessonIds;
-    static const std::array<int, 5> LessonGroupStarts;
 
     // Screen-sleep values (the platform's): never sleep and the system setting.
     static constexpr int NeverSleep = -1;
@@ -157,19 +145,12 @@ public:
     // Records of the section screens; each is defined by the feature that uses it.
     struct EmailAccessFlow;
     struct StoredLook;
-    using PublicReleaseInformation = ::velmo::PublicReleaseInformation;
     using SeasonAwardList = ::velmo::SeasonAwardList;
     using SeasonArtList = ::velmo::SeasonArtList;
     using SeasonArtReply = ::velmo::SeasonArtReply;
     using SeasonAwardReply = ::velmo::SeasonAwardReply;
     using ClosedSeasonReply = ::velmo::ClosedSeasonReply;
     using ClosedSeasonEntryReply = ::velmo::ClosedSeasonEntryReply;
-    using NewSupportRequest = ::velmo::NewSupportRequest;
-    using SupportReplyRequest = ::velmo::SupportReplyRequest;
-    using SupportPageReply = ::velmo::SupportPageReply;
-    using SupportTicketReply = ::velmo::SupportTicketReply;
-    using SupportThreadReply = ::velmo::SupportThreadReply;
-    using SupportMessageReply = ::velmo::SupportMessageReply;
     using MetaReplayFrame = ::velmo::MetaReplayFrame;
 
     using Callback = std::function<void()>;
@@ -349,7 +330,7 @@ public:
     platform::Routine LoadSeasonResults(long season, int generation);
     void SeasonResultRow(const ClosedSeasonEntryReply& entry);
 
-    // --- E-mail sign-in, profile and account data, support, About (src/screens) ---
+    // --- E-mail sign-in, profile and account data (src/screens) ---
     void ShowEmailLogin(Callback signedIn);
     void LinkProfileEmail(const std::string& account);
     bool EmailAccessCurrent(const std::shared_ptr<EmailAccessFlow>& flow, platform::ui2d::Node* modal) const;
@@ -371,21 +352,6 @@ public:
     void ClearMetaAccount();
     void ShowRankedRestrictions();
     platform::Routine LoadRankedRestrictions(int generation);
-    platform::Routine LoadSupport(int generation, bool more);
-    void ShowSupportTopics();
-    static UiText SupportTopic(const std::string& topic);
-    static UiText SupportStatus(const std::string& status);
-    void NewSupportTicket(const std::string& category, const std::string& matchId,
-                          const std::string& targetId, Callback back, const std::string& sanctionId);
-    void OpenSupportThread(const std::string& id);
-    platform::Routine LoadSupportThread(std::string id, int generation);
-    void ReplySupportThread(const std::string& id);
-    void ConfirmDiscardSupportDraft(const std::string& scope, std::shared_ptr<SupportDraftStore::Draft> draft,
-                                    platform::ui2d::Handle<FormInputField> input);
-    void InformationLink(const UiText& title, const std::string& url);
-    void ShowComponentLicenses();
-    void ShowComponentReference();
-    SupportDraftStore& SupportDrafts();
 
     // --- Game start, first run and offline setup (game_start.cpp) ---
     bool ShouldShowFirstRun() const { return showFirstRun; }
@@ -462,7 +428,6 @@ public:
     void RefreshPrecisionInput();
     void PrecisionChanged();
     void ClosePrecisionBindings();
-    void ShowComponentControls();
     void ShowCollectionScreen(bool fromGame, bool keepPreview);
     void ReturnFromCollection();
     // The collection screen (screens/collection_screen.cpp): slot changes rebuild the screen and keep
@@ -542,7 +507,6 @@ public:
     void SetHudPanelOpen(bool open);
     void CollapseHudSun();
     // Screens reached from the return and reload tables.
-    void ShowTrainingLibrary();
     void ShowBlockedPlayers();
     // The blocked players (screens/blocked_players_screen.cpp).
     platform::Routine LoadBlockedPlayers(int generation, bool more);
@@ -562,10 +526,8 @@ public:
     void ManageFriendDialog(const MetaFriend& entry);
     void ShowSeasonAwards();
     void ShowProfile();
-    void ShowInformation();
     void ShowCollection(bool fromGame);
     void ShowSeasonResults(long season);
-    void ShowSupport();
     void ShowUnifiedSettings(bool language, bool preserveReturn);
     void ShowLanguageSettings();
     void ShowSettings();
@@ -581,16 +543,7 @@ public:
     // control (game/screen/rematch_dialog.cpp).
     void ShowRematch(const std::string& source);
     void BindResultRematch(UiControl& control, const std::string& source);
-    // The rules reference and the lessons reset (learning), and the collection opened from settings.
-    void ShowRulesReference();
-    void ConfirmResetLessons();
-    void ShowLessonGroup(int group, Callback back);
-    void ShowRuleChapter(int index);
-    void ShowRuleExercises(const std::string& chapterId, int chapterIndex);
-    // The library whose back leads where `learningReturn` leads (a chapter's exercises).
-    void BeginClockExerciseLibrary();
-    static UiText LessonGroupTitle(int group);
-    static UiText CorpusText(const LessonText& value);
+    // The collection opened from settings.
     void ShowCollectionFromSettings();
 
     // Request full-rate drawing for `seconds` (nothing without a render pacer).
@@ -622,14 +575,12 @@ public:
     platform::ui2d::Handle<HomeScreenLayout> homeView;
     bool homeHasAppeared = false;
     std::optional<LocalGameSummary> homeSave;
-    Callback informationReturn;
     IMatchSession* precisionSession = nullptr;
     // This app's own listening to precisionSession (each app object keeps its own).
     SubscriptionId precisionSubscription = 0;
     bool precisionChooseSource = false;
     bool precisionAwaitingAnimation = false;
     BoardSnapshotPtr precisionObservedSnapshot;
-    Callback learningReturn;
     int metaGeneration = 0;
     Rect metaRoot;
     Rect metaContent;
@@ -665,7 +616,6 @@ public:
     GameStatePtr moveChoiceState;
     long moveChoiceRevision = 0;
     Label moveChoiceClock;
-    Callback rulesReturn;
     long viewedSeason = 0;
     platform::WeakHandle<AccountPreferenceSync> settingsCloud;
     platform::ui2d::Handle<SectionShell> settingsShell;
@@ -679,11 +629,6 @@ public:
     bool resultWasShown = false;
     platform::WeakHandle<MatchSocialController> matchSocial;
     platform::WeakHandle<RematchCoordinator> rematches;
-    std::vector<std::shared_ptr<const SupportTicketReply>> supportTickets;
-    std::string supportCursor;
-    Callback supportReturn;
-    std::unique_ptr<SecureSessionStore> supportSecure;  // the device store behind the drafts
-    std::unique_ptr<SupportDraftStore> supportDrafts;
     int lessonGuideGeneration = 0;
     platform::WeakHandle<BoardView> Board;
     platform::WeakHandle<LocalMatchController> Training;

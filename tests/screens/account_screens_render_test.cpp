@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <thread>
 
+#include "app/velmo_screens.h"
 #include "backend/account_data_routes.h"
 #include "backend/support_routes.h"
 #include "backend/test_backend.h"
@@ -18,7 +19,9 @@
 #include "platform/ui2d/text_label.h"
 #include "platform/window/desktop_window.h"
 #include "screens/email_access_flow.h"
+#include "screens/information_screen.h"
 #include "screens/screen_render_fixture.h"
+#include "screens/support_screen.h"
 #include "services/account_rules.h"
 #include "services/velmo_api_client.h"
 #include "ui/form_input_field.h"
@@ -182,12 +185,12 @@ TEST_P(AccountScreensRender, AnAnswerAfterTheSheetClosedChangesNothing) {
 TEST_P(AccountScreensRender, SupportTicketsThreadsAndAbout) {
     app->ShowProfile();
     ASSERT_TRUE(RunUntil([&] { return !AccountId().empty(); }));
-    app->ShowSupport();
+    VelmoScreens::Of(*app).Support().ShowSupport();
     ASSERT_TRUE(RunUntil([&] { return server.CountRequests("GET", "/api/v1/support/tickets") >= 1; }));
     Draw("support_empty");
-    app->ShowSupportTopics();
+    VelmoScreens::Of(*app).Support().ShowSupportTopics();
     Draw("support_topics");
-    app->NewSupportTicket("technical", "", "", {}, "");
+    VelmoScreens::Of(*app).Support().NewSupportTicket("technical", "", "", {}, "");
     auto* bar = BarUnder(app->dialog.Get());
     ASSERT_NE(bar, nullptr);
     bar->Field()->SetText("The dice <b>froze</b>");
@@ -200,17 +203,17 @@ TEST_P(AccountScreensRender, SupportTicketsThreadsAndAbout) {
         ticket = *support->tickets[0].record.id;
         support->StaffAnswer(ticket, "We are on it");
     });
-    app->OpenSupportThread(ticket);
+    VelmoScreens::Of(*app).Support().OpenSupportThread(ticket);
     ASSERT_TRUE(
         RunUntil([&] { return server.CountRequests("GET", "/api/v1/support/tickets/" + ticket) >= 2; }));
     Draw("support_thread");
-    app->ShowSupport();
-    ASSERT_TRUE(RunUntil([&] { return app->supportTickets.size() == 1; }));
+    VelmoScreens::Of(*app).Support().ShowSupport();
+    ASSERT_TRUE(RunUntil([&] { return VelmoScreens::Of(*app).Support().supportTickets.size() == 1; }));
     Draw("support_list");
 
-    app->ShowInformation();
+    VelmoScreens::Of(*app).Information().ShowInformation();
     Draw("about");
-    app->ShowComponentLicenses();
+    VelmoScreens::Of(*app).Information().ShowComponentLicenses();
     Draw("licenses");
 }
 
