@@ -1,36 +1,46 @@
 // How the composition root serves support, About, the lessons library and the rules reference.
 #include "app/velmo_screens.h"
+#include "screens/information_screen.h"
+#include "screens/lessons_library_screen.h"
+#include "screens/rules_reference_screen.h"
+#include "screens/support_screen.h"
 #include "shell/velmo_app.h"
 
 namespace velmo {
 
-void VelmoScreens::BuildSupport() {}
+void VelmoScreens::BuildSupport() {
+    support = std::make_unique<SupportScreen>(ScreenContext{app, *this});
+    information = std::make_unique<InformationScreen>(ScreenContext{app, *this});
+    lessons = std::make_unique<LessonsLibraryScreen>(ScreenContext{app, *this});
+    rules = std::make_unique<RulesReferenceScreen>(ScreenContext{app, *this});
+    rules->UseLibrary(*lessons);
+}
 
 void VelmoScreens::ShowSupport() {
-    app.ShowSupport();
+    support->ShowSupport();
 }
 void VelmoScreens::NewSupportTicket(const std::string& category, const std::string& matchId,
                                     const std::string& targetId, Callback back,
                                     const std::string& sanctionId) {
-    app.NewSupportTicket(category, matchId, targetId, std::move(back), sanctionId);
+    support->NewSupportTicket(category, matchId, targetId, std::move(back), sanctionId);
 }
 SupportDraftStore& VelmoScreens::SupportDrafts() {
-    return app.SupportDrafts();
+    return support->SupportDrafts();
 }
 void VelmoScreens::ShowInformation() {
-    app.ShowInformation();
+    information->ShowInformation();
 }
 void VelmoScreens::ShowComponentControls() {
-    app.ShowComponentControls();
+    information->ShowComponentControls();
 }
 void VelmoScreens::ShowRulesReference() {
-    app.ShowRulesReference();
+    rules->ShowRulesReference();
 }
 void VelmoScreens::ShowTrainingLibrary() {
-    app.ShowTrainingLibrary();
+    lessons->ShowTrainingLibrary();
 }
 void VelmoScreens::ConfirmResetLessons() {
-    app.ConfirmResetLessons();
+    lessons->ConfirmResetLessons();
 }
 
 }  // namespace velmo

@@ -14,6 +14,10 @@
 #include "screens/blocked_players_screen.h"
 #include "screens/friend_invites.h"
 #include "screens/friends_screen.h"
+#include "screens/information_screen.h"
+#include "screens/lessons_library_screen.h"
+#include "screens/rules_reference_screen.h"
+#include "screens/support_screen.h"
 #include "shell/velmo_app.h"
 
 namespace velmo {

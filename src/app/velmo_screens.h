@@ -132,6 +132,18 @@ public:
     void ShowRulesReference() override;
     void ShowTrainingLibrary() override;
     void ConfirmResetLessons() override;
+    class SupportScreen& Support() {
+        return *support;
+    }
+    class InformationScreen& Information() {
+        return *information;
+    }
+    class LessonsLibraryScreen& Lessons() {
+        return *lessons;
+    }
+    class RulesReferenceScreen& Rules() {
+        return *rules;
+    }
 
 private:
     VelmoApp& app;
@@ -179,6 +191,10 @@ private:
     // Support, About, the lessons library and the rules reference: its screens, how they are built and its
     // part of the events.
     void BuildSupport();
+    std::unique_ptr<SupportScreen> support;
+    std::unique_ptr<InformationScreen> information;
+    std::unique_ptr<LessonsLibraryScreen> lessons;
+    std::unique_ptr<RulesReferenceScreen> rules;
 };
 
 }  // namespace velmo

@@ -1,5 +1,7 @@
 // The lessons library ("Lessons"), one lesson group ("LessonGroup") and the lesson-progress reset
 // opened from settings.
+#include "screens/lessons_library_screen.h"
+
 #include <algorithm>
 
 #include "localisation/l.h"
@@ -11,6 +13,7 @@
 #include "screens/learning_rules.h"
 #include "screens/lesson_list_row_layout.h"
 #include "sessions/local_match_controller.h"
+#include "shell/navigator.h"
 #include "shell/section_flow.h"
 #include "shell/section_shell.h"
 #include "shell/velmo_app.h"
@@ -50,37 +53,39 @@ LocalizedTextLabel& BoxedLabel(Node& parent, const std::string& name, const UiTe
 
 }  // namespace
 
-UiText VelmoApp::LessonGroupTitle(int group) {
+LessonsLibraryScreen::LessonsLibraryScreen(ScreenContext context) : app(context.App), nav(context.Nav) {}
+
+UiText LessonsLibraryScreen::LessonGroupTitle(int group) {
     return L::T(learning::GroupTitleKey(group));
 }
 
-UiText VelmoApp::CorpusText(const LessonText& value) {
+UiText LessonsLibraryScreen::CorpusText(const LessonText& value) {
     return LearningCopy::For(value);
 }
 
-void VelmoApp::ShowTrainingLibrary() {
+void LessonsLibraryScreen::ShowTrainingLibrary() {
     // 1. A lesson group or a running lesson keeps the library's way back.
-    const bool lessonRunning = Training && Training->IsLesson();
-    if (!learning::LibraryKeepsReturn(CurrentScreen, lessonRunning)) learningReturn = {};
+    const bool lessonRunning = app.Training && app.Training->IsLesson();
+    if (!learning::LibraryKeepsReturn(app.CurrentScreen, lessonRunning)) learningReturn = {};
     // 2. The frame, without its standard list.
-    BeginLearningScreen(ScreenId::Lessons, L::T("training.title"), learningReturn);
-    if (auto* scroll = metaScroll.Get()) scroll->GetNode().SetActive(false);
-    Node* content = sectionShell ? sectionShell->Content() : nullptr;
+    app.BeginLearningScreen(ScreenId::Lessons, L::T("training.title"), learningReturn);
+    if (auto* scroll = app.metaScroll.Get()) scroll->GetNode().SetActive(false);
+    Node* content = app.sectionShell ? app.sectionShell->Content() : nullptr;
     if (!content) return;
     // 3. The two columns.
     Node& progress = UiElements::Rect("Learning progress", *content);
     Node& groupsColumn = UiElements::Rect("Learning groups", *content);
     platform::ui2d::ScrollView* scroll = nullptr;
-    Node& groups = MakeSectionScroll(groupsColumn, "Lesson groups", scroll);
+    Node& groups = app.MakeSectionScroll(groupsColumn, "Lesson groups", scroll);
     SectionFlow& flow = groups.AddComponent<SectionFlow>();
     content->AddComponent<LearningColumnsLayout>().Initialize(progress, groupsColumn);
 
     // 4. Progress on the left.
     const auto& lessons = TrainingLessons::All();
-    const std::vector<bool> done = CompletedMarks(platform.Preferences);
+    const std::vector<bool> done = CompletedMarks(app.Platform().Preferences);
     const auto completed = static_cast<std::int64_t>(std::count(done.begin(), done.end(), true));
     const auto total = static_cast<std::int64_t>(lessons.size());
-    const float h = PrecisionButtonHeight();
+    const float h = app.PrecisionButtonHeight();
     BoxedLabel(progress, "Completed lesson count", L::T("play.progress_count", completed, total), 32,
                UiRole::Ink, 600, true, 0, 0, 270, 48);
     BoxedLabel(progress, "Progress meaning", L::T("play.lesson_progress"), 17, UiRole::Muted, 400, false, 0,
@@ -96,7 +101,7 @@ void VelmoApp::ShowTrainingLibrary() {
     const int next = learning::NextLesson(done);
     PrimaryCapsule& resume = PrimaryCapsule::Create(
         progress, L::T(all ? "training.repeat" : "common.continue"),
-        [this, next] { Nav().StartLesson(next, true); }, std::nullopt, 18);
+        [this, next] { nav.StartLesson(next, true); }, std::nullopt, 18);
     resume.GetNode().SetName("Continue learning");
     UiElements::Box(resume.GetNode(), 0, 160, 244, h - 12);
     if (next < static_cast<int>(lessons.size())) {
@@ -106,7 +111,7 @@ void VelmoApp::ShowTrainingLibrary() {
         title.SetWrap(true);
     }
     TextAction& rules = TextAction::Create(
-        progress, L::T("play.rulebook"), [this] { ShowRulesReference(); }, UiRole::Accent, 18);
+        progress, L::T("play.rulebook"), [this] { nav.ShowRulesReference(); }, UiRole::Accent, 18);
     rules.GetNode().SetName("Learning rules");
     UiElements::Box(rules.GetNode(), 0, h + 236, 250, h);
 
@@ -136,20 +141,20 @@ void VelmoApp::ShowTrainingLibrary() {
     }
 }
 
-void VelmoApp::ShowLessonGroup(int group, Callback back) {
+void LessonsLibraryScreen::ShowLessonGroup(int group, Callback back) {
     const int g = learning::ClampGroup(group);
-    BeginLearningScreen(ScreenId::LessonGroup, LessonGroupTitle(g),
-                        back ? std::move(back) : Callback([this] { ShowTrainingLibrary(); }));
-    if (!metaContent.Get()) return;
+    app.BeginLearningScreen(ScreenId::LessonGroup, LessonGroupTitle(g),
+                            back ? std::move(back) : Callback([this] { ShowTrainingLibrary(); }));
+    if (!app.metaContent.Get()) return;
     const auto& lessons = TrainingLessons::All();
-    const std::vector<bool> done = CompletedMarks(platform.Preferences);
-    const float h = PrecisionButtonHeight();
+    const std::vector<bool> done = CompletedMarks(app.Platform().Preferences);
+    const float h = app.PrecisionButtonHeight();
     const auto [first, end] = learning::GroupLessons(g);
     for (int i = first; i < end && i < static_cast<int>(lessons.size()); ++i) {
         const auto& lesson = lessons[static_cast<std::size_t>(i)];
         const bool completed = done[static_cast<std::size_t>(i)];
-        Node& row = MetaRow("Lesson " + lesson.Id(), 144);
-        MetaDivider(row);
+        Node& row = app.MetaRow("Lesson " + lesson.Id(), 144);
+        app.MetaDivider(row);
         BoxedLabel(row, "Lesson number", L::Raw(learning::TwoDigits(i)), 22,
                    completed ? UiRole::Accent : UiRole::Muted, 600, true, 0, 14, 50, 40);
         if (completed) {
@@ -164,32 +169,40 @@ void VelmoApp::ShowLessonGroup(int group, Callback back) {
                                      UiRole::Muted, 400, false, 62, 54, 100, 38);
         objective.SetWrap(true);
         Node& actionRect = UiElements::Rect("Start " + lesson.Id(), row);
-        UiControl& start = SectionAction(
+        UiControl& start = app.SectionAction(
             L::T(completed ? "training.repeat" : "training.start"), actionRect,
-            [this, i] { Nav().StartLesson(i, true); }, false, UiRole::Accent);
+            [this, i] { nav.StartLesson(i, true); }, false, UiRole::Accent);
         auto* text = dynamic_cast<TextAction*>(&start);
         if (!text || !text->Label()) continue;
         row.AddComponent<LessonListRowLayout>().Initialize(title, objective, actionRect, *text->Label(),
-                                                           metaFlow.Get(), h);
+                                                           app.metaFlow.Get(), h);
     }
 }
 
-void VelmoApp::ConfirmResetLessons() {
+void LessonsLibraryScreen::ConfirmResetLessons() {
     // Only settings offer the reset.
-    if (CurrentScreen != ScreenId::AccountSettings) return;
-    Node& content = OpenGamePanel(L::T("training.reset_title"), UiText(), false, true);
-    if (Node* root = dialog.Get()) root->SetName("Reset lesson progress");
-    GamePanelText(content, "Reset explanation", L::T("training.reset_warning"), 0, 125, 17, false);
-    FinishGamePanel(125);
-    GamePanelAction(
+    if (app.CurrentScreen != ScreenId::AccountSettings) return;
+    Node& content = app.OpenGamePanel(L::T("training.reset_title"), UiText(), false, true);
+    if (Node* root = app.dialog.Get()) root->SetName("Reset lesson progress");
+    app.GamePanelText(content, "Reset explanation", L::T("training.reset_warning"), 0, 125, 17, false);
+    app.FinishGamePanel(125);
+    app.GamePanelAction(
         "Reset lessons", L::T("training.reset"),
         [this] {
-            if (platform.Preferences) LocalMatchController::ResetLessonProgress(*platform.Preferences);
-            CloseDialog();
+            if (app.Platform().Preferences)
+                LocalMatchController::ResetLessonProgress(*app.Platform().Preferences);
+            app.CloseDialog();
         },
         true, 0);
-    GamePanelAction(
-        "Cancel reset", L::T("common.cancel"), [this] { CloseDialog(); }, false, 0);
+    app.GamePanelAction(
+        "Cancel reset", L::T("common.cancel"), [this] { app.CloseDialog(); }, false, 0);
+}
+
+void LessonsLibraryScreen::BeginClockExerciseLibrary() {
+    Callback keep = learningReturn;
+    ShowTrainingLibrary();  // clears learningReturn
+    learningReturn = keep;
+    app.metaBack = keep ? keep : Callback([this] { nav.ShowHome(); });
 }
 
 }  // namespace velmo

@@ -1,5 +1,7 @@
 // The rules reference ("Rules"), one chapter ("RuleChapter") with its diagram, and the way from a
 // chapter to its exercises.
+#include "screens/rules_reference_screen.h"
+
 #include <algorithm>
 
 #include "localisation/l.h"
@@ -8,11 +10,13 @@
 #include "platform/ui2d/scroll_view.h"
 #include "rules/training_lessons.h"
 #include "screens/learning_rules.h"
+#include "screens/lessons_library_screen.h"
 #include "screens/rule_diagram_view.h"
 #include "screens/rulebook_page_layout.h"
 #include "services/account_records.h"
 #include "sessions/local_match_controller.h"
 #include "sessions/online_match_controller.h"
+#include "shell/navigator.h"
 #include "shell/section_shell.h"
 #include "shell/velmo_app.h"
 #include "ui/list_row.h"
@@ -39,59 +43,70 @@ std::optional<std::string> RulesDocument() {
     return learning::RulesDocumentLink(release->rulesDocumentUrl);
 }
 
+// The lessons' own text, in the current language.
+UiText CorpusText(const LessonText& value) {
+    return LessonsLibraryScreen::CorpusText(value);
+}
+
 }  // namespace
 
-void VelmoApp::ShowRulesReference() {
+RulesReferenceScreen::RulesReferenceScreen(ScreenContext context) : app(context.App), nav(context.Nav) {}
+
+void RulesReferenceScreen::UseLibrary(LessonsLibraryScreen& lessons) {
+    library = &lessons;
+}
+
+void RulesReferenceScreen::ShowRulesReference() {
     // 1. Where the rules lead back, unless moving between the rules screens.
-    switch (learning::RulesReturnFrom(CurrentScreen)) {
+    switch (learning::RulesReturnFrom(app.CurrentScreen)) {
         case learning::RulesOrigin::Keep:
             break;
         case learning::RulesOrigin::Game: {
-            IMatchSession* origin = activeMatch;
-            const bool ordinary = origin && origin == Training.Get() && !Training->IsLesson();
+            IMatchSession* origin = app.activeMatch;
+            const bool ordinary = origin && origin == app.Training.Get() && !app.Training->IsLesson();
             rulesReturn = [this, origin, ordinary] {
-                const bool originOnline = origin && origin == online.Get();
-                switch (learning::DecideGameReturn(originOnline, online && online->HasMatch(), ordinary,
-                                                   Training && Training->IsLesson())) {
+                const bool originOnline = origin && origin == app.online.Get();
+                switch (learning::DecideGameReturn(originOnline, app.online && app.online->HasMatch(),
+                                                   ordinary, app.Training && app.Training->IsLesson())) {
                     case learning::GameReturn::Home:
-                        return Nav().ShowHome();
+                        return nav.ShowHome();
                     case learning::GameReturn::ResumeTraining:
-                        Nav().ResumeTraining();
+                        nav.ResumeTraining();
                         break;
                     case learning::GameReturn::ShowOrigin:
-                        activeMatch = origin;
-                        Nav().ShowGame();
+                        app.activeMatch = origin;
+                        nav.ShowGame();
                         break;
                 }
                 // The rules were opened from the game menu: it opens again.
-                if (CurrentScreen == ScreenId::Game) Nav().ShowGameMenu();
+                if (app.CurrentScreen == ScreenId::Game) nav.ShowGameMenu();
             };
             break;
         }
         case learning::RulesOrigin::Settings:
-            rulesReturn = [this] { Nav().ReturnToSettings(); };
+            rulesReturn = [this] { nav.ReturnToSettings(); };
             break;
         case learning::RulesOrigin::Information:
-            rulesReturn = [this] { ShowInformation(); };
+            rulesReturn = [this] { nav.ShowInformation(); };
             break;
         case learning::RulesOrigin::Library:
-            rulesReturn = [this] { ShowTrainingLibrary(); };
+            rulesReturn = [this] { nav.ShowTrainingLibrary(); };
             break;
     }
     // 2. The frame.
-    BeginLearningScreen(ScreenId::Rules, L::T("training.rules_title"),
-                        rulesReturn ? rulesReturn : Callback([this] { ShowTrainingLibrary(); }));
+    app.BeginLearningScreen(ScreenId::Rules, L::T("training.rules_title"),
+                            rulesReturn ? rulesReturn : Callback([this] { nav.ShowTrainingLibrary(); }));
     const auto& chapters = TrainingLessons::Reference();
     const int count = static_cast<int>(chapters.size());
     // 3. The number of chapters, in the language's counted form.
-    if (auto* status = sectionShell ? sectionShell->Status() : nullptr)
+    if (auto* status = app.sectionShell ? app.sectionShell->Status() : nullptr)
         L::Set(*status, L::T(learning::ChapterCountKey(count), static_cast<std::int64_t>(count)));
-    if (!metaContent.Get()) return;
+    if (!app.metaContent.Get()) return;
     // 4. One row per chapter.
-    const float h = PrecisionButtonHeight();
+    const float h = app.PrecisionButtonHeight();
     for (int i = 0; i < count; ++i) {
         const auto& chapter = chapters[static_cast<std::size_t>(i)];
-        Node& row = MetaRow("Rule row " + chapter.Id(), h);
+        Node& row = app.MetaRow("Rule row " + chapter.Id(), h);
         ListRow& list = ListRow::Create(row, CorpusText(chapter.Title()), [this, i] { ShowRuleChapter(i); });
         list.GetNode().SetName("Rule chapter " + chapter.Id());
         UiElements::Stretch(list.GetNode());
@@ -108,26 +123,27 @@ void VelmoApp::ShowRulesReference() {
     }
     // 5. The outside rules document, only at an https address.
     if (auto url = RulesDocument()) {
-        UiControl& source = MetaButton(
+        UiControl& source = app.MetaButton(
             L::T("training.open_source"),
             [this, link = *url] {
-                if (platform.Device) platform.Device->OpenUrl(link);
+                if (app.Platform().Device) app.Platform().Device->OpenUrl(link);
             },
             false);
         source.GetNode().SetName("Rule source");
     }
 }
 
-void VelmoApp::ShowRuleChapter(int index) {
+void RulesReferenceScreen::ShowRuleChapter(int index) {
     const auto& chapters = TrainingLessons::Reference();
     if (chapters.empty()) return;
     const int last = static_cast<int>(chapters.size()) - 1;
     const int i = std::clamp(index, 0, last);
     const auto& chapter = chapters[static_cast<std::size_t>(i)];
     // 1. The frame, without its standard list.
-    BeginLearningScreen(ScreenId::RuleChapter, CorpusText(chapter.Title()), [this] { ShowRulesReference(); });
-    if (auto* scroll = metaScroll.Get()) scroll->GetNode().SetActive(false);
-    Node* content = sectionShell ? sectionShell->Content() : nullptr;
+    app.BeginLearningScreen(ScreenId::RuleChapter, CorpusText(chapter.Title()),
+                            [this] { ShowRulesReference(); });
+    if (auto* scroll = app.metaScroll.Get()) scroll->GetNode().SetActive(false);
+    Node* content = app.sectionShell ? app.sectionShell->Content() : nullptr;
     if (!content) return;
     // 2. The diagram and its caption.
     Node& illustration = UiElements::Rect("Rule illustration " + chapter.Id(), *content);
@@ -140,7 +156,7 @@ void VelmoApp::ShowRuleChapter(int index) {
     // 3. The chapter text.
     Node& reading = UiElements::Rect("Rule reading", *content);
     platform::ui2d::ScrollView* scroll = nullptr;
-    Node& text = MakeSectionScroll(reading, "Rule text", scroll);
+    Node& text = app.MakeSectionScroll(reading, "Rule text", scroll);
     auto& body = UiElements::Label(text, "Rule explanation", CorpusText(chapter.Body()), 18, UiRole::Ink, 400,
                                    false, true);
     body.SetRichText(false);
@@ -150,16 +166,16 @@ void VelmoApp::ShowRuleChapter(int index) {
     Node& footer = UiElements::Rect("Rule actions", *content);
     const bool atEnd = i == last;
     Node& nextRect = UiElements::Rect(atEnd ? "Rule contents" : "Rule next", footer);
-    SectionAction(
+    app.SectionAction(
         L::T(atEnd ? "play.contents" : "history.next"), nextRect,
         [this, i, atEnd] { atEnd ? ShowRulesReference() : ShowRuleChapter(i + 1); }, true, UiRole::Accent);
     Node& exercisesRect = UiElements::Rect("Rule exercises", footer);
-    const bool busy = OnlineUnfinished(online.Get());
+    const bool busy = OnlineUnfinished(app.online.Get());
     const char* exercisesKey = busy                      ? "play.exercises_after_match"
                                : chapter.Id() == "clock" ? "play.all_lessons"
                                                          : "training.exercises";
     const std::string id = chapter.Id();
-    UiControl& exercises = SectionAction(
+    UiControl& exercises = app.SectionAction(
         L::T(exercisesKey), exercisesRect, [this, id, i] { ShowRuleExercises(id, i); }, false,
         busy ? UiRole::Muted : UiRole::Accent);
     if (auto* action = dynamic_cast<TextAction*>(&exercises))
@@ -168,24 +184,19 @@ void VelmoApp::ShowRuleChapter(int index) {
     // 5. The page layout.
     content->AddComponent<RulebookPageLayout>().Initialize(illustration, diagram, caption, reading, text,
                                                            body, footer, nextRect, exercisesRect,
-                                                           PrecisionButtonHeight());
+                                                           app.PrecisionButtonHeight());
 }
 
-void VelmoApp::ShowRuleExercises(const std::string& chapterId, int chapterIndex) {
+void RulesReferenceScreen::ShowRuleExercises(const std::string& chapterId, int chapterIndex) {
     // 1. An online match that is still on comes first.
-    if (OnlineUnfinished(online.Get())) return Nav().StartRanked();
+    if (OnlineUnfinished(app.online.Get())) return nav.StartRanked();
+    if (!library) return;
     // 2-3. The exercises lead back to this chapter.
     Callback back = [this, chapterIndex] { ShowRuleChapter(chapterIndex); };
-    learningReturn = back;
-    if (auto group = learning::ExerciseGroup(chapterId)) return ShowLessonGroup(*group, std::move(back));
-    BeginClockExerciseLibrary();
-}
-
-void VelmoApp::BeginClockExerciseLibrary() {
-    Callback keep = learningReturn;
-    ShowTrainingLibrary();  // clears learningReturn
-    learningReturn = keep;
-    metaBack = keep ? keep : Callback([this] { Nav().ShowHome(); });
+    library->learningReturn = back;
+    if (auto group = learning::ExerciseGroup(chapterId))
+        return library->ShowLessonGroup(*group, std::move(back));
+    library->BeginClockExerciseLibrary();
 }
 
 }  // namespace velmo

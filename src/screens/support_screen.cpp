@@ -1,5 +1,7 @@
 // Support: the own tickets page by page, the topic chooser, new tickets and replies with drafts
 // kept on the device (a resent text keeps its command id), and the thread of one ticket.
+#include "screens/support_screen.h"
+
 #include "localisation/l.h"
 #include "platform/ui2d/input_field.h"
 #include "platform/ui2d/node.h"
@@ -10,6 +12,7 @@
 #include "services/api_call.h"
 #include "services/secure_session_store.h"
 #include "services/velmo_api_client.h"
+#include "shell/navigator.h"
 #include "shell/velmo_app.h"
 #include "ui/form_input_field.h"
 #include "ui/input_bar.h"
@@ -58,56 +61,57 @@ struct SupportForm {
 // The form panel of a support message: the draft kept on the device through the draft binding, the
 // submission under the draft's command id (the same while the same text is sent again), the accepted
 // draft emptied even when the form has gone meanwhile.
-void OpenSupportForm(VelmoApp& app, SupportForm form) {
+void OpenSupportForm(SupportScreen& screen, VelmoApp& app, SupportForm form) {
     VelmoApiClient* client = app.api.Get();
     if (!client) return;
     const std::string owner = CurrentId(client);
     const std::string scope = SupportDraftStore::Scope(client->BaseUrl(), owner);
-    auto draft = app.SupportDrafts().Open(scope, form.draftKey);
+    auto draft = screen.SupportDrafts().Open(scope, form.draftKey);
     auto holder = std::make_shared<platform::ui2d::Handle<InputBar>>();
     auto shared = std::make_shared<const SupportForm>(std::move(form));
-    VelmoApp* self = &app;
+    SupportScreen* self = &screen;
+    VelmoApp* shell = &app;
     InputBar& bar = app.FormPanel(
         shared->panel, shared->title, shared->description, "Support message input", shared->placeholder,
         shared->action, L::T(shared->action),
-        [self, holder, owner, scope, draft, shared](const std::string& raw) {
+        [self, shell, holder, owner, scope, draft, shared](const std::string& raw) {
             InputBar* bar = holder->Get();
-            if (!bar || !self->api) return;
+            if (!bar || !shell->api) return;
             const std::string text = SupportDraftStore::Trim(raw);
             if (account::CodePointCount(text) < account::SupportMinimum) {
                 bar->SetFeedback(L::T(shared->tooShort), true);
                 if (auto* field = bar->Field()) field->ActivateInputField();
                 return;
             }
-            if (CurrentId(self->api.Get()) != owner) return;
+            if (CurrentId(shell->api.Get()) != owner) return;
             const std::string command = account::SupportCommand(*draft, text);
             self->SupportDrafts().Save(scope);
             if (auto* action = bar->Action()) action->SetInteractable(false);
             bar->SetFeedback(L::T("support.sending"), false);
-            self->api->Send<Thread>("POST", shared->path, shared->body(command, text),
-                                    [self, holder, owner, scope, draft, text, command, shared](
-                                        std::optional<Thread> reply, ApiErrorText error) {
-                                        const std::optional<std::string> ticket =
-                                            reply ? shared->opened(*reply) : std::nullopt;
-                                        if (ticket) {
-                                            self->SupportDrafts().Accept(scope, *draft, text, command);
-                                            self->SupportDrafts().Save(scope);
-                                        }
-                                        InputBar* b = holder->Get();
-                                        if (!b || CurrentId(self->api.Get()) != owner) return;
-                                        if (ticket) return self->OpenSupportThread(*ticket);
-                                        if (auto* action = b->Action()) action->SetInteractable(true);
-                                        b->SetFeedback(L::T("support.send_retry", error), true);
-                                    });
+            shell->api->Send<Thread>("POST", shared->path, shared->body(command, text),
+                                     [self, shell, holder, owner, scope, draft, text, command, shared](
+                                         std::optional<Thread> reply, ApiErrorText error) {
+                                         const std::optional<std::string> ticket =
+                                             reply ? shared->opened(*reply) : std::nullopt;
+                                         if (ticket) {
+                                             self->SupportDrafts().Accept(scope, *draft, text, command);
+                                             self->SupportDrafts().Save(scope);
+                                         }
+                                         InputBar* b = holder->Get();
+                                         if (!b || CurrentId(shell->api.Get()) != owner) return;
+                                         if (ticket) return self->OpenSupportThread(*ticket);
+                                         if (auto* action = b->Action()) action->SetInteractable(true);
+                                         b->SetFeedback(L::T("support.send_retry", error), true);
+                                     });
         },
         StandardContent, static_cast<int>(account::SupportLimit), true);
     *holder = platform::ui2d::Handle<InputBar>(&bar);
     // The field shows the draft and every edit is kept on the device.
     if (auto* field = bar.Field(); field && app.Platform().Host)
-        FormDraftInput::Attach(*field, bar.Feedback(), *app.Platform().Host, app.SupportDrafts(), scope,
+        FormDraftInput::Attach(*field, bar.Feedback(), *app.Platform().Host, screen.SupportDrafts(), scope,
                                draft);
     app.GamePanelAction(
-        shared->closeName, L::T("common.close"), [self] { self->CloseDialog(); }, false, 0);
+        shared->closeName, L::T("common.close"), [shell] { shell->CloseDialog(); }, false, 0);
     const platform::ui2d::Handle<FormInputField> input(bar.Field());
     app.GamePanelAction(
         "Discard draft", L::T("section.support.discard_draft"),
@@ -116,53 +120,57 @@ void OpenSupportForm(VelmoApp& app, SupportForm form) {
 
 }  // namespace
 
-SupportDraftStore& VelmoApp::SupportDrafts() {
+SupportScreen::SupportScreen(ScreenContext context) : app(context.App), nav(context.Nav) {}
+
+SupportScreen::~SupportScreen() = default;
+
+SupportDraftStore& SupportScreen::SupportDrafts() {
     if (!supportDrafts) {
-        supportSecure = std::make_unique<SecureSessionStore>(*platform.SecureStorage);
+        supportSecure = std::make_unique<SecureSessionStore>(*app.Platform().SecureStorage);
         supportDrafts = std::make_unique<SupportDraftStore>(*supportSecure);
     }
     return *supportDrafts;
 }
 
-UiText VelmoApp::SupportTopic(const std::string& topic) {
+UiText SupportScreen::SupportTopic(const std::string& topic) {
     return L::T(account::SupportTopicKey(topic));
 }
 
-UiText VelmoApp::SupportStatus(const std::string& status) {
+UiText SupportScreen::SupportStatus(const std::string& status) {
     return L::T(account::SupportStatusKey(status));
 }
 
-void VelmoApp::ShowSupport() {
-    if (!StartsWithSupport(CurrentScreen)) supportReturn = CaptureMetaReturn();
-    Callback back = supportReturn ? supportReturn : Callback([this] { Nav().ShowProfile(); });
-    const int generation = BeginMeta(ScreenId::Support, L::T("support.title"), std::move(back), false);
+void SupportScreen::ShowSupport() {
+    if (!StartsWithSupport(app.CurrentScreen)) supportReturn = app.CaptureMetaReturn();
+    Callback back = supportReturn ? supportReturn : Callback([this] { nav.ShowProfile(); });
+    const int generation = app.BeginMeta(ScreenId::Support, L::T("support.title"), std::move(back), false);
     supportTickets.clear();
     supportCursor.clear();
-    MetaText(L::T("support.loading"), 64, false);
-    StartRoutine(LoadSupport(generation, false));
+    app.MetaText(L::T("support.loading"), 64, false);
+    app.StartRoutine(LoadSupport(generation, false));
 }
 
-platform::Routine VelmoApp::LoadSupport(int generation, bool more) {
+platform::Routine SupportScreen::LoadSupport(int generation, bool more) {
     bool ready = false;
-    co_await MetaSession(generation, [&ready](bool ok) { ready = ok; });
-    if (!ready || !MetaAlive(generation)) co_return;
+    co_await app.MetaSession(generation, [&ready](bool ok) { ready = ok; });
+    if (!ready || !app.MetaAlive(generation)) co_return;
     std::string path = account::TicketsPath();
     if (more && !supportCursor.empty())
         if (auto older = account::OlderTicketsPath(supportCursor)) path = *older;
     std::optional<Page> page;
     UiText error;
-    co_await MetaGet<Page>(
+    co_await app.MetaGet<Page>(
         path,
         [&page, &error](std::optional<Page> value, UiText failure) {
             page = std::move(value);
             error = std::move(failure);
         },
         false);
-    if (!MetaAlive(generation)) co_return;
-    MetaClear();
+    if (!app.MetaAlive(generation)) co_return;
+    app.MetaClear();
     if (!page) {
-        MetaFailure(error, [this, generation, more] { StartRoutine(LoadSupport(generation, more)); });
-        MetaButton(
+        app.MetaFailure(error, [this, generation, more] { app.StartRoutine(LoadSupport(generation, more)); });
+        app.MetaButton(
             L::T("support.new_ticket"), [this] { ShowSupportTopics(); }, true);
         co_return;
     }
@@ -173,41 +181,43 @@ platform::Routine VelmoApp::LoadSupport(int generation, bool more) {
     for (std::size_t i = before; i < known.size(); ++i)
         supportTickets.push_back(std::make_shared<const Ticket>(known[i]));
     supportCursor = page->nextBeforeId.value_or("");
-    MetaButton(
+    app.MetaButton(
         L::T("support.new_ticket"), [this] { ShowSupportTopics(); }, true);
-    if (supportTickets.empty()) MetaText(L::T("support.empty"), 100, false);
+    if (supportTickets.empty()) app.MetaText(L::T("support.empty"), 100, false);
     for (const auto& ticket : supportTickets) {
         const std::string id = ticket->id.value_or("");
-        MetaButton(
+        app.MetaButton(
             L::T("support.ticket_row", SupportTopic(ticket->category.value_or("")),
-                 SupportStatus(ticket->status.value_or("")), MetaDate(ticket->updatedAt.value_or(""))),
+                 SupportStatus(ticket->status.value_or("")), app.MetaDate(ticket->updatedAt.value_or(""))),
             [this, id] { OpenSupportThread(id); }, false);
     }
     // Only a cursor the path accepts can fetch the older page; any other would reload the first.
     if (account::OlderTicketsPath(supportCursor))
-        MetaButton(
-            L::T("support.more"), [this, generation] { StartRoutine(LoadSupport(generation, true)); }, false);
+        app.MetaButton(
+            L::T("support.more"), [this, generation] { app.StartRoutine(LoadSupport(generation, true)); },
+            false);
 }
 
-void VelmoApp::ShowSupportTopics() {
-    BeginMeta(
+void SupportScreen::ShowSupportTopics() {
+    app.BeginMeta(
         ScreenId::SupportTopics, L::T("support.topic_title"), [this] { ShowSupport(); }, false);
-    MetaText(L::T("support.topic_hint"), 64, false);
+    app.MetaText(L::T("support.topic_hint"), 64, false);
     for (const char* category : {"technical", "account", "appeal"}) {
         const std::string c = category;
-        MetaButton(
+        app.MetaButton(
             SupportTopic(c), [this, c] { NewSupportTicket(c, "", "", Callback(), ""); }, false);
     }
-    MetaButton(
-        L::T("support.match_help"), [this] { Nav().ShowHistory(); }, false);
+    app.MetaButton(
+        L::T("support.match_help"), [this] { nav.ShowHistory(); }, false);
 }
 
-void VelmoApp::NewSupportTicket(const std::string& category, const std::string& matchId,
-                                const std::string& targetId, Callback back, const std::string& sanctionId) {
-    if (!StartsWithSupport(CurrentScreen)) supportReturn = back ? back : CaptureMetaReturn();
-    VelmoApiClient* client = api.Get();
+void SupportScreen::NewSupportTicket(const std::string& category, const std::string& matchId,
+                                     const std::string& targetId, Callback back,
+                                     const std::string& sanctionId) {
+    if (!StartsWithSupport(app.CurrentScreen)) supportReturn = back ? back : app.CaptureMetaReturn();
+    VelmoApiClient* client = app.api.Get();
     if (!client || !client->Account()) {
-        Nav().ShowEmailLogin([this, category, matchId, targetId, back, sanctionId] {
+        nav.ShowEmailLogin([this, category, matchId, targetId, back, sanctionId] {
             NewSupportTicket(category, matchId, targetId, back, sanctionId);
         });
         return;
@@ -215,7 +225,7 @@ void VelmoApp::NewSupportTicket(const std::string& category, const std::string& 
     const char* description = !sanctionId.empty() ? "social.appeal_attached"
                               : !matchId.empty()  ? "support.match_attached"
                                                   : "support.describe";
-    OpenSupportForm(*this,
+    OpenSupportForm(*this, app,
                     SupportForm{
                         .panel = "New support ticket",
                         .title = SupportTopic(category),
@@ -239,18 +249,18 @@ void VelmoApp::NewSupportTicket(const std::string& category, const std::string& 
                     });
 }
 
-void VelmoApp::OpenSupportThread(const std::string& id) {
-    const int generation = BeginMeta(
+void SupportScreen::OpenSupportThread(const std::string& id) {
+    const int generation = app.BeginMeta(
         ScreenId::SupportThread, L::T("support.thread_title"), [this] { ShowSupport(); }, false);
-    MetaText(L::T("support.thread_loading"), 64, false);
-    StartRoutine(LoadSupportThread(id, generation));
+    app.MetaText(L::T("support.thread_loading"), 64, false);
+    app.StartRoutine(LoadSupportThread(id, generation));
 }
 
-platform::Routine VelmoApp::LoadSupportThread(std::string id, int generation) {
+platform::Routine SupportScreen::LoadSupportThread(std::string id, int generation) {
     std::optional<Thread> thread;
     UiText error;
     if (auto path = account::TicketPath(id)) {
-        co_await MetaGet<Thread>(
+        co_await app.MetaGet<Thread>(
             *path,
             [&thread, &error](std::optional<Thread> value, UiText failure) {
                 thread = std::move(value);
@@ -260,55 +270,56 @@ platform::Routine VelmoApp::LoadSupportThread(std::string id, int generation) {
     } else {
         error = L::T("api.ticket_unavailable");
     }
-    if (!MetaAlive(generation)) co_return;
-    MetaClear();
+    if (!app.MetaAlive(generation)) co_return;
+    app.MetaClear();
     if (!thread || !thread->ticket) {
-        MetaFailure(error, [this, id] { OpenSupportThread(id); });
-        MetaButton(
+        app.MetaFailure(error, [this, id] { OpenSupportThread(id); });
+        app.MetaButton(
             L::T("support.my_tickets"), [this] { ShowSupport(); }, false);
         co_return;
     }
     const auto& ticket = *thread->ticket;
     const std::string status = ticket.status.value_or("");
-    MetaText(
+    app.MetaText(
         L::T("support.thread_heading", SupportTopic(ticket.category.value_or("")), SupportStatus(status)), 70,
         true);
     if (account::CanonicalGuid(ticket.sanctionId.value_or("")))
-        MetaText(L::T("social.appeal_context"), 64, false);
+        app.MetaText(L::T("social.appeal_context"), 64, false);
     if (status != "resolved")
-        MetaActions(
-            L::T("section.support.reply"), [this, id] { ReplySupportThread(id); }, L::T("support.refresh"),
-            [this, id] { OpenSupportThread(id); }, true)
+        app.MetaActions(
+               L::T("section.support.reply"), [this, id] { ReplySupportThread(id); }, L::T("support.refresh"),
+               [this, id] { OpenSupportThread(id); }, true)
             .Rect()
             .SetName("Reply support");
     if (thread->messages)
         for (const auto& message : *thread->messages) {
-            Node& heading = MetaRow("Support message author", 36);
-            SectionLabel(
+            Node& heading = app.MetaRow("Support message author", 36);
+            app.SectionLabel(
                 L::T("support.message_author", L::T(message.fromStaff ? "support.staff" : "common.you"),
                      L::Date(message.createdAt.value_or(""))),
                 heading, 15, message.fromStaff ? UiRole::Accent : UiRole::Ink, true, 3);
-            Node& body = MetaRow("Support message", 52);
-            auto& label = SectionLabel(L::Raw(message.body.value_or("")), body, 16, UiRole::Ink, false, 3);
+            Node& body = app.MetaRow("Support message", 52);
+            auto& label =
+                app.SectionLabel(L::Raw(message.body.value_or("")), body, 16, UiRole::Ink, false, 3);
             label.SetRichText(false);
-            MetaDivider(body);
+            app.MetaDivider(body);
         }
     if (status == "resolved") {
-        MetaText(L::T("support.resolved_hint"), 72, false);
-        MetaButton(
+        app.MetaText(L::T("support.resolved_hint"), 72, false);
+        app.MetaButton(
             L::T("support.refresh"), [this, id] { OpenSupportThread(id); }, false);
     }
 }
 
-void VelmoApp::ReplySupportThread(const std::string& id) {
-    VelmoApiClient* client = api.Get();
+void SupportScreen::ReplySupportThread(const std::string& id) {
+    VelmoApiClient* client = app.api.Get();
     if (!client || !client->Account()) {
-        Nav().ShowEmailLogin([this, id] { ReplySupportThread(id); });
+        nav.ShowEmailLogin([this, id] { ReplySupportThread(id); });
         return;
     }
     const auto path = account::TicketMessagesPath(id);
     if (!path) return;
-    OpenSupportForm(*this,
+    OpenSupportForm(*this, app,
                     SupportForm{
                         .panel = "Support reply",
                         .title = L::T("section.support.reply"),
@@ -328,12 +339,13 @@ void VelmoApp::ReplySupportThread(const std::string& id) {
                     });
 }
 
-void VelmoApp::ConfirmDiscardSupportDraft(const std::string& scope,
-                                          std::shared_ptr<SupportDraftStore::Draft> draft,
-                                          platform::ui2d::Handle<FormInputField> input) {
-    OpenGamePanel(L::T("section.support.discard_title"), L::T("section.support.discard_body"), false, true);
-    FinishGamePanel(1);
-    UiControl& discard = GamePanelAction(
+void SupportScreen::ConfirmDiscardSupportDraft(const std::string& scope,
+                                               std::shared_ptr<SupportDraftStore::Draft> draft,
+                                               platform::ui2d::Handle<FormInputField> input) {
+    app.OpenGamePanel(L::T("section.support.discard_title"), L::T("section.support.discard_body"), false,
+                      true);
+    app.FinishGamePanel(1);
+    UiControl& discard = app.GamePanelAction(
         "Discard support draft", L::T("section.support.discard_action"),
         [this, scope, draft, input] {
             draft->body = std::string();
@@ -346,12 +358,12 @@ void VelmoApp::ConfirmDiscardSupportDraft(const std::string& scope,
                 else
                     field->SetText("");
             }
-            CloseDialog();
+            app.CloseDialog();
         },
         true, 0);
     DangerStyle::Apply(discard);
-    GamePanelAction(
-        "Keep support draft", L::T("common.cancel"), [this] { CloseDialog(); }, false, 0);
+    app.GamePanelAction(
+        "Keep support draft", L::T("common.cancel"), [this] { app.CloseDialog(); }, false, 0);
 }
 
 }  // namespace velmo

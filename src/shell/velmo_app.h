@@ -33,7 +33,6 @@
 #include "rules/game_state.h"
 #include "services/api_error.h"
 #include "services/meta_records.h"
-#include "services/support_draft_store.h"
 #include "sessions/board_snapshot.h"
 #include "sessions/local_game_summary.h"
 #include "shell/navigator.h"
@@ -44,13 +43,6 @@
 
 namespace velmo {
 
-struct PublicReleaseInformation;
-struct NewSupportRequest;
-struct SupportReplyRequest;
-struct SupportPageReply;
-struct SupportTicketReply;
-struct SupportThreadReply;
-struct SupportMessageReply;
 struct SeasonAwardReply;
 
 namespace platform {
@@ -81,9 +73,6 @@ class IMatchSession;
 class InputBar;
 class IPreferenceStore;
 class ListRow;
-class FormInputField;
-class SecureSessionStore;
-class LessonText;
 class LocalMatchController;
 class LocalizedTextLabel;
 class OnlineMatchController;
@@ -133,21 +122,13 @@ public:
     static constexpr const char* ChosenDifficultyKey = "chosen-bot-difficulty-v1";
     static constexpr const char* BoardSkinKey = "board-skin";
     static const std::array<const char*, 3> FirstRunLessonIds;
-    static const std::array<int, 5> LessonGroupStarts;
 
     // Screen-sleep values (the platform's): never sleep and the system setting.
     static constexpr int NeverSleep = -1;
     static constexpr int SystemSleepSetting = -2;
 
     // Records of the section screens; each is defined by the feature that uses it.
-    using PublicReleaseInformation = ::velmo::PublicReleaseInformation;
     using SeasonAwardReply = ::velmo::SeasonAwardReply;
-    using NewSupportRequest = ::velmo::NewSupportRequest;
-    using SupportReplyRequest = ::velmo::SupportReplyRequest;
-    using SupportPageReply = ::velmo::SupportPageReply;
-    using SupportTicketReply = ::velmo::SupportTicketReply;
-    using SupportThreadReply = ::velmo::SupportThreadReply;
-    using SupportMessageReply = ::velmo::SupportMessageReply;
 
     using Callback = std::function<void()>;
     using Rect = platform::ui2d::Handle<platform::ui2d::Node>;
@@ -286,22 +267,6 @@ public:
     static platform::ui2d::Node& SectionInset(const std::string& name, platform::ui2d::Node& parent,
                                               float left, float right, float top, float bottom);
 
-    // --- Support, About (src/screens) ---
-    platform::Routine LoadSupport(int generation, bool more);
-    void ShowSupportTopics();
-    static UiText SupportTopic(const std::string& topic);
-    static UiText SupportStatus(const std::string& status);
-    void NewSupportTicket(const std::string& category, const std::string& matchId,
-                          const std::string& targetId, Callback back, const std::string& sanctionId);
-    void OpenSupportThread(const std::string& id);
-    platform::Routine LoadSupportThread(std::string id, int generation);
-    void ReplySupportThread(const std::string& id);
-    void ConfirmDiscardSupportDraft(const std::string& scope, std::shared_ptr<SupportDraftStore::Draft> draft,
-                                    platform::ui2d::Handle<FormInputField> input);
-    void InformationLink(const UiText& title, const std::string& url);
-    void ShowComponentLicenses();
-    void ShowComponentReference();
-    SupportDraftStore& SupportDrafts();
 
     // --- Game start, first run and offline setup (game_start.cpp) ---
     bool ShouldShowFirstRun() const { return showFirstRun; }
@@ -344,7 +309,6 @@ public:
     void ShowHome();
     void ShowHomeScreen();
     void UpdateHomeActions();
-    void ShowComponentControls();
     void InitializeFirstRun();
     void InitializeTurnFinisher();
     void CancelTurnFinisher();
@@ -357,19 +321,7 @@ public:
     void SetHudPanelOpen(bool open);
     void CollapseHudSun();
     // Screens reached from the return and reload tables.
-    void ShowTrainingLibrary();
-    void ShowInformation();
-    void ShowSupport();
-    // The rules reference and the lessons reset (learning), and the collection opened from settings.
-    void ShowRulesReference();
-    void ConfirmResetLessons();
-    void ShowLessonGroup(int group, Callback back);
-    void ShowRuleChapter(int index);
-    void ShowRuleExercises(const std::string& chapterId, int chapterIndex);
-    // The library whose back leads where `learningReturn` leads (a chapter's exercises).
-    void BeginClockExerciseLibrary();
-    static UiText LessonGroupTitle(int group);
-    static UiText CorpusText(const LessonText& value);
+    // The collection opened from settings.
 
     // Request full-rate drawing for `seconds` (nothing without a render pacer).
     static void RequestFullRate(float seconds);
@@ -388,8 +340,6 @@ public:
     platform::ui2d::Handle<HomeScreenLayout> homeView;
     bool homeHasAppeared = false;
     std::optional<LocalGameSummary> homeSave;
-    Callback informationReturn;
-    Callback learningReturn;
     int metaGeneration = 0;
     Rect metaRoot;
     Rect metaContent;
@@ -399,15 +349,9 @@ public:
     platform::ui2d::Handle<SectionShell> sectionShell;
     platform::ui2d::Handle<SectionFlow> metaFlow;
     platform::ui2d::Handle<platform::ui2d::ScrollView> metaScroll;
-    Callback rulesReturn;
     long viewedSeason = 0;
     BotDifficulty chosenDifficulty = BotDifficulty::Intermediate;
     bool chosenHotseat = false;
-    std::vector<std::shared_ptr<const SupportTicketReply>> supportTickets;
-    std::string supportCursor;
-    Callback supportReturn;
-    std::unique_ptr<SecureSessionStore> supportSecure;  // the device store behind the drafts
-    std::unique_ptr<SupportDraftStore> supportDrafts;
     platform::WeakHandle<BoardView> Board;
     platform::WeakHandle<LocalMatchController> Training;
     ScreenId CurrentScreen = ScreenId::None;

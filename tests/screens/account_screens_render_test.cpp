@@ -20,7 +20,9 @@
 #include "platform/window/desktop_window.h"
 #include "screens/email_access_screen.h"
 #include "screens/profile_screen.h"
+#include "screens/information_screen.h"
 #include "screens/screen_render_fixture.h"
+#include "screens/support_screen.h"
 #include "services/account_rules.h"
 #include "services/velmo_api_client.h"
 #include "ui/form_input_field.h"
@@ -186,12 +188,12 @@ TEST_P(AccountScreensRender, AnAnswerAfterTheSheetClosedChangesNothing) {
 TEST_P(AccountScreensRender, SupportTicketsThreadsAndAbout) {
     Screens().Profile().ShowProfile();
     ASSERT_TRUE(RunUntil([&] { return !AccountId().empty(); }));
-    app->ShowSupport();
+    VelmoScreens::Of(*app).Support().ShowSupport();
     ASSERT_TRUE(RunUntil([&] { return server.CountRequests("GET", "/api/v1/support/tickets") >= 1; }));
     Draw("support_empty");
-    app->ShowSupportTopics();
+    VelmoScreens::Of(*app).Support().ShowSupportTopics();
     Draw("support_topics");
-    app->NewSupportTicket("technical", "", "", {}, "");
+    VelmoScreens::Of(*app).Support().NewSupportTicket("technical", "", "", {}, "");
     auto* bar = BarUnder(app->dialog.Get());
     ASSERT_NE(bar, nullptr);
     bar->Field()->SetText("The dice <b>froze</b>");
@@ -204,17 +206,17 @@ TEST_P(AccountScreensRender, SupportTicketsThreadsAndAbout) {
         ticket = *support->tickets[0].record.id;
         support->StaffAnswer(ticket, "We are on it");
     });
-    app->OpenSupportThread(ticket);
+    VelmoScreens::Of(*app).Support().OpenSupportThread(ticket);
     ASSERT_TRUE(
         RunUntil([&] { return server.CountRequests("GET", "/api/v1/support/tickets/" + ticket) >= 2; }));
     Draw("support_thread");
-    app->ShowSupport();
-    ASSERT_TRUE(RunUntil([&] { return app->supportTickets.size() == 1; }));
+    VelmoScreens::Of(*app).Support().ShowSupport();
+    ASSERT_TRUE(RunUntil([&] { return VelmoScreens::Of(*app).Support().supportTickets.size() == 1; }));
     Draw("support_list");
 
-    app->ShowInformation();
+    VelmoScreens::Of(*app).Information().ShowInformation();
     Draw("about");
-    app->ShowComponentLicenses();
+    VelmoScreens::Of(*app).Information().ShowComponentLicenses();
     Draw("licenses");
 }
 

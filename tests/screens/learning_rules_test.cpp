@@ -6,13 +6,13 @@
 #include <gtest/gtest.h>
 
 #include "rules/training_lessons.h"
-#include "shell/velmo_app.h"
+#include "screens/lessons_library_screen.h"
 
 namespace velmo::learning {
 namespace {
 
 TEST(LearningRules, GroupsCoverTheTwentyLessonsInOrder) {
-    EXPECT_EQ(GroupStarts, VelmoApp::LessonGroupStarts);
+    EXPECT_EQ(GroupStarts, LessonsLibraryScreen::LessonGroupStarts);
     EXPECT_EQ(GroupStarts.back(), static_cast<int>(TrainingLessons::All().size()));
     EXPECT_EQ(GroupLessons(0), (std::pair<int, int>{0, 3}));
     EXPECT_EQ(GroupLessons(1), (std::pair<int, int>{3, 11}));

@@ -6,11 +6,14 @@
 
 #include <cstdlib>
 
+#include "app/velmo_screens.h"
 #include "localisation/game_locale.h"
 #include "platform/gfx2d/ui_renderer.h"
 #include "platform/offscreen_gl.h"
 #include "platform/window/desktop_window.h"
 #include "rules/training_lessons.h"
+#include "screens/lessons_library_screen.h"
+#include "screens/rules_reference_screen.h"
 #include "sessions/local_match_controller.h"
 #include "shell/app_fixture.h"
 #include "ui/ui_screen_root.h"
@@ -95,7 +98,7 @@ TEST_P(LearningScreensRender, TheLibraryAndAGroupShowTheProgress) {
     for (int i : {0, 1, 2, 5})
         preferences.SetInt(
             LocalMatchController::LessonCompleteKeyPrefix + lessons[static_cast<std::size_t>(i)].Id(), 1);
-    app->ShowTrainingLibrary();
+    VelmoScreens::Of(*app).Lessons().ShowTrainingLibrary();
     const auto pixels = Draw("library");
     const auto accent = platform::ui2d::ToRgba8(UiTheme::Palette().Accent());
     for (std::size_t i = 0; i < lessons.size(); ++i) {
@@ -104,15 +107,15 @@ TEST_P(LearningScreensRender, TheLibraryAndAGroupShowTheProgress) {
         const bool done = i <= 2 || i == 5;
         EXPECT_EQ(Near(Centre(pixels, *dot), accent), done) << lessons[i].Id();
     }
-    app->ShowLessonGroup(0, {});
+    VelmoScreens::Of(*app).Lessons().ShowLessonGroup(0, {});
     Draw("group");
 }
 
 TEST_P(LearningScreensRender, TheRulesListAndAChapterWithItsDiagram) {
-    app->ShowRulesReference();
+    VelmoScreens::Of(*app).Rules().ShowRulesReference();
     Draw("rules");
     for (int chapter : {0, 4}) {
-        app->ShowRuleChapter(chapter);
+        VelmoScreens::Of(*app).Rules().ShowRuleChapter(chapter);
         const auto pixels =
             Draw("chapter_" + TrainingLessons::Reference()[static_cast<std::size_t>(chapter)].Id());
         Node* diagram = On("Rule diagram");

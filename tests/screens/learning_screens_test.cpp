@@ -3,10 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include "app/velmo_screens.h"
 #include "localisation/game_locale.h"
 #include "localisation/localized_label.h"
 #include "rules/training_lessons.h"
+#include "screens/information_screen.h"
 #include "screens/lesson_list_row_layout.h"
+#include "screens/lessons_library_screen.h"
+#include "screens/rules_reference_screen.h"
 #include "sessions/local_match_controller.h"
 #include "shell/app_fixture.h"
 #include "shell/section_shell.h"
@@ -46,6 +50,9 @@ protected:
         Frame();
         Frame();
     }
+
+    LessonsLibraryScreen& Lessons() { return VelmoScreens::Of(*app).Lessons(); }
+    RulesReferenceScreen& Rules() { return VelmoScreens::Of(*app).Rules(); }
 
     Node* Screen() { return app->currentScreenRoot ? &app->currentScreenRoot->Rect() : nullptr; }
     Node* On(const std::string& name) { return Deep(Screen(), name); }
@@ -91,7 +98,7 @@ protected:
 
 TEST_F(LearningScreens, TheLibraryShowsProgressGroupsAndTheNextLesson) {
     const auto& lessons = TrainingLessons::All();
-    app->ShowTrainingLibrary();
+    Lessons().ShowTrainingLibrary();
     Settle();
     EXPECT_EQ(app->CurrentScreen, ScreenId::Lessons);
     EXPECT_EQ(Text("Completed lesson count"), "0 / 20");
@@ -101,7 +108,7 @@ TEST_F(LearningScreens, TheLibraryShowsProgressGroupsAndTheNextLesson) {
     EXPECT_EQ(Text("Next lesson title"), English(lessons[0].Title()));
 
     Complete({0, 1, 2, 4, 16});
-    app->ShowTrainingLibrary();
+    Lessons().ShowTrainingLibrary();
     Settle();
     EXPECT_EQ(Text("Completed lesson count"), "5 / 20");
     const char* groups[] = {"3 / 3", "1 / 8", "0 / 4", "1 / 5"};
@@ -115,7 +122,7 @@ TEST_F(LearningScreens, TheLibraryShowsProgressGroupsAndTheNextLesson) {
 
     // Everything done: repeat from the first lesson.
     Complete({3, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 17, 18, 19});
-    app->ShowTrainingLibrary();
+    Lessons().ShowTrainingLibrary();
     Settle();
     EXPECT_EQ(Text("Completed lesson count"), "20 / 20");
     EXPECT_EQ(Text(Deep(On("Continue learning"), "Label")), "Repeat lesson");
@@ -129,7 +136,7 @@ TEST_F(LearningScreens, TheLibraryShowsProgressGroupsAndTheNextLesson) {
 
 TEST_F(LearningScreens, ALessonGroupListsItsLessonsWithMarksAndStartButtons) {
     Complete({4});
-    app->ShowTrainingLibrary();
+    Lessons().ShowTrainingLibrary();
     Settle();
     Press(On("Open lesson group 1"));
     EXPECT_EQ(app->CurrentScreen, ScreenId::LessonGroup);
@@ -151,7 +158,7 @@ TEST_F(LearningScreens, ALessonGroupListsItsLessonsWithMarksAndStartButtons) {
     Back();
     EXPECT_EQ(app->CurrentScreen, ScreenId::Home);
 
-    app->ShowLessonGroup(7, {});  // clamped to the last group
+    Lessons().ShowLessonGroup(7, {});  // clamped to the last group
     Settle();
     EXPECT_EQ(Heading(), "Home, bearing off and winning");
     Press(On("Start " + lessons[15].Id()));
@@ -160,7 +167,7 @@ TEST_F(LearningScreens, ALessonGroupListsItsLessonsWithMarksAndStartButtons) {
 }
 
 TEST_F(LearningScreens, ALessonRowKeepsItsButtonWithinAThirdAndGrowsAroundIt) {
-    app->ShowLessonGroup(0, {});
+    Lessons().ShowLessonGroup(0, {});
     for (int i = 0; i < 3; ++i) Frame();
     const auto& lesson = TrainingLessons::All()[0];
     Node* row = On("Lesson " + lesson.Id());
@@ -189,7 +196,7 @@ TEST_F(LearningScreens, ALessonRowKeepsItsButtonWithinAThirdAndGrowsAroundIt) {
 }
 
 TEST_F(LearningScreens, TheRulesListCountsItsChaptersAndOffersTheHttpsSource) {
-    app->ShowInformation();
+    VelmoScreens::Of(*app).Information().ShowInformation();
     Settle();
     Press(ControlNamed(Screen(), "info.rules"));
     EXPECT_EQ(app->CurrentScreen, ScreenId::Rules);
@@ -216,7 +223,7 @@ TEST_F(LearningScreens, TheRulesListCountsItsChaptersAndOffersTheHttpsSource) {
     EXPECT_EQ(Key(Deep(On("Rule exercises"), "Label")), "training.exercises");
     Press(On("Rule next"));
     EXPECT_EQ(Heading(), English(chapters[1].Title()));
-    app->ShowRuleChapter(99);  // clamped to the last chapter
+    Rules().ShowRuleChapter(99);  // clamped to the last chapter
     Settle();
     EXPECT_EQ(Heading(), English(chapters.back().Title()));
     EXPECT_EQ(On("Rule next"), nullptr);
@@ -230,8 +237,8 @@ TEST_F(LearningScreens, TheRulesListCountsItsChaptersAndOffersTheHttpsSource) {
 
 TEST_F(LearningScreens, ExercisesLeadBackToTheirChapter) {
     const auto& chapters = TrainingLessons::Reference();
-    app->ShowRulesReference();  // from home: back leads to the library
-    app->ShowRuleChapter(8);
+    Rules().ShowRulesReference();  // from home: back leads to the library
+    Rules().ShowRuleChapter(8);
     Settle();
     ASSERT_EQ(chapters[8].Id(), "clock");
     Press(On("Rule exercises"));
@@ -248,20 +255,20 @@ TEST_F(LearningScreens, ExercisesLeadBackToTheirChapter) {
 
     // A chapter with a group: the group, then a lesson from it; the library opened from the lesson
     // still leads back to the chapter.
-    app->ShowRuleChapter(2);
+    Rules().ShowRuleChapter(2);
     Settle();
     Press(On("Rule exercises"));
     EXPECT_EQ(app->CurrentScreen, ScreenId::LessonGroup);
     EXPECT_EQ(Heading(), "Dice and complete turns");
     app->StartLesson(3, false);
     EXPECT_EQ(app->CurrentScreen, ScreenId::Game);
-    app->ShowTrainingLibrary();
+    Lessons().ShowTrainingLibrary();
     Back();
     EXPECT_EQ(app->CurrentScreen, ScreenId::RuleChapter);
     EXPECT_EQ(Heading(), English(chapters[2].Title()));
     // From anywhere else the library forgets it.
     app->ShowHome();
-    app->ShowTrainingLibrary();
+    Lessons().ShowTrainingLibrary();
     Back();
     EXPECT_EQ(app->CurrentScreen, ScreenId::Home);
 }
@@ -274,7 +281,7 @@ TEST_F(LearningScreens, RulesOpenedFromTheGameMenuReopenTheMenuOverTheSameGame) 
     Settle();
     Press(Deep(app->dialog.Get(), "Match rules"));
     EXPECT_EQ(app->CurrentScreen, ScreenId::Rules);
-    app->ShowRuleChapter(3);
+    Rules().ShowRuleChapter(3);
     Back();
     EXPECT_EQ(app->CurrentScreen, ScreenId::Rules);
     Back();
@@ -288,20 +295,20 @@ TEST_F(LearningScreens, TheResetPanelOpensOnlyFromSettingsAndClearsTheMarks) {
     Complete({0, 1});
     ASSERT_EQ(LocalMatchController::CompletedLessons(preferences), 2);
     app->ShowHome();
-    app->ConfirmResetLessons();
+    Lessons().ConfirmResetLessons();
     EXPECT_EQ(app->dialog.Get(), nullptr);
-    app->ShowTrainingLibrary();
-    app->ConfirmResetLessons();
+    Lessons().ShowTrainingLibrary();
+    Lessons().ConfirmResetLessons();
     EXPECT_EQ(app->dialog.Get(), nullptr);
 
     app->NewScreen(ScreenId::AccountSettings);
-    app->ConfirmResetLessons();
+    Lessons().ConfirmResetLessons();
     ASSERT_NE(app->dialog.Get(), nullptr);
     EXPECT_EQ(app->dialog->Name(), "Reset lesson progress");
     Press(Deep(app->dialog.Get(), "Cancel reset"));
     EXPECT_EQ(app->dialog.Get(), nullptr);
     EXPECT_EQ(LocalMatchController::CompletedLessons(preferences), 2);
-    app->ConfirmResetLessons();
+    Lessons().ConfirmResetLessons();
     Press(Deep(app->dialog.Get(), "Reset lessons"));
     EXPECT_EQ(app->dialog.Get(), nullptr);
     EXPECT_EQ(LocalMatchController::CompletedLessons(preferences), 0);

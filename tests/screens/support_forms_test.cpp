@@ -16,6 +16,7 @@
 #include "localisation/game_locale.h"
 #include "screens/form_draft_input.h"
 #include "screens/profile_screen.h"
+#include "screens/support_screen.h"
 #include "services/account_rules.h"
 #include "services/secure_session_store.h"
 #include "services/support_draft_binding.h"
@@ -63,8 +64,8 @@ protected:
         GameLocale::SetLanguage(UiLanguage::English);
         Create();
         Frame();
-        Frame();             // the home screen has come up
-        app->ShowSupport();  // signs in as a guest
+        Frame();                  // the home screen has come up
+        Support().ShowSupport();  // signs in as a guest
         ASSERT_TRUE(RunUntil([&] { return server.CountRequests("GET", "/api/v1/support/tickets") >= 1; }));
         for (int i = 0; i < 30; ++i) Frame();
     }
@@ -72,6 +73,8 @@ protected:
         AppFixture::TearDown();
         server.Stop();
     }
+
+    SupportScreen& Support() { return VelmoScreens::Of(*app).Support(); }
 
     bool RunUntil(const std::function<bool()>& done, double realSeconds = 20) {
         const auto limit = std::chrono::steady_clock::now() + std::chrono::duration<double>(realSeconds);
@@ -121,7 +124,7 @@ protected:
 TEST_F(SupportForms, TheDraftIsKeptThroughTheBindingAndAResentTextKeepsItsCommandId) {
     const std::string key = account::NewTicketDraftKey("technical", "", "", "");
     const std::size_t hostComponents = host.ComponentCount();
-    app->NewSupportTicket("technical", "", "", {}, "");
+    Support().NewSupportTicket("technical", "", "", {}, "");
     auto* adapter = Form().Field()->GetNode().GetComponent<FormDraftInput>();
     ASSERT_NE(adapter, nullptr);
     ASSERT_NE(adapter->Binding(), nullptr);
@@ -143,7 +146,7 @@ TEST_F(SupportForms, TheDraftIsKeptThroughTheBindingAndAResentTextKeepsItsComman
     EXPECT_EQ(host.ComponentCount(), hostComponents);
 
     // The form shows the draft again; a failed submission keeps the text and its command id.
-    app->NewSupportTicket("technical", "", "", {}, "");
+    Support().NewSupportTicket("technical", "", "", {}, "");
     EXPECT_EQ(Form().Field()->Text(), "The dice froze twice");
     EXPECT_FALSE(Form().Field()->GetNode().GetComponent<FormDraftInput>()->Binding()->IsDirty());
     server.Script("POST", "/api/v1/support/tickets", backend::ScriptedReply{.status = 503});
@@ -158,7 +161,7 @@ TEST_F(SupportForms, TheDraftIsKeptThroughTheBindingAndAResentTextKeepsItsComman
     // Sent again after the form was closed and opened: the same command id; the accepted draft empties.
     app->CloseDialog();
     Frame();
-    app->NewSupportTicket("technical", "", "", {}, "");
+    Support().NewSupportTicket("technical", "", "", {}, "");
     Submit();
     ASSERT_TRUE(RunUntil([&] { return app->CurrentScreen == ScreenId::SupportThread; }));
     const auto commands = TicketCommands();
@@ -170,7 +173,7 @@ TEST_F(SupportForms, TheDraftIsKeptThroughTheBindingAndAResentTextKeepsItsComman
     server.Exclusive([&] { EXPECT_EQ(support->tickets.size(), 1u); });
 
     // A changed text is a new submission with a new command id.
-    app->NewSupportTicket("technical", "", "", {}, "");
+    Support().NewSupportTicket("technical", "", "", {}, "");
     EXPECT_EQ(Form().Field()->Text(), "");
     Type("Another question");
     Submit();
@@ -180,14 +183,14 @@ TEST_F(SupportForms, TheDraftIsKeptThroughTheBindingAndAResentTextKeepsItsComman
 
 TEST_F(SupportForms, DiscardingEmptiesTheDraftWithoutCountingAsAnEdit) {
     const std::string key = account::NewTicketDraftKey("account", "", "", "");
-    app->NewSupportTicket("account", "", "", {}, "");
+    Support().NewSupportTicket("account", "", "", {}, "");
     Type("Please merge my accounts");
     Frames(30);
     ASSERT_EQ(Stored(key).body, "Please merge my accounts");
     const platform::ui2d::Handle<FormInputField> input(Form().Field());
-    auto draft = app->SupportDrafts().Open(Scope(), key);
+    auto draft = Support().SupportDrafts().Open(Scope(), key);
     // The confirmation replaces the form; the stale field handle is cleared when it still exists.
-    app->ConfirmDiscardSupportDraft(Scope(), draft, input);
+    Support().ConfirmDiscardSupportDraft(Scope(), draft, input);
     ASSERT_NE(app->dialog.Get(), nullptr);
     Node* discard = Deep(app->dialog.Get(), "Discard support draft");
     ASSERT_NE(discard, nullptr);
@@ -197,7 +200,7 @@ TEST_F(SupportForms, DiscardingEmptiesTheDraftWithoutCountingAsAnEdit) {
     EXPECT_EQ(app->dialog.Get(), nullptr);
 
     // Discarding while the form is still there clears its field quietly.
-    app->NewSupportTicket("account", "", "", {}, "");
+    Support().NewSupportTicket("account", "", "", {}, "");
     Type("Second thoughts");
     Frames(30);
     FormInputField* open = Form().Field();
@@ -225,9 +228,9 @@ std::vector<UiColor> CapsuleColours(Node& node) {
 TEST_F(SupportForms, DestructiveActionsTakeTheDangerColour) {
     const UiPalette& palette = UiTheme::Palette();
     ASSERT_NE(palette.Danger(), palette.Accent());
-    app->NewSupportTicket("technical", "", "", {}, "");
-    auto draft = app->SupportDrafts().Open(Scope(), account::NewTicketDraftKey("technical", "", "", ""));
-    app->ConfirmDiscardSupportDraft(Scope(), draft, {});
+    Support().NewSupportTicket("technical", "", "", {}, "");
+    auto draft = Support().SupportDrafts().Open(Scope(), account::NewTicketDraftKey("technical", "", "", ""));
+    Support().ConfirmDiscardSupportDraft(Scope(), draft, {});
     Node* discard = Deep(app->dialog.Get(), "Discard support draft");
     ASSERT_NE(discard, nullptr);
     for (const auto& colour : CapsuleColours(*discard)) EXPECT_EQ(colour, palette.Danger());

@@ -6,7 +6,9 @@
 #include <string>
 #include <thread>
 
+#include "app/velmo_screens.h"
 #include "backend/test_backend.h"
+#include "screens/support_screen.h"
 #include "services/account_records.h"
 #include "services/wire_json.h"
 #include "shell/app_fixture.h"
@@ -75,23 +77,22 @@ protected:
 };
 
 TEST_P(SupportList, OlderTicketsAreOfferedOnlyForACursorThePathAccepts) {
-    app->ShowSupport();
+    VelmoScreens::Of(*app).Support().ShowSupport();
     ASSERT_TRUE(RunUntil([&] { return Named("support.new_ticket") != nullptr; }));
     for (int i = 0; i < 5; ++i) Frame();
     EXPECT_EQ(Named("support.more") != nullptr, GetParam().more);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cursors, SupportList,
-                         ::testing::Values(CursorCase{std::string("0f8fad5b-d9cb-469f-a165-70867728950e"), true},
-                                           CursorCase{std::string("{0F8FAD5B-D9CB-469F-A165-70867728950E}"), false},
-                                           CursorCase{std::string("00000000-0000-0000-0000-000000000000"), false},
-                                           CursorCase{std::string("older"), false},
-                                           CursorCase{std::string("../tickets?beforeId=1"), false},
-                                           CursorCase{std::string("0f8fad5b-d9cb-469f-a165-70867728950"), false},
-                                           CursorCase{std::string(""), false}, CursorCase{std::nullopt, false}),
-                         [](const ::testing::TestParamInfo<CursorCase>& info) {
-                             return "Cursor" + std::to_string(info.index);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Cursors, SupportList,
+    ::testing::Values(CursorCase{std::string("0f8fad5b-d9cb-469f-a165-70867728950e"), true},
+                      CursorCase{std::string("{0F8FAD5B-D9CB-469F-A165-70867728950E}"), false},
+                      CursorCase{std::string("00000000-0000-0000-0000-000000000000"), false},
+                      CursorCase{std::string("older"), false},
+                      CursorCase{std::string("../tickets?beforeId=1"), false},
+                      CursorCase{std::string("0f8fad5b-d9cb-469f-a165-70867728950"), false},
+                      CursorCase{std::string(""), false}, CursorCase{std::nullopt, false}),
+    [](const ::testing::TestParamInfo<CursorCase>& info) { return "Cursor" + std::to_string(info.index); });
 
 }  // namespace
 }  // namespace velmo::testing

@@ -1,0 +1,34 @@
+#pragma once
+// InformationScreen: the "Information" (about) screen with the release's links, the packaged
+// licence notices, and the interface's two gallery screens (the controls and the component
+// reference). It owns About's way back.
+#include <functional>
+#include <string>
+
+#include "localisation/ui_text.h"
+#include "shell/screen_context.h"
+
+namespace velmo {
+
+class InformationScreen {
+public:
+    using Callback = std::function<void()>;
+
+    explicit InformationScreen(ScreenContext context);
+
+    void ShowInformation();
+    void ShowComponentLicenses();
+    void ShowComponentControls();
+    void ShowComponentReference();
+
+    Callback informationReturn;
+
+private:
+    // A link of the release record, offered only at an https address.
+    void InformationLink(const UiText& title, const std::string& url);
+
+    VelmoApp& app;
+    Navigator& nav;
+};
+
+}  // namespace velmo
