@@ -1,5 +1,8 @@
 #include "app/velmo_screens.h"
 
+#include "home/game_start.h"
+#include "home/home_screen.h"
+#include "home/ranked_queue.h"
 #include "shell/velmo_app.h"
 
 namespace velmo {

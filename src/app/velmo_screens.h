@@ -10,6 +10,9 @@
 
 namespace velmo {
 
+class GameStart;
+class HomeScreen;
+class RankedQueue;
 class VelmoApp;
 
 class VelmoScreens final : public ScreenSet {
@@ -43,8 +46,12 @@ public:
     void StartNewTraining() override;
     void ResumeTraining() override;
     void ShowLessonBrief() override;
+    void ShowOfflineSetup(const UiText& feedback) override;
     bool AddFirstRunLessonCompletionActions() override;
     void OpenOnlineMatch(const std::string& id) override;
+    HomeScreen& Home() { return *home; }
+    GameStart& Start() { return *start; }
+    RankedQueue& Queue() { return *queue; }
 
     // The game screen.
     void ShowGame() override;
@@ -108,6 +115,9 @@ private:
     // events.
     void BuildHome();
     void HomePanelClosing(platform::ui2d::Node* open);
+    std::unique_ptr<HomeScreen> home;
+    std::unique_ptr<GameStart> start;
+    std::unique_ptr<RankedQueue> queue;
 
     // The game screen: its screens, how they are built and its part of the events.
     void BuildGame();

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "localisation/ui_text.h"
 #include "rules/cosmetic_look.h"
 #include "services/api_records.h"
 #include "services/meta_records.h"
@@ -36,6 +37,8 @@ public:
     virtual void StartNewTraining() = 0;
     virtual void ResumeTraining() = 0;
     virtual void ShowLessonBrief() = 0;
+    // The offline setup sheet over Home, with a word on top (none: no word).
+    virtual void ShowOfflineSetup(const UiText& feedback) = 0;
     // The introduction's own actions on the lesson-completion card; false when they do not apply.
     virtual bool AddFirstRunLessonCompletionActions() = 0;
     // Opens a match by id; refuses anything but a canonical non-zero GUID.

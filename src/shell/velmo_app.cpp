@@ -41,8 +41,6 @@ namespace velmo {
 
 using platform::ui2d::Node;
 
-const std::array<const char*, 3> VelmoApp::FirstRunLessonIds = {"first-route", "one-from-head",
-                                                                "split-the-dice"};
 const std::array<int, 5> VelmoApp::LessonGroupStarts = {0, 3, 11, 15, 20};
 
 VelmoApp::VelmoApp(VelmoAppPlatform platform) : platform(std::move(platform)) {

@@ -83,10 +83,8 @@ class AutoTurnFinish;
 class BoardView;
 class CollectionSectionView;
 class CosmeticDefinition;
-class DotMeter;
 class GameHud;
 class GamePanelLayout;
-class HomeScreenLayout;
 class IconButton;
 class IMatchSession;
 class InputBar;
@@ -143,11 +141,7 @@ class VelmoApp final : public platform::Component {
 public:
     // Stored keys and fixed tables.
     static constexpr const char* LookKey = "cosmetic-look.v1";
-    static constexpr const char* FirstRunChoiceKey = "first-run-choice-v1";
-    static constexpr const char* FirstRunLessonsKey = "first-run-lessons-v1";
-    static constexpr const char* ChosenDifficultyKey = "chosen-bot-difficulty-v1";
     static constexpr const char* BoardSkinKey = "board-skin";
-    static const std::array<const char*, 3> FirstRunLessonIds;
     static const std::array<int, 5> LessonGroupStarts;
 
     // Screen-sleep values (the platform's): never sleep and the system setting.
@@ -213,9 +207,6 @@ public:
     std::optional<std::string> matchBeforeAccountChange;
     std::optional<std::string> expiredMatch;
     bool matchNotRestoredNotice = false;
-    // Home's reading of the account record from the backend (home_screen.cpp).
-    platform::Routine RefreshHomeAccount(int refresh);
-    int homeAccountRefresh = 0;
     void ShellLocaleChanged();
     void CheckClockWarning();
     void HandleBackKey();
@@ -387,43 +378,9 @@ public:
     void ShowComponentReference();
     SupportDraftStore& SupportDrafts();
 
-    // --- Game start, first run and offline setup (game_start.cpp) ---
-    bool ShouldShowFirstRun() const { return showFirstRun; }
-    void CompleteFirstRunChoice();
-    void BeginFirstRunLessons();
-    void StartFirstRunComputer();
-    void EndFirstRunLessons();
-    // The introduction's own actions on the lesson-completion card; false when they do not apply.
-    bool AddFirstRunLessonCompletionActions();
-    static int FirstRunLessonIndex(const std::string& id);
-    void SaveChosenDifficulty(BotDifficulty difficulty);
-    void StartLesson(int index, bool showBrief);
-    void StartRanked();
-    void StartTraining();
-    void BeginTraining(BotDifficulty difficulty, bool hotseat);
-    void StartNewTraining();
-    void ResumeTraining();
-    void BuildOfflineSetup(const UiText& feedback);
-    void ShowTrainingSetup(const UiText& feedback) { BuildOfflineSetup(feedback); }
-    void ShowOfflineSetup(const UiText& feedback) { BuildOfflineSetup(feedback); }
-    static void PlaceOfflineLevelMark(platform::ui2d::Node& mark, float size);
+    // --- The lesson brief (game/screen/lesson_guide.cpp) ---
     void ShowLessonBrief();
 
-    // --- Ranked queue and online match start (ranked_queue.cpp) ---
-    void ShowQueuePanel();
-    platform::Routine QueueForMatch(int generation);
-    void UpdateQueuePanel();
-    platform::Routine CancelQueueRequest();
-    // Opens a match by id; refuses anything but a canonical non-zero GUID.
-    void OpenOnlineMatch(const std::string& id);
-
-    // --- Home screen (home_screen.cpp) ---
-    void RefreshHomePreview();
-    void HomeMainAction();
-    static UiText DifficultyName(BotDifficulty difficulty);
-    static UiText HomeSaveCaption(const LocalGameSummary& saved);
-    UiText OnlineSaveCaption() const;
-    void ShowHomeFriendEntry();
     // --- Friend invitations (screens/friend_invites.cpp) ---
     // An open invitation (none) or one addressed to a friend's account id.
     void CreateInvite(std::optional<std::string> friendId);
@@ -439,9 +396,6 @@ public:
     platform::Routine AnnounceFriendMatch(std::string matchId, std::string account);
 
     // --- Members of the screens that plug into this frame (their own features' files) ---
-    void ShowHome();
-    void ShowHomeScreen();
-    void UpdateHomeActions();
     void ShowGame();
     void ShowGameMenu();
     UiText GameMenuSubtitle();
@@ -530,12 +484,8 @@ public:
     void InitializeSocial();
     // The reactions panel of an online game (game/screen/reactions_panel.cpp).
     void ShowReactions();
-    void InitializeFirstRun();
     void InitializeTurnFinisher();
     void CancelTurnFinisher();
-    void HideHomeView();
-    void ShowHomeView();
-    void StartCancelQueueRequest();
     void DisposeHud();
     void UpdateHudClocks();
     void UpdateHud();
@@ -612,16 +562,10 @@ public:
     std::shared_ptr<const CosmeticLook> savedLook;
     std::shared_ptr<const CosmeticLook> previewLook;
     std::string cosmeticAccount;
-    bool firstRunInitialized = false;
-    bool firstRunLessonsActive = false;
-    bool showFirstRun = false;
     Rect gamePanelContent;
     Rect gamePanelFooter;
     platform::ui2d::Handle<GamePanelLayout> gamePanelLayout;
     std::vector<platform::ui2d::Handle<PrimaryCapsule>> backgroundActions;
-    platform::ui2d::Handle<HomeScreenLayout> homeView;
-    bool homeHasAppeared = false;
-    std::optional<LocalGameSummary> homeSave;
     Callback informationReturn;
     IMatchSession* precisionSession = nullptr;
     // This app's own listening to precisionSession (each app object keeps its own).
@@ -673,7 +617,6 @@ public:
     Label settingsAccount;
     Label settingsBoard;
     Rect settingsBoardThumbnail;
-    BotDifficulty chosenDifficulty = BotDifficulty::Intermediate;
     bool chosenHotseat = false;
     GameStatePtr resultShownFor;
     bool resultWasShown = false;
@@ -711,18 +654,10 @@ public:
     int audiblePly = -1;
     int queueGeneration = 0;
     bool queueActive = false;
-    int queueCancellations = 0;
     bool applicationPaused = false;
     bool applicationFocused = true;
     int appliedSleepPolicy = INT_MIN;
     platform::WeakHandle<PlayDiagnostics> diagnostics;
-    Rect queuePanel;
-    Label queueClock;
-    Label queueFeedback;
-    platform::ui2d::Handle<DotMeter> queueDots;
-    platform::ui2d::Handle<UiControl> queueComputer;
-    float queueStarted = 0;
-    bool queueAdmitted = false;
     float nextClockCheck = 0;
     std::string warnedMatch;
     int warnedPly = -1;

@@ -50,7 +50,7 @@ protected:
     void TearDown() override {
         if (app) {
             app->activeMatch = nullptr;
-            app->ShowHome();
+            app->Nav().ShowHome();
             if (app->autoFinish) app->autoFinish->Bind(nullptr, nullptr, nullptr);
         }
         GameScreenFixture::TearDown();
@@ -178,7 +178,8 @@ INSTANTIATE_TEST_SUITE_P(Sizes, PanelScrollRender,
                                             ::testing::Values(Panel::Precision, Panel::Menu)),
                          [](const ::testing::TestParamInfo<Case>& info) {
                              const Size s = std::get<0>(info.param);
-                             return std::string(std::get<1>(info.param) == Panel::Precision ? "Precision" : "Menu") +
+                             return std::string(std::get<1>(info.param) == Panel::Precision ? "Precision"
+                                                                                            : "Menu") +
                                     std::to_string(s.Width) + "x" + std::to_string(s.Height);
                          });
 

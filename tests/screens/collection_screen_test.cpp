@@ -265,7 +265,7 @@ TEST_F(CollectionScreen, ApplyingSavesTheLookAndTellsTheSettingsSync) {
 
 TEST_F(CollectionScreen, TappedItemsArePreviewedAndLeavingOrChangingSlotDropsThePreview) {
     app->SaveLook(CosmeticLook::FromLegacy(BoardSkin::Celadon), false);
-    app->ShowHome();
+    app->Nav().ShowHome();
     app->ShowCollectionScreen(false, false);
     Tap("Choose " + L::T("cosmetic.obsidian.name").Resolve());
     EXPECT_EQ(app->collectionItem, "obsidian");
@@ -340,7 +340,7 @@ TEST_F(CollectionScreen, ReturnsFollowWhereTheCollectionWasOpened) {
 
     // From home: boards first, and back home; a second back has nothing left to run but home.
     app->collectionSlot = CosmeticSlot::Dice;
-    app->ShowHome();
+    app->Nav().ShowHome();
     app->ShowCollectionScreen(false, false);
     EXPECT_EQ(app->collectionSlot, CosmeticSlot::Board);
     app->ReturnFromCollection();

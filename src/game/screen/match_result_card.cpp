@@ -16,6 +16,7 @@
 #include "sessions/local_match_controller.h"
 #include "sessions/online_match_controller.h"
 #include "shell/game_panel_layout.h"
+#include "shell/game_start_rules.h"
 #include "shell/velmo_app.h"
 #include "sound/velmo_audio.h"
 #include "ui/localized_text_label.h"
@@ -219,7 +220,7 @@ void VelmoApp::ShowMatchResult() {
     })
                                   : Callback([this] {
                                         chosenHotseat = false;
-                                        ShowOfflineSetup(UiText());
+                                        Nav().ShowOfflineSetup(UiText());
                                     });
     UiControl& viewButton = GamePanelAction("View result", view, std::move(viewAction), false, 0);
     GamePanelAction(
@@ -233,10 +234,10 @@ void VelmoApp::ShowMatchResult() {
             node.SetOffsetMin({node.OffsetMin().x, node.OffsetMin().y + 24});
         }
         if (Node* footer = gamePanelFooter.Get()) {
-            LocalizedTextLabel& level =
-                UiElements::Label(*footer, "Current difficulty",
-                                  L::T("result.current_level", DifficultyName(Training->Difficulty())),
-                                  14.25f, UiRole::OnWall, 400, false, true);
+            LocalizedTextLabel& level = UiElements::Label(
+                *footer, "Current difficulty",
+                L::T("result.current_level", game_start::DifficultyName(Training->Difficulty())), 14.25f,
+                UiRole::OnWall, 400, false, true);
             level.SetRichText(false);
             UiElements::Box(level.GetNode(), (W - 16) / 2 + 16, PrecisionButtonHeight() - 34, (W - 16) / 2,
                             28);
