@@ -1,74 +1,73 @@
 // How the composition root serves home, the game's start and the ranked queue.
 #include "app/velmo_screens.h"
-#include "board/board_view.h"
+#include "home/game_start.h"
+#include "home/home_screen.h"
+#include "home/ranked_queue.h"
+#include "shell/screen_context.h"
 #include "game/screen/game_screen.h"
 #include "game/screen/lesson_guide.h"
 #include "shell/velmo_app.h"
 
 namespace velmo {
 
-void VelmoScreens::BuildHome() {}
+void VelmoScreens::BuildHome() {
+    home = std::make_unique<HomeScreen>(ScreenContext{app, *this});
+    start = std::make_unique<GameStart>(ScreenContext{app, *this});
+    queue = std::make_unique<RankedQueue>(ScreenContext{app, *this});
+    home->Connect(*start);
+    start->Connect(*home, *queue);
+    queue->Connect(*start);
+}
 
 void VelmoScreens::ShowHome() {
-    app.ShowHome();
+    home->ShowHome();
 }
 void VelmoScreens::ShowHomeScreen() {
-    app.ShowHomeScreen();
+    home->ShowHomeScreen();
 }
 void VelmoScreens::StartLesson(int index, bool showBrief) {
-    app.StartLesson(index, showBrief);
+    start->StartLesson(index, showBrief);
 }
 void VelmoScreens::StartRanked() {
-    app.StartRanked();
+    start->StartRanked();
 }
 void VelmoScreens::StartNewTraining() {
-    app.StartNewTraining();
+    start->StartNewTraining();
 }
 void VelmoScreens::ResumeTraining() {
-    app.ResumeTraining();
+    start->ResumeTraining();
 }
 void VelmoScreens::ShowLessonBrief() {
     game->Lessons().ShowLessonBrief();
 }
 void VelmoScreens::ShowOfflineSetup(const UiText& feedback) {
-    app.ShowOfflineSetup(feedback);
+    start->ShowOfflineSetup(feedback);
 }
 bool VelmoScreens::AddFirstRunLessonCompletionActions() {
-    return app.AddFirstRunLessonCompletionActions();
+    return start->AddFirstRunLessonCompletionActions();
 }
 void VelmoScreens::OpenOnlineMatch(const std::string& id) {
-    app.OpenOnlineMatch(id);
+    queue->OpenOnlineMatch(id);
 }
 
 void VelmoScreens::InitializeFirstRun() {
-    app.InitializeFirstRun();
+    start->InitializeFirstRun();
 }
 
 void VelmoScreens::RefreshHomeActions() {
-    app.UpdateHomeActions();
+    home->UpdateHomeActions();
 }
 
 void VelmoScreens::PanelOpening() {
-    if (app.CurrentScreen == ScreenId::Home && app.homeView) {
-        app.HideHomeView();
-        if (app.Board) app.Board->SetHomePanelView(true);
-    }
+    home->PanelOpening();
 }
 
 void VelmoScreens::PanelClosed() {
-    if (app.CurrentScreen == ScreenId::Home && app.homeView) {
-        app.UpdateHomeActions();
-        if (app.Board) app.Board->SetHomePanelView(false);
-        app.ShowHomeView();
-    }
+    home->PanelClosed();
 }
 
 void VelmoScreens::HomePanelClosing(platform::ui2d::Node* open) {
-    if (app.queueActive && open && open == app.queuePanel.Get()) {
-        app.queueActive = false;
-        ++app.queueGeneration;
-        app.StartCancelQueueRequest();
-    }
+    queue->PanelClosing(open);
 }
 
 }  // namespace velmo

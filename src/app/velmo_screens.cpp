@@ -18,6 +18,9 @@
 #include "screens/lessons_library_screen.h"
 #include "screens/rules_reference_screen.h"
 #include "screens/support_screen.h"
+#include "home/game_start.h"
+#include "home/home_screen.h"
+#include "home/ranked_queue.h"
 #include "shell/velmo_app.h"
 
 namespace velmo {

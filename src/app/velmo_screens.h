@@ -14,6 +14,9 @@ class GameScreen;
 class CollectionScreen;
 class LookKeeper;
 class SettingsScreen;
+class GameStart;
+class HomeScreen;
+class RankedQueue;
 class VelmoApp;
 class HistoryScreen;
 class ReplayScreen;
@@ -54,6 +57,9 @@ public:
     void ShowOfflineSetup(const UiText& feedback) override;
     bool AddFirstRunLessonCompletionActions() override;
     void OpenOnlineMatch(const std::string& id) override;
+    HomeScreen& Home() { return *home; }
+    GameStart& Start() { return *start; }
+    RankedQueue& Queue() { return *queue; }
 
     // The game screen.
     void ShowGame() override;
@@ -152,6 +158,9 @@ private:
     // events.
     void BuildHome();
     void HomePanelClosing(platform::ui2d::Node* open);
+    std::unique_ptr<HomeScreen> home;
+    std::unique_ptr<GameStart> start;
+    std::unique_ptr<RankedQueue> queue;
 
     // The game screen: its screens, how they are built and its part of the events.
     void BuildGame();

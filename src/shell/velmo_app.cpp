@@ -41,8 +41,6 @@ namespace velmo {
 
 using platform::ui2d::Node;
 
-const std::array<const char*, 3> VelmoApp::FirstRunLessonIds = {"first-route", "one-from-head",
-                                                                "split-the-dice"};
 
 VelmoApp::VelmoApp(VelmoAppPlatform platform) : platform(std::move(platform)) {
     if (!this->platform.Screens) throw std::invalid_argument("VelmoApp needs the screens it shows");

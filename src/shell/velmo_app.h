@@ -64,10 +64,8 @@ class TextLabel;
 
 class AutoTurnFinish;
 class BoardView;
-class DotMeter;
 class GameHud;
 class GamePanelLayout;
-class HomeScreenLayout;
 class IconButton;
 class IMatchSession;
 class InputBar;
@@ -117,11 +115,7 @@ struct VelmoAppPlatform {
 class VelmoApp final : public platform::Component {
 public:
     // Stored keys and fixed tables.
-    static constexpr const char* FirstRunChoiceKey = "first-run-choice-v1";
-    static constexpr const char* FirstRunLessonsKey = "first-run-lessons-v1";
-    static constexpr const char* ChosenDifficultyKey = "chosen-bot-difficulty-v1";
     static constexpr const char* BoardSkinKey = "board-skin";
-    static const std::array<const char*, 3> FirstRunLessonIds;
 
     // Screen-sleep values (the platform's): never sleep and the system setting.
     static constexpr int NeverSleep = -1;
@@ -164,9 +158,6 @@ public:
     void ConfirmTurn();
     std::optional<std::string> matchBeforeAccountChange;
     std::optional<std::string> expiredMatch;
-    // Home's reading of the account record from the backend (home_screen.cpp).
-    platform::Routine RefreshHomeAccount(int refresh);
-    int homeAccountRefresh = 0;
     void ShellLocaleChanged();
     void CheckClockWarning();
     void HandleBackKey();
@@ -268,53 +259,12 @@ public:
                                               float left, float right, float top, float bottom);
 
 
-    // --- Game start, first run and offline setup (game_start.cpp) ---
-    bool ShouldShowFirstRun() const { return showFirstRun; }
-    void CompleteFirstRunChoice();
-    void BeginFirstRunLessons();
-    void StartFirstRunComputer();
-    void EndFirstRunLessons();
-    // The introduction's own actions on the lesson-completion card; false when they do not apply.
-    bool AddFirstRunLessonCompletionActions();
-    static int FirstRunLessonIndex(const std::string& id);
-    void SaveChosenDifficulty(BotDifficulty difficulty);
-    void StartLesson(int index, bool showBrief);
-    void StartRanked();
-    void StartTraining();
-    void BeginTraining(BotDifficulty difficulty, bool hotseat);
-    void StartNewTraining();
-    void ResumeTraining();
-    void BuildOfflineSetup(const UiText& feedback);
-    void ShowTrainingSetup(const UiText& feedback) { BuildOfflineSetup(feedback); }
-    void ShowOfflineSetup(const UiText& feedback) { BuildOfflineSetup(feedback); }
-    static void PlaceOfflineLevelMark(platform::ui2d::Node& mark, float size);
+    // --- The lesson brief (game/screen/lesson_guide.cpp) ---
 
-    // --- Ranked queue and online match start (ranked_queue.cpp) ---
-    void ShowQueuePanel();
-    platform::Routine QueueForMatch(int generation);
-    void UpdateQueuePanel();
-    platform::Routine CancelQueueRequest();
-    // Opens a match by id; refuses anything but a canonical non-zero GUID.
-    void OpenOnlineMatch(const std::string& id);
-
-    // --- Home screen (home_screen.cpp) ---
-    void RefreshHomePreview();
-    void HomeMainAction();
-    static UiText DifficultyName(BotDifficulty difficulty);
-    static UiText HomeSaveCaption(const LocalGameSummary& saved);
-    UiText OnlineSaveCaption() const;
-    void ShowHomeFriendEntry();
 
     // --- Members of the screens that plug into this frame (their own features' files) ---
-    void ShowHome();
-    void ShowHomeScreen();
-    void UpdateHomeActions();
-    void InitializeFirstRun();
     void InitializeTurnFinisher();
     void CancelTurnFinisher();
-    void HideHomeView();
-    void ShowHomeView();
-    void StartCancelQueueRequest();
     void DisposeHud();
     void UpdateHudClocks();
     void UpdateHud();
@@ -330,16 +280,10 @@ public:
     std::vector<std::shared_ptr<const SeasonAwardReply>> collectionAwards;
     std::shared_ptr<const CosmeticLook> savedLook;
     std::shared_ptr<const CosmeticLook> previewLook;
-    bool firstRunInitialized = false;
-    bool firstRunLessonsActive = false;
-    bool showFirstRun = false;
     Rect gamePanelContent;
     Rect gamePanelFooter;
     platform::ui2d::Handle<GamePanelLayout> gamePanelLayout;
     std::vector<platform::ui2d::Handle<PrimaryCapsule>> backgroundActions;
-    platform::ui2d::Handle<HomeScreenLayout> homeView;
-    bool homeHasAppeared = false;
-    std::optional<LocalGameSummary> homeSave;
     int metaGeneration = 0;
     Rect metaRoot;
     Rect metaContent;
@@ -350,7 +294,6 @@ public:
     platform::ui2d::Handle<SectionFlow> metaFlow;
     platform::ui2d::Handle<platform::ui2d::ScrollView> metaScroll;
     long viewedSeason = 0;
-    BotDifficulty chosenDifficulty = BotDifficulty::Intermediate;
     bool chosenHotseat = false;
     platform::WeakHandle<BoardView> Board;
     platform::WeakHandle<LocalMatchController> Training;
@@ -378,18 +321,10 @@ public:
     int audiblePly = -1;
     int queueGeneration = 0;
     bool queueActive = false;
-    int queueCancellations = 0;
     bool applicationPaused = false;
     bool applicationFocused = true;
     int appliedSleepPolicy = INT_MIN;
     platform::WeakHandle<PlayDiagnostics> diagnostics;
-    Rect queuePanel;
-    Label queueClock;
-    Label queueFeedback;
-    platform::ui2d::Handle<DotMeter> queueDots;
-    platform::ui2d::Handle<UiControl> queueComputer;
-    float queueStarted = 0;
-    bool queueAdmitted = false;
     float nextClockCheck = 0;
     std::string warnedMatch;
     int warnedPly = -1;

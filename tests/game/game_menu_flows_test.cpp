@@ -37,7 +37,7 @@ protected:
 };
 
 TEST_F(GameMenuFlows, RestartingALessonFromTheMenuShowsItsBriefAgain) {
-    app->StartLesson(2, false);
+    app->Nav().StartLesson(2, false);
     Frames(20);
     ASSERT_TRUE(app->Training->IsLesson());
     ASSERT_FALSE(BriefShown()) << "the lesson started without its brief";
@@ -61,7 +61,7 @@ TEST_F(GameMenuFlows, ARestartedLessonsGoalIsDrawnOnTheBoardForItsTime) {
     for (const Case& c :
          {Case{"no brief", false, 0.5}, Case{"brief still up", true, 1.0}, Case{"brief gone", true, 6.0}}) {
         SCOPED_TRACE(c.name);
-        app->StartLesson(2, c.brief);
+        app->Nav().StartLesson(2, c.brief);
         Play(c.before);
         ASSERT_TRUE(Tap("Menu game"));
         ASSERT_TRUE(Tap("Restart match"));
@@ -98,7 +98,7 @@ TEST_F(GameMenuFlows, OpeningAMatchDuringAPreviewShowsTheSavedLookWhole) {
     // Each way into a screen that ends a preview: the game screen and Home.
     const std::pair<const char*, std::function<void()>> entries[] = {
         {"game", [&] { StartLocal(BotDifficulty::Beginner, false); }},
-        {"home", [&] { app->ShowHome(); }},
+        {"home", [&] { app->Nav().ShowHome(); }},
     };
     for (const auto& [name, open] : entries) {
         SCOPED_TRACE(name);

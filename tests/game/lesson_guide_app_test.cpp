@@ -63,7 +63,7 @@ protected:
 TEST_F(LessonGuideGame, EveryLessonSolvedThroughTheGuideReachesItsCompletion) {
     const auto& lessons = TrainingLessons::All();
     ASSERT_EQ(lessons.size(), 20u);
-    app->StartLesson(0, true);
+    app->Nav().StartLesson(0, true);
     for (std::size_t index = 0; index < lessons.size(); ++index) {
         SCOPED_TRACE("lesson " + std::to_string(index));
         ASSERT_EQ(app->Training->LessonIndex(), static_cast<int>(index));
@@ -92,7 +92,7 @@ TEST_F(LessonGuideGame, EveryLessonSolvedThroughTheGuideReachesItsCompletion) {
 }
 
 TEST_F(LessonGuideGame, CompletionWaitsForAnOpenPanelAndIsLostWithTheScreen) {
-    app->StartLesson(2, true);
+    app->Nav().StartLesson(2, true);
     // The menu is open when the goal is met: the panel waits for it to close.
     LocalMatchController& session = *app->Training;
     SolveThroughTheGuide(3000);

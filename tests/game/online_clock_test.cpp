@@ -28,7 +28,7 @@ TEST_F(OnlineClock, AClockThatRanOutWhilePausedEndsTheMatchWithItsResult) {
     ASSERT_TRUE(RunUntil([&] { return session.Document() && session.Document()->status == "active"; }, 20));
 
     // To Home, and the window loses its focus: the app is paused and stays so.
-    app->ShowHomeScreen();
+    app->Nav().ShowHomeScreen();
     host.Pause();
     const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(3000);
     while (std::chrono::steady_clock::now() < until) {

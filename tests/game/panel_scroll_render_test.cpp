@@ -50,7 +50,7 @@ protected:
     void TearDown() override {
         if (app) {
             app->activeMatch = nullptr;
-            app->ShowHome();
+            app->Nav().ShowHome();
             if (app->autoFinish) app->autoFinish->Bind(nullptr, nullptr, nullptr);
         }
         GameScreenFixture::TearDown();

@@ -200,8 +200,8 @@ protected:
     // Leaves A on its result card and B on Home.
     void PlayFinishedMatch() {
         server.Exclusive([&] { source = store.Create(accountA, accountB, false); });
-        a->app->OpenOnlineMatch(source);
-        b->app->OpenOnlineMatch(source);
+        a->app->Nav().OpenOnlineMatch(source);
+        b->app->Nav().OpenOnlineMatch(source);
         ASSERT_TRUE(RunUntil(
             [&] {
                 return a->app->online->Document() && a->app->online->Document()->status == "active" &&
@@ -215,7 +215,7 @@ protected:
             ASSERT_TRUE(store.Resign(source, accountB, request).Ok());
         });
         ASSERT_TRUE(RunUntil([&] { return a->Named("Match result") && b->Named("Match result"); }, 30));
-        b->app->ShowHome();
+        b->app->Nav().ShowHome();
         b->Frame();
     }
 

@@ -96,9 +96,9 @@ TEST_F(OfflineTurnInput, ADragIsTakenFromTheFirstFrameTheHudSaysYourTurn) {
         if (c.continued) {
             // Played into a computer's or the player's turn, then back at Home and Continue.
             for (int i = 0; i < 30; ++i) Step(0.05);
-            app->ShowHomeScreen();
+            app->Nav().ShowHomeScreen();
             for (int i = 0; i < 5; ++i) Frame();
-            app->ResumeTraining();
+            app->Nav().ResumeTraining();
             ASSERT_EQ(app->CurrentScreen, ScreenId::Game);
         }
         EXPECT_TRUE(DragAtFirstOwnTurn(

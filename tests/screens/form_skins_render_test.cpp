@@ -10,11 +10,13 @@
 
 #include "app/velmo_screens.h"
 #include "platform/offscreen_gl.h"
+#include "platform/offscreen_gl.h"
 #include "platform/ui2d/input_field.h"
 #include "platform/ui2d/node.h"
 #include "rules/cosmetic_look.h"
 #include "screens/email_access_flow.h"
 #include "screens/look_keeper.h"
+#include "screens/email_access_flow.h"
 #include "screens/screen_render_fixture.h"
 #include "ui/board_skin.h"
 #include "ui/input_bar.h"
@@ -40,11 +42,16 @@ float Contrast(const Pixel& a, const Pixel& b) {
 
 const char* SkinName(BoardSkin skin) {
     switch (skin) {
-        case BoardSkin::Prism: return "prism";
-        case BoardSkin::Solstice: return "solstice";
-        case BoardSkin::HighContrast: return "high_contrast";
-        case BoardSkin::Obsidian: return "obsidian";
-        case BoardSkin::Celadon: return "celadon";
+        case BoardSkin::Prism:
+            return "prism";
+        case BoardSkin::Solstice:
+            return "solstice";
+        case BoardSkin::HighContrast:
+            return "high_contrast";
+        case BoardSkin::Obsidian:
+            return "obsidian";
+        case BoardSkin::Celadon:
+            return "celadon";
     }
     return "skin";
 }
@@ -69,7 +76,8 @@ protected:
     Pixel At(float x, float y) const {
         const int px = std::clamp(static_cast<int>(x), 0, PictureWidth - 1);
         const int py = std::clamp(PictureHeight - 1 - static_cast<int>(y), 0, PictureHeight - 1);
-        const std::size_t i = (static_cast<std::size_t>(py) * PictureWidth + static_cast<std::size_t>(px)) * 4;
+        const std::size_t i =
+            (static_cast<std::size_t>(py) * PictureWidth + static_cast<std::size_t>(px)) * 4;
         return {pixels[i] / 255.0f, pixels[i + 1] / 255.0f, pixels[i + 2] / 255.0f};
     }
     void Draw(const std::string& file) {
@@ -90,7 +98,7 @@ TEST_P(FormSkinsRender, TheActionCapsuleAndTheUnderlineStandOutFromTheDisc) {
     };
     for (const auto& form : forms) {
         SCOPED_TRACE(std::string(form.name) + " in " + SkinName(Skin()));
-        app->ShowHome();
+        app->Nav().ShowHome();
         for (int i = 0; i < 5; ++i) Frame();
         form.open(*app);
         Draw(std::string("form_") + form.name + "_" + SkinName(Skin()));

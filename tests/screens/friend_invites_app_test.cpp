@@ -452,7 +452,7 @@ TEST_F(FriendInvitesApp, GoingIntoAnotherOnlineGameCancelsTheInvitationHeld) {
                     backend::HouseOpponent::Attach(server, store, BotDifficulty::Beginner, "Rival");
                 other = store.Create(host->Account(), rival, true);
             });
-            host->app->OpenOnlineMatch(other);
+            host->app->Nav().OpenOnlineMatch(other);
         }
         ASSERT_TRUE(FramesUntil([&] { return !match(*host).empty(); }));
         if (other.empty()) other = match(*host);

@@ -193,7 +193,7 @@ TEST_F(HistoryScreen, AnEmptyHistoryOffersTheFirstRankedGame) {
         std::string(ScreenName(app->CurrentScreen)) + "/" + (app->dialog ? app->dialog->Name() : "");
     EXPECT_NE(viaHistory, "History/");
     History().ShowHistory();
-    app->StartRanked();
+    app->Nav().StartRanked();
     EXPECT_EQ(std::string(ScreenName(app->CurrentScreen)) + "/" + (app->dialog ? app->dialog->Name() : ""),
               viaHistory);
 }

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "app/velmo_screens.h"
+#include "app/velmo_screens.h"
+#include "home/game_start.h"
 #include "localisation/game_locale.h"
 #include "localisation/localized_label.h"
 #include "rules/training_lessons.h"
@@ -260,21 +262,21 @@ TEST_F(LearningScreens, ExercisesLeadBackToTheirChapter) {
     Press(On("Rule exercises"));
     EXPECT_EQ(app->CurrentScreen, ScreenId::LessonGroup);
     EXPECT_EQ(Heading(), "Dice and complete turns");
-    app->StartLesson(3, false);
+    app->Nav().StartLesson(3, false);
     EXPECT_EQ(app->CurrentScreen, ScreenId::Game);
     Lessons().ShowTrainingLibrary();
     Back();
     EXPECT_EQ(app->CurrentScreen, ScreenId::RuleChapter);
     EXPECT_EQ(Heading(), English(chapters[2].Title()));
     // From anywhere else the library forgets it.
-    app->ShowHome();
+    app->Nav().ShowHome();
     Lessons().ShowTrainingLibrary();
     Back();
     EXPECT_EQ(app->CurrentScreen, ScreenId::Home);
 }
 
 TEST_F(LearningScreens, RulesOpenedFromTheGameMenuReopenTheMenuOverTheSameGame) {
-    app->BeginTraining(BotDifficulty::Beginner, false);
+    VelmoScreens::Of(*app).Start().BeginTraining(BotDifficulty::Beginner, false);
     ASSERT_EQ(app->CurrentScreen, ScreenId::Game);
     IMatchSession* session = app->activeMatch;
     app->Nav().ShowGameMenu();
@@ -294,7 +296,7 @@ TEST_F(LearningScreens, RulesOpenedFromTheGameMenuReopenTheMenuOverTheSameGame) 
 TEST_F(LearningScreens, TheResetPanelOpensOnlyFromSettingsAndClearsTheMarks) {
     Complete({0, 1});
     ASSERT_EQ(LocalMatchController::CompletedLessons(preferences), 2);
-    app->ShowHome();
+    app->Nav().ShowHome();
     Lessons().ConfirmResetLessons();
     EXPECT_EQ(app->dialog.Get(), nullptr);
     Lessons().ShowTrainingLibrary();

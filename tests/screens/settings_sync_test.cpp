@@ -498,7 +498,7 @@ TEST_F(SettingsScreenTest, TheGameMenusSoundSwitchIsSyncedLikeTheSettingsOne) {
     ASSERT_TRUE(uploaded);
     EXPECT_FALSE(uploaded->soundEnabled);
     app->activeMatch = nullptr;
-    app->ShowHome();
+    app->Nav().ShowHome();
 }
 
 TEST_F(SettingsScreenTest, ReduceMotionReadsTheSameOnTheScreenInTheMotionsAndInTheSync) {

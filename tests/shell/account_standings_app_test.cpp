@@ -7,12 +7,12 @@
 
 #include "backend/house_opponent.h"
 #include "backend/ranked_standings.h"
-#include "rules/heuristic_bot.h"
 #include "local_backend_app_fixture.h"
 #include "platform/ui2d/node.h"
+#include "platform/ui2d/text_label.h"
+#include "rules/heuristic_bot.h"
 #include "services/meta_records.h"
 #include "shell/home_screen_layout.h"
-#include "platform/ui2d/text_label.h"
 
 namespace velmo::testing {
 namespace {
@@ -34,7 +34,7 @@ std::optional<T> Get(VelmoApiClient& client, const std::string& path,
 
 TEST_F(AccountStandings, TheAccountRecordTheStandingsAndTheResultAgreeAndHomeShowsThem) {
     auto until = [this](const std::function<bool()>& done) { return FramesUntil(done); };
-    app->ShowHomeScreen();
+    app->Nav().ShowHomeScreen();
     ASSERT_TRUE(FramesUntil([&] { return app->api->Account()->rating == 1000; }))
         << "a new player's record starts where the standings do";
 
@@ -43,7 +43,8 @@ TEST_F(AccountStandings, TheAccountRecordTheStandingsAndTheResultAgreeAndHomeSho
     backend.Server().Exclusive([&] {
         auto& server = backend.Server();
         auto& store = backend.Store();
-        const std::string rival = backend::HouseOpponent::Attach(server, store, BotDifficulty::Beginner, "Rival");
+        const std::string rival =
+            backend::HouseOpponent::Attach(server, store, BotDifficulty::Beginner, "Rival");
         store.SetSeatPlayer(account, [](const GameStatePtr& state, Dice dice) {
             return HeuristicBot::ChooseTurn(state, dice, BotDifficulty::Beginner);
         });
@@ -72,7 +73,7 @@ TEST_F(AccountStandings, TheAccountRecordTheStandingsAndTheResultAgreeAndHomeSho
     // Home, opened again, shows the backend's rating.
     app->Nav().ShowProfile();
     Frame();
-    app->ShowHomeScreen();
+    app->Nav().ShowHomeScreen();
     ASSERT_TRUE(FramesUntil([&] { return app->api->Account()->rating == record->rating; }));
     Frame();
     bool shown = false;

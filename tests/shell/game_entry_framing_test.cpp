@@ -12,7 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "app/velmo_screens.h"
 #include "board/board_shaders.h"
+#include "home/home_screen.h"
 #include "platform/gfx/camera.h"
 #include "platform/gfx2d/ui_renderer.h"
 #include "platform/gfx_gl/scene_renderer.h"
@@ -107,10 +109,10 @@ TEST_P(GameEntryFraming, TheBoardTakesTheGameFraming) {
         auto* training = shell.Training.Get();
         ASSERT_NE(training, nullptr);
         training->Configure(BotDifficulty::Beginner, false);
-        shell.StartNewTraining();
+        shell.Nav().StartNewTraining();
         ASSERT_TRUE(training->HasGame());
     }
-    shell.ShowHome();
+    shell.Nav().ShowHome();
     Settle();
     ASSERT_EQ(shell.CurrentScreen, ScreenId::Home);
     ASSERT_TRUE(shell.Board->IsHomeShowcaseView());
@@ -126,7 +128,7 @@ TEST_P(GameEntryFraming, TheBoardTakesTheGameFraming) {
     // The home screen fades out over some frames; whatever it does meanwhile must not reframe the board.
     Settle();
     EXPECT_TRUE(HasGameFraming(*shell.Board, scene, 1280, 720));
-    EXPECT_EQ(shell.homeView.Get(), nullptr) << "the home screen is still there";
+    EXPECT_EQ(VelmoScreens::Of(shell).Home().homeView.Get(), nullptr) << "the home screen is still there";
     Draw(std::string("game_entry_") + road.name);
 }
 

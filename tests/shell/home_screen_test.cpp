@@ -1,15 +1,20 @@
 // The home screen and game start on the app object: the first-run offer, texts with and without a
 // saved game, the offline setup and its level rows, the replace-save sheet, the unreadable save, and
 // online match ids.
+#include "home/home_screen.h"
+
 #include <gtest/gtest.h>
 
 #include <fstream>
 
+#include "app/velmo_screens.h"
+#include "home/game_start.h"
 #include "localisation/game_locale.h"
 #include "platform/ui2d/node.h"
 #include "sessions/local_match_controller.h"
 #include "sessions/training_save.h"
 #include "shell/app_fixture.h"
+#include "shell/game_start_rules.h"
 #include "shell/home_screen_layout.h"
 #include "ui/localized_text_label.h"
 #include "ui/text_action.h"
@@ -33,8 +38,10 @@ protected:
         Frame();
         return shell;
     }
+    HomeScreen& Home() { return VelmoScreens::Of(*app).Home(); }
+    GameStart& Starting() { return VelmoScreens::Of(*app).Start(); }
     Node* Drawing() {
-        auto* layout = app ? app->homeView.Get() : nullptr;
+        auto* layout = app ? Home().homeView.Get() : nullptr;
         return layout ? layout->GetNode().FindChild("Home drawing") : nullptr;
     }
     std::string LabelOf(Node* action) {
@@ -52,15 +59,15 @@ protected:
     void PlayOneTurn(VelmoApp& shell) {
         auto* training = shell.Training.Get();
         training->Configure(BotDifficulty::Beginner, false);
-        shell.StartNewTraining();
+        shell.Nav().StartNewTraining();
         ASSERT_TRUE(training->HasGame());
     }
 };
 
 TEST_F(HomeScreenTest, FirstRunOffersTheLessonsAndHidesTheModes) {
     VelmoApp& shell = Start();
-    EXPECT_TRUE(shell.ShouldShowFirstRun());
-    EXPECT_EQ(preferences.GetInt(VelmoApp::FirstRunChoiceKey, -1), 0);
+    EXPECT_TRUE(Starting().ShouldShowFirstRun());
+    EXPECT_EQ(preferences.GetInt(game_start::FirstRunChoiceKey, -1), 0);
     ASSERT_NE(Drawing(), nullptr);
     Node* learn = Drawing()->FindChild("First run learn");
     ASSERT_NE(learn, nullptr);
@@ -69,14 +76,14 @@ TEST_F(HomeScreenTest, FirstRunOffersTheLessonsAndHidesTheModes) {
     EXPECT_FALSE(Drawing()->FindChild("Home modes viewport")->ActiveSelf());
     EXPECT_FALSE(Drawing()->FindChild("Training library")->ActiveSelf());
     EXPECT_TRUE(Drawing()->FindChild("First run computer")->ActiveSelf());
-    EXPECT_EQ(shell.homeView->Geometry().Collection.X, shell.homeView->Geometry().MenuLeft);
+    EXPECT_EQ(Home().homeView->Geometry().Collection.X, Home().homeView->Geometry().MenuLeft);
 
     // The quick start takes the choice and starts a beginner game (once the screen has faded in).
     for (int i = 0; i < 40; ++i) Frame();
     Tap(Drawing()->FindChild("First run computer"));
-    EXPECT_FALSE(shell.ShouldShowFirstRun());
-    EXPECT_EQ(preferences.GetInt(VelmoApp::FirstRunChoiceKey, -1), 1);
-    EXPECT_EQ(preferences.GetInt(VelmoApp::ChosenDifficultyKey, -1), 0);
+    EXPECT_FALSE(Starting().ShouldShowFirstRun());
+    EXPECT_EQ(preferences.GetInt(game_start::FirstRunChoiceKey, -1), 1);
+    EXPECT_EQ(preferences.GetInt(game_start::ChosenDifficultyKey, -1), 0);
     EXPECT_EQ(shell.activeMatch, shell.Training.Get());
     EXPECT_TRUE(shell.Training->HasGame());
 }
@@ -84,23 +91,23 @@ TEST_F(HomeScreenTest, FirstRunOffersTheLessonsAndHidesTheModes) {
 TEST_F(HomeScreenTest, FirstRunLessonsOpenTheFirstUnfinishedOne) {
     preferences.SetInt(std::string(LocalMatchController::LessonCompleteKeyPrefix) + "first-route", 1);
     preferences.SetInt(std::string(LocalMatchController::LessonCompleteKeyPrefix) + "one-from-head", 1);
-    preferences.SetInt(VelmoApp::FirstRunChoiceKey, 0);
+    preferences.SetInt(game_start::FirstRunChoiceKey, 0);
     VelmoApp& shell = Start();
-    ASSERT_TRUE(shell.ShouldShowFirstRun());
-    shell.HomeMainAction();
-    EXPECT_TRUE(shell.firstRunLessonsActive);
-    EXPECT_EQ(preferences.GetInt(VelmoApp::FirstRunLessonsKey, -1), 1);
+    ASSERT_TRUE(Starting().ShouldShowFirstRun());
+    Home().HomeMainAction();
+    EXPECT_TRUE(Starting().firstRunLessonsActive);
+    EXPECT_EQ(preferences.GetInt(game_start::FirstRunLessonsKey, -1), 1);
     ASSERT_NE(shell.Training->CurrentLesson(), nullptr);
     EXPECT_EQ(shell.Training->CurrentLesson()->Id(), "split-the-dice");
-    EXPECT_EQ(VelmoApp::FirstRunLessonIndex("split-the-dice"), 2);
-    EXPECT_THROW(VelmoApp::FirstRunLessonIndex("no-such-lesson"), InvalidOperationError);
+    EXPECT_EQ(GameStart::FirstRunLessonIndex("split-the-dice"), 2);
+    EXPECT_THROW(GameStart::FirstRunLessonIndex("no-such-lesson"), InvalidOperationError);
 }
 
 TEST_F(HomeScreenTest, SavedGameIsOfferedToContinueWithItsCaption) {
-    preferences.SetInt(VelmoApp::FirstRunChoiceKey, 1);
+    preferences.SetInt(game_start::FirstRunChoiceKey, 1);
     VelmoApp& shell = Start();
     PlayOneTurn(shell);
-    shell.ShowHome();
+    shell.Nav().ShowHome();
     Frame();
     Node* primary = Drawing()->FindChild("Home primary");
     ASSERT_NE(primary, nullptr);
@@ -122,15 +129,15 @@ TEST_F(HomeScreenTest, SavedGameIsOfferedToContinueWithItsCaption) {
     EXPECT_EQ(initial->GetComponent<LocalizedTextLabel>()->Text(), "G");
 
     // The primary action resumes the game; the board previews its position meanwhile.
-    shell.HomeMainAction();
+    Home().HomeMainAction();
     EXPECT_EQ(shell.activeMatch, shell.Training.Get());
 }
 
 TEST_F(HomeScreenTest, OfflineSetupKeepsTheChosenLevel) {
-    preferences.SetInt(VelmoApp::FirstRunChoiceKey, 1);
+    preferences.SetInt(game_start::FirstRunChoiceKey, 1);
     VelmoApp& shell = Start();
     shell.chosenHotseat = false;
-    shell.StartTraining();
+    Starting().StartTraining();
     ASSERT_TRUE(shell.dialog);
     EXPECT_EQ(shell.dialog->Name(), "Offline setup");
     Node* expert = shell.dialog->Find(
@@ -138,29 +145,29 @@ TEST_F(HomeScreenTest, OfflineSetupKeepsTheChosenLevel) {
     ASSERT_NE(expert, nullptr);
     const int saves = preferences.SaveCount();
     Tap(expert);
-    EXPECT_EQ(shell.chosenDifficulty, BotDifficulty::Expert);
-    EXPECT_EQ(preferences.GetInt(VelmoApp::ChosenDifficultyKey, -1), 2);
+    EXPECT_EQ(Starting().chosenDifficulty, BotDifficulty::Expert);
+    EXPECT_EQ(preferences.GetInt(game_start::ChosenDifficultyKey, -1), 2);
     EXPECT_TRUE(expert->FindChild("Selected level")->ActiveSelf());
     EXPECT_GT(preferences.SaveCount(), saves);
     const int after = preferences.SaveCount();
     Tap(expert);  // the chosen level again: nothing changes, nothing is stored
     EXPECT_EQ(preferences.SaveCount(), after);
-    EXPECT_THROW(shell.SaveChosenDifficulty(static_cast<BotDifficulty>(3)), ArgumentOutOfRangeError);
+    EXPECT_THROW(Starting().SaveChosenDifficulty(static_cast<BotDifficulty>(3)), ArgumentOutOfRangeError);
 
     // Two players: no level rows.
     shell.chosenHotseat = true;
-    shell.BuildOfflineSetup(UiText{});
+    Starting().BuildOfflineSetup(UiText{});
     EXPECT_EQ(shell.dialog->Find("Game panel safe content/Game panel frame/Game panel viewport/Game panel "
                                  "content/Difficulty Expert"),
               nullptr);
 }
 
 TEST_F(HomeScreenTest, StartingOverAnUnfinishedSaveAsksFirst) {
-    preferences.SetInt(VelmoApp::FirstRunChoiceKey, 1);
+    preferences.SetInt(game_start::FirstRunChoiceKey, 1);
     VelmoApp& shell = Start();
     PlayOneTurn(shell);
-    shell.ShowHome();
-    shell.BeginTraining(BotDifficulty::Expert, false);
+    shell.Nav().ShowHome();
+    Starting().BeginTraining(BotDifficulty::Expert, false);
     ASSERT_TRUE(shell.dialog);
     EXPECT_EQ(shell.dialog->Name(), "Replace offline save");
     EXPECT_NE(shell.dialog->Find(
@@ -169,19 +176,19 @@ TEST_F(HomeScreenTest, StartingOverAnUnfinishedSaveAsksFirst) {
 }
 
 TEST_F(HomeScreenTest, UnreadableSaveLeadsBackToTheSetupWithItsNotice) {
-    preferences.SetInt(VelmoApp::FirstRunChoiceKey, 1);
+    preferences.SetInt(game_start::FirstRunChoiceKey, 1);
     {
         std::ofstream file(data.Path() / TrainingSaveFile::FileName);
         file << "{ not a save";
     }
     VelmoApp& shell = Start();
-    ASSERT_TRUE(shell.homeSave.has_value());
-    EXPECT_TRUE(shell.homeSave->IsUnreadable);
+    ASSERT_TRUE(Home().homeSave.has_value());
+    EXPECT_TRUE(Home().homeSave->IsUnreadable);
     auto* caption = Drawing()->Find("Home primary/Main caption");
     if (!caption) caption = Drawing()->Find("Home primary/Visual/Main caption");
     ASSERT_NE(caption, nullptr);
     EXPECT_EQ(caption->GetComponent<LocalizedTextLabel>()->Text(), "Computer · check your save");
-    shell.ResumeTraining();
+    shell.Nav().ResumeTraining();
     ASSERT_TRUE(shell.dialog);
     EXPECT_EQ(shell.dialog->Name(), "Offline setup");
     auto* notice = shell.dialog->Find(
@@ -196,7 +203,7 @@ TEST_F(HomeScreenTest, OnlyCanonicalMatchIdsOpen) {
     IMatchSession* before = shell.activeMatch;
     for (const char* id : {"", "00000000-0000-0000-0000-000000000000", "ABCDEF01-2345-6789-abcd-ef0123456789",
                            "../me", "{a1b2c3d4-0000-4000-8000-000000000001}"}) {
-        shell.OpenOnlineMatch(id);
+        shell.Nav().OpenOnlineMatch(id);
         EXPECT_EQ(shell.activeMatch, before) << id;
         EXPECT_EQ(shell.CurrentScreen, ScreenId::Home) << id;
     }

@@ -14,6 +14,7 @@
 #include "localisation/game_locale.h"
 #include "services/velmo_api_client.h"
 #include "shell/app_fixture.h"
+#include "shell/game_start_rules.h"
 
 namespace velmo::testing {
 
@@ -28,7 +29,7 @@ protected:
         backend.Start();
         appConfig = R"({"apiBaseUrl":")" + backend.Origin() + R"(/","fairnessPublicKeyPem":)" +
                     nlohmann::json(backend.Server().SigningKeyPem()).dump() + "}";
-        preferences.SetInt(VelmoApp::FirstRunChoiceKey, 1);
+        preferences.SetInt(game_start::FirstRunChoiceKey, 1);
         Create();
         Frame();
         Frame();

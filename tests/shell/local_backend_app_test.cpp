@@ -12,7 +12,7 @@ using LocalBackendAppTest = LocalBackendAppFixture;
 
 TEST_F(LocalBackendAppTest, ALonePlayerInTheQueueMeetsTheHouseAndFollowsTheMatchOnTheSocket) {
     VelmoApp& shell = *app;
-    shell.StartRanked();
+    shell.Nav().StartRanked();
     ASSERT_TRUE(FramesUntil([&] { return shell.online && shell.online->HasMatch(); }));
     const std::string matchId = shell.online->MatchId();
     EXPECT_EQ(shell.activeMatch, shell.online.Get());

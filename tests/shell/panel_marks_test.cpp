@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "app/velmo_screens.h"
+#include "home/ranked_queue.h"
 #include "platform/ui2d/node.h"
 #include "shell/app_fixture.h"
 #include "ui/shape_graphics.h"
@@ -43,7 +45,7 @@ TEST_F(PanelMarks, TheLevelRingAndTheQueueMeterSitOnTheDisc) {
         UiTheme::Set(skin);
         const UiPalette& palette = UiTheme::Palette();
         app->chosenHotseat = false;
-        app->ShowOfflineSetup(UiText());
+        app->Nav().ShowOfflineSetup(UiText());
         Frame();
         Ring* ring = Shape<Ring>("Level outline");
         ASSERT_NE(ring, nullptr);
@@ -51,7 +53,7 @@ TEST_F(PanelMarks, TheLevelRingAndTheQueueMeterSitOnTheDisc) {
         EXPECT_EQ(ring->GetColor(), ShapeMesh::SurfaceBlend(palette.OnWall(), palette.Wall(), 0.65f));
         app->CloseDialog();
 
-        app->ShowQueuePanel();
+        VelmoScreens::Of(*app).Queue().ShowQueuePanel();
         Frame();
         DotMeter* meter = Shape<DotMeter>("Queue progress");
         ASSERT_NE(meter, nullptr);

@@ -7,11 +7,13 @@
 #include <functional>
 #include <thread>
 
+#include "app/velmo_screens.h"
 #include "backend/house_opponent.h"
 #include "backend/match_queue.h"
 #include "backend/match_routes.h"
 #include "backend/match_store.h"
 #include "backend/test_backend.h"
+#include "home/ranked_queue.h"
 #include "localisation/game_locale.h"
 #include "platform/ui2d/node.h"
 #include "services/velmo_api_client.h"
@@ -67,6 +69,7 @@ protected:
         }
         return true;
     }
+    RankedQueue& Queue() { return VelmoScreens::Of(*app).Queue(); }
     std::size_t Count(std::string_view method) { return server.CountRequests(method, "/api/v1/queue"); }
 
     backend::TestBackend server;
@@ -79,15 +82,15 @@ protected:
 TEST_F(RankedQueueAppTest, AMatchFoundOpensTheOnlineSession) {
     VelmoApp& shell = *app;
     server.Exclusive([&] { queue.Settings().HouseAfterSeconds = 0.3; });
-    shell.StartRanked();
+    shell.Nav().StartRanked();
     ASSERT_TRUE(shell.dialog);
     EXPECT_EQ(shell.dialog->Name(), "Ranked queue");
     EXPECT_TRUE(shell.queueActive);
-    ASSERT_NE(shell.queueClock.Get(), nullptr);
-    EXPECT_EQ(shell.queueClock->Text(), "0:00");
-    ASSERT_TRUE(FramesUntil([&] { return shell.queueAdmitted; }));
-    EXPECT_EQ(shell.queueFeedback->Text(), "Looking for an opponent…");
-    EXPECT_FALSE(shell.queueComputer->GetNode().ActiveSelf());  // only after a minute
+    ASSERT_NE(Queue().queueClock.Get(), nullptr);
+    EXPECT_EQ(Queue().queueClock->Text(), "0:00");
+    ASSERT_TRUE(FramesUntil([&] { return Queue().queueAdmitted; }));
+    EXPECT_EQ(Queue().queueFeedback->Text(), "Looking for an opponent…");
+    EXPECT_FALSE(Queue().queueComputer->GetNode().ActiveSelf());  // only after a minute
     ASSERT_TRUE(FramesUntil([&] { return shell.online->HasMatch(); }));
     EXPECT_FALSE(shell.queueActive);
     EXPECT_EQ(shell.activeMatch, shell.online.Get());
@@ -101,13 +104,13 @@ TEST_F(RankedQueueAppTest, AMatchFoundOpensTheOnlineSession) {
 
 TEST_F(RankedQueueAppTest, CancellingTheSheetWithdrawsTheEntry) {
     VelmoApp& shell = *app;
-    shell.StartRanked();
-    ASSERT_TRUE(FramesUntil([&] { return shell.queueAdmitted; }));
+    shell.Nav().StartRanked();
+    ASSERT_TRUE(FramesUntil([&] { return Queue().queueAdmitted; }));
     const int generation = shell.queueGeneration;
     shell.CloseDialog();
     EXPECT_FALSE(shell.queueActive);
     EXPECT_EQ(shell.queueGeneration, generation + 1);
-    ASSERT_TRUE(FramesUntil([&] { return Count("DELETE") == 1 && shell.queueCancellations == 0; }));
+    ASSERT_TRUE(FramesUntil([&] { return Count("DELETE") == 1 && Queue().queueCancellations == 0; }));
     std::vector<std::string> waiting{"x"};
     server.Exclusive([&] { waiting = queue.Waiting(); });
     EXPECT_TRUE(waiting.empty());
@@ -115,21 +118,21 @@ TEST_F(RankedQueueAppTest, CancellingTheSheetWithdrawsTheEntry) {
 
 TEST_F(RankedQueueAppTest, AMatchOpenedFromElsewhereWithdrawsTheQueue) {
     VelmoApp& shell = *app;
-    shell.StartRanked();
-    ASSERT_TRUE(FramesUntil([&] { return shell.queueAdmitted; }));
+    shell.Nav().StartRanked();
+    ASSERT_TRUE(FramesUntil([&] { return Queue().queueAdmitted; }));
     // The queue sheet was left for an offline game; an invitation's match opens meanwhile.
-    shell.queuePanel = {};
+    Queue().queuePanel = {};
     shell.CloseDialog();
     EXPECT_TRUE(shell.queueActive);
     std::string id;
     server.Exclusive([&] { id = store.Create(account, house, false); });
-    shell.OpenOnlineMatch(id);
+    shell.Nav().OpenOnlineMatch(id);
     EXPECT_FALSE(shell.queueActive);
     EXPECT_EQ(shell.online->MatchId(), id);
     ASSERT_TRUE(FramesUntil([&] { return Count("DELETE") == 1; }));
     // Starting a ranked game now goes to the match in progress, not to a new queue.
     const auto joins = Count("POST");
-    shell.StartRanked();
+    shell.Nav().StartRanked();
     EXPECT_FALSE(shell.queueActive);
     EXPECT_EQ(Count("POST"), joins);
 }

@@ -126,7 +126,7 @@ TEST_F(ResizeFramingTest, HomeFollowsEverySizeChangeAsIfBuiltAtThatSize) {
         ASSERT_EQ(app->CurrentScreen, ScreenId::Home);
         const Framing resized = Measure({"Profile", "Settings", "Collection", "Home showcase"});
         Draw("resized_home", size);
-        app->ShowHomeScreen();
+        app->Nav().ShowHomeScreen();
         Settle();
         ExpectSame(resized, Measure({"Profile", "Settings", "Collection", "Home showcase"}), where);
         // The board sits inside the window.

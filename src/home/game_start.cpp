@@ -1,10 +1,14 @@
 // How a game starts: the first-run offer and its introductory lessons, the chosen computer level,
 // the offline setup sheet, the protection of an unfinished offline save, resuming it, lessons, and
 // the way a ranked request goes (online match, e-mail sign-in or the queue).
+#include "home/game_start.h"
+
 #include <algorithm>
 
 #include "common/errors.h"
 #include "common/preference_store.h"
+#include "home/home_screen.h"
+#include "home/ranked_queue.h"
 #include "localisation/l.h"
 #include "platform/core/clock.h"
 #include "platform/ui2d/node.h"
@@ -31,75 +35,94 @@ bool OnlineUnfinished(const OnlineMatchController* online) {
     return online && online->HasMatch() && !online->IsFinished();
 }
 
+// The ring and the disc of a level row, at its right end.
+void PlaceOfflineLevelMark(Node& mark, float size) {
+    mark.SetAnchors({1, 0.5f}, {1, 0.5f});
+    mark.SetPivot({0.5f, 0.5f});
+    mark.SetAnchoredPosition({-16, 0});
+    mark.SetSizeDelta({size, size});
+}
+
 }  // namespace
 
-void VelmoApp::InitializeFirstRun() {
-    if (firstRunInitialized || !platform.Preferences) return;
+const std::array<const char*, 3> GameStart::FirstRunLessonIds = {"first-route", "one-from-head",
+                                                                 "split-the-dice"};
+
+GameStart::GameStart(ScreenContext context) : app(context.App), nav(context.Nav) {}
+
+void GameStart::Connect(HomeScreen& home, RankedQueue& queue) {
+    this->home = &home;
+    this->queue = &queue;
+}
+
+void GameStart::InitializeFirstRun() {
+    if (firstRunInitialized || !app.Platform().Preferences) return;
     firstRunInitialized = true;
     game_start::FirstRunFacts facts;
-    if (auto* training = Training.Get()) {
+    if (auto* training = app.Training.Get()) {
         facts.OfflineGame = training->CurrentGameSummary();
         if (!facts.OfflineGame) facts.OfflineGame = training->SavedGameSummary();
     }
-    facts.SignedIn = api && api->Account().has_value();
-    facts.IntroLessonsCompleted = std::all_of(
-        FirstRunLessonIds.begin(), FirstRunLessonIds.end(),
-        [&](const char* id) { return LocalMatchController::IsLessonCompleted(*platform.Preferences, id); });
-    const auto state = game_start::InitializeFirstRun(*platform.Preferences, facts);
+    facts.SignedIn = app.api && app.api->Account().has_value();
+    facts.IntroLessonsCompleted =
+        std::all_of(FirstRunLessonIds.begin(), FirstRunLessonIds.end(), [&](const char* id) {
+            return LocalMatchController::IsLessonCompleted(*app.Platform().Preferences, id);
+        });
+    const auto state = game_start::InitializeFirstRun(*app.Platform().Preferences, facts);
     chosenDifficulty = state.ChosenDifficulty;
     firstRunLessonsActive = state.LessonsActive;
     showFirstRun = state.ShowFirstRun;
 }
 
-void VelmoApp::CompleteFirstRunChoice() {
+void GameStart::CompleteFirstRunChoice() {
     showFirstRun = false;
-    if (!platform.Preferences) return;
-    platform.Preferences->SetInt(FirstRunChoiceKey, 1);
-    platform.Preferences->Save();
+    if (!app.Platform().Preferences) return;
+    app.Platform().Preferences->SetInt(game_start::FirstRunChoiceKey, 1);
+    app.Platform().Preferences->Save();
 }
 
-void VelmoApp::BeginFirstRunLessons() {
-    if (diagnostics) diagnostics->Observe("intro_started");
+void GameStart::BeginFirstRunLessons() {
+    if (app.diagnostics) app.diagnostics->Observe("intro_started");
     firstRunLessonsActive = true;
-    if (platform.Preferences) {
-        platform.Preferences->SetInt(FirstRunLessonsKey, 1);
-        platform.Preferences->Save();
+    if (app.Platform().Preferences) {
+        app.Platform().Preferences->SetInt(game_start::FirstRunLessonsKey, 1);
+        app.Platform().Preferences->Save();
     }
     CompleteFirstRunChoice();
     std::string id = FirstRunLessonIds[0];
-    if (platform.Preferences)
+    if (app.Platform().Preferences)
         for (const char* candidate : FirstRunLessonIds)
-            if (!LocalMatchController::IsLessonCompleted(*platform.Preferences, candidate)) {
+            if (!LocalMatchController::IsLessonCompleted(*app.Platform().Preferences, candidate)) {
                 id = candidate;
                 break;
             }
     StartLesson(FirstRunLessonIndex(id), true);
 }
 
-int VelmoApp::FirstRunLessonIndex(const std::string& id) {
+int GameStart::FirstRunLessonIndex(const std::string& id) {
     const auto& lessons = TrainingLessons::All();
     for (std::size_t i = 0; i < lessons.size(); ++i)
         if (lessons[i].Id() == id) return static_cast<int>(i);
     throw InvalidOperationError("The first-run lesson is missing: " + id);
 }
 
-void VelmoApp::EndFirstRunLessons() {
+void GameStart::EndFirstRunLessons() {
     firstRunLessonsActive = false;
-    if (!platform.Preferences) return;
-    platform.Preferences->DeleteKey(FirstRunLessonsKey);
-    platform.Preferences->Save();
+    if (!app.Platform().Preferences) return;
+    app.Platform().Preferences->DeleteKey(game_start::FirstRunLessonsKey);
+    app.Platform().Preferences->Save();
 }
 
-void VelmoApp::StartFirstRunComputer() {
+void GameStart::StartFirstRunComputer() {
     EndFirstRunLessons();
     CompleteFirstRunChoice();
-    chosenHotseat = false;
+    app.chosenHotseat = false;
     SaveChosenDifficulty(BotDifficulty::Beginner);
     BeginTraining(BotDifficulty::Beginner, false);
 }
 
-bool VelmoApp::AddFirstRunLessonCompletionActions() {
-    auto* training = Training.Get();
+bool GameStart::AddFirstRunLessonCompletionActions() {
+    auto* training = app.Training.Get();
     if (!firstRunLessonsActive || !training || !training->CurrentLesson()) return false;
     const std::string current = training->CurrentLesson()->Id();
     const auto found = std::find(FirstRunLessonIds.begin(), FirstRunLessonIds.end(), current);
@@ -107,126 +130,120 @@ bool VelmoApp::AddFirstRunLessonCompletionActions() {
     const auto position = static_cast<std::size_t>(found - FirstRunLessonIds.begin());
     if (position + 1 < FirstRunLessonIds.size()) {
         const std::string next = FirstRunLessonIds[position + 1];
-        GamePanelAction(
+        app.GamePanelAction(
             "Next lesson", L::T("history.next"),
             [this, next] { StartLesson(FirstRunLessonIndex(next), true); }, true, 0);
-        GamePanelAction(
+        app.GamePanelAction(
             "Repeat lesson", L::T("training.repeat"),
             [this] {
-                if (auto* t = Training.Get()) StartLesson(t->LessonIndex(), true);
+                if (auto* t = app.Training.Get()) StartLesson(t->LessonIndex(), true);
             },
             false, 0);
-        GamePanelAction(
+        app.GamePanelAction(
             "Completed lesson list", L::T("play.all_lessons"),
             [this] {
                 EndFirstRunLessons();
-                Nav().ShowTrainingLibrary();
+                nav.ShowTrainingLibrary();
             },
             false, 1);
         return true;
     }
-    if (diagnostics) diagnostics->Observe("intro_completed");
-    if (Node* content = gamePanelContent.Get()) {
+    if (app.diagnostics) app.diagnostics->Observe("intro_completed");
+    if (Node* content = app.gamePanelContent.Get()) {
         float bottom = content->SizeDelta().y;
         const UiText text = L::T("onboarding.next_computer");
-        auto& label = GamePanelText(*content, "First run next game", text, bottom + 20, 56, 18, false);
-        const float height = LearningHeight(label, text, 56, 12);
-        UiElements::Box(label.GetNode(), 0, bottom + 20, GamePanelWidth(), height);
-        FinishGamePanel(bottom + 20 + height);
+        auto& label = app.GamePanelText(*content, "First run next game", text, bottom + 20, 56, 18, false);
+        const float height = app.LearningHeight(label, text, 56, 12);
+        UiElements::Box(label.GetNode(), 0, bottom + 20, app.GamePanelWidth(), height);
+        app.FinishGamePanel(bottom + 20 + height);
     }
-    GamePanelAction(
+    app.GamePanelAction(
         "First run play computer", L::T("training.play"), [this] { StartFirstRunComputer(); }, true, 0);
-    GamePanelAction(
+    app.GamePanelAction(
         "First run home", L::T("onboarding.home"),
         [this] {
             EndFirstRunLessons();
-            ShowHome();
+            home->ShowHome();
         },
         false, 0);
     return true;
 }
 
-void VelmoApp::SaveChosenDifficulty(BotDifficulty difficulty) {
+void GameStart::SaveChosenDifficulty(BotDifficulty difficulty) {
     const int value = static_cast<int>(difficulty);
     if (value < 0 || value > 2) throw ArgumentOutOfRangeError("difficulty", "A computer level is 0, 1 or 2.");
     chosenDifficulty = difficulty;
-    if (!platform.Preferences) return;
-    platform.Preferences->SetInt(ChosenDifficultyKey, value);
-    platform.Preferences->Save();
+    if (!app.Platform().Preferences) return;
+    app.Platform().Preferences->SetInt(game_start::ChosenDifficultyKey, value);
+    app.Platform().Preferences->Save();
 }
 
-void VelmoApp::StartLesson(int index, bool showBrief) {
-    if (OnlineUnfinished(online.Get())) {
+void GameStart::StartLesson(int index, bool showBrief) {
+    if (OnlineUnfinished(app.online.Get())) {
         StartRanked();
         return;
     }
-    auto* training = Training.Get();
+    auto* training = app.Training.Get();
     if (!training) return;
-    activeMatch = training;
+    app.activeMatch = training;
     training->StartLesson(index);
-    Nav().ShowGame();
-    if (showBrief) Nav().ShowLessonBrief();
+    nav.ShowGame();
+    if (showBrief) nav.ShowLessonBrief();
 }
 
-void VelmoApp::StartRanked() {
-    const bool linked = api && api->IsLinked();
-    switch (game_start::DecideRankedStart(linked, OnlineUnfinished(online.Get()), queueActive,
-                                          queuePanel.Get())) {
+void GameStart::StartRanked() {
+    const bool linked = app.api && app.api->IsLinked();
+    switch (game_start::DecideRankedStart(linked, OnlineUnfinished(app.online.Get()), app.queueActive,
+                                          queue->queuePanel.Get())) {
         case game_start::RankedStart::EmailSignIn:
-            Nav().ShowEmailLogin();
+            nav.ShowEmailLogin();
             return;
         case game_start::RankedStart::OpenOnlineMatch:
-            activeMatch = online.Get();
-            Nav().ShowGame();
+            app.activeMatch = app.online.Get();
+            nav.ShowGame();
             return;
         case game_start::RankedStart::StartQueue:
-            queueAdmitted = false;
-            queueStarted = platform.Clock ? static_cast<float>(platform.Clock->RealtimeSinceStartup()) : 0;
-            ShowQueuePanel();
-            queueActive = true;
-            StartRoutine(QueueForMatch(++queueGeneration));
+            queue->queueAdmitted = false;
+            queue->queueStarted =
+                app.Platform().Clock ? static_cast<float>(app.Platform().Clock->RealtimeSinceStartup()) : 0;
+            queue->ShowQueuePanel();
+            app.queueActive = true;
+            app.StartRoutine(queue->QueueForMatch(++app.queueGeneration));
             return;
         case game_start::RankedStart::ShowQueueAgain:
-            ShowQueuePanel();
+            queue->ShowQueuePanel();
             return;
         case game_start::RankedStart::Nothing:
             return;
     }
 }
 
-void VelmoApp::StartTraining() {
-    if (!OnlineUnfinished(online.Get())) {
+void GameStart::StartTraining() {
+    if (!OnlineUnfinished(app.online.Get())) {
         BuildOfflineSetup(UiText{});
         return;
     }
-    OpenGamePanel(L::T("shell.online_active"), L::T("shell.offline_clock_warning"), false, false);
-    if (Node* open = dialog.Get()) open->SetName("Online clock warning");
-    GamePanelAction(
+    app.OpenGamePanel(L::T("shell.online_active"), L::T("shell.offline_clock_warning"), false, false);
+    if (Node* open = app.dialog.Get()) open->SetName("Online clock warning");
+    app.GamePanelAction(
         "Return", L::T("section.return_action"), [this] { StartRanked(); }, true, 0);
-    GamePanelAction(
+    app.GamePanelAction(
         "Continue offline", L::T("common.continue"), [this] { BuildOfflineSetup(UiText{}); }, false, 0);
-    FinishGamePanel(0);
+    app.FinishGamePanel(0);
 }
 
-void VelmoApp::PlaceOfflineLevelMark(Node& mark, float size) {
-    mark.SetAnchors({1, 0.5f}, {1, 0.5f});
-    mark.SetPivot({0.5f, 0.5f});
-    mark.SetAnchoredPosition({-16, 0});
-    mark.SetSizeDelta({size, size});
-}
-
-void VelmoApp::BuildOfflineSetup(const UiText& feedback) {
-    if (CurrentScreen != ScreenId::Home) ShowHome();
-    const bool hotseat = chosenHotseat;
+void GameStart::BuildOfflineSetup(const UiText& feedback) {
+    if (app.CurrentScreen != ScreenId::Home) home->ShowHome();
+    const bool hotseat = app.chosenHotseat;
     Node& content =
-        OpenGamePanel(hotseat ? L::T("home.two_players") : L::T("section.computer"),
-                      hotseat ? L::T("home.on_device") : L::T("setup.choose_a_level"), false, false);
-    if (Node* open = dialog.Get()) open->SetName("Offline setup");
+        app.OpenGamePanel(hotseat ? L::T("home.two_players") : L::T("section.computer"),
+                          hotseat ? L::T("home.on_device") : L::T("setup.choose_a_level"), false, false);
+    if (Node* open = app.dialog.Get()) open->SetName("Offline setup");
     float y = 0;
     if (!feedback.IsNone()) {
-        auto& label = GamePanelText(content, "Offline feedback", feedback, 0, 48, 16, false);
-        const float height = LearningHeight(label, feedback, 48, 12);
-        UiElements::Box(label.GetNode(), 0, 0, GamePanelWidth(), height);
+        auto& label = app.GamePanelText(content, "Offline feedback", feedback, 0, 48, 16, false);
+        const float height = app.LearningHeight(label, feedback, 48, 12);
+        UiElements::Box(label.GetNode(), 0, 0, app.GamePanelWidth(), height);
         y = height + 12;
     }
     if (!hotseat) {
@@ -236,15 +253,15 @@ void VelmoApp::BuildOfflineSetup(const UiText& feedback) {
         auto discs = std::make_shared<std::array<platform::ui2d::Handle<Disc>, 3>>();
         for (int i = 0; i < 3; ++i) {
             const BotDifficulty level = levels[i];
-            ListRow& row = GamePanelRow(
-                std::string("Difficulty ") + names[i], DifficultyName(level),
+            ListRow& row = app.GamePanelRow(
+                std::string("Difficulty ") + names[i], game_start::DifficultyName(level),
                 [this, level, discs] {
                     if (level == chosenDifficulty) return;
                     SaveChosenDifficulty(level);
                     for (int k = 0; k < 3; ++k)
                         if (Disc* disc = (*discs)[k].Get())
                             disc->GetNode().SetActive(k == static_cast<int>(level));
-                    UpdateHomeActions();
+                    home->UpdateHomeActions();
                 },
                 y);
             if (Node* chevron = row.GetNode().Find("Visual/Chevron")) chevron->SetActive(false);
@@ -266,19 +283,19 @@ void VelmoApp::BuildOfflineSetup(const UiText& feedback) {
             PlaceOfflineLevelMark(disc.GetNode(), 10);
             disc.GetNode().SetActive(level == chosenDifficulty);
             (*discs)[i] = &disc;
-            y += GamePanelTarget();
+            y += app.GamePanelTarget();
         }
     }
-    FinishGamePanel(y);
-    GamePanelAction(
+    app.FinishGamePanel(y);
+    app.GamePanelAction(
         "Start offline", L::T("training.start"),
         [this, hotseat] { BeginTraining(chosenDifficulty, hotseat); }, true, 0);
-    GamePanelAction(
-        "Offline back", L::T("common.back"), [this] { CloseDialog(); }, false, 0);
+    app.GamePanelAction(
+        "Offline back", L::T("common.back"), [this] { app.CloseDialog(); }, false, 0);
 }
 
-void VelmoApp::BeginTraining(BotDifficulty difficulty, bool hotseat) {
-    auto* training = Training.Get();
+void GameStart::BeginTraining(BotDifficulty difficulty, bool hotseat) {
+    auto* training = app.Training.Get();
     if (!training) return;
     const auto decision = game_start::DecideOfflineStart(training->HasGame(), training->IsLesson(),
                                                          training->HasGame() && training->IsFinished(),
@@ -288,39 +305,39 @@ void VelmoApp::BeginTraining(BotDifficulty difficulty, bool hotseat) {
         StartNewTraining();
         return;
     }
-    Node& content = OpenGamePanel(L::T("shell.new_game_title"), UiText{}, false, false);
-    if (Node* open = dialog.Get()) open->SetName("Replace offline save");
-    GamePanelText(content, "Replace explanation", L::T("shell.replace_save"), 0, 140, 18, false);
-    FinishGamePanel(140);
-    GamePanelAction(
+    Node& content = app.OpenGamePanel(L::T("shell.new_game_title"), UiText{}, false, false);
+    if (Node* open = app.dialog.Get()) open->SetName("Replace offline save");
+    app.GamePanelText(content, "Replace explanation", L::T("shell.replace_save"), 0, 140, 18, false);
+    app.FinishGamePanel(140);
+    app.GamePanelAction(
         "Keep offline save", L::T("common.continue"), [this] { ResumeTraining(); }, true, 0);
-    GamePanelAction(
+    app.GamePanelAction(
         "Replace offline save", L::T("section.new_game"),
         [this, difficulty, hotseat] {
-            if (auto* t = Training.Get()) t->Configure(difficulty, hotseat);
+            if (auto* t = app.Training.Get()) t->Configure(difficulty, hotseat);
             StartNewTraining();
         },
         false, 0);
 }
 
-void VelmoApp::StartNewTraining() {
-    auto* training = Training.Get();
+void GameStart::StartNewTraining() {
+    auto* training = app.Training.Get();
     if (!training) return;
-    NewScreen(ScreenId::Starting);
-    activeMatch = training;
+    app.NewScreen(ScreenId::Starting);
+    app.activeMatch = training;
     training->StartNew();
-    Nav().ShowGame();
+    nav.ShowGame();
 }
 
-void VelmoApp::ResumeTraining() {
-    auto* training = Training.Get();
+void GameStart::ResumeTraining() {
+    auto* training = app.Training.Get();
     if (!training) return;
     if ((!training->HasGame() || training->IsLesson()) && !training->TryResume()) {
         BuildOfflineSetup(L::T("shell.save_unreadable"));
         return;
     }
-    activeMatch = training;
-    Nav().ShowGame();
+    app.activeMatch = training;
+    nav.ShowGame();
 }
 
 }  // namespace velmo

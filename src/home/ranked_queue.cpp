@@ -1,6 +1,11 @@
-// The ranked queue's sheet and routine on the app object, and the common entry into an online
-// match. The conversation with the backend lives in ranked_queue_run.cpp.
+// The ranked queue's sheet and routine, and the common entry into an online match. The conversation
+// with the backend lives in shell/ranked_queue_run.cpp.
+#include "home/ranked_queue.h"
+
+#include <algorithm>
+
 #include "common/log.h"
+#include "home/game_start.h"
 #include "localisation/l.h"
 #include "platform/core/clock.h"
 #include "platform/core/guid.h"
@@ -17,14 +22,21 @@
 namespace velmo {
 
 using platform::ui2d::Node;
+using Label = platform::ui2d::Handle<LocalizedTextLabel>;
 
-void VelmoApp::ShowQueuePanel() {
-    Node& content = OpenGamePanel(L::T("section.queue.title"), UiText{}, false, true);
-    Node* open = dialog.Get();
+RankedQueue::RankedQueue(ScreenContext context) : app(context.App), nav(context.Nav) {}
+
+void RankedQueue::Connect(GameStart& start) {
+    this->start = &start;
+}
+
+void RankedQueue::ShowQueuePanel() {
+    Node& content = app.OpenGamePanel(L::T("section.queue.title"), UiText{}, false, true);
+    Node* open = app.dialog.Get();
     if (open) open->SetName("Ranked queue");
-    queuePanel = Rect(open);
-    const float W = GamePanelWidth();
-    auto& clockLabel = GamePanelText(content, "Waiting time", L::Raw("0:00"), 0, 60, 36, true);
+    queuePanel = platform::ui2d::Handle<Node>(open);
+    const float W = app.GamePanelWidth();
+    auto& clockLabel = app.GamePanelText(content, "Waiting time", L::Raw("0:00"), 0, 60, 36, true);
     queueClock = Label(&clockLabel);
     Node& meterNode = UiElements::Rect("Queue progress", content);
     auto& meter = meterNode.AddComponent<DotMeter>();
@@ -34,29 +46,29 @@ void VelmoApp::ShowQueuePanel() {
     meter.SetProgress(1, 5);
     UiElements::Box(meterNode, 0, 72, W, 28);
     queueDots = platform::ui2d::Handle<DotMeter>(&meter);
-    auto& state = GamePanelText(content, "Queue state", L::T("shell.connecting"), 110, 64, 16, false);
+    auto& state = app.GamePanelText(content, "Queue state", L::T("shell.connecting"), 110, 64, 16, false);
     queueFeedback = Label(&state);
-    FinishGamePanel(174);
-    GamePanelAction(
-        "Cancel queue", L::T("common.cancel"), [this] { CloseDialog(); }, true, 0);
-    UiControl& computer = GamePanelAction(
+    app.FinishGamePanel(174);
+    app.GamePanelAction(
+        "Cancel queue", L::T("common.cancel"), [this] { app.CloseDialog(); }, true, 0);
+    UiControl& computer = app.GamePanelAction(
         "Computer while waiting", L::T("section.computer"),
         [this] {
             // Forgotten first, so that closing the sheet keeps the queue.
             queuePanel = {};
-            CloseDialog();
-            chosenHotseat = false;
-            BuildOfflineSetup(UiText{});
+            app.CloseDialog();
+            app.chosenHotseat = false;
+            start->BuildOfflineSetup(UiText{});
         },
         false, 0);
     queueComputer = platform::ui2d::Handle<UiControl>(&computer);
     UpdateQueuePanel();
 }
 
-void VelmoApp::UpdateQueuePanel() {
+void RankedQueue::UpdateQueuePanel() {
     Node* sheet = queuePanel.Get();
-    if (!sheet || sheet != dialog.Get()) return;
-    const double now = platform.Clock ? platform.Clock->RealtimeSinceStartup() : queueStarted;
+    if (!sheet || sheet != app.dialog.Get()) return;
+    const double now = app.Platform().Clock ? app.Platform().Clock->RealtimeSinceStartup() : queueStarted;
     const int s = std::max(0, static_cast<int>(now - queueStarted));
     if (auto* label = queueClock.Get())
         L::Set(*label,
@@ -65,56 +77,64 @@ void VelmoApp::UpdateQueuePanel() {
     if (auto* computer = queueComputer.Get()) computer->GetNode().SetActive(queueAdmitted && s >= 60);
 }
 
-platform::Routine VelmoApp::QueueForMatch(int generation) {
+platform::Routine RankedQueue::QueueForMatch(int generation) {
     RankedQueueHooks hooks{
-        .IsCurrent = [this, generation] { return generation == queueGeneration; },
-        .IsRunning = [this] { return queueActive; },
+        .IsCurrent = [this, generation] { return generation == app.queueGeneration; },
+        .IsRunning = [this] { return app.queueActive; },
         .Cancellations = [this] { return queueCancellations; },
         .ShowState =
             [this](UiText text) {
                 if (auto* label = queueFeedback.Get()) L::Set(*label, std::move(text));
             },
         .Admitted = [this] { queueAdmitted = true; },
-        .Ended = [this] { queueActive = false; },
+        .Ended = [this] { app.queueActive = false; },
         .Withdraw = [this] { StartCancelQueueRequest(); },
         .Tick = [this] { UpdateQueuePanel(); },
         .Matched = [this](const std::string& id) { OpenOnlineMatch(id); },
     };
-    return RunRankedQueue(api.Get(), platform.Clock, std::move(hooks));
+    return RunRankedQueue(app.api.Get(), app.Platform().Clock, std::move(hooks));
 }
 
-platform::Routine VelmoApp::CancelQueueRequest() {
+platform::Routine RankedQueue::CancelQueueRequest() {
     ++queueCancellations;
-    return WithdrawFromQueue(api.Get(), [this] { --queueCancellations; });
+    return WithdrawFromQueue(app.api.Get(), [this] { --queueCancellations; });
 }
 
-void VelmoApp::StartCancelQueueRequest() {
-    if (!api) return;
-    StartRoutine(CancelQueueRequest());
+void RankedQueue::StartCancelQueueRequest() {
+    if (!app.api) return;
+    app.StartRoutine(CancelQueueRequest());
 }
 
-void VelmoApp::OpenOnlineMatch(const std::string& id) {
+void RankedQueue::OpenOnlineMatch(const std::string& id) {
     // Ids come from the backend, invitations and history: only a canonical non-zero GUID opens.
     if (!platform::Guid::IsCanonicalNonZero(id)) {
         Log::Warning("An online match with an unusable id was not opened.");
         return;
     }
-    auto* session = online.Get();
-    auto* client = api.Get();
+    auto* session = app.online.Get();
+    auto* client = app.api.Get();
     if (!session || !client || !client->Account()) return;
     // A match opened from anywhere else leaves the queue: the player cannot be in two games.
-    if (queueActive) {
-        queueActive = false;
-        ++queueGeneration;
+    if (app.queueActive) {
+        app.queueActive = false;
+        ++app.queueGeneration;
         StartCancelQueueRequest();
     }
     // Nor wait for a friend: the invitation held would say "waiting" while nobody could join it.
-    Nav().WithdrawHeldInvite();
+    nav.WithdrawHeldInvite();
     queuePanel = {};
-    CloseDialog();
-    activeMatch = session;
+    app.CloseDialog();
+    app.activeMatch = session;
     session->Begin(*client, id);
-    Nav().ShowGame();
+    nav.ShowGame();
+}
+
+void RankedQueue::PanelClosing(Node* open) {
+    if (app.queueActive && open && open == queuePanel.Get()) {
+        app.queueActive = false;
+        ++app.queueGeneration;
+        StartCancelQueueRequest();
+    }
 }
 
 }  // namespace velmo

@@ -1,6 +1,9 @@
-// The "Home" screen on the app object: building it over the board, its texts, the preview of the
-// current game, the primary action and the panel for games with a friend.
+// The "Home" screen: building it over the board, its texts, the preview of the current game, the
+// primary action and the panel for games with a friend.
+#include "home/home_screen.h"
+
 #include "board/board_view.h"
+#include "home/game_start.h"
 #include "localisation/l.h"
 #include "platform/ui2d/node.h"
 #include "services/velmo_api_client.h"
@@ -30,18 +33,7 @@ std::optional<LocalGameSummary> OfflineSummary(const LocalMatchController* train
     return summary ? summary : training->SavedGameSummary();
 }
 
-}  // namespace
-
-UiText VelmoApp::DifficultyName(BotDifficulty difficulty) {
-    return game_start::DifficultyName(difficulty);
-}
-
-UiText VelmoApp::HomeSaveCaption(const LocalGameSummary& saved) {
-    return game_start::HomeSaveCaption(saved);
-}
-
-UiText VelmoApp::OnlineSaveCaption() const {
-    const auto* session = online.Get();
+UiText OnlineSaveCaption(const OnlineMatchController* session) {
     game_start::OnlineCaptionFacts facts;
     if (session) {
         facts.Ranked = session->IsRanked();
@@ -56,60 +48,68 @@ UiText VelmoApp::OnlineSaveCaption() const {
     return game_start::OnlineSaveCaption(facts);
 }
 
-void VelmoApp::ShowHome() {
+}  // namespace
+
+HomeScreen::HomeScreen(ScreenContext context) : app(context.App), nav(context.Nav) {}
+
+void HomeScreen::Connect(GameStart& start) {
+    this->start = &start;
+}
+
+void HomeScreen::ShowHome() {
     ShowHomeScreen();
 }
 
-void VelmoApp::ShowHomeScreen() {
-    if (previewLook || previewSkin) Nav().CancelCosmeticPreview();
-    if (showFirstRun && api && api->IsLinked()) CompleteFirstRunChoice();
-    NewScreen(ScreenId::Home);
-    homeSave = OfflineSummary(Training.Get());
+void HomeScreen::ShowHomeScreen() {
+    if (app.previewLook || app.previewSkin) nav.CancelCosmeticPreview();
+    if (start->showFirstRun && app.api && app.api->IsLinked()) start->CompleteFirstRunChoice();
+    app.NewScreen(ScreenId::Home);
+    homeSave = OfflineSummary(app.Training.Get());
     RefreshHomePreview();
-    Node* root = screenRoot.Get();
-    if (auto* screen = currentScreenRoot.Get()) root = &screen->Rect();
+    Node* root = app.screenRoot.Get();
+    if (auto* screen = app.currentScreenRoot.Get()) root = &screen->Rect();
     if (!root) return;
-    auto& layout =
-        HomeScreenLayout::Build(root, Board.Get(), !homeHasAppeared, showFirstRun, platform.Device);
+    auto& layout = HomeScreenLayout::Build(root, app.Board.Get(), !homeHasAppeared, start->showFirstRun,
+                                           app.Platform().Device);
     homeView = platform::ui2d::Handle<HomeScreenLayout>(&layout);
-    if (Board) Board->AttachOverlay(*root, true);
+    if (app.Board) app.Board->AttachOverlay(*root, true);
     homeHasAppeared = true;
 
     layout.MainRequested.Subscribe([this] { HomeMainAction(); });
-    layout.RankedRequested.Subscribe([this] { StartRanked(); });
+    layout.RankedRequested.Subscribe([this] { start->StartRanked(); });
     layout.ComputerRequested.Subscribe([this] {
-        chosenHotseat = false;
-        StartTraining();
+        app.chosenHotseat = false;
+        start->StartTraining();
     });
     layout.HotseatRequested.Subscribe([this] {
-        chosenHotseat = true;
-        StartTraining();
+        app.chosenHotseat = true;
+        start->StartTraining();
     });
     layout.FriendRequested.Subscribe([this] { ShowHomeFriendEntry(); });
     layout.LearnRequested.Subscribe([this] {
-        if (showFirstRun)
-            BeginFirstRunLessons();
+        if (start->showFirstRun)
+            start->BeginFirstRunLessons();
         else
-            Nav().ShowTrainingLibrary();
+            nav.ShowTrainingLibrary();
     });
-    layout.QuickStartRequested.Subscribe([this] { StartFirstRunComputer(); });
-    layout.CollectionRequested.Subscribe([this] { Nav().ShowCollectionScreen(false, false); });
-    layout.ProfileRequested.Subscribe([this] { Nav().ShowProfile(); });
-    layout.SettingsRequested.Subscribe([this] { Nav().ShowSettings(); });
+    layout.QuickStartRequested.Subscribe([this] { start->StartFirstRunComputer(); });
+    layout.CollectionRequested.Subscribe([this] { nav.ShowCollectionScreen(false, false); });
+    layout.ProfileRequested.Subscribe([this] { nav.ShowProfile(); });
+    layout.SettingsRequested.Subscribe([this] { nav.ShowSettings(); });
     UpdateHomeActions();
-    Nav().ShowMatchNotRestoredWhenFree();
-    if (api && api->Account()) StartRoutine(RefreshHomeAccount(++homeAccountRefresh));
+    nav.ShowMatchNotRestoredWhenFree();
+    if (app.api && app.api->Account()) app.StartRoutine(RefreshHomeAccount(++homeAccountRefresh));
 }
 
-platform::Routine VelmoApp::RefreshHomeAccount(int refresh) {
+platform::Routine HomeScreen::RefreshHomeAccount(int refresh) {
     // The rating and name on Home are the backend's own, read again each time Home opens (a ranked
     // game played since the sign-in changed them).
-    VelmoApiClient* client = api.Get();
+    VelmoApiClient* client = app.api.Get();
     if (!client || !client->Account()) co_return;
     const std::string owner = client->Account()->id.value_or("");
     auto current = [this, refresh, owner] {
-        const VelmoApiClient* c = api.Get();
-        return refresh == homeAccountRefresh && CurrentScreen == ScreenId::Home && c && c->Account() &&
+        const VelmoApiClient* c = app.api.Get();
+        return refresh == homeAccountRefresh && app.CurrentScreen == ScreenId::Home && c && c->Account() &&
                c->Account()->id.value_or("") == owner;
     };
     auto reply = std::make_shared<std::optional<ApiAccount>>();
@@ -123,22 +123,22 @@ platform::Routine VelmoApp::RefreshHomeAccount(int refresh) {
         true, current);
     while (!*done) co_await platform::NextFrame{};
     if (!current() || !*reply) co_return;
-    Nav().SyncAccount(**reply);
+    nav.SyncAccount(**reply);
     UpdateHomeActions();
 }
 
-void VelmoApp::UpdateHomeActions() {
+void HomeScreen::UpdateHomeActions() {
     auto* layout = homeView.Get();
-    if (CurrentScreen != ScreenId::Home || !layout) return;
-    homeSave = OfflineSummary(Training.Get());
+    if (app.CurrentScreen != ScreenId::Home || !layout) return;
+    homeSave = OfflineSummary(app.Training.Get());
     game_start::HomeFacts facts;
-    facts.FirstRun = showFirstRun;
-    facts.OnlineUnfinished = OnlineUnfinished(online.Get());
-    if (facts.OnlineUnfinished) facts.OnlineCaption = OnlineSaveCaption();
+    facts.FirstRun = start->showFirstRun;
+    facts.OnlineUnfinished = OnlineUnfinished(app.online.Get());
+    if (facts.OnlineUnfinished) facts.OnlineCaption = OnlineSaveCaption(app.online.Get());
     facts.Save = homeSave;
-    facts.ChosenDifficulty = chosenDifficulty;
-    if (api && api->Account()) {
-        const auto& account = *api->Account();
+    facts.ChosenDifficulty = start->chosenDifficulty;
+    if (app.api && app.api->Account()) {
+        const auto& account = *app.api->Account();
         facts.HasAccount = true;
         facts.Linked = account.linked;
         facts.Rating = account.rating;
@@ -150,11 +150,11 @@ void VelmoApp::UpdateHomeActions() {
     RefreshHomePreview();
 }
 
-void VelmoApp::RefreshHomePreview() {
-    auto* board = Board.Get();
+void HomeScreen::RefreshHomePreview() {
+    auto* board = app.Board.Get();
     if (!board) return;
-    auto* session = online.Get();
-    auto* training = Training.Get();
+    auto* session = app.online.Get();
+    auto* training = app.Training.Get();
     const bool onlineUnfinished = OnlineUnfinished(session);
     BoardSnapshotPtr source;
     BoardSnapshot saved;
@@ -181,69 +181,84 @@ void VelmoApp::RefreshHomePreview() {
     board->SetSnapshot(preview);
 }
 
-void VelmoApp::HomeMainAction() {
-    auto* training = Training.Get();
+void HomeScreen::HomeMainAction() {
+    auto* training = app.Training.Get();
     const bool offlineUnfinished = homeSave && !homeSave->IsCompleted;
     (void)training;
-    switch (game_start::DecideHomeMain(showFirstRun, OnlineUnfinished(online.Get()), offlineUnfinished,
-                                       api && api->IsLinked())) {
+    switch (game_start::DecideHomeMain(start->showFirstRun, OnlineUnfinished(app.online.Get()),
+                                       offlineUnfinished, app.api && app.api->IsLinked())) {
         case game_start::HomeMain::FirstRunLessons:
-            BeginFirstRunLessons();
+            start->BeginFirstRunLessons();
             return;
         case game_start::HomeMain::ResumeOffline:
-            ResumeTraining();
+            start->ResumeTraining();
             return;
         case game_start::HomeMain::NewComputerGame:
-            chosenHotseat = false;
-            BeginTraining(chosenDifficulty, false);
+            app.chosenHotseat = false;
+            start->BeginTraining(start->chosenDifficulty, false);
             return;
         case game_start::HomeMain::Ranked:
-            StartRanked();
+            start->StartRanked();
             return;
     }
 }
 
-void VelmoApp::ShowHomeFriendEntry() {
+void HomeScreen::ShowHomeFriendEntry() {
     Node& content =
-        OpenGamePanel(L::T("history.friend_game"), L::T("home.with_an_invitation_code"), false, false);
-    if (Node* open = dialog.Get()) open->SetName("Home friend");
-    const float T = GamePanelTarget();
-    GamePanelRow(
+        app.OpenGamePanel(L::T("history.friend_game"), L::T("home.with_an_invitation_code"), false, false);
+    if (Node* open = app.dialog.Get()) open->SetName("Home friend");
+    const float T = app.GamePanelTarget();
+    app.GamePanelRow(
         "Create invite", L::T("friends.create_invite"),
         [this] {
-            if (api && api->IsLinked())
-                Nav().CreateInvite(std::nullopt);
+            if (app.api && app.api->IsLinked())
+                nav.CreateInvite(std::nullopt);
             else
-                Nav().ShowEmailLogin([this] { Nav().CreateInvite(std::nullopt); });
+                nav.ShowEmailLogin([this] { nav.CreateInvite(std::nullopt); });
         },
         0);
-    GamePanelRow(
+    app.GamePanelRow(
         "Enter invite", L::T("home.enter_code"),
         [this] {
-            if (api && api->IsLinked())
-                Nav().JoinInviteDialog();
+            if (app.api && app.api->IsLinked())
+                nav.JoinInviteDialog();
             else
-                Nav().ShowEmailLogin([this] { Nav().JoinInviteDialog(); });
+                nav.ShowEmailLogin([this] { nav.JoinInviteDialog(); });
         },
         T);
     float height = 2 * T;
-    if (!(api && api->IsLinked())) {
-        auto& hint = GamePanelText(content, "Friend sign in hint", L::T("home.friend_signin"), 2 * T + 12, 88,
-                                   16, false);
+    if (!(app.api && app.api->IsLinked())) {
+        auto& hint = app.GamePanelText(content, "Friend sign in hint", L::T("home.friend_signin"), 2 * T + 12,
+                                       88, 16, false);
         (void)hint;
         height += 100;
     }
-    FinishGamePanel(height);
-    GamePanelAction(
-        "Friend back", L::T("common.back"), [this] { CloseDialog(); }, false, 0);
+    app.FinishGamePanel(height);
+    app.GamePanelAction(
+        "Friend back", L::T("common.back"), [this] { app.CloseDialog(); }, false, 0);
 }
 
-void VelmoApp::HideHomeView() {
+void HomeScreen::HideHomeView() {
     if (auto* layout = homeView.Get()) layout->GetNode().SetActive(false);
 }
 
-void VelmoApp::ShowHomeView() {
+void HomeScreen::ShowHomeView() {
     if (auto* layout = homeView.Get()) layout->GetNode().SetActive(true);
+}
+
+void HomeScreen::PanelOpening() {
+    if (app.CurrentScreen == ScreenId::Home && homeView) {
+        HideHomeView();
+        if (app.Board) app.Board->SetHomePanelView(true);
+    }
+}
+
+void HomeScreen::PanelClosed() {
+    if (app.CurrentScreen == ScreenId::Home && homeView) {
+        UpdateHomeActions();
+        if (app.Board) app.Board->SetHomePanelView(false);
+        ShowHomeView();
+    }
 }
 
 }  // namespace velmo
