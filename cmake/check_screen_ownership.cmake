@@ -26,6 +26,8 @@ endforeach()
 
 file(GLOB_RECURSE checked_for_names RELATIVE "${ROOT}" "${ROOT}/src/*.h" "${ROOT}/src/*.cpp" "${ROOT}/src/*.inc"
      "${ROOT}/tests/*.h" "${ROOT}/tests/*.cpp" "${ROOT}/bench/*.cpp")
+# The structure tests' own fixtures break these rules on purpose.
+list(FILTER checked_for_names EXCLUDE REGEX "^tests/structure/fixtures/")
 foreach(file IN LISTS checked_for_names)
   file(STRINGS "${ROOT}/${file}" comparisons REGEX "CurrentScreen[ \t]*[!=]=[ \t]*\"")
   foreach(line IN LISTS comparisons)
