@@ -1,7 +1,7 @@
 #pragma once
 // The collection screen's view: the five slot categories on top, the list of one slot's items on the
 // left and the highlighted item's details (name, picture, description, status and actions) on the
-// right. The app object fills it (SetItems) and tells it what the highlighted item is (SetState).
+// right. The collection screen fills it (SetItems) and tells it what the highlighted item is (SetState).
 
 #include <functional>
 #include <map>
@@ -64,7 +64,7 @@ public:
     // resource is missing. Cached for the process.
     static CosmeticPicture BoardPicture(std::string_view boardId);
 
-    // Views for the app object and the tests.
+    // Views for the collection screen and the tests.
     Handle<Node> list;
     Handle<platform::ui2d::ScrollView> listScroll;
     Handle<LocalizedTextLabel> title;

@@ -16,7 +16,7 @@ public:
     // "/matches/history", with "?beforeId=" and the escaped cursor for a further page.
     std::string Path(bool more) const { return PathFor(more, cursor); }
     static std::string PathFor(bool more, const std::string& cursor);
-    // Append on lists held elsewhere (the app object's).
+    // Append on lists held elsewhere (the history screen's).
     static std::size_t AppendTo(std::vector<MetaHistoryEntry>& entries, std::string& cursor,
                                 const MetaHistoryPage& page);
     // Appends the page's entries whose ids are not held yet (a missing list counts as empty) and

@@ -2,7 +2,7 @@
 // The decisions behind starting a game and the home screen's texts, as plain functions of what the
 // app knows: the first-run state kept in the preference store, which way the primary action and a
 // ranked request go, whether a new offline game may replace the save, and the captions of the games
-// in progress. The app object's members call these and act on the answer; tests read them as tables.
+// in progress. Home and the game's start call these and act on the answer; tests read them as tables.
 
 #include <optional>
 #include <string>

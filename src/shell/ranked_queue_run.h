@@ -1,7 +1,7 @@
 #pragma once
 // The ranked queue's conversation with the backend, as routines resumed once per frame: join with
 // the protocol version and the measured round trip, keep the entry alive with heartbeats, poll for
-// a match, and withdraw. The app object owns the queue's state (generation, flags, the sheet) and
+// a match, and withdraw. The queue's screen owns its state (the generation and flags on the app, the sheet) and
 // hands these routines hooks onto it; the routines hold no state of the app's.
 
 #include <functional>

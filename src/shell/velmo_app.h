@@ -6,11 +6,12 @@
 // match session, forwards the board's gestures to it and turns every session change into a board
 // snapshot, a HUD refresh and feedback sounds.
 //
-// One class, its members split by feature: the life cycle, main loop, back key and routing live in
-// velmo_app.cpp; screens and the section frame in velmo_app_screens.cpp; the game panel in
-// game_panel.cpp; the home, game and section screens in the files of the features that own them.
-// Every screen change goes through NewScreen. Main thread only.
-#include <array>
+// It keeps only what every screen shares: the life cycle, main loop, back key and routing
+// (velmo_app.cpp), screen changes, the return tables and the section frame (velmo_app_screens.cpp),
+// the game panel (game_panel.cpp), the HUD and the shared state below. The screens are objects of
+// their own, built by the app's composition root (VelmoAppPlatform::Screens) from a ScreenContext;
+// the app reaches them only through the navigator and the screen events. Every screen change goes
+// through NewScreen. Main thread only.
 #include <climits>
 #include <cstdint>
 #include <filesystem>
@@ -18,7 +19,6 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "common/event.h"
@@ -28,17 +28,14 @@
 #include "platform/core/weak_handle.h"
 #include "platform/device/device.h"
 #include "platform/ui2d/handle.h"
-#include "rules/bot_difficulty.h"
 #include "rules/cosmetic_look.h"
 #include "rules/game_state.h"
 #include "services/api_error.h"
 #include "services/meta_records.h"
 #include "sessions/board_snapshot.h"
-#include "sessions/local_game_summary.h"
 #include "shell/navigator.h"
 #include "shell/screen_id.h"
 #include "ui/board_skin.h"
-#include "ui/cosmetic_choice.h"
 #include "ui/ui_role.h"
 
 namespace velmo {
@@ -66,7 +63,6 @@ class AutoTurnFinish;
 class BoardView;
 class GameHud;
 class GamePanelLayout;
-class IconButton;
 class IMatchSession;
 class InputBar;
 class IPreferenceStore;
@@ -121,9 +117,6 @@ public:
     static constexpr int NeverSleep = -1;
     static constexpr int SystemSleepSetting = -2;
 
-    // Records of the section screens; each is defined by the feature that uses it.
-    using SeasonAwardReply = ::velmo::SeasonAwardReply;
-
     using Callback = std::function<void()>;
     using Rect = platform::ui2d::Handle<platform::ui2d::Node>;
     using Label = platform::ui2d::Handle<LocalizedTextLabel>;
@@ -156,8 +149,6 @@ public:
     void SessionExpired();
     // Confirms the drafted turn, finishing a landing that still plays first.
     void ConfirmTurn();
-    std::optional<std::string> matchBeforeAccountChange;
-    std::optional<std::string> expiredMatch;
     void ShellLocaleChanged();
     void CheckClockWarning();
     void HandleBackKey();
@@ -258,11 +249,7 @@ public:
     static platform::ui2d::Node& SectionInset(const std::string& name, platform::ui2d::Node& parent,
                                               float left, float right, float top, float bottom);
 
-
-    // --- The lesson brief (game/screen/lesson_guide.cpp) ---
-
-
-    // --- Members of the screens that plug into this frame (their own features' files) ---
+    // --- The turn finisher and the HUD, which every screen change lets go of (velmo_app.cpp) ---
     void InitializeTurnFinisher();
     void CancelTurnFinisher();
     void DisposeHud();
@@ -270,20 +257,45 @@ public:
     void UpdateHud();
     void SetHudPanelOpen(bool open);
     void CollapseHudSun();
-    // Screens reached from the return and reload tables.
-    // The collection opened from settings.
+
+    // Which session is the active one, and whether the board still plays something.
+    bool OnlineIsActive() const;
+    bool TrainingIsActive() const;
+    bool BoardAnimating() const;
+    // A text field is being edited (the back key ends the editing first), and the end of it.
+    bool TextEntryActive() const;
+    void EndTextEditing();
 
     // Request full-rate drawing for `seconds` (nothing without a render pacer).
     static void RequestFullRate(float seconds);
 
-    // ===== Fields, in declaration order =====
-    std::vector<std::shared_ptr<const SeasonAwardReply>> collectionAwards;
-    std::shared_ptr<const CosmeticLook> savedLook;
-    std::shared_ptr<const CosmeticLook> previewLook;
+    // ===== Shared state =====
+    // The long-lived components the creation step makes, and the active session.
+    platform::WeakHandle<BoardView> Board;
+    platform::WeakHandle<LocalMatchController> Training;
+    platform::WeakHandle<OnlineMatchController> online;
+    platform::WeakHandle<VelmoApiClient> api;
+    platform::WeakHandle<AutoTurnFinish> autoFinish;
+    platform::WeakHandle<VelmoAudio> audioFeedback;
+    platform::WeakHandle<PlayDiagnostics> diagnostics;
+    IMatchSession* activeMatch = nullptr;
+    // The interface: the canvas's root and safe area, the current screen and its root, the open
+    // panel, the factory of controls and the keyboard's cover.
+    ScreenId CurrentScreen = ScreenId::None;
+    Rect canvasRoot;
+    Rect safeRoot;
+    Rect screenRoot;
+    Rect dialog;
+    platform::ui2d::Handle<UiScreenRoot> currentScreenRoot;
+    std::unique_ptr<UiFactory> ui;
+    std::unique_ptr<KeyboardOcclusion> keyboardOcclusion;
+    std::shared_ptr<GameHud> hud;
+    // The game panel.
     Rect gamePanelContent;
     Rect gamePanelFooter;
     platform::ui2d::Handle<GamePanelLayout> gamePanelLayout;
     std::vector<platform::ui2d::Handle<PrimaryCapsule>> backgroundActions;
+    // The section frame.
     int metaGeneration = 0;
     Rect metaRoot;
     Rect metaContent;
@@ -293,47 +305,36 @@ public:
     platform::ui2d::Handle<SectionShell> sectionShell;
     platform::ui2d::Handle<SectionFlow> metaFlow;
     platform::ui2d::Handle<platform::ui2d::ScrollView> metaScroll;
+    // What the return tables read: the season on show, and whether the collection returns to a game.
     long viewedSeason = 0;
-    bool chosenHotseat = false;
-    platform::WeakHandle<BoardView> Board;
-    platform::WeakHandle<LocalMatchController> Training;
-    ScreenId CurrentScreen = ScreenId::None;
-    platform::WeakHandle<OnlineMatchController> online;
-    platform::WeakHandle<VelmoApiClient> api;
-    IMatchSession* activeMatch = nullptr;
-    Rect canvasRoot;
-    Rect safeRoot;
-    Rect screenRoot;
-    Rect dialog;
-    platform::ui2d::Handle<UiScreenRoot> currentScreenRoot;
-    std::unique_ptr<UiFactory> ui;
-    // How much of the screen the device's soft keyboard covers, installed for the interface.
-    std::unique_ptr<KeyboardOcclusion> keyboardOcclusion;
-    std::shared_ptr<GameHud> hud;
-    platform::WeakHandle<AutoTurnFinish> autoFinish;
-    bool pendingWinSound = false;
+    bool returnToGame = false;
+    // The look on the board: the saved one, the previewed one and the skin; the season awards the
+    // season screens loaded, which the collection shows.
+    std::shared_ptr<const CosmeticLook> savedLook;
+    std::shared_ptr<const CosmeticLook> previewLook;
     BoardSkin skin = BoardSkin::Solstice;
     std::optional<BoardSkin> previewSkin;
-    bool returnToGame = false;
-    platform::WeakHandle<VelmoAudio> audioFeedback;
+    std::vector<std::shared_ptr<const SeasonAwardReply>> collectionAwards;
+    // The opponent of the offline game being set up (one device or the computer).
+    bool chosenHotseat = false;
+    // The ranked queue, which a panel's closing, an ended sign-in and a sign-out all stop.
+    int queueGeneration = 0;
+    bool queueActive = false;
+    // The match bound before the account changed, and the one an ended sign-in left open.
+    std::optional<std::string> matchBeforeAccountChange;
+    std::optional<std::string> expiredMatch;
+    // Match sounds: the ply heard last, the view before the change, the win sound to come.
+    bool pendingWinSound = false;
     BoardSnapshotPtr previousView;
     bool previousFinished = false;
     int audiblePly = -1;
-    int queueGeneration = 0;
-    bool queueActive = false;
+    // The application's state, the sleep value applied and the turn clock's warning.
     bool applicationPaused = false;
     bool applicationFocused = true;
     int appliedSleepPolicy = INT_MIN;
-    platform::WeakHandle<PlayDiagnostics> diagnostics;
     float nextClockCheck = 0;
     std::string warnedMatch;
     int warnedPly = -1;
-
-    bool OnlineIsActive() const;
-    bool TrainingIsActive() const;
-    bool BoardAnimating() const;
-    bool TextEntryActive() const;
-    void EndTextEditing();
 
 private:
     void BuildInterfaceLayer();
