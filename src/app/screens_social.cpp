@@ -13,16 +13,6 @@ void VelmoScreens::BuildSocial() {
     friends = std::make_unique<FriendsScreen>(ScreenContext{app, *this}, *invites, *blocked);
 }
 
-FriendsScreen& VelmoScreens::Friends() {
-    return *friends;
-}
-FriendInvites& VelmoScreens::Invites() {
-    return *invites;
-}
-BlockedPlayersScreen& VelmoScreens::BlockedPlayers() {
-    return *blocked;
-}
-
 void VelmoScreens::ShowFriends() {
     friends->ShowFriends();
 }

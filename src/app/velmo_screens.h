@@ -10,18 +10,28 @@
 
 namespace velmo {
 
-class GameScreen;
+class BlockedPlayersScreen;
 class CollectionScreen;
-class LookKeeper;
-class SettingsScreen;
+class EmailAccessScreen;
+class FriendInvites;
+class FriendsScreen;
+class GameScreen;
 class GameStart;
-class HomeScreen;
-class RankedQueue;
-class VelmoApp;
 class HistoryScreen;
-class ReplayScreen;
+class HomeScreen;
+class InformationScreen;
 class LadderScreen;
+class LessonsLibraryScreen;
+class LookKeeper;
+class ProfileScreen;
+class RankedQueue;
+class ReplayScreen;
+class RulesReferenceScreen;
 class SeasonScreens;
+class SessionExpiry;
+class SettingsScreen;
+class SupportScreen;
+class VelmoApp;
 
 class VelmoScreens final : public ScreenSet {
 public:
@@ -86,15 +96,9 @@ public:
     void ShowMatchNotRestoredWhenFree() override;
     void SyncAccount(const ApiAccount& account) override;
     // Its screens (the classes are declared here, defined in src/screens).
-    class EmailAccessScreen& EmailAccess() {
-        return *emailAccessScreen;
-    }
-    class ProfileScreen& Profile() {
-        return *profileScreen;
-    }
-    class SessionExpiry& Expiry() {
-        return *sessionExpiry;
-    }
+    EmailAccessScreen& EmailAccess() { return *emailAccessScreen; }
+    ProfileScreen& Profile() { return *profileScreen; }
+    SessionExpiry& Expiry() { return *sessionExpiry; }
 
     // Settings, the collection and the look.
     void ShowSettings() override;
@@ -124,9 +128,9 @@ public:
     void JoinInviteDialog() override;
     void WithdrawHeldInvite() override;
     // This family's screens (tests reach them here).
-    class FriendsScreen& Friends();
-    class FriendInvites& Invites();
-    class BlockedPlayersScreen& BlockedPlayers();
+    FriendsScreen& Friends() { return *friends; }
+    FriendInvites& Invites() { return *invites; }
+    BlockedPlayersScreen& BlockedPlayers() { return *blocked; }
 
     // Support, About, the lessons library and the rules reference.
     void ShowSupport() override;
@@ -138,18 +142,10 @@ public:
     void ShowRulesReference() override;
     void ShowTrainingLibrary() override;
     void ConfirmResetLessons() override;
-    class SupportScreen& Support() {
-        return *support;
-    }
-    class InformationScreen& Information() {
-        return *information;
-    }
-    class LessonsLibraryScreen& Lessons() {
-        return *lessons;
-    }
-    class RulesReferenceScreen& Rules() {
-        return *rules;
-    }
+    SupportScreen& Support() { return *support; }
+    InformationScreen& Information() { return *information; }
+    LessonsLibraryScreen& Lessons() { return *lessons; }
+    RulesReferenceScreen& Rules() { return *rules; }
 
 private:
     VelmoApp& app;
