@@ -42,9 +42,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view until = rest;
 
     // The look record on its own: whatever parses writes back to a text that parses to the same.
-    if (const auto parsed = VelmoApp::StoredLook::Parse(lookText)) {
+    if (const auto parsed = StoredLook::Parse(lookText)) {
         const std::string written = parsed->ToJson();
-        const auto again = VelmoApp::StoredLook::Parse(written);
+        const auto again = StoredLook::Parse(written);
         FUZZ_CHECK(again && again->ToJson() == written);
     }
 
@@ -54,11 +54,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     store.SetString("board-skin", std::string(source));
     store.SetString(SyncedSettings::SoundKey, std::string(until));
     store.SetString(SyncedSettings::MusicKey, std::string(lookText.substr(0, 4)));
-    const CosmeticLook look = VelmoApp::StoredLook::Read(store);
+    const CosmeticLook look = StoredLook::Read(store);
     // The look read is stored: reading it again gives the same ids.
-    const auto stored = VelmoApp::StoredLook::Parse(store.GetString("cosmetic-look.v1"));
+    const auto stored = StoredLook::Parse(store.GetString("cosmetic-look.v1"));
     FUZZ_CHECK(stored.has_value());
-    FUZZ_CHECK(VelmoApp::StoredLook::Read(store) == look);
+    FUZZ_CHECK(StoredLook::Read(store) == look);
     const MetaPreferences synced = SyncedSettings::Read(look, store);
     const CosmeticLook adopted = SyncedSettings::Look(synced);
     (void)SyncedSettings::LookToSave(synced, &look, false);

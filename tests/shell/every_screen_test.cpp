@@ -137,8 +137,11 @@ TEST_F(EveryScreenTest, TheSectionsOfSettingsAndProfileOpenFromHome) {
         Home();
         for (const auto& tap : road.taps) Tap(tap);
         ExpectScreen(road.screen);
-        // Each section is an opaque page over the whole screen: the board under it is not drawn.
-        EXPECT_TRUE(platform::ui2d::CoversScreenOpaquely(canvas.BuildDrawList())) << road.screen;
+        // Each section is an opaque page over the whole screen: the board under it is not drawn. A
+        // section that loads builds its page again when the reply comes, and fades over the old one.
+        EXPECT_TRUE(
+            FramesUntil([&] { return platform::ui2d::CoversScreenOpaquely(canvas.BuildDrawList()); }, 5))
+            << road.screen;
     }
 }
 
