@@ -19,8 +19,8 @@
 #include "platform/ui2d/text_label.h"
 #include "platform/window/desktop_window.h"
 #include "screens/email_access_screen.h"
-#include "screens/profile_screen.h"
 #include "screens/information_screen.h"
+#include "screens/profile_screen.h"
 #include "screens/screen_render_fixture.h"
 #include "screens/support_screen.h"
 #include "services/account_rules.h"
@@ -92,6 +92,8 @@ TEST_P(AccountScreensRender, ProfileAccountDataAndRestrictions) {
     Screens().Profile().ShowProfile();
     ASSERT_TRUE(
         RunUntil([&] { return server.CountRequests("GET", "/api/v1/me") >= 1 && !AccountId().empty(); }));
+    // The profile is drawn once the account's reply has been read (a loaded machine reads it late).
+    ASSERT_TRUE(RunUntil([&] { return !LabelTexts(app->currentScreenRoot->Rect(), "Player name").empty(); }));
     for (int i = 0; i < 10; ++i) Frame();
     EXPECT_EQ(app->CurrentScreen, ScreenId::Profile);
     // A new guest has no name yet: the profile calls the player what Home does.
