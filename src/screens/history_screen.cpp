@@ -19,10 +19,6 @@ using platform::ui2d::Node;
 
 HistoryScreen::HistoryScreen(ScreenContext context) : app(context.App), nav(context.Nav) {}
 
-UiText HistoryScreen::HistoryResult(const MetaHistoryEntry& match) {
-    return MatchHistoryList::HistoryResult(match);
-}
-
 void HistoryScreen::ShowHistory() {
     metaHistory.clear();
     metaHistoryCursor.clear();

@@ -26,7 +26,6 @@ public:
     void ShowHistory();
     platform::Routine LoadHistory(int generation, bool more);
     void RenderHistory();
-    static UiText HistoryResult(const MetaHistoryEntry& match);
     // Another account signed in, or none: the rows read for the last one go.
     void AccountCleared() { metaHistory.clear(); }
 

@@ -53,12 +53,6 @@ std::string_view ScreenName(ScreenId id) {
     return "";
 }
 
-std::optional<ScreenId> ScreenByName(std::string_view name) {
-    for (const auto& [screen, screenName] : Names)
-        if (screenName == name && screen != ScreenId::None) return screen;
-    return std::nullopt;
-}
-
 std::ostream& operator<<(std::ostream& out, ScreenId id) {
     return out << ScreenName(id);
 }

@@ -3,7 +3,6 @@
 // node names of its screen root and in the smoke run's screenshots.
 #include <cstdint>
 #include <iosfwd>
-#include <optional>
 #include <string_view>
 
 namespace velmo {
@@ -47,8 +46,6 @@ enum class ScreenId : std::uint8_t {
 
 // The screen's name ("AccountSettings", ...); "" for None.
 std::string_view ScreenName(ScreenId id);
-// The screen of a name; none for a name no screen has.
-std::optional<ScreenId> ScreenByName(std::string_view name);
 // Test and log output print the name.
 std::ostream& operator<<(std::ostream& out, ScreenId id);
 
