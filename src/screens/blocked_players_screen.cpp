@@ -8,6 +8,7 @@
 #include "platform/ui2d/scroll_view.h"
 #include "screens/friend_rules.h"
 #include "services/velmo_api_client.h"
+#include "shell/meta_get.h"
 #include "shell/velmo_app.h"
 #include "ui/localized_text_label.h"
 #include "ui/ui_control.h"

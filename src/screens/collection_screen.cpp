@@ -15,6 +15,7 @@
 #include "services/season_records.h"
 #include "services/velmo_api_client.h"
 #include "shell/section_shell.h"
+#include "shell/meta_get.h"
 #include "shell/velmo_app.h"
 #include "ui/cosmetic_art_profiles.h"
 #include "ui/icon_button.h"

@@ -17,6 +17,7 @@
 #include "screens/invite_rules.h"
 #include "services/velmo_api_client.h"
 #include "sessions/online_match_controller.h"
+#include "shell/meta_get.h"
 #include "shell/velmo_app.h"
 #include "ui/board_caption.h"
 #include "ui/input_bar.h"

@@ -10,6 +10,7 @@
 #include "screens/friend_invites.h"
 #include "screens/friend_rules.h"
 #include "services/velmo_api_client.h"
+#include "shell/meta_get.h"
 #include "shell/velmo_app.h"
 #include "ui/cosmetic_artwork.h"
 #include "ui/form_input_field.h"

@@ -8,6 +8,7 @@
 #include "platform/ui2d/scroll_view.h"
 #include "screens/match_history_list.h"
 #include "screens/replay_screen.h"
+#include "shell/meta_get.h"
 #include "shell/velmo_app.h"
 #include "ui/cosmetic_artwork.h"
 #include "ui/ui_control.h"

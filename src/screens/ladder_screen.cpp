@@ -10,6 +10,7 @@
 #include "screens/season_screens.h"
 #include "sessions/online_match_controller.h"
 #include "shell/section_shell.h"
+#include "shell/meta_get.h"
 #include "shell/velmo_app.h"
 #include "ui/ui_elements.h"
 

@@ -10,6 +10,7 @@
 #include "screens/replay_builder.h"
 #include "screens/replay_download.h"
 #include "screens/replay_screen.h"
+#include "shell/meta_get.h"
 #include "shell/velmo_app.h"
 
 namespace velmo {

@@ -7,6 +7,7 @@
 #include "screens/ranked_tables.h"
 #include "screens/season_texts.h"
 #include "services/season_records.h"
+#include "shell/meta_get.h"
 #include "shell/velmo_app.h"
 #include "ui/cosmetic_artwork.h"
 #include "ui/ui_control.h"

@@ -13,6 +13,7 @@
 #include "services/secure_session_store.h"
 #include "services/velmo_api_client.h"
 #include "shell/navigator.h"
+#include "shell/meta_get.h"
 #include "shell/velmo_app.h"
 #include "ui/form_input_field.h"
 #include "ui/input_bar.h"

@@ -353,4 +353,3 @@ private:
 
 }  // namespace velmo
 
-#include "shell/velmo_app_meta_get.inc"

@@ -6,6 +6,7 @@
 #include "platform/ui2d/node.h"
 #include "services/meta_records.h"
 #include "shell/app_fixture.h"
+#include "shell/meta_get.h"
 #include "shell/section_flow.h"
 #include "shell/section_shell.h"
 #include "ui/primary_capsule.h"

@@ -1,14 +1,19 @@
-// Included at the end of velmo_app.h only.
+#pragma once
 // VelmoApp::MetaGet and its reader: a section screen's GET, its body read as one record. A bare JSON
 // array is placed in a document as the field "items", never pasted into text; anything but an array
 // where one is expected is unreadable data.
 #include <nlohmann/json.hpp>
+
+#include <optional>
+#include <string>
+#include <utility>
 
 #include "localisation/l.h"
 #include "services/api_call.h"
 #include "services/api_records.h"
 #include "services/velmo_api_client.h"
 #include "services/wire_json.h"
+#include "shell/velmo_app.h"
 
 namespace velmo {
 
