@@ -8,14 +8,13 @@
 
 #include "localisation/ui_text.h"
 #include "rules/cosmetic_look.h"
-#include "services/api_records.h"
-#include "services/meta_records.h"
 #include "ui/board_skin.h"
 #include "ui/cosmetic_artwork.h"
 #include "ui/cosmetic_choice.h"
 
 namespace velmo {
 
+struct ApiAccount;
 class SupportDraftStore;
 class VelmoApp;
 

@@ -31,7 +31,6 @@
 #include "rules/cosmetic_look.h"
 #include "rules/game_state.h"
 #include "services/api_error.h"
-#include "services/meta_records.h"
 #include "sessions/board_snapshot.h"
 #include "shell/navigator.h"
 #include "shell/screen_id.h"
