@@ -519,9 +519,19 @@ void HomeScreenLayout::LayoutText() {
         detail.SetWrap(false);
         detail.SetAutoSize(true, 15, 20);
         if (stacked) {
-            Baseline(*label, 36, targetHeight / 2 - 6, W - 36, label->FontSize(), false);
+            // Line boxes rather than letters centre the label here, so that every row's label and
+            // detail stand on the same baselines whatever their letters reach down to.
+            const float labelCentre = targetHeight / 2 - 10;
+            Baseline(*label, 36, labelCentre, W - 36, label->FontSize(), false);
+            label->SetAlignment(TextAlignH::Left, TextAlignV::Middle);
             UiElements::Box(detail.GetNode(), 36, targetHeight / 2 + 6, W - 48, 30);
             detail.SetAlignment(TextAlignH::Left, TextAlignV::Top);
+            const auto& own = label->Layout();
+            const auto& other = detail.Layout();
+            if (!own.Lines.empty() && !other.Lines.empty()) {
+                const float baseline = labelCentre - label->FontSize() / 2 + own.Lines.front().Baseline + 23;
+                UiElements::Box(detail.GetNode(), 36, baseline - other.Lines.front().Baseline, W - 48, 30);
+            }
         } else {
             // The label's letters are centred on the row, level with its ring.
             Baseline(*label, 36, targetHeight / 2, 270, label->FontSize(), false);
