@@ -159,13 +159,13 @@ TEST(HomeLayoutGeometry, NarrowerThanFourByThreeComposesA4By3BandInTheMiddle) {
         const char* name;
         float width, height;  // pixels
         HomeBox safe;
-        float insetTop, insetBottom, insetLeft;  // design units
+        float insetTop, insetBottom, insetLeft;  // pixels of inset inside the band
     };
     const Case cases[] = {
         {"960 x 1080", 960, 1080, {}, 0, 0, 0},
         {"3:4", 810, 1080, {}, 0, 0, 0},
         {"a top cutout above the band", 960, 1080, {0, 0, 960, 1080 - 120}, 0, 0, 0},
-        {"a top cutout into the band", 960, 1080, {0, 0, 960, 1080 - 250}, 70 / 1.0f, 0, 0},
+        {"a top cutout into the band", 960, 1080, {0, 0, 960, 1080 - 250}, 70, 0, 0},
         {"a bottom inset into the band and a left cutout", 960, 1080, {40, 200, 920, 880}, 0, 20, 40},
     };
     for (const Case& c : cases) {
