@@ -251,17 +251,22 @@ bool BoardOverlay::Layout() {
     ++layouts;
 
     const float scale = std::max(canvasScale, 0.001f);
-    const float screenHeight = ScreenHeight();
-    unit = screenHeight / 720 / scale;
-    const float s = screenHeight / 720;
+    // What stands on the board (counts, point numbers, the lesson guide, the dice marks) follows the
+    // framed board rather than the window's height: a tall window frames the board by its width, and
+    // marks sized by the height would outgrow the checkers. One unit is one pixel of the board's
+    // 984-pixel design width in local units, which is a 720th of the screen height once the board
+    // has the room it is designed for.
+    const platform::gfx::PixelRect framed = board->BoardScreenRect();
+    const float boardPixels = framed.Width > 0 ? framed.Width / 984 : ScreenHeight() / 720;
+    unit = boardPixels / scale;
+    const float s = boardPixels;
     const float countsUnit = CountsOnly ? board->CheckerPixelDiameter() / 60 / scale : unit;
     const auto xy = [](platform::gfx::Vec3 v) { return Vec2(v.x, v.y); };
 
     const UiPalette& palette = UiTheme::Palette();
     for (int p = 0; p < 24; ++p) {
         LocalizedTextLabel& count = *counts[static_cast<std::size_t>(p)];
-        const int shownCount = board->DisplayedPointCount(p);
-        const int magnitude = std::abs(shownCount);
+        const int magnitude = board->DisplayedPointCount(p);
         const bool showCount = magnitude > 5;
         count.GetNode().SetActive(showCount);
         if (showCount) {
@@ -269,7 +274,10 @@ bool BoardOverlay::Layout() {
             count.SetFontSize(21 * countsUnit);
             count.GetNode().SetSizeDelta(Vec2(60, 36) * countsUnit);
             count.GetNode().SetAnchoredPosition(Local(xy(board->StackTopScreenPoint(p))));
-            count.SetColor(board->CheckerCountColor(shownCount < 1 ? 1 : 0));
+            // The stack's owner is the sign of the shown position's count (Black's are negative);
+            // the displayed stack only knows how many checkers it holds.
+            const int owner = shown->Points[static_cast<std::size_t>(p)] < 1 ? 1 : 0;
+            count.SetColor(board->CheckerCountColor(owner));
         }
         if (CountsOnly) continue;
         LocalizedTextLabel& number = *numbers[static_cast<std::size_t>(p)];
@@ -360,6 +368,18 @@ void BoardOverlay::ShowGhost(int point, const std::vector<int>& dice, float) {
         center / u, size / u, static_cast<int>(dice.size()), Scaled(limits, 1 / u), point < 0);
     ghost.SetAnchoredPosition(placed.Center * u);
     ghost.SetSizeDelta({size, size});
+    // The rings around the ghost keep their width on the board too, so that the route dice beside
+    // them never run into them: 2 and 4 board pixels outside, 4 and 8 thick.
+    const auto fit = [u](Ring& ring, float outside, float thickness) {
+        ring.GetNode().SetOffsetMin(Vec2(-outside, -outside) * u);
+        ring.GetNode().SetOffsetMax(Vec2(outside, outside) * u);
+        if (ring.Thickness != thickness * u) {
+            ring.Thickness = thickness * u;
+            ring.SetVerticesDirty();
+        }
+    };
+    fit(*ghostRings[index], 2, 4);
+    fit(*ghostKeylines[index], 4, 8);
     UiColor colour{1, 1, 1, 1};
     if (const auto shown = board->CurrentSnapshot())
         colour = board->CheckerColor(std::max(0, shown->CurrentPlayerIndex));

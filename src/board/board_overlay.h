@@ -91,7 +91,7 @@ public:
     int CaptionSource() const { return captionSource; }
     const std::string& NoticeKey() const { return noticeKey; }
     int LayoutCount() const { return layouts; }
-    // The overlay's size unit: one 720th of the screen height in local units.
+    // The overlay's size unit: one pixel of the framed board's 984-pixel design width, in local units.
     float Unit() const { return unit; }
 
     void OnLateUpdate(float) override { Layout(); }

@@ -416,6 +416,19 @@ void GameHud::Build() {
 }
 
 SunPanel* GameHud::Sun() const { return sun.Get(); }
+
+void GameHud::CollapseSun() {
+    SunPanel* panel = sun.Get();
+    if (!panel) return;
+    // The disc jumps to its expanded place and moves back from there to where the HUD's own layout
+    // puts it: sized for the side column and beside the safe inset, as the HUD lays itself out.
+    panel->SetMode(true, false);
+    if (GameHudLayout* own = layout.Get()) {
+        own->Layout(true);
+    } else {
+        panel->SetMode(false, true);
+    }
+}
 GameHud::Node* GameHud::Controls() const { return controls.Get(); }
 GameHud::Node* GameHud::Design() const { return design.Get(); }
 

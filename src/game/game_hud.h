@@ -91,6 +91,8 @@ public:
     virtual void Dispose();
 
     SunPanel* Sun() const;
+    // After an expanded panel closes: the Sun moves from its expanded place back to the HUD's own.
+    void CollapseSun();
     static float SecondaryTextOpacity(float opacity);
 
     void SetPanelOpen(bool open);

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "board/board_camera_framing.h"
+
 namespace velmo {
 
 namespace {
@@ -32,19 +34,28 @@ std::optional<HomeLayoutGeometry> HomeLayoutGeometry::Compute(const HomeLayoutIn
     if (in.CanvasHeight <= 0 || in.ScreenHeight <= 0) return std::nullopt;
     HomeLayoutGeometry g;
 
-    // 1-2. Design space and the safe insets in design units.
-    g.Scale = in.CanvasHeight / DesignHeight;
+    // 1-2. Design space and the safe insets in design units. A window narrower than 4:3 composes
+    // the design in a 4:3 band across the middle of its height, as the game's side column does, so
+    // that the menu keeps the width its rows are made for.
+    const float band =
+        in.ScreenWidth > 0 ? board::SideColumnHeight(in.ScreenWidth, in.ScreenHeight) : in.ScreenHeight;
+    const float bandShare = band / in.ScreenHeight;
+    g.Scale = in.CanvasHeight * bandShare / DesignHeight;
+    g.BandTop = in.CanvasHeight * (1 - bandShare) / 2;
     const float D = in.CanvasWidth / g.Scale;
     g.DesignWidth = D;
     g.Compact = D < 1279;
-    const float f = in.ScreenHeight / DesignHeight;
+    const float f = band / DesignHeight;
     g.PixelsPerUnit = f;
+    // The band's lower edge, in pixels from the screen's bottom.
+    const float bandBottom = (in.ScreenHeight - band) / 2;
+    g.BandBottomPixels = bandBottom;
     HomeBox safe = in.SafeArea;
     if (safe.Width <= 0 || safe.Height <= 0) safe = HomeBox{0, 0, in.ScreenWidth, in.ScreenHeight};
     g.InsetLeft = safe.X / f;
     g.InsetRight = (in.ScreenWidth - safe.X - safe.Width) / f;
-    g.InsetTop = (in.ScreenHeight - safe.Y - safe.Height) / f;
-    g.InsetBottom = safe.Y / f;
+    g.InsetTop = std::max(0.0f, in.ScreenHeight - safe.Y - safe.Height - bandBottom) / f;
+    g.InsetBottom = std::max(0.0f, safe.Y - bandBottom) / f;
 
     // 3-4. The menu column narrows from 16:9 towards 4:3 and drifts right on wider screens.
     const float n = g.Compact ? std::clamp((1280 - D) / 320, 0.0f, 1.0f) : 0.0f;
@@ -110,7 +121,7 @@ std::optional<HomeLayoutGeometry> HomeLayoutGeometry::Compute(const HomeLayoutIn
     const float bw = std::max(1.0f, D - g.InsetRight - 30 - bx);
     const float boardTop = 226 - 94 * e;
     g.BoardDesign = {bx, boardTop, bw, bh};
-    g.BoardScreen = {f * bx, f * (DesignHeight - bh - boardTop), f * bw, f * bh};
+    g.BoardScreen = {f * bx, bandBottom + f * (DesignHeight - bh - boardTop), f * bw, f * bh};
 
     // 13. The corner controls.
     const float k = g.TargetHeight / 2;
@@ -132,7 +143,7 @@ std::optional<HomeLayoutGeometry> HomeLayoutGeometry::Compute(const HomeLayoutIn
     float xs = 0;
     if (g.Compact) {
         if (in.HomeWallScreenX)
-            if (auto wall = in.HomeWallScreenX(f * (DesignHeight - yc - 49)))
+            if (auto wall = in.HomeWallScreenX(bandBottom + f * (DesignHeight - yc - 49)))
                 xr = std::min(xr, *wall / f - 24);
         xl = std::max(xm, xr - 300);
         xs = std::max(xm, xr - 330);
@@ -154,7 +165,7 @@ std::optional<HomeLayoutGeometry> HomeLayoutGeometry::Compute(const HomeLayoutIn
     // 16. The tap area over the board's framed viewport.
     if (in.BoardScreenRect) {
         const HomeBox& r = *in.BoardScreenRect;
-        g.Showcase = {r.X / f, DesignHeight - (r.Y + r.Height) / f, r.Width / f, r.Height / f};
+        g.Showcase = {r.X / f, DesignHeight - (r.Y - bandBottom + r.Height) / f, r.Width / f, r.Height / f};
     }
 
     // 17. Wordmark, product line and the look's name.

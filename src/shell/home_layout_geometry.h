@@ -3,7 +3,7 @@
 // its safe area. The home layout component places its elements from these boxes; nothing here
 // touches the interface layer, so every aspect ratio can be checked without a screen.
 //
-// Units: the design is 720 units high and D = canvas width / (canvas height / 720) wide. Boxes are
+// Units: the design is 720 units high (the band's height) and D = canvas width / Scale wide. Boxes are
 // (x, y, width, height) from the design's top-left corner, y downward. Screen rectangles are in
 // pixels with y measured from the screen's bottom, as the safe area and the board report them.
 
@@ -44,6 +44,11 @@ struct HomeLayoutInput {
 
 struct HomeLayoutGeometry {
     float Scale = 1;        // canvas units per design unit
+    // The design's 720 units stand in a band across the screen: the whole height, or in a window
+    // narrower than 4:3 a band of 3/4 of the width in the middle of the height. Its top edge in
+    // canvas units from the canvas's top, and its lower edge in pixels from the screen's bottom.
+    float BandTop = 0;
+    float BandBottomPixels = 0;
     float DesignWidth = 0;  // D
     bool Compact = false;
     float PixelsPerUnit = 1;  // f

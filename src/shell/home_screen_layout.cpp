@@ -431,6 +431,7 @@ void HomeScreenLayout::Layout() {
     Node& d = *design.Get();
     d.SetLocalScale({g.Scale, g.Scale});
     d.SetSizeDelta({g.DesignWidth, 720});
+    d.SetAnchoredPosition({0, -g.BandTop});
 
     Place(primary->GetNode(), g.Primary);
     Place(playDisc->GetNode(), g.PrimaryDisc);
@@ -495,40 +496,86 @@ void HomeScreenLayout::LayoutText() {
     if (mainCaption->PreferredHeight(aw) > captionBox.Height)
         mainCaption->SetFontSize(compactComposition ? 19 : 18);
 
+    // The mode rows share one form: the label beside its detail, or (in a narrow menu, once any
+    // row's pair would not fit beside each other) the label over its detail. Details keep to one
+    // line, shrinking a little before they would wrap, and a label beside its detail shares its
+    // baseline.
+    bool stacked = false;
+    for (int i = 0; i < 4 && compactComposition; ++i) {
+        auto* label = modes[i]->Label();
+        if (!label) continue;
+        label->SetWrap(false);
+        auto& detail = *details[i].Get();
+        detail.SetWrap(false);
+        detail.SetAutoSize(false, 20, 20);
+        if (label->PreferredWidth() + 60 + detail.PreferredWidth() + 30 > W) stacked = true;
+    }
     for (int i = 0; i < 4; ++i) {
         auto* label = modes[i]->Label();
         if (!label) continue;
         label->SetWrap(false);
         const float lw = label->PreferredWidth();
         auto& detail = *details[i].Get();
-        if (compactComposition && lw + 60 + detail.PreferredWidth() + 30 > W) {
-            Baseline(*label, 36, targetHeight / 2 - 6, W - 36, label->FontSize(), false);
+        detail.SetWrap(false);
+        detail.SetAutoSize(true, 15, 20);
+        if (stacked) {
+            // Line boxes rather than letters centre the label here, so that every row's label and
+            // detail stand on the same baselines whatever their letters reach down to.
+            const float labelCentre = targetHeight / 2 - 10;
+            Baseline(*label, 36, labelCentre, W - 36, label->FontSize(), false);
+            label->SetAlignment(TextAlignH::Left, TextAlignV::Middle);
             UiElements::Box(detail.GetNode(), 36, targetHeight / 2 + 6, W - 48, 30);
             detail.SetAlignment(TextAlignH::Left, TextAlignV::Top);
+            const auto& own = label->Layout();
+            const auto& other = detail.Layout();
+            if (!own.Lines.empty() && !other.Lines.empty()) {
+                const float baseline = labelCentre - label->FontSize() / 2 + own.Lines.front().Baseline + 23;
+                UiElements::Box(detail.GetNode(), 36, baseline - other.Lines.front().Baseline, W - 48, 30);
+            }
         } else {
-            Baseline(*label, 36, targetHeight / 2 + 8, 270, label->FontSize(), false);
-            UiElements::Box(detail.GetNode(), lw + 60, targetHeight / 2 - 28,
-                            std::max(80.0f, W - 30 - (lw + 60)), 56);
-            detail.SetAlignment(TextAlignH::Right, TextAlignV::Middle);
+            // The label's letters are centred on the row, level with its ring.
+            Baseline(*label, 36, targetHeight / 2, 270, label->FontSize(), false);
+            const float dx = lw + 60;
+            const float dw = std::max(80.0f, W - 30 - dx);
+            UiElements::Box(detail.GetNode(), dx, 0, dw, targetHeight);
+            detail.SetAlignment(TextAlignH::Right, TextAlignV::Top);
+            const auto& own = label->Layout();
+            const auto& other = detail.Layout();
+            if (!own.Lines.empty() && !other.Lines.empty()) {
+                // Both layouts measure down from their box's top; the label's box is centred on the row.
+                const float baseline = targetHeight / 2 - label->FontSize() / 2 + own.Lines.front().Baseline;
+                UiElements::Box(detail.GetNode(), dx, baseline - other.Lines.front().Baseline, dw,
+                                targetHeight);
+            }
         }
     }
+    // The lessons and the collection are set at one size: the smaller of the sizes each fits at.
+    float shared = 22;
     for (TextAction* action : {learning.Get(), collection.Get()}) {
         auto* label = action ? action->Label() : nullptr;
         if (!label) continue;
+        label->SetFontSize(22);
         const float width = action->GetNode().SizeDelta().x;
         if (compactComposition) {
             // Narrow: two lines between words, and a smaller size before a word would break
             // ("Collec/tion").
             label->SetWrap(true);
-            label->SetAutoSize(true, 14, label->FontSize());
+            label->SetAutoSize(true, 14, 22);
             UiElements::Box(label->GetNode(), 38, 10, width - 38, targetHeight - 20);
             label->SetAlignment(TextAlignH::Left, TextAlignV::Middle);
+            if (action->GetNode().ActiveSelf()) shared = std::min(shared, label->AppliedFontSize());
         } else {
-            label->SetAutoSize(false, label->FontSize(), label->FontSize());
+            label->SetAutoSize(false, 22, 22);
             label->SetWrap(false);
             Baseline(*label, 38, targetHeight / 2 + 8, width - 38, label->FontSize(), false);
         }
     }
+    if (compactComposition)
+        for (TextAction* action : {learning.Get(), collection.Get()})
+            if (auto* label = action ? action->Label() : nullptr) {
+                label->SetAutoSize(false, shared, shared);
+                label->SetFontSize(shared);
+            }
 }
 
 void HomeScreenLayout::OnLateUpdate(float) {

@@ -329,12 +329,7 @@ void VelmoApp::SetHudPanelOpen(bool open) {
 }
 
 void VelmoApp::CollapseHudSun() {
-    if (!hud) return;
-    // The disc jumps to its expanded place first, so that it moves back from there when a panel closes.
-    if (SunPanel* sun = hud->Sun()) {
-        sun->SetMode(true, false);
-        sun->SetMode(false, true);
-    }
+    if (hud) hud->CollapseSun();
 }
 
 // ---------------------------------------------------------------------------------------------------

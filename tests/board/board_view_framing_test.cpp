@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <string>
 
@@ -25,12 +26,16 @@
 #include "platform/input/input_event.h"
 #include "platform/input/input_frame.h"
 #include "platform/ui2d/canvas.h"
+#include "rules/cosmetic_look.h"
 #include "support/interface_fonts.h"
+#include "ui/art_profiles.h"
 #include "ui/board_caption.h"
+#include "ui/cosmetic_art_profiles.h"
 #include "ui/demand_rendering.h"
 #include "ui/die_face.h"
 #include "ui/game_preferences.h"
 #include "ui/ui_motion.h"
+#include "ui/ui_theme.h"
 
 namespace velmo {
 namespace {
@@ -602,6 +607,180 @@ TEST_F(BoardOverlayTest, NamesFromOutsideReachTheCaptionLiterallyAndCountsOnlyHa
     counts->Invalidate();
     EXPECT_FALSE(counts->Layout());
     canvas->Update(0.05f);
+}
+
+// ---- What the overlay draws on the board, in windows of every shape ----------------------------
+
+struct OverlayWindow {
+    const char* Name;
+    int W, H;
+    float RightInset;  // a cutout on the right edge, in pixels
+};
+void PrintTo(const OverlayWindow& w, std::ostream* out) {
+    *out << w.Name;
+}
+
+class BoardOverlaySizeTest : public BoardFramingTest, public ::testing::WithParamInterface<OverlayWindow> {
+protected:
+    void SetUp() override {
+        BoardFramingTest::SetUp();
+        const OverlayWindow w = GetParam();
+        device.Width = w.W;
+        device.Height = w.H;
+        device.Safe = {0, 0, static_cast<float>(w.W) - w.RightInset, static_cast<float>(w.H)};
+        view->ViewCamera()->SetPixelSize(w.W, w.H);
+        canvas = std::make_unique<platform::ui2d::Canvas>(velmo::testing::InterfaceFonts());
+        canvas->SetScreenSize(w.W, w.H);
+        canvas->SetClock(&clock);
+        view->SetGameView(true, true, 72, 32);
+        Frames(8);
+        view->AttachOverlay(canvas->Root(), false);
+        overlay = view->Overlay();
+        ASSERT_NE(overlay, nullptr);
+    }
+    void TearDown() override {
+        canvas.reset();
+        BoardFramingTest::TearDown();
+    }
+    void Frame() {
+        host.Step();
+        canvas->Update(0.05f);
+    }
+    // Local units to screen pixels.
+    float Pixels(float local) const { return local * canvas->ScaleFactor(); }
+
+    std::unique_ptr<platform::ui2d::Canvas> canvas;
+    BoardOverlay* overlay = nullptr;
+};
+
+// Counts, point numbers and the lesson guide keep their size against the checkers whatever the
+// window's shape: the widest count fits inside its checker, and each mark is the same share of a
+// checker as in the 1280 x 720 design.
+TEST_P(BoardOverlaySizeTest, CountsNumbersAndTheLessonGuideFollowTheFramedBoard) {
+    const OverlayWindow w = GetParam();
+    view->SetPointNumbersVisible(true);
+    BoardSnapshot s = *view->CurrentSnapshot();
+    s.Points = {};
+    s.Points[0] = 15;
+    s.Points[12] = -15;
+    s.Presentation = nullptr;
+    view->SetSnapshot(std::make_shared<const BoardSnapshot>(s));
+    view->SetLessonGuide(0, 5, {5});
+    Frame();
+    const float diameter = view->CheckerPixelDiameter();
+    ASSERT_GT(diameter, 10) << w.Name;
+    for (const int p : {0, 12}) {
+        LocalizedTextLabel& count = overlay->Count(p);
+        ASSERT_TRUE(count.GetNode().ActiveSelf()) << w.Name;
+        EXPECT_LE(Pixels(count.PreferredWidth()), diameter) << w.Name << ": the count of point " << p;
+        EXPECT_LE(Pixels(count.GetNode().SizeDelta().x), diameter + 0.5f) << w.Name;
+        EXPECT_NEAR(Pixels(count.FontSize()) / diameter, 21.0f / 60, 1e-3f) << w.Name;
+    }
+    LocalizedTextLabel* number = overlay->Number(0);
+    ASSERT_NE(number, nullptr);
+    ASSERT_TRUE(number->GetNode().ActiveSelf()) << w.Name;
+    EXPECT_NEAR(Pixels(number->FontSize()) / diameter, 13.0f / 60, 1e-3f) << w.Name;
+    ASSERT_TRUE(overlay->LessonArrow()->ActiveSelf());
+    const auto arrow = overlay->LessonArrow()->ScreenRect();
+    EXPECT_NEAR(arrow.Width / diameter, 16.0f / 60, 1e-3f) << w.Name;
+    const auto top = view->StackTopScreenPoint(0);
+    EXPECT_NEAR((arrow.Y + arrow.Height / 2 - top.y) / diameter, 46.0f / 60, 1e-2f) << w.Name;
+}
+
+// The route dice beside a destination stay clear of its dashed ring (and of the high-contrast keyline
+// around it) for one to four dice, on every point.
+TEST_P(BoardOverlaySizeTest, RouteDiceNeverRunIntoTheirTargetsRing) {
+    const OverlayWindow w = GetParam();
+    for (const BoardSkin skin : {BoardSkin::Solstice, BoardSkin::HighContrast}) {
+        UiTheme::Set(skin);
+        for (int dice = 1; dice <= 4; ++dice) {
+            BoardSnapshot s = *view->CurrentSnapshot();
+            s.CurrentPlayerIndex = 0;
+            s.InputEnabled = true;
+            s.SelectedPoint = 23;
+            s.MoveTargets.clear();
+            for (int p = 0; p < 23; ++p)
+                s.MoveTargets.push_back({p, std::vector<int>(static_cast<std::size_t>(dice), 2)});
+            s.Presentation = nullptr;
+            view->SetSnapshot(std::make_shared<const BoardSnapshot>(s));
+            Frame();
+            canvas->ForceLayout();
+            for (int p = 0; p < 23; ++p) {
+                platform::ui2d::Node* ghost = overlay->Ghost(p);
+                ASSERT_TRUE(ghost->ActiveSelf()) << w.Name << " point " << p;
+                const std::string ringName =
+                    skin == BoardSkin::HighContrast ? "Destination keyline" : "Dashed destination";
+                platform::ui2d::Node* ring = ghost->FindChild(ringName);
+                ASSERT_NE(ring, nullptr);
+                const auto r = ring->ScreenRect();
+                const float radius = r.Width / 2;
+                const Vec2 centre{r.X + r.Width / 2, r.Y + r.Height / 2};
+                for (int k = 0; k < dice; ++k) {
+                    const auto t = overlay->Tag(p, k)->GetNode().ScreenRect();
+                    const Vec2 nearest{std::clamp(centre.x, t.X, t.X + t.Width),
+                                       std::clamp(centre.y, t.Y, t.Y + t.Height)};
+                    EXPECT_GE(glm::length(nearest - centre), radius - 0.01f)
+                        << w.Name << ": die " << k << " of " << dice << " on the ring of point " << p << " ("
+                        << ringName << ")";
+                }
+            }
+        }
+    }
+    UiTheme::Set(BoardSkin::Solstice);
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, BoardOverlaySizeTest,
+                         ::testing::Values(OverlayWindow{"Wide1280", 1280, 720, 0},
+                                           OverlayWindow{"Wide1920", 1920, 1080, 0},
+                                           OverlayWindow{"Tall960", 960, 1080, 0},
+                                           OverlayWindow{"FourByThree", 960, 720, 0},
+                                           OverlayWindow{"Cutout1280", 1280, 720, 120},
+                                           OverlayWindow{"TallCutout", 960, 1080, 90}),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+// WCAG's contrast ratio between two colours.
+float ContrastRatio(const UiColor& a, const UiColor& b) {
+    const auto channel = [](float c) {
+        return c <= 0.04045f ? c / 12.92f : std::pow((c + 0.055f) / 1.055f, 2.4f);
+    };
+    const auto luminance = [&](const UiColor& c) {
+        return 0.2126f * channel(c.r) + 0.7152f * channel(c.g) + 0.0722f * channel(c.b);
+    };
+    const float la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05f) / (std::min(la, lb) + 0.05f);
+}
+
+// A stack count reads on its checker in every checker set, for both sides, on the game's board and
+// on the counts-only board of Home and the replays: at least 3:1, the least contrast that large text
+// (the counts are 21 units at weight 600) needs to be read, and well above what the same ink on the
+// other side's checkers gives.
+TEST_F(BoardOverlayTest, StackCountsReadOnTheirCheckersInEveryCheckerSet) {
+    constexpr float Floor = 3;
+    const auto& sets = CosmeticArtProfiles::Checkers();
+    ASSERT_GT(sets.Size(), 1u);
+    for (const bool countsOnly : {false, true}) {
+        view->AttachOverlay(canvas->Root(), countsOnly);
+        BoardOverlay* shown = view->Overlay();
+        for (std::size_t i = 0; i < sets.Size(); ++i) {
+            const CheckerArtProfile& set = sets.Item(i);
+            view->SetLook(
+                std::make_shared<const CosmeticLook>(CosmeticLook().With(CosmeticSlot::Checkers, set.Id)));
+            BoardSnapshot s = *view->CurrentSnapshot();
+            s.Points = {};
+            s.Points[5] = 15;    // White's stack
+            s.Points[17] = -15;  // Black's stack
+            s.Presentation = nullptr;
+            view->SetSnapshot(std::make_shared<const BoardSnapshot>(s));
+            Frame();
+            ASSERT_TRUE(shown->Count(5).GetNode().ActiveSelf());
+            ASSERT_TRUE(shown->Count(17).GetNode().ActiveSelf());
+            const UiColor white = shown->Count(5).GetColor();
+            const UiColor black = shown->Count(17).GetColor();
+            EXPECT_GE(ContrastRatio(white, set.Light.Base), Floor) << set.Id << ", White's count";
+            for (const UiColor& face : {set.Dark.Base, set.GameplayDark})
+                EXPECT_GE(ContrastRatio(black, face), Floor) << set.Id << ", Black's count";
+        }
+    }
 }
 
 }  // namespace

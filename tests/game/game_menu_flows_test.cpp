@@ -119,22 +119,42 @@ TEST_F(GameMenuFlows, OpeningAMatchDuringAPreviewShowsTheSavedLookWhole) {
     }
 }
 
+// The disc comes back to the HUD's own place and size, which follow the side column and the safe
+// inset: in a wide window, in one narrower than 4:3 and beside a cutout.
 TEST_F(GameMenuFlows, TheHudDiscMovesBackFromExpandedWhenAPanelCloses) {
-    StartLocal(BotDifficulty::Beginner, false);
-    Frames(20);
-    SunPanel* sun = app->hud->Sun();
-    ASSERT_NE(sun, nullptr);
-    const glm::vec2 collapsedCenter = sun->Center();
-    const float collapsedRadius = sun->Radius();
-    ASSERT_TRUE(Tap("Menu game"));
-    ASSERT_NE(app->dialog.Get(), nullptr);
-    app->CloseDialog();
-    // At once after closing the disc stands at its expanded place, larger and further in ...
-    EXPECT_GT(sun->Radius(), collapsedRadius + 1);
-    // ... and slides back to where it was.
-    Frames(30);
-    EXPECT_NEAR(sun->Radius(), collapsedRadius, 0.01f);
-    EXPECT_LT(glm::distance(sun->Center(), collapsedCenter), 0.01f);
+    struct Window {
+        const char* name;
+        int width, height;
+        float rightInset;
+    };
+    for (const Window& w : {Window{"wide", 1280, 720, 0}, Window{"narrow", 960, 1080, 0},
+                            Window{"cutout", 1280, 720, 90}, Window{"narrow with a cutout", 960, 1080, 60}}) {
+        SCOPED_TRACE(w.name);
+        device.Width = w.width;
+        device.Height = w.height;
+        device.Safe = {0, 0, static_cast<float>(w.width) - w.rightInset, static_cast<float>(w.height)};
+        canvas.SetScreenSize(w.width, w.height);
+        app->Board->ViewCamera()->SetPixelSize(w.width, w.height);
+        StartLocal(BotDifficulty::Beginner, false);
+        Frames(20);
+        SunPanel* sun = app->hud->Sun();
+        ASSERT_NE(sun, nullptr);
+        const glm::vec2 collapsedCenter = sun->Center();
+        const float collapsedRadius = sun->Radius();
+        ASSERT_TRUE(Tap("Menu game"));
+        ASSERT_NE(app->dialog.Get(), nullptr);
+        app->CloseDialog();
+        // At once after closing the disc stands at its expanded place, larger and further in ...
+        EXPECT_GT(sun->Radius(), collapsedRadius + 1);
+        // ... and slides back to where the HUD put it.
+        Frames(30);
+        EXPECT_NEAR(sun->Radius(), collapsedRadius, 0.01f);
+        EXPECT_LT(glm::distance(sun->Center(), collapsedCenter), 0.01f);
+        // Where the HUD lays it out again by itself, it stays.
+        app->hud->Refresh();
+        Frames(2);
+        EXPECT_NEAR(sun->Radius(), collapsedRadius, 0.01f);
+    }
 }
 
 }  // namespace

@@ -150,6 +150,69 @@ TEST(HomeLayoutGeometry, SafeInsetsPushTheControlsInside) {
     EXPECT_NEAR(c.Primary.Y, 40 + 40 + 53, 0.01f);
 }
 
+// A window narrower than 4:3 composes Home as at 4:3 in a band of 3/4 of its width across the middle
+// of its height: every box in design units is the 4:3 one, the band is centred, the board's pixels
+// are moved into it, and a safe inset counts only where it reaches into the band.
+TEST(HomeLayoutGeometry, NarrowerThanFourByThreeComposesA4By3BandInTheMiddle) {
+    const HomeLayoutGeometry four = Compute(Screen(4.0f / 3));  // 1440 x 1080 pixels on a 720 x 540 canvas
+    struct Case {
+        const char* name;
+        float width, height;  // pixels
+        HomeBox safe;
+        float insetTop, insetBottom, insetLeft;  // pixels of inset inside the band
+    };
+    const Case cases[] = {
+        {"960 x 1080", 960, 1080, {}, 0, 0, 0},
+        {"3:4", 810, 1080, {}, 0, 0, 0},
+        {"a top cutout above the band", 960, 1080, {0, 0, 960, 1080 - 120}, 0, 0, 0},
+        {"a top cutout into the band", 960, 1080, {0, 0, 960, 1080 - 250}, 70, 0, 0},
+        {"a bottom inset into the band and a left cutout", 960, 1080, {40, 200, 920, 880}, 0, 20, 40},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HomeLayoutInput in;
+        in.CanvasHeight = 540;
+        in.CanvasWidth = 540 * c.width / c.height;
+        in.ScreenWidth = c.width;
+        in.ScreenHeight = c.height;
+        in.SafeArea = c.safe;
+        const HomeLayoutGeometry g = Compute(in);
+        const float band = 0.75f * c.width;
+        const float f = band / 720;
+        EXPECT_NEAR(g.PixelsPerUnit, f, 1e-4f);
+        EXPECT_NEAR(g.DesignWidth, 960, 0.01f);
+        EXPECT_NEAR(g.Scale * 720, in.CanvasHeight * band / c.height, 1e-3f);
+        EXPECT_NEAR(g.BandTop * 2 + g.Scale * 720, in.CanvasHeight, 1e-3f);
+        EXPECT_NEAR(g.BandBottomPixels, (c.height - band) / 2, 1e-3f);
+        EXPECT_NEAR(g.InsetTop, c.insetTop * 720 / band, 0.01f);
+        EXPECT_NEAR(g.InsetBottom, c.insetBottom * 720 / band, 0.01f);
+        EXPECT_NEAR(g.InsetLeft, c.insetLeft / f, 0.01f);
+        if (c.insetTop == 0 && c.insetBottom == 0 && c.insetLeft == 0) {
+            for (int i = 0; i < 4; ++i)
+                ExpectBox(g.ModeRows[i], four.ModeRows[i].X, four.ModeRows[i].Y, four.ModeRows[i].Width,
+                          four.ModeRows[i].Height);
+            ExpectBox(g.Primary, four.Primary.X, four.Primary.Y, four.Primary.Width, four.Primary.Height);
+            ExpectBox(g.Lessons, four.Lessons.X, four.Lessons.Y, four.Lessons.Width, four.Lessons.Height);
+            ExpectBox(g.Collection, four.Collection.X, four.Collection.Y, four.Collection.Width,
+                      four.Collection.Height);
+            ExpectBox(g.BoardDesign, four.BoardDesign.X, four.BoardDesign.Y, four.BoardDesign.Width,
+                      four.BoardDesign.Height);
+        }
+        // The board's pixels: the design box scaled into the band.
+        EXPECT_NEAR(g.BoardScreen.X, g.BoardDesign.X * f, 0.01f);
+        EXPECT_NEAR(g.BoardScreen.Y, g.BandBottomPixels + (720 - g.BoardDesign.Bottom()) * f, 0.01f);
+        EXPECT_NEAR(g.BoardScreen.Height, g.BoardDesign.Height * f, 0.01f);
+        // And back: a board framed where the layout asked shows its tap area on the design box.
+        in.BoardScreenRect = g.BoardScreen;
+        const HomeLayoutGeometry back = Compute(in);
+        ExpectBox(back.Showcase, g.BoardDesign.X, g.BoardDesign.Y, g.BoardDesign.Width, g.BoardDesign.Height);
+    }
+    // At 4:3 and wider nothing moves: the band is the whole height.
+    EXPECT_EQ(four.BandTop, 0);
+    EXPECT_EQ(four.BandBottomPixels, 0);
+    EXPECT_NEAR(four.PixelsPerUnit, 1.5f, 1e-6f);
+}
+
 TEST(HomeLayoutGeometry, FirstRunPutsTheCollectionAtTheMenuEdge) {
     for (float aspect : {16.0f / 9, 4.0f / 3}) {
         auto in = Screen(aspect);
