@@ -239,6 +239,19 @@ void OtherSeeds() {
         "preferences", "typical",
         R"({"diagnostics-enabled":1,"ui-language":"ru","sound":0,"board-skin":"obsidian","reduce-motion":1})");
     Seed("preferences", "empty", "{}");
+    // The file, then "\n--backup--\n" and the backup beside it (see preferences.cpp).
+    const std::string backupMark = "\n--backup--\n";
+    const std::string goodCopy = R"({"ui-language":"en","sound":1,"volume":3})";
+    auto nested = [](int levels) {
+        return R"({"language":"ru","x":)" + std::string(levels, '[') + std::string(levels, ']') + "}";
+    };
+    Seed("preferences", "good_with_backup", R"({"ui-language":"ru","volume":7})" + backupMark + goodCopy);
+    Seed("preferences", "cut_with_backup", R"({"ui-language":"ru","vol)" + backupMark + goodCopy);
+    Seed("preferences", "deep", nested(20000));
+    Seed("preferences", "deep_with_backup", nested(20000) + backupMark + goodCopy);
+    Seed("preferences", "deepest_kept", nested(63) + backupMark + nested(64));
+    Seed("preferences", "unknown_kinds",
+         R"({"f":1.5,"e":1e3,"big":4294967296,"flag":true,"none":null,"list":[1,"a"],"o":{"a":{"b":2}}})");
 
     const char* formats[] = {"N0",
                              "F2",

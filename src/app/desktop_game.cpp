@@ -188,6 +188,9 @@ std::unique_ptr<DesktopGame> DesktopGame::Create(const DesktopGameOptions& optio
     // The board frames itself for its camera's size: a new window size reaches the camera before the
     // frame's updates, so that the first frame at the new size is framed for it.
     host.InputReceived.Subscribe([&p](const platform::InputEvent& event) {
+        // Every component has had its pause (and saved what it keeps) when the event is raised: the
+        // preferences reach the disk before the app may be stopped in the background.
+        if (event.Kind == platform::InputKind::Pause) p.preferences->Flush();
         if (event.Kind != platform::InputKind::Resize) return;
         VelmoApp* root = p.app.Get();
         BoardView* board = root ? root->Board.Get() : nullptr;
@@ -209,6 +212,7 @@ std::unique_ptr<DesktopGame> DesktopGame::Create(const DesktopGameOptions& optio
 void DesktopGame::Run() {
     parts->host->Run();
     parts->preferences->Save();
+    parts->preferences->Flush();
 }
 
 }  // namespace velmo

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <nlohmann/json.hpp>
 
+#include "platform/core/bounded_json.h"
 #include "shell/velmo_app.h"
 #include "ui/board_skin.h"
 
@@ -30,7 +31,7 @@ std::string StoredLook::ToJson() const {
 }
 
 std::optional<StoredLook> StoredLook::Parse(std::string_view text) {
-    const nlohmann::json document = nlohmann::json::parse(text, nullptr, false);
+    const nlohmann::json document = platform::ParseBoundedJson(text);
     if (document.is_discarded() || !document.is_object()) return std::nullopt;
     StoredLook stored;
     const std::pair<const char*, std::string*> fields[] = {{"board", &stored.board},

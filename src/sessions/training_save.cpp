@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "platform/core/atomic_file.h"
+#include "platform/core/bounded_json.h"
 
 namespace velmo {
 namespace {
@@ -100,7 +101,7 @@ std::string TrainingSaveRecord::ToJson() const {
 }
 
 std::optional<TrainingSaveRecord> TrainingSaveRecord::Parse(std::string_view text) {
-    auto json = Json::parse(text.begin(), text.end(), nullptr, false);
+    auto json = platform::ParseBoundedJson(text);
     if (json.is_discarded() || !json.is_object()) return std::nullopt;
     try {
         TrainingSaveRecord record;

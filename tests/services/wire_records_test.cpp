@@ -144,6 +144,8 @@ TEST(WireRecords, MalformedBodiesFail) {
         {"trailing garbage", R"({"accessToken":"a"} x)"},
         {"invalid utf-8", std::string("{\"accessToken\":\"\xff\xfe\"}")},
         {"deep nesting", deep},
+        // Whole and otherwise valid: an unknown key nested deeper than any record is refused too.
+        {"deep unknown entry", R"({"accessToken":"a","x":)" + deep + std::string(100000, ']') + "}"},
     };
     for (const auto& c : cases) EXPECT_FALSE(ParseRecord<SessionReply>(c.body)) << c.name;
 

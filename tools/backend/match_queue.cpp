@@ -5,6 +5,7 @@
 
 #include "backend/match_store.h"
 #include "backend/test_backend.h"
+#include "platform/core/bounded_json.h"
 #include "services/api_records.h"
 
 namespace velmo::backend {
@@ -74,7 +75,7 @@ void MatchQueue::RegisterRoutes() {
     backend.Route("POST", "/api/v1/queue", [this](const HttpCall& call) {
         auto who = backend.Auth().Authenticate(call);
         if (!who.accountId) return who.failure;
-        nlohmann::json body = nlohmann::json::parse(call.body, nullptr, false);
+        nlohmann::json body = platform::ParseBoundedJson(call.body);
         if (!body.is_object() || !body.contains("protocolVersion") ||
             !body["protocolVersion"].is_number_integer() || !body.contains("measuredRttMs") ||
             !body["measuredRttMs"].is_number_integer() || body["measuredRttMs"].get<long long>() < 1)

@@ -7,11 +7,15 @@
 
 #include "common/log.h"
 #include "platform/core/atomic_file.h"
+#include "platform/core/bounded_json.h"
 #include "platform/core/data_folder.h"
 
 namespace velmo::platform {
 
-JsonPreferenceStore::JsonPreferenceStore(std::filesystem::path file) : file(std::move(file)) {
+JsonPreferenceStore::JsonPreferenceStore(std::filesystem::path file)
+    : file(std::move(file)), writer(this->file, [this](const std::filesystem::path&, std::string_view text) {
+          return WriteFile(text);
+      }) {
     Load();
 }
 
@@ -29,7 +33,8 @@ bool JsonPreferenceStore::LoadCopy(const std::filesystem::path& copy, bool& miss
     const auto read = AtomicFile::ReadBounded(copy, MaxBytes);
     missing = read.Status == AtomicFile::ReadStatus::Missing;
     if (read.Status != AtomicFile::ReadStatus::Read) return false;
-    auto document = nlohmann::json::parse(read.Bytes, nullptr, false);
+    // A file nested too deep is refused here, so nothing below ever recurses deeply on it.
+    const auto document = ParseBoundedJson(read.Bytes);
     if (document.is_discarded() || !document.is_object()) return false;
     std::map<std::string, Value, std::less<>> known;
     std::map<std::string, std::string, std::less<>> other;
@@ -113,22 +118,41 @@ void JsonPreferenceStore::DeleteKey(std::string_view key) {
 
 bool JsonPreferenceStore::Save() {
     nlohmann::json document = nlohmann::json::object();
-    for (const auto& [key, text] : foreign) document[key] = nlohmann::json::parse(text, nullptr, false);
+    for (const auto& [key, text] : foreign) document[key] = ParseBoundedJson(text);
     for (const auto& [key, value] : values) {
         if (value.isInt)
             document[key] = value.intValue;
         else
             document[key] = value.text;
     }
-    const std::string text = document.dump(1, '\t', false, nlohmann::json::error_handler_t::replace) + "\n";
+    // Compact: what was read within the ceiling stays within it when written back.
+    std::string text = document.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
+    if (text.size() > MaxBytes) {
+        Log::Warning("Preferences not saved: they would take " + std::to_string(text.size()) +
+                     " bytes, more than a preferences file may hold (" + std::to_string(MaxBytes) +
+                     "); the file saved last stays.");
+        return false;
+    }
+    if (auto result = writer.TakeResult()) lastWriteOk = !result->Error;
+    writer.Post(std::move(text));
+    return true;
+}
+
+bool JsonPreferenceStore::Flush() {
+    writer.Flush();
+    if (auto result = writer.TakeResult()) lastWriteOk = !result->Error;
+    return lastWriteOk;
+}
+
+std::error_code JsonPreferenceStore::WriteFile(std::string_view text) {
     // The previous good contents become the backup before the file is replaced, so a file damaged
     // later can be recovered from the one before it.
     // A damaged file never becomes the backup: the backup it was recovered from stays.
     if (fileIsGood) KeepBackup();
-    if (!AtomicFile::Write(file, text)) return false;
+    if (const auto error = AtomicFile::TryWrite(file, text)) return error;
     fileIsGood = true;
-    lastGood = text;
-    return true;
+    lastGood = std::string(text);
+    return {};
 }
 
 void JsonPreferenceStore::KeepBackup() {

@@ -1,5 +1,8 @@
 #include "platform/fonts/text_layout.h"
 
+#include <unicode/ubrk.h>
+#include <unicode/utypes.h>
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -18,6 +21,45 @@ bool IsBreak(char32_t c) {
 }
 bool BreaksAfter(char32_t c) {
     return IsSpace(c) || c == U'-' || c == U'/' || c == U'\u2013' || c == U'\u2014';
+}
+
+// Where each grapheme cluster starts, by ICU's character break rules (extended grapheme clusters).
+// Without ICU's data every character counts as one.
+std::vector<bool> GraphemeStarts(const std::u32string& chars) {
+    const std::size_t n = chars.size();
+    std::vector<bool> starts(n, false);
+    std::u16string units;
+    std::vector<std::size_t> charAt;  // the character each UTF-16 unit belongs to
+    units.reserve(n);
+    charAt.reserve(n + 1);
+    for (std::size_t i = 0; i < n; ++i) {
+        // A lone surrogate or a value past Unicode is read as U+FFFD, a symbol of its own.
+        const char32_t c =
+            chars[i] > 0x10FFFF || (chars[i] >= 0xD800 && chars[i] < 0xE000) ? U'\uFFFD' : chars[i];
+        if (c >= 0x10000) {
+            units.push_back(static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10)));
+            units.push_back(static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF)));
+            charAt.insert(charAt.end(), 2, i);
+        } else {
+            units.push_back(static_cast<char16_t>(c));
+            charAt.push_back(i);
+        }
+    }
+    charAt.push_back(n);
+    UErrorCode status = U_ZERO_ERROR;
+    UBreakIterator* breaks = n == 0
+                                 ? nullptr
+                                 : ubrk_open(UBRK_CHARACTER, "", reinterpret_cast<const UChar*>(units.data()),
+                                             static_cast<std::int32_t>(units.size()), &status);
+    if (!breaks || U_FAILURE(status)) {
+        if (breaks) ubrk_close(breaks);
+        starts.assign(n, true);
+        return starts;
+    }
+    for (std::int32_t at = ubrk_first(breaks); at != UBRK_DONE; at = ubrk_next(breaks))
+        if (static_cast<std::size_t>(at) < units.size()) starts[charAt[static_cast<std::size_t>(at)]] = true;
+    ubrk_close(breaks);
+    return starts;
 }
 
 // Reads "<mspace=0.72em>" at text[i]; on success sets the width and moves i past the tag.
@@ -81,20 +123,28 @@ std::vector<Line> BreakLines(const Metrics& m, bool wrap, float width) {
     std::vector<Line> lines;
     std::size_t lineStart = 0;
     std::size_t lastBreak = std::string::npos;
+    // A character a line may break after ends its grapheme cluster first: the marks that follow
+    // it stay on its line.
+    bool breakAfterCluster = false;
     float x = 0;
     const bool wraps = wrap && width > 0;
     for (std::size_t i = 0; i < n; ++i) {
         const char32_t c = chars[i];
+        const bool clusterStart = m.text.ClusterStart(i) && m.text.GraphemeStart(i);
+        if (breakAfterCluster && clusterStart) {
+            lastBreak = i;
+            breakAfterCluster = false;
+        }
         if (IsBreak(c)) {
             lines.push_back({lineStart, i, i + 1, 0, false});
             lineStart = i + 1;
             lastBreak = std::string::npos;
+            breakAfterCluster = false;
             x = 0;
             continue;
         }
         const float a = m.Advance(i);
-        if (wraps && !IsSpace(c) && m.text.ClusterStart(i) && i > lineStart &&
-            x + a - m.spacing > width + 0.001f) {
+        if (wraps && !IsSpace(c) && clusterStart && i > lineStart && x + a - m.spacing > width + 0.001f) {
             const std::size_t at = (lastBreak != std::string::npos && lastBreak > lineStart) ? lastBreak : i;
             lines.push_back({lineStart, at, at, 0, false});
             lineStart = at;
@@ -103,7 +153,7 @@ std::vector<Line> BreakLines(const Metrics& m, bool wrap, float width) {
             for (std::size_t k = lineStart; k < i; ++k) x += m.Advance(k);
         }
         x += a;
-        if (BreaksAfter(c)) lastBreak = i + 1;
+        if (BreaksAfter(c)) breakAfterCluster = true;
     }
     lines.push_back({lineStart, n, n, 0, false});
     for (auto& line : lines) line.Width = m.Width(line.First, line.End);
@@ -120,7 +170,8 @@ float EllipsisWidth(const ShapedText& text, float size, float spacing) {
 void Shorten(const Metrics& m, Line& line, float width, float extra) {
     while (line.End > line.First && line.Width + extra > width + 0.001f) {
         --line.End;
-        while (line.End > line.First && !m.text.ClusterStart(line.End)) --line.End;
+        while (line.End > line.First && !(m.text.ClusterStart(line.End) && m.text.GraphemeStart(line.End)))
+            --line.End;
         line.Width = m.Width(line.First, line.End);
     }
 }
@@ -181,6 +232,7 @@ ShapedText::ShapedText(const FontFace& fontFace, MarkedText marked, bool kerning
     const std::size_t n = text.Chars.size();
     advances.assign(n, 0);
     clusterStart.assign(n, false);
+    graphemeStart = GraphemeStarts(text.Chars);
     firstGlyph.assign(n, 0);
     glyphCount.assign(n, 0);
     // Shaping sees tabs as spaces and never sees line breaks.

@@ -55,6 +55,9 @@ public:
     // Natural advance in em of the cluster starting at character i (0 inside a cluster).
     float Advance(std::size_t i) const { return advances[i]; }
     bool ClusterStart(std::size_t i) const { return clusterStart[i]; }
+    // Whether a grapheme cluster (what a reader sees as one character: a letter with its marks, an
+    // emoji sequence) starts at character i; a line never breaks anywhere else.
+    bool GraphemeStart(std::size_t i) const { return graphemeStart[i]; }
     // First glyph index of the cluster at character i, and the count.
     std::uint32_t FirstGlyph(std::size_t i) const { return firstGlyph[i]; }
     std::uint32_t GlyphCount(std::size_t i) const { return glyphCount[i]; }
@@ -66,6 +69,7 @@ private:
     std::vector<ShapedGlyph> glyphs;  // in character order
     std::vector<float> advances;
     std::vector<bool> clusterStart;
+    std::vector<bool> graphemeStart;
     std::vector<std::uint32_t> firstGlyph, glyphCount;
     std::vector<ShapedGlyph> ellipsis;
 };

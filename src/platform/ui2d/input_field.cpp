@@ -205,19 +205,39 @@ void InputField::DeleteSelection() {
     caret = anchor = from;
 }
 
-void InputField::Insert(std::u32string_view typed) {
+void InputField::Insert(std::u32string_view typed, bool trimBlankEdges) {
+    // Control characters go first, then what the content type refuses, then the blank edges, then
+    // what the limit has no room for, and the edges once more: a cut may end on a blank.
     std::u32string cleaned = Clean(typed, lineType == LineType::SingleLine);
     if (HasSelection()) DeleteSelection();
     cleaned = Filter(cleaned);
+    if (trimBlankEdges) cleaned = TrimBlankEdges(std::move(cleaned));
     if (limit > 0) {
         const std::size_t used = Utf16Length(text);
         const std::size_t room =
             used >= static_cast<std::size_t>(limit) ? 0 : static_cast<std::size_t>(limit) - used;
         cleaned.resize(FitCount(cleaned, room));
     }
-    if (cleaned.empty()) return;
+    if (trimBlankEdges) cleaned = TrimBlankEdges(std::move(cleaned));
+    if (cleaned.empty()) {
+        RepairJoin();
+        return;
+    }
     text.insert(static_cast<std::size_t>(caret), cleaned);
     caret += static_cast<int>(cleaned.size());
+    anchor = caret;
+}
+
+void InputField::RepairJoin() {
+    // Only an address has marks that may not meet: a deletion that brings two dots together, or
+    // leaves one in front, loses that dot, so the text stays one the field would have taken typed.
+    if (Content != ContentType::EmailAddress) return;
+    const auto at = static_cast<std::size_t>(caret);
+    if (at > 0 && at < text.size() && text[at - 1] == U'.' && text[at] == U'.') text.erase(at, 1);
+    if (!text.empty() && text.front() == U'.') {
+        text.erase(0, 1);
+        if (caret > 0) --caret;
+    }
     anchor = caret;
 }
 
@@ -225,19 +245,22 @@ std::u32string InputField::Filter(std::u32string_view typed) const {
     if (Content == ContentType::Standard) return std::u32string(typed);
     auto letter = [](char32_t c) { return (c >= U'a' && c <= U'z') || (c >= U'A' && c <= U'Z'); };
     auto digit = [](char32_t c) { return c >= U'0' && c <= U'9'; };
-    // The characters already in the field around the insertion point decide a minus sign or an '@'.
+    // Each character is taken as if typed at the caret, and only when the whole text stays one the
+    // content type allows: the characters on both sides of it decide, and an '@' anywhere.
     bool hasAt = text.find(U'@') != std::u32string::npos;
-    std::size_t at = static_cast<std::size_t>(caret);
+    const std::size_t at = static_cast<std::size_t>(caret);
+    const char32_t after = at < text.size() ? text[at] : U'\0';
     std::u32string kept;
     for (char32_t c : typed) {
         bool keep = false;
+        const bool first = at == 0 && kept.empty();
         switch (Content) {
             case ContentType::Standard:
                 keep = true;
                 break;
             case ContentType::IntegerNumber:
-                keep = digit(c) || (c == U'-' && at == 0 && kept.empty() &&
-                                    (text.empty() || text.front() != U'-'));
+                // A minus sign only in front, and nothing in front of it.
+                keep = (digit(c) || (c == U'-' && first)) && !(first && after == U'-');
                 break;
             case ContentType::Alphanumeric:
                 keep = letter(c) || digit(c);
@@ -248,7 +271,7 @@ std::u32string InputField::Filter(std::u32string_view typed) const {
                 if (c == U'@')
                     keep = !hasAt;
                 else if (c == U'.')
-                    keep = before != U'.' && before != U'\0';
+                    keep = before != U'.' && before != U'\0' && after != U'.';
                 else
                     keep = letter(c) || digit(c) || marks.find(c) != std::u32string_view::npos;
                 if (keep && c == U'@') hasAt = true;
@@ -315,6 +338,7 @@ bool InputField::ProcessKey(const InputEvent& event) {
                 text.erase(static_cast<std::size_t>(caret - 1), 1);
                 anchor = --caret;
             }
+            RepairJoin();
             Changed();
             return true;
         case Key::Delete:
@@ -323,6 +347,7 @@ bool InputField::ProcessKey(const InputEvent& event) {
             } else if (caret < n) {
                 text.erase(static_cast<std::size_t>(caret), 1);
             }
+            RepairJoin();
             Changed();
             return true;
         case Key::Left:
@@ -383,6 +408,7 @@ bool InputField::ProcessKey(const InputEvent& event) {
             if (HasSelection() && canvas && canvas->ClipboardSet) canvas->ClipboardSet(SelectedText());
             if (event.KeyCode == Key::X && HasSelection()) {
                 DeleteSelection();
+                RepairJoin();
                 Changed();
             }
             return true;
@@ -391,10 +417,8 @@ bool InputField::ProcessKey(const InputEvent& event) {
             if (!control) return false;
             Canvas* canvas = GetCanvas();
             if (canvas && canvas->ClipboardGet) {
-                // On a single line the pasted text loses its blank edges before the limit counts it.
-                std::u32string pasted = DecodeUtf8(canvas->ClipboardGet());
-                if (lineType == LineType::SingleLine) pasted = TrimBlankEdges(std::move(pasted));
-                Insert(pasted);
+                // On a single line the pasted text loses its blank edges, also where the limit cuts it.
+                Insert(DecodeUtf8(canvas->ClipboardGet()), lineType == LineType::SingleLine);
                 Changed();
             }
             return true;

@@ -98,9 +98,12 @@ protected:
 
 private:
     friend class InputCaret;
-    void Insert(std::u32string_view typed);
+    // Puts typed (or pasted, with its blank edges trimmed) text in place of the selection.
+    void Insert(std::u32string_view typed, bool trimBlankEdges = false);
     // The typed characters that the content type lets in at the caret.
     std::u32string Filter(std::u32string_view typed) const;
+    // After a deletion at the caret: takes out what the content type no longer allows there.
+    void RepairJoin();
     void DeleteSelection();
     void Changed();
     void ShowText();

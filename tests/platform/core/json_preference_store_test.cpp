@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <nlohmann/json.hpp>
 #include <vector>
 
 #include "common/log.h"
 #include "platform/core/atomic_file.h"
+#include "platform/core/bounded_json.h"
 #include "platform/core/data_folder.h"
 #include "platform/core/temp_folder.h"
 #include "support/log_capture.h"
@@ -25,6 +27,8 @@ protected:
     std::vector<std::string>& warnings = warningLog.lines;
 
     void WriteRaw(std::string_view bytes) { ASSERT_TRUE(AtomicFile::Write(file, bytes)); }
+    // Save hands the store to the writer thread; a test that reads the disk waits for it.
+    static bool SaveNow(JsonPreferenceStore& store) { return store.Save() && store.Flush(); }
 
     TempFolder folder;
     std::filesystem::path file = folder.Path() / "preferences.json";
@@ -69,7 +73,8 @@ TEST_F(JsonPreferenceStoreTest, ACrashBetweenTempWriteAndRenameKeepsTheOldFile) 
         store.SetString("match", "new");
         store.SetInt("extra", 7);
         AtomicFile::SetBeforeRenameHookForTesting([](const std::filesystem::path&) { return false; });
-        EXPECT_FALSE(store.Save());
+        ASSERT_TRUE(store.Save());
+        EXPECT_FALSE(store.Flush()) << "the write that stopped before its rename is reported";
         AtomicFile::SetBeforeRenameHookForTesting({});
     }
     EXPECT_EQ(AtomicFile::Read(file), before);
@@ -97,7 +102,7 @@ TEST_F(JsonPreferenceStoreTest, DamagedFilesOpenEmptyWithOneWarningAndStayUntilS
         EXPECT_EQ(warnings.size(), 1u) << bytes;
         store.SetInt("after", 1);
         EXPECT_EQ(AtomicFile::Read(file), std::string(bytes)) << "left untouched before Save";
-        ASSERT_TRUE(store.Save());
+        ASSERT_TRUE(SaveNow(store));
         EXPECT_EQ(JsonPreferenceStore(file).GetInt("after"), 1);
     }
 }
@@ -128,9 +133,9 @@ TEST_F(JsonPreferenceStoreTest, ADamagedFileIsRecoveredFromThePreviousCopy) {
         JsonPreferenceStore store(file);
         store.SetString("ui-language", "en");
         store.SetInt("reduce-motion", 1);
-        ASSERT_TRUE(store.Save());
+        ASSERT_TRUE(SaveNow(store));
         store.SetInt("game.show-pips", 0);
-        ASSERT_TRUE(store.Save());
+        ASSERT_TRUE(SaveNow(store));
     }
     auto bytes = AtomicFile::Read(file).value();
     const auto backup = JsonPreferenceStore::BackupPathFor(file);
@@ -183,8 +188,8 @@ TEST_F(JsonPreferenceStoreTest, AFileLargerThanAnyRealStoreIsDamaged) {
     {
         JsonPreferenceStore store(file);
         store.SetInt("kept", 3);
-        ASSERT_TRUE(store.Save());
-        ASSERT_TRUE(store.Save());  // the backup now holds "kept" as well
+        ASSERT_TRUE(SaveNow(store));
+        ASSERT_TRUE(SaveNow(store));  // the backup now holds "kept" as well
     }
     // A sparse file: huge to the reader, nothing on the disk.
     std::filesystem::resize_file(file, 300u * 1024 * 1024);
@@ -201,8 +206,183 @@ TEST_F(JsonPreferenceStoreTest, DefaultStoreLivesInTheDataFolder) {
     auto store = JsonPreferenceStore::OpenDefault();
     EXPECT_EQ(store->FilePath(), folder.Path() / "data" / "preferences.json");
     store->SetInt("first-run-choice-v1", 1);
-    ASSERT_TRUE(store->Save());
+    ASSERT_TRUE(SaveNow(*store));
     EXPECT_EQ(JsonPreferenceStore::OpenDefault()->GetInt("first-run-choice-v1"), 1);
+}
+
+// {"language":"ru","x":[[...]]} with the array nested `levels` deep.
+std::string NestedFile(std::size_t levels) {
+    return "{\"language\":\"ru\",\"x\":" + std::string(levels, '[') + std::string(levels, ']') + "}";
+}
+
+TEST_F(JsonPreferenceStoreTest, AFileNestedTooDeepIsDamagedAndLaterChangesStay) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {"100,000 levels", NestedFile(100000)},
+        {"20,000 levels", NestedFile(20000)},
+        {"one level past the limit", NestedFile(MaxJsonDepth)},
+        // 2,222 bytes, one entry 1,100 deep: written back with a tab a level it outgrew the ceiling.
+        {"1,100 levels in an object", "{\"volume\":3,\"pad\":\"" + std::string(2222 - 2200 - 22, 'p') +
+                                          "\",\"x\":" + std::string(1100, '[') + std::string(1100, ']') +
+                                          "}"},
+        {"deep objects", "{\"x\":" +
+                             [] {
+                                 std::string text;
+                                 for (int i = 0; i < 5000; ++i) text += "{\"a\":";
+                                 return text + "1" + std::string(5000, '}');
+                             }() +
+                             "}"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(JsonPreferenceStore::BackupPathFor(file));
+        {
+            JsonPreferenceStore store(file);
+            store.SetString("language", "en");
+            store.SetInt("volume", 3);
+            ASSERT_TRUE(SaveNow(store));
+            ASSERT_TRUE(SaveNow(store));  // the backup holds the same
+        }
+        ASSERT_LE(c.bytes.size(), JsonPreferenceStore::MaxBytes);
+        WriteRaw(c.bytes);
+        warnings.clear();
+        {
+            JsonPreferenceStore store(file);
+            EXPECT_EQ(store.GetString("language"), "en") << "recovered from the backup";
+            EXPECT_FALSE(store.HasKey("x"));
+            EXPECT_EQ(warnings.size(), 1u);
+            store.SetInt("volume", 7);
+            ASSERT_TRUE(SaveNow(store));
+        }
+        warnings.clear();
+        JsonPreferenceStore reopened(file);
+        EXPECT_EQ(reopened.GetInt("volume"), 7);
+        EXPECT_EQ(reopened.GetString("language"), "en");
+        EXPECT_TRUE(warnings.empty());
+    }
+}
+
+TEST_F(JsonPreferenceStoreTest, EntriesNestedUpToTheLimitAreKept) {
+    const std::string deepest = std::string(MaxJsonDepth - 1, '[') + std::string(MaxJsonDepth - 1, ']');
+    WriteRaw("{\"language\":\"ru\",\"x\":" + deepest + "}");
+    {
+        JsonPreferenceStore store(file);
+        EXPECT_EQ(store.GetString("language"), "ru");
+        EXPECT_EQ(warnings.size(), 1u) << "one entry of an unknown kind";
+        store.SetInt("volume", 7);
+        ASSERT_TRUE(SaveNow(store));
+    }
+    JsonPreferenceStore reopened(file);
+    EXPECT_EQ(reopened.GetInt("volume"), 7);
+    EXPECT_EQ(nlohmann::json::parse(AtomicFile::Read(file).value())["x"], nlohmann::json::parse(deepest));
+}
+
+// A compact store of `first` and then many short entries, ending `room` bytes below the ceiling.
+std::string StoreNearTheCeiling(std::size_t room, std::string_view first) {
+    std::string text = "{" + std::string(first);
+    for (int i = 0; text.size() < JsonPreferenceStore::MaxBytes - room - 200; ++i) {
+        char key[16];
+        std::snprintf(key, sizeof key, "k%06d", i);
+        text += "\"" + std::string(key) + "\":\"" + std::string(40, 'v') + "\",";
+    }
+    const std::size_t fill =
+        JsonPreferenceStore::MaxBytes - room - text.size() - std::string_view("\"fill\":\"\"}\n").size();
+    return text + "\"fill\":\"" + std::string(fill, 'f') + "\"}\n";
+}
+
+TEST_F(JsonPreferenceStoreTest, WhatSaveWritesAlwaysOpensAgain) {
+    // Within a few bytes of the ceiling, with only entries the store reads and with ones it keeps.
+    const std::pair<const char*, std::string_view> cases[] = {
+        {"only known entries", ""},
+        {"with unknown entries", R"("list":[[1,2],{"a":[true,null]}],"f":1.5,)"},
+    };
+    for (const auto& [name, first] : cases) {
+        SCOPED_TRACE(name);
+        const std::string bytes = StoreNearTheCeiling(40, first);
+        ASSERT_EQ(bytes.size(), JsonPreferenceStore::MaxBytes - 40);
+        WriteRaw(bytes);
+        warnings.clear();
+        {
+            JsonPreferenceStore store(file);
+            ASSERT_TRUE(store.HasKey("fill"));
+            store.SetInt("volume", 7);
+            ASSERT_TRUE(SaveNow(store));
+            store.SetInt("volume", 8);
+            ASSERT_TRUE(SaveNow(store));  // the file written first becomes the backup
+        }
+        EXPECT_LE(std::filesystem::file_size(file), JsonPreferenceStore::MaxBytes);
+        const std::size_t expectedWarnings = first.empty() ? 0 : 1;  // unknown entries are named once
+        EXPECT_EQ(warnings.size(), expectedWarnings);
+        JsonPreferenceStore reopened(file);
+        EXPECT_EQ(reopened.GetInt("volume"), 8);
+        EXPECT_TRUE(reopened.HasKey("k000000"));
+        JsonPreferenceStore backup(JsonPreferenceStore::BackupPathFor(file));
+        EXPECT_EQ(backup.GetInt("volume"), 7);
+        EXPECT_EQ(warnings.size(), 3 * expectedWarnings) << "neither copy is damaged";
+    }
+}
+
+TEST_F(JsonPreferenceStoreTest, AStoreTooLargeToWriteKeepsTheFileSavedLast) {
+    {
+        JsonPreferenceStore store(file);
+        store.SetInt("volume", 3);
+        ASSERT_TRUE(SaveNow(store));
+    }
+    const auto before = AtomicFile::Read(file);
+    warnings.clear();
+    {
+        JsonPreferenceStore store(file);
+        store.SetInt("volume", 7);
+        store.SetString("outbox", std::string(JsonPreferenceStore::MaxBytes, 'x'));
+        EXPECT_FALSE(store.Save());
+        ASSERT_EQ(warnings.size(), 1u);
+        EXPECT_NE(warnings[0].find("not saved"), std::string::npos) << warnings[0];
+        EXPECT_TRUE(store.Flush()) << "nothing was queued";
+        EXPECT_EQ(AtomicFile::Read(file), before);
+        // Once it fits again it is written.
+        store.DeleteKey("outbox");
+        ASSERT_TRUE(SaveNow(store));
+    }
+    EXPECT_EQ(JsonPreferenceStore(file).GetInt("volume"), 7);
+}
+
+TEST_F(JsonPreferenceStoreTest, ARestoredStoreSavesAndItsBackupFollows) {
+    {
+        JsonPreferenceStore store(file);
+        store.SetInt("volume", 3);
+        ASSERT_TRUE(SaveNow(store));
+        ASSERT_TRUE(SaveNow(store));
+    }
+    WriteRaw("{\"volume\": 4, \"cut");
+    const auto backup = JsonPreferenceStore::BackupPathFor(file);
+    {
+        JsonPreferenceStore store(file);
+        ASSERT_EQ(store.GetInt("volume"), 3);
+        store.SetInt("volume", 7);
+        ASSERT_TRUE(SaveNow(store));
+        EXPECT_EQ(JsonPreferenceStore(backup).GetInt("volume"), 3)
+            << "the damaged file never becomes the backup";
+        store.SetInt("volume", 8);
+        ASSERT_TRUE(SaveNow(store));
+        EXPECT_EQ(JsonPreferenceStore(backup).GetInt("volume"), 7);
+    }
+    EXPECT_EQ(JsonPreferenceStore(file).GetInt("volume"), 8);
+    // Damaged again: the change made after the first recovery is not lost.
+    WriteRaw("not json");
+    EXPECT_EQ(JsonPreferenceStore(file).GetInt("volume"), 7);
+}
+
+TEST_F(JsonPreferenceStoreTest, SavedFilesAreCompact) {
+    WriteRaw(R"({"object": {"a": [1, {"b": "c"}]}, "text": "x"})");
+    {
+        JsonPreferenceStore store(file);
+        store.SetInt("volume", 7);
+        ASSERT_TRUE(SaveNow(store));
+    }
+    EXPECT_EQ(AtomicFile::Read(file), "{\"object\":{\"a\":[1,{\"b\":\"c\"}]},\"text\":\"x\",\"volume\":7}\n");
 }
 
 }  // namespace

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "platform/fonts/font_library.h"
 #include "platform/fonts/glyph_atlas.h"
 #include "platform/fonts/utf8.h"
@@ -111,6 +114,44 @@ TEST_F(TextLayoutTest, AWordLongerThanTheWidthBreaksBetweenCharacters) {
     const auto laid = LayoutText(Shape("Достопримечательность"), style, 60, 0);
     EXPECT_GT(laid.Lines.size(), 2u);
     for (const auto& line : laid.Lines) EXPECT_LE(line.Width, 60.01f);
+}
+
+TEST_F(TextLayoutTest, WrappedLinesStartOnlyWhereAGraphemeClusterStarts) {
+    // In a box narrower than any character each line holds one cluster: a letter or a mark of
+    // breaking (hyphen, slash, space) with the combining marks, joiners and modifiers that follow.
+    struct Case {
+        const char* name;
+        std::u32string text;
+        std::vector<std::size_t> lineStarts;
+    };
+    const Case cases[] = {
+        {"acute after a hyphen", U"a-\u0301b", {0, 1, 3}},
+        {"diaeresis after a slash", U"x/\u0308y", {0, 1, 3}},
+        {"two marks after a dash", U"a\u2014\u0301\u0323b", {0, 1, 4}},
+        {"a mark after a space", U"a \u0301b", {0, 3}},
+        {"stressed Cyrillic vowels", U"е\u0301е\u0301е", {0, 2, 4}},
+        {"an emoji joined by ZWJ", U"a\U0001F469\u200D\U0001F4BBb", {0, 1, 4}},
+        {"an emoji with a skin tone", U"\U0001F44D\U0001F3FDa", {0, 2}},
+        {"a flag", U"\U0001F1F7\U0001F1FAa", {0, 2}},
+        {"a Hangul syllable in jamo", U"\u1100\u1161\u11A8a", {0, 3}},
+    };
+    TextStyle style;
+    style.Size = 20;
+    style.Wrap = true;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto laid = LayoutText(ShapedText(*body, ReadText(c.text), true), style, 1, 0);
+        std::vector<std::size_t> starts;
+        for (const auto& line : laid.Lines) starts.push_back(line.First);
+        EXPECT_EQ(starts, c.lineStarts);
+    }
+    // A box wide enough for "a-" but not for "a-b": the break after the hyphen keeps its mark.
+    const ShapedText marked(*body, ReadText(U"a-\u0301b"), true);
+    const float wide = LayoutText(Shape("a-"), style, 0, 0).Width + 1;
+    const auto laid = LayoutText(marked, style, wide, 0);
+    ASSERT_EQ(laid.Lines.size(), 2u);
+    EXPECT_EQ(laid.Lines[0].End, 3u);
+    EXPECT_EQ(laid.Lines[1].First, 3u);
 }
 
 TEST_F(TextLayoutTest, TruncationDropsWhatDoesNotFitAndEllipsisMarksIt) {

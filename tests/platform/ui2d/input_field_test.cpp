@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "platform/fonts/font_library.h"
 #include "platform/ui2d/text_label.h"
 #include "support/interface_fonts.h"
@@ -215,6 +218,153 @@ TEST_F(InputFieldTest, TappingInsideTheTextMovesTheCaretToTheNearestCharacter) {
     canvas.HandleInput(Finger(InputKind::FingerDown, screen.x, screen.y));
     canvas.HandleInput(Finger(InputKind::FingerUp, screen.x, screen.y));
     EXPECT_EQ(field->CaretPosition(), 3);
+}
+
+// Edits in different orders that reach the same text: whatever the keys, caret moves and pastes,
+// the field holds only a text its content type allows, checked whole, and a pasted text is trimmed
+// after its control characters are dropped and after the limit cuts it.
+struct EditStep {
+    enum Kind { Type, Paste, Press, Select } kind;
+    std::string text;
+    Key key = Key::Unknown;
+};
+EditStep TypeText(std::string text) {
+    return {EditStep::Type, std::move(text)};
+}
+EditStep PasteText(std::string text) {
+    return {EditStep::Paste, std::move(text)};
+}
+EditStep Press(Key key) {
+    return {EditStep::Press, {}, key};
+}
+EditStep SelectLeft() {
+    return {EditStep::Select, {}, Key::Left};
+}
+
+TEST_F(InputFieldTest, EditsInAnyOrderLeaveOnlyAllowedText) {
+    struct Case {
+        const char* name;
+        ContentType content;
+        int limit;
+        std::vector<EditStep> steps;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"digit typed in front of a minus",
+         ContentType::IntegerNumber,
+         0,
+         {TypeText("-3"), Press(Key::Home), TypeText("5")},
+         "-3"},
+        {"digit pasted in front of a minus",
+         ContentType::IntegerNumber,
+         0,
+         {TypeText("-3"), Press(Key::Home), PasteText("5")},
+         "-3"},
+        {"minus and digit pasted in front of a minus",
+         ContentType::IntegerNumber,
+         0,
+         {TypeText("-3"), Press(Key::Home), PasteText("-5")},
+         "-3"},
+        {"minus typed in front of digits",
+         ContentType::IntegerNumber,
+         0,
+         {TypeText("3"), Press(Key::Home), TypeText("-"), Press(Key::Home), TypeText("-")},
+         "-3"},
+        {"minus pasted in front of digits",
+         ContentType::IntegerNumber,
+         0,
+         {TypeText("3"), Press(Key::Home), PasteText("-4")},
+         "-43"},
+        {"digits after a minus",
+         ContentType::IntegerNumber,
+         0,
+         {TypeText("-3"), Press(Key::Home), Press(Key::Right), TypeText("1")},
+         "-13"},
+        {"dot typed left of a dot",
+         ContentType::EmailAddress,
+         0,
+         {TypeText("a.b"), Press(Key::Left), Press(Key::Left), TypeText(".")},
+         "a.b"},
+        {"dot typed right of a dot",
+         ContentType::EmailAddress,
+         0,
+         {TypeText("a.b"), Press(Key::Left), TypeText(".")},
+         "a.b"},
+        {"dot pasted left of a dot",
+         ContentType::EmailAddress,
+         0,
+         {TypeText("a.b"), Press(Key::Left), Press(Key::Left), PasteText("x.")},
+         "ax.b"},
+        {"dots made to meet by a backspace",
+         ContentType::EmailAddress,
+         0,
+         {TypeText("a.x.b"), Press(Key::Left), Press(Key::Left), Press(Key::Backspace)},
+         "a.b"},
+        {"dots made to meet by a delete",
+         ContentType::EmailAddress,
+         0,
+         {TypeText("a.x.b"), Press(Key::Left), Press(Key::Left), Press(Key::Left), Press(Key::Delete)},
+         "a.b"},
+        {"dots made to meet by a cut",
+         ContentType::EmailAddress,
+         0,
+         {TypeText("a.x.b"), Press(Key::Left), Press(Key::Left), SelectLeft(), Press(Key::X)},
+         "a.b"},
+        {"a selection replaced between dots",
+         ContentType::EmailAddress,
+         0,
+         {TypeText("a.x.b"), Press(Key::Left), Press(Key::Left), SelectLeft(), TypeText("y")},
+         "a.y.b"},
+        {"a dot left in front",
+         ContentType::EmailAddress,
+         0,
+         {TypeText("x.com"), Press(Key::Home), Press(Key::Delete)},
+         "com"},
+        {"an address typed in two parts",
+         ContentType::EmailAddress,
+         0,
+         {TypeText("b@c"), Press(Key::Home), TypeText("a.")},
+         "a.b@c"},
+        {"the same address typed at once", ContentType::EmailAddress, 0, {TypeText("a.b@c")}, "a.b@c"},
+        {"a blank where the limit cuts a paste", ContentType::Standard, 3, {PasteText("ab cd")}, "ab"},
+        {"a blank behind a control character", ContentType::Standard, 3, {PasteText("\x01 ab")}, "ab"},
+        {"blanks behind and before control characters",
+         ContentType::Standard,
+         5,
+         {PasteText("\x02\t ab\x01 ")},
+         "ab"},
+        {"a paste cut after typed text",
+         ContentType::Standard,
+         4,
+         {TypeText("xy"), PasteText(" a b")},
+         "xya"},
+        {"blanks inside a paste stay", ContentType::Standard, 0, {PasteText(" a \x01 b ")}, "a  b"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        field->Content = c.content;
+        field->SetCharacterLimit(c.limit);
+        field->SetText("");
+        Focus();
+        for (const EditStep& step : c.steps) {
+            switch (step.kind) {
+                case EditStep::Type:
+                    for (char ch : step.text) Send(Typed(std::string(1, ch)));
+                    break;
+                case EditStep::Paste:
+                    clipboard = step.text;
+                    Send(KeyPress(Key::V, ModifierControl));
+                    break;
+                case EditStep::Press:
+                    Send(KeyPress(step.key, step.key == Key::X ? ModifierControl : ModifierNone));
+                    break;
+                case EditStep::Select:
+                    Send(KeyPress(step.key, ModifierShift));
+                    break;
+            }
+        }
+        EXPECT_EQ(field->Text(), c.expected);
+    }
 }
 
 }  // namespace

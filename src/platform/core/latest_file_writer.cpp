@@ -1,26 +1,26 @@
-#include "sessions/training_save_writer.h"
+#include "platform/core/latest_file_writer.h"
 
 #include "platform/core/atomic_file.h"
 
-namespace velmo {
+namespace velmo::platform {
 
-TrainingSaveWriter::TrainingSaveWriter(std::filesystem::path path, WriteFunction write)
+LatestFileWriter::LatestFileWriter(std::filesystem::path path, WriteFunction write)
     : path(std::move(path)), write(std::move(write)) {
     if (!this->write)
         this->write = [](const std::filesystem::path& target, std::string_view bytes) {
-            return platform::AtomicFile::TryWrite(target, bytes);
+            return AtomicFile::TryWrite(target, bytes);
         };
     thread = std::jthread([this](std::stop_token stop) { Run(stop); });
 }
 
-TrainingSaveWriter::~TrainingSaveWriter() {
+LatestFileWriter::~LatestFileWriter() {
     // The thread writes what is queued before it looks at the stop request.
     thread.request_stop();
     wake.notify_all();
     if (thread.joinable()) thread.join();
 }
 
-void TrainingSaveWriter::Post(std::string text) {
+void LatestFileWriter::Post(std::string text) {
     {
         std::lock_guard lock(mutex);
         latest = text;
@@ -30,26 +30,26 @@ void TrainingSaveWriter::Post(std::string text) {
     wake.notify_all();
 }
 
-void TrainingSaveWriter::Flush() {
+void LatestFileWriter::Flush() {
     std::unique_lock lock(mutex);
     const std::uint64_t target = posted;
     done.wait(lock, [&] { return finished >= target; });
 }
 
-std::optional<std::string> TrainingSaveWriter::Pending() const {
+std::optional<std::string> LatestFileWriter::Pending() const {
     std::lock_guard lock(mutex);
     if (finished >= posted) return std::nullopt;
     return latest;
 }
 
-std::optional<TrainingSaveWriter::Result> TrainingSaveWriter::TakeResult() {
+std::optional<LatestFileWriter::Result> LatestFileWriter::TakeResult() {
     std::lock_guard lock(mutex);
     auto taken = std::move(result);
     result.reset();
     return taken;
 }
 
-void TrainingSaveWriter::Run(std::stop_token stop) {
+void LatestFileWriter::Run(std::stop_token stop) {
     std::unique_lock lock(mutex);
     while (true) {
         wake.wait(lock, stop, [&] { return queued.has_value(); });
@@ -71,4 +71,4 @@ void TrainingSaveWriter::Run(std::stop_token stop) {
     }
 }
 
-}  // namespace velmo
+}  // namespace velmo::platform
