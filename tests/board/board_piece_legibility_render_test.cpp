@@ -131,7 +131,7 @@ double ContrastRatio(double a, double b) {
 // non-glass sets on all five boards that share is 0.57 at the weakest (the light Contrast checkers
 // on Celadon's pale points; most keep 0.65 to 0.8). A face must keep at least half of it, that is
 // a rendered ratio of at least the square root of the art's ratio: a little under what every
-// ceramic set achieves, and far above glass that lets the point show through its face (it kept 0.1
+// ceramic set achieves, and far above glass that lets the point show through its face (it kept 0.06
 // to 0.35).
 constexpr double ArtContrastInScope = 1.5;
 constexpr double LogShareFloor = 0.5;
