@@ -5,6 +5,7 @@
 
 #include "board/board_hits.h"
 #include "platform/gfx/box_collider.h"
+#include "platform/gfx/camera.h"
 #include "platform/gfx/mesh_renderer.h"
 #include "platform/gfx/node.h"
 
@@ -24,6 +25,24 @@ float BoardDieVisual::PipSpacingAlong(Vec3 axis) {
     return std::min(PipSpacing, BodyHeight / 2 - EdgeRadius - PipRadius);
 }
 
+namespace {
+
+struct FaceFrame {
+    int Face;
+    BoardDieVisual::Vec3 Centre, First, Second, Normal;
+};
+constexpr float HalfHeight = BoardDieVisual::BodyHeight / 2, HalfWidth = BoardDieVisual::BodyWidth / 2;
+const FaceFrame Frames[6] = {
+    {1, {0, HalfHeight, 0}, {1, 0, 0}, {0, 0, 1}, {0, 1, 0}},
+    {6, {0, -HalfHeight, 0}, {1, 0, 0}, {0, 0, -1}, {0, -1, 0}},
+    {2, {0, 0, -HalfWidth}, {1, 0, 0}, {0, 1, 0}, {0, 0, -1}},
+    {5, {0, 0, HalfWidth}, {-1, 0, 0}, {0, 1, 0}, {0, 0, 1}},
+    {3, {HalfWidth, 0, 0}, {0, 0, 1}, {0, 1, 0}, {1, 0, 0}},
+    {4, {-HalfWidth, 0, 0}, {0, 0, -1}, {0, 1, 0}, {-1, 0, 0}},
+};
+
+}  // namespace
+
 BoardDieVisual::BoardDieVisual(const std::string& name, platform::gfx::Node& parent, const MeshPtr& bodyMesh,
                                const MeshPtr& pipMesh, const Create& create) {
     root = &parent.CreateChild(name);
@@ -31,17 +50,7 @@ BoardDieVisual::BoardDieVisual(const std::string& name, platform::gfx::Node& par
     hit = &root->AddComponent<DieHit>();
     body = create("Rounded die", bodyMesh, Vec3{0, -BodyHeight / 2, 0}, *root);
 
-    struct FaceFrame {
-        int Face;
-        Vec3 Centre, First, Second, Normal;
-    };
-    const float h = BodyHeight / 2, w = BodyWidth / 2;
-    const FaceFrame frames[6] = {
-        {1, {0, h, 0}, {1, 0, 0}, {0, 0, 1}, {0, 1, 0}},   {6, {0, -h, 0}, {1, 0, 0}, {0, 0, -1}, {0, -1, 0}},
-        {2, {0, 0, -w}, {1, 0, 0}, {0, 1, 0}, {0, 0, -1}}, {5, {0, 0, w}, {-1, 0, 0}, {0, 1, 0}, {0, 0, 1}},
-        {3, {w, 0, 0}, {0, 0, 1}, {0, 1, 0}, {1, 0, 0}},   {4, {-w, 0, 0}, {0, 0, -1}, {0, 1, 0}, {-1, 0, 0}},
-    };
-    for (const auto& frame : frames) {
+    for (const auto& frame : Frames) {
         const int f = frame.Face;
         std::vector<std::pair<float, float>> offsets;
         if (f % 2 == 1) offsets.emplace_back(0.0f, 0.0f);
@@ -54,6 +63,7 @@ BoardDieVisual::BoardDieVisual(const std::string& name, platform::gfx::Node& par
             auto* pip = create("Pip " + std::to_string(f), pipMesh, at, *root);
             pip->GetNode().SetLocalRotation(platform::gfx::FromToRotation({0, 1, 0}, frame.Normal));
             pips.push_back(pip);
+            pipFaces.push_back(f);
         }
     }
     root->SetActive(false);
@@ -83,6 +93,43 @@ void BoardDieVisual::Materials(const MaterialPtr& bodyMaterial, const MaterialPt
     for (auto* pip : pips) {
         pip->SharedMaterial = dots;
         pip->CastShadows = pip->ReceiveShadows = !muted;
+    }
+}
+
+float BoardDieVisual::PipPixels(int value, const platform::gfx::Camera& camera) const {
+    const FaceFrame* frame = nullptr;
+    for (const auto& f : Frames)
+        if (f.Face == value) frame = &f;
+    if (!frame) return 0;
+    const Vec3 centre = root->TransformPoint(frame->Centre);
+    const Vec3 normal = root->Rotation() * frame->Normal;
+    const platform::gfx::Node& eye = camera.GetNode();
+    const Vec3 towardsCamera = camera.Orthographic ? -eye.Forward() : eye.Position() - centre;
+    if (glm::dot(normal, towardsCamera) <= 0) return 0;
+    const Vec3 c = camera.WorldToScreenPoint(centre);
+    if (c.z <= 0) return 0;
+    // The pip's outline is a small circle on the face: on the screen, nearly an ellipse whose
+    // conjugate half-axes are the images of two perpendicular radii. Its narrowest diameter is
+    // twice the smaller singular value of the 2x2 map they span.
+    const Vec3 a =
+        camera.WorldToScreenPoint(root->TransformPoint(frame->Centre + frame->First * PipRadius)) - c;
+    const Vec3 b =
+        camera.WorldToScreenPoint(root->TransformPoint(frame->Centre + frame->Second * PipRadius)) - c;
+    const float sum = a.x * a.x + a.y * a.y + b.x * b.x + b.y * b.y;
+    const float det = std::abs(a.x * b.y - a.y * b.x);
+    const float smaller = (sum - std::sqrt(std::max(0.0f, sum * sum - 4 * det * det))) / 2;
+    return 2 * std::sqrt(std::max(0.0f, smaller));
+}
+
+void BoardDieVisual::FitPipsTo(const platform::gfx::Camera& camera) {
+    if (!root->ActiveSelf()) return;
+    std::array<bool, 7> legible{};
+    for (int f = 1; f <= 6; ++f)
+        legible[static_cast<std::size_t>(f)] = PipPixels(f, camera) >= MinimumPipPixels;
+    for (std::size_t i = 0; i < pips.size(); ++i) {
+        platform::gfx::Node& node = pips[i]->GetNode();
+        const bool show = legible[static_cast<std::size_t>(pipFaces[i])];
+        if (node.ActiveSelf() != show) node.SetActive(show);
     }
 }
 

@@ -10,6 +10,7 @@
 #include "platform/gfx/gfx_math.h"
 
 namespace velmo::platform::gfx {
+class Camera;
 class Material;
 class Mesh;
 class MeshRenderer;
@@ -61,11 +62,22 @@ public:
     // Body and pip materials; a muted die neither casts nor receives shadows.
     void Materials(const MaterialPtr& bodyMaterial, const MaterialPtr& dots, bool muted);
 
+    // A pip narrower than this on the screen, across its foreshortened direction, is a sliver of one
+    // or two pixel rows: drawn, it aliases into short dashes (a side face seen nearly edge-on shows
+    // its rows of pips as stacked lines). Its face is left plain instead, as the eye would read it.
+    static constexpr float MinimumPipPixels = 3.0f;
+    // How many pixels a pip of face `face` (1..6) spans on `camera`'s screen in its narrowest
+    // direction; 0 for a face turned away from the camera (the body hides it) or behind it.
+    float PipPixels(int face, const platform::gfx::Camera& camera) const;
+    // Shows each face's pips exactly when they span at least MinimumPipPixels on `camera`.
+    void FitPipsTo(const platform::gfx::Camera& camera);
+
 private:
     platform::gfx::Node* root = nullptr;
     platform::gfx::MeshRenderer* body = nullptr;
     DieHit* hit = nullptr;
     std::vector<platform::gfx::MeshRenderer*> pips;
+    std::vector<int> pipFaces;  // the face value of each pip
     int face = 0;
 };
 

@@ -100,6 +100,11 @@ void main() {
 // glow deep and thin edges stay clear. The path length is marched through the solid that the
 // material describes: a checker's cylinder or the frame's rounded ring with its opening. Over that
 // come the studio's reflection with a Fresnel term and a warm edge light at grazing angles.
+//
+// A checker is a small cast puck, not a pane: light scatters in its dense tint, so most of what
+// leaves its face is its own colour, lit like a body, and the board behind only shows through the
+// share that the density lets pass. Its rounded rim takes the edge colour as a keyline, so the
+// piece keeps its colour and outline over any point, light or dark.
 constexpr const char* GlassFragment = R"(
 in vec3 v_WorldPos;
 in vec3 v_Normal;
@@ -115,6 +120,13 @@ uniform float _Density;
 uniform float _IOR;
 uniform float _Roughness;
 uniform sampler2D _CameraOpaqueTexture;
+
+// How strongly a checker's tint scatters and absorbs per unit of density and thickness, how much of
+// the key light glows inside it, and how bright its rim keyline is.
+const float CheckerScatter = 0.8;
+const float CheckerAbsorption = 1.5;
+const float CheckerGlow = 0.5;
+const float CheckerRimLight = 0.9;
 
 float glassInside(vec3 p) {
     if (_Shape > 0.5) {
@@ -170,6 +182,23 @@ void main() {
     vec3 edge = _EdgeColor.rgb * pow(1.0 - cosine, 3.0) * (0.25 + 0.55 * key);
 
     vec3 color = behind * absorbed * (1.0 - fresnel) + tint + shine + edge;
+    if (_Shape > 0.5) {
+        // Thickness in heights of the puck: about 1 straight through the face, more through the rim.
+        float thickness = path / max(_VolumeBounds.y, 1e-3);
+        float scatter = 1.0 - exp(-_Density * thickness * CheckerScatter);
+        // Lit like a body, plus the glow of key light that entered through the rim and scattered.
+        vec3 body = _BaseColor.rgb * (VelmoKeyColor() * (clamp(dot(n, VelmoKeyDirection()), 0.0, 1.0) *
+                                                         VelmoShadow(v_WorldPos, n) + CheckerGlow) +
+                                      VelmoAmbient(n));
+        // The rim: where the profile turns away from the viewer, a band of the edge colour.
+        float rim = smoothstep(0.25, 0.75, 1.0 - cosine) * (0.55 + 0.45 * key);
+        // What does pass through is absorbed more deeply than in a pane, so the board behind the
+        // puck shows as a darker, bent image of itself in the puck's own hue.
+        vec3 passed = exp(-_Density * thickness * CheckerAbsorption *
+                          (vec3(1.0) - clamp(_BaseColor.rgb, 0.0, 1.0)));
+        vec3 inside = mix(behind * passed, body, scatter);
+        color = mix(inside * (1.0 - fresnel), _EdgeColor.rgb * CheckerRimLight, rim) + shine;
+    }
     velmo_FragColor = vec4(color, 1.0);
 }
 )";

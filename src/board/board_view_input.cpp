@@ -2,6 +2,7 @@
 // over the view's scene (BoardViewStage, board_view_playback.cpp); this file feeds it the frame's
 // touches or mouse button and forwards the view's input operations to it.
 
+#include "board/board_die_visual.h"
 #include "board/board_playback.h"
 #include "board/board_pointer_input.h"
 #include "board/board_view.h"
@@ -24,6 +25,10 @@ void BoardView::Update() {
     SyncPlaybackFields();
     if (!TickFraming()) TickPointerInput();
     SyncPlaybackFields();
+    // The dice turn as they roll and the camera moves: a face seen too nearly edge-on goes plain.
+    if (viewCamera)
+        for (const auto& die : dieVisuals)
+            if (die) die->FitPipsTo(*viewCamera);
 }
 
 void BoardView::TickPointerInput() {
