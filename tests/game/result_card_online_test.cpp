@@ -82,8 +82,8 @@ TEST_F(OnlineResultCard, AResignedRankedMatchShowsVerifiedDiceAndTheRatingChange
 }
 
 // In the window the game opens (1280 by 720), in both languages, every statistics row keeps its
-// caption and value on their line, above the row's divider.
-TEST_F(OnlineResultCard, TheStatisticsRowsKeepTheirTextAboveTheirDividers) {
+// caption and value on their line, clear of the dividers above and below it.
+TEST_F(OnlineResultCard, TheStatisticsRowsKeepTheirTextClearOfTheirDividers) {
     BeginAndResign({});
     for (UiLanguage language : {UiLanguage::English, UiLanguage::Russian}) {
         SCOPED_TRACE(language == UiLanguage::English ? "en" : "ru");
@@ -94,7 +94,7 @@ TEST_F(OnlineResultCard, TheStatisticsRowsKeepTheirTextAboveTheirDividers) {
         ASSERT_NE(content, nullptr);
         ASSERT_NE(Named("Result borne off label"), nullptr);
         EXPECT_EQ(text_fit::Overflows(*content), std::vector<std::string>{});
-        EXPECT_EQ(text_fit::TextOverLines(*content), std::vector<std::string>{});
+        EXPECT_EQ(text_fit::TextOverLines(*content, 4), std::vector<std::string>{});
     }
     GameLocale::SetLanguage(UiLanguage::English);
 }

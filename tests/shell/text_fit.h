@@ -115,19 +115,22 @@ inline std::string CapsuleClearance(TextLabel& label, Node& shape, float units) 
            " units from the capsule's outline (ink " + Describe(ink) + ", capsule " + Describe(c) + ")";
 }
 
-// The shown labels under root whose glyphs cross a hairline (a divider) under root.
-inline std::vector<std::string> TextOverLines(Node& root) {
+// The shown labels under root whose glyphs cross a hairline (a divider) under root, or come closer
+// to it than `units` (interface units) above or below.
+inline std::vector<std::string> TextOverLines(Node& root, float units) {
     std::vector<Hairline*> lines;
     root.GetComponentsInChildren(lines, true);
     std::vector<std::string> found;
     for (TextLabel* label : ShownLabels(root)) {
         const Rect ink = InkRect(*label);
+        const float margin = units * std::abs(label->GetNode().PixelsPerUnit());
         for (Hairline* line : lines) {
             if (!line->GetNode().ActiveInHierarchy()) continue;
             const Rect r = line->GetNode().ScreenRect();
-            if (Overlap(ink, r))
-                found.push_back("\"" + label->Text() + "\" (" + Describe(ink) + ") crosses the line at " +
-                                Describe(r));
+            const Rect kept{r.X, r.Y - margin, r.Width, r.Height + 2 * margin};
+            if (Overlap(ink, kept))
+                found.push_back("\"" + label->Text() + "\" (" + Describe(ink) + ") within " + Number(units) +
+                                " units of the line at " + Describe(r));
         }
     }
     return found;
