@@ -271,8 +271,9 @@ TEST_P(PlacedTextFit, SeasonGuideParagraphsLeaveNoEmptyBands) {
     }
 }
 
-// The collection's category tabs sit on one baseline, each inside its own part of the selector.
-TEST_P(PlacedTextFit, CollectionTabsShareOneBaseline) {
+// The collection page keeps its texts to their boxes, and its category tabs sit on one baseline,
+// each inside its own part of the selector.
+TEST_P(PlacedTextFit, CollectionTextsKeepToTheirBoxesAndTabsShareOneBaseline) {
     for (UiLanguage language : {UiLanguage::English, UiLanguage::Russian}) {
         SCOPED_TRACE(Named(language));
         GameLocale::SetLanguage(language);
@@ -288,6 +289,9 @@ TEST_P(PlacedTextFit, CollectionTabsShareOneBaseline) {
         }
         ASSERT_NE(tabs, nullptr);
         EXPECT_EQ(Overflows(*tabs), std::vector<std::string>{});
+        if (Node* page = tabs->Parent()) {
+            EXPECT_EQ(Overflows(*page), std::vector<std::string>{});
+        }
         std::vector<TextLabel*> labels = text_fit::ShownLabels(*tabs);
         ASSERT_EQ(labels.size(), 5u);
         const float first = text_fit::Baselines(*labels.front()).front();
