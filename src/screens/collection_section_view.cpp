@@ -202,6 +202,8 @@ CollectionSectionView& CollectionSectionView::Build(Node& parent, int category,
         },
         UiRole::Accent, 17);
     inspect.Rect().SetName("Examine board");
+    // In a narrow pane (a tall window) the action takes a second line, then gets smaller.
+    if (LocalizedTextLabel* label = inspect.Label()) UiElements::FitLabel(*label, 14);
     Bottom(inspect.Rect(), 0.56f, 1, ActionRow, 0);
     view.inspectButton = Handle<TextAction>(&inspect);
     return view;

@@ -114,11 +114,13 @@ platform::Routine LadderScreen::LoadProvisionalPage(
 void LadderScreen::ShowSeasonGuide(const MetaRanking& own) {
     app.BeginMeta(
         ScreenId::SeasonGuide, L::T("section.season.guide"), [this] { ShowRankedOverview(); }, false);
-    auto& body = app.MetaText(L::T("section.season.guide_body"), 64, false);
+    // The paragraphs take the height of their text: a fixed height made for a narrow column left wide
+    // empty bands between them in a wide one.
+    auto& body = app.MetaText(L::T("section.season.guide_body"), 0, false);
     UiElements::TextTint(body, UiRole::Ink, 1);
-    app.MetaText(L::T("ranking.provisional.guide"), 114, false);
-    app.MetaText(L::T("ranking.opponents.guide"), 158, false);
-    app.MetaText(L::T("ranking.season_dates", own.seasonId, L::Date(own.endsAt.value_or(""))), 76, false);
+    app.MetaText(L::T("ranking.provisional.guide"), 0, false);
+    app.MetaText(L::T("ranking.opponents.guide"), 0, false);
+    app.MetaText(L::T("ranking.season_dates", own.seasonId, L::Date(own.endsAt.value_or(""))), 0, false);
     for (const auto& [league, band] : RankedTables::LeagueBands())
         app.MetaText(L::T("ranking.league_tile", app.LeagueName(league), L::Raw(band)), 48, true);
     app.MetaButton(

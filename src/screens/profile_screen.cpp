@@ -2,6 +2,8 @@
 // deletion) and the ranked restrictions with their appeal.
 #include "screens/profile_screen.h"
 
+#include <memory>
+
 #include "localisation/l.h"
 #include "platform/ui2d/input_field.h"
 #include "platform/ui2d/node.h"
@@ -16,6 +18,7 @@
 #include "sessions/online_match_controller.h"
 #include "shell/game_start_rules.h"
 #include "shell/meta_get.h"
+#include "shell/section_flow.h"
 #include "shell/velmo_app.h"
 #include "ui/cosmetic_artwork.h"
 #include "ui/form_input_field.h"
@@ -209,12 +212,25 @@ void ProfileScreen::ShowAccountData(const ApiAccount& account, bool fresh, Callb
         app.MetaText(L::T("section.account.id_unavailable"), 64, false);
         return;
     }
-    auto copy = [this, id] {
-        if (app.Platform().Device) app.Platform().Device->SetClipboardText(id);
+    // The line under the id says what the copy did; it is hidden (and takes no room) until then.
+    auto holder = std::make_shared<Label>();
+    auto copy = [this, id, holder] {
+        PersonalDataClipboard clipboard(app.Platform().Device);
+        const bool copied = clipboard.TryCopy(id);
+        auto* line = holder->Get();
+        if (!line) return;
+        L::Set(*line, L::T(copied ? "profile.id_copied" : "profile.json_copy_failed"));
+        if (Node* row = line->GetNode().Parent()) row->SetActive(true);
+        if (auto* flow = app.metaFlow.Get()) flow->Invalidate();
     };
     // The whole id: the add-by-id form sends players here to read it.
     app.MetaActions(L::T("section.account.short_id", L::Raw(id)), copy, L::T("section.account.copy_id"), copy,
                     false);
+    auto& notice = app.MetaText(L::Raw(""), 0, false);
+    notice.GetNode().SetName("Copy notice");
+    UiElements::TextTint(notice, UiRole::Ink, 1);
+    if (Node* row = notice.GetNode().Parent()) row->SetActive(false);
+    *holder = Label(&notice);
     if (!fresh) app.MetaText(L::T("section.account.offline"), 64, false);
     app.MetaButton(
            L::T("profile.export"), [this] { ExportProfile(); }, false)

@@ -126,6 +126,14 @@ RankedSectionView& RankedSectionView::Build(
         },
         GlyphKind::Play, 17);
     playButton.Rect().SetName("Ranking play");
+    // Beside its glyph the label takes a second line and only then gets smaller; it keeps off the
+    // capsule's rounded end ("Новая рейтинговая партия" ran past it into the guide's link).
+    if (auto* label = playButton.Label()) {
+        label->SetWrap(true);
+        label->SetAutoSize(true, 14, 17);
+        label->GetNode().SetOffsetMin({60, 4});
+        label->GetNode().SetOffsetMax({-20, -4});
+    }
     PlaceAction(playButton.Rect(), 0, 0.6f, 354);
     TextAction& guideAction = TextAction::Create(
         summary, L::T("section.season.guide"),

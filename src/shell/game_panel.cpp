@@ -43,6 +43,8 @@ using platform::ui2d::Node;
 namespace {
 // The smallest size a panel's action or switch label shrinks to before it would leave its box.
 constexpr float PanelActionMinimumSize = 14;
+// A form's action is narrower than a footer action: half the form field's width.
+constexpr float FormActionMinimumSize = 13;
 }  // namespace
 
 platform::ui2d::Node& VelmoApp::OpenGamePanel(const UiText& titleText, const UiText& subtitleText,
@@ -323,11 +325,12 @@ InputBar& VelmoApp::FormPanel(const std::string& name, const UiText& titleText, 
     }
     if (auto* capsule = bar.Action()) {
         capsule->GetNode().SetName(actionName);
-        // The action shares the footer with Cancel: a long label wraps rather than running into it.
+        // The action shares the footer with Cancel: a long label wraps rather than running into it,
+        // keeps clear of the capsule's rounded ends, and a single long word ("Присоединиться") gets
+        // smaller instead of splitting.
         if (auto* label = capsule->Label()) {
             label->SetFontSize(16);
-            label->SetAutoSize(false, 16, 16);
-            label->SetWrap(true);
+            UiElements::FitLabel(*label, FormActionMinimumSize, 8, 4);
         }
     }
     // On the disc the feedback reads OnWall (an error too: Danger would be red on the disc's blue),

@@ -1,10 +1,12 @@
 #include "ui/segmented.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "common/errors.h"
 #include "platform/ui2d/canvas.h"
 #include "ui/demand_rendering.h"
+#include "ui/localized_text_label.h"
 #include "ui/shape_graphics.h"
 #include "ui/text_action.h"
 #include "ui/theme_binding.h"
@@ -36,8 +38,10 @@ Segmented& Segmented::Create(Node& parent, const std::vector<UiText>& options, i
             [self, i] {
                 if (Segmented* s = self.Get()) s->SetSelected(i, true);
             },
-            UiRole::Ink, 19);
-        choice.Label()->SetAlignment(platform::TextAlignH::Center, platform::TextAlignV::Midline);
+            UiRole::Ink, ChoiceSize);
+        // The choices share one baseline: centring each word's own ink would lift a word with a
+        // descender ("Badges") above its neighbours.
+        choice.Label()->SetAlignment(platform::TextAlignH::Center, platform::TextAlignV::Middle);
         const float from = static_cast<float>(i) / static_cast<float>(n);
         const float to = static_cast<float>(i + 1) / static_cast<float>(n);
         choice.Rect().SetAnchors({from, 0}, {to, 1});
@@ -50,6 +54,29 @@ Segmented& Segmented::Create(Node& parent, const std::vector<UiText>& options, i
     if (changed) selector.Changed.Subscribe(std::move(changed));
     selector.SetSelected(selected, false);
     return selector;
+}
+
+void Segmented::OnLateUpdate(float) {
+    FitChoices();
+}
+
+void Segmented::FitChoices() {
+    // One size for every choice, so that they keep one baseline: the largest at which each fits its
+    // part (a narrow selector in a tall window), never below the smallest readable size.
+    float size = ChoiceSize;
+    for (auto& choice : choices) {
+        TextAction* action = choice.Get();
+        LocalizedTextLabel* label = action ? action->Label() : nullptr;
+        if (!label || label->FontSize() <= 0) continue;
+        const float box = label->GetNode().LocalRect().Width;
+        const float wide = label->PreferredWidth() * ChoiceSize / label->FontSize();
+        if (box > 0 && wide > box) size = std::min(size, ChoiceSize * box / wide);
+    }
+    size = std::max(SmallestChoiceSize, std::floor(size * 4) / 4);
+    for (auto& choice : choices)
+        if (TextAction* action = choice.Get();
+            action && action->Label() && action->Label()->FontSize() != size)
+            action->Label()->SetFontSize(size);
 }
 
 void Segmented::PlaceSelection(float x) {

@@ -35,11 +35,16 @@ public:
     const std::vector<platform::ui2d::Handle<TextAction>>& Choices() const { return choices; }
     Capsule* Selection() const { return selection.Get(); }
 
+    void OnLateUpdate(float unscaledSeconds) override;
+
 protected:
     void OnDisable() override;
 
 private:
+    static constexpr float ChoiceSize = 19;
+    static constexpr float SmallestChoiceSize = 14;
     void PlaceSelection(float x);
+    void FitChoices();
 
     int selectedIndex = 0;
     platform::ui2d::Handle<Capsule> selection;

@@ -3,11 +3,16 @@
 // offered; the completion waits for an open panel; leaving early shows nothing later.
 #include <gtest/gtest.h>
 
+#include "board/board_overlay.h"
+#include "game/game_hud.h"
 #include "game/lesson_panel_observer.h"
 #include "game_screen_fixture.h"
+#include "localisation/game_locale.h"
 #include "localisation/l.h"
 #include "rules/training_lessons.h"
+#include "ui/board_caption.h"
 #include "ui/localized_text_label.h"
+#include "ui/text_action.h"
 
 namespace velmo::testing {
 namespace {
@@ -89,6 +94,46 @@ TEST_F(LessonGuideGame, EveryLessonSolvedThroughTheGuideReachesItsCompletion) {
         }
     }
     EXPECT_EQ(LocalMatchController::CompletedLessons(preferences), 20);
+}
+
+// From the first frame of a lesson started with its brief, in both languages, the player can read
+// the lesson's goal: on the board's caption while the HUD's intro shows, in the HUD's goal line from
+// then on; and the hint action is there throughout.
+TEST_F(LessonGuideGame, TheGoalCanBeReadFromTheLessonsFirstFrame) {
+    for (UiLanguage language : {UiLanguage::English, UiLanguage::Russian}) {
+        for (int lesson : {0, 5}) {
+            SCOPED_TRACE(std::string(language == UiLanguage::English ? "en" : "ru") + " lesson " +
+                         std::to_string(lesson));
+            GameLocale::SetLanguage(language);
+            app->Nav().StartLesson(lesson, true);
+            ASSERT_NE(app->hud, nullptr);
+            LocalizedTextLabel* goal = app->hud->LessonGoalLabel();
+            ASSERT_NE(goal, nullptr);
+            ASSERT_NE(app->hud->LessonHintAction(), nullptr);
+            BoardOverlay* overlay = app->Board->Overlay();
+            ASSERT_NE(overlay, nullptr);
+            bool onBoard = false, inHud = false;
+            // Five seconds of frames, a little more than the intro's three.
+            for (int frame = 0; frame < 300; ++frame) {
+                Frame();
+                const std::string text = goal->Text();
+                ASSERT_FALSE(text.empty()) << "frame " << frame;
+                BoardCaption* caption = overlay->Caption();
+                const bool boardShows = caption && caption->GetNode().ActiveInHierarchy() &&
+                                        caption->Alpha() > 0.5f && caption->Label() &&
+                                        caption->Label()->Text() == text;
+                const bool hudShows = goal->GetNode().ActiveInHierarchy();
+                EXPECT_TRUE(boardShows || hudShows) << "frame " << frame;
+                EXPECT_TRUE(app->hud->LessonHintAction()->GetNode().ActiveInHierarchy()) << "frame " << frame;
+                onBoard = onBoard || boardShows;
+                inHud = inHud || hudShows;
+            }
+            EXPECT_TRUE(onBoard);
+            EXPECT_TRUE(inHud);
+            EXPECT_TRUE(goal->GetNode().ActiveInHierarchy());
+        }
+    }
+    GameLocale::SetLanguage(UiLanguage::English);
 }
 
 TEST_F(LessonGuideGame, CompletionWaitsForAnOpenPanelAndIsLostWithTheScreen) {

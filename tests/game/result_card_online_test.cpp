@@ -12,6 +12,7 @@
 #include "backend/match_store.h"
 #include "backend/test_backend.h"
 #include "game/result_card_view.h"
+#include "localisation/game_locale.h"
 #include "localisation/l.h"
 #include "nlohmann/json.hpp"
 #include "online_game_fixture.h"
@@ -19,6 +20,7 @@
 #include "screens/replay_screen.h"
 #include "services/velmo_api_client.h"
 #include "sessions/online_match_controller.h"
+#include "shell/text_fit.h"
 #include "ui/localized_text_label.h"
 
 namespace velmo::testing {
@@ -77,6 +79,24 @@ TEST_F(OnlineResultCard, AResignedRankedMatchShowsVerifiedDiceAndTheRatingChange
     EXPECT_EQ(TextOf("View result"), L::T("history.replay").Resolve());
     EXPECT_EQ(Named("Result duration"), nullptr);
     EXPECT_NE(Named("Result borne off"), nullptr);
+}
+
+// In the window the game opens (1280 by 720), in both languages, every statistics row keeps its
+// caption and value on their line, clear of the dividers above and below it.
+TEST_F(OnlineResultCard, TheStatisticsRowsKeepTheirTextClearOfTheirDividers) {
+    BeginAndResign({});
+    for (UiLanguage language : {UiLanguage::English, UiLanguage::Russian}) {
+        SCOPED_TRACE(language == UiLanguage::English ? "en" : "ru");
+        GameLocale::SetLanguage(language);
+        for (int i = 0; i < 20; ++i) Frame();
+        canvas.ForceLayout();
+        Node* content = app->gamePanelContent.Get();
+        ASSERT_NE(content, nullptr);
+        ASSERT_NE(Named("Result borne off label"), nullptr);
+        EXPECT_EQ(text_fit::Overflows(*content), std::vector<std::string>{});
+        EXPECT_EQ(text_fit::TextOverLines(*content, 4), std::vector<std::string>{});
+    }
+    GameLocale::SetLanguage(UiLanguage::English);
 }
 
 TEST_F(OnlineResultCard, ViewResultOpensThisMatchsReplay) {

@@ -28,10 +28,13 @@
 #include "ui/form_input_field.h"
 #include "ui/input_bar.h"
 #include "ui/primary_capsule.h"
+#include "ui/ui_control.h"
 #include "ui/ui_screen_root.h"
 
 namespace velmo::testing {
 namespace {
+
+using platform::ui2d::Node;
 
 class AccountScreensRender : public ScreenRenderFixture, public ::testing::WithParamInterface<UiLanguage> {
 protected:
@@ -220,6 +223,49 @@ TEST_P(AccountScreensRender, SupportTicketsThreadsAndAbout) {
     Draw("about");
     VelmoScreens::Of(*app).Information().ShowComponentLicenses();
     Draw("licenses");
+}
+
+// Both account-data actions copy the whole id, and the screen says what the copy did: the id copied,
+// or, when the device's clipboard kept nothing, that it could not be copied.
+TEST_P(AccountScreensRender, CopyingTheIdSaysWhatTheCopyDid) {
+    Screens().Profile().ShowProfile();
+    ASSERT_TRUE(RunUntil([&] { return !AccountId().empty(); }));
+    const std::string id = AccountId();
+    struct Case {
+        const char* action;
+        bool broken;
+        const char* notice;
+    };
+    const Case cases[] = {{"section.account.copy_id", false, "profile.id_copied"},
+                          {"section.account.short_id", false, "profile.id_copied"},
+                          {"section.account.copy_id", true, "profile.json_copy_failed"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.action) + (c.broken ? " broken clipboard" : ""));
+        device.Clipboard.clear();
+        device.ClipboardBroken = c.broken;
+        Screens().Profile().ShowAccountData(*Client().Account(), true, {});
+        // The screen takes input once it has come in.
+        for (int i = 0; i < 40; ++i) Frame();
+        Node& screen = app->currentScreenRoot->Rect();
+        // Nothing is said before the copy.
+        EXPECT_TRUE(LabelTexts(screen, "Copy notice").empty());
+        const std::string text = std::string(c.action) == "section.account.short_id"
+                                     ? L::T(c.action, L::Raw(id)).Resolve()
+                                     : L::T(c.action).Resolve();
+        UiControl* control = nullptr;
+        std::vector<UiControl*> controls;
+        screen.GetComponentsInChildren(controls, false);
+        for (UiControl* candidate : controls)
+            for (const std::string& shown : LabelTexts(candidate->GetNode(), ""))
+                if (shown == text) control = candidate;
+        ASSERT_NE(control, nullptr);
+        control->Activate();
+        for (int i = 0; i < 5; ++i) Frame();
+        EXPECT_EQ(device.Clipboard, c.broken ? "" : id);
+        EXPECT_EQ(LabelTexts(screen, "Copy notice"), std::vector<std::string>{L::T(c.notice).Resolve()});
+        if (!c.broken) Draw("id_copied");
+    }
+    device.ClipboardBroken = false;
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, AccountScreensRender,

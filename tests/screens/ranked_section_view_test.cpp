@@ -13,6 +13,7 @@
 #include "platform/ui2d/scroll_view.h"
 #include "shell/app_fixture.h"
 #include "shell/section_shell.h"
+#include "shell/text_fit.h"
 #include "ui/localized_text_label.h"
 #include "ui/primary_capsule.h"
 #include "ui/segmented.h"
@@ -161,6 +162,33 @@ TEST_F(RankedSectionViewTest, TheSummaryShowsTheSeasonClampedAndThePinnedOwnStan
     Build(Page(1, 3), Page(1, 3));
     EXPECT_EQ(FindAny(Layout(), "Current league emblem"), nullptr);
     EXPECT_EQ(app->sectionShell->Status()->Text(), L::T("section.season.date_unknown", 4).Resolve());
+}
+
+// In both languages the summary's play action keeps its text inside its capsule, clear of the
+// capsule's rounded end, and off the season guide's link beside it.
+TEST_F(RankedSectionViewTest, ThePlayActionKeepsItsTextInItsCapsule) {
+    for (UiLanguage language : {UiLanguage::English, UiLanguage::Russian}) {
+        SCOPED_TRACE(language == UiLanguage::English ? "en" : "ru");
+        GameLocale::SetLanguage(language);
+        Build(Page(1, 3), Page(1, 3));
+        canvas.ForceLayout();
+        Node* play = Named("Ranking play");
+        Node* guide = Named("Season guide");
+        ASSERT_NE(play, nullptr);
+        ASSERT_NE(guide, nullptr);
+        auto* capsule = play->GetComponent<PrimaryCapsule>();
+        ASSERT_NE(capsule, nullptr);
+        ASSERT_NE(capsule->Label(), nullptr);
+        Node* shape = capsule->Visual() ? capsule->Visual()->FindChild("Capsule") : nullptr;
+        ASSERT_NE(shape, nullptr);
+        EXPECT_EQ(text_fit::Overflows(*play), std::vector<std::string>{});
+        EXPECT_EQ(text_fit::Overflows(*guide), std::vector<std::string>{});
+        EXPECT_EQ(text_fit::CapsuleClearance(*capsule->Label(), *shape, 6), "");
+        for (platform::ui2d::TextLabel* label : text_fit::ShownLabels(*guide))
+            EXPECT_FALSE(text_fit::Overlap(text_fit::InkRect(*capsule->Label()), text_fit::InkRect(*label)))
+                << capsule->Label()->Text() << " over " << label->Text();
+    }
+    GameLocale::SetLanguage(UiLanguage::English);
 }
 
 TEST_F(RankedSectionViewTest, TheTabFollowsQualificationAndTheTablesListTheirRows) {

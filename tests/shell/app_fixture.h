@@ -52,8 +52,13 @@ public:
         ++SleepWrites;
         Log(policy == platform::SleepPolicy::NeverSleep ? "sleep:never" : "sleep:system");
     }
-    std::string ClipboardText() const override { return {}; }
-    void SetClipboardText(const std::string&) override {}
+    // What the app copied; a broken clipboard keeps nothing, as a device without one.
+    std::string Clipboard;
+    bool ClipboardBroken = false;
+    std::string ClipboardText() const override { return Clipboard; }
+    void SetClipboardText(const std::string& text) override {
+        if (!ClipboardBroken) Clipboard = text;
+    }
     bool OpenUrl(const std::string&) override { return false; }
     platform::NetworkReachability Reachability() const override {
         return platform::NetworkReachability::ReachableViaLocalNetwork;

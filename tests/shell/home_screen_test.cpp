@@ -10,6 +10,7 @@
 #include "app/velmo_screens.h"
 #include "home/game_start.h"
 #include "localisation/game_locale.h"
+#include "localisation/l.h"
 #include "platform/ui2d/node.h"
 #include "sessions/local_match_controller.h"
 #include "sessions/training_save.h"
@@ -86,6 +87,29 @@ TEST_F(HomeScreenTest, FirstRunOffersTheLessonsAndHidesTheModes) {
     EXPECT_EQ(preferences.GetInt(game_start::ChosenDifficultyKey, -1), 0);
     EXPECT_EQ(shell.activeMatch, shell.Training.Get());
     EXPECT_TRUE(shell.Training->HasGame());
+}
+
+// The quick start says what it starts, in both languages: a game against the computer at the level
+// the game gets (never lessons, which the primary action offers).
+TEST_F(HomeScreenTest, TheQuickStartNamesTheGameItStarts) {
+    VelmoApp& shell = Start();
+    for (UiLanguage language : {UiLanguage::English, UiLanguage::Russian}) {
+        SCOPED_TRACE(language == UiLanguage::English ? "en" : "ru");
+        GameLocale::SetLanguage(language);
+        for (int i = 0; i < 3; ++i) Frame();
+        const std::string text = LabelOf(Drawing()->FindChild("First run computer"));
+        EXPECT_NE(text.find(L::T("home.play_computer").Resolve()), std::string::npos) << text;
+        EXPECT_NE(text.find(game_start::DifficultyName(BotDifficulty::Beginner).Resolve()), std::string::npos)
+            << text;
+        EXPECT_EQ(text.find(L::T("home.three_lessons").Resolve()), std::string::npos) << text;
+    }
+    GameLocale::SetLanguage(UiLanguage::English);
+    for (int i = 0; i < 40; ++i) Frame();
+    Tap(Drawing()->FindChild("First run computer"));
+    ASSERT_TRUE(shell.Training->HasGame());
+    EXPECT_FALSE(shell.Training->IsLesson());
+    EXPECT_FALSE(shell.Training->Hotseat());
+    EXPECT_EQ(shell.Training->Difficulty(), BotDifficulty::Beginner);
 }
 
 TEST_F(HomeScreenTest, FirstRunLessonsOpenTheFirstUnfinishedOne) {

@@ -8,10 +8,15 @@
 #include <string>
 #include <vector>
 
+#include "app/velmo_screens.h"
 #include "localisation/game_locale.h"
 #include "localisation/l.h"
 #include "platform/ui2d/text_label.h"
+#include "screens/ladder_screen.h"
+#include "services/meta_records.h"
 #include "shell/app_fixture.h"
+#include "shell/text_fit.h"
+#include "ui/input_bar.h"
 #include "ui/list_row.h"
 #include "ui/primary_capsule.h"
 #include "ui/text_action.h"
@@ -26,33 +31,8 @@ using platform::ui2d::TextLabel;
 constexpr int SmallestWidth = 960;
 constexpr int SmallestHeight = 540;
 
-// Why the label's text does not keep to its box; empty when it does.
-std::string Overflow(TextLabel& label) {
-    const auto box = label.GetNode().LocalRect();
-    const auto& laid = label.Layout();
-    std::string why;
-    if (laid.Truncated) why += " cut;";
-    if (platform::BreaksInsideWord(label.Shaped(), laid)) why += " a word split;";
-    if (laid.Width > box.Width + 0.5f)
-        why += " " + std::to_string(laid.Width) + " wide in " + std::to_string(box.Width) + ";";
-    if (laid.Height > box.Height + 0.5f)
-        why += " " + std::to_string(laid.Height) + " tall in " + std::to_string(box.Width) + "x" +
-               std::to_string(box.Height) + " at " + std::to_string(label.AppliedFontSize()) + ";";
-    return why;
-}
-
-// The overflows of every shown label under node.
-std::vector<std::string> Overflows(Node& node) {
-    std::vector<TextLabel*> all;
-    node.GetComponentsInChildren(all, true);
-    std::vector<std::string> found;
-    for (TextLabel* label : all) {
-        if (!label->GetNode().ActiveInHierarchy() || label->Text().empty()) continue;
-        const std::string why = Overflow(*label);
-        if (!why.empty()) found.push_back("\"" + label->Text() + "\":" + why);
-    }
-    return found;
-}
+using text_fit::Overflow;
+using text_fit::Overflows;
 
 class PanelTextFit : public AppFixture {
 protected:
@@ -191,6 +171,145 @@ TEST_F(PanelTextFit, PanelTitlesKeepClearOfTheCloseCross) {
     }
     GamePreferences::SetPanelLeft(false);
 }
+
+// Texts outside the panel controls, in the window sizes players use: a form's action in its
+// capsule, the season guide's paragraphs and the collection's category tabs.
+struct Window {
+    int width, height;
+};
+
+class PlacedTextFit : public AppFixture, public ::testing::WithParamInterface<Window> {
+protected:
+    void SetUp() override {
+        device.Width = GetParam().width;
+        device.Height = GetParam().height;
+        device.Safe = {0, 0, static_cast<float>(device.Width), static_cast<float>(device.Height)};
+        AppFixture::SetUp();
+        if (IsSkipped()) return;
+        Create();
+        Frame();
+        Frame();
+    }
+    void TearDown() override {
+        if (app) app->CloseDialog();
+        GameLocale::SetLanguage(UiLanguage::English);
+        AppFixture::TearDown();
+    }
+    void Settle() {
+        for (int i = 0; i < 20; ++i) Frame();
+        canvas.ForceLayout();
+    }
+    static std::string Named(UiLanguage language) { return language == UiLanguage::English ? "en" : "ru"; }
+};
+
+// The first component of type T under node, depth first.
+template <typename T>
+T* FirstUnder(Node* node) {
+    if (!node) return nullptr;
+    std::vector<T*> found;
+    node->GetComponentsInChildren(found, true);
+    return found.empty() ? nullptr : found.front();
+}
+
+// A form's action shares the footer with Cancel: its text keeps to its box and stays clear of the
+// capsule's rounded ends.
+TEST_P(PlacedTextFit, FormActionsKeepClearOfTheirCapsuleEnds) {
+    struct Form {
+        const char* name;
+        std::function<void(VelmoApp&)> open;
+    };
+    const std::vector<Form> forms = {
+        {"join with a code", [](VelmoApp& app) { app.Nav().JoinInviteDialog(); }},
+        {"e-mail sign-in", [](VelmoApp& app) { app.Nav().ShowEmailLogin(); }},
+    };
+    for (UiLanguage language : {UiLanguage::English, UiLanguage::Russian}) {
+        GameLocale::SetLanguage(language);
+        for (const Form& form : forms) {
+            SCOPED_TRACE(std::string(form.name) + " " + Named(language));
+            form.open(*app);
+            Settle();
+            auto* bar = FirstUnder<InputBar>(app->dialog.Get());
+            ASSERT_NE(bar, nullptr);
+            PrimaryCapsule* action = bar->Action();
+            ASSERT_NE(action, nullptr);
+            ASSERT_NE(action->Label(), nullptr);
+            ASSERT_FALSE(action->Label()->Text().empty());
+            Node* shape = action->Visual() ? action->Visual()->FindChild("Capsule") : nullptr;
+            ASSERT_NE(shape, nullptr);
+            EXPECT_EQ(Overflow(*action->Label()), "");
+            EXPECT_EQ(text_fit::CapsuleClearance(*action->Label(), *shape, 6), "");
+            app->CloseDialog();
+            Settle();
+        }
+    }
+}
+
+// The season guide's paragraphs follow one another at the flow's spacing: no row keeps more empty
+// room under its text than a line and its padding.
+TEST_P(PlacedTextFit, SeasonGuideParagraphsLeaveNoEmptyBands) {
+    MetaRanking own;
+    own.seasonId = 3;
+    own.endsAt = "2027-03-31T21:00:00Z";
+    for (UiLanguage language : {UiLanguage::English, UiLanguage::Russian}) {
+        SCOPED_TRACE(Named(language));
+        GameLocale::SetLanguage(language);
+        VelmoScreens::Of(*app).Ladder().ShowSeasonGuide(own);
+        Settle();
+        Node* content = app->metaContent.Get();
+        ASSERT_NE(content, nullptr);
+        int paragraphs = 0;
+        for (int i = 0; i < content->ChildCount(); ++i) {
+            Node& row = content->Child(i);
+            if (row.Name() != "Meta text" || !row.ActiveInHierarchy()) continue;
+            auto* label = FirstUnder<TextLabel>(&row);
+            ASSERT_NE(label, nullptr);
+            ++paragraphs;
+            EXPECT_EQ(Overflow(*label), "") << label->Text();
+            EXPECT_EQ(text_fit::EmptyBand(*label, 8), "");
+        }
+        EXPECT_GE(paragraphs, 4);
+    }
+}
+
+// The collection page keeps its texts to their boxes, and its category tabs sit on one baseline,
+// each inside its own part of the selector.
+TEST_P(PlacedTextFit, CollectionTextsKeepToTheirBoxesAndTabsShareOneBaseline) {
+    for (UiLanguage language : {UiLanguage::English, UiLanguage::Russian}) {
+        SCOPED_TRACE(Named(language));
+        GameLocale::SetLanguage(language);
+        app->Nav().ShowCollection(false);
+        Settle();
+        Node* tabs = nullptr;
+        std::vector<Node*> stack{&canvas.Root()};
+        while (!tabs && !stack.empty()) {
+            Node* at = stack.back();
+            stack.pop_back();
+            if (at->Name() == "Cosmetic categories") tabs = at;
+            for (int i = 0; i < at->ChildCount(); ++i) stack.push_back(&at->Child(i));
+        }
+        ASSERT_NE(tabs, nullptr);
+        EXPECT_EQ(Overflows(*tabs), std::vector<std::string>{});
+        if (Node* page = tabs->Parent()) {
+            EXPECT_EQ(Overflows(*page), std::vector<std::string>{});
+        }
+        std::vector<TextLabel*> labels = text_fit::ShownLabels(*tabs);
+        ASSERT_EQ(labels.size(), 5u);
+        const float first = text_fit::Baselines(*labels.front()).front();
+        for (TextLabel* label : labels) {
+            const auto baselines = text_fit::Baselines(*label);
+            ASSERT_EQ(baselines.size(), 1u) << label->Text();
+            EXPECT_NEAR(baselines.front(), first, 0.5f)
+                << label->Text() << " against " << labels.front()->Text();
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, PlacedTextFit,
+                         ::testing::Values(Window{1280, 720}, Window{1920, 1080}, Window{960, 1080}),
+                         [](const ::testing::TestParamInfo<Window>& info) {
+                             return std::to_string(info.param.width) + "x" +
+                                    std::to_string(info.param.height);
+                         });
 
 }  // namespace
 }  // namespace velmo::testing

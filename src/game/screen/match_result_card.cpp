@@ -66,6 +66,9 @@ void MatchResultCard::AddResultStat(const std::string& name, const UiText& capti
     if (!content) return;
     const float W = app.GamePanelWidth();
     LocalizedTextLabel& label = app.GamePanelText(*content, name + " label", caption, y, 43, 18, false);
+    // One line above the row's divider: a caption too long for the row gets smaller, never a second line.
+    label.SetWrap(false);
+    label.SetAutoSize(true, 14, 18);
     label.GetNode().SetSizeDelta({W - 67, 43});
     label.GetNode().SetAnchoredPosition({(W - 67) / 2, -21.5f - y});
     LocalizedTextLabel& number =
