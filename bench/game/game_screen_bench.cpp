@@ -172,7 +172,7 @@ void IdleFrame(benchmark::State& state) {
     for (auto _ : state) screen.Frame(true);
     state.counters["animating"] = screen.app->Board->IsAnimating() ? 1 : 0;
 }
-BENCHMARK(IdleFrame)->Unit(benchmark::kMillisecond)->MinTime(1.0)->MeasureProcessCPUTime();
+BENCHMARK(IdleFrame)->Unit(benchmark::kMillisecond)->MinTime(1.0)->MeasureProcessCPUTime()->UseRealTime();
 
 void FlightFrame(benchmark::State& state) {
     GameScreenRig screen;
@@ -194,7 +194,7 @@ void FlightFrame(benchmark::State& state) {
     state.counters["flying_share"] =
         benchmark::Counter(static_cast<double>(flying) / static_cast<double>(state.iterations()));
 }
-BENCHMARK(FlightFrame)->Unit(benchmark::kMillisecond)->MinTime(1.0)->MeasureProcessCPUTime();
+BENCHMARK(FlightFrame)->Unit(benchmark::kMillisecond)->MinTime(1.0)->MeasureProcessCPUTime()->UseRealTime();
 
 void TapToDraftedMoveDrawn(benchmark::State& state) {
     GameScreenRig screen;
@@ -210,6 +210,10 @@ void TapToDraftedMoveDrawn(benchmark::State& state) {
         screen.Frame(true);
     }
 }
-BENCHMARK(TapToDraftedMoveDrawn)->Unit(benchmark::kMillisecond)->MinTime(1.0)->MeasureProcessCPUTime();
+BENCHMARK(TapToDraftedMoveDrawn)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(1.0)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
 
 }  // namespace

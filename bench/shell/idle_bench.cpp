@@ -51,8 +51,8 @@ struct IdleFigures {
 
 // Runs the minimal program beside us; its line gives its CPU and frames.
 IdleFigures Minimal(const std::string& mode, const std::string& parameter, double seconds) {
-    const std::string command = std::string(VELMO_MINIMAL_PROGRAM) + " idle " + std::to_string(seconds) + " " +
-                                mode + " " + parameter;
+    const std::string command = std::string(VELMO_MINIMAL_PROGRAM) + " idle " + std::to_string(seconds) +
+                                " " + mode + " " + parameter;
     IdleFigures figures;
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe) return figures;
