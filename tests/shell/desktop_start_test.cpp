@@ -1,6 +1,6 @@
 // The whole desktop game on SDL's offscreen driver and a clock that moves a 60th of a second a frame:
-// the first picture is Home complete (faded in, the board's camera at rest), and a still Home draws
-// no second frame.
+// the first picture is Home complete (faded in, the board's camera at rest and framed for the window),
+// and a still Home draws no second frame.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -11,6 +11,7 @@
 #include "platform/core/fake_clock.h"
 #include "platform/core/temp_folder.h"
 #include "platform/desktop/desktop_host.h"
+#include "platform/gfx/camera.h"
 #include "platform/offscreen_gl.h"
 #include "platform/ui2d/graphic.h"
 #include "shell/velmo_app.h"
@@ -64,6 +65,10 @@ TEST_F(DesktopStartTest, TheFirstPictureIsHomeCompleteAndAStillHomeDrawsNothingM
     EXPECT_TRUE(group->Interactable);
     ASSERT_NE(app->Board.Get(), nullptr);
     EXPECT_FALSE(app->Board->IsCameraMoving());
+    // Framed for this window from the first frame, not for a default size and then again.
+    ASSERT_NE(app->Board->ViewCamera(), nullptr);
+    EXPECT_EQ(app->Board->ViewCamera()->PixelWidth(), host.Window().PixelWidth());
+    EXPECT_EQ(app->Board->ViewCamera()->PixelHeight(), host.Window().PixelHeight());
 
     // Two seconds of a still Home: the pacer's full-rate start and its settling draw nothing new.
     for (int i = 0; i < 120; ++i) ASSERT_TRUE(host.RunFrame());
