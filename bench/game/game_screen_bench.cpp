@@ -1,6 +1,8 @@
 // The game screen at 960x540 on the software rasteriser: a whole frame (components, the interface
 // layer, the board scene and the interface drawn) while idle and while a checker flies, and the time
-// from a tap on a destination of the precision panel to the frame that draws the drafted move.
+// from a tap on a destination of the precision panel to the frame that draws the drafted move. The
+// CPU column is the process's (every thread: the rasteriser draws on several), not the main
+// thread's alone.
 #include <GLES3/gl3.h>
 #include <benchmark/benchmark.h>
 
@@ -170,7 +172,7 @@ void IdleFrame(benchmark::State& state) {
     for (auto _ : state) screen.Frame(true);
     state.counters["animating"] = screen.app->Board->IsAnimating() ? 1 : 0;
 }
-BENCHMARK(IdleFrame)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(IdleFrame)->Unit(benchmark::kMillisecond)->MinTime(1.0)->MeasureProcessCPUTime()->UseRealTime();
 
 void FlightFrame(benchmark::State& state) {
     GameScreenRig screen;
@@ -192,7 +194,7 @@ void FlightFrame(benchmark::State& state) {
     state.counters["flying_share"] =
         benchmark::Counter(static_cast<double>(flying) / static_cast<double>(state.iterations()));
 }
-BENCHMARK(FlightFrame)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(FlightFrame)->Unit(benchmark::kMillisecond)->MinTime(1.0)->MeasureProcessCPUTime()->UseRealTime();
 
 void TapToDraftedMoveDrawn(benchmark::State& state) {
     GameScreenRig screen;
@@ -208,6 +210,10 @@ void TapToDraftedMoveDrawn(benchmark::State& state) {
         screen.Frame(true);
     }
 }
-BENCHMARK(TapToDraftedMoveDrawn)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(TapToDraftedMoveDrawn)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(1.0)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
 
 }  // namespace

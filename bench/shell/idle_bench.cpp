@@ -1,5 +1,5 @@
-// Idle cost of the game beside the smallest SDL2 + GL ES 3 program (minimal_gles_idle, run as a child
-// process in the same run), on whatever GL the machine has (Mesa's software rasteriser here):
+// Idle cost of the game beside the smallest SDL2 + GL ES 3 program (bench/minimal's idle mode, run as
+// a child process in the same run), on whatever GL the machine has (Mesa's software rasteriser here):
 //   BM_IdleHome         Home, settled for 3 s, then measured
 //   BM_IdleGameScreen   a two-player game on the game screen, settled, then measured
 // Each reports the process CPU (every thread, as a share of one core), frames drawn per second, and
@@ -16,7 +16,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
-#include <filesystem>
 #include <string>
 
 #include "app/desktop_game.h"
@@ -52,9 +51,8 @@ struct IdleFigures {
 
 // Runs the minimal program beside us; its line gives its CPU and frames.
 IdleFigures Minimal(const std::string& mode, const std::string& parameter, double seconds) {
-    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe");
-    const std::string command = (self.parent_path() / "minimal_gles_idle").string() + " " +
-                                std::to_string(seconds) + " " + mode + " " + parameter;
+    const std::string command = std::string(VELMO_MINIMAL_PROGRAM) + " idle " + std::to_string(seconds) +
+                                " " + mode + " " + parameter;
     IdleFigures figures;
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe) return figures;

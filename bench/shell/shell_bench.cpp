@@ -1,8 +1,10 @@
 // The game on the desktop host under SDL's offscreen driver (unless a display is set):
 //   BM_ColdStartToHome   window, shaders, app object and frames until Home is drawn (goal < 300 ms);
 //                        counter peak_rss_mb: the process's peak resident memory (goal < 120 MB)
-//   BM_IdleHomeCpu       CPU time of an idle Home screen at the pacer's rate for 10 s
-//                        (VELMO_BENCH_IDLE_SECONDS), as a share of one core (goal < 5 %)
+//   BM_IdleHomeCpu       process CPU (every thread) of an idle Home screen for 10 s
+//                        (VELMO_BENCH_IDLE_SECONDS) under the host's own loop, which sleeps on input
+//                        while nothing needs drawing, as a share of one core (goal < 5 %), and the
+//                        frames drawn meanwhile
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
@@ -86,7 +88,7 @@ void BM_IdleHomeCpu(benchmark::State& state) {
         const auto drawn = host.FramesDrawn();
         while (std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() < seconds) {
             host.RunFrame();
-            host.Pacer().WaitForNextFrame();
+            host.WaitForNextFrame();
         }
         const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         share = (CpuSeconds() - cpu) / wall;

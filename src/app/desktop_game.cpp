@@ -12,8 +12,10 @@
 #include "platform/core/json_preference_store.h"
 #include "platform/desktop/desktop_host.h"
 #include "platform/gfx/camera.h"
+#include "platform/gfx/mesh.h"
 #include "platform/gfx/mesh_renderer.h"
 #include "platform/gfx/scene.h"
+#include "platform/gfx/texture.h"
 #include "platform/gfx_gl/scene_renderer.h"
 #include "platform/haptics/vibrator.h"
 #include "platform/secure_storage/secure_string_storage.h"
@@ -23,6 +25,7 @@
 #include "shell/velmo_app.h"
 #include "sound/velmo_audio.h"
 #include "ui/game_preferences.h"
+#include "ui/ui_screen_root.h"
 
 namespace velmo {
 
@@ -47,6 +50,11 @@ private:
     std::uint64_t value = 1469598103934665603ULL;
 };
 
+void AddTexture(SceneHash& hash, const platform::gfx::Texture* texture) {
+    hash.Add(texture);
+    if (texture) hash.Add(texture->Version());
+}
+
 std::uint64_t FingerprintOf(const platform::gfx::Scene& scene, const platform::gfx::Camera* camera) {
     namespace gfx = platform::gfx;
     SceneHash hash;
@@ -59,18 +67,21 @@ std::uint64_t FingerprintOf(const platform::gfx::Scene& scene, const platform::g
             const auto* renderer = dynamic_cast<const gfx::MeshRenderer*>(component.get());
             if (!renderer) continue;
             hash.Add(renderer->Enabled);
-            hash.Add(renderer->SharedMesh.get());
+            // A mesh or texture changed in place keeps its address: its version tells.
+            const gfx::Mesh* mesh = renderer->SharedMesh.get();
+            hash.Add(mesh);
+            if (mesh) hash.Add(mesh->Version());
             const gfx::Material* material = renderer->SharedMaterial.get();
             hash.Add(material);
             if (!material) continue;
             for (const auto& [name, number] : material->Floats()) hash.Add(number);
             for (const auto& [name, vector] : material->Vectors()) hash.Add(vector);
-            for (const auto& [name, texture] : material->Textures()) hash.Add(texture.get());
+            for (const auto& [name, texture] : material->Textures()) AddTexture(hash, texture.get());
         }
     });
     for (const auto& [name, number] : scene.GlobalFloats()) hash.Add(number);
     for (const auto& [name, vector] : scene.GlobalVectors()) hash.Add(vector);
-    for (const auto& [name, texture] : scene.GlobalTextures()) hash.Add(texture.get());
+    for (const auto& [name, texture] : scene.GlobalTextures()) AddTexture(hash, texture.get());
     if (camera) {
         hash.Add(camera->Orthographic);
         hash.Add(camera->OrthographicSize);
@@ -105,6 +116,7 @@ struct DesktopGame::Parts {
         if (host) host->DrawScene = nullptr;
         if (host) host->SceneFingerprint = nullptr;
         if (host) host->ReadyToPresent = nullptr;
+        if (host) host->BeforeFirstPicture = nullptr;
         host.reset();
         audioDevice.reset();
         mixer.reset();
@@ -138,6 +150,7 @@ std::unique_ptr<DesktopGame> DesktopGame::Create(const DesktopGameOptions& optio
     hostOptions.Window.Width = options.Width;
     hostOptions.Window.Height = options.Height;
     hostOptions.Window.Hidden = options.HiddenWindow;
+    hostOptions.Clock = options.Clock;
     p.host = platform::DesktopHost::Create(hostOptions, error);
     if (!p.host) return nullptr;
 
@@ -175,6 +188,10 @@ std::unique_ptr<DesktopGame> DesktopGame::Create(const DesktopGameOptions& optio
     shell.Quit = [raw = &host] { raw->RequestQuit(); };
     shell.Screens = VelmoScreens::Make;
     p.app = host.Components().AddComponent<VelmoApp>(std::move(shell));
+    // The board frames itself for its camera's size: the window's from the first frame on, so that
+    // the first picture is not framed for another size and drawn again.
+    if (VelmoApp* root = p.app.Get(); root && root->Board && root->Board->ViewCamera())
+        root->Board->ViewCamera()->SetPixelSize(host.Window().PixelWidth(), host.Window().PixelHeight());
 
     host.DrawScene = [&p](const platform::ui2d::DrawList& interface) {
         VelmoApp* root = p.app.Get();
@@ -200,6 +217,15 @@ std::unique_ptr<DesktopGame> DesktopGame::Create(const DesktopGameOptions& optio
     host.ReadyToPresent = [&p] {
         VelmoApp* root = p.app.Get();
         return root && root->CurrentScreen != ScreenId::None;
+    };
+    // The first screen's fade-in and a camera glide begun before anything is on screen (Home's
+    // settling move) would be waited out unseen, as the first picture waits for a still one: they
+    // end at once, and the first picture is their last frame.
+    host.BeforeFirstPicture = [&p] {
+        VelmoApp* root = p.app.Get();
+        if (!root) return;
+        if (UiScreenRoot* screen = root->currentScreenRoot.Get()) screen->FinishEntrance();
+        if (BoardView* board = root->Board.Get()) board->FinishCameraTransition();
     };
     host.SceneFingerprint = [&p]() -> std::uint64_t {
         VelmoApp* root = p.app.Get();

@@ -10,6 +10,7 @@ namespace velmo {
 
 namespace platform {
 class DesktopHost;
+class IClock;
 }  // namespace platform
 class VelmoApp;
 
@@ -18,6 +19,8 @@ struct DesktopGameOptions {
     int Width = 1280;
     int Height = 720;
     bool Sound = true;
+    // The frames' clock (tests); null: the machine's steady clock. It must outlive the game.
+    platform::IClock* Clock = nullptr;
 };
 
 class DesktopGame {

@@ -1,10 +1,13 @@
 // The desktop game: opens the window, chooses the interface language, creates the app object on the
 // host and runs frames until the player leaves (the back key on Home, or closing the window).
 #include <SDL.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <exception>
+#include <fstream>
 #include <memory>
 #include <string>
 
@@ -35,14 +38,40 @@ const char* Env(const char* name) {
     return value && *value ? value : nullptr;
 }
 
-// Smoke runs of the development build: a screenshot, a line per screen change and an Escape press
-// after a while, all asked for through the environment. Nothing of this is in release builds.
+// Seconds since the kernel started this process (the start figure includes the loader and
+// everything before main).
+double SecondsSinceProcessStart() {
+    std::ifstream stat("/proc/self/stat");
+    std::string field;
+    unsigned long long startTicks = 0;
+    for (int i = 1; stat >> field; ++i)
+        if (i == 22) {
+            startTicks = std::stoull(field);
+            break;
+        }
+    std::ifstream uptimeFile("/proc/uptime");
+    double uptime = 0;
+    uptimeFile >> uptime;
+    return uptime - static_cast<double>(startTicks) / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+double ProcessCpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+// Smoke runs of the development build: a screenshot, a line per screen change and per presented
+// frame, and an Escape press after a while, all asked for through the environment. Nothing of this is
+// in release builds.
 class SmokeRun final : public platform::Component {
 public:
-    SmokeRun(platform::WeakHandle<VelmoApp> app, platform::IClock& clock)
-        : app(std::move(app)), clock(&clock) {
+    SmokeRun(platform::WeakHandle<VelmoApp> app, platform::DesktopHost& desktop)
+        : app(std::move(app)), clock(&desktop.Clock()), desktop(&desktop) {
         if (const char* after = Env("VELMO_SMOKE_ESCAPE_AFTER")) escapeAt = std::atof(after);
+        presented = desktop.Presented.Subscribe([this] { ReportPresented(); });
     }
+    void OnDestroy() override { desktop->Presented.Unsubscribe(presented); }
     void LateUpdate() override {
         const std::uint64_t frame = Host() ? Host()->FrameCount() : 0;
         if (auto* shell = app.Get(); shell && shell->CurrentScreen != screen) {
@@ -67,8 +96,18 @@ public:
     }
 
 private:
+    void ReportPresented() {
+        std::printf("VELMO presented frame %llu (%llu drawn) on %s at %.3f s, cpu %.3f s\n",
+                    static_cast<unsigned long long>(desktop->FrameCount()),
+                    static_cast<unsigned long long>(desktop->FramesDrawn()),
+                    std::string(ScreenName(screen)).c_str(), SecondsSinceProcessStart(), ProcessCpuSeconds());
+        std::fflush(stdout);
+    }
+
     platform::WeakHandle<VelmoApp> app;
     platform::IClock* clock;
+    platform::DesktopHost* desktop;
+    SubscriptionId presented = 0;
     ScreenId screen = ScreenId::None;
     double escapeAt = 0;
     bool escapeSent = false;
@@ -96,7 +135,7 @@ int Run() {
 
 #if defined(VELMO_DEVELOPMENT_BUILD)
     if (Env("VELMO_SMOKE_REPORT") || Env("VELMO_SMOKE_ESCAPE_AFTER"))
-        host->Components().AddComponent<SmokeRun>(app, host->Clock());
+        host->Components().AddComponent<SmokeRun>(app, *host);
     if (const char* path = Env("VELMO_SMOKE_CAPTURE")) {
         auto capture = host->Components().AddComponent<RuntimeSmokeCapture>([raw = host] {
             return std::pair<int, int>{raw->Window().PixelWidth(), raw->Window().PixelHeight()};

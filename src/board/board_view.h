@@ -226,6 +226,8 @@ public:
     float HomeWallScreenX(float screenY) const;
     bool IsHomeShowcaseView() const { return homeShowcaseView; }
     bool IsCameraMoving() const;
+    // Stops a glide with the camera at the glide's end.
+    void FinishCameraTransition();
     int OwnPlayerIndex() const { return ownPlayer; }
     bool HomeBottom() const { return homeBottom; }
     bool PanelOnLeft() const { return panelOnLeft; }
@@ -328,8 +330,6 @@ private:
     platform::Routine TransitionCamera(Vec3 from, Quat rotation, float size, Vec3 to, Quat final,
                                        float finalSize, float duration);
     void StopCameraTransition();
-    // Stops a glide with the camera at the glide's end.
-    void FinishCameraTransition();
     void UpdateHomeBackdropGeometry();
     void UpdateHomeBackdropVisibility();
     bool OrbitTouchesUi(Vec2 point);

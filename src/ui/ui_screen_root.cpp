@@ -17,14 +17,24 @@ void UiScreenRoot::Enter() {
     group.Interactable = false;
     group.BlocksTouches = true;
     platform::ui2d::Handle<platform::ui2d::AlphaGroup> held(&group);
-    UiMotion::Play(
+    entrance = UiMotion::Play(
         *this, FadeSeconds,
         [held](float t) {
             if (auto* g = held.Get()) g->Alpha = t;
         },
         [this, held] {
+            entrance = {};
             if (auto* g = held.Get(); g && !retiring) g->Interactable = true;
         });
+}
+
+void UiScreenRoot::FinishEntrance() {
+    if (retiring || entrance.IsNone()) return;
+    StopRoutine(entrance);
+    entrance = {};
+    platform::ui2d::AlphaGroup& group = Group();
+    group.Alpha = 1;
+    group.Interactable = true;
 }
 
 void UiScreenRoot::Retire() {

@@ -18,6 +18,8 @@ public:
     // Alpha 0, not interactable, blocking touches; fades in and then becomes interactable unless the
     // screen has started retiring. Needs a canvas with a clock.
     void Enter();
+    // Ends the fade-in at once, as if it had played: alpha 1 and interactable unless retiring.
+    void FinishEntrance();
     // Once only: stops the fade-in, stops taking input, fades out from the alpha reached and destroys
     // the screen's object.
     void Retire();
@@ -30,6 +32,7 @@ public:
 private:
     platform::ui2d::AlphaGroup& Group();
     bool retiring = false;
+    platform::RoutineHandle entrance;
 };
 
 }  // namespace velmo

@@ -190,6 +190,35 @@ TEST_F(UiElementsTest, ScreenRootsFadeInRetireOnceAndReportLiveness) {
     EXPECT_TRUE(next.GetComponent<platform::ui2d::AlphaGroup>()->Interactable);
 }
 
+// Ending the fade-in at once leaves the screen as the whole fade would: opaque and interactable, with
+// nothing of the fade left to run; a retiring screen keeps its fade-out.
+TEST_F(UiElementsTest, AScreenRootsEntranceEndsAtOnceWhenAskedButNotOnceItRetires) {
+    Node& screen = canvas.Root().CreateChild("Screen");
+    auto& root = screen.AddComponent<UiScreenRoot>();
+    root.Enter();
+    Frames(2);
+    auto* group = screen.GetComponent<platform::ui2d::AlphaGroup>();
+    ASSERT_NE(group, nullptr);
+    ASSERT_LT(group->Alpha, 1);
+    root.FinishEntrance();
+    EXPECT_EQ(group->Alpha, 1);
+    EXPECT_TRUE(group->Interactable);
+    group->Alpha = 0.5f;  // a stopped fade would not touch it again
+    Frames(12);
+    EXPECT_EQ(group->Alpha, 0.5f);
+
+    Node& next = canvas.Root().CreateChild("Next");
+    auto& nextRoot = next.AddComponent<UiScreenRoot>();
+    nextRoot.Enter();
+    Frames(2);
+    nextRoot.Retire();
+    auto* nextGroup = next.GetComponent<platform::ui2d::AlphaGroup>();
+    const float reached = nextGroup->Alpha;
+    nextRoot.FinishEntrance();
+    EXPECT_EQ(nextGroup->Alpha, reached);
+    EXPECT_FALSE(nextGroup->Interactable);
+}
+
 TEST_F(UiElementsTest, SafeAreaFollowsTheDeviceAndSkipsAZeroScreen) {
     platform::FakeDevice device;
     device.Width = 2000;

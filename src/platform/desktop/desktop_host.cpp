@@ -15,10 +15,10 @@ std::unique_ptr<DesktopHost> DesktopHost::Create(const DesktopHostOptions& optio
     if (!host->window) return nullptr;
     if (!host->renderer.Initialize(error)) return nullptr;
     host->device = std::make_unique<DesktopDevice>(*host->window);
-    host->components = std::make_unique<ComponentHost>(host->clock);
+    host->components = std::make_unique<ComponentHost>(*host->clock);
     host->pacer.SetFrameRate(options.FramesPerSecond);
     host->canvas.SetScreenSize(host->window->PixelWidth(), host->window->PixelHeight());
-    host->canvas.SetClock(&host->clock);
+    host->canvas.SetClock(host->clock);
     host->canvas.ClipboardGet = [window = host->window.get()] { return window->ClipboardText(); };
     host->canvas.ClipboardSet = [window = host->window.get()](const std::string& text) {
         window->SetClipboardText(text);
@@ -100,30 +100,30 @@ bool DesktopHost::RunFrame() {
             escapeUsed = Route(event) && event.Kind == InputKind::KeyDown && event.KeyCode == Key::Escape;
         }
         components->Step();
-        canvas.Update(static_cast<float>(clock.UnscaledDeltaTime()));
+        canvas.Update(static_cast<float>(clock->UnscaledDeltaTime()));
         SyncTextInput();
-        // While the pacer runs at the full rate its interval decides; once it has settled, only a
-        // picture that differs from the one on screen is drawn.
+        // Only a picture that differs from the one on screen is drawn, at the full rate as once the
+        // pacer has settled; a settled loop that has nothing to draw may sleep on input.
         const bool settled = pacer.RenderInterval() > 1;
         idleLastFrame = false;
-        if (!settled ? pacer.ShouldRender(frame) : true) {
-            const ui2d::DrawList& list = canvas.BuildDrawList();
-            const std::uint64_t scene = SceneFingerprint ? SceneFingerprint() : 0;
-            if (!presentedOnce && !FirstPictureSettled(list, scene)) {
-                // Start-up: the screen is still being put together; nothing half-built is shown.
-            } else if (!settled || redraw || PictureChanged(list, scene)) {
-                presentedOnce = true;
-                redraw = false;
-                renderer.Clear(0, 0, 0, 1);
-                if (DrawScene) DrawScene(list);
-                renderer.Render(list, canvas.Atlas());
-                window->Present();
-                RememberPresented(list, scene);
-                ++drawn;
-            } else {
-                ++skipped;
-                idleLastFrame = true;
-            }
+        if (!presentedOnce && BeforeFirstPicture && ReadyToPresent && ReadyToPresent()) BeforeFirstPicture();
+        const ui2d::DrawList& list = canvas.BuildDrawList();
+        const std::uint64_t scene = SceneFingerprint ? SceneFingerprint() : 0;
+        if (!presentedOnce && !FirstPictureSettled(list, scene)) {
+            // Start-up: the screen is still being put together; nothing half-built is shown.
+        } else if (redraw || PictureChanged(list, scene)) {
+            presentedOnce = true;
+            redraw = false;
+            renderer.Clear(0, 0, 0, 1);
+            if (DrawScene) DrawScene(list);
+            renderer.Render(list, canvas.Atlas());
+            window->Present();
+            RememberPresented(list, scene);
+            ++drawn;
+            Presented.Raise();
+        } else {
+            ++skipped;
+            idleLastFrame = settled;
         }
     } catch (const std::exception& failure) {
         Log::Error(std::string("frame failed: ") + failure.what());

@@ -2,9 +2,9 @@
 // The desktop host: the SDL window, the component host's frame, the 2D layer and its renderer, run
 // at up to 60 frames a second without vertical sync. Every frame polls input (routed to the canvas
 // and raised as InputReceived), steps the components and updates the canvas. A frame is drawn only
-// when the pacer's interval says so and, once the pacer has settled (nothing moving or just
-// touched), only when its picture would differ from the one on screen: the interface's draw list,
-// the scene's fingerprint, a resize or an exposed window. While nothing needs drawing the loop
+// when its picture would differ from the one on screen: the interface's draw list, the scene's
+// fingerprint, a resize or an exposed window; at the pacer's full rate as once it has settled. Once
+// the pacer has settled (nothing moving or just touched) and nothing needs drawing, the loop
 // sleeps on input, waking for the next timed routine, a post to the main-thread queue or at the
 // latest after IdleWakeSeconds. Minimising or hiding the window pauses the components; the focus is
 // reported apart (OnApplicationFocus). F11 toggles full screen. A failure inside a frame is logged
@@ -35,6 +35,8 @@ struct DesktopHostOptions {
     int FramesPerSecond = 60;
     // The interface fonts the canvas draws with.
     std::filesystem::path FontsFolder = FontLibrary::DefaultFolder();
+    // The frames' clock; null: the machine's steady clock. It must outlive the host.
+    IClock* Clock = nullptr;
 };
 
 class DesktopHost {
@@ -50,10 +52,12 @@ public:
     DesktopDevice& Device() { return *device; }
     FramePacer& Pacer() { return pacer; }
     const InputFrame& Input() const { return input; }
-    IClock& Clock() { return clock; }
+    IClock& Clock() { return *clock; }
 
     // Every input event of the frame, after the canvas has seen it.
     Event<const InputEvent&> InputReceived;
+    // After each frame put on screen.
+    Event<> Presented;
     // Draws the 3D scene before the 2D layer, into the cleared frame; it is given the frame's
     // interface draw list, which is drawn over it.
     std::function<void(const ui2d::DrawList&)> DrawScene;
@@ -65,6 +69,10 @@ public:
     // FirstPictureFrames frames. Empty: every frame may be presented.
     std::function<bool()> ReadyToPresent;
     int FirstPictureFrames = 90;
+    // Runs in each frame before the first picture once ReadyToPresent has answered true, before the
+    // picture is built: motion that would only be waited out unseen (the first picture waits until
+    // two frames agree) can end there at once.
+    std::function<void()> BeforeFirstPicture;
     // The longest the loop sleeps between frames while nothing needs drawing.
     double IdleWakeSeconds = 0.25;
 
@@ -87,7 +95,8 @@ public:
     void RequestRedraw() { redraw = true; }
 
 private:
-    explicit DesktopHost(const DesktopHostOptions& options) : fonts(options.FontsFolder), canvas(fonts) {}
+    explicit DesktopHost(const DesktopHostOptions& options)
+        : clock(options.Clock ? options.Clock : &systemClock), fonts(options.FontsFolder), canvas(fonts) {}
     // Answers whether the canvas used the event.
     bool Route(const InputEvent& event);
     void SyncTextInput();
@@ -98,7 +107,8 @@ private:
 
     std::unique_ptr<DesktopWindow> window;
     std::unique_ptr<DesktopDevice> device;
-    SystemClock clock;
+    SystemClock systemClock;
+    IClock* clock;
     std::unique_ptr<ComponentHost> components;
     FontLibrary fonts;
     ui2d::Canvas canvas;

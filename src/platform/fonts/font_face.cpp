@@ -27,12 +27,39 @@ std::uint64_t InkKey(std::uint32_t glyph) {
 
 }  // namespace
 
+// A subset file is opened (and, being WOFF2, unpacked whole) the first time one of its characters
+// is asked for: text in one script never pays for the others.
 struct FontFace::Subset {
+    std::filesystem::path file;
+    bool opened = false;
     FT_Face face = nullptr;
     hb_font_t* font = nullptr;
     float unitsPerEm = 1000;
     int pixelSize = 0;
     mutable std::unordered_map<std::uint64_t, GlyphInk> ink;
+
+    // False when the file cannot be read as a scalable font (then it has no characters).
+    bool Open() {
+        if (opened) return face != nullptr;
+        opened = true;
+        if (FT_New_Face(Library(), file.c_str(), 0, &face) != 0) {
+            face = nullptr;
+            return false;
+        }
+        if (!FT_IS_SCALABLE(face)) {
+            FT_Done_Face(face);
+            face = nullptr;
+            return false;
+        }
+        unitsPerEm = static_cast<float>(face->units_per_EM);
+        // HarfBuzz reads the tables through FreeType, which unpacks WOFF2 for us.
+        hb_face_t* hbFace = hb_ft_face_create_referenced(face);
+        font = hb_font_create(hbFace);
+        hb_face_destroy(hbFace);
+        const int upem = static_cast<int>(face->units_per_EM);
+        hb_font_set_scale(font, upem, upem);
+        return true;
+    }
 
     ~Subset() {
         if (font) hb_font_destroy(font);
@@ -45,18 +72,14 @@ std::unique_ptr<FontFace> FontFace::Load(std::string name, const std::vector<std
     std::unique_ptr<FontFace> result(new FontFace());
     result->name = std::move(name);
     for (const auto& file : files) {
+        std::error_code error;
+        if (!std::filesystem::is_regular_file(file, error)) return nullptr;
         auto subset = std::make_unique<Subset>();
-        if (FT_New_Face(Library(), file.c_str(), 0, &subset->face) != 0) return nullptr;
-        if (!FT_IS_SCALABLE(subset->face)) return nullptr;
-        subset->unitsPerEm = static_cast<float>(subset->face->units_per_EM);
-        // HarfBuzz reads the tables through FreeType, which unpacks WOFF2 for us.
-        hb_face_t* hbFace = hb_ft_face_create_referenced(subset->face);
-        subset->font = hb_font_create(hbFace);
-        hb_face_destroy(hbFace);
-        const int upem = static_cast<int>(subset->face->units_per_EM);
-        hb_font_set_scale(subset->font, upem, upem);
+        subset->file = file;
         result->subsets.push_back(std::move(subset));
     }
+    // The first subset gives the face's metrics, so it opens now.
+    if (!result->subsets.front()->Open()) return nullptr;
     const auto& first = *result->subsets.front();
     const FT_Face face = first.face;
     const float upem = first.unitsPerEm;
@@ -70,9 +93,15 @@ std::unique_ptr<FontFace> FontFace::Load(std::string name, const std::vector<std
 
 FontFace::~FontFace() = default;
 
+FontFace::Subset* FontFace::Opened(int subset) const {
+    if (subset < 0 || subset >= SubsetCount()) return nullptr;
+    Subset& s = *subsets[static_cast<std::size_t>(subset)];
+    return s.Open() ? &s : nullptr;
+}
+
 std::uint32_t FontFace::GlyphIndex(int subset, char32_t c) const {
-    if (subset < 0 || subset >= SubsetCount()) return 0;
-    return FT_Get_Char_Index(subsets[static_cast<std::size_t>(subset)]->face, c);
+    const Subset* s = Opened(subset);
+    return s ? FT_Get_Char_Index(s->face, c) : 0;
 }
 
 int FontFace::SubsetFor(char32_t c, int preferred) const {
@@ -84,8 +113,9 @@ int FontFace::SubsetFor(char32_t c, int preferred) const {
 
 void FontFace::Shape(int subset, std::u32string_view text, std::size_t start, std::size_t length,
                      bool kerning, std::vector<ShapedGlyph>& out) const {
-    if (subset < 0 || subset >= SubsetCount() || length == 0) return;
-    const auto& s = *subsets[static_cast<std::size_t>(subset)];
+    const Subset* opened = length == 0 ? nullptr : Opened(subset);
+    if (!opened) return;
+    const auto& s = *opened;
     hb_buffer_t* buffer = hb_buffer_create();
     hb_buffer_add_utf32(buffer, reinterpret_cast<const std::uint32_t*>(text.data()),
                         static_cast<int>(text.size()), static_cast<unsigned>(start),
@@ -116,8 +146,9 @@ void FontFace::Shape(int subset, std::u32string_view text, std::size_t start, st
 }
 
 GlyphInk FontFace::Ink(int subset, std::uint32_t glyph) const {
-    if (subset < 0 || subset >= SubsetCount()) return {};
-    auto& s = *subsets[static_cast<std::size_t>(subset)];
+    const Subset* opened = Opened(subset);
+    if (!opened) return {};
+    const auto& s = *opened;
     auto found = s.ink.find(InkKey(glyph));
     if (found != s.ink.end()) return found->second;
     GlyphInk ink;
@@ -135,8 +166,9 @@ GlyphInk FontFace::Ink(int subset, std::uint32_t glyph) const {
 }
 
 bool FontFace::Rasterize(int subset, std::uint32_t glyph, int pixelSize, GlyphBitmap& out) const {
-    if (subset < 0 || subset >= SubsetCount() || pixelSize <= 0) return false;
-    auto& s = *subsets[static_cast<std::size_t>(subset)];
+    Subset* opened = pixelSize > 0 ? Opened(subset) : nullptr;
+    if (!opened) return false;
+    auto& s = *opened;
     if (s.pixelSize != pixelSize) {
         if (FT_Set_Pixel_Sizes(s.face, 0, static_cast<FT_UInt>(pixelSize)) != 0) return false;
         s.pixelSize = pixelSize;

@@ -1,7 +1,9 @@
 #pragma once
 // One face at one weight, read from the per-script subset files that together cover it (latin,
-// latin-ext, cyrillic): a character is drawn from the first subset that has it. Shaping runs through
-// HarfBuzz in font units; rasterising through FreeType at whole pixel sizes.
+// latin-ext, cyrillic): a character is drawn from the first subset that has it. The first file is
+// read at once (it gives the metrics), each other one the first time a character is looked up past
+// the subsets before it. Shaping runs through HarfBuzz in font units; rasterising through FreeType at
+// whole pixel sizes.
 
 #include <cstdint>
 #include <filesystem>
@@ -46,7 +48,8 @@ struct GlyphBitmap {
 
 class FontFace {
 public:
-    // Reads the subset files in order. Returns null when a file is missing or unreadable.
+    // Takes the subset files in order and reads the first. Returns null when a file is missing or the
+    // first is unreadable; a later file that cannot be read has no characters.
     static std::unique_ptr<FontFace> Load(std::string name, const std::vector<std::filesystem::path>& files);
     ~FontFace();
     FontFace(const FontFace&) = delete;
@@ -70,6 +73,8 @@ public:
 private:
     struct Subset;
     FontFace() = default;
+    // The subset, its file read on first use; null when out of range or unreadable.
+    Subset* Opened(int subset) const;
     std::string name;
     std::vector<std::unique_ptr<Subset>> subsets;
     FontMetrics metrics;

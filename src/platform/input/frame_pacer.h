@@ -1,6 +1,7 @@
 #pragma once
 // The desktop frame pacing: a fixed frame rate without vertical sync, and a drawing interval N
-// (draw every Nth frame). Frames keep running at the full rate; only drawing thins out.
+// (draw every Nth frame). The desktop host draws only a changed picture whatever the interval; one
+// above 1 marks the pacer settled, and then the host's loop may sleep on input between frames.
 
 #include <chrono>
 #include <cstdint>

@@ -1,5 +1,5 @@
-// The desktop host's frame on the offscreen driver: drawing follows the interval while the pacer runs
-// at the full rate and only a changed picture is drawn once it has settled; the loop sleeps on input
+// The desktop host's frame on the offscreen driver: only a changed picture is drawn, at the pacer's
+// full rate as once it has settled; the first picture waits for its screen; the loop sleeps on input
 // while nothing needs drawing; minimising pauses the components while the focus is reported apart;
 // quitting ends the loop, input reaches the canvas, and a click inside one frame is whole.
 #include "platform/desktop/desktop_host.h"
@@ -62,16 +62,50 @@ protected:
     Probe* probe = nullptr;
 };
 
-TEST_F(DesktopHostTest, AtTheFullRateEveryFrameIsDrawnAndOnceSettledNoUnchangedOne) {
+// An unchanged picture is never drawn twice: not while the pacer runs at the full rate (right
+// after start or a touch), nor once it has settled. Only a settled loop sleeps on input.
+TEST_F(DesktopHostTest, AnUnchangedPictureIsNotDrawnAgainAtTheFullRateNorOnceSettled) {
+    ui2d::Node& panel = host->Canvas().Root().CreateChild("Panel");
+    panel.SetSizeDelta({100, 100});
+    panel.AddComponent<ui2d::Image>();
     host->Pacer().SetRenderInterval(1);
     for (int i = 0; i < 4; ++i) ASSERT_TRUE(host->RunFrame());
-    EXPECT_EQ(host->FramesDrawn(), 4u);
+    EXPECT_EQ(host->FramesDrawn(), 1u);
+    EXPECT_EQ(host->FramesSkipped(), 3u);
+    EXPECT_EQ(host->IdleWaitSeconds(), 0);  // at the full rate the frames keep their period
+    panel.SetAnchoredPosition({40, 10});
+    ASSERT_TRUE(host->RunFrame());
+    EXPECT_EQ(host->FramesDrawn(), 2u);
     host->Pacer().SetRenderInterval(3);
     for (int i = 0; i < 9; ++i) ASSERT_TRUE(host->RunFrame());
-    EXPECT_EQ(host->FramesDrawn(), 4u);
-    EXPECT_EQ(host->FramesSkipped(), 9u);
-    EXPECT_EQ(probe->Updates, 13);
+    EXPECT_EQ(host->FramesDrawn(), 2u);
+    EXPECT_EQ(host->FramesSkipped(), 12u);
+    EXPECT_GT(host->IdleWaitSeconds(), 0);
+    EXPECT_EQ(probe->Updates, 14);
     EXPECT_EQ(host->Canvas().ScreenWidth(), 640);
+}
+
+// The first picture waits for its screen; the hook before it runs only then, and never after it.
+TEST_F(DesktopHostTest, TheHookBeforeTheFirstPictureRunsOnceTheScreenIsReadyAndUntilItIsShown) {
+    bool ready = false;
+    int calls = 0;
+    std::uint64_t drawnAtCall = 99;
+    host->ReadyToPresent = [&] { return ready; };
+    host->BeforeFirstPicture = [&] {
+        ++calls;
+        drawnAtCall = host->FramesDrawn();
+    };
+    for (int i = 0; i < 3; ++i) host->RunFrame();
+    EXPECT_EQ(calls, 0);
+    EXPECT_EQ(host->FramesDrawn(), 0u);
+    ready = true;
+    host->RunFrame();  // the candidate
+    host->RunFrame();  // agrees with it: presented
+    EXPECT_EQ(host->FramesDrawn(), 1u);
+    EXPECT_EQ(calls, 2);
+    EXPECT_EQ(drawnAtCall, 0u);
+    for (int i = 0; i < 3; ++i) host->RunFrame();
+    EXPECT_EQ(calls, 2);
 }
 
 // Once settled, each of these changes the picture and is drawn once, then nothing more.

@@ -1,0 +1,192 @@
+// What a player sees move, on the whole desktop game (SDL's offscreen driver unless a display is set,
+// 1280 x 720, whatever GL the machine has: Mesa's software rasteriser here), run by the host's own
+// loop (its frame pacing and idle wait):
+//   BM_CheckerFlight   a drafted move of a two-player game, from the tap to the checker at rest
+//   BM_ComputerMove    the computer's reply to a confirmed turn: its roll and its checkers' flights
+// Each reports the frames drawn a second while the board animates, the process CPU (every thread)
+// per drawn frame, and beside them the CPU of one cleared frame of the minimal program at the same
+// size (bench/minimal's frames mode, run as a child process). Goal: 30 frames a second or more.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <string>
+
+#include "app/desktop_game.h"
+#include "board/board_view.h"
+#include "platform/desktop/desktop_host.h"
+#include "sessions/local_match_controller.h"
+#include "shell/velmo_app.h"
+
+namespace velmo {
+namespace {
+
+constexpr int Width = 1280;
+constexpr int Height = 720;
+
+double CpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+double WallSeconds() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+// The minimal program's CPU for one cleared frame at the bench's size; -1 when it cannot run.
+double MinimalFrameCpuMs() {
+    const std::string command = std::string(VELMO_MINIMAL_PROGRAM) + " frames 60 " + std::to_string(Width) +
+                                " " + std::to_string(Height);
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return -1;
+    double value = -1;
+    char name[64];
+    double number = 0;
+    while (std::fscanf(pipe, "%63s %lf", name, &number) == 2)
+        if (std::string(name) == "frame_cpu_ms") value = number;
+    pclose(pipe);
+    return value;
+}
+
+// Frames, wall and process CPU summed over the frames that run while the board animates.
+struct Motion {
+    std::uint64_t Frames = 0;
+    double Wall = 0;
+    double Cpu = 0;
+};
+
+class Rig {
+public:
+    explicit Rig(benchmark::State& state) {
+        if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
+            setenv("SDL_VIDEODRIVER", "offscreen", 0);
+        setenv("SDL_AUDIODRIVER", "dummy", 0);
+        std::string error;
+        game = DesktopGame::Create({.HiddenWindow = true, .Width = Width, .Height = Height, .Sound = false},
+                                   error);
+        if (!game) {
+            state.SkipWithError(error.c_str());
+            return;
+        }
+        for (int i = 0; i < 600 && !(App() && App()->CurrentScreen == ScreenId::Home); ++i) Frame();
+        if (!App() || App()->CurrentScreen != ScreenId::Home) {
+            state.SkipWithError("Home never opened");
+            game.reset();
+        }
+    }
+    explicit operator bool() const { return game != nullptr; }
+    VelmoApp* App() const { return game ? game->App() : nullptr; }
+    IMatchSession& Match() const { return *App()->activeMatch; }
+    bool Animating() const { return App()->Board->IsAnimating(); }
+
+    void Frame() {
+        game->Host().RunFrame();
+        game->Host().WaitForNextFrame();
+    }
+    // Runs frames until the board is still and the session waits for the player (at most ~20 s).
+    void Settle() {
+        for (int i = 0; i < 1200 && (i < 10 || Animating() || Training().IsThinking()); ++i) Frame();
+    }
+    // One frame, counted into motion when the board animates as it begins.
+    void Frame(Motion& motion) {
+        if (!Animating()) {
+            Frame();
+            return;
+        }
+        const auto drawn = game->Host().FramesDrawn();
+        const double wall = WallSeconds(), cpu = CpuSeconds();
+        Frame();
+        motion.Wall += WallSeconds() - wall;
+        motion.Cpu += CpuSeconds() - cpu;
+        motion.Frames += game->Host().FramesDrawn() - drawn;
+    }
+    LocalMatchController& Training() const { return *App()->Training; }
+
+    void StartTraining(bool hotseat) {
+        Training().Configure(BotDifficulty::Intermediate, hotseat);
+        Training().StartNew();
+        App()->activeMatch = App()->Training.Get();
+        App()->Nav().ShowGame();
+        Settle();
+    }
+    // Drafts the first legal step (first source, first destination); false when there is none.
+    bool DraftFirstStep() {
+        const BoardSnapshotPtr snapshot = Match().Snapshot();
+        if (!snapshot || snapshot->Sources.empty()) return false;
+        const int source = snapshot->Sources.front();
+        if (!Match().SelectSource(source)) return false;
+        const BoardSnapshotPtr selected = Match().Snapshot();
+        if (!selected || selected->Destinations.empty()) return false;
+        return Match().MoveFromTo(source, selected->Destinations.front());
+    }
+
+private:
+    std::unique_ptr<DesktopGame> game;
+};
+
+void Report(benchmark::State& state, const Motion& motion) {
+    state.counters["frames_per_second"] =
+        motion.Wall > 0 ? static_cast<double>(motion.Frames) / motion.Wall : 0;
+    state.counters["cpu_ms_per_frame"] =
+        motion.Frames > 0 ? motion.Cpu * 1000 / static_cast<double>(motion.Frames) : 0;
+    state.counters["animated_seconds"] = motion.Wall;
+    state.counters["frames"] = static_cast<double>(motion.Frames);
+    state.counters["minimal_frame_cpu_ms"] = MinimalFrameCpuMs();
+}
+
+void BM_CheckerFlight(benchmark::State& state) {
+    Rig rig(state);
+    if (!rig) return;
+    rig.StartTraining(true);
+    Motion motion;
+    for (auto _ : state) {
+        if (!rig.DraftFirstStep()) {
+            state.SkipWithError("no step to draft");
+            return;
+        }
+        for (int i = 0; i < 600 && (i == 0 || rig.Animating()); ++i) rig.Frame(motion);
+        state.PauseTiming();
+        rig.Match().UndoAll();
+        rig.Settle();
+        state.ResumeTiming();
+    }
+    if (motion.Frames == 0) state.SkipWithError("the checker never flew");
+    Report(state, motion);
+}
+BENCHMARK(BM_CheckerFlight)->Unit(benchmark::kMillisecond)->Iterations(4)->UseRealTime();
+
+void BM_ComputerMove(benchmark::State& state) {
+    Rig rig(state);
+    if (!rig) return;
+    rig.StartTraining(false);
+    Motion motion;
+    for (auto _ : state) {
+        // The player's whole turn (the first legal step, again and again), then the computer's.
+        state.PauseTiming();
+        for (int step = 0; step < 8 && !rig.Match().CanConfirm() && rig.DraftFirstStep(); ++step)
+            rig.Settle();
+        const bool confirm = rig.Match().CanConfirm();
+        state.ResumeTiming();
+        if (!confirm) {
+            state.SkipWithError("no turn to confirm");
+            return;
+        }
+        const int player = rig.Match().CurrentPlayerIndex();
+        rig.Match().Confirm();
+        // Until the turn has come back and the board is still.
+        for (int i = 0; i < 1800 && (i < 10 || rig.Animating() || rig.Training().IsThinking() ||
+                                     rig.Match().CurrentPlayerIndex() != player);
+             ++i)
+            rig.Frame(motion);
+        if (rig.Match().IsFinished()) break;
+    }
+    if (motion.Frames == 0) state.SkipWithError("the computer's move never showed");
+    Report(state, motion);
+}
+BENCHMARK(BM_ComputerMove)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+}  // namespace
+}  // namespace velmo

@@ -1,0 +1,86 @@
+// The whole desktop game on SDL's offscreen driver and a clock that moves a 60th of a second a frame:
+// the first picture is Home complete (faded in, the board's camera at rest and framed for the window),
+// and a still Home draws no second frame.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "app/desktop_game.h"
+#include "board/board_view.h"
+#include "platform/core/data_folder.h"
+#include "platform/core/fake_clock.h"
+#include "platform/core/temp_folder.h"
+#include "platform/desktop/desktop_host.h"
+#include "platform/gfx/camera.h"
+#include "platform/offscreen_gl.h"
+#include "platform/ui2d/graphic.h"
+#include "shell/velmo_app.h"
+#include "support/interface_fonts.h"
+#include "ui/ui_screen_root.h"
+
+namespace velmo::testing {
+namespace {
+
+class DesktopStartTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (auto missing = MissingInterfaceFonts()) GTEST_FAIL() << *missing;
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        platform::DataFolder::SetOverride(data.Path());
+        std::string error;
+        game = DesktopGame::Create(
+            {.HiddenWindow = true, .Width = 640, .Height = 360, .Sound = false, .Clock = &clock}, error);
+        ASSERT_NE(game, nullptr) << error;
+    }
+    void TearDown() override {
+        game.reset();
+        platform::DataFolder::SetOverride(std::nullopt);
+    }
+
+    platform::TempFolder data{"velmo-desktop-start"};
+    platform::FakeClock clock{1.0 / 60};
+    std::unique_ptr<DesktopGame> game;
+};
+
+TEST_F(DesktopStartTest, TheFirstPictureIsHomeCompleteAndAStillHomeDrawsNothingMore) {
+    platform::DesktopHost& host = game->Host();
+    int frames = 0;
+    while (host.FramesDrawn() == 0 && frames < 120) {
+        ASSERT_TRUE(host.RunFrame());
+        ++frames;
+    }
+    ASSERT_EQ(host.FramesDrawn(), 1u) << "nothing was presented in " << frames << " frames";
+    VelmoApp* app = game->App();
+    ASSERT_NE(app, nullptr);
+    EXPECT_EQ(app->CurrentScreen, ScreenId::Home);
+    // Within a few frames of Home being built, not after its motions were waited out.
+    EXPECT_LE(frames, 6);
+    // What was presented is Home at rest: fully faded in, the camera's settling move ended.
+    UiScreenRoot* screen = app->currentScreenRoot.Get();
+    ASSERT_NE(screen, nullptr);
+    const auto* group = screen->Rect().GetComponent<platform::ui2d::AlphaGroup>();
+    ASSERT_NE(group, nullptr);
+    EXPECT_EQ(group->Alpha, 1);
+    EXPECT_TRUE(group->Interactable);
+    ASSERT_NE(app->Board.Get(), nullptr);
+    EXPECT_FALSE(app->Board->IsCameraMoving());
+    // Framed for this window from the first frame, not for a default size and then again.
+    ASSERT_NE(app->Board->ViewCamera(), nullptr);
+    EXPECT_EQ(app->Board->ViewCamera()->PixelWidth(), host.Window().PixelWidth());
+    EXPECT_EQ(app->Board->ViewCamera()->PixelHeight(), host.Window().PixelHeight());
+
+    // Two seconds of a still Home: the pacer's full-rate start and its settling draw nothing new.
+    for (int i = 0; i < 120; ++i) ASSERT_TRUE(host.RunFrame());
+    EXPECT_EQ(host.FramesDrawn(), 1u);
+    EXPECT_EQ(host.FramesSkipped(), 120u);
+
+    // A change is still drawn, once.
+    host.RequestRedraw();
+    host.RunFrame();
+    for (int i = 0; i < 30; ++i) host.RunFrame();
+    EXPECT_EQ(host.FramesDrawn(), 2u);
+}
+
+}  // namespace
+}  // namespace velmo::testing
