@@ -21,11 +21,13 @@ using platform::ui2d::Node;
 
 namespace {
 
-// Failures that say nothing about whether the backend still has the match.
+// Failures that say nothing about whether the backend still has the match (a reply that could not
+// be read included).
 bool SaysNothingOfTheMatch(const ApiErrorText& error) {
     const std::string_view key = ApiErrorKey(error);
-    return key == "api.offline" || key == "api.too_many_attempts" || key == "api.server_busy" ||
-           key == "api.auth_flow_changed" || key == "api.auth_flow_cancelled" || key == "api.session_expired";
+    return key == "api.offline" || key == "api.invalid_response" || key == "api.too_many_attempts" ||
+           key == "api.server_busy" || key == "api.auth_flow_changed" || key == "api.auth_flow_cancelled" ||
+           key == "api.session_expired";
 }
 
 }  // namespace
