@@ -36,7 +36,7 @@ TEST_F(CatalogTest, SectionSizes) {
     // audit-failure text and the four look texts that screens ask for.
     const std::map<UiCatalogSection, int> written = {
         {UiCatalogSection::Common, 11},    {UiCatalogSection::Network, 37},
-        {UiCatalogSection::Online, 40},    {UiCatalogSection::Shell, 36},
+        {UiCatalogSection::Online, 40},    {UiCatalogSection::Shell, 37},
         {UiCatalogSection::Meta, 190},     {UiCatalogSection::Training, 31},
         {UiCatalogSection::Support, 37},   {UiCatalogSection::Information, 7},
         {UiCatalogSection::HomeText, 108}, {UiCatalogSection::SectionText, 80},
@@ -52,7 +52,7 @@ TEST_F(CatalogTest, SectionSizes) {
     EXPECT_EQ(writtenSeen, written);
     EXPECT_EQ(generatedSeen, (std::map<UiCatalogSection, int>{{UiCatalogSection::PlayText, 98},
                                                               {UiCatalogSection::Cosmetics, 27}}));
-    EXPECT_EQ(UiCatalog::Records().size(), 772u + 125u);
+    EXPECT_EQ(UiCatalog::Records().size(), 773u + 125u);
 }
 
 TEST_F(CatalogTest, GeneratedEntriesSitAfterThePlayTextsAndBeforeTheLookTexts) {
