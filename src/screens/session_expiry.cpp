@@ -93,15 +93,14 @@ platform::Routine SessionExpiry::RestoreExpiredMatch(std::string id, std::string
         Log::Info("The match of the ended session could not be checked yet.");
         co_return;
     }
-    // The backend no longer has it for this account: forget it here too.
+    // The backend no longer has it for this account: forget it here too, with the pins kept to
+    // verify it, which nothing can use any more.
     if (app.online && app.online->HasMatch() && app.online->MatchId() == id) {
         app.online->ClearSession();
-        if (app.Platform().Preferences) {
-            app.Platform().Preferences->DeleteKey(OnlineMatchController::ReferenceKey(*client));
-            app.Platform().Preferences->Save();
-        }
         if (app.activeMatch == app.online.Get()) app.activeMatch = nullptr;
     }
+    if (IPreferenceStore* store = app.Platform().Preferences)
+        OnlineMatchController::ForgetMatchKeys(*store, OnlineMatchController::ReferenceKey(*client), id);
     matchNotRestoredNotice = true;
     ShowMatchNotRestoredWhenFree();
 }

@@ -71,6 +71,11 @@ TEST_F(ForgottenSession, AMatchTheBackendNoLongerHasForThePlayerIsReportedAsNotR
         SCOPED_TRACE(c.name);
         ForgetDuringTheMatch();
         ASSERT_NE(Named("Session ended"), nullptr);
+        // The pins of the match for its account, kept while it may still be restored.
+        const std::string reference = "velmo.match." + app->api->BaseUrl() + "." + account;
+        const std::string pins[] = {reference + "." + matchId + ".commitment",
+                                    reference + "." + matchId + ".nonce"};
+        for (const auto& pin : pins) ASSERT_TRUE(preferences.HasKey(pin)) << pin;
         app->CloseDialog();
         Frame();
         if (c.sameAccount)
@@ -86,6 +91,9 @@ TEST_F(ForgottenSession, AMatchTheBackendNoLongerHasForThePlayerIsReportedAsNotR
         EXPECT_EQ(app->CurrentScreen, ScreenId::Home);
         EXPECT_FALSE(app->online->HasMatch());
         EXPECT_FALSE(app->online->TryResume(*app->api)) << "the lost match would be offered again";
+        // The account that lost the match keeps nothing to verify it with; another profile's
+        // loss says nothing of the first account's match, whose pins stay for its return.
+        for (const auto& pin : pins) EXPECT_EQ(preferences.HasKey(pin), !c.sameAccount) << pin;
         app->CloseDialog();
         server.ClearScripts();
         Frame();

@@ -27,6 +27,7 @@
 #include "screens/support_screen.h"
 #include "services/account_rules.h"
 #include "services/velmo_api_client.h"
+#include "sessions/online_match_controller.h"
 #include "ui/form_input_field.h"
 #include "ui/input_bar.h"
 #include "ui/primary_capsule.h"
@@ -127,6 +128,13 @@ TEST_P(AccountScreensRender, ProfileAccountDataAndRestrictions) {
     ASSERT_TRUE(RunUntil([&] { return server.CountRequests("GET", "/api/v1/me/restrictions") >= 1; }));
     Draw("restrictions");
 
+    // A match of the account, as it leaves its keys while it runs.
+    const std::string reference = OnlineMatchController::ReferenceKey(Client());
+    const std::string match = platform::Guid::NewV4().ToString();
+    const std::vector<std::string> matchKeys = {reference, reference + "." + match + ".commitment",
+                                                reference + "." + match + ".nonce"};
+    preferences.SetString(reference, match);
+    for (std::size_t i = 1; i < matchKeys.size(); ++i) preferences.SetString(matchKeys[i], "pin");
     Screens().Profile().ConfirmDeleteAccount();
     Draw("delete");
     auto* bar = BarUnder(app->dialog.Get());
@@ -137,6 +145,8 @@ TEST_P(AccountScreensRender, ProfileAccountDataAndRestrictions) {
     ASSERT_TRUE(RunUntil([&] { return app->CurrentScreen == ScreenId::AccountDeleted; }));
     EXPECT_TRUE(AccountId().empty());
     server.Exclusive([&] { EXPECT_EQ(accountData->deleted, std::vector<std::string>{id}); });
+    // Nothing can verify a deleted account's match again: its keys went with it.
+    for (const auto& key : matchKeys) EXPECT_FALSE(preferences.HasKey(key)) << key;
     Draw("deleted");
 }
 
