@@ -100,5 +100,28 @@ TEST_F(ForgottenSession, AMatchTheBackendNoLongerHasForThePlayerIsReportedAsNotR
     }
 }
 
+// A snapshot reply that arrives but cannot be read says nothing of whether the backend still has
+// the match: after the next sign-in the match is neither reported lost nor forgotten.
+TEST_F(ForgottenSession, AnUnreadableSnapshotReplyForgetsNothing) {
+    ForgetDuringTheMatch();
+    ASSERT_NE(Named("Session ended"), nullptr);
+    app->CloseDialog();
+    Frame();
+    const std::string reference = "velmo.match." + app->api->BaseUrl() + "." + account;
+    server.Script(
+        "GET", "/api/v1/matches/" + matchId + "/snapshot",
+        backend::ScriptedReply{.body = std::string(4000, ' '), .times = -1, .cutBodyAfterBytes = 100});
+    SessionReply again;
+    server.Exclusive([&] { again = server.Auth().IssueSession(account); });
+    app->api->Adopt(again, true);
+    ASSERT_TRUE(RunUntil(
+        [&] { return server.CountRequests("GET", "/api/v1/matches/" + matchId + "/snapshot") >= 3; }, 20));
+    for (int i = 0; i < 30; ++i) Frame();
+    EXPECT_EQ(Named("Match not restored"), nullptr);
+    EXPECT_EQ(preferences.GetString(reference), matchId);
+    EXPECT_TRUE(preferences.HasKey(reference + "." + matchId + ".nonce"));
+    server.ClearScripts();
+}
+
 }  // namespace
 }  // namespace velmo::testing
