@@ -9,12 +9,14 @@
 #include <exception>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "app/desktop_game.h"
 #include "common/log.h"
 #include "platform/core/component_host.h"
 #include "platform/desktop/desktop_host.h"
+#include "platform/window/desktop_window.h"
 #if defined(VELMO_DEVELOPMENT_BUILD)
 #include "shell/runtime_smoke_capture.h"
 #endif
@@ -115,12 +117,18 @@ private:
 #endif
 
 int Run() {
-    if (!HasDisplay()) {
-        std::fprintf(
-            stderr,
-            "Velmo needs a display to open its window, and none was found (DISPLAY and WAYLAND_DISPLAY "
-            "are not set). Start it from a desktop session, or set SDL_VIDEODRIVER=offscreen for a run "
-            "without a window.\n");
+    // A named display with nothing behind it would leave SDL running its windowless driver: the
+    // game would go on unseen. Both cases get the same word and exit.
+    std::optional<std::string> noDisplay;
+    if (!HasDisplay())
+        noDisplay = "DISPLAY and WAYLAND_DISPLAY are not set";
+    else
+        noDisplay = platform::DesktopWindow::WindowlessFallback();
+    if (noDisplay) {
+        std::fprintf(stderr,
+                     "Velmo needs a display to open its window, and none was found (%s). Start it from a "
+                     "desktop session, or set SDL_VIDEODRIVER=offscreen for a run without a window.\n",
+                     noDisplay->c_str());
         return 2;
     }
 

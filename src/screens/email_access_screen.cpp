@@ -96,6 +96,12 @@ void EmailAccessScreen::ShowEmailAddress(std::shared_ptr<EmailAccessFlow> flow) 
     *holder = platform::ui2d::Handle<InputBar>(&bar);
     flow->Modal = Rect(&bar.Rect());
     if (auto* field = bar.Field()) field->SetText(flow->Email.value_or(""));
+    // A device without a secure store forgets the sign-in when the game closes: said once a run,
+    // where the player signs in, and the sign-in is not kept anywhere else instead.
+    if (VelmoApiClient* client = app.api.Get(); client && !toldSignInNotKept && !client->KeepsSignIn()) {
+        toldSignInNotKept = true;
+        bar.SetFeedback(L::T("login.not_kept"), false);
+    }
     app.GamePanelAction(
         "Later", L::T("common.later"), [this] { app.CloseDialog(); }, false, 0);
 }

@@ -51,6 +51,8 @@ private:
 
     VelmoApp& app;
     Navigator& nav;
+    // Whether the player has been told in this run that the device will not keep the sign-in.
+    bool toldSignInNotKept = false;
 };
 
 }  // namespace velmo

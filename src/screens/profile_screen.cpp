@@ -331,8 +331,12 @@ void ProfileScreen::ConfirmDeleteAccount() {
                 [this, holder, owner](std::optional<EmptyReply> reply, ApiErrorText error) {
                     if (reply && CurrentId(app.api.Get()) == owner) {
                         nav.SupportDrafts().Forget(SupportDraftStore::Scope(app.api->BaseUrl(), owner));
-                        if (app.Platform().Preferences)
-                            AccountPreferenceSync::ForgetAccount(*app.Platform().Preferences, owner);
+                        if (IPreferenceStore* store = app.Platform().Preferences) {
+                            AccountPreferenceSync::ForgetAccount(*store, owner);
+                            // No match of a deleted account can be verified again.
+                            OnlineMatchController::ForgetAccountMatch(
+                                *store, OnlineMatchController::ReferenceKey(*app.api));
+                        }
                         ClearMetaAccount();
                         app.BeginMeta(ScreenId::AccountDeleted, L::T("section.account.deleted"), {}, false);
                         app.MetaButton(

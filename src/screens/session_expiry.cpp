@@ -21,11 +21,13 @@ using platform::ui2d::Node;
 
 namespace {
 
-// Failures that say nothing about whether the backend still has the match.
+// Failures that say nothing about whether the backend still has the match (a reply that could not
+// be read included).
 bool SaysNothingOfTheMatch(const ApiErrorText& error) {
     const std::string_view key = ApiErrorKey(error);
-    return key == "api.offline" || key == "api.too_many_attempts" || key == "api.server_busy" ||
-           key == "api.auth_flow_changed" || key == "api.auth_flow_cancelled" || key == "api.session_expired";
+    return key == "api.offline" || key == "api.invalid_response" || key == "api.too_many_attempts" ||
+           key == "api.server_busy" || key == "api.auth_flow_changed" || key == "api.auth_flow_cancelled" ||
+           key == "api.session_expired";
 }
 
 }  // namespace
@@ -91,15 +93,14 @@ platform::Routine SessionExpiry::RestoreExpiredMatch(std::string id, std::string
         Log::Info("The match of the ended session could not be checked yet.");
         co_return;
     }
-    // The backend no longer has it for this account: forget it here too.
+    // The backend no longer has it for this account: forget it here too, with the pins kept to
+    // verify it, which nothing can use any more.
     if (app.online && app.online->HasMatch() && app.online->MatchId() == id) {
         app.online->ClearSession();
-        if (app.Platform().Preferences) {
-            app.Platform().Preferences->DeleteKey(OnlineMatchController::ReferenceKey(*client));
-            app.Platform().Preferences->Save();
-        }
         if (app.activeMatch == app.online.Get()) app.activeMatch = nullptr;
     }
+    if (IPreferenceStore* store = app.Platform().Preferences)
+        OnlineMatchController::ForgetMatchKeys(*store, OnlineMatchController::ReferenceKey(*client), id);
     matchNotRestoredNotice = true;
     ShowMatchNotRestoredWhenFree();
 }

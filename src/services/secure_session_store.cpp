@@ -21,6 +21,14 @@ std::optional<std::string> SecureSessionStore::Scope(std::string_view server) {
     }
 }
 
+bool SecureSessionStore::IsAvailable() const {
+    try {
+        return storage.IsAvailable();
+    } catch (...) {
+        return false;
+    }
+}
+
 std::optional<std::string> SecureSessionStore::TryRead(std::string_view serverScope) {
     try {
         auto key = Scope(serverScope);

@@ -25,6 +25,8 @@ public:
 
     // Entries outlive the process, so callers always write (a failed write is reported by TryWrite).
     static bool IsPersistent() { return true; }
+    // Whether the device has a secure store at all; without one nothing written outlives the run.
+    bool IsAvailable() const;
 
     // The text stored under the scope; none when nothing (or an empty text) was read or on failure.
     std::optional<std::string> TryRead(std::string_view serverScope);

@@ -165,6 +165,10 @@ public:
     }
     // Makes the session the signed-in one; stores it when persist.
     void Adopt(const SessionReply& session, bool persist);
+    // Whether a sign-in made now is still there after the game closes: the device has a secure
+    // store and no write of the sign-in to it has failed in this run. When not, the sign-in lives
+    // in memory only (it is never kept anywhere less safe).
+    bool KeepsSignIn() const;
     // Forgets the sign-in, here and in storage; always raises AccountChanged.
     void ClearSession();
     // Makes sure some account is signed in (a new guest when none is).
@@ -227,6 +231,7 @@ private:
     std::vector<std::shared_ptr<detail::ApiTask>> tasks;
 
     bool configured = false;
+    bool sessionWriteFailed = false;
     std::string baseUrl;
     std::optional<ApiAccount> account;
     int lastRoundTripMs = 0;

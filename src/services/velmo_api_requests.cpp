@@ -200,7 +200,11 @@ private:
             spec.succeeded(response.body);
             return;
         }
-        ApiErrorText text = ApiError(response.HasStatus() ? "api.request_failed" : "api.offline");
+        // Without a status the server was out of reach, unless it had begun a reply that could not
+        // be read whole (too large, cut short, too slow to finish in time).
+        ApiErrorText text = ApiError(response.HasStatus()    ? "api.request_failed"
+                                     : response.replyStarted ? "api.invalid_response"
+                                                             : "api.offline");
         try {
             if (response.status == 401 && (spec.path == "/auth/refresh" || !spec.allowRefresh)) {
                 text = ApiError("api.session_expired");

@@ -39,10 +39,15 @@ void VelmoApiClient::Adopt(const SessionReply& session, bool persist) {
     if (changed) ++identityRevision;
     PublishIdentity();
     if (persist && SecureSessionStore::IsPersistent() && configured) {
-        if (!sessionStore.TryWrite(SessionStorageScope(), ToJson(session)))
+        sessionWriteFailed = !sessionStore.TryWrite(SessionStorageScope(), ToJson(session));
+        if (sessionWriteFailed)
             Log::Warning("Secure session storage is unavailable. This session remains in memory.");
     }
     if (changed) AccountChanged.Raise();
+}
+
+bool VelmoApiClient::KeepsSignIn() const {
+    return !sessionWriteFailed && sessionStore.IsAvailable();
 }
 
 void VelmoApiClient::ClearSession() {

@@ -58,6 +58,8 @@ LocalMatchController::LocalMatchController(Services services)
     }
     if (!this->services.RandomBytes) this->services.RandomBytes = SystemRandomByte;
     statisticsAnchor = Now();
+    // A save cut short by a kill leaves its temporary file beside the whole, older save.
+    if (saveFile.RemoveStrayTemporary()) Log::Info("Removed the temporary file of an unfinished save.");
 }
 
 LocalMatchController::~LocalMatchController() {

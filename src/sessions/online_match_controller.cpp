@@ -56,6 +56,26 @@ std::string OnlineMatchController::ReferenceKey(const VelmoApiClient& client) {
     return "velmo.match." + client.BaseUrl() + "." + (account && account->id ? *account->id : std::string());
 }
 
+void OnlineMatchController::ForgetMatchKeys(IPreferenceStore& store, const std::string& referenceKey,
+                                            const std::string& matchId) {
+    if (matchId.empty()) return;
+    store.DeleteKey(referenceKey + "." + matchId + ".commitment");
+    store.DeleteKey(referenceKey + "." + matchId + ".nonce");
+    if (store.HasKey(referenceKey) && store.GetString(referenceKey, "") == matchId)
+        store.DeleteKey(referenceKey);
+    store.Save();
+}
+
+void OnlineMatchController::ForgetAccountMatch(IPreferenceStore& store, const std::string& referenceKey) {
+    const std::string bound = store.HasKey(referenceKey) ? store.GetString(referenceKey, "") : std::string();
+    store.DeleteKey(referenceKey);
+    if (!bound.empty()) {
+        store.DeleteKey(referenceKey + "." + bound + ".commitment");
+        store.DeleteKey(referenceKey + "." + bound + ".nonce");
+    }
+    store.Save();
+}
+
 std::string OnlineMatchController::CommitmentKey() const {
     return referenceKey + "." + MatchId() + ".commitment";
 }

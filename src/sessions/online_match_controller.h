@@ -110,6 +110,14 @@ public:
     // Forgets the bound match without publishing; the stored keys stay.
     void ClearSession();
     static std::string ReferenceKey(const VelmoApiClient& client);
+    // Forgets what this device keeps to verify one match of an account (reference key as given by
+    // ReferenceKey): the match's commitment and nonce pins, and the account's reference to the
+    // match when it names that match. For a match that can never be verified again (the backend
+    // has it no more for the account, or the account is gone). Saves the store.
+    static void ForgetMatchKeys(IPreferenceStore& store, const std::string& referenceKey,
+                                const std::string& matchId);
+    // The same for whatever match the account's reference names, and the reference itself.
+    static void ForgetAccountMatch(IPreferenceStore& store, const std::string& referenceKey);
     bool HasMatch() const { return matchId.has_value(); }
     const std::string& MatchId() const;
     bool EventStreamConnected() const { return events && events->Connected(); }

@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 
+#include "common/log.h"
 #include "platform/core/atomic_file.h"
 #include "platform/core/bounded_json.h"
 
@@ -155,6 +156,15 @@ std::optional<std::string> TrainingSaveFile::ReadText() const {
     auto read = platform::AtomicFile::ReadBounded(path, MaxBytes);
     if (read.Status != platform::AtomicFile::ReadStatus::Read) return std::nullopt;
     return std::move(read.Bytes);
+}
+
+bool TrainingSaveFile::RemoveStrayTemporary() const {
+    std::error_code error;
+    const bool removed = std::filesystem::remove(platform::AtomicFile::TempPathFor(path), error);
+    if (error)
+        Log::Warning("Could not remove the unfinished save " +
+                     platform::AtomicFile::TempPathFor(path).filename().string() + ": " + error.message());
+    return removed;
 }
 
 void TrainingSaveFile::Write(const TrainingSaveRecord& record) const {

@@ -63,6 +63,10 @@ public:
     // Writes through a temporary file in the same folder, so the old file stays whole on failure.
     // Throws on failure.
     void Write(const TrainingSaveRecord& record) const;
+    // Removes the temporary file a write left behind when the process died before its rename. Such a
+    // file is never the save (it may be cut short, and the file it was to replace is still whole);
+    // called once at start, before anything is written. Answers whether one was there.
+    bool RemoveStrayTemporary() const;
 
 private:
     std::filesystem::path path;

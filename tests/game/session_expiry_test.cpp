@@ -71,6 +71,11 @@ TEST_F(ForgottenSession, AMatchTheBackendNoLongerHasForThePlayerIsReportedAsNotR
         SCOPED_TRACE(c.name);
         ForgetDuringTheMatch();
         ASSERT_NE(Named("Session ended"), nullptr);
+        // The pins of the match for its account, kept while it may still be restored.
+        const std::string reference = "velmo.match." + app->api->BaseUrl() + "." + account;
+        const std::string pins[] = {reference + "." + matchId + ".commitment",
+                                    reference + "." + matchId + ".nonce"};
+        for (const auto& pin : pins) ASSERT_TRUE(preferences.HasKey(pin)) << pin;
         app->CloseDialog();
         Frame();
         if (c.sameAccount)
@@ -86,10 +91,36 @@ TEST_F(ForgottenSession, AMatchTheBackendNoLongerHasForThePlayerIsReportedAsNotR
         EXPECT_EQ(app->CurrentScreen, ScreenId::Home);
         EXPECT_FALSE(app->online->HasMatch());
         EXPECT_FALSE(app->online->TryResume(*app->api)) << "the lost match would be offered again";
+        // The account that lost the match keeps nothing to verify it with; another profile's
+        // loss says nothing of the first account's match, whose pins stay for its return.
+        for (const auto& pin : pins) EXPECT_EQ(preferences.HasKey(pin), !c.sameAccount) << pin;
         app->CloseDialog();
         server.ClearScripts();
         Frame();
     }
+}
+
+// A snapshot reply that arrives but cannot be read says nothing of whether the backend still has
+// the match: after the next sign-in the match is neither reported lost nor forgotten.
+TEST_F(ForgottenSession, AnUnreadableSnapshotReplyForgetsNothing) {
+    ForgetDuringTheMatch();
+    ASSERT_NE(Named("Session ended"), nullptr);
+    app->CloseDialog();
+    Frame();
+    const std::string reference = "velmo.match." + app->api->BaseUrl() + "." + account;
+    server.Script(
+        "GET", "/api/v1/matches/" + matchId + "/snapshot",
+        backend::ScriptedReply{.body = std::string(4000, ' '), .times = -1, .cutBodyAfterBytes = 100});
+    SessionReply again;
+    server.Exclusive([&] { again = server.Auth().IssueSession(account); });
+    app->api->Adopt(again, true);
+    ASSERT_TRUE(RunUntil(
+        [&] { return server.CountRequests("GET", "/api/v1/matches/" + matchId + "/snapshot") >= 3; }, 20));
+    for (int i = 0; i < 30; ++i) Frame();
+    EXPECT_EQ(Named("Match not restored"), nullptr);
+    EXPECT_EQ(preferences.GetString(reference), matchId);
+    EXPECT_TRUE(preferences.HasKey(reference + "." + matchId + ".nonce"));
+    server.ClearScripts();
 }
 
 }  // namespace

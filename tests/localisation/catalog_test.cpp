@@ -34,10 +34,10 @@ const UiCatalogEntry& Entry(std::string_view key) {
 TEST_F(CatalogTest, SectionSizes) {
     // Written entries per section, in build order; the play and cosmetics sections also carry the
     // audit-failure text and the four look texts that screens ask for, the meta section the notice
-    // of a copied account id.
+    // of a copied account id, the shell section the notice of a sign-in that the device cannot keep.
     const std::map<UiCatalogSection, int> written = {
         {UiCatalogSection::Common, 11},    {UiCatalogSection::Network, 37},
-        {UiCatalogSection::Online, 40},    {UiCatalogSection::Shell, 36},
+        {UiCatalogSection::Online, 40},    {UiCatalogSection::Shell, 37},
         {UiCatalogSection::Meta, 191},     {UiCatalogSection::Training, 31},
         {UiCatalogSection::Support, 37},   {UiCatalogSection::Information, 7},
         {UiCatalogSection::HomeText, 108}, {UiCatalogSection::SectionText, 80},
@@ -53,7 +53,7 @@ TEST_F(CatalogTest, SectionSizes) {
     EXPECT_EQ(writtenSeen, written);
     EXPECT_EQ(generatedSeen, (std::map<UiCatalogSection, int>{{UiCatalogSection::PlayText, 98},
                                                               {UiCatalogSection::Cosmetics, 27}}));
-    EXPECT_EQ(UiCatalog::Records().size(), 773u + 125u);
+    EXPECT_EQ(UiCatalog::Records().size(), 774u + 125u);
 }
 
 TEST_F(CatalogTest, GeneratedEntriesSitAfterThePlayTextsAndBeforeTheLookTexts) {

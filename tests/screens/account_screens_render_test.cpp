@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <thread>
 
 #include "app/velmo_screens.h"
@@ -13,6 +14,7 @@
 #include "backend/test_backend.h"
 #include "localisation/game_locale.h"
 #include "localisation/l.h"
+#include "platform/core/atomic_file.h"
 #include "platform/core/guid.h"
 #include "platform/gfx2d/ui_renderer.h"
 #include "platform/offscreen_gl.h"
@@ -25,6 +27,7 @@
 #include "screens/support_screen.h"
 #include "services/account_rules.h"
 #include "services/velmo_api_client.h"
+#include "sessions/online_match_controller.h"
 #include "ui/form_input_field.h"
 #include "ui/input_bar.h"
 #include "ui/primary_capsule.h"
@@ -128,6 +131,13 @@ TEST_P(AccountScreensRender, ProfileAccountDataAndRestrictions) {
     ASSERT_TRUE(RunUntil([&] { return server.CountRequests("GET", "/api/v1/me/restrictions") >= 1; }));
     Draw("restrictions");
 
+    // A match of the account, as it leaves its keys while it runs.
+    const std::string reference = OnlineMatchController::ReferenceKey(Client());
+    const std::string match = platform::Guid::NewV4().ToString();
+    const std::vector<std::string> matchKeys = {reference, reference + "." + match + ".commitment",
+                                                reference + "." + match + ".nonce"};
+    preferences.SetString(reference, match);
+    for (std::size_t i = 1; i < matchKeys.size(); ++i) preferences.SetString(matchKeys[i], "pin");
     Screens().Profile().ConfirmDeleteAccount();
     Draw("delete");
     auto* bar = BarUnder(app->dialog.Get());
@@ -138,6 +148,8 @@ TEST_P(AccountScreensRender, ProfileAccountDataAndRestrictions) {
     ASSERT_TRUE(RunUntil([&] { return app->CurrentScreen == ScreenId::AccountDeleted; }));
     EXPECT_TRUE(AccountId().empty());
     server.Exclusive([&] { EXPECT_EQ(accountData->deleted, std::vector<std::string>{id}); });
+    // Nothing can verify a deleted account's match again: its keys went with it.
+    for (const auto& key : matchKeys) EXPECT_FALSE(preferences.HasKey(key)) << key;
     Draw("deleted");
 }
 
@@ -170,6 +182,52 @@ TEST_P(AccountScreensRender, AGuestLinksAnAddressThroughTheSheets) {
     Submit(*FlowBar(), server.MailedCode("ann@example.com").value_or(""));
     ASSERT_TRUE(RunUntil([&] { return Flow() && !FlowBar(); }));
     Draw("email_conflict");
+}
+
+// Without a secure store the sign-in lives in memory only. The sign-in sheet says so the first time
+// it opens in a run, and only then; a device that keeps the sign-in says nothing of it.
+TEST_P(AccountScreensRender, ADeviceThatCannotKeepTheSignInSaysSoOnceWhereThePlayerSignsIn) {
+    const std::string notice = L::T("login.not_kept").Resolve();
+    ASSERT_FALSE(notice.empty());
+    auto feedback = [&]() -> std::string {
+        InputBar* bar = FlowBar();
+        return bar && bar->Feedback() ? bar->Feedback()->Text() : "(no sheet)";
+    };
+    Screens().Profile().ShowProfile();
+    ASSERT_TRUE(RunUntil([&] { return !AccountId().empty(); }));
+    ASSERT_TRUE(Client().KeepsSignIn());
+    Screens().EmailAccess().ShowEmailLogin(VelmoApp::Callback());
+    ASSERT_NE(FlowBar(), nullptr);
+    EXPECT_NE(feedback(), notice);
+    app->CloseDialog();
+
+    // The store goes away: the sign-in that follows is not written anywhere.
+    secure.SetAvailable(false);
+    Screens().Profile().ClearMetaAccount();
+    Screens().Profile().ShowProfile();
+    ASSERT_TRUE(RunUntil([&] { return !AccountId().empty(); }));
+    EXPECT_FALSE(Client().KeepsSignIn());
+    const struct {
+        const char* name;
+        bool told;
+    } opens[] = {{"the first sheet of the run", true}, {"the next sheet", false}, {"one more", false}};
+    for (const auto& open : opens) {
+        SCOPED_TRACE(open.name);
+        Screens().EmailAccess().ShowEmailLogin(VelmoApp::Callback());
+        ASSERT_NE(FlowBar(), nullptr);
+        EXPECT_EQ(feedback() == notice, open.told) << feedback();
+        if (open.told) Draw("email_address_not_kept");
+        app->CloseDialog();
+        Frame();
+    }
+    // Nothing of the sign-in went into the files of the data folder instead.
+    const std::string token = Client().CurrentIdentity().accessToken;
+    ASSERT_FALSE(token.empty());
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(data.Path())) {
+        if (!entry.is_regular_file()) continue;
+        const auto text = platform::AtomicFile::Read(entry.path()).value_or("");
+        EXPECT_EQ(text.find(token), std::string::npos) << entry.path();
+    }
 }
 
 TEST_P(AccountScreensRender, AnAnswerAfterTheSheetClosedChangesNothing) {

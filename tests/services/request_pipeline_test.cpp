@@ -417,6 +417,54 @@ TEST_F(RequestPipeline, TimeOutReportsOffline) {
     EXPECT_EQ(ApiErrorKey(error), "api.offline");
 }
 
+// A server that answered but whose reply could not be read whole is not a network failure: the
+// player is told the reply was unreadable, not to check the connection.
+TEST_F(RequestPipeline, RepliesThatCannotBeReadWholeBlameTheReplyNotTheNetwork) {
+    client = MakeClient(ApiTimeouts{.requestSeconds = 0.6});
+    SignInGuest();
+    const struct {
+        const char* name;
+        ScriptedReply reply;
+        const char* key;
+    } cases[] = {
+        {"a 300 MB reply", {.fillerBodyBytes = 300ull << 20}, "api.invalid_response"},
+        {"a reply at one byte a second",
+         {.body = R"({"id":"a"})", .trickleBytesPerSecond = 1},
+         "api.invalid_response"},
+        {"a reply cut short",
+         {.body = std::string(2000, ' '), .cutBodyAfterBytes = 10},
+         "api.invalid_response"},
+        // Only a whole reply's status counts: a cut-short 401 does not end the sign-in.
+        {"a 401 cut short",
+         {.status = 401, .body = std::string(200, ' '), .cutBodyAfterBytes = 0},
+         "api.invalid_response"},
+        {"no answer in time", {.delaySeconds = 3}, "api.offline"},
+        {"closed unanswered", {.dropConnection = true, .times = -1}, "api.offline"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        server.Script("GET", "/api/v1/me", c.reply);
+        MeResult me;
+        ASSERT_TRUE(RunUntilDone(SendMe(me)));
+        EXPECT_FALSE(me.reply);
+        EXPECT_EQ(ApiErrorKey(me.error), c.key);
+        EXPECT_TRUE(client->Account());
+        EXPECT_TRUE(client->HasAccessToken());
+        server.ClearScripts();
+    }
+    EXPECT_EQ(server.CountRequests("POST", "/api/v1/auth/refresh"), 0u);
+
+    // Nothing listens at the origin.
+    auto nowhere =
+        MakeClient(ApiTimeouts{.requestSeconds = 0.6},
+                   std::string(R"({"apiBaseUrl":"http://127.0.0.1:1","fairnessPublicKeyPem":null})"));
+    ApiErrorText error;
+    auto call = nowhere->Send<QueueReply>("GET", "/queue", std::nullopt,
+                                          [&](std::optional<QueueReply>, ApiErrorText e) { error = e; });
+    ASSERT_TRUE(RunUntilDone(call, nowhere.get()));
+    EXPECT_EQ(ApiErrorKey(error), "api.offline");
+}
+
 TEST_F(RequestPipeline, MalformedRepliesReportInvalidResponse) {
     SignInGuest();
     const std::string deep(200000, '[');

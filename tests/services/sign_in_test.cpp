@@ -145,6 +145,51 @@ TEST_F(SignIn, UnavailableSecureStorageKeepsTheSignInInMemory) {
     EXPECT_FALSE(MakeClient()->Account());  // the next start has nothing to restore
 }
 
+// A store that says it is there but may refuse to write, as a locked keyring does.
+class RefusingStorage final : public platform::ISecureStringStorage {
+public:
+    bool available = true;
+    bool writes = true;
+    bool IsAvailable() const override { return available; }
+    std::optional<std::string> Read(std::string_view) override { return std::nullopt; }
+    bool Write(std::string_view, std::string_view) override { return available && writes; }
+    bool Delete(std::string_view) override { return available; }
+};
+
+// Whether a sign-in outlives the run: the store must be there and must have taken the last sign-in.
+TEST_F(SignIn, TheSignInIsKeptOnlyWhereTheStoreIsThereAndTookTheLastWrite) {
+    const struct {
+        const char* name;
+        bool available;
+        bool writes;
+        bool keptBefore;  // before any sign-in
+        bool keptAfter;   // after a guest signed in
+    } cases[] = {
+        {"a working store", true, true, true, true},
+        {"no store on the device", false, false, false, false},
+        {"a store that refuses the write", true, false, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RefusingStorage store;
+        store.available = c.available;
+        store.writes = c.writes;
+        VelmoApiClient fresh(
+            VelmoApiClientSetup{.appConfig = AppConfig(), .clock = &clock, .secureStorage = &store});
+        EXPECT_EQ(fresh.KeepsSignIn(), c.keptBefore);
+        Outcome outcome;
+        ASSERT_TRUE(RunUntilDone(fresh.EnsureGuest(Into(outcome)), &fresh));
+        ASSERT_TRUE(outcome.ok);
+        EXPECT_EQ(fresh.KeepsSignIn(), c.keptAfter);
+        // A store that takes the next sign-in keeps it again.
+        store.available = store.writes = true;
+        fresh.ClearSession();
+        Outcome again;
+        ASSERT_TRUE(RunUntilDone(fresh.EnsureGuest(Into(again)), &fresh));
+        EXPECT_TRUE(fresh.KeepsSignIn());
+    }
+}
+
 TEST_F(SignIn, GuestReplyWithoutBothTokensIsRefused) {
     const char* bodies[] = {
         R"({"account":{"id":"7d1e2a3b-4c5d-4e6f-8a9b-0c1d2e3f4a5b"},"accessToken":"a"})",

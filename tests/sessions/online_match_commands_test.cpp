@@ -5,6 +5,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <functional>
+#include <string>
+#include <vector>
 
 #include "common/errors.h"
 #include "localisation/l.h"
@@ -228,11 +231,68 @@ TEST_F(OnlineMatchCommands, ResumingAfterARestartRebindsTheMatchWithItsPinnedCom
 
 TEST_F(OnlineMatchCommands, AFinishedMatchLeavesNothingToResume) {
     auto* player = StartAgainstHouse(0);
+    const auto key = OnlineMatchController::ReferenceKey(*player->client);
+    const std::string pins[] = {key + "." + matchId + ".commitment", key + "." + matchId + ".nonce"};
+    // While the match runs its pins stay, to verify every snapshot to its end.
+    for (const auto& pin : pins) EXPECT_TRUE(player->preferences->HasKey(pin)) << pin;
     player->Session().Resign();
     ASSERT_TRUE(RunUntil([&] { return Finished(*player); }, {player}));
+    for (const auto& pin : pins) EXPECT_FALSE(player->preferences->HasKey(pin)) << pin;
+    EXPECT_FALSE(player->preferences->HasKey(key));
     player->MakeSession();
     EXPECT_FALSE(player->Session().TryResume(*player->client));
     EXPECT_FALSE(player->Session().HasMatch());
+}
+
+// What a match leaves in the preferences, forgotten for one match or for an account's bound match:
+// only the keys of that match and account go.
+TEST(OnlineMatchKeys, ForgettingAMatchTakesItsPinsAndOnlyThem) {
+    const std::string a = "velmo.match.http://127.0.0.1:5188.aaaa";
+    const std::string b = "velmo.match.http://127.0.0.1:5188.bbbb";
+    const std::string bound = "11111111-1111-4111-8111-111111111111";
+    const std::string older = "22222222-2222-4222-8222-222222222222";
+    const std::vector<std::string> everything = {a,
+                                                 a + "." + bound + ".commitment",
+                                                 a + "." + bound + ".nonce",
+                                                 a + "." + older + ".commitment",
+                                                 a + "." + older + ".nonce",
+                                                 b,
+                                                 b + "." + bound + ".commitment",
+                                                 b + "." + bound + ".nonce"};
+    const struct {
+        const char* name;
+        std::function<void(IPreferenceStore&)> forget;
+        std::vector<std::string> gone;
+    } cases[] = {
+        {"the bound match",
+         [&](IPreferenceStore& store) { OnlineMatchController::ForgetMatchKeys(store, a, bound); },
+         {a, a + "." + bound + ".commitment", a + "." + bound + ".nonce"}},
+        {"an older match: the reference to the bound one stays",
+         [&](IPreferenceStore& store) { OnlineMatchController::ForgetMatchKeys(store, a, older); },
+         {a + "." + older + ".commitment", a + "." + older + ".nonce"}},
+        {"the account's bound match",
+         [&](IPreferenceStore& store) { OnlineMatchController::ForgetAccountMatch(store, a); },
+         {a, a + "." + bound + ".commitment", a + "." + bound + ".nonce"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        MemoryPreferenceStore store;
+        store.SetString(a, bound);
+        store.SetString(b, bound);
+        for (const auto& key : everything)
+            if (key != a && key != b) store.SetString(key, "pin");
+        c.forget(store);
+        EXPECT_GE(store.SaveCount(), 1);
+        for (const auto& key : everything) {
+            const bool gone = std::find(c.gone.begin(), c.gone.end(), key) != c.gone.end();
+            EXPECT_EQ(store.HasKey(key), !gone) << key;
+        }
+    }
+    // An account bound to nothing loses nothing else.
+    MemoryPreferenceStore empty;
+    empty.SetString(a + "." + older + ".nonce", "pin");
+    OnlineMatchController::ForgetAccountMatch(empty, a);
+    EXPECT_TRUE(empty.HasKey(a + "." + older + ".nonce"));
 }
 
 TEST_F(OnlineMatchCommands, BeginRefusesIdsThatAreNotCanonical) {

@@ -542,6 +542,72 @@ TEST_F(SaveFile, MangledFilesAreRefusedOrResumeIntoASoundGame) {
     EXPECT_GT(resumed, 0);
 }
 
+// A kill between writing the temporary file and renaming it over the save leaves that file behind.
+// The next start removes it and goes on from the save as it stood, whatever the stray file holds.
+TEST_F(SaveFile, AnUnfinishedSaveLeftByAKillIsRemovedAtStartAndNeverRead) {
+    struct Stray {
+        const char* name;
+        bool saveBefore;  // a game was saved before the kill
+        bool cutShort;    // the temporary file holds only half a record
+    };
+    const Stray cases[] = {
+        {"killed before the rename of the next move", true, false},
+        {"killed while the temporary file was written", true, true},
+        {"killed during the very first save", false, false},
+    };
+    const auto stray = platform::AtomicFile::TempPathFor(harness.SavePath());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(harness.SavePath());
+        std::filesystem::remove(stray);
+        std::string saved;
+        if (c.saveBefore) {
+            harness.bytes->Dice({5, 3});
+            session->Configure(BotDifficulty::Beginner, true);
+            session->StartNew();
+            saved = harness.SaveText(*session);
+            ASSERT_FALSE(saved.empty());
+        }
+        // The next save dies after its temporary file is on disk.
+        platform::AtomicFile::SetBeforeRenameHookForTesting(
+            [](const std::filesystem::path&) { return false; });
+        if (c.saveBefore) {
+            ASSERT_TRUE(session->MoveFromTo(0, 3));
+        } else {
+            harness.bytes->Dice({6, 2});
+            session->Configure(BotDifficulty::Expert, true);
+            session->StartNew();
+        }
+        session->FlushSave();
+        platform::AtomicFile::SetBeforeRenameHookForTesting({});
+        ASSERT_TRUE(std::filesystem::exists(stray));
+        if (c.cutShort) std::filesystem::resize_file(stray, std::filesystem::file_size(stray) / 2);
+        EXPECT_EQ(platform::AtomicFile::Read(harness.SavePath()).value_or(""), saved);
+
+        // The game starts again.
+        session.reset();
+        session = harness.Make();
+        EXPECT_FALSE(std::filesystem::exists(stray));
+        EXPECT_EQ(platform::AtomicFile::Read(harness.SavePath()).value_or(""), saved);
+        const auto summary = session->SavedGameSummary();
+        if (c.saveBefore) {
+            ASSERT_TRUE(summary);
+            EXPECT_FALSE(summary->IsUnreadable);
+            EXPECT_EQ(summary->DraftStepCount, 0);  // the move the kill cut off is not in it
+            ASSERT_TRUE(session->TryResume());
+            ASSERT_TRUE(session->CurrentGameSummary());
+            EXPECT_EQ(session->CurrentGameSummary()->DraftStepCount, 0);
+        } else {
+            EXPECT_FALSE(summary);
+            EXPECT_FALSE(session->HasSavedGame());
+            EXPECT_FALSE(session->TryResume());
+        }
+        session->StartNew();  // the next save goes through as usual
+        EXPECT_FALSE(harness.SaveText(*session).empty());
+        EXPECT_FALSE(std::filesystem::exists(stray));
+    }
+}
+
 TEST_F(SaveFile, AFailedWriteIsLoggedAndTheGameGoesOn) {
     // The data folder is a file: nothing can be written below it.
     auto blocked = harness.folder.Path() / "blocked";

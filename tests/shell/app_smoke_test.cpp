@@ -97,11 +97,43 @@ TEST(AppSmoke, CaptureOutsideTheTestOutputIsRefused) {
     EXPECT_NE(run.output.find("screenshot refused"), std::string::npos) << run.output;
 }
 
+// A display no server answers at must not leave the game running unseen on SDL's windowless
+// driver: it says what it says when no display is named, and stops.
 TEST(AppSmoke, WithoutADisplayItSaysSo) {
-    const RunResult run = RunCommand(std::string("env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER '") +
-                              VELMO_APP_EXECUTABLE + "' 2>&1");
-    EXPECT_EQ(run.status, 2);
-    EXPECT_NE(run.output.find("needs a display"), std::string::npos) << run.output;
+    // An X display number nothing serves on this machine.
+    int free = 90;
+    while (free < 200 && (std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(free)) ||
+                          std::filesystem::exists("/tmp/.X" + std::to_string(free) + "-lock")))
+        ++free;
+    ASSERT_LT(free, 200);
+    const std::string runtime = std::string(VELMO_TEST_OUTPUT_ROOT) + "/smoke/runtime";
+    std::filesystem::create_directories(runtime);
+    std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
+    const struct {
+        const char* name;
+        std::string environment;
+        std::string detail;
+    } cases[] = {
+        {"no display named", "-u DISPLAY -u WAYLAND_DISPLAY", "DISPLAY and WAYLAND_DISPLAY are not set"},
+        {"an X display with no server", "-u WAYLAND_DISPLAY DISPLAY=:" + std::to_string(free),
+         "no display server answers at DISPLAY=:" + std::to_string(free)},
+        {"a Wayland display with no compositor",
+         "-u DISPLAY WAYLAND_DISPLAY=velmo-nobody XDG_RUNTIME_DIR='" + runtime + "'",
+         "no display server answers at WAYLAND_DISPLAY=velmo-nobody"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // env takes its unsets before its assignments.
+        const RunResult run =
+            RunCommand("env -u SDL_VIDEODRIVER " + c.environment + " SDL_AUDIODRIVER=dummy timeout 30 '" +
+                       VELMO_APP_EXECUTABLE + "' 2>&1");
+        EXPECT_EQ(run.status, 2) << run.output;
+        EXPECT_NE(
+            run.output.find("Velmo needs a display to open its window, and none was found (" + c.detail +
+                            "). Start it from a desktop session, or set SDL_VIDEODRIVER=offscreen"),
+            std::string::npos)
+            << run.output;
+    }
 }
 
 }  // namespace

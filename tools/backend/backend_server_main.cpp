@@ -4,12 +4,14 @@
 // Usage: velmo_backend_server [port]   (default 5188, the development builds' default origin)
 // Nothing is really mailed: each sign-in code is printed as "mail to <address>: sign-in code <code>".
 // Typing "expire" makes every access token issued so far stop working; "code <address>" prints the
-// last sign-in code of that address again.
+// last sign-in code of that address again. "fault <huge|trickle|cut> <METHOD> <path>" makes the next
+// answer to that request a 300 MB reply, one trickling at a byte a second, or one cut short.
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <exception>
 #include <iostream>
+#include <sstream>
 #include <string>
 
 #include "backend/local_backend.h"
@@ -41,6 +43,22 @@ int main(int argc, char** argv) {
         if (line == "expire") backend.Server().ExpireAccessTokens();
         if (line.rfind("code ", 0) == 0)
             std::cout << backend.Server().MailedCode(line.substr(5)).value_or("no code") << std::endl;
+        if (line.rfind("fault ", 0) == 0) {
+            std::istringstream words(line.substr(6));
+            std::string kind, method, path;
+            words >> kind >> method >> path;
+            velmo::backend::ScriptedReply reply{.passThrough = true};
+            if (kind == "huge") reply.fillerBodyBytes = 300ull << 20;
+            if (kind == "trickle") reply.trickleBytesPerSecond = 1;
+            if (kind == "cut") reply.cutBodyAfterBytes = 1;
+            const bool known = kind == "huge" || kind == "trickle" || kind == "cut";
+            if (known && !method.empty() && path.rfind("/", 0) == 0) {
+                backend.Server().Script(method, path, reply);
+                std::cout << "next " << method << " " << path << ": " << kind << std::endl;
+            } else {
+                std::cout << "fault <huge|trickle|cut> <METHOD> <path>" << std::endl;
+            }
+        }
     }
     backend.Stop();
     return 0;

@@ -1,5 +1,6 @@
 #include "backend/test_backend.h"
 
+#include <algorithm>
 #include <boost/asio.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
@@ -77,6 +78,11 @@ struct Plan {
     HttpAnswer answer;
     double delaySeconds = 0;
     bool drop = false;
+    std::uint64_t fillerBodyBytes = 0;
+    double trickleBytesPerSecond = 0;
+    std::optional<std::size_t> cutBodyAfterBytes;
+
+    bool Faulty() const { return fillerBodyBytes > 0 || trickleBytesPerSecond > 0 || cutBodyAfterBytes; }
 };
 
 }  // namespace
@@ -115,6 +121,9 @@ struct TestBackend::Impl : std::enable_shared_from_this<TestBackend::Impl> {
             Plan plan;
             plan.delaySeconds = reply.delaySeconds;
             plan.drop = reply.dropConnection;
+            plan.fillerBodyBytes = reply.fillerBodyBytes;
+            plan.trickleBytesPerSecond = reply.trickleBytesPerSecond;
+            plan.cutBodyAfterBytes = reply.cutBodyAfterBytes;
             if (reply.passThrough) {
                 plan.answer = Route(call);
                 return plan;
@@ -132,7 +141,9 @@ struct TestBackend::Impl : std::enable_shared_from_this<TestBackend::Impl> {
                 plan.answer.headers.emplace_back("Retry-After", *reply.retryAfterHeader);
             return plan;
         }
-        return Plan{Route(call), 0, false};
+        Plan plan;
+        plan.answer = Route(call);
+        return plan;
     }
 
     HttpAnswer Route(HttpCall& call) {
@@ -208,7 +219,8 @@ private:
             auto self = shared_from_this();
             impl.sessions.erase(self);
             try {
-                handler(ConnectionTakeover{std::move(socket), std::move(request), std::move(buffer), std::move(call)});
+                handler(ConnectionTakeover{std::move(socket), std::move(request), std::move(buffer),
+                                           std::move(call)});
             } catch (...) {
                 // The handler owns the socket now; a failure there is its own.
             }
@@ -232,6 +244,7 @@ private:
 
     void Answer() {
         if (plan.drop) return End();
+        if (plan.Faulty()) return AnswerWithFault();
         response = {};
         response.version(11);
         response.result(static_cast<unsigned>(plan.answer.status));
@@ -243,6 +256,51 @@ private:
             if (ec || !self->keepAlive) return self->End();
             self->Read();
         });
+    }
+
+    // The status line and headers go out whole, then the body as the fault says; the connection
+    // closes after it, so nothing more is read on it.
+    void AnswerWithFault() {
+        const std::uint64_t bodyBytes =
+            plan.fillerBodyBytes > 0 ? plan.fillerBodyBytes : plan.answer.body.size();
+        faultBodyEnd =
+            plan.cutBodyAfterBytes ? std::min<std::uint64_t>(*plan.cutBodyAfterBytes, bodyBytes) : bodyBytes;
+        faultBodySent = 0;
+        const auto status = static_cast<unsigned>(plan.answer.status);
+        faultHead = "HTTP/1.1 " + std::to_string(status) + " " +
+                    std::string(http::obsolete_reason(http::int_to_status(status))) + "\r\n";
+        for (const auto& [name, value] : plan.answer.headers) faultHead += name + ": " + value + "\r\n";
+        faultHead += "Content-Length: " + std::to_string(bodyBytes) + "\r\nConnection: close\r\n\r\n";
+        asio::async_write(socket, asio::buffer(faultHead),
+                          [self = shared_from_this()](beast::error_code ec, std::size_t) {
+                              if (ec) return self->End();
+                              self->WriteFaultBody();
+                          });
+    }
+
+    void WriteFaultBody() {
+        if (faultBodySent >= faultBodyEnd) return End();
+        const bool trickle = plan.trickleBytesPerSecond > 0;
+        const std::uint64_t left = faultBodyEnd - faultBodySent;
+        const std::size_t piece =
+            trickle ? 1 : static_cast<std::size_t>(std::min<std::uint64_t>(left, 64 * 1024));
+        if (plan.fillerBodyBytes > 0)
+            faultPiece.assign(piece, 'x');
+        else
+            faultPiece = plan.answer.body.substr(static_cast<std::size_t>(faultBodySent), piece);
+        asio::async_write(
+            socket, asio::buffer(faultPiece),
+            [self = shared_from_this(), trickle](beast::error_code ec, std::size_t written) {
+                if (ec) return self->End();
+                self->faultBodySent += written;
+                if (!trickle) return self->WriteFaultBody();
+                self->timer.expires_after(std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                    std::chrono::duration<double>(1.0 / self->plan.trickleBytesPerSecond)));
+                self->timer.async_wait([self](beast::error_code waitError) {
+                    if (waitError) return self->End();
+                    self->WriteFaultBody();
+                });
+            });
     }
 
     void End() {
@@ -258,6 +316,10 @@ private:
     http::response<http::string_body> response;
     Plan plan;
     bool keepAlive = false;
+    std::string faultHead;
+    std::string faultPiece;
+    std::uint64_t faultBodySent = 0;
+    std::uint64_t faultBodyEnd = 0;
 };
 
 void TestBackend::Impl::Accept() {
@@ -335,7 +397,9 @@ std::string TestBackend::Origin() const {
     return "http://127.0.0.1:" + std::to_string(impl->port);
 }
 
-void TestBackend::AttachEventSocket(EventSocketHub* hub) { impl->eventSocket = hub; }
+void TestBackend::AttachEventSocket(EventSocketHub* hub) {
+    impl->eventSocket = hub;
+}
 
 void TestBackend::Route(std::string method, std::string pattern, RouteHandler handler) {
     std::lock_guard guard(impl->lock);

@@ -27,11 +27,14 @@
 // ---------
 // Script(method, path, reply) queues a scripted reply for an exact path (query ignored): the next
 // matching requests get it instead of the route's answer (status, problem body, Retry-After,
-// replacement body, a dropped connection), optionally after a delay. With `passThrough` the real
-// route answers after the delay. Scripts are consumed in the order queued, each `times` times.
+// replacement body, a dropped connection, a reply that is huge, trickles or is cut short),
+// optionally after a delay. With `passThrough` the real route answers after the delay (its answer
+// may still be made huge, slow or short). Scripts are consumed in the order queued, each `times`
+// times.
 //
 // The request log records every request as it arrives, before any delay.
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -62,6 +65,14 @@ struct ScriptedReply {
     bool dropConnection = false;                    // close without answering (a transport failure)
     bool passThrough = false;                       // only delay: the route answers as usual
     int times = 1;                                  // how many requests it applies to; < 0 = all
+    // Faults of an answer under way (the status line and headers always go out whole first):
+    // a body of this many filler bytes, written as the client takes them (a reply too large to
+    // hold; nothing that size is ever in memory here);
+    std::uint64_t fillerBodyBytes = 0;
+    // the body written this many bytes a second (a reply that trickles in);
+    double trickleBytesPerSecond = 0;
+    // the connection closed once this many bytes of the body are out (a reply cut short).
+    std::optional<std::size_t> cutBodyAfterBytes{};
 };
 
 class TestBackend {

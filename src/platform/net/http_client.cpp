@@ -54,6 +54,7 @@ struct HttpExchange::Transfer {
     static size_t OnBody(char* data, size_t size, size_t count, void* user) {
         auto* self = static_cast<Transfer*>(user);
         const size_t bytes = size * count;
+        self->response->replyStarted = true;
         if (self->response->body.size() + bytes > self->maxBytes) {
             self->overflow = true;
             return 0;  // makes curl fail the transfer
@@ -65,6 +66,7 @@ struct HttpExchange::Transfer {
     static size_t OnHeader(char* data, size_t size, size_t count, void* user) {
         auto* self = static_cast<Transfer*>(user);
         const size_t bytes = size * count;
+        self->response->replyStarted = true;
         std::string_view line(data, bytes);
         if (line.starts_with("HTTP/")) {
             self->response->headers.clear();  // a new response (after 100 Continue or similar)
@@ -127,6 +129,7 @@ std::shared_ptr<HttpExchange> HttpClient::Start(HttpRequest request) {
     curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, &HttpExchange::Transfer::OnHeader);
     curl_easy_setopt(e, CURLOPT_HEADERDATA, &t);
     curl_easy_setopt(e, CURLOPT_PRIVATE, exchange.get());
+    curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(options.maxResponseBytes));
     if (request.timeoutSeconds > 0)
         curl_easy_setopt(e, CURLOPT_TIMEOUT_MS,
                          std::max(1L, static_cast<long>(request.timeoutSeconds * 1000.0)));
@@ -206,10 +209,14 @@ void HttpClient::Finish(const std::shared_ptr<HttpExchange>& exchange, int curlC
         curl_easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &status);
         r.status = static_cast<int>(status);
     } else {
-        // A transfer that failed part-way has no usable status: it counts as a transport failure.
+        // A transfer that failed part-way has no usable status: it counts as a transport failure,
+        // though one where the server did answer when its status line had been read.
+        long status = 0;
+        curl_easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &status);
+        if (status != 0) r.replyStarted = true;
         r.status = 0;
         r.body.clear();
-        r.transportError = t.overflow ? "reply too large"
+        r.transportError = t.overflow || curlCode == CURLE_FILESIZE_EXCEEDED ? "reply too large"
                            : t.errorBuffer[0]
                                ? std::string(t.errorBuffer)
                                : std::string(curl_easy_strerror(static_cast<CURLcode>(curlCode)));

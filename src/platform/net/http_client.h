@@ -20,14 +20,18 @@ struct HttpRequest {
     double timeoutSeconds = 0;          // whole exchange, 0 = no limit
 };
 
-// The outcome of one exchange. `status` is 0 when no HTTP status arrived (time-out, refused
-// connection, name or TLS failure, reply too large, abort); `transportError` then says why.
+// The outcome of one exchange. `status` is 0 when no whole reply arrived (time-out, refused
+// connection, name or TLS failure, reply too large or cut short, abort); `transportError` then says
+// why, and `replyStarted` whether the server had begun to answer before it failed.
 struct HttpResponse {
     int status = 0;
     std::string body{};
     std::vector<std::pair<std::string, std::string>> headers{};  // of the final response, in order
     std::string transportError{};
     bool aborted = false;
+    // Some of the server's reply arrived (its status line, a header or body bytes): the server
+    // was reached and answered, but its reply could not be read whole. Also set on success.
+    bool replyStarted = false;
 
     bool HasStatus() const { return status != 0; }
     bool Succeeded() const { return status >= 200 && status < 300; }
@@ -56,7 +60,8 @@ public:
 };
 
 struct HttpClientOptions {
-    // Replies larger than this fail as a transport error instead of filling memory.
+    // Replies larger than this fail as a transport error instead of filling memory (at once when
+    // the reply announces its length).
     std::size_t maxResponseBytes = 32u << 20;
 };
 

@@ -3,6 +3,7 @@
 #include <SDL2/SDL.h>
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace velmo::platform {
 
@@ -70,6 +71,24 @@ int MapButton(Uint8 button) {
 }
 
 }  // namespace
+
+std::optional<std::string> DesktopWindow::WindowlessFallback() {
+    const char* asked = std::getenv("SDL_VIDEODRIVER");
+    if (asked && *asked) return std::nullopt;
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return std::nullopt;
+    const char* current = SDL_GetCurrentVideoDriver();
+    const std::string driver = current ? current : "";
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    // The drivers SDL falls back to when no display server answers; none of them shows a window.
+    if (driver != "offscreen" && driver != "dummy" && driver != "evdev") return std::nullopt;
+    std::string named;
+    for (const char* variable : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+        const char* value = std::getenv(variable);
+        if (!value || !*value) continue;
+        named += (named.empty() ? "" : " or ") + std::string(variable) + "=" + value;
+    }
+    return "no display server answers at " + (named.empty() ? std::string("the display named") : named);
+}
 
 std::unique_ptr<DesktopWindow> DesktopWindow::Create(const WindowOptions& options, std::string& error) {
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");  // touches arrive once, as touches

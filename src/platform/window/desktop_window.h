@@ -5,6 +5,7 @@
 // SDL_VIDEODRIVER=offscreen it runs without any display server.
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,12 @@ class DesktopWindow {
 public:
     // Null with the reason when SDL, the window or the GL ES 3 context cannot be had.
     static std::unique_ptr<DesktopWindow> Create(const WindowOptions& options, std::string& error);
+    // Why no window could be seen although a display is named: no video driver was asked for
+    // (SDL_VIDEODRIVER unset) and SDL can only start one that shows nothing (offscreen, dummy), as
+    // it does when DISPLAY or WAYLAND_DISPLAY names a display with no server behind it. None when
+    // a window can be shown, when a driver was asked for, or when SDL's video does not start at all
+    // (Create then says why).
+    static std::optional<std::string> WindowlessFallback();
     ~DesktopWindow();
     DesktopWindow(const DesktopWindow&) = delete;
     DesktopWindow& operator=(const DesktopWindow&) = delete;

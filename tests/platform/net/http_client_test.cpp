@@ -109,6 +109,47 @@ TEST_F(HttpClientTest, TransportFailuresHaveNoStatus) {
     EXPECT_FALSE(otherScheme.HasStatus());
 }
 
+// Whether the server had begun to answer when an exchange failed: what tells a server whose reply
+// could not be read from one that was never reached.
+TEST_F(HttpClientTest, AFailedExchangeSaysWhetherTheServerHadBegunToAnswer) {
+    struct Case {
+        const char* name;
+        ScriptedReply reply;
+        bool started;
+    };
+    const Case cases[] = {
+        {"no answer in time", {.delaySeconds = 5}, false},
+        {"connection closed unanswered", {.dropConnection = true}, false},
+        {"a reply far over the limit", {.fillerBodyBytes = 300ull << 20}, true},
+        {"a body that trickles in", {.body = std::string(200, 'a'), .trickleBytesPerSecond = 1}, true},
+        {"a body cut short", {.body = std::string(4000, 'a'), .cutBodyAfterBytes = 100}, true},
+        {"an error status cut short",
+         {.status = 503, .body = std::string(400, 'a'), .cutBodyAfterBytes = 0},
+         true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        server.Script("GET", "/fault", c.reply);
+        const auto start = std::chrono::steady_clock::now();
+        auto response = Run({.method = "GET", .url = Url("/fault"), .timeoutSeconds = 0.5},
+                            {.maxResponseBytes = 1u << 20});
+        EXPECT_FALSE(response.HasStatus());
+        EXPECT_TRUE(response.body.empty());
+        EXPECT_FALSE(response.transportError.empty());
+        EXPECT_EQ(response.replyStarted, c.started);
+        // Nothing waits for a huge reply to arrive whole.
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
+        server.ClearScripts();
+    }
+    auto refused = Run({.method = "GET", .url = "http://127.0.0.1:1/none"});
+    EXPECT_FALSE(refused.replyStarted);
+
+    server.Route("GET", "/whole", [](const HttpCall&) { return HttpAnswer::Json(200, "{}"); });
+    auto whole = Run({.method = "GET", .url = Url("/whole")});
+    EXPECT_EQ(whole.status, 200);
+    EXPECT_TRUE(whole.replyStarted);
+}
+
 TEST_F(HttpClientTest, AbortAndAbandonStopTheExchange) {
     server.Script("GET", "/slow", ScriptedReply{.delaySeconds = 5, .times = -1});
     HttpClient client;
