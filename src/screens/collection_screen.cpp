@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <memory>
-#include <optional>
 
 #include "board/board_view.h"
 #include "localisation/l.h"
@@ -45,8 +44,8 @@ CollectionScreen::CollectionScreen(ScreenContext context, LookKeeper& look)
 
 void CollectionScreen::ShowCollectionScreen(bool fromGame, bool preserveReturn) {
     // Back from the full-screen preview, on the same slot, the list shows what it showed before.
-    const std::optional<float> keptScroll =
-        app.CurrentScreen == ScreenId::BoardPreview ? std::optional<float>(previewListScroll) : std::nullopt;
+    const bool backFromPreview = app.CurrentScreen == ScreenId::BoardPreview;
+    const float keptScroll = previewListScroll;
     // 1. A fresh visit remembers where it came from and starts on boards; rebuilds keep both.
     if (!preserveReturn && app.CurrentScreen != ScreenId::Collection &&
         app.CurrentScreen != ScreenId::BoardPreview) {
@@ -78,8 +77,8 @@ void CollectionScreen::ShowCollectionScreen(bool fromGame, bool preserveReturn) 
     collectionView = platform::ui2d::Handle<CollectionSectionView>(&view);
     // 7.
     RebuildCollectionChoices();
-    if (keptScroll)
-        if (auto* scroll = view.listScroll.Get()) scroll->SetPosition(*keptScroll);
+    if (backFromPreview)
+        if (auto* scroll = view.listScroll.Get()) scroll->SetPosition(keptScroll);
     // 8. Badges are the account's awards.
     const std::string account = SignedInId(app.api.Get());
     if (collectionSlot == CosmeticSlot::Badge && !account.empty())
