@@ -105,13 +105,20 @@ void BoardPointerInput::Tick(const BoardPointerFrame& frame) {
     }
     if (!frame.MouseEdges.empty()) {
         for (const BoardMouseEdge& edge : frame.MouseEdges) {
+            // A claimed press was never the board's, and neither is its release, even when what took
+            // the press (a button that opened this game) is gone by now.
+            if (edge.Claimed) {
+                if (edge.Down) ForgetCheckerTap();
+                continue;
+            }
             if (edge.Down)
                 BeginPointer(edge.Position);
             else
                 EndPointer(edge.Position);
         }
         const BoardMouseEdge& last = frame.MouseEdges.back();
-        if (frame.MouseHeld && last.Down && frame.MousePosition != last.Position) MovePointer(frame.MousePosition);
+        if (frame.MouseHeld && last.Down && !last.Claimed && frame.MousePosition != last.Position)
+            MovePointer(frame.MousePosition);
         return;
     }
     if (frame.MousePressed)

@@ -36,6 +36,9 @@ struct BoardTouch {
 struct BoardMouseEdge {
     bool Down = false;
     glm::vec2 Position{0.0f};
+    // Something over the board took the press when it happened (an interface element, a screen
+    // without play): neither the press nor its release is the board's.
+    bool Claimed = false;
 };
 
 struct BoardPointerFrame {

@@ -42,7 +42,8 @@ void BoardView::TickPointerInput() {
         frame.MousePressed = input.PrimaryPressedThisFrame();
         frame.MouseReleased = input.PrimaryReleasedThisFrame();
         frame.MousePosition = {input.PointerX(), input.PointerY()};
-        for (const auto& edge : input.PrimaryEdges()) frame.MouseEdges.push_back({edge.Down, {edge.X, edge.Y}});
+        for (const auto& edge : input.PrimaryEdges())
+            frame.MouseEdges.push_back({edge.Down, {edge.X, edge.Y}, edge.Claimed});
         mouseWasHeld = input.PrimaryHeld();
     }
     pointerInput->Tick(frame);

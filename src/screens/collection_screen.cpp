@@ -9,6 +9,7 @@
 #include "board/board_view.h"
 #include "localisation/l.h"
 #include "platform/ui2d/node.h"
+#include "platform/ui2d/scroll_view.h"
 #include "rules/cosmetic_catalog.h"
 #include "screens/collection_section_view.h"
 #include "screens/look_keeper.h"
@@ -43,6 +44,9 @@ CollectionScreen::CollectionScreen(ScreenContext context, LookKeeper& look)
 }
 
 void CollectionScreen::ShowCollectionScreen(bool fromGame, bool preserveReturn) {
+    // Back from the full-screen preview, on the same slot, the list shows what it showed before.
+    const bool backFromPreview = app.CurrentScreen == ScreenId::BoardPreview;
+    const float keptScroll = previewListScroll;
     // 1. A fresh visit remembers where it came from and starts on boards; rebuilds keep both.
     if (!preserveReturn && app.CurrentScreen != ScreenId::Collection &&
         app.CurrentScreen != ScreenId::BoardPreview) {
@@ -74,6 +78,8 @@ void CollectionScreen::ShowCollectionScreen(bool fromGame, bool preserveReturn) 
     collectionView = platform::ui2d::Handle<CollectionSectionView>(&view);
     // 7.
     RebuildCollectionChoices();
+    if (backFromPreview)
+        if (auto* scroll = view.listScroll.Get()) scroll->SetPosition(keptScroll);
     // 8. Badges are the account's awards.
     const std::string account = SignedInId(app.api.Get());
     if (collectionSlot == CosmeticSlot::Badge && !account.empty())
@@ -222,6 +228,9 @@ void CollectionScreen::RefreshCollectionSelection() {
 }
 
 void CollectionScreen::ShowBoardPreview() {
+    const CollectionSectionView* view = collectionView.Get();
+    const platform::ui2d::ScrollView* scroll = view ? view->listScroll.Get() : nullptr;
+    previewListScroll = scroll && app.CurrentScreen == ScreenId::Collection ? scroll->Position() : 0;
     app.NewScreen(ScreenId::BoardPreview);
     if (app.Board) {
         app.Board->SetLook(std::make_shared<const CosmeticLook>(look.DisplayLook()));

@@ -1,8 +1,8 @@
 #pragma once
 // The collection screen "Collection": one slot's items at a time, every tapped item previewed at once
 // on the board behind the screen, applied into the saved look, and examined full screen on
-// "BoardPreview". Slot changes rebuild the screen and keep its return; the award load of the badge
-// slot drops a stale answer.
+// "BoardPreview". Slot changes rebuild the screen and keep its return; the way back from the preview
+// keeps the list where it was; the award load of the badge slot drops a stale answer.
 #include <functional>
 #include <string>
 #include <vector>
@@ -50,6 +50,8 @@ public:
     std::string collectionItem;
     int collectionEpoch = 0;
     std::vector<CosmeticChoice> collectionChoices;
+    // Where the list stood when the full-screen preview opened: the way back shows it there again.
+    float previewListScroll = 0;
 
 private:
     VelmoApp& app;

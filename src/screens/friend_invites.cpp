@@ -87,20 +87,26 @@ void FriendInvites::CreateInvite(std::optional<std::string> friendId) {
     VelmoApiClient* client = app.api.Get();
     if (!client) return;
 
-    // A failure, shown only while the sheet that asked is still up, with retry and close.
+    // A failure, shown only while the sheet that asked is still up, with retry and close. While the
+    // player's own online game on this device goes on, a retry could only fail the same way: the
+    // sheet offers the way back to that game instead.
     auto fail = [this, panel, line, friendId](const UiText& error) {
         LocalizedTextLabel* text = line.Get();
         if (!text || !PanelShown(panel, app.dialog)) return;
         L::Set(*text, error);
-        app.GamePanelAction(
-            "Retry invitation", L::T("common.retry"), [this, friendId] { CreateInvite(friendId); }, true, 0);
+        if (ApiErrorKey(error) == "api.active_match" && OnlineGameGoesOn())
+            app.GamePanelAction(
+                "Return to game", L::T("ranking.resume"), [this] { ReturnToOnlineGame(); }, true, 0);
+        else
+            app.GamePanelAction(
+                "Retry invitation", L::T("common.retry"), [this, friendId] { CreateInvite(friendId); }, true,
+                0);
         app.GamePanelAction(
             "Close invitation error", L::T("common.close"), [this] { app.CloseDialog(); }, false, 0);
     };
     // A friend could never join while this player's own online game goes on (the backend refuses
     // the join): say so at creation instead of waiting for a friend who cannot come.
-    if (const OnlineMatchController* session = app.online.Get();
-        session && session->HasMatch() && !session->IsFinished()) {
+    if (OnlineGameGoesOn()) {
         fail(L::T("api.active_match"));
         return;
     }
@@ -133,6 +139,20 @@ void FriendInvites::CreateInvite(std::optional<std::string> friendId) {
             if (metaInvite == replaced) metaInvite.reset();
             create();
         });
+}
+
+bool FriendInvites::OnlineGameGoesOn() const {
+    const OnlineMatchController* session = app.online.Get();
+    return session && session->HasMatch() && !session->IsFinished();
+}
+
+void FriendInvites::ReturnToOnlineGame() {
+    app.CloseDialog();
+    // A game that ended meanwhile opens on its result; one the session let go of is gone.
+    OnlineMatchController* session = app.online.Get();
+    if (!session || !session->HasMatch()) return;
+    app.activeMatch = session;
+    nav.ShowGame();
 }
 
 void FriendInvites::ShowInvite(std::shared_ptr<const MetaInviteReceipt> invite) {

@@ -46,6 +46,10 @@ public:
     platform::ui2d::Handle<UiControl> inviteCancel;
 
 private:
+    // The player's own online game on this device is under way, and the way back to it.
+    bool OnlineGameGoesOn() const;
+    void ReturnToOnlineGame();
+
     VelmoApp& app;
     Navigator& nav;
 };

@@ -5,6 +5,7 @@
 #include "localisation/l.h"
 #include "platform/core/resources.h"
 #include "platform/ui2d/node.h"
+#include "platform/ui2d/scroll_view.h"
 #include "services/account_records.h"
 #include "services/account_rules.h"
 #include "shell/navigator.h"
@@ -67,17 +68,22 @@ void InformationScreen::ShowComponentLicenses() {
         L::T("info.about"), [this] { ShowInformation(); }, false);
 }
 
-void InformationScreen::ShowComponentControls() {
+void InformationScreen::ShowComponentControls(float scroll) {
     app.NewScreen(ScreenId::ComponentControls);
     if (app.Board) app.Board->SetGameView(false, false, 72, 32);
     if (!app.screenRoot.Get() || !app.Platform().Device) return;
     auto& specimen = ComponentSpecimen::BuildInputState(*app.screenRoot.Get(), *app.Platform().Device);
+    if (auto* view = specimen.Scroll()) view->SetPosition(scroll);
     specimen.BackRequested.Subscribe([this] { nav.ShowHome(); });
     specimen.ReferenceRequested.Subscribe([this] { ShowComponentReference(); });
-    // A chosen skin is the player's: it is saved and worn like one applied in the collection.
-    specimen.SkinRequested.Subscribe([this](BoardSkin chosen) {
+    // A chosen skin is the player's: it is saved and worn like one applied in the collection. The
+    // page is built again in the new look and still shows the chooser that was used.
+    platform::ui2d::Handle<ComponentSpecimen> shown(&specimen);
+    specimen.SkinRequested.Subscribe([this, shown](BoardSkin chosen) {
+        const ComponentSpecimen* page = shown.Get();
+        const float kept = page && page->Scroll() ? page->Scroll()->Position() : 0;
         nav.ApplySkin(chosen);
-        ShowComponentControls();
+        ShowComponentControls(kept);
     });
 }
 

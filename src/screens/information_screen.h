@@ -18,7 +18,8 @@ public:
 
     void ShowInformation();
     void ShowComponentLicenses();
-    void ShowComponentControls();
+    // The controls page, its list at the top or, rebuilt for a new look, where it stood (scroll).
+    void ShowComponentControls(float scroll = 0);
     void ShowComponentReference();
 
     Callback informationReturn;

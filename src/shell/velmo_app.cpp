@@ -133,7 +133,8 @@ void VelmoApp::Awake() {
     api->SessionExpired.Subscribe([this] { SessionExpired(); });
     api->AccountChanged.Subscribe([this] { ResumeAccountMatch(); });
 
-    // 9. The board's gestures go to the active session.
+    // 9. The board's gestures go to the active session; presses that the interface or a screen
+    // without play takes never reach the board.
     SubscribeBoardInput();
 
     // 10. The interface layer.
@@ -427,6 +428,7 @@ void VelmoApp::PauseChanged(bool paused) {
 }
 
 void VelmoApp::OnDestroy() {
+    if (platform.Input) platform.Input->SetPressClaim({});
     if (subscribedLocale) GameLocale::Changed().Unsubscribe(localeSubscription);
     if (subscribedPreferences) GamePreferences::Changed().Unsubscribe(preferencesSubscription);
     subscribedLocale = subscribedPreferences = false;
@@ -441,7 +443,18 @@ void VelmoApp::OnDestroy() {
 // ---------------------------------------------------------------------------------------------------
 // Board input and sounds
 
+bool VelmoApp::PressTakenFromBoard(float x, float y) const {
+    // The board plays on the screens that carry its overlay; on any other a press is the screen's.
+    if (CurrentScreen != ScreenId::Game && CurrentScreen != ScreenId::Replay) return true;
+    return platform.Canvas && platform.Canvas->HitTest({x, y}) != nullptr;
+}
+
 void VelmoApp::SubscribeBoardInput() {
+    // Each press is judged as it happens, before the interface handles it: a button that opens the
+    // game takes its press away from the board even though the board reads the press only later in
+    // the frame, on the game screen, with the button gone.
+    if (platform.Input)
+        platform.Input->SetPressClaim([this](float x, float y) { return PressTakenFromBoard(x, y); });
     BoardView& board = *Board;
     board.PointPressed.Subscribe([this](int point) {
         if (activeMatch) activeMatch->PressPoint(point);

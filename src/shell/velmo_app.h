@@ -87,7 +87,7 @@ struct VelmoAppPlatform {
     platform::ComponentHost* Host = nullptr;   // the app object: every long-lived component lives here
     platform::ui2d::Canvas* Canvas = nullptr;  // the interface layer's canvas
     platform::IDevice* Device = nullptr;
-    const platform::InputFrame* Input = nullptr;
+    platform::InputFrame* Input = nullptr;  // the app tells it which presses are not the board's
     platform::FramePacer* Pacer = nullptr;
     platform::gfx::Scene* Scene = nullptr;  // the board's 3D scene
     IPreferenceStore* Preferences = nullptr;
@@ -261,6 +261,9 @@ public:
     bool OnlineIsActive() const;
     bool TrainingIsActive() const;
     bool BoardAnimating() const;
+    // Whether a press at the pixel, as it happens, is taken from the board: by an interface element
+    // under it, or because the current screen is not one the board plays on.
+    bool PressTakenFromBoard(float x, float y) const;
     // A text field is being edited (the back key ends the editing first), and the end of it.
     bool TextEntryActive() const;
     void EndTextEditing();

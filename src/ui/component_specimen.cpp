@@ -429,6 +429,7 @@ void ComponentSpecimen::DrawInputState(const platform::IDevice& device) {
     scroll.SetViewport(&viewport);
     scroll.SetContent(&page);
     DemandRendering::ObserveScroll(scroll);
+    this->scroll = Handle<platform::ui2d::ScrollView>(&scroll);
 
     Node& track = UiElements::Rect("Keyboard track", area);
     UiElements::Stretch(track);

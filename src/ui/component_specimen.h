@@ -24,6 +24,9 @@ namespace velmo {
 namespace platform {
 class IDevice;
 }
+namespace platform::ui2d {
+class ScrollView;
+}
 
 class InputBar;
 class PuckButton;
@@ -64,6 +67,8 @@ public:
 
     // The controls page's parts, for the shell and tests.
     InputBar* Input() const { return input.Get(); }
+    // The controls page's scroll view; null on the reference sheet.
+    platform::ui2d::ScrollView* Scroll() const { return scroll.Get(); }
     Segmented* ThemeChooser() const { return themeChooser.Get(); }
     Segmented* LanguageChooser() const { return languageChooser.Get(); }
     PuckButton* Puck() const { return puck.Get(); }
@@ -104,6 +109,7 @@ private:
     bool isReference = false;
     platform::ui2d::Handle<Segmented> themeChooser, languageChooser;
     platform::ui2d::Handle<InputBar> input;
+    platform::ui2d::Handle<platform::ui2d::ScrollView> scroll;
     platform::ui2d::Handle<platform::ui2d::TextLabel> stackCount;
     std::vector<platform::ui2d::Handle<platform::ui2d::TextLabel>> boardCaptions;
     platform::ui2d::Handle<PuckButton> puck;

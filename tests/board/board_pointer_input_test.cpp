@@ -425,6 +425,64 @@ TEST_F(BoardPointerInputTest, OnlyTheFirstTouchCountsAndVanishingTouchesRelease)
     EXPECT_FALSE(input.CanPointInput());
 }
 
+TEST_F(BoardPointerInputTest, AClaimedPressAndItsReleaseAreNotTheBoards) {
+    auto click = [](glm::vec2 at, bool claimed) {
+        BoardPointerFrame frame;
+        frame.MousePressed = frame.MouseReleased = true;
+        frame.MousePosition = at;
+        frame.MouseEdges = {{true, at, claimed}, {false, at, claimed}};
+        return frame;
+    };
+    // The same clicks in one frame each, claimed or not: a point, a die, empty board with a point
+    // selected, the tray.
+    struct Case {
+        const char* name;
+        glm::vec2 at;
+        int select;
+    };
+    for (const Case& c : {Case{"point", PointAt(5), -1}, Case{"die", DieSpot, -1},
+                          Case{"empty board", EmptyBoard, 5}, Case{"tray", WhiteTraySpot, 5}}) {
+        SCOPED_TRACE(c.name);
+        if (c.select >= 0) Select(c.select);
+        Frame(click(c.at, true));
+        EXPECT_TRUE(Take().empty());
+        EXPECT_FALSE(input.IsPointerHeld());
+        Frame(click(c.at, false));
+        EXPECT_FALSE(Take().empty()) << "the unclaimed click is the board's";
+        Select(-1);
+        Take();
+    }
+
+    // A press claimed in one frame, released in the next (its release carries the claim).
+    BoardPointerFrame down;
+    down.MousePressed = down.MouseHeld = true;
+    down.MousePosition = PointAt(5);
+    down.MouseEdges = {{true, PointAt(5), true}};
+    Frame(down);
+    BoardPointerFrame held;
+    held.MouseHeld = true;
+    held.MousePosition = PointAt(5) + glm::vec2(0, 40);
+    Frame(held);
+    BoardPointerFrame up;
+    up.MouseReleased = true;
+    up.MousePosition = held.MousePosition;
+    up.MouseEdges = {{false, held.MousePosition, true}};
+    Frame(up);
+    EXPECT_TRUE(Take().empty());
+    EXPECT_FALSE(input.IsDragging());
+
+    // A claimed press between two taps on a checker ends the double tap, as a press on the
+    // interface always has.
+    onPoint = [this](int p) { Select(p, true); };
+    clock.Advance(1);
+    Select(-1);
+    Tap(PointAt(5));
+    Take();
+    Frame(click({400, 300}, true));
+    Tap(PointAt(5));
+    EXPECT_EQ(Take(), (std::vector<std::string>{"PointPressed 5"}));
+}
+
 TEST_F(BoardPointerInputTest, BeyondTheBoardIsMeasuredOnTheBoardTop) {
     EXPECT_TRUE(input.IsBeyondBoard(BeyondBoard));
     EXPECT_TRUE(input.IsBeyondBoard({480, 20}));

@@ -1,13 +1,14 @@
 // The game screen's flows that continue past the first step: a lesson restarted from the game menu
-// opens on its brief again, a look previewed when a match opens gives way to the saved look whole
-// (board, skin and interface theme), and the HUD disc moves back from its expanded place when a panel
-// over the game closes.
+// opens on its brief again, a plain game restarted from it starts as any new game does, a look
+// previewed when a match opens gives way to the saved look whole (board, skin and interface theme),
+// and the HUD disc moves back from its expanded place when a panel over the game closes.
 #include <gtest/gtest.h>
 
 #include <glm/geometric.hpp>
 
 #include "app/velmo_screens.h"
 #include "board/board_overlay.h"
+#include "common/event.h"
 #include "game/game_hud.h"
 #include "game_screen_fixture.h"
 #include "rules/cosmetic_look.h"
@@ -48,6 +49,32 @@ TEST_F(GameMenuFlows, RestartingALessonFromTheMenuShowsItsBriefAgain) {
     EXPECT_EQ(app->dialog.Get(), nullptr);
     EXPECT_EQ(app->Training->LessonIndex(), 2);
     EXPECT_TRUE(BriefShown()) << "the restarted lesson skipped its brief";
+}
+
+TEST_F(GameMenuFlows, StartingAPlainGameAgainGoesThroughTheGuardedStart) {
+    // Against the computer and on one device: the restart is the new game's own start.
+    for (const bool hotseat : {false, true}) {
+        SCOPED_TRACE(hotseat ? "two players" : "computer");
+        StartLocal(BotDifficulty::Beginner, hotseat);
+        Play(6);
+        const GameStatePtr before = app->Training->State();
+        ASSERT_TRUE(before);
+        // Where the app stood each time the session changed.
+        std::vector<ScreenId> seen;
+        ScopedSubscription<> changes(app->Training->Changed(), [&] { seen.push_back(app->CurrentScreen); });
+        ASSERT_TRUE(Tap("Menu game"));
+        ASSERT_TRUE(Tap("Restart match"));
+        seen.clear();
+        ASSERT_TRUE(Tap("Confirm restart"));
+        ASSERT_FALSE(seen.empty()) << "the session did not start again";
+        EXPECT_EQ(seen.front(), ScreenId::Starting) << "the new game began under the old game screen";
+        EXPECT_EQ(app->CurrentScreen, ScreenId::Game);
+        EXPECT_EQ(app->dialog.Get(), nullptr);
+        EXPECT_EQ(app->activeMatch, app->Training.Get());
+        EXPECT_EQ(app->Training->Hotseat(), hotseat);
+        EXPECT_NE(app->Training->State(), before);
+        EXPECT_EQ(app->Training->State()->Ply(), 0);
+    }
 }
 
 TEST_F(GameMenuFlows, ARestartedLessonsGoalIsDrawnOnTheBoardForItsTime) {

@@ -16,6 +16,8 @@
 #include "board/board_view.h"
 #include "localisation/game_locale.h"
 #include "localisation/l.h"
+#include "platform/input/input_event.h"
+#include "platform/ui2d/scroll_view.h"
 #include "rules/cosmetic_catalog.h"
 #include "screens/collection_section_view.h"
 #include "screens/look_keeper.h"
@@ -367,6 +369,78 @@ TEST_F(CollectionScreen, ReturnsFollowWhereTheCollectionWasOpened) {
     app->returnToGame = true;
     Collection().ReturnFromCollection();
     EXPECT_EQ(app->CurrentScreen, ScreenId::Home);
+}
+
+TEST_F(CollectionScreen, TheListKeepsItsScrollThroughThePreviewAndEveryChangeOfLook) {
+    // The board list scrolled to its end with the wheel, as a player does, then its last board chosen.
+    const auto openScrolled = [this] {
+        app->Nav().ShowHome();
+        Collection().ShowCollectionScreen(false, false);
+        for (int i = 0; i < 30; ++i) Frame();
+        canvas.ForceLayout();
+        platform::ui2d::Node* viewport = View().listScroll->Viewport();
+        const auto r = viewport->ScreenRect();
+        platform::InputEvent wheel;
+        wheel.Kind = platform::InputKind::Wheel;
+        wheel.X = r.X + r.Width / 2;
+        wheel.Y = r.Y + r.Height / 2;
+        wheel.WheelY = -1;
+        for (int i = 0; i < 20; ++i) canvas.HandleInput(wheel);
+        Frame();
+        Tap("Choose " + Collection().collectionChoices.back().Name.Resolve());
+    };
+    const auto lastRowShown = [this] {
+        canvas.ForceLayout();
+        const auto shown = View().listScroll->Viewport()->ScreenRect();
+        const auto row =
+            View().rowLabels.at(Collection().collectionChoices.back().Id)->GetNode().ScreenRect();
+        return row.YMin() >= shown.YMin() - 0.5f && row.YMax() <= shown.YMax() + 0.5f;
+    };
+    struct Case {
+        const char* name;
+        std::function<void()> act;
+    };
+    const Case cases[] = {
+        {"apply", [this] { Tap("Skin action"); }},
+        {"apply the whole set", [this] { Tap("Apply collection"); }},
+        {"examine, then the back button",
+         [this] {
+             Tap("Examine board");
+             ASSERT_EQ(app->CurrentScreen, ScreenId::BoardPreview);
+             for (int i = 0; i < 30; ++i) Frame();
+             app->screenRoot->Find("Back to collection layout/Back to collection")
+                 ->GetComponent<IconButton>()
+                 ->Activate();
+         }},
+        {"examine, then the back key",
+         [this] {
+             Tap("Examine board");
+             ASSERT_EQ(app->CurrentScreen, ScreenId::BoardPreview);
+             app->HandleBackKey();
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        openScrolled();
+        const float scrolled = View().listScroll->Position();
+        ASSERT_GT(scrolled, 0) << "the list does not scroll in this window";
+        ASSERT_TRUE(lastRowShown());
+        c.act();
+        ASSERT_EQ(app->CurrentScreen, ScreenId::Collection);
+        for (int i = 0; i < 5; ++i) Frame();
+        EXPECT_FLOAT_EQ(View().listScroll->Position(), scrolled);
+        EXPECT_TRUE(lastRowShown()) << "the chosen board went off the list";
+        Look().SaveLook(CosmeticLook::Default(), false);
+    }
+
+    // Another slot is another list: it starts at its top, and so does a new visit.
+    openScrolled();
+    Tap("Cosmetic category checkers");
+    EXPECT_EQ(View().listScroll->Position(), 0);
+    openScrolled();
+    Collection().ReturnFromCollection();
+    Collection().ShowCollectionScreen(false, false);
+    EXPECT_EQ(View().listScroll->Position(), 0);
 }
 
 TEST_F(CollectionScreen, TheProfileBadgeComesFromTheAccountOrAGrantedAward) {

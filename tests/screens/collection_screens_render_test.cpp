@@ -18,6 +18,7 @@
 #include "platform/gfx2d/ui_renderer.h"
 #include "platform/gfx_gl/scene_renderer.h"
 #include "platform/offscreen_gl.h"
+#include "platform/ui2d/scroll_view.h"
 #include "platform/window/desktop_window.h"
 #include "screens/collection_screen.h"
 #include "screens/collection_section_view.h"
@@ -192,6 +193,23 @@ TEST_P(CollectionScreensRender, EverySlotAndTheBoardPreview) {
     Draw("board_preview");
     EXPECT_LT(MiddleBrightness() + 20, light);
     ASSERT_NE(app->screenRoot->Find("Preview name"), nullptr);
+
+    // Back from the preview of the list's last board, the list still shows that board.
+    Collection().ShowCollectionScreen(app->returnToGame, false);
+    {
+        platform::ui2d::ScrollView* list = Collection().collectionView->listScroll.Get();
+        ASSERT_NE(list, nullptr);
+        canvas.ForceLayout();
+        list->SetPosition(list->MaxPosition());
+        ASSERT_GT(list->Position(), 0);
+        Collection().ChooseCosmetic(Collection().collectionChoices.back().Id);
+        const float scrolled = list->Position();
+        Collection().PreviewSelectedCosmetic();
+        Collection().ShowCollectionScreen(app->returnToGame, false);
+        ASSERT_NE(Collection().collectionView->listScroll.Get(), nullptr);
+        EXPECT_FLOAT_EQ(Collection().collectionView->listScroll->Position(), scrolled);
+    }
+    Draw("boards_back_from_preview");
 
     // The profile wears the saved avatar and badge.
     Collection().ShowCollectionScreen(app->returnToGame, false);

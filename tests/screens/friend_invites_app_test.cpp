@@ -376,13 +376,18 @@ TEST_F(FriendInvitesApp, AnInvitationTheBackendRefusesOffersRetryAndClose) {
 }
 
 TEST_F(FriendInvitesApp, NoInvitationIsMadeWhileItsCreatorIsInAnOnlineGame) {
-    // The creator's own game, seen by this device or only by the backend (another device's).
+    // The creator's own game, seen by this device or only by the backend (another device's). Where
+    // this device plays it, a retry could only fail again: the sheet leads back to the game instead;
+    // a game elsewhere leaves nothing here to return to, and the retry works once it is over.
     struct Case {
         const char* name;
         bool boundHere;
         std::size_t posts;  // requests that leave the device
+        const char* offered;
+        const char* notOffered;
     };
-    for (const Case& c : {Case{"this device plays it", true, 0}, Case{"another device plays it", false, 1}}) {
+    for (const Case& c : {Case{"this device plays it", true, 0, "Return to game", "Retry invitation"},
+                          Case{"another device plays it", false, 1, "Retry invitation", "Return to game"}}) {
         SCOPED_TRACE(c.name);
         std::string match;
         server.Exclusive([&] {
@@ -394,12 +399,27 @@ TEST_F(FriendInvitesApp, NoInvitationIsMadeWhileItsCreatorIsInAnOnlineGame) {
         const auto posts = Count("POST", "/invites");
         for (const auto& target :
              {std::optional<std::string>(), std::optional<std::string>(guest->Account())}) {
+            host->app->Nav().ShowHome();
             Invites(*host->app).CreateInvite(target);
-            ASSERT_TRUE(FramesUntil([&] { return host->InDialog("Retry invitation") != nullptr; }));
+            ASSERT_TRUE(FramesUntil([&] { return host->InDialog(c.offered) != nullptr; }));
+            EXPECT_EQ(host->InDialog(c.notOffered), nullptr);
+            EXPECT_NE(host->InDialog("Close invitation error"), nullptr);
             EXPECT_EQ(host->TextOf("Invite creation"), L::T("api.active_match").Resolve());
             EXPECT_FALSE(Invites(*host->app).metaInvite)
                 << "the creator would wait for a friend who cannot join";
             EXPECT_EQ(host->InDialog("Invite code"), nullptr);
+            if (!c.boundHere) continue;
+            // The way back is the running match, on the game screen.
+            auto* action = host->InDialog("Return to game")->GetComponent<PrimaryCapsule>();
+            ASSERT_NE(action, nullptr) << "the way back is the sheet's main action";
+            ASSERT_NE(action->Label(), nullptr);
+            EXPECT_EQ(action->Label()->Text(), L::T("ranking.resume").Resolve());
+            ASSERT_TRUE(host->Press("Return to game"));
+            Frames(2);
+            EXPECT_EQ(host->app->CurrentScreen, ScreenId::Game);
+            EXPECT_EQ(host->app->activeMatch, host->app->online.Get());
+            EXPECT_EQ(host->app->online->MatchId(), match);
+            EXPECT_FALSE(host->app->dialog);
         }
         EXPECT_EQ(Count("POST", "/invites"), posts + 2 * c.posts);
         // Once the game is over an invitation is made again.
@@ -412,7 +432,10 @@ TEST_F(FriendInvitesApp, NoInvitationIsMadeWhileItsCreatorIsInAnOnlineGame) {
         ASSERT_TRUE(FramesUntil([&] { return status() == "active"; }));
         server.Exclusive([&] { store.Void(match); });
         ASSERT_TRUE(FramesUntil([&] { return host->app->online->IsFinished(); }));
-        ASSERT_TRUE(host->Press("Retry invitation"));
+        if (c.boundHere)
+            Invites(*host->app).CreateInvite(std::nullopt);
+        else
+            ASSERT_TRUE(host->Press("Retry invitation"));
         ASSERT_TRUE(FramesUntil([&] { return host->InDialog("Invite code") != nullptr; }));
         ASSERT_TRUE(Invites(*host->app).metaInvite);
         Invites(*host->app).metaInvite.reset();

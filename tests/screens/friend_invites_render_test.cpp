@@ -1,7 +1,7 @@
 // The invitation sheets on the app object against the test backend over loopback, drawn through
 // SDL's offscreen driver in both languages: creating, the invitation with its code, a failed
-// creation, the join form with a refusal, and the caption when a friend joins. The PNGs stay in the
-// build tree.
+// creation, the join form with a refusal, the caption when a friend joins, and a creation refused
+// while the player's own game goes on. The PNGs stay in the build tree.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -165,6 +165,14 @@ TEST_P(FriendInvitesRender, TheInvitationSheetsAndTheCaption) {
     ASSERT_TRUE(RunUntil([&] { return Named(app->safeRoot.Get(), "Friend joined") != nullptr; }));
     Draw("friend_joined", 30);
     ASSERT_TRUE(RunUntil([&] { return app->online->HasMatch(); }));
+
+    // Another invitation while that game goes on: the sheet leads back to the game.
+    ASSERT_FALSE(app->online->IsFinished());
+    app->Nav().ShowHome();
+    Invites(*app).CreateInvite(std::nullopt);
+    ASSERT_TRUE(RunUntil([&] { return Named(app->dialog.Get(), "Return to game") != nullptr; }));
+    EXPECT_EQ(Named(app->dialog.Get(), "Retry invitation"), nullptr);
+    Draw("creation_during_a_game");
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, FriendInvitesRender,

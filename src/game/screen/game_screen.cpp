@@ -244,10 +244,10 @@ void GameScreen::ConfirmRestart() {
         "Confirm restart", L::T("play.restart"),
         [this] {
             if (!app.TrainingIsActive()) return app.CloseDialog();
-            // A restarted lesson opens on its brief again, as when it was first chosen.
+            // A restarted lesson opens on its brief again, as when it was first chosen; a game starts
+            // anew as any new game does, the old screen let go of before the session changes.
             if (app.Training->IsLesson()) return nav.StartLesson(app.Training->LessonIndex(), true);
-            app.Training->StartNew();
-            ShowGame();
+            nav.StartNewTraining();
         },
         false, 0);
 }

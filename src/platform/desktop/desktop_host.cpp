@@ -35,6 +35,8 @@ DesktopHost::~DesktopHost() {
 }
 
 bool DesktopHost::Route(const InputEvent& event) {
+    // The frame summary first: a press's claim (InputFrame::SetPressClaim) sees the interface as the
+    // press found it, before a handler of this very press changes it.
     input.Apply(event);
     switch (event.Kind) {
         case InputKind::Quit:

@@ -52,6 +52,7 @@ public:
     DesktopDevice& Device() { return *device; }
     FramePacer& Pacer() { return pacer; }
     const InputFrame& Input() const { return input; }
+    InputFrame& Input() { return input; }
     IClock& Clock() { return *clock; }
 
     // Every input event of the frame, after the canvas has seen it.

@@ -19,7 +19,8 @@ void InputFrame::Apply(const InputEvent& event) {
                 if (event.Button == 0) {
                     primaryHeld = true;
                     primaryPressed = true;
-                    edges.push_back({true, event.X, event.Y});
+                    pressClaimed = pressClaim && pressClaim(event.X, event.Y);
+                    edges.push_back({true, event.X, event.Y, pressClaimed});
                 }
             } else {
                 touches.insert(event.Finger);
@@ -36,7 +37,7 @@ void InputFrame::Apply(const InputEvent& event) {
                 if (event.Button == 0 && primaryHeld) {
                     primaryHeld = false;
                     primaryReleased = true;
-                    edges.push_back({false, event.X, event.Y});
+                    edges.push_back({false, event.X, event.Y, pressClaimed});
                 }
             } else {
                 touches.erase(event.Finger);

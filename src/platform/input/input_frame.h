@@ -4,6 +4,7 @@
 // the frame's events between BeginFrame calls; independent of SDL.
 
 #include <cstdint>
+#include <functional>
 #include <set>
 #include <vector>
 
@@ -11,10 +12,12 @@
 
 namespace velmo::platform {
 
-// A press (Down) or release of the primary mouse button, where it happened.
+// A press (Down) or release of the primary mouse button, where it happened, and whether the press
+// (for a release: the press it ends) was claimed when it happened (see SetPressClaim).
 struct PrimaryEdge {
     bool Down = false;
     float X = 0, Y = 0;
+    bool Claimed = false;
 };
 
 class InputFrame {
@@ -36,12 +39,20 @@ public:
     float PointerX() const { return pointerX; }
     float PointerY() const { return pointerY; }
 
+    // Asked at every press of the primary button, as the press is applied and before anything
+    // handles it, whether something other than the world under the pointer takes it (an interface
+    // element, a screen that shows no play). The answer stays with the press and its release, so that
+    // a reader later in the frame sees where the press went when it happened. Empty: nothing claims.
+    void SetPressClaim(std::function<bool(float x, float y)> claim) { pressClaim = std::move(claim); }
+
 private:
     std::set<std::int64_t> touches;
     bool primaryHeld = false;
     bool primaryReleased = false;
     bool primaryPressed = false;
     std::vector<PrimaryEdge> edges;
+    std::function<bool(float, float)> pressClaim;
+    bool pressClaimed = false;
     bool anyDown = false;
     bool wheel = false;
     bool back = false;

@@ -1,7 +1,8 @@
 // The desktop host's frame on the offscreen driver: only a changed picture is drawn, at the pacer's
 // full rate as once it has settled; the first picture waits for its screen; the loop sleeps on input
 // while nothing needs drawing; minimising pauses the components while the focus is reported apart;
-// quitting ends the loop, input reaches the canvas, and a click inside one frame is whole.
+// quitting ends the loop, input reaches the canvas, a click inside one frame is whole, and a press
+// is claimed before the canvas handles it.
 #include "platform/desktop/desktop_host.h"
 
 #include <SDL2/SDL.h>
@@ -247,6 +248,39 @@ TEST_F(DesktopHostTest, APressAndReleaseBetweenTwoFramesIsAWholeClick) {
     EXPECT_FLOAT_EQ(host->Input().PrimaryEdges()[1].Y, 260);
     host->RunFrame();
     EXPECT_TRUE(host->Input().PrimaryEdges().empty());
+}
+
+TEST_F(DesktopHostTest, APressIsClaimedAsTheInterfaceWasBeforeItsOwnHandlerRan) {
+    // A button that goes away when pressed, as one that opens another screen does.
+    ui2d::Node& button = host->Canvas().Root().CreateChild("Button");
+    button.SetSizeDelta({960, 540});
+    button.AddComponent<ui2d::Image>();
+    class Vanishes final : public ui2d::Component {
+    public:
+        std::uint32_t HandledEvents() const override { return ui2d::PointerDownEvents; }
+        void OnPointerDown(ui2d::PointerEvent&) override { GetNode().SetActive(false); }
+    };
+    button.AddComponent<Vanishes>();
+    ui2d::Canvas& canvas = host->Canvas();
+    host->Input().SetPressClaim([&canvas](float x, float y) { return canvas.HitTest({x, y}) != nullptr; });
+    for (int press = 0; press < 2; ++press) {
+        for (Uint32 type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
+            SDL_Event e{};
+            e.type = type;
+            e.button.button = SDL_BUTTON_LEFT;
+            e.button.x = 300;
+            e.button.y = 100;
+            SDL_PushEvent(&e);
+        }
+        host->RunFrame();
+        SCOPED_TRACE(press);
+        ASSERT_EQ(host->Input().PrimaryEdges().size(), 2u);
+        // The first press found the button and took it; the second found nothing there.
+        EXPECT_EQ(host->Input().PrimaryEdges()[0].Claimed, press == 0);
+        EXPECT_EQ(host->Input().PrimaryEdges()[1].Claimed, press == 0);
+    }
+    EXPECT_FALSE(button.ActiveSelf());
+    host->Input().SetPressClaim({});
 }
 
 TEST_F(DesktopHostTest, InputReachesTheCanvasAndTheFrameSummary) {

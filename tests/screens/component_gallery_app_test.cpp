@@ -1,0 +1,94 @@
+// The gallery's controls page on the app object: a look chosen on the page is saved and worn, and the
+// page, built again in that look, shows the chooser where it was (its scroll kept).
+#include <gtest/gtest.h>
+
+#include "app/velmo_screens.h"
+#include "localisation/game_locale.h"
+#include "platform/input/input_event.h"
+#include "platform/ui2d/node.h"
+#include "platform/ui2d/scroll_view.h"
+#include "screens/information_screen.h"
+#include "shell/app_fixture.h"
+#include "ui/component_specimen.h"
+#include "ui/segmented.h"
+#include "ui/text_action.h"
+
+namespace velmo::testing {
+namespace {
+
+using platform::ui2d::Node;
+
+class ComponentGalleryApp : public AppFixture {
+protected:
+    void SetUp() override {
+        AppFixture::SetUp();
+        if (IsSkipped()) return;
+        GameLocale::Initialize(UiLanguage::English, nullptr, true);
+        Create();
+        Frame();
+        Frame();
+    }
+    ComponentSpecimen* Page() {
+        Node* root = app->screenRoot.Get();
+        return root ? FindSpecimen(*root) : nullptr;
+    }
+    static ComponentSpecimen* FindSpecimen(Node& node) {
+        if (auto* found = node.GetComponent<ComponentSpecimen>()) return found;
+        for (int i = 0; i < node.ChildCount(); ++i)
+            if (auto* found = FindSpecimen(node.Child(i))) return found;
+        return nullptr;
+    }
+    // Turns the wheel over the middle of the page, as a player scrolls it.
+    void Wheel(int steps) {
+        canvas.ForceLayout();
+        const auto r = Page()->Scroll()->Viewport()->ScreenRect();
+        platform::InputEvent wheel;
+        wheel.Kind = platform::InputKind::Wheel;
+        wheel.X = r.X + r.Width / 2;
+        wheel.Y = r.Y + r.Height / 2;
+        wheel.WheelY = -1;
+        for (int i = 0; i < steps; ++i) canvas.HandleInput(wheel);
+        Frame();
+    }
+    bool ChooserShown() {
+        canvas.ForceLayout();
+        const auto shown = Page()->Scroll()->Viewport()->ScreenRect();
+        const auto chooser = Page()->ThemeChooser()->Rect().ScreenRect();
+        return chooser.YMin() >= shown.YMin() - 0.5f && chooser.YMax() <= shown.YMax() + 0.5f;
+    }
+};
+
+TEST_F(ComponentGalleryApp, ChoosingALookKeepsThePageWhereTheChooserIs) {
+    VelmoScreens::Of(*app).Information().ShowComponentControls();
+    for (int i = 0; i < 30; ++i) Frame();
+    ASSERT_NE(Page(), nullptr);
+    ASSERT_NE(Page()->Scroll(), nullptr);
+    EXPECT_EQ(Page()->Scroll()->Position(), 0) << "a fresh page starts at its top";
+    ASSERT_FALSE(ChooserShown()) << "the chooser shows without scrolling in this window";
+    Wheel(12);
+    ASSERT_TRUE(ChooserShown());
+    const float scrolled = Page()->Scroll()->Position();
+    ASSERT_GT(scrolled, 0);
+
+    // Each look in turn, chosen by a tap on its choice.
+    const struct {
+        int choice;
+        BoardSkin skin;
+    } looks[] = {{1, BoardSkin::Prism}, {2, BoardSkin::HighContrast}, {0, BoardSkin::Solstice}};
+    for (const auto& look : looks) {
+        SCOPED_TRACE(look.choice);
+        auto* choice = Page()->ThemeChooser()->Choices()[static_cast<std::size_t>(look.choice)].Get();
+        ASSERT_NE(choice, nullptr);
+        choice->Activate();
+        for (int i = 0; i < 30; ++i) Frame();  // the new page's entrance
+        EXPECT_EQ(app->CurrentScreen, ScreenId::ComponentControls);
+        ASSERT_NE(Page(), nullptr);
+        EXPECT_EQ(app->skin, look.skin);
+        EXPECT_EQ(Page()->ThemeChooser()->SelectedIndex(), look.choice);
+        EXPECT_FLOAT_EQ(Page()->Scroll()->Position(), scrolled);
+        EXPECT_TRUE(ChooserShown()) << "the chooser went off the page";
+    }
+}
+
+}  // namespace
+}  // namespace velmo::testing
