@@ -24,6 +24,7 @@ void BoardView::Update() {
     SyncPlaybackFields();
     if (!TickFraming()) TickPointerInput();
     SyncPlaybackFields();
+    UpdateShadowVolume();
 }
 
 void BoardView::TickPointerInput() {

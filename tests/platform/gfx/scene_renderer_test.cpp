@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 
 #include "common/errors.h"
 #include "platform/gfx/camera.h"
+#include "platform/gfx/lighting.h"
 #include "platform/gfx/line_strip.h"
 #include "platform/gfx/material.h"
 #include "platform/gfx/mesh.h"
@@ -213,6 +215,105 @@ TEST_F(SceneRendererTest, UploadedPixelsAreLetGoWhenAsked) {
     ASSERT_TRUE(late.Initialize(scene.Shaders(), error)) << error;
     const auto without = Draw(late, "gfx_mirror_late_renderer");
     EXPECT_LT(without[1], kept[1]);
+}
+
+// A floor with a marker on it and a tile floating above that casts its shadow on the floor, lit from
+// the side. Frames drawn over the still image equal frames drawn whole after each kind of change:
+// only the tile moves (the image is reused), a still object's colour changes (it joins the moving
+// set) or it goes, the camera or the light moves (the image is drawn again or not used).
+TEST_F(SceneRendererTest, FramesOverTheStillImageEqualWholeFrames) {
+    std::string error;
+    SceneRenderer reused, whole;
+    whole.SetStillImageReuse(false);
+    ASSERT_TRUE(reused.Initialize(scene.Shaders(), error)) << error;
+    ASSERT_TRUE(whole.Initialize(scene.Shaders(), error)) << error;
+    auto& lightNode = scene.Root().CreateChild("Light");
+    lightNode.SetLocalRotation(LookRotation(glm::normalize(Vec3{0.5f, -1, 0.3f}), {0, 0, 1}));
+    auto& light = lightNode.AddComponent<DirectionalLight>();
+    light.ShadowVolume = Bounds::FromMinMax({-2, -0.1f, -2}, {2, 1.5f, 2});
+    auto& floor = AddQuad(ShaderLibrary::StandardLit, {0.8f, 0.8f, 0.8f, 1});
+    floor.GetNode().SetLocalScale(Vec3{2});
+    auto& marker = AddQuad(ShaderLibrary::StandardLit, {0.9f, 0.2f, 0.1f, 1});
+    marker.GetNode().SetLocalPosition({1.2f, 0.01f, 1.0f});
+    marker.GetNode().SetLocalScale(Vec3{0.3f});
+    auto& tile = AddQuad(ShaderLibrary::StandardLit, {0.2f, 0.4f, 0.9f, 1});
+    tile.GetNode().SetLocalPosition({-0.5f, 0.8f, 0});
+    tile.GetNode().SetLocalScale(Vec3{0.25f});
+
+    enum class Expect { Whole, Built, Reused };
+    struct Change {
+        const char* What;
+        std::function<void()> Apply;
+        Expect Drawn;
+    };
+    float x = -0.5f;
+    const Change changes[] = {
+        {"first frame", [] {}, Expect::Whole},
+        {"the tile moves",
+         [&] {
+             tile.GetNode().SetLocalPosition({x += 0.2f, 0.8f, 0});
+         },
+         Expect::Built},
+        {"it moves on",
+         [&] {
+             tile.GetNode().SetLocalPosition({x += 0.2f, 0.8f, 0.1f});
+         },
+         Expect::Reused},
+        {"its shadow reaches the marker",
+         [&] {
+             tile.GetNode().SetLocalPosition({x = 0.6f, 0.8f, 0.8f});
+         },
+         Expect::Reused},
+        {"nothing changes", [] {}, Expect::Reused},
+        {"the marker's colour changes",
+         [&] {
+             marker.SharedMaterial->SetColor("_BaseColor", {0.1f, 0.9f, 0.2f, 1});
+         },
+         Expect::Built},
+        {"the tile moves again",
+         [&] {
+             tile.GetNode().SetLocalPosition({x -= 0.3f, 0.8f, 0.8f});
+         },
+         Expect::Built},
+        {"the marker goes", [&] { marker.GetNode().SetActive(false); }, Expect::Whole},
+        {"the camera moves",
+         [&] {
+             camera->GetNode().SetLocalPosition({0.1f, 10, 0});
+         },
+         Expect::Whole},
+        {"the tile moves",
+         [&] {
+             tile.GetNode().SetLocalPosition({x -= 0.3f, 0.8f, 0.5f});
+         },
+         Expect::Built},
+        {"the light turns",
+         [&] {
+             lightNode.SetLocalRotation(LookRotation(glm::normalize(Vec3{-0.4f, -1, 0.2f}), {0, 0, 1}));
+         },
+         Expect::Whole},
+    };
+    for (const Change& change : changes) {
+        SCOPED_TRACE(change.What);
+        change.Apply();
+        reused.Render(scene, *camera, Width, Height);
+        const auto fast = ReadFramebuffer(Width, Height);
+        const RenderStats stats = reused.LastStats();
+        whole.Render(scene, *camera, Width, Height);
+        const auto slow = ReadFramebuffer(Width, Height);
+        EXPECT_FALSE(whole.LastStats().StillImageUsed);
+        EXPECT_EQ(stats.StillImageUsed, change.Drawn != Expect::Whole);
+        EXPECT_EQ(stats.StillImageBuilt, change.Drawn == Expect::Built);
+        if (change.Drawn == Expect::Reused) {
+            EXPECT_EQ(stats.MovingObjects, 1);
+            EXPECT_GT(stats.ReshadedPixels, 0);
+            EXPECT_LT(stats.ReshadedPixels, Width * Height / 2);
+        }
+        std::size_t differing = 0;
+        for (std::size_t i = 0; i < fast.size(); ++i) differing += fast[i] != slow[i];
+        EXPECT_EQ(differing, 0u);
+    }
+    EXPECT_TRUE(WritePng(std::string(VELMO_TEST_OUTPUT) + "/gfx_still_image.png", Width, Height,
+                         pixels = ReadFramebuffer(Width, Height)));
 }
 
 }  // namespace
