@@ -2,7 +2,8 @@
 // computer's move of four checkers, played by the board view at 60 frames a second of game time and
 // each frame drawn at 1280x720 on the software rasteriser. Reported per drawn frame: the process CPU
 // (every thread, the rasteriser's included) and the wall time, with the frames a second that the wall
-// time allows. The look is the benchmark's argument (0 Prism, 1 Solstice).
+// time allows; and a still frame drawn whole after a resize, and drawn again unchanged. The look is the
+// benchmark's argument (0 Prism, 1 Solstice).
 #include <GLES3/gl3.h>
 #include <benchmark/benchmark.h>
 
@@ -199,5 +200,33 @@ void BM_StillFrameRedrawn(benchmark::State& state) {
     state.counters["wall_ms_per_frame"] = wall * 1000 / n;
 }
 BENCHMARK(BM_StillFrameRedrawn)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// The same still frame drawn again at the same size (the window exposed, nothing changed).
+void BM_StillFrameExposed(benchmark::State& state) {
+    Window();
+    const BoardSkin skin = state.range(0) == 0 ? BoardSkin::Prism : BoardSkin::Solstice;
+    Rig rig(skin);
+    SceneRenderer renderer;
+    std::string error;
+    if (!renderer.Initialize(rig.scene.Shaders(), error)) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    std::uint8_t pixel[4];
+    renderer.Render(rig.scene, *rig.view->ViewCamera(), Width, Height);
+    glReadPixels(0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
+    double cpu = 0, wall = 0;
+    for (auto _ : state) {
+        const double cpu0 = ProcessCpuSeconds(), wall0 = WallSeconds();
+        renderer.Render(rig.scene, *rig.view->ViewCamera(), Width, Height);
+        glReadPixels(0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
+        cpu += ProcessCpuSeconds() - cpu0;
+        wall += WallSeconds() - wall0;
+    }
+    const double n = static_cast<double>(state.iterations());
+    state.counters["cpu_ms_per_frame"] = cpu * 1000 / n;
+    state.counters["wall_ms_per_frame"] = wall * 1000 / n;
+}
+BENCHMARK(BM_StillFrameExposed)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace

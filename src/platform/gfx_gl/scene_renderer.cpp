@@ -916,7 +916,7 @@ void SceneRenderer::Render(const Scene& scene, Camera& camera, int width, int he
     // every object outside the moving set are as they were when it was drawn. Otherwise, when the
     // scene-wide values are those of the last frame and at most half the objects changed since it, the
     // image is drawn again without them: they are the new moving set.
-    bool useStill = false, buildStill = false;
+    bool useStill = false, buildStill = false, wholeFrame = false;
     if (s.stillEnabled && camera.Clear == CameraClear::SolidColor) {
         if (s.stillValid && s.frameKey == s.stillKey && s.StillMatches()) {
             useStill = true;
@@ -931,12 +931,18 @@ void SceneRenderer::Render(const Scene& scene, Camera& camera, int width, int he
                 std::swap(s.stillMoving, s.changed);
             }
         }
+        if (!useStill) {
+            // A whole frame: drawn as a still image with nothing moving, so that the same frame drawn
+            // again (the window exposed) is a copy.
+            useStill = buildStill = wholeFrame = true;
+            s.stillMoving.clear();
+        }
     }
     if (!useStill) s.stillValid = false;
     if (useStill) {
         for (auto* list : {&s.opaque, &s.casters})
             for (auto& item : *list) item.Moving = s.stillMoving.contains(item.Owner);
-        s.stats.StillImageUsed = true;
+        s.stats.StillImageUsed = !wholeFrame;
         s.stats.StillImageBuilt = buildStill;
         for (const auto& [owner, key] : s.objects) s.stats.MovingObjects += s.stillMoving.contains(owner);
     }
@@ -1167,7 +1173,10 @@ void SceneRenderer::Render(const Scene& scene, Camera& camera, int width, int he
 
     // The still image: the objects that did not move, lit by the casters that did not move.
     if (buildStill) {
-        if (shadows) {
+        if (shadows && s.stillMoving.empty()) {
+            drawShadows(Casters::All);
+            drawShadowMap = false;
+        } else if (shadows) {
             drawShadows(Casters::Still);
             s.EnsureStillShadow();
             glBindFramebuffer(GL_READ_FRAMEBUFFER, s.shadowFbo);

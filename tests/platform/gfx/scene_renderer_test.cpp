@@ -137,9 +137,10 @@ TEST_F(SceneRendererTest, UnlitColourLinesKeywordsAndHandleRelease) {
     lineNode.Destroy();
     Draw(renderer, "gfx_empty");
     EXPECT_EQ(renderer.LiveResourceHandles(), 0);
-    // The scene target (framebuffer, colour, depth) stays for the next frame; no material sampled the
-    // opaque copy, so it was never made.
-    EXPECT_EQ(renderer.LiveGlHandles(), idle + 3);
+    // The scene target and the still image (framebuffer, colour, depth each) stay for the next frame;
+    // no material sampled the opaque copy and nothing moved over the still image, so neither the copy
+    // nor the still casters' shadow map was made.
+    EXPECT_EQ(renderer.LiveGlHandles(), idle + 6);
 }
 
 TEST_F(SceneRendererTest, CubeMapReflectionAndOpaqueCopy) {
@@ -276,6 +277,8 @@ TEST_F(SceneRendererTest, FramesOverTheStillImageEqualWholeFrames) {
          },
          Expect::Built},
         {"the marker goes", [&] { marker.GetNode().SetActive(false); }, Expect::Whole},
+        {"the same frame again", [] {}, Expect::Reused},
+        {"the marker is back", [&] { marker.GetNode().SetActive(true); }, Expect::Built},
         {"the camera moves",
          [&] {
              camera->GetNode().SetLocalPosition({0.1f, 10, 0});
@@ -301,9 +304,10 @@ TEST_F(SceneRendererTest, FramesOverTheStillImageEqualWholeFrames) {
         whole.Render(scene, *camera, Width, Height);
         const auto slow = ReadFramebuffer(Width, Height);
         EXPECT_FALSE(whole.LastStats().StillImageUsed);
+        // A whole frame is kept as a still image with nothing moving.
         EXPECT_EQ(stats.StillImageUsed, change.Drawn != Expect::Whole);
-        EXPECT_EQ(stats.StillImageBuilt, change.Drawn == Expect::Built);
-        if (change.Drawn == Expect::Reused) {
+        EXPECT_EQ(stats.StillImageBuilt, change.Drawn != Expect::Reused);
+        if (change.Drawn == Expect::Reused && stats.MovingObjects > 0) {
             EXPECT_EQ(stats.MovingObjects, 1);
             EXPECT_GT(stats.ReshadedPixels, 0);
             EXPECT_LT(stats.ReshadedPixels, Width * Height / 2);
