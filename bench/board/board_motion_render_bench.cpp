@@ -2,8 +2,9 @@
 // computer's move of four checkers, played by the board view at 60 frames a second of game time and
 // each frame drawn at 1280x720 on the software rasteriser. Reported per drawn frame: the process CPU
 // (every thread, the rasteriser's included) and the wall time, with the frames a second that the wall
-// time allows; and a still frame drawn whole after a resize, and drawn again unchanged. The look is the
-// benchmark's argument (0 Prism, 1 Solstice).
+// time allows; and a still frame drawn whole after a resize, and drawn again unchanged. The first
+// argument is the look (0 Prism, 1 Solstice); the second 1 for the renderer as the game has it, 0 for
+// every frame drawn whole with the separate tone-mapping pass (the renderer as it was).
 #include <GLES3/gl3.h>
 #include <benchmark/benchmark.h>
 
@@ -125,6 +126,10 @@ void MotionFrames(benchmark::State& state, Motion motion) {
     const BoardSkin skin = state.range(0) == 0 ? BoardSkin::Prism : BoardSkin::Solstice;
     Rig rig(skin);
     SceneRenderer renderer;
+    if (state.range(1) == 0) {
+        renderer.SetStillImageReuse(false);
+        renderer.SetToneMapInPass(false);
+    }
     std::string error;
     if (!renderer.Initialize(rig.scene.Shaders(), error)) {
         state.SkipWithError(error.c_str());
@@ -165,9 +170,9 @@ void BM_DiceRollFrames(benchmark::State& state) {
 void BM_ComputerMoveFrames(benchmark::State& state) {
     MotionFrames(state, Motion::ComputerMove);
 }
-BENCHMARK(BM_CheckerFlightFrames)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(2);
-BENCHMARK(BM_DiceRollFrames)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(2);
-BENCHMARK(BM_ComputerMoveFrames)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_CheckerFlightFrames)->ArgsProduct({{0, 1}, {0, 1}})->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_DiceRollFrames)->ArgsProduct({{0, 1}, {0, 1}})->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_ComputerMoveFrames)->ArgsProduct({{0, 1}, {0, 1}})->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // A still frame that must be drawn whole: the window was exposed or resized, so nothing of the last
 // frame can be kept. Each iteration draws at 1280x720 after a frame at another size.
@@ -176,6 +181,10 @@ void BM_StillFrameRedrawn(benchmark::State& state) {
     const BoardSkin skin = state.range(0) == 0 ? BoardSkin::Prism : BoardSkin::Solstice;
     Rig rig(skin);
     SceneRenderer renderer;
+    if (state.range(1) == 0) {
+        renderer.SetStillImageReuse(false);
+        renderer.SetToneMapInPass(false);
+    }
     std::string error;
     if (!renderer.Initialize(rig.scene.Shaders(), error)) {
         state.SkipWithError(error.c_str());
@@ -199,7 +208,7 @@ void BM_StillFrameRedrawn(benchmark::State& state) {
     state.counters["tone_mapped_in_pass"] = renderer.LastStats().ToneMappedInPass;
     state.counters["wall_ms_per_frame"] = wall * 1000 / n;
 }
-BENCHMARK(BM_StillFrameRedrawn)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_StillFrameRedrawn)->ArgsProduct({{0, 1}, {0, 1}})->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // The same still frame drawn again at the same size (the window exposed, nothing changed).
 void BM_StillFrameExposed(benchmark::State& state) {
@@ -207,6 +216,10 @@ void BM_StillFrameExposed(benchmark::State& state) {
     const BoardSkin skin = state.range(0) == 0 ? BoardSkin::Prism : BoardSkin::Solstice;
     Rig rig(skin);
     SceneRenderer renderer;
+    if (state.range(1) == 0) {
+        renderer.SetStillImageReuse(false);
+        renderer.SetToneMapInPass(false);
+    }
     std::string error;
     if (!renderer.Initialize(rig.scene.Shaders(), error)) {
         state.SkipWithError(error.c_str());
@@ -227,6 +240,24 @@ void BM_StillFrameExposed(benchmark::State& state) {
     state.counters["cpu_ms_per_frame"] = cpu * 1000 / n;
     state.counters["wall_ms_per_frame"] = wall * 1000 / n;
 }
-BENCHMARK(BM_StillFrameExposed)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_StillFrameExposed)->ArgsProduct({{0, 1}, {0, 1}})->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// Compiling and linking every program of the game's library (each keyword variant, at the Economy
+// level each opaque shader's in-pass twin too) and the renderer's own passes.
+void BM_RendererInitialize(benchmark::State& state) {
+    Window();
+    const auto library = MakeBoardShaderLibrary();
+    for (auto _ : state) {
+        SceneRenderer renderer;
+        renderer.SetQuality(state.range(0) == 0 ? RenderQuality::Economy : RenderQuality::Full);
+        std::string error;
+        if (!renderer.Initialize(*library, error)) {
+            state.SkipWithError(error.c_str());
+            return;
+        }
+        glFinish();
+    }
+}
+BENCHMARK(BM_RendererInitialize)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
