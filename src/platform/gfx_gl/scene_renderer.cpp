@@ -202,6 +202,15 @@ struct SceneRenderer::State {
     GLuint stillShadowFbo = 0, stillShadowTexture = 0;
     bool stillEnabled = true;
     bool toneMapInPass = true;
+    // In-pass programs left for after the first frame: the program's fields, its keyword mask and its
+    // two sources.
+    struct DeferredProgram {
+        Program Made;
+        unsigned Mask = 0;
+        std::string Vertex, Fragment;
+    };
+    bool deferInPass = false;
+    std::vector<DeferredProgram> deferred;
     bool stillValid = false;
     // The frame's camera, light and scene-wide values, and its objects; the same for the still image
     // and for the last frame.
@@ -469,6 +478,34 @@ void SceneRenderer::SetToneMapInPass(bool inPass) {
     state->toneMapInPass = inPass;
 }
 
+void SceneRenderer::SetDeferInPassPrograms(bool defer) {
+    if (!state->initialized) state->deferInPass = defer;
+}
+
+bool SceneRenderer::HasDeferredPrograms() const {
+    return !state->deferred.empty();
+}
+
+void SceneRenderer::CompileDeferredPrograms() {
+    auto& s = *state;
+    for (auto& pending : s.deferred) {
+        std::string reason;
+        pending.Made.Id = gl::LinkProgram(pending.Vertex, pending.Fragment, reason);
+        if (!pending.Made.Id) {
+            // The material keeps the separate tone-mapping pass.
+            Log::Error("The shader \"" + pending.Made.Name +
+                       "\" does not compile to tone map in its pass: " + reason);
+            continue;
+        }
+        pending.Made.Collect();
+        const std::string name = pending.Made.Name;
+        Program& made = s.programs[{name, pending.Mask | InPassVariant}];
+        made = std::move(pending.Made);
+        s.programs[{name, pending.Mask}].InPass = &made;
+    }
+    s.deferred.clear();
+}
+
 void SceneRenderer::SetStillImageReuse(bool reuse) {
     state->stillEnabled = reuse;
     if (!reuse) state->stillValid = false;
@@ -553,28 +590,32 @@ bool SceneRenderer::Initialize(const ShaderLibrary& library, std::string& error)
             // At the Economy level an opaque shader also comes tone mapping in its own pass.
             for (const bool inPass : {false, true}) {
                 if (inPass && (!economy || transparent)) continue;
-                std::string fragment = inPass
-                                           ? version + defines + "#define VELMO_TONE_MAP_IN_PASS 1\n" +
-                                                 shaders::CommonDeclarations + shaders::FragmentDeclarations +
-                                                 shaders::ToneMapFunctions + shaders::InPassPrologue +
-                                                 source.Fragment + shaders::InPassEpilogue
-                                           : version + defines + shaders::CommonDeclarations +
-                                                 shaders::FragmentDeclarations + source.Fragment;
-                std::string reason;
+                const std::string fragment =
+                    inPass ? version + defines + "#define VELMO_TONE_MAP_IN_PASS 1\n" +
+                                 shaders::CommonDeclarations + shaders::FragmentDeclarations +
+                                 shaders::ToneMapFunctions + shaders::InPassPrologue + source.Fragment +
+                                 shaders::InPassEpilogue
+                           : version + defines + shaders::CommonDeclarations + shaders::FragmentDeclarations +
+                                 source.Fragment;
                 Program program;
+                program.Name = source.Name;
+                program.Transparent = transparent;
+                program.CastsShadows = source.CastsShadows;
+                program.Order = order;
+                if (inPass && s.deferInPass) {
+                    s.deferred.push_back({std::move(program), mask, vertex, fragment});
+                    continue;
+                }
+                std::string reason;
                 program.Id = gl::LinkProgram(vertex, fragment, reason);
                 if (!program.Id) {
                     error = "The shader \"" + source.Name + "\" does not compile: " + reason;
                     return false;
                 }
                 program.Collect();
-                program.Name = source.Name;
-                program.Transparent = transparent;
-                program.CastsShadows = source.CastsShadows;
-                program.Order = order;
                 s.programs[{source.Name, mask | (inPass ? InPassVariant : 0u)}] = std::move(program);
             }
-            if (economy && !transparent)
+            if (economy && !transparent && !s.deferInPass)
                 s.programs[{source.Name, mask}].InPass = &s.programs[{source.Name, mask | InPassVariant}];
         }
         s.shaders.push_back(shader);

@@ -80,6 +80,13 @@ public:
     // full-screen pass over a half-float target; the picture is the same within a level of 255. On by
     // default; off keeps the separate pass. The Full level always keeps it.
     void SetToneMapInPass(bool inPass);
+    // Before Initialize: leaves the Economy level's in-pass programs (a faster way to draw what the
+    // separate pass draws as well) for CompileDeferredPrograms, which the game calls in the idle time
+    // after its first frame; until then frames keep the separate pass. A program that fails there is
+    // logged and its material keeps the separate pass.
+    void SetDeferInPassPrograms(bool defer);
+    bool HasDeferredPrograms() const;
+    void CompileDeferredPrograms();
 
     // Compiles every shader of `shaders` (each keyword variant) and the renderer's own passes (depth,
     // tone mapping, copy). False with a message naming the failing shader; the caller stops start-up.

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 
@@ -318,6 +319,46 @@ TEST_F(SceneRendererTest, FramesOverTheStillImageEqualWholeFrames) {
     }
     EXPECT_TRUE(WritePng(std::string(VELMO_TEST_OUTPUT) + "/gfx_still_image.png", Width, Height,
                          pixels = ReadFramebuffer(Width, Height)));
+}
+
+// At the Economy level the in-pass programs can wait for after the first frame: until they are
+// compiled frames keep the separate tone-mapping pass, afterwards the materials tone map themselves,
+// and the picture is the same within a level of 255.
+TEST_F(SceneRendererTest, DeferredInPassProgramsTakeOverWithTheSamePicture) {
+    std::string error;
+    SceneRenderer renderer;
+    renderer.SetQuality(RenderQuality::Economy);
+    renderer.SetDeferInPassPrograms(true);
+    ASSERT_TRUE(renderer.Initialize(scene.Shaders(), error)) << error;
+    EXPECT_TRUE(renderer.HasDeferredPrograms());
+    camera->PostProcessing = true;
+    scene.PostProcess.Mode = ToneMapping::Neutral;
+    scene.PostProcess.Contrast = 20;
+    scene.PostProcess.PostExposure = 0.5f;
+    auto& lightNode = scene.Root().CreateChild("Light");
+    lightNode.SetLocalRotation(LookRotation(glm::normalize(Vec3{0.3f, -1, 0.4f}), {0, 0, 1}));
+    lightNode.AddComponent<DirectionalLight>().Intensity = 2.5f;
+    AddQuad(ShaderLibrary::StandardLit, {0.9f, 0.5f, 0.2f, 1}).GetNode().SetLocalScale(Vec3{1.5f});
+    camera->BackgroundColor = {0.2f, 0.3f, 0.5f, 1};
+
+    renderer.Render(scene, *camera, Width, Height);
+    const auto separate = ReadFramebuffer(Width, Height);
+    EXPECT_FALSE(renderer.LastStats().ToneMappedInPass);
+    renderer.CompileDeferredPrograms();
+    EXPECT_FALSE(renderer.HasDeferredPrograms());
+    renderer.Render(scene, *camera, Width, Height);
+    const auto inPass = ReadFramebuffer(Width, Height);
+    EXPECT_TRUE(renderer.LastStats().ToneMappedInPass);
+    int worst = 0;
+    for (std::size_t i = 0; i < inPass.size(); ++i)
+        worst = std::max(worst, std::abs(inPass[i] - separate[i]));
+    EXPECT_LE(worst, 1);
+    // The background and the lit quad are both on screen, not black.
+    pixels = inPass;
+    EXPECT_GT(At(2, 2)[2], 60);
+    EXPECT_GT(At(Width / 2, Height / 2)[0], 100);
+    EXPECT_TRUE(
+        WritePng(std::string(VELMO_TEST_OUTPUT) + "/gfx_tone_map_in_pass.png", Width, Height, inPass));
 }
 
 }  // namespace
