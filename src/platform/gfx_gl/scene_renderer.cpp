@@ -157,6 +157,8 @@ struct ObjectKey {
     bool Receive = true;
     bool Casts = false;
     bool Drawn = false;
+    // Follows from the mesh and the placement; kept to find where the object was.
+    Vec3 WorldMin{0}, WorldMax{0};
     friend bool operator==(const ObjectKey&, const ObjectKey&) = default;
 };
 
@@ -228,6 +230,64 @@ struct SceneRenderer::State {
             ++matched;
         }
         return matched == stillObjects.size();
+    }
+
+    // Where the still image no longer holds: the objects that leave it (as they were drawn there) and
+    // those that join it.
+    std::vector<ObjectKey> leaving;
+    std::vector<std::pair<const void*, ObjectKey>> joining;
+
+    // Whether a mover stands as it stood in the last frame.
+    bool Unchanged(const void* owner, const ObjectKey& key) const {
+        auto it = lastObjects.find(owner);
+        return it != lastObjects.end() && it->second == key;
+    }
+    // Whether every mover of this frame stands as in the last one (the motion is over).
+    bool MoversSettled() const {
+        bool any = false;
+        for (const auto& [owner, key] : objects) {
+            if (!stillMoving.contains(owner)) continue;
+            if (!Unchanged(owner, key)) return false;
+            any = true;
+        }
+        return any;
+    }
+
+    // Whether the still image can be kept by drawing part of it again: the objects that changed or
+    // came join the moving set and those that changed or went leave the image; movers that stand
+    // as in the last frame join it. Updates the moving set, the image's objects, `leaving` and
+    // `joining` when it can.
+    bool PlanPatch() {
+        leaving.clear();
+        joining.clear();
+        changed.clear();
+        std::size_t moving = 0;
+        for (const auto& [owner, key] : objects) {
+            if (stillMoving.contains(owner)) {
+                if (Unchanged(owner, key))
+                    joining.emplace_back(owner, key);
+                else
+                    ++moving;
+                continue;
+            }
+            auto it = stillObjects.find(owner);
+            if (it != stillObjects.end() && it->second == key) continue;
+            changed.insert(owner);
+            ++moving;
+            if (it != stillObjects.end()) leaving.push_back(it->second);
+        }
+        if (moving * 2 > objects.size()) return false;
+        for (const auto& [owner, key] : stillObjects)
+            if (!objects.contains(owner)) leaving.push_back(key);
+        for (auto it = stillObjects.begin(); it != stillObjects.end();)
+            it = !objects.contains(it->first) || changed.contains(it->first) ? stillObjects.erase(it)
+                                                                             : std::next(it);
+        for (const auto& [owner, key] : joining) {
+            stillMoving.erase(owner);
+            stillObjects.emplace(owner, key);
+        }
+        for (const void* owner : changed) stillMoving.insert(owner);
+        return true;
     }
 
     void EnsureStillShadow() {
@@ -812,6 +872,8 @@ void SceneRenderer::Render(const Scene& scene, Camera& camera, int width, int he
                 key.Receive = item.Receive;
                 key.Casts = casts;
                 key.Drawn = !culled;
+                key.WorldMin = world.Min();
+                key.WorldMax = world.Max();
                 s.objects[renderer] = key;
                 lowestY = std::min(lowestY, world.Min().y);
             }
@@ -957,10 +1019,16 @@ void SceneRenderer::Render(const Scene& scene, Camera& camera, int width, int he
     // every object outside the moving set are as they were when it was drawn. Otherwise, when the
     // scene-wide values are those of the last frame and at most half the objects changed since it, the
     // image is drawn again without them: they are the new moving set.
-    bool useStill = false, buildStill = false, wholeFrame = false;
+    bool useStill = false, buildStill = false, wholeFrame = false, patchStill = false;
     if (s.stillEnabled && camera.Clear == CameraClear::SolidColor) {
-        if (s.stillValid && s.frameKey == s.stillKey && s.StillMatches()) {
+        const bool holds = s.stillValid && s.frameKey == s.stillKey;
+        const bool matches = holds && s.StillMatches();
+        if (matches && !s.MoversSettled()) {
             useStill = true;
+        } else if (holds && s.PlanPatch()) {
+            // Objects left the still image (they move now, or are gone): only where they were is the
+            // image drawn again.
+            useStill = buildStill = patchStill = true;
         } else if (!s.lastObjects.empty() && s.frameKey == s.lastFrameKey) {
             s.changed.clear();
             for (const auto& [owner, key] : s.objects) {
@@ -991,20 +1059,28 @@ void SceneRenderer::Render(const Scene& scene, Camera& camera, int width, int he
     // The region drawn again over the still image: each mover's box and, for a caster, the box swept
     // along the light down to the lowest object, grown by the shadow filter's reach, as a screen
     // rectangle. Outside it the shadow map of every caster and the one without the movers give the
-    // same light, and no still surface meets a mover.
-    int regionX0 = width, regionY0 = height, regionX1 = 0, regionY1 = 0;
-    bool wholeScreen = false;
+    // same light, and no still surface meets a mover. The same for the objects that leave the image,
+    // where they were: the part of the image drawn again without them.
+    struct Region {
+        int X0, Y0, X1, Y1;
+        bool Whole = false;
+    };
+    Region region{width, height, 0, 0}, patch{width, height, 0, 0};
     if (useStill) {
         const Vec3 travel = -lightDirection;
         float reach = 1e-3f;
+        const bool sweepable = travel.y <= -0.05f;
         if (shadows) {
             const int taps = std::clamp(light->SoftShadowTaps, 1, 7);
             reach += texelWorld * static_cast<float>(taps + 3) +
                      (texelWorld * 1.5f + light->ShadowNormalBias * 0.25f) * 2.0f + 0.02f;
-            wholeScreen = travel.y > -0.05f;
         }
-        auto add = [&](const DrawItem& item, bool sweep) {
-            Bounds box = item.World;
+        auto add = [&](Region& r, Bounds box, bool sweep) {
+            if (r.Whole) return;
+            if (sweep && !sweepable) {
+                r.Whole = true;
+                return;
+            }
             if (sweep) {
                 const float drop = std::max(0.0f, (box.Max().y - lowestY) / -travel.y);
                 Bounds moved = box;
@@ -1013,32 +1089,41 @@ void SceneRenderer::Render(const Scene& scene, Camera& camera, int width, int he
             }
             box.Extents += Vec3{reach};
             Vec3 lo = box.Min(), hi = box.Max();
-            for (int i = 0; i < 8 && !wholeScreen; ++i) {
+            for (int i = 0; i < 8; ++i) {
                 Vec4 c =
                     viewProjection * Vec4(i & 1 ? hi.x : lo.x, i & 2 ? hi.y : lo.y, i & 4 ? hi.z : lo.z, 1);
                 if (c.w <= 1e-4f) {
-                    wholeScreen = true;
-                    break;
+                    r.Whole = true;
+                    return;
                 }
                 const float x = (c.x / c.w * 0.5f + 0.5f) * static_cast<float>(width);
                 const float y = (c.y / c.w * 0.5f + 0.5f) * static_cast<float>(height);
-                regionX0 = std::min(regionX0, static_cast<int>(std::floor(x)) - 2);
-                regionY0 = std::min(regionY0, static_cast<int>(std::floor(y)) - 2);
-                regionX1 = std::max(regionX1, static_cast<int>(std::ceil(x)) + 2);
-                regionY1 = std::max(regionY1, static_cast<int>(std::ceil(y)) + 2);
+                r.X0 = std::min(r.X0, static_cast<int>(std::floor(x)) - 2);
+                r.Y0 = std::min(r.Y0, static_cast<int>(std::floor(y)) - 2);
+                r.X1 = std::max(r.X1, static_cast<int>(std::ceil(x)) + 2);
+                r.Y1 = std::max(r.Y1, static_cast<int>(std::ceil(y)) + 2);
             }
         };
-        if (shadows && !wholeScreen)
+        if (shadows)
             for (const auto& item : s.casters)
-                if (item.Moving) add(item, true);
+                if (item.Moving) add(region, item.World, true);
         for (const auto& item : s.opaque)
-            if (item.Moving) add(item, false);
-        if (wholeScreen) regionX0 = 0, regionY0 = 0, regionX1 = width, regionY1 = height;
-        regionX0 = std::max(regionX0, 0);
-        regionY0 = std::max(regionY0, 0);
-        regionX1 = std::min(regionX1, width);
-        regionY1 = std::min(regionY1, height);
+            if (item.Moving) add(region, item.World, false);
+        if (patchStill) {
+            for (const auto& key : s.leaving)
+                add(patch, Bounds::FromMinMax(key.WorldMin, key.WorldMax), shadows && key.Casts);
+            for (const auto& [owner, key] : s.joining)
+                add(patch, Bounds::FromMinMax(key.WorldMin, key.WorldMax), shadows && key.Casts);
+        }
+        for (Region* r : {&region, &patch}) {
+            if (r->Whole) r->X0 = 0, r->Y0 = 0, r->X1 = width, r->Y1 = height;
+            r->X0 = std::max(r->X0, 0);
+            r->Y0 = std::max(r->Y0, 0);
+            r->X1 = std::min(r->X1, width);
+            r->Y1 = std::min(r->Y1, height);
+        }
     }
+    const int regionX0 = region.X0, regionY0 = region.Y0, regionX1 = region.X1, regionY1 = region.Y1;
     const bool reshade = regionX1 > regionX0 && regionY1 > regionY0;
     cpu += std::chrono::duration<double>(Clock::now() - cpuStart).count();
 
@@ -1229,14 +1314,27 @@ void SceneRenderer::Render(const Scene& scene, Camera& camera, int width, int he
         s.EnsureStillTarget();
         glBindFramebuffer(GL_FRAMEBUFFER, s.stillFbo);
         glViewport(0, 0, width, height);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         bindShared();
-        for (const auto& item : s.opaque)
-            if (!item.Moving) draw(item);
-        s.stillKey = s.frameKey;
-        s.stillObjects.clear();
-        for (const auto& [owner, key] : s.objects)
-            if (!s.stillMoving.contains(owner)) s.stillObjects.emplace(owner, key);
+        if (patchStill) {
+            // Where the leaving objects were, the image is drawn anew from a cleared start: there it
+            // is what a whole image would be.
+            if (patch.X1 > patch.X0 && patch.Y1 > patch.Y0) {
+                glEnable(GL_SCISSOR_TEST);
+                glScissor(patch.X0, patch.Y0, patch.X1 - patch.X0, patch.Y1 - patch.Y0);
+                glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+                for (const auto& item : s.opaque)
+                    if (!item.Moving) draw(item);
+                glDisable(GL_SCISSOR_TEST);
+            }
+        } else {
+            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+            for (const auto& item : s.opaque)
+                if (!item.Moving) draw(item);
+            s.stillKey = s.frameKey;
+            s.stillObjects.clear();
+            for (const auto& [owner, key] : s.objects)
+                if (!s.stillMoving.contains(owner)) s.stillObjects.emplace(owner, key);
+        }
         s.stillValid = true;
     }
     if (drawShadowMap) drawShadows(useStill ? Casters::Moving : Casters::All);

@@ -221,8 +221,9 @@ TEST_F(SceneRendererTest, UploadedPixelsAreLetGoWhenAsked) {
 
 // A floor with a marker on it and a tile floating above that casts its shadow on the floor, lit from
 // the side. Frames drawn over the still image equal frames drawn whole after each kind of change:
-// only the tile moves (the image is reused), a still object's colour changes (it joins the moving
-// set) or it goes, the camera or the light moves (the image is drawn again or not used).
+// only the tile moves (the image is reused), it stands still (it joins the image, drawn again where
+// it is), a still object's colour changes (it joins the moving set) or it goes (the image is drawn
+// again where it was), the camera or the light moves (the image is drawn again whole).
 TEST_F(SceneRendererTest, FramesOverTheStillImageEqualWholeFrames) {
     std::string error;
     SceneRenderer reused, whole;
@@ -266,6 +267,7 @@ TEST_F(SceneRendererTest, FramesOverTheStillImageEqualWholeFrames) {
              tile.GetNode().SetLocalPosition({x = 0.6f, 0.8f, 0.8f});
          },
          Expect::Reused},
+        {"the tile stands still and joins the image", [] {}, Expect::Built},
         {"nothing changes", [] {}, Expect::Reused},
         {"the marker's colour changes",
          [&] {
@@ -277,7 +279,7 @@ TEST_F(SceneRendererTest, FramesOverTheStillImageEqualWholeFrames) {
              tile.GetNode().SetLocalPosition({x -= 0.3f, 0.8f, 0.8f});
          },
          Expect::Built},
-        {"the marker goes", [&] { marker.GetNode().SetActive(false); }, Expect::Whole},
+        {"the marker goes", [&] { marker.GetNode().SetActive(false); }, Expect::Built},
         {"the same frame again", [] {}, Expect::Reused},
         {"the marker is back", [&] { marker.GetNode().SetActive(true); }, Expect::Built},
         {"the camera moves",
