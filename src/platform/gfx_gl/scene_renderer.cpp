@@ -1300,7 +1300,8 @@ void SceneRenderer::Render(const Scene& scene, Camera& camera, int width, int he
     // The still image: the objects that did not move, lit by the casters that did not move.
     if (buildStill) {
         if (shadows && s.stillMoving.empty()) {
-            drawShadows(Casters::All);
+            // Nothing moves: the map of every caster is the still one (kept when it is current).
+            if (drawShadowMap) drawShadows(Casters::All);
             drawShadowMap = false;
         } else if (shadows) {
             drawShadows(Casters::Still);
