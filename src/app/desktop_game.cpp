@@ -154,8 +154,10 @@ std::unique_ptr<DesktopGame> DesktopGame::Create(const DesktopGameOptions& optio
     p.host = platform::DesktopHost::Create(hostOptions, error);
     if (!p.host) return nullptr;
 
-    // Every shader is compiled now, never in the middle of play.
+    // Every shader is compiled now, never in the middle of play; only the Economy level's in-pass
+    // programs, which draw the same picture faster, wait for the idle time after the first frame.
     p.renderer = std::make_unique<platform::gfx::SceneRenderer>();
+    p.renderer->SetDeferInPassPrograms(true);
     // The game's renderer is the only one to draw its textures: their CPU copies go once uploaded.
     p.renderer->SetReleaseUploadedPixels(true);
     if (!p.renderer->Initialize(p.scene.Shaders(), error)) return nullptr;
@@ -201,6 +203,10 @@ std::unique_ptr<DesktopGame> DesktopGame::Create(const DesktopGameOptions& optio
         if (platform::ui2d::CoversScreenOpaquely(interface)) return;
         p.renderer->Render(p.scene, *board->ViewCamera(), p.host->Window().PixelWidth(),
                            p.host->Window().PixelHeight());
+        if (p.renderer->HasDeferredPrograms())
+            p.host->Components().MainQueue()->Post([&p] {
+                if (p.renderer) p.renderer->CompileDeferredPrograms();
+            });
     };
     // The board frames itself for its camera's size: a new window size reaches the camera before the
     // frame's updates, so that the first frame at the new size is framed for it.

@@ -406,8 +406,11 @@ platform::Routine BoardPlayback::MoveChecker(BoardMoveStep step, std::uint64_t g
         const int count = stack == target ? size + 1 : size;
         for (int i = 0; i < size; ++i) {
             const int other = stage.StackChecker(stack, i);
-            slides.push_back(
-                {other, stage.GetCheckerPose(other).Position, stage.CheckerPosition(stack, i, count)});
+            const glm::vec3 from = stage.GetCheckerPose(other).Position;
+            const glm::vec3 to = stage.CheckerPosition(stack, i, count);
+            // A checker already in its place stays exactly there (a blend of a place with itself
+            // wanders in the last bit).
+            if (from != to) slides.push_back({other, from, to});
         }
     }
 

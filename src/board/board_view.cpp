@@ -2,6 +2,8 @@
 // the tear-down of everything the view generated.
 #include "board/board_view.h"
 
+#include <algorithm>
+
 #include "board/board_die_visual.h"
 #include "board/board_hits.h"
 #include "board/procedural_meshes.h"
@@ -9,6 +11,7 @@
 #include "common/errors.h"
 #include "platform/gfx/box_collider.h"
 #include "platform/gfx/camera.h"
+#include "platform/gfx/lighting.h"
 #include "platform/gfx/line_strip.h"
 #include "platform/gfx/material.h"
 #include "platform/gfx/mesh.h"
@@ -29,6 +32,39 @@ float PointX(int display) {
 }
 
 }  // namespace
+
+void BoardView::UpdateShadowVolume() {
+    if (!viewNode || !studio || !studio->Key()) return;
+    // Above the highest resting part: a die's throw starts about two units up, a checker's arc
+    // rises at most 1.35 over its path.
+    constexpr float MotionHeadroom = 2.6f;
+    platform::gfx::Bounds box;
+    bool any = false;
+    auto visit = [&](auto& self, const Node& node) -> void {
+        if (!node.ActiveSelf() || &node == piecesRoot || &node == diceRoot) return;
+        for (const auto& component : node.Components()) {
+            const auto* renderer = dynamic_cast<const platform::gfx::MeshRenderer*>(component.get());
+            if (!renderer || !renderer->Enabled || !renderer->CastShadows || !renderer->SharedMesh ||
+                !renderer->SharedMaterial)
+                continue;
+            const platform::gfx::Bounds bounds = renderer->WorldBounds();
+            if (any)
+                box.Encapsulate(bounds);
+            else
+                box = bounds;
+            any = true;
+        }
+        for (const auto& child : node.Children()) self(self, *child);
+    };
+    visit(visit, *viewNode);
+    if (!any) {
+        studio->Key()->ShadowVolume.reset();
+        return;
+    }
+    Vec3 lo = box.Min(), hi = box.Max();
+    hi.y = std::max(hi.y, 0.0f) + MotionHeadroom;
+    studio->Key()->ShadowVolume = platform::gfx::Bounds::FromMinMax(lo, hi);
+}
 
 Node& BoardView::CheckerVisual::Transform() const {
     return Renderer->GetNode();

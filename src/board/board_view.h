@@ -349,6 +349,9 @@ private:
     void BindAnimationMaterials();
     void BindBoardDetailMaterials();
     void UpdateBackdropVisibility();
+    // The shadow map covers the board and its stage up to where a thrown die or a lifted checker
+    // reaches, so its placement (and every shadow drawn with it) stays put while they move.
+    void UpdateShadowVolume();
 
     BoardViewPlatform platform;
     platform::gfx::Node* viewNode = nullptr;

@@ -29,6 +29,7 @@ void BoardView::Update() {
     if (viewCamera)
         for (const auto& die : dieVisuals)
             if (die) die->FitPipsTo(*viewCamera);
+    UpdateShadowVolume();
 }
 
 void BoardView::TickPointerInput() {

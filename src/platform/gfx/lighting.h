@@ -4,6 +4,7 @@
 
 #include <array>
 #include <memory>
+#include <optional>
 
 #include "platform/gfx/gfx_math.h"
 #include "platform/gfx/node.h"
@@ -24,6 +25,10 @@ public:
     float ShadowNormalBias = 0.009f;
     // PCF filter taps per axis, each a hardware-filtered 2x2 comparison (1 = hard shadows).
     int SoftShadowTaps = 5;
+    // When set, the world box that the shadow map covers (as much of it as the camera sees) whatever
+    // the casters' own extent: a caster that flies or falls inside the box leaves the map's placement,
+    // and so every other shadow, as it was. A caster outside the box casts no shadow.
+    std::optional<Bounds> ShadowVolume;
     // Direction from the scene towards the light.
     Vec3 TowardsLight() const { return -GetNode().Forward(); }
 };

@@ -10,11 +10,13 @@ namespace velmo::platform::gfx {
 
 namespace {
 std::atomic<int> liveMaterials{0};
-}
+std::atomic<std::uint64_t> nextMaterialVersion{0};
+}  // namespace
 
 Material::Material(std::shared_ptr<const Shader> shader) : shader(std::move(shader)) {
     if (!this->shader) throw ArgumentNullError("shader");
     ++liveMaterials;
+    Changed();
 }
 Material::~Material() {
     --liveMaterials;
@@ -23,19 +25,35 @@ int Material::LiveCount() {
     return liveMaterials.load();
 }
 
+void Material::Changed() {
+    version = nextMaterialVersion.fetch_add(1) + 1;
+}
+
 void Material::SetColor(const std::string& name, Color value) {
+    auto it = vectors.find(name);
+    if (it != vectors.end() && it->second == value && colorNames.contains(name)) return;
     vectors[name] = value;
     colorNames.insert(name);
+    Changed();
 }
 void Material::SetFloat(const std::string& name, float value) {
+    auto it = floats.find(name);
+    if (it != floats.end() && it->second == value) return;
     floats[name] = value;
+    Changed();
 }
 void Material::SetVector(const std::string& name, Vec4 value) {
+    auto it = vectors.find(name);
+    if (it != vectors.end() && it->second == value && !colorNames.contains(name)) return;
     vectors[name] = value;
     colorNames.erase(name);
+    Changed();
 }
 void Material::SetTexture(const std::string& name, std::shared_ptr<Texture> value) {
+    auto it = textures.find(name);
+    if (it != textures.end() && it->second == value) return;
     textures[name] = std::move(value);
+    Changed();
 }
 
 Color Material::GetColor(const std::string& name) const {
@@ -62,10 +80,10 @@ bool Material::HasProperty(const std::string& name) const {
 }
 
 void Material::EnableKeyword(const std::string& keyword) {
-    keywords.insert(keyword);
+    if (keywords.insert(keyword).second) Changed();
 }
 void Material::DisableKeyword(const std::string& keyword) {
-    keywords.erase(keyword);
+    if (keywords.erase(keyword) > 0) Changed();
 }
 bool Material::IsKeywordEnabled(const std::string& keyword) const {
     return keywords.contains(keyword);

@@ -4,6 +4,7 @@
 // shader does not declare is kept and ignored when drawing. Shared (std::shared_ptr); renderers hold
 // their material weakly through the object that owns it, so destroying a material means letting it go.
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <set>
@@ -53,16 +54,24 @@ public:
     const std::map<std::string, float>& Floats() const { return floats; }
     const std::map<std::string, std::shared_ptr<Texture>>& Textures() const { return textures; }
 
+    // Grows whenever a value, texture or keyword changes (setting the value it already has changes
+    // nothing) and is never shared by two materials of one process, so a renderer that keeps a
+    // picture of the material can tell whether it still holds.
+    std::uint64_t Version() const { return version; }
+
     // Materials alive in this process (for leak checks).
     static int LiveCount();
 
 private:
+    void Changed();
+
     std::shared_ptr<const Shader> shader;
     std::map<std::string, Vec4> vectors;
     std::map<std::string, float> floats;
     std::map<std::string, std::shared_ptr<Texture>> textures;
     std::set<std::string> keywords;
     std::set<std::string> colorNames;
+    std::uint64_t version = 0;
 };
 
 }  // namespace velmo::platform::gfx

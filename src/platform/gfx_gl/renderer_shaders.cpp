@@ -19,7 +19,12 @@ layout(location = 2) in vec2 a_Uv;
 
 const char* const FragmentDeclarations = R"(precision highp sampler2DShadow;
 precision highp samplerCube;
+#ifdef VELMO_TONE_MAP_IN_PASS
+vec4 velmo_FragColor;
+layout(location = 0) out vec4 velmo_ToneMappedColor;
+#else
 out vec4 velmo_FragColor;
+#endif
 uniform vec3 velmo_LightDirection;
 uniform vec3 velmo_LightColor;
 uniform float velmo_HasShadow;
@@ -147,11 +152,7 @@ void main() {
 )";
 
 // Exposure, contrast in a logarithmic space around middle grey, the neutral filmic curve, then sRGB.
-const char* const PostFragment = R"(precision highp float;
-in vec2 v_Uv;
-out vec4 fragColor;
-uniform sampler2D velmo_Source;
-uniform int velmo_ToneMapping;
+const char* const ToneMapFunctions = R"(uniform int velmo_ToneMapping;
 uniform float velmo_Exposure;
 uniform float velmo_Contrast;
 uniform float velmo_LowDynamicRange;
@@ -165,8 +166,8 @@ vec3 Filmic(vec3 x) {
     const float a = 0.2, b = 0.29, c = 0.24, d = 0.272, e = 0.02, f = 0.3;
     return (x * (a * x + c * b) + d * e) / (x * (a * x + b) + d * f) - e / f;
 }
-void main() {
-    vec3 color = max(texture(velmo_Source, v_Uv).rgb, vec3(0.0));
+vec3 VelmoToneMap(vec3 color) {
+    color = max(color, vec3(0.0));
     // A camera without high dynamic range clips the scene before grading, as an 8-bit target would.
     if (velmo_LowDynamicRange > 0.5) color = min(color, vec3(1.0));
     color *= exp2(velmo_Exposure);
@@ -181,8 +182,31 @@ void main() {
         color = Filmic(color * whiteScale) * whiteScale;
     }
     color = clamp(color, 0.0, 1.0);
-    vec3 srgb = mix(color * 12.92, 1.055 * pow(color, vec3(1.0 / 2.4)) - 0.055, step(0.0031308, color));
-    fragColor = vec4(srgb, 1.0);
+    return mix(color * 12.92, 1.055 * pow(color, vec3(1.0 / 2.4)) - 0.055, step(0.0031308, color));
+}
+)";
+
+const char* const PostFragment = R"(precision highp float;
+in vec2 v_Uv;
+out vec4 fragColor;
+uniform sampler2D velmo_Source;
+)";
+
+const char* const PostMain = R"(void main() {
+    fragColor = vec4(VelmoToneMap(texture(velmo_Source, v_Uv).rgb), 1.0);
+}
+)";
+
+// A material drawn at the Economy level writes the screen's colour itself: its own main runs under
+// another name and the tone mapping follows it.
+const char* const InPassPrologue = R"(#define main velmo_MaterialMain
+)";
+
+const char* const InPassEpilogue = R"(
+#undef main
+void main() {
+    velmo_MaterialMain();
+    velmo_ToneMappedColor = vec4(VelmoToneMap(velmo_FragColor.rgb), velmo_FragColor.a);
 }
 )";
 

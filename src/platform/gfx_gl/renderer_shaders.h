@@ -9,6 +9,13 @@ extern const char* const FragmentDeclarations;
 extern const char* const DepthVertex;
 extern const char* const DepthFragment;
 extern const char* const PostVertex;
+// The post pass is PostFragment + ToneMapFunctions + PostMain; a material that tone maps in its own
+// pass is compiled with VELMO_TONE_MAP_IN_PASS defined and its body between InPassPrologue (after
+// ToneMapFunctions) and InPassEpilogue.
 extern const char* const PostFragment;
+extern const char* const ToneMapFunctions;
+extern const char* const PostMain;
+extern const char* const InPassPrologue;
+extern const char* const InPassEpilogue;
 
 }  // namespace velmo::platform::gfx::shaders

@@ -11,6 +11,7 @@
 #include <glm/gtc/type_ptr.hpp>
 #include <map>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "common/log.h"
@@ -19,11 +20,11 @@
 #include "platform/gfx/material.h"
 #include "platform/gfx/mesh.h"
 #include "platform/gfx/mesh_renderer.h"
-#include "platform/gfx_gl/renderer_shaders.h"
-#include "platform/gl/gl_program.h"
 #include "platform/gfx/scene.h"
 #include "platform/gfx/shader.h"
 #include "platform/gfx/texture.h"
+#include "platform/gfx_gl/renderer_shaders.h"
+#include "platform/gl/gl_program.h"
 
 namespace velmo::platform::gfx {
 
@@ -31,6 +32,8 @@ namespace {
 
 constexpr int FullShadowMapSize = 2048;
 constexpr int EconomyShadowMapSize = 1024;
+// The key bit of a program that tone maps in its own pass (keyword variants use the low eight).
+constexpr unsigned InPassVariant = 1u << 8;
 constexpr int ShadowUnit = 0, ReflectionUnit = 1, OpaqueUnit = 2, FirstMaterialUnit = 3;
 
 using Clock = std::chrono::steady_clock;
@@ -54,6 +57,11 @@ struct Program {
     std::unordered_map<std::string, UniformInfo> Uniforms;
     bool Transparent = false;
     bool CastsShadows = true;
+    // Where the program comes in the library (each keyword variant after its shader): draws sort by it,
+    // so that two renderers of one library draw a scene in the same order.
+    int Order = 0;
+    // The same material tone mapping in its own pass (Economy, opaque shaders only), or none.
+    const Program* InPass = nullptr;
 
     void Collect() {
         GLint count = 0;
@@ -130,6 +138,28 @@ struct DrawItem {
     glm::mat3 Normal{1};
     bool Receive = true;
     float Depth = 0;
+    // The renderer component that asked for the draw, and whether it is drawn over the still image.
+    const void* Owner = nullptr;
+    bool Moving = false;
+    Bounds World;
+};
+
+// What a frame draws of one opaque object or shadow caster: when every field is as it was, the object
+// looks as it did.
+struct ObjectKey {
+    const Program* ProgramOf = nullptr;
+    const Mesh* MeshOf = nullptr;
+    std::uint64_t MeshVersion = 0;
+    const Material* MaterialOf = nullptr;
+    std::uint64_t MaterialVersion = 0;
+    std::uint64_t TextureVersions = 0;
+    Mat4 Model{1};
+    bool Receive = true;
+    bool Casts = false;
+    bool Drawn = false;
+    // Follows from the mesh and the placement; kept to find where the object was.
+    Vec3 WorldMin{0}, WorldMax{0};
+    friend bool operator==(const ObjectKey&, const ObjectKey&) = default;
 };
 
 struct LineItem {
@@ -158,6 +188,7 @@ struct SceneRenderer::State {
     std::optional<RenderQuality> quality;
     bool releaseUploadedPixels = false;
     int shadowMapSize = FullShadowMapSize;
+    GLenum shadowFormat = GL_DEPTH_COMPONENT24;
     // What the shadow map holds: the light's matrix and every caster's mesh, version and placement.
     // A frame with the same key reuses the map.
     std::vector<std::uint32_t> shadowKey, nextShadowKey;
@@ -165,6 +196,128 @@ struct SceneRenderer::State {
 
     std::vector<DrawItem> opaque, transparent, casters;
     std::vector<LineItem> lines;
+
+    // The still image: the opaque objects that did not move, drawn once with the shadows of the casters
+    // that did not move, colour and depth, at the scene target's size.
+    GLuint stillFbo = 0, stillColor = 0, stillDepth = 0;
+    // The shadow map of the casters that did not move, which a frame over the still image starts from.
+    GLuint stillShadowFbo = 0, stillShadowTexture = 0;
+    bool stillEnabled = true;
+    bool toneMapInPass = true;
+    // In-pass programs left for after the first frame: the program's fields, its keyword mask and its
+    // two sources.
+    struct DeferredProgram {
+        Program Made;
+        unsigned Mask = 0;
+        std::string Vertex, Fragment;
+    };
+    bool deferInPass = false;
+    std::vector<DeferredProgram> deferred;
+    bool stillValid = false;
+    // The frame's camera, light and scene-wide values, and its objects; the same for the still image
+    // and for the last frame.
+    std::vector<std::uint32_t> frameKey, stillKey, lastFrameKey;
+    std::unordered_map<const void*, ObjectKey> objects, stillObjects, lastObjects;
+    std::unordered_set<const void*> stillMoving, changed;
+
+    // Whether the still image shows this frame's objects that are not drawn over it.
+    bool StillMatches() const {
+        std::size_t matched = 0;
+        for (const auto& [owner, key] : objects) {
+            if (stillMoving.contains(owner)) continue;
+            auto it = stillObjects.find(owner);
+            if (it == stillObjects.end() || !(it->second == key)) return false;
+            ++matched;
+        }
+        return matched == stillObjects.size();
+    }
+
+    // Where the still image no longer holds: the objects that leave it (as they were drawn there) and
+    // those that join it.
+    std::vector<ObjectKey> leaving;
+    std::vector<std::pair<const void*, ObjectKey>> joining;
+
+    // Whether a mover stands as it stood in the last frame.
+    bool Unchanged(const void* owner, const ObjectKey& key) const {
+        auto it = lastObjects.find(owner);
+        return it != lastObjects.end() && it->second == key;
+    }
+    // Whether every mover of this frame stands as in the last one (the motion is over).
+    bool MoversSettled() const {
+        bool any = false;
+        for (const auto& [owner, key] : objects) {
+            if (!stillMoving.contains(owner)) continue;
+            if (!Unchanged(owner, key)) return false;
+            any = true;
+        }
+        return any;
+    }
+
+    // Whether the still image can be kept by drawing part of it again: the objects that changed or
+    // came join the moving set and those that changed or went leave the image; movers that stand
+    // as in the last frame join it. Updates the moving set, the image's objects, `leaving` and
+    // `joining` when it can.
+    bool PlanPatch() {
+        leaving.clear();
+        joining.clear();
+        changed.clear();
+        std::size_t moving = 0;
+        for (const auto& [owner, key] : objects) {
+            if (stillMoving.contains(owner)) {
+                if (Unchanged(owner, key))
+                    joining.emplace_back(owner, key);
+                else
+                    ++moving;
+                continue;
+            }
+            auto it = stillObjects.find(owner);
+            if (it != stillObjects.end() && it->second == key) continue;
+            changed.insert(owner);
+            ++moving;
+            if (it != stillObjects.end()) leaving.push_back(it->second);
+        }
+        if (moving * 2 > objects.size()) return false;
+        for (const auto& [owner, key] : stillObjects)
+            if (!objects.contains(owner)) leaving.push_back(key);
+        for (auto it = stillObjects.begin(); it != stillObjects.end();)
+            it = !objects.contains(it->first) || changed.contains(it->first) ? stillObjects.erase(it)
+                                                                             : std::next(it);
+        for (const auto& [owner, key] : joining) {
+            stillMoving.erase(owner);
+            stillObjects.emplace(owner, key);
+        }
+        for (const void* owner : changed) stillMoving.insert(owner);
+        return true;
+    }
+
+    void EnsureStillShadow() {
+        if (stillShadowFbo) return;
+        glGenTextures(1, &stillShadowTexture);
+        glBindTexture(GL_TEXTURE_2D, stillShadowTexture);
+        glTexStorage2D(GL_TEXTURE_2D, 1, shadowFormat, shadowMapSize, shadowMapSize);
+        glGenFramebuffers(1, &stillShadowFbo);
+        glBindFramebuffer(GL_FRAMEBUFFER, stillShadowFbo);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, stillShadowTexture, 0);
+        GLenum none = GL_NONE;
+        glDrawBuffers(1, &none);
+        glReadBuffer(GL_NONE);
+    }
+
+    void EnsureStillTarget() {
+        if (stillFbo) return;
+        glGenTextures(1, &stillColor);
+        glBindTexture(GL_TEXTURE_2D, stillColor);
+        glTexStorage2D(GL_TEXTURE_2D, 1, colorFormat, targetWidth, targetHeight);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        glGenRenderbuffers(1, &stillDepth);
+        glBindRenderbuffer(GL_RENDERBUFFER, stillDepth);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, targetWidth, targetHeight);
+        glGenFramebuffers(1, &stillFbo);
+        glBindFramebuffer(GL_FRAMEBUFFER, stillFbo);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, stillColor, 0);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, stillDepth);
+    }
 
     const Program* ProgramFor(const Material& material) {
         const Shader* shader = material.GetShader().get();
@@ -300,15 +453,15 @@ struct SceneRenderer::State {
             }
     }
 
-    void EnsureTargets(int width, int height) {
-        if (width == targetWidth && height == targetHeight && sceneFbo) return;
+    void EnsureTargets(int width, int height, GLenum format) {
+        if (width == targetWidth && height == targetHeight && format == colorFormat && sceneFbo) return;
         DeleteTargets();
         targetWidth = width;
         targetHeight = height;
         auto makeColor = [&](GLuint& texture) {
             glGenTextures(1, &texture);
             glBindTexture(GL_TEXTURE_2D, texture);
-            glTexStorage2D(GL_TEXTURE_2D, 1, floatTargets ? GL_RGBA16F : GL_RGBA8, width, height);
+            glTexStorage2D(GL_TEXTURE_2D, 1, format, width, height);
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -322,7 +475,7 @@ struct SceneRenderer::State {
         glBindFramebuffer(GL_FRAMEBUFFER, sceneFbo);
         glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, sceneColor, 0);
         glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, sceneDepth);
-        colorFormat = floatTargets ? GL_RGBA16F : GL_RGBA8;
+        colorFormat = format;
     }
 
     GLenum colorFormat = GL_RGBA8;
@@ -349,6 +502,11 @@ struct SceneRenderer::State {
         if (opaqueColor) glDeleteTextures(1, &opaqueColor);
         if (sceneDepth) glDeleteRenderbuffers(1, &sceneDepth);
         sceneFbo = opaqueFbo = sceneColor = opaqueColor = sceneDepth = 0;
+        if (stillFbo) glDeleteFramebuffers(1, &stillFbo);
+        if (stillColor) glDeleteTextures(1, &stillColor);
+        if (stillDepth) glDeleteRenderbuffers(1, &stillDepth);
+        stillFbo = stillColor = stillDepth = 0;
+        stillValid = false;
         targetWidth = targetHeight = 0;
     }
 };
@@ -376,6 +534,43 @@ int SceneRenderer::ShadowMapSize() const { return state->shadowMapSize; }
 
 void SceneRenderer::SetReleaseUploadedPixels(bool release) { state->releaseUploadedPixels = release; }
 
+void SceneRenderer::SetToneMapInPass(bool inPass) {
+    state->toneMapInPass = inPass;
+}
+
+void SceneRenderer::SetDeferInPassPrograms(bool defer) {
+    if (!state->initialized) state->deferInPass = defer;
+}
+
+bool SceneRenderer::HasDeferredPrograms() const {
+    return !state->deferred.empty();
+}
+
+void SceneRenderer::CompileDeferredPrograms() {
+    auto& s = *state;
+    for (auto& pending : s.deferred) {
+        std::string reason;
+        pending.Made.Id = gl::LinkProgram(pending.Vertex, pending.Fragment, reason);
+        if (!pending.Made.Id) {
+            // The material keeps the separate tone-mapping pass.
+            Log::Error("The shader \"" + pending.Made.Name +
+                       "\" does not compile to tone map in its pass: " + reason);
+            continue;
+        }
+        pending.Made.Collect();
+        const std::string name = pending.Made.Name;
+        Program& made = s.programs[{name, pending.Mask | InPassVariant}];
+        made = std::move(pending.Made);
+        s.programs[{name, pending.Mask}].InPass = &made;
+    }
+    s.deferred.clear();
+}
+
+void SceneRenderer::SetStillImageReuse(bool reuse) {
+    state->stillEnabled = reuse;
+    if (!reuse) state->stillValid = false;
+}
+
 SceneRenderer::~SceneRenderer() {
     auto& s = *state;
     if (!s.initialized) return;
@@ -387,6 +582,8 @@ SceneRenderer::~SceneRenderer() {
     s.DeleteTargets();
     if (s.shadowFbo) glDeleteFramebuffers(1, &s.shadowFbo);
     if (s.shadowTexture) glDeleteTextures(1, &s.shadowTexture);
+    if (s.stillShadowFbo) glDeleteFramebuffers(1, &s.stillShadowFbo);
+    if (s.stillShadowTexture) glDeleteTextures(1, &s.stillShadowTexture);
     if (s.lineVao) glDeleteVertexArrays(1, &s.lineVao);
     if (s.lineVbo) glDeleteBuffers(1, &s.lineVbo);
     if (s.emptyVao) glDeleteVertexArrays(1, &s.emptyVao);
@@ -415,7 +612,8 @@ int SceneRenderer::LiveGlHandles() const {
     int count =
         LiveResourceHandles() + static_cast<int>(s.programs.size()) + (s.depth.Id != 0) + (s.post.Id != 0);
     for (GLuint id : {s.shadowFbo, s.shadowTexture, s.sceneFbo, s.sceneColor, s.sceneDepth, s.opaqueFbo,
-                      s.opaqueColor, s.lineVao, s.lineVbo, s.emptyVao})
+                      s.opaqueColor, s.stillFbo, s.stillColor, s.stillDepth, s.stillShadowFbo,
+                      s.stillShadowTexture, s.lineVao, s.lineVbo, s.emptyVao})
         count += id != 0;
     return count;
 }
@@ -447,20 +645,38 @@ bool SceneRenderer::Initialize(const ShaderLibrary& library, std::string& error)
                 if (mask & (1u << k)) defines += "#define " + source.Keywords[k] + " 1\n";
             std::string vertex =
                 version + defines + shaders::CommonDeclarations + shaders::VertexDeclarations + source.Vertex;
-            std::string fragment = version + defines + shaders::CommonDeclarations +
-                                   shaders::FragmentDeclarations + source.Fragment;
-            std::string reason;
-            Program program;
-            program.Id = gl::LinkProgram(vertex, fragment, reason);
-            if (!program.Id) {
-                error = "The shader \"" + source.Name + "\" does not compile: " + reason;
-                return false;
+            const int order = static_cast<int>(s.programs.size());
+            const bool transparent = source.Queue == ShaderQueue::Transparent;
+            // At the Economy level an opaque shader also comes tone mapping in its own pass.
+            for (const bool inPass : {false, true}) {
+                if (inPass && (!economy || transparent)) continue;
+                const std::string fragment =
+                    inPass ? version + defines + "#define VELMO_TONE_MAP_IN_PASS 1\n" +
+                                 shaders::CommonDeclarations + shaders::FragmentDeclarations +
+                                 shaders::ToneMapFunctions + shaders::InPassPrologue + source.Fragment +
+                                 shaders::InPassEpilogue
+                           : version + defines + shaders::CommonDeclarations + shaders::FragmentDeclarations +
+                                 source.Fragment;
+                Program program;
+                program.Name = source.Name;
+                program.Transparent = transparent;
+                program.CastsShadows = source.CastsShadows;
+                program.Order = order;
+                if (inPass && s.deferInPass) {
+                    s.deferred.push_back({std::move(program), mask, vertex, fragment});
+                    continue;
+                }
+                std::string reason;
+                program.Id = gl::LinkProgram(vertex, fragment, reason);
+                if (!program.Id) {
+                    error = "The shader \"" + source.Name + "\" does not compile: " + reason;
+                    return false;
+                }
+                program.Collect();
+                s.programs[{source.Name, mask | (inPass ? InPassVariant : 0u)}] = std::move(program);
             }
-            program.Collect();
-            program.Name = source.Name;
-            program.Transparent = source.Queue == ShaderQueue::Transparent;
-            program.CastsShadows = source.CastsShadows;
-            s.programs[{source.Name, mask}] = std::move(program);
+            if (economy && !transparent && !s.deferInPass)
+                s.programs[{source.Name, mask}].InPass = &s.programs[{source.Name, mask | InPassVariant}];
         }
         s.shaders.push_back(shader);
     }
@@ -471,7 +687,9 @@ bool SceneRenderer::Initialize(const ShaderLibrary& library, std::string& error)
         return false;
     }
     s.depth.Collect();
-    s.post.Id = gl::LinkProgram(version + shaders::PostVertex, version + shaders::PostFragment, reason);
+    s.post.Id = gl::LinkProgram(
+        version + shaders::PostVertex,
+        version + shaders::PostFragment + shaders::ToneMapFunctions + shaders::PostMain, reason);
     if (!s.post.Id) {
         error = "The shader \"Velmo/Tone mapping\" does not compile: " + reason;
         return false;
@@ -480,8 +698,8 @@ bool SceneRenderer::Initialize(const ShaderLibrary& library, std::string& error)
 
     glGenTextures(1, &s.shadowTexture);
     glBindTexture(GL_TEXTURE_2D, s.shadowTexture);
-    glTexStorage2D(GL_TEXTURE_2D, 1, economy ? GL_DEPTH_COMPONENT16 : GL_DEPTH_COMPONENT24, s.shadowMapSize,
-                   s.shadowMapSize);
+    s.shadowFormat = economy ? GL_DEPTH_COMPONENT16 : GL_DEPTH_COMPONENT24;
+    glTexStorage2D(GL_TEXTURE_2D, 1, s.shadowFormat, s.shadowMapSize, s.shadowMapSize);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -600,8 +818,11 @@ void SceneRenderer::Render(const Scene& scene, Camera& camera, int width, int he
     s.transparent.clear();
     s.casters.clear();
     s.lines.clear();
+    s.objects.clear();
     Bounds casterBounds;
     bool anyCaster = false;
+    // The lowest point of the opaque objects and casters: where a shadow can fall at the farthest.
+    float lowestY = INFINITY;
     std::vector<const LineStrip*> strips;
     scene.ForEachActive([&](const Node& node) {
         for (const auto& component : node.Components()) {
@@ -622,8 +843,11 @@ void SceneRenderer::Render(const Scene& scene, Camera& camera, int width, int he
             item.Model = node.LocalToWorld();
             item.Normal = glm::transpose(glm::inverse(glm::mat3(item.Model)));
             item.Receive = renderer->ReceiveShadows;
+            item.Owner = renderer;
             Bounds world = renderer->SharedMesh->LocalBounds().Transformed(item.Model);
-            if (renderer->CastShadows && program->CastsShadows && !program->Transparent) {
+            item.World = world;
+            const bool casts = renderer->CastShadows && program->CastsShadows && !program->Transparent;
+            if (casts) {
                 s.casters.push_back(item);
                 if (anyCaster)
                     casterBounds.Encapsulate(world);
@@ -631,7 +855,29 @@ void SceneRenderer::Render(const Scene& scene, Camera& camera, int width, int he
                     casterBounds = world;
                 anyCaster = true;
             }
-            if (OutsideFrustum(world, viewProjection)) {
+            const bool culled = OutsideFrustum(world, viewProjection);
+            if (!program->Transparent) {
+                ObjectKey key;
+                key.ProgramOf = program;
+                key.MeshOf = item.MeshOf.get();
+                key.MeshVersion = item.MeshOf->Version();
+                key.MaterialOf = item.MaterialOf;
+                key.MaterialVersion = item.MaterialOf->Version();
+                for (const auto& [name, texture] : item.MaterialOf->Textures())
+                    if (texture)
+                        key.TextureVersions = key.TextureVersions * 1000003u +
+                                              reinterpret_cast<std::uintptr_t>(texture.get()) +
+                                              texture->Version();
+                key.Model = item.Model;
+                key.Receive = item.Receive;
+                key.Casts = casts;
+                key.Drawn = !culled;
+                key.WorldMin = world.Min();
+                key.WorldMax = world.Max();
+                s.objects[renderer] = key;
+                lowestY = std::min(lowestY, world.Min().y);
+            }
+            if (culled) {
                 ++s.stats.Culled;
                 continue;
             }
@@ -640,7 +886,7 @@ void SceneRenderer::Render(const Scene& scene, Camera& camera, int width, int he
         }
     });
     std::sort(s.opaque.begin(), s.opaque.end(), [](const DrawItem& a, const DrawItem& b) {
-        if (a.ProgramOf != b.ProgramOf) return a.ProgramOf < b.ProgramOf;
+        if (a.ProgramOf != b.ProgramOf) return a.ProgramOf->Order < b.ProgramOf->Order;
         if (a.MaterialOf != b.MaterialOf) return a.MaterialOf < b.MaterialOf;
         return a.Depth < b.Depth;
     });
@@ -654,11 +900,23 @@ void SceneRenderer::Render(const Scene& scene, Camera& camera, int width, int he
         strip->BuildRibbon(camera, item.Triangles);
         s.lines.push_back(std::move(item));
     }
+    // At the Economy level a frame of opaque objects alone tone maps in the material pass, into an
+    // 8-bit target, instead of a full-screen pass over a half-float one. Blending (transparent objects,
+    // lines) needs the scene's linear colour, so such a frame keeps the separate pass.
+    const bool toneMapInPass = s.toneMapInPass && s.transparent.empty() && s.lines.empty() &&
+                               !s.opaque.empty() &&
+                               std::all_of(s.opaque.begin(), s.opaque.end(),
+                                           [](const DrawItem& item) { return item.ProgramOf->InPass; });
+    if (toneMapInPass)
+        for (auto& item : s.opaque) item.ProgramOf = item.ProgramOf->InPass;
+    s.stats.ToneMappedInPass = toneMapInPass;
     const DirectionalLight* light = scene.MainLight();
     bool shadows = light && light->Shadows && light->ShadowStrength > 0 && anyCaster;
     float texelWorld = 0, depthRange = 1;
     Mat4 lightMatrix{1};
-    if (shadows) lightMatrix = FitShadow(camera, *light, casterBounds, s.shadowMapSize, texelWorld, depthRange);
+    if (shadows)
+        lightMatrix = FitShadow(camera, *light, light->ShadowVolume.value_or(casterBounds), s.shadowMapSize,
+                                texelWorld, depthRange);
     // The map is drawn again only when the light's matrix or a caster (its mesh, version or placement)
     // changed since the map was drawn; a still board reuses it.
     bool drawShadowMap = false;
@@ -687,11 +945,191 @@ void SceneRenderer::Render(const Scene& scene, Camera& camera, int width, int he
         if (drawShadowMap) std::swap(s.shadowKey, key);
         s.shadowValid = true;
     }
+
+    // Everything that shades every object alike: when it changes, no earlier picture holds.
+    const Vec3 lightDirection = light ? light->TowardsLight() : Vec3{0, 1, 0};
+    const Vec3 lightColor =
+        light && light->Enabled ? Vec3(ColorToLinear(light->LightColor)) * light->Intensity : Vec3{0};
+    const PostProcessSettings none{};
+    const PostProcessSettings& post = camera.PostProcessing ? scene.PostProcess : none;
+    const bool lowDynamicRange = !(camera.AllowHdr && s.floatTargets);
+    {
+        auto& key = s.frameKey;
+        key.clear();
+        auto add = [&key](float value) {
+            std::uint32_t bits;
+            std::memcpy(&bits, &value, sizeof bits);
+            key.push_back(bits);
+        };
+        auto addWord = [&key](std::uint64_t value) {
+            key.push_back(static_cast<std::uint32_t>(value));
+            key.push_back(static_cast<std::uint32_t>(value >> 32));
+        };
+        auto addFloats = [&add](const float* values, int count) {
+            for (int i = 0; i < count; ++i) add(values[i]);
+        };
+        addFloats(glm::value_ptr(viewProjection), 16);
+        addFloats(glm::value_ptr(cameraPosition), 3);
+        addFloats(glm::value_ptr(cameraForward), 3);
+        addFloats(glm::value_ptr(camera.BackgroundColor), 4);
+        addWord(static_cast<std::uint64_t>(width) << 32 | static_cast<std::uint32_t>(height));
+        addWord(static_cast<std::uint64_t>(camera.Clear) << 8 | (camera.Orthographic ? 1u : 0u));
+        addFloats(glm::value_ptr(lightDirection), 3);
+        addFloats(glm::value_ptr(lightColor), 3);
+        addFloats(glm::value_ptr(lightMatrix), 16);
+        add(shadows ? 1.0f : 0.0f);
+        add(toneMapInPass ? 1.0f : 0.0f);
+        add(lowDynamicRange ? 1.0f : 0.0f);
+        add(static_cast<float>(post.Mode));
+        add(post.PostExposure);
+        add(post.Contrast);
+        add(texelWorld);
+        add(depthRange);
+        if (light) {
+            add(light->ShadowStrength);
+            add(light->ShadowBias);
+            add(light->ShadowNormalBias);
+            addWord(static_cast<std::uint64_t>(light->SoftShadowTaps));
+        }
+        for (const Vec3& c : scene.AmbientProbe.Coefficients) addFloats(glm::value_ptr(c), 3);
+        add(scene.AmbientIntensity);
+        addWord(reinterpret_cast<std::uintptr_t>(scene.Reflection.Cube.get()));
+        addWord(scene.Reflection.Cube ? scene.Reflection.Cube->Version() : 0);
+        add(scene.Reflection.Intensity);
+        add(scene.Reflection.BoxProjection ? 1.0f : 0.0f);
+        addFloats(glm::value_ptr(scene.Reflection.ProbePosition), 3);
+        addFloats(glm::value_ptr(scene.Reflection.BoxMin), 3);
+        addFloats(glm::value_ptr(scene.Reflection.BoxMax), 3);
+        for (const auto& [name, value] : scene.GlobalFloats()) {
+            addWord(std::hash<std::string>{}(name));
+            add(value);
+        }
+        for (const auto& [name, value] : scene.GlobalVectors()) {
+            addWord(std::hash<std::string>{}(name));
+            addFloats(glm::value_ptr(value), 4);
+        }
+        for (const auto& [name, texture] : scene.GlobalTextures()) {
+            addWord(std::hash<std::string>{}(name));
+            addWord(reinterpret_cast<std::uintptr_t>(texture.get()));
+            addWord(texture ? texture->Version() : 0);
+        }
+    }
+
+    // Which objects are drawn over the still image. The image holds when the scene-wide values and
+    // every object outside the moving set are as they were when it was drawn. Otherwise, when the
+    // scene-wide values are those of the last frame and at most half the objects changed since it, the
+    // image is drawn again without them: they are the new moving set.
+    bool useStill = false, buildStill = false, wholeFrame = false, patchStill = false;
+    if (s.stillEnabled && camera.Clear == CameraClear::SolidColor) {
+        const bool holds = s.stillValid && s.frameKey == s.stillKey;
+        const bool matches = holds && s.StillMatches();
+        if (matches && !s.MoversSettled()) {
+            useStill = true;
+        } else if (holds && s.PlanPatch()) {
+            // Objects left the still image (they move now, or are gone): only where they were is the
+            // image drawn again.
+            useStill = buildStill = patchStill = true;
+        } else if (!s.lastObjects.empty() && s.frameKey == s.lastFrameKey) {
+            s.changed.clear();
+            for (const auto& [owner, key] : s.objects) {
+                auto it = s.lastObjects.find(owner);
+                if (it == s.lastObjects.end() || !(it->second == key)) s.changed.insert(owner);
+            }
+            if (!s.changed.empty() && s.changed.size() * 2 <= s.objects.size()) {
+                useStill = buildStill = true;
+                std::swap(s.stillMoving, s.changed);
+            }
+        }
+        if (!useStill) {
+            // A whole frame: drawn as a still image with nothing moving, so that the same frame drawn
+            // again (the window exposed) is a copy.
+            useStill = buildStill = wholeFrame = true;
+            s.stillMoving.clear();
+        }
+    }
+    if (!useStill) s.stillValid = false;
+    if (useStill) {
+        for (auto* list : {&s.opaque, &s.casters})
+            for (auto& item : *list) item.Moving = s.stillMoving.contains(item.Owner);
+        s.stats.StillImageUsed = !wholeFrame;
+        s.stats.StillImageBuilt = buildStill;
+        for (const auto& [owner, key] : s.objects) s.stats.MovingObjects += s.stillMoving.contains(owner);
+    }
+
+    // The region drawn again over the still image: each mover's box and, for a caster, the box swept
+    // along the light down to the lowest object, grown by the shadow filter's reach, as a screen
+    // rectangle. Outside it the shadow map of every caster and the one without the movers give the
+    // same light, and no still surface meets a mover. The same for the objects that leave the image,
+    // where they were: the part of the image drawn again without them.
+    struct Region {
+        int X0, Y0, X1, Y1;
+        bool Whole = false;
+    };
+    Region region{width, height, 0, 0}, patch{width, height, 0, 0};
+    if (useStill) {
+        const Vec3 travel = -lightDirection;
+        float reach = 1e-3f;
+        const bool sweepable = travel.y <= -0.05f;
+        if (shadows) {
+            const int taps = std::clamp(light->SoftShadowTaps, 1, 7);
+            reach += texelWorld * static_cast<float>(taps + 3) +
+                     (texelWorld * 1.5f + light->ShadowNormalBias * 0.25f) * 2.0f + 0.02f;
+        }
+        auto add = [&](Region& r, Bounds box, bool sweep) {
+            if (r.Whole) return;
+            if (sweep && !sweepable) {
+                r.Whole = true;
+                return;
+            }
+            if (sweep) {
+                const float drop = std::max(0.0f, (box.Max().y - lowestY) / -travel.y);
+                Bounds moved = box;
+                moved.Center += travel * drop;
+                box.Encapsulate(moved);
+            }
+            box.Extents += Vec3{reach};
+            Vec3 lo = box.Min(), hi = box.Max();
+            for (int i = 0; i < 8; ++i) {
+                Vec4 c =
+                    viewProjection * Vec4(i & 1 ? hi.x : lo.x, i & 2 ? hi.y : lo.y, i & 4 ? hi.z : lo.z, 1);
+                if (c.w <= 1e-4f) {
+                    r.Whole = true;
+                    return;
+                }
+                const float x = (c.x / c.w * 0.5f + 0.5f) * static_cast<float>(width);
+                const float y = (c.y / c.w * 0.5f + 0.5f) * static_cast<float>(height);
+                r.X0 = std::min(r.X0, static_cast<int>(std::floor(x)) - 2);
+                r.Y0 = std::min(r.Y0, static_cast<int>(std::floor(y)) - 2);
+                r.X1 = std::max(r.X1, static_cast<int>(std::ceil(x)) + 2);
+                r.Y1 = std::max(r.Y1, static_cast<int>(std::ceil(y)) + 2);
+            }
+        };
+        if (shadows)
+            for (const auto& item : s.casters)
+                if (item.Moving) add(region, item.World, true);
+        for (const auto& item : s.opaque)
+            if (item.Moving) add(region, item.World, false);
+        if (patchStill) {
+            for (const auto& key : s.leaving)
+                add(patch, Bounds::FromMinMax(key.WorldMin, key.WorldMax), shadows && key.Casts);
+            for (const auto& [owner, key] : s.joining)
+                add(patch, Bounds::FromMinMax(key.WorldMin, key.WorldMax), shadows && key.Casts);
+        }
+        for (Region* r : {&region, &patch}) {
+            if (r->Whole) r->X0 = 0, r->Y0 = 0, r->X1 = width, r->Y1 = height;
+            r->X0 = std::max(r->X0, 0);
+            r->Y0 = std::max(r->Y0, 0);
+            r->X1 = std::min(r->X1, width);
+            r->Y1 = std::min(r->Y1, height);
+        }
+    }
+    const int regionX0 = region.X0, regionY0 = region.Y0, regionX1 = region.X1, regionY1 = region.Y1;
+    const bool reshade = regionX1 > regionX0 && regionY1 > regionY0;
     cpu += std::chrono::duration<double>(Clock::now() - cpuStart).count();
 
     GLint outputFbo = 0;
     glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &outputFbo);
-    s.EnsureTargets(width, height);
+    s.EnsureTargets(width, height, toneMapInPass || !s.floatTargets ? GL_RGBA8 : GL_RGBA16F);
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     glEnable(GL_CULL_FACE);
@@ -701,12 +1139,25 @@ void SceneRenderer::Render(const Scene& scene, Camera& camera, int width, int he
     glDisable(GL_SCISSOR_TEST);
     glDepthMask(GL_TRUE);
 
-    // 2. The key light's shadow map.
-    if (drawShadowMap) {
+    GpuTexture* reflection = s.Upload(scene.Reflection.Cube);
+    const Program* bound = nullptr;
+    const Material* boundMaterial = nullptr;
+
+    // 2. The key light's shadow map (of the casters that did not move, for the still image).
+    enum class Casters { All, Still, Moving };
+    auto drawShadows = [&](Casters which) {
         s.stats.ShadowMapRendered = true;
         glBindFramebuffer(GL_FRAMEBUFFER, s.shadowFbo);
         glViewport(0, 0, s.shadowMapSize, s.shadowMapSize);
-        glClear(GL_DEPTH_BUFFER_BIT);
+        if (which == Casters::Moving) {
+            // The still casters' map, then the movers over it: the nearest depth wins either way.
+            glBindFramebuffer(GL_READ_FRAMEBUFFER, s.stillShadowFbo);
+            glBlitFramebuffer(0, 0, s.shadowMapSize, s.shadowMapSize, 0, 0, s.shadowMapSize, s.shadowMapSize,
+                              GL_DEPTH_BUFFER_BIT, GL_NEAREST);
+            glBindFramebuffer(GL_FRAMEBUFFER, s.shadowFbo);
+        } else {
+            glClear(GL_DEPTH_BUFFER_BIT);
+        }
         glUseProgram(s.depth.Id);
         glUniformMatrix4fv(s.depth.Location("velmo_LightViewProjection"), 1, GL_FALSE,
                            glm::value_ptr(lightMatrix));
@@ -714,6 +1165,7 @@ void SceneRenderer::Render(const Scene& scene, Camera& camera, int width, int he
         glEnable(GL_POLYGON_OFFSET_FILL);
         glPolygonOffset(1.5f, 2.0f);
         for (const auto& item : s.casters) {
+            if (which != Casters::All && item.Moving != (which == Casters::Moving)) continue;
             auto* mesh = s.Upload(item.MeshOf);
             glUniformMatrix4fv(model, 1, GL_FALSE, glm::value_ptr(item.Model));
             glBindVertexArray(mesh->Vao);
@@ -721,21 +1173,10 @@ void SceneRenderer::Render(const Scene& scene, Camera& camera, int width, int he
             ++s.stats.ShadowCasters;
         }
         glDisable(GL_POLYGON_OFFSET_FILL);
-    }
-
-    // 3. Opaque objects, the opaque copy, transparent objects and lines into the scene target.
-    glBindFramebuffer(GL_FRAMEBUFFER, s.sceneFbo);
-    glViewport(0, 0, width, height);
-    Vec4 background = ColorToLinear(camera.BackgroundColor);
-    glClearColor(background.r, background.g, background.b, 1);
-    glClear((camera.Clear == CameraClear::SolidColor ? GL_COLOR_BUFFER_BIT : 0) | GL_DEPTH_BUFFER_BIT);
-
-    GpuTexture* reflection = s.Upload(scene.Reflection.Cube);
-    const Vec3 lightDirection = light ? light->TowardsLight() : Vec3{0, 1, 0};
-    const Vec3 lightColor =
-        light && light->Enabled ? Vec3(ColorToLinear(light->LightColor)) * light->Intensity : Vec3{0};
-    const Program* bound = nullptr;
-    const Material* boundMaterial = nullptr;
+        // The depth program replaced whichever material program was in use.
+        bound = nullptr;
+        boundMaterial = nullptr;
+    };
 
     auto bindTexture = [&](int unit, GLenum target, GLuint id) {
         glActiveTexture(GL_TEXTURE0 + unit);
@@ -791,6 +1232,10 @@ void SceneRenderer::Render(const Scene& scene, Camera& camera, int width, int he
         set("velmo_BoxMin", [&](GLint l) { glUniform3fv(l, 1, glm::value_ptr(scene.Reflection.BoxMin)); });
         set("velmo_BoxMax", [&](GLint l) { glUniform3fv(l, 1, glm::value_ptr(scene.Reflection.BoxMax)); });
         set("_CameraOpaqueTexture", [&](GLint l) { glUniform1i(l, OpaqueUnit); });
+        set("velmo_ToneMapping", [&](GLint l) { glUniform1i(l, post.Mode == ToneMapping::Neutral ? 1 : 0); });
+        set("velmo_Exposure", [&](GLint l) { glUniform1f(l, post.PostExposure); });
+        set("velmo_Contrast", [&](GLint l) { glUniform1f(l, post.Contrast); });
+        set("velmo_LowDynamicRange", [&](GLint l) { glUniform1f(l, lowDynamicRange ? 1.0f : 0.0f); });
         for (const auto& [name, value] : scene.GlobalFloats())
             if (auto* u = program.Find(name)) SetVectorUniform(*u, Vec4{value});
         for (const auto& [name, value] : scene.GlobalVectors())
@@ -835,10 +1280,89 @@ void SceneRenderer::Render(const Scene& scene, Camera& camera, int width, int he
         ++s.stats.DrawsByShader[item.ProgramOf->Name];
     };
 
-    bindTexture(ShadowUnit, GL_TEXTURE_2D, s.shadowTexture);
-    bindTexture(ReflectionUnit, GL_TEXTURE_CUBE_MAP, reflection ? reflection->Id : 0);
-    bindTexture(OpaqueUnit, GL_TEXTURE_2D, 0);
-    for (const auto& item : s.opaque) draw(item);
+    Vec4 background = ColorToLinear(camera.BackgroundColor);
+    if (toneMapInPass) {
+        // The background as the post pass would leave it on the screen.
+        Vec3 linear = glm::max(Vec3(background), Vec3{0});
+        if (lowDynamicRange) linear = glm::min(linear, Vec3{1});
+        const Vec3 mapped = glm::clamp(ApplyPostProcess(post, linear), Vec3{0}, Vec3{1});
+        for (int c = 0; c < 3; ++c)
+            background[c] = mapped[c] <= 0.0031308f ? mapped[c] * 12.92f
+                                                    : 1.055f * std::pow(mapped[c], 1 / 2.4f) - 0.055f;
+    }
+    glClearColor(background.r, background.g, background.b, 1);
+    auto bindShared = [&] {
+        bindTexture(ShadowUnit, GL_TEXTURE_2D, s.shadowTexture);
+        bindTexture(ReflectionUnit, GL_TEXTURE_CUBE_MAP, reflection ? reflection->Id : 0);
+        bindTexture(OpaqueUnit, GL_TEXTURE_2D, 0);
+    };
+
+    // The still image: the objects that did not move, lit by the casters that did not move.
+    if (buildStill) {
+        if (shadows && s.stillMoving.empty()) {
+            // Nothing moves: the map of every caster is the still one (kept when it is current).
+            if (drawShadowMap) drawShadows(Casters::All);
+            drawShadowMap = false;
+        } else if (shadows) {
+            drawShadows(Casters::Still);
+            s.EnsureStillShadow();
+            glBindFramebuffer(GL_READ_FRAMEBUFFER, s.shadowFbo);
+            glBindFramebuffer(GL_DRAW_FRAMEBUFFER, s.stillShadowFbo);
+            glBlitFramebuffer(0, 0, s.shadowMapSize, s.shadowMapSize, 0, 0, s.shadowMapSize, s.shadowMapSize,
+                              GL_DEPTH_BUFFER_BIT, GL_NEAREST);
+            drawShadowMap = true;
+        }
+        s.EnsureStillTarget();
+        glBindFramebuffer(GL_FRAMEBUFFER, s.stillFbo);
+        glViewport(0, 0, width, height);
+        bindShared();
+        if (patchStill) {
+            // Where the leaving objects were, the image is drawn anew from a cleared start: there it
+            // is what a whole image would be.
+            if (patch.X1 > patch.X0 && patch.Y1 > patch.Y0) {
+                glEnable(GL_SCISSOR_TEST);
+                glScissor(patch.X0, patch.Y0, patch.X1 - patch.X0, patch.Y1 - patch.Y0);
+                glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+                for (const auto& item : s.opaque)
+                    if (!item.Moving) draw(item);
+                glDisable(GL_SCISSOR_TEST);
+            }
+        } else {
+            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+            for (const auto& item : s.opaque)
+                if (!item.Moving) draw(item);
+            s.stillKey = s.frameKey;
+            s.stillObjects.clear();
+            for (const auto& [owner, key] : s.objects)
+                if (!s.stillMoving.contains(owner)) s.stillObjects.emplace(owner, key);
+        }
+        s.stillValid = true;
+    }
+    if (drawShadowMap) drawShadows(useStill ? Casters::Moving : Casters::All);
+
+    // 3. Opaque objects, the opaque copy, transparent objects and lines into the scene target.
+    glBindFramebuffer(GL_FRAMEBUFFER, s.sceneFbo);
+    glViewport(0, 0, width, height);
+    bindShared();
+    if (useStill) {
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, s.stillFbo);
+        glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT,
+                          GL_NEAREST);
+        glBindFramebuffer(GL_FRAMEBUFFER, s.sceneFbo);
+        if (reshade) {
+            // Every object, movers and still ones, in the order of a whole frame, clipped to the
+            // region: the same draws give the same depth as the image's, so each pixel ends with the
+            // surface a whole frame would leave there, ties between coplanar surfaces included.
+            glEnable(GL_SCISSOR_TEST);
+            glScissor(regionX0, regionY0, regionX1 - regionX0, regionY1 - regionY0);
+            s.stats.ReshadedPixels = static_cast<long long>(regionX1 - regionX0) * (regionY1 - regionY0);
+            for (const auto& item : s.opaque) draw(item);
+            glDisable(GL_SCISSOR_TEST);
+        }
+    } else {
+        glClear((camera.Clear == CameraClear::SolidColor ? GL_COLOR_BUFFER_BIT : 0) | GL_DEPTH_BUFFER_BIT);
+        for (const auto& item : s.opaque) draw(item);
+    }
 
     // The copy is made only when a transparent material of this frame samples it.
     const bool opaqueSampled =
@@ -883,25 +1407,34 @@ void SceneRenderer::Render(const Scene& scene, Camera& camera, int width, int he
     }
     glDisable(GL_BLEND);
 
-    // 4. Tone mapping into the framebuffer that was bound on entry.
+    // 4. Tone mapping (or, when the materials did it, a copy) into the framebuffer bound on entry.
+    if (toneMapInPass) {
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, s.sceneFbo);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(outputFbo));
+        glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(outputFbo));
+        FinishFrame(s, cpu);
+        return;
+    }
     glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(outputFbo));
     glViewport(0, 0, width, height);
     glDisable(GL_DEPTH_TEST);
     glUseProgram(s.post.Id);
     bindTexture(0, GL_TEXTURE_2D, s.sceneColor);
     glUniform1i(s.post.Location("velmo_Source"), 0);
-    const PostProcessSettings none{};
-    const PostProcessSettings& post = camera.PostProcessing ? scene.PostProcess : none;
     glUniform1i(s.post.Location("velmo_ToneMapping"), post.Mode == ToneMapping::Neutral ? 1 : 0);
     glUniform1f(s.post.Location("velmo_Exposure"), post.PostExposure);
     glUniform1f(s.post.Location("velmo_Contrast"), post.Contrast);
-    glUniform1f(s.post.Location("velmo_LowDynamicRange"), camera.AllowHdr && s.floatTargets ? 0.0f : 1.0f);
+    glUniform1f(s.post.Location("velmo_LowDynamicRange"), lowDynamicRange ? 1.0f : 0.0f);
     glBindVertexArray(s.emptyVao);
     glDrawArrays(GL_TRIANGLES, 0, 3);
     glBindVertexArray(0);
     glEnable(GL_DEPTH_TEST);
     ++s.stats.DrawCalls;
+    FinishFrame(s, cpu);
+}
 
+void SceneRenderer::FinishFrame(State& s, double cpu) {
     // The prepared lists hold their meshes: let them go before collecting, so that a mesh released by its
     // owner during this frame loses its GPU copy now.
     auto collectStart = Clock::now();
@@ -909,6 +1442,8 @@ void SceneRenderer::Render(const Scene& scene, Camera& camera, int width, int he
     s.transparent.clear();
     s.casters.clear();
     s.lines.clear();
+    std::swap(s.lastObjects, s.objects);
+    std::swap(s.lastFrameKey, s.frameKey);
     s.Collect();
     cpu += std::chrono::duration<double>(Clock::now() - collectStart).count();
     s.stats.CpuSeconds = cpu;

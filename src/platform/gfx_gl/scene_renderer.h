@@ -2,7 +2,9 @@
 // Draws a Scene through one camera with OpenGL ES 3.0 on the current context: a shadow map for the key
 // light (PCF soft shadows), opaque objects, an optional opaque scene-colour copy, transparent objects and
 // line strips into a half-float target when the camera allows HDR, then tone mapping to the default
-// framebuffer. GPU copies of meshes and textures are made on first use and released once the last owner
+// framebuffer (at the Economy level a frame without blending is tone mapped by the materials instead).
+// The opaque objects that did not change are kept as a still image that later frames start from
+// (SetStillImageReuse). GPU copies of meshes and textures are made on first use and released once the last owner
 // lets the mesh or texture go (at the next Render or CollectGarbage).
 
 #include <cstdint>
@@ -29,10 +31,18 @@ struct RenderStats {
     int ShadowCasters = 0;
     bool ShadowMapRendered = false;
     bool OpaqueCopied = false;
+    // The materials tone mapped in their own pass (Economy, a frame without blending).
+    bool ToneMappedInPass = false;
     // Draw calls per shader name (the renderer's own passes not counted): shows which pass ran and
     // whether a material fell back to another shader.
     std::map<std::string, int> DrawsByShader;
     int Culled = 0;
+    // The still image was drawn this frame / the frame was drawn over it, with this many objects moving.
+    bool StillImageBuilt = false;
+    bool StillImageUsed = false;
+    int MovingObjects = 0;
+    // Pixels of the still image shaded again because a moving caster's shadow may fall there.
+    long long ReshadedPixels = 0;
     // CPU seconds spent outside GL calls (scene walk, culling, sorting, uniform preparation).
     double CpuSeconds = 0;
 };
@@ -58,6 +68,26 @@ public:
     // For a renderer that is the only one to draw its textures (the game's); off by default.
     void SetReleaseUploadedPixels(bool release);
 
+    // While the camera, the lights and the scene-wide values stay as they are, the opaque objects that
+    // did not change since the last frame are drawn once into a still image (colour and depth, with the
+    // shadows of the casters that did not move) that later frames reuse: a frame in which a few objects
+    // move copies the image, shades again the part where the movers' shadows may fall (with the shadow
+    // map of every caster), draws the movers and then the transparent objects and lines as always. The
+    // picture is the one a whole frame gives. On by default; off draws every frame whole.
+    void SetStillImageReuse(bool reuse);
+    // At the Economy level a frame without blending (no transparent objects, no lines) is tone mapped
+    // by the materials themselves into an 8-bit target and copied to the framebuffer, instead of a
+    // full-screen pass over a half-float target; the picture is the same within a level of 255. On by
+    // default; off keeps the separate pass. The Full level always keeps it.
+    void SetToneMapInPass(bool inPass);
+    // Before Initialize: leaves the Economy level's in-pass programs (a faster way to draw what the
+    // separate pass draws as well) for CompileDeferredPrograms, which the game calls in the idle time
+    // after its first frame; until then frames keep the separate pass. A program that fails there is
+    // logged and its material keeps the separate pass.
+    void SetDeferInPassPrograms(bool defer);
+    bool HasDeferredPrograms() const;
+    void CompileDeferredPrograms();
+
     // Compiles every shader of `shaders` (each keyword variant) and the renderer's own passes (depth,
     // tone mapping, copy). False with a message naming the failing shader; the caller stops start-up.
     bool Initialize(const ShaderLibrary& shaders, std::string& error);
@@ -76,6 +106,7 @@ public:
 
 private:
     struct State;
+    static void FinishFrame(State& s, double cpu);
     std::unique_ptr<State> state;
 };
 

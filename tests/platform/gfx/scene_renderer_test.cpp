@@ -4,10 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <functional>
 
 #include "common/errors.h"
 #include "platform/gfx/camera.h"
+#include "platform/gfx/lighting.h"
 #include "platform/gfx/line_strip.h"
 #include "platform/gfx/material.h"
 #include "platform/gfx/mesh.h"
@@ -135,9 +138,10 @@ TEST_F(SceneRendererTest, UnlitColourLinesKeywordsAndHandleRelease) {
     lineNode.Destroy();
     Draw(renderer, "gfx_empty");
     EXPECT_EQ(renderer.LiveResourceHandles(), 0);
-    // The scene target (framebuffer, colour, depth) stays for the next frame; no material sampled the
-    // opaque copy, so it was never made.
-    EXPECT_EQ(renderer.LiveGlHandles(), idle + 3);
+    // The scene target and the still image (framebuffer, colour, depth each) stay for the next frame;
+    // no material sampled the opaque copy and nothing moved over the still image, so neither the copy
+    // nor the still casters' shadow map was made.
+    EXPECT_EQ(renderer.LiveGlHandles(), idle + 6);
 }
 
 TEST_F(SceneRendererTest, CubeMapReflectionAndOpaqueCopy) {
@@ -213,6 +217,150 @@ TEST_F(SceneRendererTest, UploadedPixelsAreLetGoWhenAsked) {
     ASSERT_TRUE(late.Initialize(scene.Shaders(), error)) << error;
     const auto without = Draw(late, "gfx_mirror_late_renderer");
     EXPECT_LT(without[1], kept[1]);
+}
+
+// A floor with a marker on it and a tile floating above that casts its shadow on the floor, lit from
+// the side. Frames drawn over the still image equal frames drawn whole after each kind of change:
+// only the tile moves (the image is reused), it stands still (it joins the image, drawn again where
+// it is), a still object's colour changes (it joins the moving set) or it goes (the image is drawn
+// again where it was), the camera or the light moves (the image is drawn again whole).
+TEST_F(SceneRendererTest, FramesOverTheStillImageEqualWholeFrames) {
+    std::string error;
+    SceneRenderer reused, whole;
+    whole.SetStillImageReuse(false);
+    ASSERT_TRUE(reused.Initialize(scene.Shaders(), error)) << error;
+    ASSERT_TRUE(whole.Initialize(scene.Shaders(), error)) << error;
+    auto& lightNode = scene.Root().CreateChild("Light");
+    lightNode.SetLocalRotation(LookRotation(glm::normalize(Vec3{0.5f, -1, 0.3f}), {0, 0, 1}));
+    auto& light = lightNode.AddComponent<DirectionalLight>();
+    light.ShadowVolume = Bounds::FromMinMax({-2, -0.1f, -2}, {2, 1.5f, 2});
+    auto& floor = AddQuad(ShaderLibrary::StandardLit, {0.8f, 0.8f, 0.8f, 1});
+    floor.GetNode().SetLocalScale(Vec3{2});
+    auto& marker = AddQuad(ShaderLibrary::StandardLit, {0.9f, 0.2f, 0.1f, 1});
+    marker.GetNode().SetLocalPosition({1.2f, 0.01f, 1.0f});
+    marker.GetNode().SetLocalScale(Vec3{0.3f});
+    auto& tile = AddQuad(ShaderLibrary::StandardLit, {0.2f, 0.4f, 0.9f, 1});
+    tile.GetNode().SetLocalPosition({-0.5f, 0.8f, 0});
+    tile.GetNode().SetLocalScale(Vec3{0.25f});
+
+    enum class Expect { Whole, Built, Reused };
+    struct Change {
+        const char* What;
+        std::function<void()> Apply;
+        Expect Drawn;
+    };
+    float x = -0.5f;
+    const Change changes[] = {
+        {"first frame", [] {}, Expect::Whole},
+        {"the tile moves",
+         [&] {
+             tile.GetNode().SetLocalPosition({x += 0.2f, 0.8f, 0});
+         },
+         Expect::Built},
+        {"it moves on",
+         [&] {
+             tile.GetNode().SetLocalPosition({x += 0.2f, 0.8f, 0.1f});
+         },
+         Expect::Reused},
+        {"its shadow reaches the marker",
+         [&] {
+             tile.GetNode().SetLocalPosition({x = 0.6f, 0.8f, 0.8f});
+         },
+         Expect::Reused},
+        {"the tile stands still and joins the image", [] {}, Expect::Built},
+        {"nothing changes", [] {}, Expect::Reused},
+        {"the marker's colour changes",
+         [&] {
+             marker.SharedMaterial->SetColor("_BaseColor", {0.1f, 0.9f, 0.2f, 1});
+         },
+         Expect::Built},
+        {"the tile moves again",
+         [&] {
+             tile.GetNode().SetLocalPosition({x -= 0.3f, 0.8f, 0.8f});
+         },
+         Expect::Built},
+        {"the marker goes", [&] { marker.GetNode().SetActive(false); }, Expect::Built},
+        {"the same frame again", [] {}, Expect::Reused},
+        {"the marker is back", [&] { marker.GetNode().SetActive(true); }, Expect::Built},
+        {"the camera moves",
+         [&] {
+             camera->GetNode().SetLocalPosition({0.1f, 10, 0});
+         },
+         Expect::Whole},
+        {"the tile moves",
+         [&] {
+             tile.GetNode().SetLocalPosition({x -= 0.3f, 0.8f, 0.5f});
+         },
+         Expect::Built},
+        {"the light turns",
+         [&] {
+             lightNode.SetLocalRotation(LookRotation(glm::normalize(Vec3{-0.4f, -1, 0.2f}), {0, 0, 1}));
+         },
+         Expect::Whole},
+    };
+    for (const Change& change : changes) {
+        SCOPED_TRACE(change.What);
+        change.Apply();
+        reused.Render(scene, *camera, Width, Height);
+        const auto fast = ReadFramebuffer(Width, Height);
+        const RenderStats stats = reused.LastStats();
+        whole.Render(scene, *camera, Width, Height);
+        const auto slow = ReadFramebuffer(Width, Height);
+        EXPECT_FALSE(whole.LastStats().StillImageUsed);
+        // A whole frame is kept as a still image with nothing moving.
+        EXPECT_EQ(stats.StillImageUsed, change.Drawn != Expect::Whole);
+        EXPECT_EQ(stats.StillImageBuilt, change.Drawn != Expect::Reused);
+        if (change.Drawn == Expect::Reused && stats.MovingObjects > 0) {
+            EXPECT_EQ(stats.MovingObjects, 1);
+            EXPECT_GT(stats.ReshadedPixels, 0);
+            EXPECT_LT(stats.ReshadedPixels, Width * Height / 2);
+        }
+        std::size_t differing = 0;
+        for (std::size_t i = 0; i < fast.size(); ++i) differing += fast[i] != slow[i];
+        EXPECT_EQ(differing, 0u);
+    }
+    EXPECT_TRUE(WritePng(std::string(VELMO_TEST_OUTPUT) + "/gfx_still_image.png", Width, Height,
+                         pixels = ReadFramebuffer(Width, Height)));
+}
+
+// At the Economy level the in-pass programs can wait for after the first frame: until they are
+// compiled frames keep the separate tone-mapping pass, afterwards the materials tone map themselves,
+// and the picture is the same within a level of 255.
+TEST_F(SceneRendererTest, DeferredInPassProgramsTakeOverWithTheSamePicture) {
+    std::string error;
+    SceneRenderer renderer;
+    renderer.SetQuality(RenderQuality::Economy);
+    renderer.SetDeferInPassPrograms(true);
+    ASSERT_TRUE(renderer.Initialize(scene.Shaders(), error)) << error;
+    EXPECT_TRUE(renderer.HasDeferredPrograms());
+    camera->PostProcessing = true;
+    scene.PostProcess.Mode = ToneMapping::Neutral;
+    scene.PostProcess.Contrast = 20;
+    scene.PostProcess.PostExposure = 0.5f;
+    auto& lightNode = scene.Root().CreateChild("Light");
+    lightNode.SetLocalRotation(LookRotation(glm::normalize(Vec3{0.3f, -1, 0.4f}), {0, 0, 1}));
+    lightNode.AddComponent<DirectionalLight>().Intensity = 2.5f;
+    AddQuad(ShaderLibrary::StandardLit, {0.9f, 0.5f, 0.2f, 1}).GetNode().SetLocalScale(Vec3{1.5f});
+    camera->BackgroundColor = {0.2f, 0.3f, 0.5f, 1};
+
+    renderer.Render(scene, *camera, Width, Height);
+    const auto separate = ReadFramebuffer(Width, Height);
+    EXPECT_FALSE(renderer.LastStats().ToneMappedInPass);
+    renderer.CompileDeferredPrograms();
+    EXPECT_FALSE(renderer.HasDeferredPrograms());
+    renderer.Render(scene, *camera, Width, Height);
+    const auto inPass = ReadFramebuffer(Width, Height);
+    EXPECT_TRUE(renderer.LastStats().ToneMappedInPass);
+    int worst = 0;
+    for (std::size_t i = 0; i < inPass.size(); ++i)
+        worst = std::max(worst, std::abs(inPass[i] - separate[i]));
+    EXPECT_LE(worst, 1);
+    // The background and the lit quad are both on screen, not black.
+    pixels = inPass;
+    EXPECT_GT(At(2, 2)[2], 60);
+    EXPECT_GT(At(Width / 2, Height / 2)[0], 100);
+    EXPECT_TRUE(
+        WritePng(std::string(VELMO_TEST_OUTPUT) + "/gfx_tone_map_in_pass.png", Width, Height, inPass));
 }
 
 }  // namespace

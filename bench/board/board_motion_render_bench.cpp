@@ -1,0 +1,263 @@
+// What the player gets while something moves on the board: a checker flight, a roll of the dice and a
+// computer's move of four checkers, played by the board view at 60 frames a second of game time and
+// each frame drawn at 1280x720 on the software rasteriser. Reported per drawn frame: the process CPU
+// (every thread, the rasteriser's included) and the wall time, with the frames a second that the wall
+// time allows; and a still frame drawn whole after a resize, and drawn again unchanged. The first
+// argument is the look (0 Prism, 1 Solstice); the second 1 for the renderer as the game has it, 0 for
+// every frame drawn whole with the separate tone-mapping pass (the renderer as it was).
+#include <GLES3/gl3.h>
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <ctime>
+#include <memory>
+#include <string>
+
+#include "board/board_shaders.h"
+#include "board/board_test_snapshots.h"
+#include "board/board_view.h"
+#include "common/preference_store.h"
+#include "localisation/game_locale.h"
+#include "platform/core/component_host.h"
+#include "platform/core/fake_clock.h"
+#include "platform/gfx/camera.h"
+#include "platform/gfx/scene.h"
+#include "platform/gfx_gl/scene_renderer.h"
+#include "platform/window/desktop_window.h"
+#include "rules/cosmetic_look.h"
+#include "ui/board_skin.h"
+#include "ui/game_preferences.h"
+
+namespace {
+
+using namespace velmo;
+using namespace velmo::platform;
+using namespace velmo::platform::gfx;
+using velmo::testing::Publish;
+using velmo::testing::PublishedMove;
+
+constexpr int Width = 1280;
+constexpr int Height = 720;
+
+DesktopWindow& Window() {
+    static std::unique_ptr<DesktopWindow> window = [] {
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        std::string error;
+        auto made = DesktopWindow::Create(
+            {.Title = "bench", .Width = Width, .Height = Height, .Hidden = true}, error);
+        if (!made) std::abort();
+        return made;
+    }();
+    return *window;
+}
+
+double ProcessCpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+double WallSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+enum class Motion { Flight, Roll, ComputerMove };
+
+struct Rig {
+    explicit Rig(BoardSkin skin) {
+        GameLocale::Initialize(UiLanguage::English, {}, false);
+        GamePreferences::UseStore(&preferences);
+        view = host->AddComponent(
+                       std::make_unique<BoardView>(BoardViewPlatform{.Scene = &scene, .Clock = &clock}))
+                   .Get();
+        view->Initialize();
+        view->ViewCamera()->SetPixelSize(Width, Height);
+        view->SetLook(std::make_shared<const CosmeticLook>(CosmeticLook::FromLegacy(skin)));
+        view->SetPerspective(0, false);
+        view->SetGameView(true, false, 72, 32);
+        PublishedMove reset;
+        reset.Kind = BoardPresentationKind::Reset;
+        position = Publish(BoardSnapshot::Initial(), reset);
+        view->SetSnapshot(position);
+        for (int i = 0; i < 30; ++i) host->Step();
+    }
+    ~Rig() {
+        host.reset();
+        GamePreferences::UseStore(nullptr);
+    }
+
+    // Starts the next presentation: moves go out of the head and come back on the next one.
+    void Start(Motion motion) {
+        PublishedMove move;
+        move.Revision = ++revision;
+        if (motion == Motion::Roll) {
+            move.Kind = BoardPresentationKind::Dice;
+            move.RollDice = true;
+            move.FirstDie = 1 + static_cast<int>(revision % 6);
+            move.SecondDie = 1 + static_cast<int>((revision + 2) % 6);
+        } else {
+            const int count = motion == Motion::Flight ? 1 : 4;
+            for (int k = 0; k < count; ++k) {
+                const int sign = motion == Motion::Flight ? 1 : -1;
+                const int head = sign > 0 ? 0 : 12;
+                const int point = head + 3 + k % 2;
+                move.Steps.push_back(out ? BoardMoveStep{sign, head, point, point - head}
+                                         : BoardMoveStep{sign, point, head, point - head});
+            }
+            out = !out;
+        }
+        position = Publish(*position, move);
+        view->SetSnapshot(position);
+    }
+
+    platform::FakeClock clock{1.0 / 60.0};
+    MemoryPreferenceStore preferences;
+    std::unique_ptr<ComponentHost> host = std::make_unique<ComponentHost>(clock);
+    Scene scene{MakeBoardShaderLibrary()};
+    BoardView* view = nullptr;
+    BoardSnapshotPtr position;
+    std::int64_t revision = 1;
+    bool out = true;
+};
+
+void MotionFrames(benchmark::State& state, Motion motion) {
+    Window();
+    const BoardSkin skin = state.range(0) == 0 ? BoardSkin::Prism : BoardSkin::Solstice;
+    Rig rig(skin);
+    SceneRenderer renderer;
+    if (state.range(1) == 0) {
+        renderer.SetStillImageReuse(false);
+        renderer.SetToneMapInPass(false);
+    }
+    std::string error;
+    if (!renderer.Initialize(rig.scene.Shaders(), error)) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    std::uint8_t pixel[4];
+    // The still board is drawn once before the motion starts, as the game has it on screen.
+    renderer.Render(rig.scene, *rig.view->ViewCamera(), Width, Height);
+    glReadPixels(0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
+    double cpu = 0, wall = 0;
+    std::int64_t frames = 0;
+    for (auto _ : state) {
+        rig.Start(motion);
+        rig.host->Step();
+        while (rig.view->IsAnimating()) {
+            const double cpu0 = ProcessCpuSeconds(), wall0 = WallSeconds();
+            renderer.Render(rig.scene, *rig.view->ViewCamera(), Width, Height);
+            // Reading one pixel waits for the frame to finish drawing.
+            glReadPixels(0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
+            cpu += ProcessCpuSeconds() - cpu0;
+            wall += WallSeconds() - wall0;
+            ++frames;
+            rig.host->Step();
+        }
+    }
+    state.counters["frames"] = static_cast<double>(frames);
+    state.counters["cpu_ms_per_frame"] = frames ? cpu * 1000 / static_cast<double>(frames) : 0;
+    state.counters["wall_ms_per_frame"] = frames ? wall * 1000 / static_cast<double>(frames) : 0;
+    state.counters["frames_per_second"] = wall > 0 ? static_cast<double>(frames) / wall : 0;
+}
+
+void BM_CheckerFlightFrames(benchmark::State& state) {
+    MotionFrames(state, Motion::Flight);
+}
+void BM_DiceRollFrames(benchmark::State& state) {
+    MotionFrames(state, Motion::Roll);
+}
+void BM_ComputerMoveFrames(benchmark::State& state) {
+    MotionFrames(state, Motion::ComputerMove);
+}
+BENCHMARK(BM_CheckerFlightFrames)->ArgsProduct({{0, 1}, {0, 1}})->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_DiceRollFrames)->ArgsProduct({{0, 1}, {0, 1}})->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_ComputerMoveFrames)->ArgsProduct({{0, 1}, {0, 1}})->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// A still frame that must be drawn whole: the window was exposed or resized, so nothing of the last
+// frame can be kept. Each iteration draws at 1280x720 after a frame at another size.
+void BM_StillFrameRedrawn(benchmark::State& state) {
+    Window();
+    const BoardSkin skin = state.range(0) == 0 ? BoardSkin::Prism : BoardSkin::Solstice;
+    Rig rig(skin);
+    SceneRenderer renderer;
+    if (state.range(1) == 0) {
+        renderer.SetStillImageReuse(false);
+        renderer.SetToneMapInPass(false);
+    }
+    std::string error;
+    if (!renderer.Initialize(rig.scene.Shaders(), error)) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    std::uint8_t pixel[4];
+    double cpu = 0, wall = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        renderer.Render(rig.scene, *rig.view->ViewCamera(), Width / 2, Height / 2);
+        glReadPixels(0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
+        state.ResumeTiming();
+        const double cpu0 = ProcessCpuSeconds(), wall0 = WallSeconds();
+        renderer.Render(rig.scene, *rig.view->ViewCamera(), Width, Height);
+        glReadPixels(0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
+        cpu += ProcessCpuSeconds() - cpu0;
+        wall += WallSeconds() - wall0;
+    }
+    const double n = static_cast<double>(state.iterations());
+    state.counters["cpu_ms_per_frame"] = cpu * 1000 / n;
+    state.counters["tone_mapped_in_pass"] = renderer.LastStats().ToneMappedInPass;
+    state.counters["wall_ms_per_frame"] = wall * 1000 / n;
+}
+BENCHMARK(BM_StillFrameRedrawn)->ArgsProduct({{0, 1}, {0, 1}})->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// The same still frame drawn again at the same size (the window exposed, nothing changed).
+void BM_StillFrameExposed(benchmark::State& state) {
+    Window();
+    const BoardSkin skin = state.range(0) == 0 ? BoardSkin::Prism : BoardSkin::Solstice;
+    Rig rig(skin);
+    SceneRenderer renderer;
+    if (state.range(1) == 0) {
+        renderer.SetStillImageReuse(false);
+        renderer.SetToneMapInPass(false);
+    }
+    std::string error;
+    if (!renderer.Initialize(rig.scene.Shaders(), error)) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    std::uint8_t pixel[4];
+    renderer.Render(rig.scene, *rig.view->ViewCamera(), Width, Height);
+    glReadPixels(0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
+    double cpu = 0, wall = 0;
+    for (auto _ : state) {
+        const double cpu0 = ProcessCpuSeconds(), wall0 = WallSeconds();
+        renderer.Render(rig.scene, *rig.view->ViewCamera(), Width, Height);
+        glReadPixels(0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
+        cpu += ProcessCpuSeconds() - cpu0;
+        wall += WallSeconds() - wall0;
+    }
+    const double n = static_cast<double>(state.iterations());
+    state.counters["cpu_ms_per_frame"] = cpu * 1000 / n;
+    state.counters["wall_ms_per_frame"] = wall * 1000 / n;
+}
+BENCHMARK(BM_StillFrameExposed)->ArgsProduct({{0, 1}, {0, 1}})->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// Compiling and linking every program of the game's library (each keyword variant, at the Economy
+// level each opaque shader's in-pass twin too) and the renderer's own passes.
+void BM_RendererInitialize(benchmark::State& state) {
+    Window();
+    const auto library = MakeBoardShaderLibrary();
+    for (auto _ : state) {
+        SceneRenderer renderer;
+        renderer.SetQuality(state.range(0) == 0 ? RenderQuality::Economy : RenderQuality::Full);
+        std::string error;
+        if (!renderer.Initialize(*library, error)) {
+            state.SkipWithError(error.c_str());
+            return;
+        }
+        glFinish();
+    }
+}
+BENCHMARK(BM_RendererInitialize)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace

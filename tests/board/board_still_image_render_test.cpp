@@ -1,0 +1,228 @@
+// The board in motion drawn over the renderer's still image against the same frames drawn whole, in
+// every skin: a checker flight, a roll of the dice and a computer's move of four checkers. The two
+// pictures must agree exactly (a tolerance of 0 levels of 255 in every channel of every pixel), and
+// most motion frames must really be drawn over the still image. PNGs of a frame in mid-flight (both ways)
+// stay in the build tree.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "board/board_test_snapshots.h"
+#include "board/board_view.h"
+#include "board_view_fixture.h"
+#include "common/preference_store.h"
+#include "localisation/game_locale.h"
+#include "platform/core/component_host.h"
+#include "platform/core/fake_clock.h"
+#include "platform/gfx/camera.h"
+#include "platform/gfx/scene.h"
+#include "platform/gfx2d/ui_renderer.h"
+#include "platform/gfx_gl/scene_renderer.h"
+#include "platform/offscreen_gl.h"
+#include "platform/window/desktop_window.h"
+#include "rules/cosmetic_look.h"
+#include "ui/board_skin.h"
+#include "ui/game_preferences.h"
+
+namespace velmo {
+namespace {
+
+using namespace platform::gfx;
+using testing::Publish;
+using testing::PublishedMove;
+
+constexpr int Width = 480;
+constexpr int Height = 270;
+// Largest difference allowed in any channel of any pixel, in levels of 255.
+constexpr int Tolerance = 0;
+// Every this many frames the frame is drawn whole as well and compared.
+constexpr int CompareEvery = 3;
+
+enum class Motion { Flight, Roll, ComputerMove };
+
+struct Comparison {
+    int Compared = 0;
+    int OverStill = 0;
+    int WorstDifference = 0;
+    long long PixelsOver = 0;
+};
+
+class BoardStillImageRender : public ::testing::TestWithParam<BoardSkin> {
+protected:
+    static void SetUpTestSuite() {
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        std::string error;
+        window = platform::DesktopWindow::Create(
+                     {.Title = "still", .Width = Width, .Height = Height, .Hidden = true}, error)
+                     .release();
+        ASSERT_NE(window, nullptr) << error;
+        shaders = BoardTestShaders();
+        reused = new SceneRenderer();
+        whole = new SceneRenderer();
+        separate = new SceneRenderer();
+        whole->SetStillImageReuse(false);
+        separate->SetToneMapInPass(false);
+        for (SceneRenderer* renderer : {reused, whole, separate}) {
+            renderer->SetQuality(RenderQuality::Economy);
+            ASSERT_TRUE(renderer->Initialize(*shaders, error)) << error;
+        }
+    }
+    static void TearDownTestSuite() {
+        delete reused;
+        delete whole;
+        delete separate;
+        reused = whole = separate = nullptr;
+        delete window;
+        window = nullptr;
+        shaders.reset();
+    }
+    void SetUp() override {
+        ASSERT_NE(reused, nullptr);
+        GameLocale::Initialize(UiLanguage::English, {}, false);
+        GamePreferences::UseStore(&preferences);
+        scene = std::make_unique<Scene>(shaders);
+        host = std::make_unique<platform::ComponentHost>(clock);
+        view = host->AddComponent(
+                       std::make_unique<BoardView>(BoardViewPlatform{.Scene = scene.get(), .Clock = &clock}))
+                   .Get();
+        view->Initialize();
+        view->ViewCamera()->SetPixelSize(Width, Height);
+        view->SetLook(std::make_shared<const CosmeticLook>(CosmeticLook::FromLegacy(GetParam())));
+        view->SetPerspective(0, false);
+        view->SetGameView(true, false, 72, 32);
+        PublishedMove reset;
+        reset.Kind = BoardPresentationKind::Reset;
+        position = Publish(BoardSnapshot::Initial(), reset);
+        view->SetSnapshot(position);
+        for (int i = 0; i < 20; ++i) host->Step();
+    }
+    void TearDown() override {
+        host.reset();
+        scene.reset();
+        GamePreferences::UseStore(nullptr);
+    }
+
+    void Start(Motion motion) {
+        PublishedMove move;
+        move.Revision = ++revision;
+        if (motion == Motion::Roll) {
+            move.Kind = BoardPresentationKind::Dice;
+            move.RollDice = true;
+            move.RollingPlayer = 0;
+            move.FirstDie = 6;
+            move.SecondDie = 3;
+        } else if (motion == Motion::Flight) {
+            move.Steps = {{1, 0, 5, 5}};
+        } else {
+            // The computer (dark) plays four checkers off its head and across the board.
+            move.Steps = {{-1, 12, 16, 4}, {-1, 12, 16, 4}, {-1, 12, 20, 8}, {-1, 16, 22, 6}};
+        }
+        position = Publish(*position, move);
+        view->SetSnapshot(position);
+    }
+
+    std::vector<std::uint8_t> Draw(SceneRenderer& renderer) {
+        renderer.Render(*scene, *view->ViewCamera(), Width, Height);
+        return platform::ReadFramebuffer(Width, Height);
+    }
+
+    // Plays the motion to its end, drawing every frame over the still image and every few frames
+    // whole as well.
+    Comparison Play(Motion motion, const std::string& name) {
+        Comparison result;
+        Draw(*reused);  // the still board on screen before the motion
+        Start(motion);
+        host->Step();
+        for (int frame = 0; view->IsAnimating() && frame < 600; ++frame) {
+            const auto fast = Draw(*reused);
+            if (reused->LastStats().StillImageUsed && !reused->LastStats().StillImageBuilt)
+                ++result.OverStill;
+            if (frame % CompareEvery == 0) {
+                const auto slow = Draw(*whole);
+                ++result.Compared;
+                for (std::size_t i = 0; i < fast.size(); ++i) {
+                    if (i % 4 == 3) continue;
+                    const int d = std::abs(fast[i] - slow[i]);
+                    result.WorstDifference = std::max(result.WorstDifference, d);
+                    result.PixelsOver += d > Tolerance;
+                }
+                if (frame == 9) {
+                    const std::string base = std::string(VELMO_TEST_OUTPUT) + "/still_" + name;
+                    EXPECT_TRUE(platform::WritePng(base + "_reused.png", Width, Height, fast));
+                    EXPECT_TRUE(platform::WritePng(base + "_whole.png", Width, Height, slow));
+                }
+            }
+            host->Step();
+        }
+        EXPECT_FALSE(view->IsAnimating());
+        return result;
+    }
+
+    static inline platform::DesktopWindow* window = nullptr;
+    static inline std::shared_ptr<ShaderLibrary> shaders;
+    static inline SceneRenderer* reused = nullptr;
+    static inline SceneRenderer* whole = nullptr;
+    static inline SceneRenderer* separate = nullptr;
+    MemoryPreferenceStore preferences;
+    platform::FakeClock clock{1.0 / 60.0};
+    std::unique_ptr<Scene> scene;
+    std::unique_ptr<platform::ComponentHost> host;
+    BoardView* view = nullptr;
+    BoardSnapshotPtr position;
+    std::int64_t revision = 1;
+};
+
+TEST_P(BoardStillImageRender, FlightRollAndComputerMoveMatchWholeFrames) {
+    const std::string skin = CosmeticLook::BoardId(GetParam());
+    for (const auto& [motion, what] : {std::pair{Motion::Flight, "flight"}, std::pair{Motion::Roll, "roll"},
+                                       std::pair{Motion::ComputerMove, "computer_move"}}) {
+        SCOPED_TRACE(what);
+        const Comparison c = Play(motion, skin + "_" + what);
+        EXPECT_GE(c.Compared, 5);
+        EXPECT_LE(c.WorstDifference, Tolerance) << c.PixelsOver << " channel values differ by more";
+        // The first frame of each newly moving set draws the image; the others draw over it.
+        EXPECT_GE(c.OverStill * 10, c.Compared * CompareEvery * 7)
+            << c.OverStill << " of about " << c.Compared * CompareEvery;
+    }
+}
+
+// The Economy level tone maps a frame without blending in the material pass; the Prism board (glass,
+// its caustic) keeps the separate pass. Either way the picture is that of the separate pass within one
+// level of 255, on the still board and with the dice in the air.
+TEST_P(BoardStillImageRender, ToneMappingInTheMaterialPassMatchesTheSeparatePass) {
+    const std::string skin = CosmeticLook::BoardId(GetParam());
+    Start(Motion::Roll);
+    for (const int frames : {0, 12}) {
+        SCOPED_TRACE(frames);
+        for (int i = 0; i < frames; ++i) host->Step();
+        const auto inPass = Draw(*reused);
+        const bool mapped = reused->LastStats().ToneMappedInPass;
+        const auto apart = Draw(*separate);
+        EXPECT_FALSE(separate->LastStats().ToneMappedInPass);
+        EXPECT_EQ(mapped, GetParam() != BoardSkin::Prism);
+        int worst = 0;
+        for (std::size_t i = 0; i < inPass.size(); ++i)
+            if (i % 4 != 3) worst = std::max(worst, std::abs(inPass[i] - apart[i]));
+        EXPECT_LE(worst, 1);
+        const std::string base =
+            std::string(VELMO_TEST_OUTPUT) + "/tone_map_" + skin + "_" + std::to_string(frames);
+        EXPECT_TRUE(platform::WritePng(base + "_in_pass.png", Width, Height, inPass));
+        EXPECT_TRUE(platform::WritePng(base + "_separate.png", Width, Height, apart));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Skins, BoardStillImageRender,
+                         ::testing::Values(BoardSkin::Prism, BoardSkin::Solstice, BoardSkin::HighContrast,
+                                           BoardSkin::Obsidian, BoardSkin::Celadon),
+                         [](const auto& info) {
+                             std::string name = CosmeticLook::BoardId(info.param);
+                             std::replace(name.begin(), name.end(), '-', '_');
+                             return name;
+                         });
+
+}  // namespace
+}  // namespace velmo
