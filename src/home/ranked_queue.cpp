@@ -1,18 +1,18 @@
 // The ranked queue's sheet and routine, and the common entry into an online match. The conversation
-// with the backend lives in shell/ranked_queue_run.cpp.
+// with the backend lives in ranked_queue_run.cpp.
 #include "home/ranked_queue.h"
 
 #include <algorithm>
 
 #include "common/log.h"
 #include "home/game_start.h"
+#include "home/ranked_queue_run.h"
 #include "localisation/l.h"
 #include "platform/core/clock.h"
 #include "platform/core/guid.h"
 #include "platform/ui2d/node.h"
 #include "services/velmo_api_client.h"
 #include "sessions/online_match_controller.h"
-#include "shell/ranked_queue_run.h"
 #include "shell/velmo_app.h"
 #include "ui/localized_text_label.h"
 #include "ui/shape_graphics.h"

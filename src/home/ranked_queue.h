@@ -1,6 +1,6 @@
 #pragma once
 // The ranked queue's sheet and routine, and the common entry into an online match. The
-// conversation with the backend lives in shell/ranked_queue_run.cpp. Whether the queue runs, and
+// conversation with the backend lives in ranked_queue_run.cpp. Whether the queue runs, and
 // its generation, are the app's (a sign-in change ends it too).
 #include <string>
 

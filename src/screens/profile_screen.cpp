@@ -2,6 +2,7 @@
 // deletion) and the ranked restrictions with their appeal.
 #include "screens/profile_screen.h"
 
+#include "home/rules/game_start_rules.h"
 #include "localisation/l.h"
 #include "platform/ui2d/input_field.h"
 #include "platform/ui2d/node.h"
@@ -14,7 +15,6 @@
 #include "services/personal_data_clipboard.h"
 #include "services/velmo_api_client.h"
 #include "sessions/online_match_controller.h"
-#include "shell/game_start_rules.h"
 #include "shell/meta_get.h"
 #include "shell/velmo_app.h"
 #include "ui/cosmetic_artwork.h"
