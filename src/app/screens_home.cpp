@@ -19,9 +19,6 @@ void VelmoScreens::BuildHome() {
     queue->Connect(*start);
 }
 
-void VelmoScreens::ShowHome() {
-    home->ShowHome();
-}
 void VelmoScreens::ShowHomeScreen() {
     home->ShowHomeScreen();
 }

@@ -57,7 +57,6 @@ public:
     void AccountCleared() override;
 
     // Home, the game's start and the ranked queue.
-    void ShowHome() override;
     void ShowHomeScreen() override;
     void StartLesson(int index, bool showBrief) override;
     void StartRanked() override;
@@ -105,7 +104,6 @@ public:
     void ShowUnifiedSettings(bool language, bool preserveReturn) override;
     void ShowLanguageSettings() override;
     void ReturnToSettings() override;
-    void ShowCollection(bool fromGame) override;
     void ShowCollectionScreen(bool fromGame, bool keepPreview) override;
     void ReturnFromCollection() override;
     void ShowAvatarCollection() override;

@@ -163,7 +163,7 @@ bool GameStart::AddFirstRunLessonCompletionActions() {
         "First run home", L::T("onboarding.home"),
         [this] {
             EndFirstRunLessons();
-            home->ShowHome();
+            home->ShowHomeScreen();
         },
         false, 0);
     return true;
@@ -233,7 +233,7 @@ void GameStart::StartTraining() {
 }
 
 void GameStart::BuildOfflineSetup(const UiText& feedback) {
-    if (app.CurrentScreen != ScreenId::Home) home->ShowHome();
+    if (app.CurrentScreen != ScreenId::Home) home->ShowHomeScreen();
     const bool hotseat = app.chosenHotseat;
     Node& content =
         app.OpenGamePanel(hotseat ? L::T("home.two_players") : L::T("section.computer"),

@@ -56,10 +56,6 @@ void HomeScreen::Connect(GameStart& start) {
     this->start = &start;
 }
 
-void HomeScreen::ShowHome() {
-    ShowHomeScreen();
-}
-
 void HomeScreen::ShowHomeScreen() {
     if (app.previewLook || app.previewSkin) nav.CancelCosmeticPreview();
     if (start->showFirstRun && app.api && app.api->IsLinked()) start->CompleteFirstRunChoice();

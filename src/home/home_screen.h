@@ -25,7 +25,6 @@ public:
     // The game's start, which Home's actions open (same family; set once by the composition root).
     void Connect(GameStart& start);
 
-    void ShowHome();
     void ShowHomeScreen();
     // The texts and the preview follow the sessions, the account and the chosen level.
     void UpdateHomeActions();

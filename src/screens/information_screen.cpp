@@ -72,7 +72,7 @@ void InformationScreen::ShowComponentControls() {
     if (app.Board) app.Board->SetGameView(false, false, 72, 32);
     if (!app.screenRoot.Get() || !app.Platform().Device) return;
     auto& specimen = ComponentSpecimen::BuildInputState(*app.screenRoot.Get(), *app.Platform().Device);
-    specimen.BackRequested.Subscribe([this] { nav.ShowHome(); });
+    specimen.BackRequested.Subscribe([this] { nav.ShowHomeScreen(); });
     specimen.ReferenceRequested.Subscribe([this] { ShowComponentReference(); });
     // A chosen skin is the player's: it is saved and worn like one applied in the collection.
     specimen.SkinRequested.Subscribe([this](BoardSkin chosen) {

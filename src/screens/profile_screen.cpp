@@ -320,7 +320,7 @@ void ProfileScreen::ConfirmDeleteAccount() {
                         ClearMetaAccount();
                         app.BeginMeta(ScreenId::AccountDeleted, L::T("section.account.deleted"), {}, false);
                         app.MetaButton(
-                            L::T("section.home_action"), [this] { nav.ShowHome(); }, true);
+                            L::T("section.home_action"), [this] { nav.ShowHomeScreen(); }, true);
                         return;
                     }
                     InputBar* b = holder->Get();
@@ -347,7 +347,7 @@ void ProfileScreen::ClearMetaAccount() {
     if (app.online) app.online->ClearSession();
     app.activeMatch = nullptr;
     if (app.api) app.api->ClearSession();
-    nav.ShowHome();
+    nav.ShowHomeScreen();
 }
 
 void ProfileScreen::ShowRankedRestrictions() {

@@ -29,7 +29,6 @@ public:
     virtual ~Navigator() = default;
 
     // Home, the game's start and the ranked queue.
-    virtual void ShowHome() = 0;
     virtual void ShowHomeScreen() = 0;
     virtual void StartLesson(int index, bool showBrief) = 0;
     virtual void StartRanked() = 0;
@@ -68,7 +67,6 @@ public:
     virtual void ShowUnifiedSettings(bool language, bool preserveReturn) = 0;
     virtual void ShowLanguageSettings() = 0;
     virtual void ReturnToSettings() = 0;
-    virtual void ShowCollection(bool fromGame) = 0;
     virtual void ShowCollectionScreen(bool fromGame, bool keepPreview) = 0;
     virtual void ReturnFromCollection() = 0;
     virtual void ShowAvatarCollection() = 0;

@@ -107,7 +107,7 @@ TEST_F(HomeScreenTest, SavedGameIsOfferedToContinueWithItsCaption) {
     preferences.SetInt(game_start::FirstRunChoiceKey, 1);
     VelmoApp& shell = Start();
     PlayOneTurn(shell);
-    shell.Nav().ShowHome();
+    shell.Nav().ShowHomeScreen();
     Frame();
     Node* primary = Drawing()->FindChild("Home primary");
     ASSERT_NE(primary, nullptr);
@@ -166,7 +166,7 @@ TEST_F(HomeScreenTest, StartingOverAnUnfinishedSaveAsksFirst) {
     preferences.SetInt(game_start::FirstRunChoiceKey, 1);
     VelmoApp& shell = Start();
     PlayOneTurn(shell);
-    shell.Nav().ShowHome();
+    shell.Nav().ShowHomeScreen();
     Starting().BeginTraining(BotDifficulty::Expert, false);
     ASSERT_TRUE(shell.dialog);
     EXPECT_EQ(shell.dialog->Name(), "Replace offline save");

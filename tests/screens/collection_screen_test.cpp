@@ -274,7 +274,7 @@ TEST_F(CollectionScreen, ApplyingSavesTheLookAndTellsTheSettingsSync) {
 
 TEST_F(CollectionScreen, TappedItemsArePreviewedAndLeavingOrChangingSlotDropsThePreview) {
     Look().SaveLook(CosmeticLook::FromLegacy(BoardSkin::Celadon), false);
-    app->Nav().ShowHome();
+    app->Nav().ShowHomeScreen();
     Collection().ShowCollectionScreen(false, false);
     Tap("Choose " + L::T("cosmetic.obsidian.name").Resolve());
     EXPECT_EQ(Collection().collectionItem, "obsidian");
@@ -349,7 +349,7 @@ TEST_F(CollectionScreen, ReturnsFollowWhereTheCollectionWasOpened) {
 
     // From home: boards first, and back home; a second back has nothing left to run but home.
     Collection().collectionSlot = CosmeticSlot::Dice;
-    app->Nav().ShowHome();
+    app->Nav().ShowHomeScreen();
     Collection().ShowCollectionScreen(false, false);
     EXPECT_EQ(Collection().collectionSlot, CosmeticSlot::Board);
     Collection().ReturnFromCollection();

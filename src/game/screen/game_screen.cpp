@@ -209,7 +209,7 @@ void GameScreen::ShowGameMenu() {
     app.GamePanelAction(
         "Resume match", L::T("common.continue"), [this] { app.CloseDialog(); }, true, 0);
     UiControl& home = app.GamePanelAction(
-        "Match home", L::T("play.go_home"), [this] { nav.ShowHome(); }, false, 0);
+        "Match home", L::T("play.go_home"), [this] { nav.ShowHomeScreen(); }, false, 0);
     std::vector<LocalizedTextLabel*> labels;
     home.Rect().GetComponentsInChildren(labels, true);
     for (LocalizedTextLabel* label : labels) {

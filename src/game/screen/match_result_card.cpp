@@ -237,7 +237,7 @@ void MatchResultCard::ShowMatchResult() {
                                     });
     UiControl& viewButton = app.GamePanelAction("View result", view, std::move(viewAction), false, 0);
     app.GamePanelAction(
-        "Result home", L::T("onboarding.home"), [this] { nav.ShowHome(); }, false, 1);
+        "Result home", L::T("onboarding.home"), [this] { nav.ShowHomeScreen(); }, false, 1);
     // 9. Against the computer: the current level under the level button.
     if (!network && !hotseat && app.TrainingIsActive()) {
         std::vector<LocalizedTextLabel*> labels;
