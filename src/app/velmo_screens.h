@@ -1,11 +1,12 @@
 #pragma once
 // The app's composition root: which class serves which screen. It builds every screen of one app
-// object from the app's shared frame and the navigator (itself), and serves the navigator and the
-// life cycle's events with them. Only the game's programs and their tests link it.
+// object from the app's shared frame and the navigator (itself), and serves the navigator, the
+// life cycle's events and the look's operations with them. Only the game's programs and their tests link it.
 #include <memory>
 #include <optional>
 #include <string>
 
+#include "shell/look_operations.h"
 #include "shell/navigator.h"
 
 namespace velmo {
@@ -33,7 +34,7 @@ class SettingsScreen;
 class SupportScreen;
 class VelmoApp;
 
-class VelmoScreens final : public ScreenSet {
+class VelmoScreens final : public ScreenSet, public LookOperations {
 public:
     explicit VelmoScreens(VelmoApp& app);
     ~VelmoScreens() override;
@@ -107,7 +108,6 @@ public:
     void ShowCollectionScreen(bool fromGame, bool keepPreview) override;
     void ReturnFromCollection() override;
     void ShowAvatarCollection() override;
-    void CancelCosmeticPreview() override;
     void EquipCosmetic(CosmeticSlot slot, const std::string& id) override;
     void ApplySkin(BoardSkin id) override;
     void SetAudioPreference(const char* key, bool enabled) override;
@@ -116,6 +116,8 @@ public:
     SettingsScreen& Settings() { return *settings; }
     CollectionScreen& Collection() { return *collection; }
     LookKeeper& Look() { return *look; }
+    // The look's operations, served by the look keeper and the collection.
+    void CancelCosmeticPreview() override;
 
     // Friends, blocked players and invitations.
     void ShowFriends() override;

@@ -11,6 +11,7 @@
 #include "services/velmo_api_client.h"
 #include "sessions/local_match_controller.h"
 #include "sessions/online_match_controller.h"
+#include "shell/look_operations.h"
 #include "shell/velmo_app.h"
 #include "ui/game_preferences.h"
 #include "ui/localized_text_label.h"
@@ -50,14 +51,15 @@ UiText OnlineSaveCaption(const OnlineMatchController* session) {
 
 }  // namespace
 
-HomeScreen::HomeScreen(ScreenContext context) : app(context.App), nav(context.Nav) {}
+HomeScreen::HomeScreen(ScreenContext context, LookOperations& look)
+    : app(context.App), nav(context.Nav), look(look) {}
 
 void HomeScreen::Connect(GameStart& start) {
     this->start = &start;
 }
 
 void HomeScreen::ShowHomeScreen() {
-    if (app.previewLook || app.previewSkin) nav.CancelCosmeticPreview();
+    if (app.previewLook || app.previewSkin) look.CancelCosmeticPreview();
     if (start->showFirstRun && app.api && app.api->IsLinked()) start->CompleteFirstRunChoice();
     app.NewScreen(ScreenId::Home);
     homeSave = OfflineSummary(app.Training.Get());

@@ -13,12 +13,13 @@ namespace velmo {
 
 class GameStart;
 class HomeScreenLayout;
+class LookOperations;
 class Navigator;
 class VelmoApp;
 
 class HomeScreen {
 public:
-    explicit HomeScreen(ScreenContext context);
+    HomeScreen(ScreenContext context, LookOperations& look);
     HomeScreen(const HomeScreen&) = delete;
     HomeScreen& operator=(const HomeScreen&) = delete;
 
@@ -48,6 +49,7 @@ private:
 
     VelmoApp& app;
     Navigator& nav;
+    LookOperations& look;
     GameStart* start = nullptr;
 };
 

@@ -24,6 +24,7 @@
 #include "sessions/match_session.h"
 #include "sessions/online_match_controller.h"
 #include "shell/game_panel_layout.h"
+#include "shell/look_operations.h"
 #include "shell/velmo_app.h"
 #include "sound/velmo_audio.h"
 #include "ui/game_preferences.h"
@@ -38,9 +39,10 @@ namespace velmo {
 
 using platform::ui2d::Node;
 
-GameScreen::GameScreen(ScreenContext context)
+GameScreen::GameScreen(ScreenContext context, LookOperations& look)
     : app(context.App),
       nav(context.Nav),
+      look(look),
       moveChoices(std::make_unique<MoveChoicePicker>(context)),
       precision(std::make_unique<PrecisionInput>(context, *this)),
       result(std::make_unique<MatchResultCard>(context, *this)),
@@ -100,7 +102,7 @@ bool GameScreen::RoutePickerDue() const {
 void GameScreen::ShowGame() {
     // 1. A previewed look or skin ends whole: the board, the skin and the interface theme go back to
     // the saved look before the screen is themed.
-    if (app.previewLook || app.previewSkin) nav.CancelCosmeticPreview();
+    if (app.previewLook || app.previewSkin) look.CancelCosmeticPreview();
     // 2-4. The screen, the board's game view and the display switches.
     app.NewScreen(ScreenId::Game);
     if (app.Board) app.Board->SetGameView(true, true, app.PrecisionButtonHeight(), 32);

@@ -10,6 +10,7 @@
 namespace velmo {
 
 class LessonGuide;
+class LookOperations;
 class MatchResultCard;
 class MoveChoicePicker;
 class Navigator;
@@ -20,7 +21,7 @@ class VelmoApp;
 
 class GameScreen {
 public:
-    explicit GameScreen(ScreenContext context);
+    GameScreen(ScreenContext context, LookOperations& look);
     ~GameScreen();
     GameScreen(const GameScreen&) = delete;
     GameScreen& operator=(const GameScreen&) = delete;
@@ -57,6 +58,7 @@ public:
 private:
     VelmoApp& app;
     Navigator& nav;
+    LookOperations& look;
     std::unique_ptr<MoveChoicePicker> moveChoices;
     std::unique_ptr<PrecisionInput> precision;
     std::unique_ptr<MatchResultCard> result;

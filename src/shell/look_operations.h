@@ -1,0 +1,16 @@
+#pragma once
+// What the screens outside the collection and the settings ask of the player's look, without knowing
+// the classes that keep it. The app's composition root serves it with the look keeper and the
+// collection screen; the shell links neither.
+
+namespace velmo {
+
+class LookOperations {
+public:
+    virtual ~LookOperations() = default;
+
+    // Drops a preview of a cosmetic or a skin and shows the saved look again.
+    virtual void CancelCosmeticPreview() = 0;
+};
+
+}  // namespace velmo
