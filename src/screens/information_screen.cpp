@@ -7,6 +7,7 @@
 #include "platform/ui2d/node.h"
 #include "services/account_records.h"
 #include "services/account_rules.h"
+#include "shell/look_operations.h"
 #include "shell/navigator.h"
 #include "shell/velmo_app.h"
 #include "ui/component_specimen.h"
@@ -19,7 +20,8 @@
 
 namespace velmo {
 
-InformationScreen::InformationScreen(ScreenContext context) : app(context.App), nav(context.Nav) {}
+InformationScreen::InformationScreen(ScreenContext context, LookOperations& look)
+    : app(context.App), nav(context.Nav), look(look) {}
 
 void InformationScreen::ShowInformation() {
     if (app.CurrentScreen != ScreenId::Information && app.CurrentScreen != ScreenId::ComponentLicenses)
@@ -76,7 +78,7 @@ void InformationScreen::ShowComponentControls() {
     specimen.ReferenceRequested.Subscribe([this] { ShowComponentReference(); });
     // A chosen skin is the player's: it is saved and worn like one applied in the collection.
     specimen.SkinRequested.Subscribe([this](BoardSkin chosen) {
-        nav.ApplySkin(chosen);
+        look.ApplySkin(chosen);
         ShowComponentControls();
     });
 }
@@ -88,7 +90,7 @@ void InformationScreen::ShowComponentReference() {
     auto& specimen = ComponentSpecimen::Build(*app.screenRoot.Get());
     specimen.BackRequested.Subscribe([this] { ShowComponentControls(); });
     specimen.SkinRequested.Subscribe([this](BoardSkin chosen) {
-        nav.ApplySkin(chosen);
+        look.ApplySkin(chosen);
         ShowComponentReference();
     });
 }

@@ -2,6 +2,7 @@
 // What the screens outside the collection and the settings ask of the player's look, without knowing
 // the classes that keep it. The app's composition root serves it with the look keeper and the
 // collection screen; the shell links neither.
+#include "ui/board_skin.h"
 
 namespace velmo {
 
@@ -11,6 +12,8 @@ public:
 
     // Drops a preview of a cosmetic or a skin and shows the saved look again.
     virtual void CancelCosmeticPreview() = 0;
+    // Saves a board skin as the player's choice and wears it.
+    virtual void ApplySkin(BoardSkin id) = 0;
 };
 
 }  // namespace velmo
