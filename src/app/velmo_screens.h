@@ -108,7 +108,6 @@ public:
     void ShowCollectionScreen(bool fromGame, bool keepPreview) override;
     void ReturnFromCollection() override;
     void ShowAvatarCollection() override;
-    void EquipCosmetic(CosmeticSlot slot, const std::string& id) override;
     void SetAudioPreference(const char* key, bool enabled) override;
     CosmeticPicture OwnBadgeArtwork(const ApiAccount& account) override;
     // Its screens (tests reach them here).
@@ -118,6 +117,7 @@ public:
     // The look's operations, served by the look keeper and the collection.
     void CancelCosmeticPreview() override;
     void ApplySkin(BoardSkin id) override;
+    void EquipCosmetic(CosmeticSlot slot, const std::string& id) override;
 
     // Friends, blocked players and invitations.
     void ShowFriends() override;

@@ -2,6 +2,9 @@
 // What the screens outside the collection and the settings ask of the player's look, without knowing
 // the classes that keep it. The app's composition root serves it with the look keeper and the
 // collection screen; the shell links neither.
+#include <string>
+
+#include "rules/cosmetic_look.h"
 #include "ui/board_skin.h"
 
 namespace velmo {
@@ -14,6 +17,8 @@ public:
     virtual void CancelCosmeticPreview() = 0;
     // Saves a board skin as the player's choice and wears it.
     virtual void ApplySkin(BoardSkin id) = 0;
+    // Saves a cosmetic of the collection in its slot as the player's choice and wears it.
+    virtual void EquipCosmetic(CosmeticSlot slot, const std::string& id) = 0;
 };
 
 }  // namespace velmo

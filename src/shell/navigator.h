@@ -70,7 +70,6 @@ public:
     virtual void ShowCollectionScreen(bool fromGame, bool keepPreview) = 0;
     virtual void ReturnFromCollection() = 0;
     virtual void ShowAvatarCollection() = 0;
-    virtual void EquipCosmetic(CosmeticSlot slot, const std::string& id) = 0;
     virtual void SetAudioPreference(const char* key, bool enabled) = 0;
     // The picture of the saved badge: the account's own badge, else a granted award of the collection.
     virtual CosmeticPicture OwnBadgeArtwork(const ApiAccount& account) = 0;
