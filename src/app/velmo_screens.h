@@ -109,7 +109,6 @@ public:
     void ReturnFromCollection() override;
     void ShowAvatarCollection() override;
     void SetAudioPreference(const char* key, bool enabled) override;
-    CosmeticPicture OwnBadgeArtwork(const ApiAccount& account) override;
     // Its screens (tests reach them here).
     SettingsScreen& Settings() { return *settings; }
     CollectionScreen& Collection() { return *collection; }
@@ -118,6 +117,7 @@ public:
     void CancelCosmeticPreview() override;
     void ApplySkin(BoardSkin id) override;
     void EquipCosmetic(CosmeticSlot slot, const std::string& id) override;
+    CosmeticPicture OwnBadgeArtwork(const ApiAccount& account) override;
 
     // Friends, blocked players and invitations.
     void ShowFriends() override;

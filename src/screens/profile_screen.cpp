@@ -15,6 +15,7 @@
 #include "services/personal_data_clipboard.h"
 #include "services/velmo_api_client.h"
 #include "sessions/online_match_controller.h"
+#include "shell/look_operations.h"
 #include "shell/meta_get.h"
 #include "shell/velmo_app.h"
 #include "ui/cosmetic_artwork.h"
@@ -101,7 +102,7 @@ void ProfileScreen::RenderProfile(const ApiAccount& account, bool fresh, const U
     const std::string avatar = app.savedLook ? app.savedLook->Avatar() : account.avatarId.value_or("");
     auto& picture = CosmeticArtwork::Place(row, "Profile avatar", CosmeticArtwork::Avatar(avatar));
     UiElements::Box(picture.GetNode(), 0, 12, 72, 72);
-    if (CosmeticPicture badge = nav.OwnBadgeArtwork(account)) {
+    if (CosmeticPicture badge = look.OwnBadgeArtwork(account)) {
         auto& emblem = CosmeticArtwork::Place(row, "Equipped season badge", std::move(badge));
         UiElements::Box(emblem.GetNode(), 44, 62, 36, 36);
     }

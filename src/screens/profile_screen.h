@@ -13,15 +13,16 @@ namespace velmo {
 
 class EmailAccessScreen;
 class LocalizedTextLabel;
+class LookOperations;
 
 class ProfileScreen {
 public:
     using Callback = std::function<void()>;
     using Label = platform::ui2d::Handle<LocalizedTextLabel>;
 
-    // email: the sign-in sheets the profile's "link e-mail" opens.
-    ProfileScreen(ScreenContext context, EmailAccessScreen& email)
-        : app(context.App), nav(context.Nav), email(email) {}
+    // email: the sign-in sheets the profile's "link e-mail" opens; look: the saved badge's picture.
+    ProfileScreen(ScreenContext context, EmailAccessScreen& email, LookOperations& look)
+        : app(context.App), nav(context.Nav), email(email), look(look) {}
     ProfileScreen(const ProfileScreen&) = delete;
     ProfileScreen& operator=(const ProfileScreen&) = delete;
 
@@ -46,6 +47,7 @@ private:
     VelmoApp& app;
     Navigator& nav;
     EmailAccessScreen& email;
+    LookOperations& look;
 };
 
 }  // namespace velmo

@@ -6,8 +6,11 @@
 
 #include "rules/cosmetic_look.h"
 #include "ui/board_skin.h"
+#include "ui/cosmetic_artwork.h"
 
 namespace velmo {
+
+struct ApiAccount;
 
 class LookOperations {
 public:
@@ -19,6 +22,8 @@ public:
     virtual void ApplySkin(BoardSkin id) = 0;
     // Saves a cosmetic of the collection in its slot as the player's choice and wears it.
     virtual void EquipCosmetic(CosmeticSlot slot, const std::string& id) = 0;
+    // The picture of the saved badge: the account's own badge, else a granted award of the collection.
+    virtual CosmeticPicture OwnBadgeArtwork(const ApiAccount& account) = 0;
 };
 
 }  // namespace velmo

@@ -7,10 +7,6 @@
 #include <string>
 
 #include "localisation/ui_text.h"
-#include "rules/cosmetic_look.h"
-#include "ui/board_skin.h"
-#include "ui/cosmetic_artwork.h"
-#include "ui/cosmetic_choice.h"
 
 namespace velmo {
 
@@ -71,8 +67,6 @@ public:
     virtual void ReturnFromCollection() = 0;
     virtual void ShowAvatarCollection() = 0;
     virtual void SetAudioPreference(const char* key, bool enabled) = 0;
-    // The picture of the saved badge: the account's own badge, else a granted award of the collection.
-    virtual CosmeticPicture OwnBadgeArtwork(const ApiAccount& account) = 0;
 
     // Friends, blocked players and invitations.
     virtual void ShowFriends() = 0;
