@@ -1,11 +1,12 @@
 #pragma once
 // The app's composition root: which class serves which screen. It builds every screen of one app
 // object from the app's shared frame and the navigator (itself), and serves the navigator, the
-// life cycle's events and the look's operations with them. Only the game's programs and their tests link it.
+// life cycle's events, the look's operations and the audio switches with them. Only the game's programs and their tests link it.
 #include <memory>
 #include <optional>
 #include <string>
 
+#include "shell/audio_preferences.h"
 #include "shell/look_operations.h"
 #include "shell/navigator.h"
 
@@ -34,7 +35,7 @@ class SettingsScreen;
 class SupportScreen;
 class VelmoApp;
 
-class VelmoScreens final : public ScreenSet, public LookOperations {
+class VelmoScreens final : public ScreenSet, public LookOperations, public AudioPreferences {
 public:
     explicit VelmoScreens(VelmoApp& app);
     ~VelmoScreens() override;
@@ -108,7 +109,6 @@ public:
     void ShowCollectionScreen(bool fromGame, bool keepPreview) override;
     void ReturnFromCollection() override;
     void ShowAvatarCollection() override;
-    void SetAudioPreference(const char* key, bool enabled) override;
     // Its screens (tests reach them here).
     SettingsScreen& Settings() { return *settings; }
     CollectionScreen& Collection() { return *collection; }
@@ -118,6 +118,8 @@ public:
     void ApplySkin(BoardSkin id) override;
     void EquipCosmetic(CosmeticSlot slot, const std::string& id) override;
     CosmeticPicture OwnBadgeArtwork(const ApiAccount& account) override;
+    // The audio switches, served by the settings.
+    void SetAudioPreference(const char* key, bool enabled) override;
 
     // Friends, blocked players and invitations.
     void ShowFriends() override;

@@ -66,7 +66,6 @@ public:
     virtual void ShowCollectionScreen(bool fromGame, bool keepPreview) = 0;
     virtual void ReturnFromCollection() = 0;
     virtual void ShowAvatarCollection() = 0;
-    virtual void SetAudioPreference(const char* key, bool enabled) = 0;
 
     // Friends, blocked players and invitations.
     virtual void ShowFriends() = 0;

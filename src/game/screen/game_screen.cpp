@@ -23,6 +23,7 @@
 #include "sessions/local_match_controller.h"
 #include "sessions/match_session.h"
 #include "sessions/online_match_controller.h"
+#include "shell/audio_preferences.h"
 #include "shell/game_panel_layout.h"
 #include "shell/look_operations.h"
 #include "shell/velmo_app.h"
@@ -39,10 +40,11 @@ namespace velmo {
 
 using platform::ui2d::Node;
 
-GameScreen::GameScreen(ScreenContext context, LookOperations& look)
+GameScreen::GameScreen(ScreenContext context, LookOperations& look, AudioPreferences& audio)
     : app(context.App),
       nav(context.Nav),
       look(look),
+      audio(audio),
       moveChoices(std::make_unique<MoveChoicePicker>(context)),
       precision(std::make_unique<PrecisionInput>(context, *this)),
       result(std::make_unique<MatchResultCard>(context, *this)),
@@ -171,7 +173,7 @@ void GameScreen::ShowGameMenu() {
     VelmoAudio* sound = app.audioFeedback.Get();
     app.GamePanelToggle(
         "Match sound", L::T("settings.sound"), sound ? sound->SoundEnabled() : true,
-        [this](bool on) { nav.SetAudioPreference(VelmoAudio::SoundEnabledKey.data(), on); }, y);
+        [this](bool on) { audio.SetAudioPreference(VelmoAudio::SoundEnabledKey.data(), on); }, y);
     y += h;
     app.GamePanelToggle(
         "Match hints", L::T("play.move_hints"), GamePreferences::MoveHints(),

@@ -9,6 +9,7 @@
 
 namespace velmo {
 
+class AudioPreferences;
 class LessonGuide;
 class LookOperations;
 class MatchResultCard;
@@ -21,7 +22,7 @@ class VelmoApp;
 
 class GameScreen {
 public:
-    GameScreen(ScreenContext context, LookOperations& look);
+    GameScreen(ScreenContext context, LookOperations& look, AudioPreferences& audio);
     ~GameScreen();
     GameScreen(const GameScreen&) = delete;
     GameScreen& operator=(const GameScreen&) = delete;
@@ -59,6 +60,7 @@ private:
     VelmoApp& app;
     Navigator& nav;
     LookOperations& look;
+    AudioPreferences& audio;
     std::unique_ptr<MoveChoicePicker> moveChoices;
     std::unique_ptr<PrecisionInput> precision;
     std::unique_ptr<MatchResultCard> result;
