@@ -1,12 +1,14 @@
 #pragma once
 // The app's composition root: which class serves which screen. It builds every screen of one app
 // object from the app's shared frame and the navigator (itself), and serves the navigator, the
-// life cycle's events, the look's operations and the audio switches with them. Only the game's programs and their tests link it.
+// life cycle's events, the look's operations, the audio switches and the held invitation with them.
+// Only the game's programs and their tests link it.
 #include <memory>
 #include <optional>
 #include <string>
 
 #include "shell/audio_preferences.h"
+#include "shell/invite_operations.h"
 #include "shell/look_operations.h"
 #include "shell/navigator.h"
 
@@ -35,7 +37,10 @@ class SettingsScreen;
 class SupportScreen;
 class VelmoApp;
 
-class VelmoScreens final : public ScreenSet, public LookOperations, public AudioPreferences {
+class VelmoScreens final : public ScreenSet,
+                           public LookOperations,
+                           public AudioPreferences,
+                           public InviteOperations {
 public:
     explicit VelmoScreens(VelmoApp& app);
     ~VelmoScreens() override;
@@ -128,6 +133,7 @@ public:
                              Callback returnToOrigin) override;
     void CreateInvite(std::optional<std::string> friendId) override;
     void JoinInviteDialog() override;
+    // The held invitation, served by the invitations.
     void WithdrawHeldInvite() override;
     // This family's screens (tests reach them here).
     FriendsScreen& Friends() { return *friends; }

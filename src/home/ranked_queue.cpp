@@ -13,6 +13,7 @@
 #include "platform/ui2d/node.h"
 #include "services/velmo_api_client.h"
 #include "sessions/online_match_controller.h"
+#include "shell/invite_operations.h"
 #include "shell/velmo_app.h"
 #include "ui/localized_text_label.h"
 #include "ui/shape_graphics.h"
@@ -24,7 +25,8 @@ namespace velmo {
 using platform::ui2d::Node;
 using Label = platform::ui2d::Handle<LocalizedTextLabel>;
 
-RankedQueue::RankedQueue(ScreenContext context) : app(context.App), nav(context.Nav) {}
+RankedQueue::RankedQueue(ScreenContext context, InviteOperations& invites)
+    : app(context.App), nav(context.Nav), invites(invites) {}
 
 void RankedQueue::Connect(GameStart& start) {
     this->start = &start;
@@ -121,7 +123,7 @@ void RankedQueue::OpenOnlineMatch(const std::string& id) {
         StartCancelQueueRequest();
     }
     // Nor wait for a friend: the invitation held would say "waiting" while nobody could join it.
-    nav.WithdrawHeldInvite();
+    invites.WithdrawHeldInvite();
     queuePanel = {};
     app.CloseDialog();
     app.activeMatch = session;

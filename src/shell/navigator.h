@@ -75,8 +75,6 @@ public:
     // An open invitation (none) or one addressed to a friend's account id.
     virtual void CreateInvite(std::optional<std::string> friendId) = 0;
     virtual void JoinInviteDialog() = 0;
-    // Ends the invitation held on the backend and forgets it (the player went into another game).
-    virtual void WithdrawHeldInvite() = 0;
 
     // Support, About, the lessons library and the rules reference.
     virtual void ShowSupport() = 0;
