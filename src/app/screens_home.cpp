@@ -11,7 +11,7 @@
 namespace velmo {
 
 void VelmoScreens::BuildHome() {
-    home = std::make_unique<HomeScreen>(ScreenContext{app, *this}, *this);
+    home = std::make_unique<HomeScreen>(ScreenContext{app, *this}, *this, *this);
     start = std::make_unique<GameStart>(ScreenContext{app, *this});
     queue = std::make_unique<RankedQueue>(ScreenContext{app, *this}, *this);
     home->Connect(*start);

@@ -1,12 +1,13 @@
 #pragma once
 // The app's composition root: which class serves which screen. It builds every screen of one app
 // object from the app's shared frame and the navigator (itself), and serves the navigator, the
-// life cycle's events, the look's operations, the audio switches and the held invitation with them.
-// Only the game's programs and their tests link it.
+// life cycle's events, the look's operations, the audio switches, the held invitation and the
+// account's record with them. Only the game's programs and their tests link it.
 #include <memory>
 #include <optional>
 #include <string>
 
+#include "shell/account_operations.h"
 #include "shell/audio_preferences.h"
 #include "shell/invite_operations.h"
 #include "shell/look_operations.h"
@@ -40,7 +41,8 @@ class VelmoApp;
 class VelmoScreens final : public ScreenSet,
                            public LookOperations,
                            public AudioPreferences,
-                           public InviteOperations {
+                           public InviteOperations,
+                           public AccountOperations {
 public:
     explicit VelmoScreens(VelmoApp& app);
     ~VelmoScreens() override;
@@ -100,6 +102,7 @@ public:
     void ShowAccountData(const ApiAccount& account, bool fresh, Callback back) override;
     void ShowSessionEnded() override;
     void ShowMatchNotRestoredWhenFree() override;
+    // The account's record, served by the profile.
     void SyncAccount(const ApiAccount& account) override;
     // Its screens (the classes are declared here, defined in src/screens).
     EmailAccessScreen& EmailAccess() { return *emailAccessScreen; }

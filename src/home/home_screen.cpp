@@ -11,6 +11,7 @@
 #include "services/velmo_api_client.h"
 #include "sessions/local_match_controller.h"
 #include "sessions/online_match_controller.h"
+#include "shell/account_operations.h"
 #include "shell/look_operations.h"
 #include "shell/velmo_app.h"
 #include "ui/game_preferences.h"
@@ -51,8 +52,8 @@ UiText OnlineSaveCaption(const OnlineMatchController* session) {
 
 }  // namespace
 
-HomeScreen::HomeScreen(ScreenContext context, LookOperations& look)
-    : app(context.App), nav(context.Nav), look(look) {}
+HomeScreen::HomeScreen(ScreenContext context, LookOperations& look, AccountOperations& accountRecord)
+    : app(context.App), nav(context.Nav), look(look), accountRecord(accountRecord) {}
 
 void HomeScreen::Connect(GameStart& start) {
     this->start = &start;
@@ -121,7 +122,7 @@ platform::Routine HomeScreen::RefreshHomeAccount(int refresh) {
         true, current);
     while (!*done) co_await platform::NextFrame{};
     if (!current() || !*reply) co_return;
-    nav.SyncAccount(**reply);
+    accountRecord.SyncAccount(**reply);
     UpdateHomeActions();
 }
 

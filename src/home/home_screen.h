@@ -11,6 +11,7 @@
 
 namespace velmo {
 
+class AccountOperations;
 class GameStart;
 class HomeScreenLayout;
 class LookOperations;
@@ -19,7 +20,7 @@ class VelmoApp;
 
 class HomeScreen {
 public:
-    HomeScreen(ScreenContext context, LookOperations& look);
+    HomeScreen(ScreenContext context, LookOperations& look, AccountOperations& accountRecord);
     HomeScreen(const HomeScreen&) = delete;
     HomeScreen& operator=(const HomeScreen&) = delete;
 
@@ -50,6 +51,7 @@ private:
     VelmoApp& app;
     Navigator& nav;
     LookOperations& look;
+    AccountOperations& accountRecord;
     GameStart* start = nullptr;
 };
 

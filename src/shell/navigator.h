@@ -56,7 +56,6 @@ public:
     virtual void ShowAccountData(const ApiAccount& account, bool fresh, Callback back) = 0;
     virtual void ShowSessionEnded() = 0;
     virtual void ShowMatchNotRestoredWhenFree() = 0;
-    virtual void SyncAccount(const ApiAccount& account) = 0;
 
     // Settings, the collection and the look.
     virtual void ShowSettings() = 0;
