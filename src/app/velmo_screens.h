@@ -1,14 +1,16 @@
 #pragma once
 // The app's composition root: which class serves which screen. It builds every screen of one app
 // object from the app's shared frame and the navigator (itself), and serves the navigator, the
-// life cycle's events, the look's operations, the audio switches, the held invitation and the
-// account's record with them. Only the game's programs and their tests link it.
+// life cycle's events, the look's operations, the audio switches, the held invitation, the
+// account's record and the first run's introduction with them. Only the game's programs and their
+// tests link it.
 #include <memory>
 #include <optional>
 #include <string>
 
 #include "shell/account_operations.h"
 #include "shell/audio_preferences.h"
+#include "shell/first_run_operations.h"
 #include "shell/invite_operations.h"
 #include "shell/look_operations.h"
 #include "shell/navigator.h"
@@ -42,7 +44,8 @@ class VelmoScreens final : public ScreenSet,
                            public LookOperations,
                            public AudioPreferences,
                            public InviteOperations,
-                           public AccountOperations {
+                           public AccountOperations,
+                           public FirstRunOperations {
 public:
     explicit VelmoScreens(VelmoApp& app);
     ~VelmoScreens() override;
@@ -73,6 +76,7 @@ public:
     void ResumeTraining() override;
     void ShowLessonBrief() override;
     void ShowOfflineSetup(const UiText& feedback) override;
+    // The first run's introduction, served by the game's start.
     bool AddFirstRunLessonCompletionActions() override;
     void OpenOnlineMatch(const std::string& id) override;
     HomeScreen& Home() { return *home; }

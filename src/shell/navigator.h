@@ -33,8 +33,6 @@ public:
     virtual void ShowLessonBrief() = 0;
     // The offline game's setup (level, one device), with a feedback line (empty: none).
     virtual void ShowOfflineSetup(const UiText& feedback) = 0;
-    // The introduction's own actions on the lesson-completion card; false when they do not apply.
-    virtual bool AddFirstRunLessonCompletionActions() = 0;
     // Opens a match by id; refuses anything but a canonical non-zero GUID.
     virtual void OpenOnlineMatch(const std::string& id) = 0;
 

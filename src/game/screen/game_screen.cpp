@@ -40,7 +40,8 @@ namespace velmo {
 
 using platform::ui2d::Node;
 
-GameScreen::GameScreen(ScreenContext context, LookOperations& look, AudioPreferences& audio)
+GameScreen::GameScreen(ScreenContext context, LookOperations& look, AudioPreferences& audio,
+                       FirstRunOperations& firstRun)
     : app(context.App),
       nav(context.Nav),
       look(look),
@@ -48,7 +49,7 @@ GameScreen::GameScreen(ScreenContext context, LookOperations& look, AudioPrefere
       moveChoices(std::make_unique<MoveChoicePicker>(context)),
       precision(std::make_unique<PrecisionInput>(context, *this)),
       result(std::make_unique<MatchResultCard>(context, *this)),
-      lessons(std::make_unique<LessonGuide>(context)),
+      lessons(std::make_unique<LessonGuide>(context, firstRun)),
       rematch(std::make_unique<RematchDialog>(context)),
       reactions(std::make_unique<ReactionsPanel>(context, *this)) {}
 

@@ -10,6 +10,7 @@
 namespace velmo {
 
 class AudioPreferences;
+class FirstRunOperations;
 class LessonGuide;
 class LookOperations;
 class MatchResultCard;
@@ -22,7 +23,9 @@ class VelmoApp;
 
 class GameScreen {
 public:
-    GameScreen(ScreenContext context, LookOperations& look, AudioPreferences& audio);
+    // firstRun: the introduction's way on from a lesson's completion card (the lesson guide's).
+    GameScreen(ScreenContext context, LookOperations& look, AudioPreferences& audio,
+               FirstRunOperations& firstRun);
     ~GameScreen();
     GameScreen(const GameScreen&) = delete;
     GameScreen& operator=(const GameScreen&) = delete;
