@@ -2,8 +2,8 @@
 // The app's composition root: which class serves which screen. It builds every screen of one app
 // object from the app's shared frame and the navigator (itself), and serves the navigator, the
 // life cycle's events, the look's operations, the audio switches, the held invitation, the
-// account's record and the first run's introduction with them. Only the game's programs and their
-// tests link it.
+// account's record, the first run's introduction and support's drafts with them. Only the game's
+// programs and their tests link it.
 #include <memory>
 #include <optional>
 #include <string>
@@ -14,6 +14,7 @@
 #include "shell/invite_operations.h"
 #include "shell/look_operations.h"
 #include "shell/navigator.h"
+#include "shell/support_operations.h"
 
 namespace velmo {
 
@@ -45,7 +46,8 @@ class VelmoScreens final : public ScreenSet,
                            public AudioPreferences,
                            public InviteOperations,
                            public AccountOperations,
-                           public FirstRunOperations {
+                           public FirstRunOperations,
+                           public SupportOperations {
 public:
     explicit VelmoScreens(VelmoApp& app);
     ~VelmoScreens() override;
@@ -151,6 +153,7 @@ public:
     void ShowSupport() override;
     void NewSupportTicket(const std::string& category, const std::string& matchId,
                           const std::string& targetId, Callback back, const std::string& sanctionId) override;
+    // Support's drafts, served by the support screen.
     SupportDraftStore& SupportDrafts() override;
     void ShowInformation() override;
     void ShowComponentControls() override;

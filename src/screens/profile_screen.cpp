@@ -17,6 +17,7 @@
 #include "sessions/online_match_controller.h"
 #include "shell/look_operations.h"
 #include "shell/meta_get.h"
+#include "shell/support_operations.h"
 #include "shell/velmo_app.h"
 #include "ui/cosmetic_artwork.h"
 #include "ui/form_input_field.h"
@@ -315,7 +316,7 @@ void ProfileScreen::ConfirmDeleteAccount() {
                 "DELETE", "/me", std::string(R"({"confirmPermanentDeletion":true})"),
                 [this, holder, owner](std::optional<EmptyReply> reply, ApiErrorText error) {
                     if (reply && CurrentId(app.api.Get()) == owner) {
-                        nav.SupportDrafts().Forget(SupportDraftStore::Scope(app.api->BaseUrl(), owner));
+                        support.SupportDrafts().Forget(SupportDraftStore::Scope(app.api->BaseUrl(), owner));
                         if (app.Platform().Preferences)
                             AccountPreferenceSync::ForgetAccount(*app.Platform().Preferences, owner);
                         ClearMetaAccount();

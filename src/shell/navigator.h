@@ -11,7 +11,6 @@
 namespace velmo {
 
 struct ApiAccount;
-class SupportDraftStore;
 class VelmoApp;
 
 namespace platform::ui2d {
@@ -78,7 +77,6 @@ public:
     virtual void NewSupportTicket(const std::string& category, const std::string& matchId,
                                   const std::string& targetId, Callback back,
                                   const std::string& sanctionId) = 0;
-    virtual SupportDraftStore& SupportDrafts() = 0;
     virtual void ShowInformation() = 0;
     virtual void ShowComponentControls() = 0;
     virtual void ShowRulesReference() = 0;
