@@ -5,7 +5,7 @@
 namespace velmo {
 
 void VelmoScreens::BuildGame() {
-    game = std::make_unique<GameScreen>(ScreenContext{app, *this});
+    game = std::make_unique<GameScreen>(ScreenContext{app, *this}, *this, *this, *this);
 }
 
 void VelmoScreens::ShowGame() {

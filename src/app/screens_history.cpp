@@ -13,7 +13,7 @@ void VelmoScreens::BuildHistory() {
     history = std::make_unique<HistoryScreen>(ScreenContext{app, *this});
     replay = std::make_unique<ReplayScreen>(ScreenContext{app, *this});
     ladder = std::make_unique<LadderScreen>(ScreenContext{app, *this});
-    seasons = std::make_unique<SeasonScreens>(ScreenContext{app, *this});
+    seasons = std::make_unique<SeasonScreens>(ScreenContext{app, *this}, *this);
     history->SetReplays(*replay);
     replay->SetHistory(*history);
     ladder->SetSeasons(*seasons);

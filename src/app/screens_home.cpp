@@ -11,17 +11,14 @@
 namespace velmo {
 
 void VelmoScreens::BuildHome() {
-    home = std::make_unique<HomeScreen>(ScreenContext{app, *this});
+    home = std::make_unique<HomeScreen>(ScreenContext{app, *this}, *this, *this);
     start = std::make_unique<GameStart>(ScreenContext{app, *this});
-    queue = std::make_unique<RankedQueue>(ScreenContext{app, *this});
+    queue = std::make_unique<RankedQueue>(ScreenContext{app, *this}, *this);
     home->Connect(*start);
     start->Connect(*home, *queue);
     queue->Connect(*start);
 }
 
-void VelmoScreens::ShowHome() {
-    home->ShowHome();
-}
 void VelmoScreens::ShowHomeScreen() {
     home->ShowHomeScreen();
 }

@@ -26,9 +26,6 @@ void VelmoScreens::ShowLanguageSettings() {
 void VelmoScreens::ReturnToSettings() {
     settings->ReturnToSettings();
 }
-void VelmoScreens::ShowCollection(bool fromGame) {
-    collection->ShowCollection(fromGame);
-}
 void VelmoScreens::ShowCollectionScreen(bool fromGame, bool keepPreview) {
     collection->ShowCollectionScreen(fromGame, keepPreview);
 }

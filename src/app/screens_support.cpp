@@ -10,7 +10,7 @@ namespace velmo {
 
 void VelmoScreens::BuildSupport() {
     support = std::make_unique<SupportScreen>(ScreenContext{app, *this});
-    information = std::make_unique<InformationScreen>(ScreenContext{app, *this});
+    information = std::make_unique<InformationScreen>(ScreenContext{app, *this}, *this);
     lessons = std::make_unique<LessonsLibraryScreen>(ScreenContext{app, *this});
     rules = std::make_unique<RulesReferenceScreen>(ScreenContext{app, *this});
     rules->UseLibrary(*lessons);

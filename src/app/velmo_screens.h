@@ -1,12 +1,20 @@
 #pragma once
 // The app's composition root: which class serves which screen. It builds every screen of one app
-// object from the app's shared frame and the navigator (itself), and serves the navigator and the
-// life cycle's events with them. Only the game's programs and their tests link it.
+// object from the app's shared frame and the navigator (itself), and serves the navigator, the
+// life cycle's events, the look's operations, the audio switches, the held invitation, the
+// account's record, the first run's introduction and support's drafts with them. Only the game's
+// programs and their tests link it.
 #include <memory>
 #include <optional>
 #include <string>
 
+#include "shell/account_operations.h"
+#include "shell/audio_preferences.h"
+#include "shell/first_run_operations.h"
+#include "shell/invite_operations.h"
+#include "shell/look_operations.h"
 #include "shell/navigator.h"
+#include "shell/support_operations.h"
 
 namespace velmo {
 
@@ -33,7 +41,13 @@ class SettingsScreen;
 class SupportScreen;
 class VelmoApp;
 
-class VelmoScreens final : public ScreenSet {
+class VelmoScreens final : public ScreenSet,
+                           public LookOperations,
+                           public AudioPreferences,
+                           public InviteOperations,
+                           public AccountOperations,
+                           public FirstRunOperations,
+                           public SupportOperations {
 public:
     explicit VelmoScreens(VelmoApp& app);
     ~VelmoScreens() override;
@@ -57,7 +71,6 @@ public:
     void AccountCleared() override;
 
     // Home, the game's start and the ranked queue.
-    void ShowHome() override;
     void ShowHomeScreen() override;
     void StartLesson(int index, bool showBrief) override;
     void StartRanked() override;
@@ -65,6 +78,7 @@ public:
     void ResumeTraining() override;
     void ShowLessonBrief() override;
     void ShowOfflineSetup(const UiText& feedback) override;
+    // The first run's introduction, served by the game's start.
     bool AddFirstRunLessonCompletionActions() override;
     void OpenOnlineMatch(const std::string& id) override;
     HomeScreen& Home() { return *home; }
@@ -94,6 +108,7 @@ public:
     void ShowAccountData(const ApiAccount& account, bool fresh, Callback back) override;
     void ShowSessionEnded() override;
     void ShowMatchNotRestoredWhenFree() override;
+    // The account's record, served by the profile.
     void SyncAccount(const ApiAccount& account) override;
     // Its screens (the classes are declared here, defined in src/screens).
     EmailAccessScreen& EmailAccess() { return *emailAccessScreen; }
@@ -105,19 +120,20 @@ public:
     void ShowUnifiedSettings(bool language, bool preserveReturn) override;
     void ShowLanguageSettings() override;
     void ReturnToSettings() override;
-    void ShowCollection(bool fromGame) override;
     void ShowCollectionScreen(bool fromGame, bool keepPreview) override;
     void ReturnFromCollection() override;
     void ShowAvatarCollection() override;
-    void CancelCosmeticPreview() override;
-    void EquipCosmetic(CosmeticSlot slot, const std::string& id) override;
-    void ApplySkin(BoardSkin id) override;
-    void SetAudioPreference(const char* key, bool enabled) override;
-    CosmeticPicture OwnBadgeArtwork(const ApiAccount& account) override;
     // Its screens (tests reach them here).
     SettingsScreen& Settings() { return *settings; }
     CollectionScreen& Collection() { return *collection; }
     LookKeeper& Look() { return *look; }
+    // The look's operations, served by the look keeper and the collection.
+    void CancelCosmeticPreview() override;
+    void ApplySkin(BoardSkin id) override;
+    void EquipCosmetic(CosmeticSlot slot, const std::string& id) override;
+    CosmeticPicture OwnBadgeArtwork(const ApiAccount& account) override;
+    // The audio switches, served by the settings.
+    void SetAudioPreference(const char* key, bool enabled) override;
 
     // Friends, blocked players and invitations.
     void ShowFriends() override;
@@ -126,6 +142,7 @@ public:
                              Callback returnToOrigin) override;
     void CreateInvite(std::optional<std::string> friendId) override;
     void JoinInviteDialog() override;
+    // The held invitation, served by the invitations.
     void WithdrawHeldInvite() override;
     // This family's screens (tests reach them here).
     FriendsScreen& Friends() { return *friends; }
@@ -136,6 +153,7 @@ public:
     void ShowSupport() override;
     void NewSupportTicket(const std::string& category, const std::string& matchId,
                           const std::string& targetId, Callback back, const std::string& sanctionId) override;
+    // Support's drafts, served by the support screen.
     SupportDraftStore& SupportDrafts() override;
     void ShowInformation() override;
     void ShowComponentControls() override;

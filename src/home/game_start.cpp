@@ -9,6 +9,7 @@
 #include "common/preference_store.h"
 #include "home/home_screen.h"
 #include "home/ranked_queue.h"
+#include "home/rules/game_start_rules.h"
 #include "localisation/l.h"
 #include "platform/core/clock.h"
 #include "platform/ui2d/node.h"
@@ -17,7 +18,6 @@
 #include "services/velmo_api_client.h"
 #include "sessions/local_match_controller.h"
 #include "sessions/online_match_controller.h"
-#include "shell/game_start_rules.h"
 #include "shell/velmo_app.h"
 #include "ui/glyph.h"
 #include "ui/list_row.h"
@@ -163,7 +163,7 @@ bool GameStart::AddFirstRunLessonCompletionActions() {
         "First run home", L::T("onboarding.home"),
         [this] {
             EndFirstRunLessons();
-            home->ShowHome();
+            home->ShowHomeScreen();
         },
         false, 0);
     return true;
@@ -233,7 +233,7 @@ void GameStart::StartTraining() {
 }
 
 void GameStart::BuildOfflineSetup(const UiText& feedback) {
-    if (app.CurrentScreen != ScreenId::Home) home->ShowHome();
+    if (app.CurrentScreen != ScreenId::Home) home->ShowHomeScreen();
     const bool hotseat = app.chosenHotseat;
     Node& content =
         app.OpenGamePanel(hotseat ? L::T("home.two_players") : L::T("section.computer"),

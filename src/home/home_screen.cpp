@@ -4,13 +4,15 @@
 
 #include "board/board_view.h"
 #include "home/game_start.h"
+#include "home/home_screen_layout.h"
+#include "home/rules/game_start_rules.h"
 #include "localisation/l.h"
 #include "platform/ui2d/node.h"
 #include "services/velmo_api_client.h"
 #include "sessions/local_match_controller.h"
 #include "sessions/online_match_controller.h"
-#include "shell/game_start_rules.h"
-#include "shell/home_screen_layout.h"
+#include "shell/account_operations.h"
+#include "shell/look_operations.h"
 #include "shell/velmo_app.h"
 #include "ui/game_preferences.h"
 #include "ui/localized_text_label.h"
@@ -50,18 +52,15 @@ UiText OnlineSaveCaption(const OnlineMatchController* session) {
 
 }  // namespace
 
-HomeScreen::HomeScreen(ScreenContext context) : app(context.App), nav(context.Nav) {}
+HomeScreen::HomeScreen(ScreenContext context, LookOperations& look, AccountOperations& accountRecord)
+    : app(context.App), nav(context.Nav), look(look), accountRecord(accountRecord) {}
 
 void HomeScreen::Connect(GameStart& start) {
     this->start = &start;
 }
 
-void HomeScreen::ShowHome() {
-    ShowHomeScreen();
-}
-
 void HomeScreen::ShowHomeScreen() {
-    if (app.previewLook || app.previewSkin) nav.CancelCosmeticPreview();
+    if (app.previewLook || app.previewSkin) look.CancelCosmeticPreview();
     if (start->showFirstRun && app.api && app.api->IsLinked()) start->CompleteFirstRunChoice();
     app.NewScreen(ScreenId::Home);
     homeSave = OfflineSummary(app.Training.Get());
@@ -123,7 +122,7 @@ platform::Routine HomeScreen::RefreshHomeAccount(int refresh) {
         true, current);
     while (!*done) co_await platform::NextFrame{};
     if (!current() || !*reply) co_return;
-    nav.SyncAccount(**reply);
+    accountRecord.SyncAccount(**reply);
     UpdateHomeActions();
 }
 

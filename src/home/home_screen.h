@@ -11,21 +11,22 @@
 
 namespace velmo {
 
+class AccountOperations;
 class GameStart;
 class HomeScreenLayout;
+class LookOperations;
 class Navigator;
 class VelmoApp;
 
 class HomeScreen {
 public:
-    explicit HomeScreen(ScreenContext context);
+    HomeScreen(ScreenContext context, LookOperations& look, AccountOperations& accountRecord);
     HomeScreen(const HomeScreen&) = delete;
     HomeScreen& operator=(const HomeScreen&) = delete;
 
     // The game's start, which Home's actions open (same family; set once by the composition root).
     void Connect(GameStart& start);
 
-    void ShowHome();
     void ShowHomeScreen();
     // The texts and the preview follow the sessions, the account and the chosen level.
     void UpdateHomeActions();
@@ -49,6 +50,8 @@ private:
 
     VelmoApp& app;
     Navigator& nav;
+    LookOperations& look;
+    AccountOperations& accountRecord;
     GameStart* start = nullptr;
 };
 

@@ -1,18 +1,19 @@
 // The ranked queue's sheet and routine, and the common entry into an online match. The conversation
-// with the backend lives in shell/ranked_queue_run.cpp.
+// with the backend lives in ranked_queue_run.cpp.
 #include "home/ranked_queue.h"
 
 #include <algorithm>
 
 #include "common/log.h"
 #include "home/game_start.h"
+#include "home/ranked_queue_run.h"
 #include "localisation/l.h"
 #include "platform/core/clock.h"
 #include "platform/core/guid.h"
 #include "platform/ui2d/node.h"
 #include "services/velmo_api_client.h"
 #include "sessions/online_match_controller.h"
-#include "shell/ranked_queue_run.h"
+#include "shell/invite_operations.h"
 #include "shell/velmo_app.h"
 #include "ui/localized_text_label.h"
 #include "ui/shape_graphics.h"
@@ -24,7 +25,8 @@ namespace velmo {
 using platform::ui2d::Node;
 using Label = platform::ui2d::Handle<LocalizedTextLabel>;
 
-RankedQueue::RankedQueue(ScreenContext context) : app(context.App), nav(context.Nav) {}
+RankedQueue::RankedQueue(ScreenContext context, InviteOperations& invites)
+    : app(context.App), nav(context.Nav), invites(invites) {}
 
 void RankedQueue::Connect(GameStart& start) {
     this->start = &start;
@@ -121,7 +123,7 @@ void RankedQueue::OpenOnlineMatch(const std::string& id) {
         StartCancelQueueRequest();
     }
     // Nor wait for a friend: the invitation held would say "waiting" while nobody could join it.
-    nav.WithdrawHeldInvite();
+    invites.WithdrawHeldInvite();
     queuePanel = {};
     app.CloseDialog();
     app.activeMatch = session;

@@ -1,6 +1,6 @@
 #pragma once
 // The ranked queue's sheet and routine, and the common entry into an online match. The
-// conversation with the backend lives in shell/ranked_queue_run.cpp. Whether the queue runs, and
+// conversation with the backend lives in ranked_queue_run.cpp. Whether the queue runs, and
 // its generation, are the app's (a sign-in change ends it too).
 #include <string>
 
@@ -12,6 +12,7 @@ namespace velmo {
 
 class DotMeter;
 class GameStart;
+class InviteOperations;
 class LocalizedTextLabel;
 class Navigator;
 class UiControl;
@@ -23,7 +24,7 @@ class Node;
 
 class RankedQueue {
 public:
-    explicit RankedQueue(ScreenContext context);
+    RankedQueue(ScreenContext context, InviteOperations& invites);
     RankedQueue(const RankedQueue&) = delete;
     RankedQueue& operator=(const RankedQueue&) = delete;
 
@@ -53,6 +54,7 @@ public:
 private:
     VelmoApp& app;
     Navigator& nav;
+    InviteOperations& invites;
     GameStart* start = nullptr;
 };
 

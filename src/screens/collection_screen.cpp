@@ -86,10 +86,6 @@ void CollectionScreen::ShowCollectionScreen(bool fromGame, bool preserveReturn) 
         app.StartRoutine(LoadCollectionAwards(epoch, account));
 }
 
-void CollectionScreen::ShowCollection(bool fromGame) {
-    ShowCollectionScreen(fromGame, false);
-}
-
 void CollectionScreen::ShowCollectionFromSettings() {
     collectionReturn = [this] { nav.ReturnToSettings(); };
     ShowCollectionScreen(false, true);
@@ -114,7 +110,7 @@ void CollectionScreen::ReturnFromCollection() {
     CancelCosmeticPreview();
     if (back) return back();
     if (app.returnToGame && app.activeMatch) return nav.ShowGame();
-    nav.ShowHome();
+    nav.ShowHomeScreen();
 }
 
 void CollectionScreen::CancelCosmeticPreview() {

@@ -28,7 +28,6 @@ public:
     CollectionScreen& operator=(const CollectionScreen&) = delete;
 
     void ShowCollectionScreen(bool fromGame, bool preserveReturn);
-    void ShowCollection(bool fromGame);
     void ShowCollectionFromSettings();
     void ShowAvatarCollection();
     void ReturnFromCollection();

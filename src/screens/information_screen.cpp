@@ -8,6 +8,7 @@
 #include "platform/ui2d/scroll_view.h"
 #include "services/account_records.h"
 #include "services/account_rules.h"
+#include "shell/look_operations.h"
 #include "shell/navigator.h"
 #include "shell/velmo_app.h"
 #include "ui/component_specimen.h"
@@ -20,7 +21,8 @@
 
 namespace velmo {
 
-InformationScreen::InformationScreen(ScreenContext context) : app(context.App), nav(context.Nav) {}
+InformationScreen::InformationScreen(ScreenContext context, LookOperations& look)
+    : app(context.App), nav(context.Nav), look(look) {}
 
 void InformationScreen::ShowInformation() {
     if (app.CurrentScreen != ScreenId::Information && app.CurrentScreen != ScreenId::ComponentLicenses)
@@ -74,7 +76,7 @@ void InformationScreen::ShowComponentControls(float scroll) {
     if (!app.screenRoot.Get() || !app.Platform().Device) return;
     auto& specimen = ComponentSpecimen::BuildInputState(*app.screenRoot.Get(), *app.Platform().Device);
     if (auto* view = specimen.Scroll()) view->SetPosition(scroll);
-    specimen.BackRequested.Subscribe([this] { nav.ShowHome(); });
+    specimen.BackRequested.Subscribe([this] { nav.ShowHomeScreen(); });
     specimen.ReferenceRequested.Subscribe([this] { ShowComponentReference(); });
     // A chosen skin is the player's: it is saved and worn like one applied in the collection. The
     // page is built again in the new look and still shows the chooser that was used.
@@ -82,7 +84,7 @@ void InformationScreen::ShowComponentControls(float scroll) {
     specimen.SkinRequested.Subscribe([this, shown](BoardSkin chosen) {
         const ComponentSpecimen* page = shown.Get();
         const float kept = page && page->Scroll() ? page->Scroll()->Position() : 0;
-        nav.ApplySkin(chosen);
+        look.ApplySkin(chosen);
         ShowComponentControls(kept);
     });
 }
@@ -94,7 +96,7 @@ void InformationScreen::ShowComponentReference() {
     auto& specimen = ComponentSpecimen::Build(*app.screenRoot.Get());
     specimen.BackRequested.Subscribe([this] { ShowComponentControls(); });
     specimen.SkinRequested.Subscribe([this](BoardSkin chosen) {
-        nav.ApplySkin(chosen);
+        look.ApplySkin(chosen);
         ShowComponentReference();
     });
 }

@@ -10,11 +10,13 @@
 
 namespace velmo {
 
+class LookOperations;
+
 class InformationScreen {
 public:
     using Callback = std::function<void()>;
 
-    explicit InformationScreen(ScreenContext context);
+    InformationScreen(ScreenContext context, LookOperations& look);
 
     void ShowInformation();
     void ShowComponentLicenses();
@@ -30,6 +32,7 @@ private:
 
     VelmoApp& app;
     Navigator& nav;
+    LookOperations& look;
 };
 
 }  // namespace velmo

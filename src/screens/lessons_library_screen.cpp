@@ -202,7 +202,7 @@ void LessonsLibraryScreen::BeginClockExerciseLibrary() {
     Callback keep = learningReturn;
     ShowTrainingLibrary();  // clears learningReturn
     learningReturn = keep;
-    app.metaBack = keep ? keep : Callback([this] { nav.ShowHome(); });
+    app.metaBack = keep ? keep : Callback([this] { nav.ShowHomeScreen(); });
 }
 
 }  // namespace velmo

@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "home/rules/game_start_rules.h"
 #include "localisation/l.h"
 #include "platform/ui2d/input_field.h"
 #include "platform/ui2d/node.h"
@@ -16,9 +17,10 @@
 #include "services/personal_data_clipboard.h"
 #include "services/velmo_api_client.h"
 #include "sessions/online_match_controller.h"
-#include "shell/game_start_rules.h"
+#include "shell/look_operations.h"
 #include "shell/meta_get.h"
 #include "shell/section_flow.h"
+#include "shell/support_operations.h"
 #include "shell/velmo_app.h"
 #include "ui/cosmetic_artwork.h"
 #include "ui/form_input_field.h"
@@ -104,7 +106,7 @@ void ProfileScreen::RenderProfile(const ApiAccount& account, bool fresh, const U
     const std::string avatar = app.savedLook ? app.savedLook->Avatar() : account.avatarId.value_or("");
     auto& picture = CosmeticArtwork::Place(row, "Profile avatar", CosmeticArtwork::Avatar(avatar));
     UiElements::Box(picture.GetNode(), 0, 12, 72, 72);
-    if (CosmeticPicture badge = nav.OwnBadgeArtwork(account)) {
+    if (CosmeticPicture badge = look.OwnBadgeArtwork(account)) {
         auto& emblem = CosmeticArtwork::Place(row, "Equipped season badge", std::move(badge));
         UiElements::Box(emblem.GetNode(), 44, 62, 36, 36);
     }
@@ -330,7 +332,7 @@ void ProfileScreen::ConfirmDeleteAccount() {
                 "DELETE", "/me", std::string(R"({"confirmPermanentDeletion":true})"),
                 [this, holder, owner](std::optional<EmptyReply> reply, ApiErrorText error) {
                     if (reply && CurrentId(app.api.Get()) == owner) {
-                        nav.SupportDrafts().Forget(SupportDraftStore::Scope(app.api->BaseUrl(), owner));
+                        support.SupportDrafts().Forget(SupportDraftStore::Scope(app.api->BaseUrl(), owner));
                         if (IPreferenceStore* store = app.Platform().Preferences) {
                             AccountPreferenceSync::ForgetAccount(*store, owner);
                             // No match of a deleted account can be verified again.
@@ -340,7 +342,7 @@ void ProfileScreen::ConfirmDeleteAccount() {
                         ClearMetaAccount();
                         app.BeginMeta(ScreenId::AccountDeleted, L::T("section.account.deleted"), {}, false);
                         app.MetaButton(
-                            L::T("section.home_action"), [this] { nav.ShowHome(); }, true);
+                            L::T("section.home_action"), [this] { nav.ShowHomeScreen(); }, true);
                         return;
                     }
                     InputBar* b = holder->Get();
@@ -367,7 +369,7 @@ void ProfileScreen::ClearMetaAccount() {
     if (app.online) app.online->ClearSession();
     app.activeMatch = nullptr;
     if (app.api) app.api->ClearSession();
-    nav.ShowHome();
+    nav.ShowHomeScreen();
 }
 
 void ProfileScreen::ShowRankedRestrictions() {

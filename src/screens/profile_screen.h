@@ -13,15 +13,19 @@ namespace velmo {
 
 class EmailAccessScreen;
 class LocalizedTextLabel;
+class LookOperations;
+class SupportOperations;
 
 class ProfileScreen {
 public:
     using Callback = std::function<void()>;
     using Label = platform::ui2d::Handle<LocalizedTextLabel>;
 
-    // email: the sign-in sheets the profile's "link e-mail" opens.
-    ProfileScreen(ScreenContext context, EmailAccessScreen& email)
-        : app(context.App), nav(context.Nav), email(email) {}
+    // email: the sign-in sheets the profile's "link e-mail" opens; look: the saved badge's picture;
+    // support: the drafts a deleted account leaves.
+    ProfileScreen(ScreenContext context, EmailAccessScreen& email, LookOperations& look,
+                  SupportOperations& support)
+        : app(context.App), nav(context.Nav), email(email), look(look), support(support) {}
     ProfileScreen(const ProfileScreen&) = delete;
     ProfileScreen& operator=(const ProfileScreen&) = delete;
 
@@ -46,6 +50,8 @@ private:
     VelmoApp& app;
     Navigator& nav;
     EmailAccessScreen& email;
+    LookOperations& look;
+    SupportOperations& support;
 };
 
 }  // namespace velmo

@@ -69,7 +69,7 @@ void RulesReferenceScreen::ShowRulesReference() {
                 switch (learning::DecideGameReturn(originOnline, app.online && app.online->HasMatch(),
                                                    ordinary, app.Training && app.Training->IsLesson())) {
                     case learning::GameReturn::Home:
-                        return nav.ShowHome();
+                        return nav.ShowHomeScreen();
                     case learning::GameReturn::ResumeTraining:
                         nav.ResumeTraining();
                         break;

@@ -7,6 +7,7 @@
 #include "screens/ranked_tables.h"
 #include "screens/season_texts.h"
 #include "services/season_records.h"
+#include "shell/look_operations.h"
 #include "shell/meta_get.h"
 #include "shell/velmo_app.h"
 #include "ui/cosmetic_artwork.h"
@@ -37,7 +38,8 @@ void RewardArt(Node& row, const std::string& boxName, const std::string& artName
 
 }  // namespace
 
-SeasonScreens::SeasonScreens(ScreenContext context) : app(context.App), nav(context.Nav) {}
+SeasonScreens::SeasonScreens(ScreenContext context, LookOperations& look)
+    : app(context.App), nav(context.Nav), look(look) {}
 
 UiText SeasonScreens::AwardStatus(const SeasonAwardReply& award) {
     return SeasonTexts::AwardStatus(award);
@@ -103,7 +105,7 @@ platform::Routine SeasonScreens::LoadSeasonAwards(int generation) {
                     run = [this, season] { ShowSeasonResults(season); };
                     break;
                 case SeasonTexts::AwardActionKind::Wear:
-                    run = [this, cosmeticId] { nav.EquipCosmetic(CosmeticSlot::Badge, cosmeticId); };
+                    run = [this, cosmeticId] { look.EquipCosmetic(CosmeticSlot::Badge, cosmeticId); };
                     break;
                 case SeasonTexts::AwardActionKind::Appeal:
                     run = [this] { nav.NewSupportTicket("appeal", "", "", Callback(), ""); };

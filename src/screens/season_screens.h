@@ -11,6 +11,7 @@
 namespace velmo {
 
 class LadderScreen;
+class LookOperations;
 struct SeasonAwardReply;
 struct ClosedSeasonEntryReply;
 
@@ -18,7 +19,7 @@ class SeasonScreens {
 public:
     using Callback = std::function<void()>;
 
-    explicit SeasonScreens(ScreenContext context);
+    SeasonScreens(ScreenContext context, LookOperations& look);
 
     // The ladder the awards lead back to (same family; set once when the screens are built).
     void SetLadder(LadderScreen& value) { ladder = &value; }
@@ -35,6 +36,7 @@ public:
 private:
     VelmoApp& app;
     Navigator& nav;
+    LookOperations& look;
     LadderScreen* ladder = nullptr;
 };
 

@@ -74,7 +74,7 @@ void SettingsScreen::ShowUnifiedSettings(bool language, bool preserveReturn) {
     // 2. The screen and its back.
     app.NewScreen(ScreenId::AccountSettings);
     app.metaNavigationScreen = ScreenId::AccountSettings;
-    app.metaBack = settingsReturn ? settingsReturn : Callback([this] { nav.ShowHome(); });
+    app.metaBack = settingsReturn ? settingsReturn : Callback([this] { nav.ShowHomeScreen(); });
     // 3. The refresh actions of the last build go.
     settingsRefresh.clear();
     settingsAccount = {};

@@ -7,15 +7,10 @@
 #include <string>
 
 #include "localisation/ui_text.h"
-#include "rules/cosmetic_look.h"
-#include "ui/board_skin.h"
-#include "ui/cosmetic_artwork.h"
-#include "ui/cosmetic_choice.h"
 
 namespace velmo {
 
 struct ApiAccount;
-class SupportDraftStore;
 class VelmoApp;
 
 namespace platform::ui2d {
@@ -29,7 +24,6 @@ public:
     virtual ~Navigator() = default;
 
     // Home, the game's start and the ranked queue.
-    virtual void ShowHome() = 0;
     virtual void ShowHomeScreen() = 0;
     virtual void StartLesson(int index, bool showBrief) = 0;
     virtual void StartRanked() = 0;
@@ -38,8 +32,6 @@ public:
     virtual void ShowLessonBrief() = 0;
     // The offline game's setup (level, one device), with a feedback line (empty: none).
     virtual void ShowOfflineSetup(const UiText& feedback) = 0;
-    // The introduction's own actions on the lesson-completion card; false when they do not apply.
-    virtual bool AddFirstRunLessonCompletionActions() = 0;
     // Opens a match by id; refuses anything but a canonical non-zero GUID.
     virtual void OpenOnlineMatch(const std::string& id) = 0;
 
@@ -61,23 +53,15 @@ public:
     virtual void ShowAccountData(const ApiAccount& account, bool fresh, Callback back) = 0;
     virtual void ShowSessionEnded() = 0;
     virtual void ShowMatchNotRestoredWhenFree() = 0;
-    virtual void SyncAccount(const ApiAccount& account) = 0;
 
     // Settings, the collection and the look.
     virtual void ShowSettings() = 0;
     virtual void ShowUnifiedSettings(bool language, bool preserveReturn) = 0;
     virtual void ShowLanguageSettings() = 0;
     virtual void ReturnToSettings() = 0;
-    virtual void ShowCollection(bool fromGame) = 0;
     virtual void ShowCollectionScreen(bool fromGame, bool keepPreview) = 0;
     virtual void ReturnFromCollection() = 0;
     virtual void ShowAvatarCollection() = 0;
-    virtual void CancelCosmeticPreview() = 0;
-    virtual void EquipCosmetic(CosmeticSlot slot, const std::string& id) = 0;
-    virtual void ApplySkin(BoardSkin id) = 0;
-    virtual void SetAudioPreference(const char* key, bool enabled) = 0;
-    // The picture of the saved badge: the account's own badge, else a granted award of the collection.
-    virtual CosmeticPicture OwnBadgeArtwork(const ApiAccount& account) = 0;
 
     // Friends, blocked players and invitations.
     virtual void ShowFriends() = 0;
@@ -87,15 +71,12 @@ public:
     // An open invitation (none) or one addressed to a friend's account id.
     virtual void CreateInvite(std::optional<std::string> friendId) = 0;
     virtual void JoinInviteDialog() = 0;
-    // Ends the invitation held on the backend and forgets it (the player went into another game).
-    virtual void WithdrawHeldInvite() = 0;
 
     // Support, About, the lessons library and the rules reference.
     virtual void ShowSupport() = 0;
     virtual void NewSupportTicket(const std::string& category, const std::string& matchId,
                                   const std::string& targetId, Callback back,
                                   const std::string& sanctionId) = 0;
-    virtual SupportDraftStore& SupportDrafts() = 0;
     virtual void ShowInformation() = 0;
     virtual void ShowComponentControls() = 0;
     virtual void ShowRulesReference() = 0;

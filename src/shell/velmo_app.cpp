@@ -191,7 +191,7 @@ platform::Routine VelmoApp::FirstFrame() {
     if (Node* safe = safeRoot.Get())
         if (auto* area = safe->GetComponent<SafeArea>()) area->Refresh();
     if (platform.Canvas) platform.Canvas->ForceLayout();
-    Nav().ShowHome();
+    Nav().ShowHomeScreen();
 }
 
 void VelmoApp::Start() {

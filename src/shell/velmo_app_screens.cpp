@@ -103,7 +103,7 @@ int VelmoApp::BeginMeta(ScreenId id, const UiText& title, Callback back, bool ta
     if (Board) Board->SetGameView(false, false, 72, 32);
     metaRoot = screenRoot;
     ++metaGeneration;
-    metaBack = back ? std::move(back) : Callback([this] { Nav().ShowHome(); });
+    metaBack = back ? std::move(back) : Callback([this] { Nav().ShowHomeScreen(); });
     metaNavigationScreen = id;
     const bool showTabs = tabs || id == ScreenId::SeasonAwards || id == ScreenId::SeasonResults;
     // The tab bar marks its tab by the screen's name; the results belong to the awards' tab.
@@ -137,7 +137,7 @@ int VelmoApp::BeginMeta(ScreenId id, const UiText& title, Callback back, bool ta
 }
 
 int VelmoApp::BeginLearningScreen(ScreenId id, const UiText& title, Callback back) {
-    return BeginMeta(id, title, back ? std::move(back) : Callback([this] { Nav().ShowHome(); }), false);
+    return BeginMeta(id, title, back ? std::move(back) : Callback([this] { Nav().ShowHomeScreen(); }), false);
 }
 
 bool VelmoApp::MetaAlive(int generation) const {
@@ -394,11 +394,11 @@ VelmoApp::Callback VelmoApp::CaptureMetaReturn() {
     if (screen == ScreenId::Profile) return [this] { Nav().ShowProfile(); };
     if (screen == ScreenId::Information) return [this] { Nav().ShowInformation(); };
     if (screen == ScreenId::Collection)
-        return [this, fromGame = returnToGame] { Nav().ShowCollection(fromGame); };
+        return [this, fromGame = returnToGame] { Nav().ShowCollectionScreen(fromGame, false); };
     if (screen == ScreenId::SeasonResults)
         return [this, season = viewedSeason] { Nav().ShowSeasonResults(season); };
     if (screen == ScreenId::Game && activeMatch) return [this] { Nav().ShowGame(); };
-    return [this] { Nav().ShowHome(); };
+    return [this] { Nav().ShowHomeScreen(); };
 }
 
 void VelmoApp::ReloadMeta() {

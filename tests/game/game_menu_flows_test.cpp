@@ -125,7 +125,7 @@ TEST_F(GameMenuFlows, OpeningAMatchDuringAPreviewShowsTheSavedLookWhole) {
     // Each way into a screen that ends a preview: the game screen and Home.
     const std::pair<const char*, std::function<void()>> entries[] = {
         {"game", [&] { StartLocal(BotDifficulty::Beginner, false); }},
-        {"home", [&] { app->Nav().ShowHome(); }},
+        {"home", [&] { app->Nav().ShowHomeScreen(); }},
     };
     for (const auto& [name, open] : entries) {
         SCOPED_TRACE(name);

@@ -62,7 +62,7 @@ protected:
     void TearDown() override {
         if (app) {
             app->activeMatch = nullptr;
-            app->Nav().ShowHome();
+            app->Nav().ShowHomeScreen();
             // The scripted session goes before the host: the finisher lets go of it first.
             if (app->autoFinish) app->autoFinish->Bind(nullptr, nullptr, nullptr);
         }

@@ -50,7 +50,7 @@ protected:
     void TearDown() override {
         if (app) {
             app->activeMatch = nullptr;
-            app->Nav().ShowHome();
+            app->Nav().ShowHomeScreen();
             if (app->autoFinish) app->autoFinish->Bind(nullptr, nullptr, nullptr);
         }
         GameScreenFixture::TearDown();

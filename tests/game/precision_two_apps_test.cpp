@@ -19,7 +19,7 @@ public:
     void Stop() {
         if (app) {
             app->activeMatch = nullptr;
-            app->Nav().ShowHome();
+            app->Nav().ShowHomeScreen();
             if (app->autoFinish) app->autoFinish->Bind(nullptr, nullptr, nullptr);
         }
         TearDown();

@@ -215,7 +215,7 @@ protected:
             ASSERT_TRUE(store.Resign(source, accountB, request).Ok());
         });
         ASSERT_TRUE(RunUntil([&] { return a->Named("Match result") && b->Named("Match result"); }, 30));
-        b->app->Nav().ShowHome();
+        b->app->Nav().ShowHomeScreen();
         b->Frame();
     }
 

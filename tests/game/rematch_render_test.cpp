@@ -79,7 +79,7 @@ TEST_F(RematchRender, TheResultCardTheHomeInvitationAndTheWaitingDialog) {
     EXPECT_GT(Draw(*a, "rematch_card_received"), 40u);
 
     // A goes Home, where the invitation is presented.
-    a->app->Nav().ShowHome();
+    a->app->Nav().ShowHomeScreen();
     ASSERT_TRUE(RunUntil([&] { return a->Usable("Rematch action"); }));
     EXPECT_EQ(a->app->CurrentScreen, ScreenId::Home);
     EXPECT_EQ(a->TextOf("Rematch status"), L::T("social.rematch_incoming").Resolve());

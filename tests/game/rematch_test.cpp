@@ -268,7 +268,7 @@ TEST(RematchStoredOffer, AStoredOfferIsReadOnlyWhenUsableAndNeverForLongerThanTh
 TEST_F(Rematch, AnIncomingOfferIsPresentedOnceAndCanBeDeclined) {
     PlayFinishedMatch();
     // A leaves its card for Home; B offers.
-    a->app->Nav().ShowHome();
+    a->app->Nav().ShowHomeScreen();
     bool offered = false;
     RematchOf(*b->app).rematches->Offer(
         source, [&](std::optional<SocialRematchState> state, UiText) { offered = state.has_value(); });

@@ -276,7 +276,7 @@ TEST_F(CollectionScreen, ApplyingSavesTheLookAndTellsTheSettingsSync) {
 
 TEST_F(CollectionScreen, TappedItemsArePreviewedAndLeavingOrChangingSlotDropsThePreview) {
     Look().SaveLook(CosmeticLook::FromLegacy(BoardSkin::Celadon), false);
-    app->Nav().ShowHome();
+    app->Nav().ShowHomeScreen();
     Collection().ShowCollectionScreen(false, false);
     Tap("Choose " + L::T("cosmetic.obsidian.name").Resolve());
     EXPECT_EQ(Collection().collectionItem, "obsidian");
@@ -351,7 +351,7 @@ TEST_F(CollectionScreen, ReturnsFollowWhereTheCollectionWasOpened) {
 
     // From home: boards first, and back home; a second back has nothing left to run but home.
     Collection().collectionSlot = CosmeticSlot::Dice;
-    app->Nav().ShowHome();
+    app->Nav().ShowHomeScreen();
     Collection().ShowCollectionScreen(false, false);
     EXPECT_EQ(Collection().collectionSlot, CosmeticSlot::Board);
     Collection().ReturnFromCollection();
@@ -374,7 +374,7 @@ TEST_F(CollectionScreen, ReturnsFollowWhereTheCollectionWasOpened) {
 TEST_F(CollectionScreen, TheListKeepsItsScrollThroughThePreviewAndEveryChangeOfLook) {
     // The board list scrolled to its end with the wheel, as a player does, then its last board chosen.
     const auto openScrolled = [this] {
-        app->Nav().ShowHome();
+        app->Nav().ShowHomeScreen();
         Collection().ShowCollectionScreen(false, false);
         for (int i = 0; i < 30; ++i) Frame();
         canvas.ForceLayout();

@@ -98,7 +98,7 @@ TEST_P(FormSkinsRender, TheActionCapsuleAndTheUnderlineStandOutFromTheDisc) {
     };
     for (const auto& form : forms) {
         SCOPED_TRACE(std::string(form.name) + " in " + SkinName(Skin()));
-        app->Nav().ShowHome();
+        app->Nav().ShowHomeScreen();
         for (int i = 0; i < 5; ++i) Frame();
         form.open(*app);
         Draw(std::string("form_") + form.name + "_" + SkinName(Skin()));

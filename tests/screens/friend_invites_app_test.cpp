@@ -399,7 +399,7 @@ TEST_F(FriendInvitesApp, NoInvitationIsMadeWhileItsCreatorIsInAnOnlineGame) {
         const auto posts = Count("POST", "/invites");
         for (const auto& target :
              {std::optional<std::string>(), std::optional<std::string>(guest->Account())}) {
-            host->app->Nav().ShowHome();
+            host->app->Nav().ShowHomeScreen();
             Invites(*host->app).CreateInvite(target);
             ASSERT_TRUE(FramesUntil([&] { return host->InDialog(c.offered) != nullptr; }));
             EXPECT_EQ(host->InDialog(c.notOffered), nullptr);

@@ -168,7 +168,7 @@ TEST_P(FriendInvitesRender, TheInvitationSheetsAndTheCaption) {
 
     // Another invitation while that game goes on: the sheet leads back to the game.
     ASSERT_FALSE(app->online->IsFinished());
-    app->Nav().ShowHome();
+    app->Nav().ShowHomeScreen();
     Invites(*app).CreateInvite(std::nullopt);
     ASSERT_TRUE(RunUntil([&] { return Named(app->dialog.Get(), "Return to game") != nullptr; }));
     EXPECT_EQ(Named(app->dialog.Get(), "Retry invitation"), nullptr);

@@ -218,7 +218,7 @@ TEST_F(FriendsInviteEndToEnd, TwoPlayersBefriendOneInvitesTheOtherAndTheMatchIsP
     EXPECT_EQ(ann->TextOf("Invite code"), code);
 
     // Bo joins with the code from Home's join sheet; the match opens on both devices.
-    bo->app->Nav().ShowHome();
+    bo->app->Nav().ShowHomeScreen();
     ASSERT_TRUE(FramesUntil([&] { return bo->app->CurrentScreen == ScreenId::Home; }));
     Invites(*bo->app).JoinInviteDialog();
     InputBar* join = bo->Form();

@@ -269,7 +269,7 @@ TEST_F(LearningScreens, ExercisesLeadBackToTheirChapter) {
     EXPECT_EQ(app->CurrentScreen, ScreenId::RuleChapter);
     EXPECT_EQ(Heading(), English(chapters[2].Title()));
     // From anywhere else the library forgets it.
-    app->Nav().ShowHome();
+    app->Nav().ShowHomeScreen();
     Lessons().ShowTrainingLibrary();
     Back();
     EXPECT_EQ(app->CurrentScreen, ScreenId::Home);
@@ -296,7 +296,7 @@ TEST_F(LearningScreens, RulesOpenedFromTheGameMenuReopenTheMenuOverTheSameGame) 
 TEST_F(LearningScreens, TheResetPanelOpensOnlyFromSettingsAndClearsTheMarks) {
     Complete({0, 1});
     ASSERT_EQ(LocalMatchController::CompletedLessons(preferences), 2);
-    app->Nav().ShowHome();
+    app->Nav().ShowHomeScreen();
     Lessons().ConfirmResetLessons();
     EXPECT_EQ(app->dialog.Get(), nullptr);
     Lessons().ShowTrainingLibrary();

@@ -308,7 +308,7 @@ TEST_F(RankedSectionViewTest, TheProvisionalTableLoadsMorePagesOneAtATimeWithout
     Build(Page(1, 1), Page(1, 100));
     Press("More provisional players");
     auto late = std::move(pending);
-    app->Nav().ShowHome();
+    app->Nav().ShowHomeScreen();
     for (int i = 0; i < 20; ++i) Frame();
     late(Page(101, 5), UiText());
     EXPECT_FALSE(handle);

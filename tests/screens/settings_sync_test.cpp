@@ -498,7 +498,7 @@ TEST_F(SettingsScreenTest, TheGameMenusSoundSwitchIsSyncedLikeTheSettingsOne) {
     ASSERT_TRUE(uploaded);
     EXPECT_FALSE(uploaded->soundEnabled);
     app->activeMatch = nullptr;
-    app->Nav().ShowHome();
+    app->Nav().ShowHomeScreen();
 }
 
 TEST_F(SettingsScreenTest, ReduceMotionReadsTheSameOnTheScreenInTheMotionsAndInTheSync) {

@@ -7,12 +7,12 @@
 
 #include "backend/house_opponent.h"
 #include "backend/ranked_standings.h"
+#include "home/home_screen_layout.h"
 #include "local_backend_app_fixture.h"
 #include "platform/ui2d/node.h"
 #include "platform/ui2d/text_label.h"
 #include "rules/heuristic_bot.h"
 #include "services/meta_records.h"
-#include "shell/home_screen_layout.h"
 
 namespace velmo::testing {
 namespace {

@@ -10,12 +10,12 @@
 #include <vector>
 
 #include "board/board_view.h"
+#include "home/rules/game_start_rules.h"
 #include "localisation/game_locale.h"
 #include "platform/input/input_event.h"
 #include "platform/ui2d/node.h"
 #include "sessions/local_match_controller.h"
 #include "shell/app_fixture.h"
-#include "shell/game_start_rules.h"
 #include "ui/ui_control.h"
 
 namespace velmo::testing {
@@ -149,7 +149,7 @@ TEST_P(BoardInputRouting, AClickThatOpensTheGameIsNoGestureOnTheBoard) {
         app->Training->Configure(BotDifficulty::Beginner, true);
         app->Nav().StartNewTraining();
         Settle();
-        app->Nav().ShowHome();
+        app->Nav().ShowHomeScreen();
         HostFrame();
     }
     if (entry.open) entry.open(*this);

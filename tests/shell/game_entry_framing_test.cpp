@@ -112,7 +112,7 @@ TEST_P(GameEntryFraming, TheBoardTakesTheGameFraming) {
         shell.Nav().StartNewTraining();
         ASSERT_TRUE(training->HasGame());
     }
-    shell.Nav().ShowHome();
+    shell.Nav().ShowHomeScreen();
     Settle();
     ASSERT_EQ(shell.CurrentScreen, ScreenId::Home);
     ASSERT_TRUE(shell.Board->IsHomeShowcaseView());

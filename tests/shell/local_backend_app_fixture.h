@@ -11,10 +11,10 @@
 #include <thread>
 
 #include "backend/local_backend.h"
+#include "home/rules/game_start_rules.h"
 #include "localisation/game_locale.h"
 #include "services/velmo_api_client.h"
 #include "shell/app_fixture.h"
-#include "shell/game_start_rules.h"
 
 namespace velmo::testing {
 

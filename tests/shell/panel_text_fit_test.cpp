@@ -277,7 +277,7 @@ TEST_P(PlacedTextFit, CollectionTextsKeepToTheirBoxesAndTabsShareOneBaseline) {
     for (UiLanguage language : {UiLanguage::English, UiLanguage::Russian}) {
         SCOPED_TRACE(Named(language));
         GameLocale::SetLanguage(language);
-        app->Nav().ShowCollection(false);
+        app->Nav().ShowCollectionScreen(false, false);
         Settle();
         Node* tabs = nullptr;
         std::vector<Node*> stack{&canvas.Root()};

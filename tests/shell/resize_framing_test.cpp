@@ -9,13 +9,13 @@
 #include <string>
 
 #include "board/board_view.h"
+#include "home/home_screen_layout.h"
 #include "platform/gfx2d/ui_renderer.h"
 #include "platform/gfx_gl/scene_renderer.h"
 #include "platform/offscreen_gl.h"
 #include "platform/window/desktop_window.h"
 #include "sessions/local_match_controller.h"
 #include "shell/app_fixture.h"
-#include "shell/home_screen_layout.h"
 
 namespace velmo::testing {
 namespace {

@@ -23,7 +23,9 @@
 #include "sessions/local_match_controller.h"
 #include "sessions/match_session.h"
 #include "sessions/online_match_controller.h"
+#include "shell/audio_preferences.h"
 #include "shell/game_panel_layout.h"
+#include "shell/look_operations.h"
 #include "shell/velmo_app.h"
 #include "sound/velmo_audio.h"
 #include "ui/game_preferences.h"
@@ -38,13 +40,16 @@ namespace velmo {
 
 using platform::ui2d::Node;
 
-GameScreen::GameScreen(ScreenContext context)
+GameScreen::GameScreen(ScreenContext context, LookOperations& look, AudioPreferences& audio,
+                       FirstRunOperations& firstRun)
     : app(context.App),
       nav(context.Nav),
+      look(look),
+      audio(audio),
       moveChoices(std::make_unique<MoveChoicePicker>(context)),
       precision(std::make_unique<PrecisionInput>(context, *this)),
       result(std::make_unique<MatchResultCard>(context, *this)),
-      lessons(std::make_unique<LessonGuide>(context)),
+      lessons(std::make_unique<LessonGuide>(context, firstRun)),
       rematch(std::make_unique<RematchDialog>(context)),
       reactions(std::make_unique<ReactionsPanel>(context, *this)) {}
 
@@ -100,7 +105,7 @@ bool GameScreen::RoutePickerDue() const {
 void GameScreen::ShowGame() {
     // 1. A previewed look or skin ends whole: the board, the skin and the interface theme go back to
     // the saved look before the screen is themed.
-    if (app.previewLook || app.previewSkin) nav.CancelCosmeticPreview();
+    if (app.previewLook || app.previewSkin) look.CancelCosmeticPreview();
     // 2-4. The screen, the board's game view and the display switches.
     app.NewScreen(ScreenId::Game);
     if (app.Board) app.Board->SetGameView(true, true, app.PrecisionButtonHeight(), 32);
@@ -169,7 +174,7 @@ void GameScreen::ShowGameMenu() {
     VelmoAudio* sound = app.audioFeedback.Get();
     app.GamePanelToggle(
         "Match sound", L::T("settings.sound"), sound ? sound->SoundEnabled() : true,
-        [this](bool on) { nav.SetAudioPreference(VelmoAudio::SoundEnabledKey.data(), on); }, y);
+        [this](bool on) { audio.SetAudioPreference(VelmoAudio::SoundEnabledKey.data(), on); }, y);
     y += h;
     app.GamePanelToggle(
         "Match hints", L::T("play.move_hints"), GamePreferences::MoveHints(),
@@ -209,7 +214,7 @@ void GameScreen::ShowGameMenu() {
     app.GamePanelAction(
         "Resume match", L::T("common.continue"), [this] { app.CloseDialog(); }, true, 0);
     UiControl& home = app.GamePanelAction(
-        "Match home", L::T("play.go_home"), [this] { nav.ShowHome(); }, false, 0);
+        "Match home", L::T("play.go_home"), [this] { nav.ShowHomeScreen(); }, false, 0);
     std::vector<LocalizedTextLabel*> labels;
     home.Rect().GetComponentsInChildren(labels, true);
     for (LocalizedTextLabel* label : labels) {

@@ -9,7 +9,10 @@
 
 namespace velmo {
 
+class AudioPreferences;
+class FirstRunOperations;
 class LessonGuide;
+class LookOperations;
 class MatchResultCard;
 class MoveChoicePicker;
 class Navigator;
@@ -20,7 +23,9 @@ class VelmoApp;
 
 class GameScreen {
 public:
-    explicit GameScreen(ScreenContext context);
+    // firstRun: the introduction's way on from a lesson's completion card (the lesson guide's).
+    GameScreen(ScreenContext context, LookOperations& look, AudioPreferences& audio,
+               FirstRunOperations& firstRun);
     ~GameScreen();
     GameScreen(const GameScreen&) = delete;
     GameScreen& operator=(const GameScreen&) = delete;
@@ -57,6 +62,8 @@ public:
 private:
     VelmoApp& app;
     Navigator& nav;
+    LookOperations& look;
+    AudioPreferences& audio;
     std::unique_ptr<MoveChoicePicker> moveChoices;
     std::unique_ptr<PrecisionInput> precision;
     std::unique_ptr<MatchResultCard> result;

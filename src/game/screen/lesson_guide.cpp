@@ -11,6 +11,7 @@
 #include "platform/ui2d/node.h"
 #include "rules/training_lessons.h"
 #include "sessions/local_match_controller.h"
+#include "shell/first_run_operations.h"
 #include "shell/velmo_app.h"
 #include "ui/localized_text_label.h"
 #include "ui/ui_elements.h"
@@ -20,7 +21,8 @@ namespace velmo {
 
 using platform::ui2d::Node;
 
-LessonGuide::LessonGuide(ScreenContext context) : app(context.App), nav(context.Nav) {}
+LessonGuide::LessonGuide(ScreenContext context, FirstRunOperations& firstRun)
+    : app(context.App), nav(context.Nav), firstRun(firstRun) {}
 
 void LessonGuide::AddLessonGoalControl() {
     if (!app.TrainingIsActive() || !app.Training->IsLesson()) return;
@@ -81,7 +83,7 @@ void LessonGuide::ShowLessonCompletion() {
     UiElements::Box(text.GetNode(), 0, 0, app.GamePanelWidth(), height);
     app.FinishGamePanel(height);
     // 5. The introduction's own way on.
-    if (nav.AddFirstRunLessonCompletionActions()) return;
+    if (firstRun.AddFirstRunLessonCompletionActions()) return;
     // 6. Next, repeat, the list.
     const int index = app.Training->LessonIndex();
     const int next = index + 1;

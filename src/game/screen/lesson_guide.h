@@ -5,12 +5,13 @@
 
 namespace velmo {
 
+class FirstRunOperations;
 class Navigator;
 class VelmoApp;
 
 class LessonGuide {
 public:
-    explicit LessonGuide(ScreenContext context);
+    LessonGuide(ScreenContext context, FirstRunOperations& firstRun);
 
     // The lesson's goal in the HUD and the watch that guides it and ends it.
     void AddLessonGoalControl();
@@ -24,6 +25,7 @@ public:
 private:
     VelmoApp& app;
     Navigator& nav;
+    FirstRunOperations& firstRun;
 };
 
 }  // namespace velmo

@@ -12,6 +12,7 @@
 #include "game/screen/game_screen.h"
 #include "game/screen/lesson_guide.h"
 #include "game/screen/rematch_dialog.h"
+#include "home/rules/game_start_rules.h"
 #include "localisation/l.h"
 #include "platform/ui2d/node.h"
 #include "services/api_call.h"
@@ -22,7 +23,6 @@
 #include "sessions/local_match_controller.h"
 #include "sessions/online_match_controller.h"
 #include "shell/game_panel_layout.h"
-#include "shell/game_start_rules.h"
 #include "shell/velmo_app.h"
 #include "sound/velmo_audio.h"
 #include "ui/localized_text_label.h"
@@ -240,7 +240,7 @@ void MatchResultCard::ShowMatchResult() {
                                     });
     UiControl& viewButton = app.GamePanelAction("View result", view, std::move(viewAction), false, 0);
     app.GamePanelAction(
-        "Result home", L::T("onboarding.home"), [this] { nav.ShowHome(); }, false, 1);
+        "Result home", L::T("onboarding.home"), [this] { nav.ShowHomeScreen(); }, false, 1);
     // 9. Against the computer: the current level under the level button.
     if (!network && !hotseat && app.TrainingIsActive()) {
         std::vector<LocalizedTextLabel*> labels;

@@ -220,7 +220,7 @@ void RematchDialog::ShowRematch(const std::string& source) {
     secondary.GetNode().SetActive(false);
     d->secondary = platform::ui2d::Handle<UiControl>(&secondary);
     app.GamePanelAction(
-        "Rematch home", L::T("onboarding.home"), [this] { nav.ShowHome(); }, false, 1);
+        "Rematch home", L::T("onboarding.home"), [this] { nav.ShowHomeScreen(); }, false, 1);
 
     // 5. The poller keeps the dialog in step with the backend; it owns the dialog's state.
     if (!client) return;

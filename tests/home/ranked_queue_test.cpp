@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "backend/match_queue.h"
+#include "home/ranked_queue_run.h"
 #include "localisation/game_locale.h"
 #include "sessions/online_match_harness.h"
-#include "shell/ranked_queue_run.h"
 
 namespace velmo::testing {
 namespace {

@@ -1,4 +1,4 @@
-#include "shell/game_start_rules.h"
+#include "home/rules/game_start_rules.h"
 
 #include <string>
 

@@ -9,8 +9,8 @@
 
 #include "common/errors.h"
 #include "common/preference_store.h"
-#include "game/recording_audio.h"
 #include "platform/audio/mixer.h"
+#include "sound/recording_audio.h"
 
 namespace velmo {
 namespace {

@@ -1,4 +1,4 @@
-#include "shell/home_screen_layout.h"
+#include "home/home_screen_layout.h"
 
 #include <algorithm>
 #include <cmath>

@@ -10,6 +10,8 @@
 #include <tuple>
 #include <vector>
 
+#include "home/home_screen_layout.h"
+#include "home/rules/game_start_rules.h"
 #include "localisation/game_locale.h"
 #include "platform/core/fake_clock.h"
 #include "platform/device/device.h"
@@ -17,8 +19,6 @@
 #include "platform/offscreen_gl.h"
 #include "platform/ui2d/canvas.h"
 #include "platform/window/desktop_window.h"
-#include "shell/game_start_rules.h"
-#include "shell/home_screen_layout.h"
 #include "support/interface_fonts.h"
 #include "ui/touch_surface.h"
 #include "ui/ui_factory.h"

@@ -10,11 +10,11 @@
 #include <string>
 
 #include "common/event.h"
+#include "home/home_layout_geometry.h"
 #include "localisation/ui_text.h"
 #include "platform/ui2d/component.h"
 #include "platform/ui2d/handle.h"
 #include "platform/ui2d/ui_types.h"
-#include "shell/home_layout_geometry.h"
 
 namespace velmo {
 

@@ -9,14 +9,14 @@
 
 #include "app/velmo_screens.h"
 #include "home/game_start.h"
+#include "home/home_screen_layout.h"
+#include "home/rules/game_start_rules.h"
 #include "localisation/game_locale.h"
 #include "localisation/l.h"
 #include "platform/ui2d/node.h"
 #include "sessions/local_match_controller.h"
 #include "sessions/training_save.h"
 #include "shell/app_fixture.h"
-#include "shell/game_start_rules.h"
-#include "shell/home_screen_layout.h"
 #include "ui/localized_text_label.h"
 #include "ui/text_action.h"
 #include "ui/ui_control.h"
@@ -131,7 +131,7 @@ TEST_F(HomeScreenTest, SavedGameIsOfferedToContinueWithItsCaption) {
     preferences.SetInt(game_start::FirstRunChoiceKey, 1);
     VelmoApp& shell = Start();
     PlayOneTurn(shell);
-    shell.Nav().ShowHome();
+    shell.Nav().ShowHomeScreen();
     Frame();
     Node* primary = Drawing()->FindChild("Home primary");
     ASSERT_NE(primary, nullptr);
@@ -190,7 +190,7 @@ TEST_F(HomeScreenTest, StartingOverAnUnfinishedSaveAsksFirst) {
     preferences.SetInt(game_start::FirstRunChoiceKey, 1);
     VelmoApp& shell = Start();
     PlayOneTurn(shell);
-    shell.Nav().ShowHome();
+    shell.Nav().ShowHomeScreen();
     Starting().BeginTraining(BotDifficulty::Expert, false);
     ASSERT_TRUE(shell.dialog);
     EXPECT_EQ(shell.dialog->Name(), "Replace offline save");

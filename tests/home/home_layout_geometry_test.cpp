@@ -1,4 +1,4 @@
-#include "shell/home_layout_geometry.h"
+#include "home/home_layout_geometry.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "shell/ranked_queue_run.h"
+#include "home/ranked_queue_run.h"
 
 #include <algorithm>
 #include <optional>

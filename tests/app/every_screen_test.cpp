@@ -38,7 +38,7 @@ protected:
         for (int i = 0; i < 30; ++i) Frame();
     }
     void Home() {
-        app->Nav().ShowHome();
+        app->Nav().ShowHomeScreen();
         Settle();
         ASSERT_EQ(app->CurrentScreen, ScreenId::Home);
         EXPECT_FALSE(platform::ui2d::CoversScreenOpaquely(canvas.BuildDrawList())) << "Home hides its board";
