@@ -68,8 +68,10 @@ double ProcessCpuSeconds() {
 // in release builds.
 class SmokeRun final : public platform::Component {
 public:
-    SmokeRun(platform::WeakHandle<VelmoApp> app, platform::DesktopHost& desktop)
-        : app(std::move(app)), clock(&desktop.Clock()), desktop(&desktop) {
+    // `capture`: the screenshot of this run, if one was asked for; Escape waits until it is written.
+    SmokeRun(platform::WeakHandle<VelmoApp> app, platform::DesktopHost& desktop,
+             platform::WeakHandle<RuntimeSmokeCapture> capture)
+        : app(std::move(app)), clock(&desktop.Clock()), desktop(&desktop), capture(std::move(capture)) {
         if (const char* after = Env("VELMO_SMOKE_ESCAPE_AFTER")) escapeAt = std::atof(after);
         presented = desktop.Presented.Subscribe([this] { ReportPresented(); });
     }
@@ -82,8 +84,9 @@ public:
                         static_cast<unsigned long long>(frame));
             std::fflush(stdout);
         }
-        // Escape goes once Home is on show and the time has come (a slow start only delays it).
-        if (escapeAt > 0 && !escapeSent && screen == ScreenId::Home &&
+        // Escape goes once Home is on show, the screenshot is written and the time has come (a slow
+        // start only delays it).
+        if (escapeAt > 0 && !escapeSent && screen == ScreenId::Home && !capture &&
             clock->RealtimeSinceStartup() >= escapeAt) {
             escapeSent = true;
             for (Uint32 type : {SDL_KEYDOWN, SDL_KEYUP}) {
@@ -109,6 +112,7 @@ private:
     platform::WeakHandle<VelmoApp> app;
     platform::IClock* clock;
     platform::DesktopHost* desktop;
+    platform::WeakHandle<RuntimeSmokeCapture> capture;
     SubscriptionId presented = 0;
     ScreenId screen = ScreenId::None;
     double escapeAt = 0;
@@ -142,14 +146,15 @@ int Run() {
     [[maybe_unused]] auto app = game->AppHandle();
 
 #if defined(VELMO_DEVELOPMENT_BUILD)
-    if (Env("VELMO_SMOKE_REPORT") || Env("VELMO_SMOKE_ESCAPE_AFTER"))
-        host->Components().AddComponent<SmokeRun>(app, *host);
+    platform::WeakHandle<RuntimeSmokeCapture> capture;
     if (const char* path = Env("VELMO_SMOKE_CAPTURE")) {
-        auto capture = host->Components().AddComponent<RuntimeSmokeCapture>([raw = host] {
+        capture = host->Components().AddComponent<RuntimeSmokeCapture>([raw = host] {
             return std::pair<int, int>{raw->Window().PixelWidth(), raw->Window().PixelHeight()};
         });
-        capture->Begin(path);
+        if (!capture->Begin(path)) host->Components().DestroyComponent(*capture);
     }
+    if (Env("VELMO_SMOKE_REPORT") || Env("VELMO_SMOKE_ESCAPE_AFTER"))
+        host->Components().AddComponent<SmokeRun>(app, *host, capture);
 #endif
 
     game->Run();
