@@ -18,6 +18,7 @@
 #include "screens/replay_builder.h"
 #include "screens/replay_cursor.h"
 #include "screens/replay_download.h"
+#include "shell/meta_get.h"
 #include "shell/velmo_app.h"
 
 using namespace velmo;
