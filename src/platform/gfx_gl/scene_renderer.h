@@ -85,8 +85,15 @@ public:
     // after its first frame; until then frames keep the separate pass. A program that fails there is
     // logged and its material keeps the separate pass.
     void SetDeferInPassPrograms(bool defer);
+    // Before Initialize: every material program (each keyword variant) waits for the first frame that
+    // draws with it, which compiles it before it draws; CompileDeferredPrograms compiles the ones no
+    // frame has needed yet. A program that fails then is logged and its material is not drawn.
+    void SetCompileOnFirstUse(bool later);
+    // Whether programs wait for CompileDeferredPrograms (in-pass ones, or ones no frame has drawn with).
     bool HasDeferredPrograms() const;
     void CompileDeferredPrograms();
+    // Material programs compiled so far (keyword variants and in-pass twins each count).
+    int CompiledPrograms() const;
 
     // Compiles every shader of `shaders` (each keyword variant) and the renderer's own passes (depth,
     // tone mapping, copy). False with a message naming the failing shader; the caller stops start-up.
