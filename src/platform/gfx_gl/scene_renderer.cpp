@@ -338,9 +338,7 @@ struct SceneRenderer::State {
     }
 
     // Whether the program can be drawn with, compiling it if it waited for its first use.
-    bool Ready(const Program& program) {
-        return program.Id || Compile({program.Name, program.Mask});
-    }
+    bool Ready(const Program& program) { return program.Id || Compile({program.Name, program.Mask}); }
 
     // Compiles a program left for its first use. A program that fails is logged and forgotten: its
     // material is not drawn.
@@ -669,8 +667,7 @@ int SceneRenderer::LiveResourceHandles() const {
 
 int SceneRenderer::LiveGlHandles() const {
     const auto& s = *state;
-    int count =
-        LiveResourceHandles() + CompiledPrograms() + (s.depth.Id != 0) + (s.post.Id != 0);
+    int count = LiveResourceHandles() + CompiledPrograms() + (s.depth.Id != 0) + (s.post.Id != 0);
     for (GLuint id : {s.shadowFbo, s.shadowTexture, s.sceneFbo, s.sceneColor, s.sceneDepth, s.opaqueFbo,
                       s.opaqueColor, s.stillFbo, s.stillColor, s.stillDepth, s.stillShadowFbo,
                       s.stillShadowTexture, s.lineVao, s.lineVbo, s.emptyVao})
@@ -728,7 +725,8 @@ bool SceneRenderer::Initialize(const ShaderLibrary& library, std::string& error)
                     continue;
                 }
                 if (s.compileOnFirstUse) {
-                    const std::pair<std::string, unsigned> key{source.Name, mask | (inPass ? InPassVariant : 0u)};
+                    const std::pair<std::string, unsigned> key{source.Name,
+                                                               mask | (inPass ? InPassVariant : 0u)};
                     s.uncompiled[key] = {vertex, fragment};
                     s.programs[key] = std::move(program);
                     continue;
@@ -972,10 +970,9 @@ void SceneRenderer::Render(const Scene& scene, Camera& camera, int width, int he
     // lines) needs the scene's linear colour, so such a frame keeps the separate pass.
     const bool toneMapInPass = s.toneMapInPass && s.transparent.empty() && s.lines.empty() &&
                                !s.opaque.empty() &&
-                               std::all_of(s.opaque.begin(), s.opaque.end(),
-                                           [&s](const DrawItem& item) {
-                                               return item.ProgramOf->InPass && s.Ready(*item.ProgramOf->InPass);
-                                           });
+                               std::all_of(s.opaque.begin(), s.opaque.end(), [&s](const DrawItem& item) {
+                                   return item.ProgramOf->InPass && s.Ready(*item.ProgramOf->InPass);
+                               });
     if (toneMapInPass)
         for (auto& item : s.opaque) item.ProgramOf = item.ProgramOf->InPass;
     s.stats.ToneMappedInPass = toneMapInPass;
