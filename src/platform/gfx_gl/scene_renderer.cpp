@@ -206,6 +206,8 @@ struct SceneRenderer::State {
     GLuint stillShadowFbo = 0, stillShadowTexture = 0;
     bool stillEnabled = true;
     bool toneMapInPass = true;
+    // Unset: the pre-pass at the Economy level only.
+    std::optional<bool> depthPrePass;
     // In-pass programs left for after the first frame: the program's fields, its keyword mask and its
     // two sources.
     struct DeferredProgram {
@@ -576,6 +578,10 @@ void SceneRenderer::SetReleaseUploadedPixels(bool release) { state->releaseUploa
 
 void SceneRenderer::SetToneMapInPass(bool inPass) {
     state->toneMapInPass = inPass;
+}
+
+void SceneRenderer::SetDepthPrePass(bool prePass) {
+    state->depthPrePass = prePass;
 }
 
 void SceneRenderer::SetDeferInPassPrograms(bool defer) {
@@ -1205,6 +1211,7 @@ void SceneRenderer::Render(const Scene& scene, Camera& camera, int width, int he
     glDisable(GL_SCISSOR_TEST);
     glDepthMask(GL_TRUE);
 
+    const bool prePass = s.depthPrePass.value_or(*s.quality == RenderQuality::Economy);
     GpuTexture* reflection = s.Upload(scene.Reflection.Cube);
     const Program* bound = nullptr;
     const Material* boundMaterial = nullptr;
@@ -1346,6 +1353,36 @@ void SceneRenderer::Render(const Scene& scene, Camera& camera, int width, int he
         ++s.stats.DrawsByShader[item.ProgramOf->Name];
     };
 
+    // Draws the opaque objects (the still ones alone, or all). With the depth pre-pass their depth goes
+    // first through the depth program (the same position as the materials' vertex stage, so the same
+    // depth to the bit), then each material shades only where its surface is the nearest: a pixel is
+    // shaded once, or again only where two surfaces meet at the same depth, and the last one drawn
+    // there wins as without the pre-pass.
+    auto drawOpaque = [&](bool stillOnly) {
+        if (prePass) {
+            glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+            glUseProgram(s.depth.Id);
+            glUniformMatrix4fv(s.depth.Location("velmo_LightViewProjection"), 1, GL_FALSE,
+                               glm::value_ptr(viewProjection));
+            const GLint model = s.depth.Location("velmo_Model");
+            for (const auto& item : s.opaque) {
+                if (stillOnly && item.Moving) continue;
+                auto* mesh = s.Upload(item.MeshOf);
+                glUniformMatrix4fv(model, 1, GL_FALSE, glm::value_ptr(item.Model));
+                glBindVertexArray(mesh->Vao);
+                glDrawElements(GL_TRIANGLES, mesh->IndexCount, GL_UNSIGNED_INT, nullptr);
+            }
+            glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+            glDepthMask(GL_FALSE);
+            bound = nullptr;
+            boundMaterial = nullptr;
+            s.stats.DepthPrePass = true;
+        }
+        for (const auto& item : s.opaque)
+            if (!stillOnly || !item.Moving) draw(item);
+        glDepthMask(GL_TRUE);
+    };
+
     Vec4 background = ColorToLinear(camera.BackgroundColor);
     if (toneMapInPass) {
         // The background as the post pass would leave it on the screen.
@@ -1389,14 +1426,12 @@ void SceneRenderer::Render(const Scene& scene, Camera& camera, int width, int he
                 glEnable(GL_SCISSOR_TEST);
                 glScissor(patch.X0, patch.Y0, patch.X1 - patch.X0, patch.Y1 - patch.Y0);
                 glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-                for (const auto& item : s.opaque)
-                    if (!item.Moving) draw(item);
+                drawOpaque(true);
                 glDisable(GL_SCISSOR_TEST);
             }
         } else {
             glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-            for (const auto& item : s.opaque)
-                if (!item.Moving) draw(item);
+            drawOpaque(true);
             s.stillKey = s.frameKey;
             s.stillObjects.clear();
             for (const auto& [owner, key] : s.objects)
@@ -1422,12 +1457,12 @@ void SceneRenderer::Render(const Scene& scene, Camera& camera, int width, int he
             glEnable(GL_SCISSOR_TEST);
             glScissor(regionX0, regionY0, regionX1 - regionX0, regionY1 - regionY0);
             s.stats.ReshadedPixels = static_cast<long long>(regionX1 - regionX0) * (regionY1 - regionY0);
-            for (const auto& item : s.opaque) draw(item);
+            drawOpaque(false);
             glDisable(GL_SCISSOR_TEST);
         }
     } else {
         glClear((camera.Clear == CameraClear::SolidColor ? GL_COLOR_BUFFER_BIT : 0) | GL_DEPTH_BUFFER_BIT);
-        for (const auto& item : s.opaque) draw(item);
+        drawOpaque(false);
     }
 
     // The copy is made only when a transparent material of this frame samples it.

@@ -33,6 +33,8 @@ struct RenderStats {
     bool OpaqueCopied = false;
     // The materials tone mapped in their own pass (Economy, a frame without blending).
     bool ToneMappedInPass = false;
+    // The opaque objects' depth was drawn before their materials.
+    bool DepthPrePass = false;
     // Draw calls per shader name (the renderer's own passes not counted): shows which pass ran and
     // whether a material fell back to another shader.
     std::map<std::string, int> DrawsByShader;
@@ -80,6 +82,11 @@ public:
     // full-screen pass over a half-float target; the picture is the same within a level of 255. On by
     // default; off keeps the separate pass. The Full level always keeps it.
     void SetToneMapInPass(bool inPass);
+    // The opaque objects' depth is drawn first with a depth-only program, so that each material shades
+    // a pixel only where its surface is the nearest one (a software rasteriser pays for every shaded
+    // pixel, a GPU removes hidden surfaces itself). The picture is the same to the bit. On by default at
+    // the Economy level, off at Full.
+    void SetDepthPrePass(bool prePass);
     // Before Initialize: leaves the Economy level's in-pass programs (a faster way to draw what the
     // separate pass draws as well) for CompileDeferredPrograms, which the game calls in the idle time
     // after its first frame; until then frames keep the separate pass. A program that fails there is
