@@ -1357,9 +1357,11 @@ void SceneRenderer::Render(const Scene& scene, Camera& camera, int width, int he
     // first through the depth program (the same position as the materials' vertex stage, so the same
     // depth to the bit), then each material shades only where its surface is the nearest: a pixel is
     // shaded once, or again only where two surfaces meet at the same depth, and the last one drawn
-    // there wins as without the pre-pass.
-    auto drawOpaque = [&](bool stillOnly) {
-        if (prePass) {
+    // there wins as without the pre-pass. Only a whole picture takes it: in the small region drawn
+    // again over the still image the second pass over every object's vertices costs more than the
+    // few pixels it spares.
+    auto drawOpaque = [&](bool stillOnly, bool whole) {
+        if (prePass && whole) {
             glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
             glUseProgram(s.depth.Id);
             glUniformMatrix4fv(s.depth.Location("velmo_LightViewProjection"), 1, GL_FALSE,
@@ -1426,12 +1428,12 @@ void SceneRenderer::Render(const Scene& scene, Camera& camera, int width, int he
                 glEnable(GL_SCISSOR_TEST);
                 glScissor(patch.X0, patch.Y0, patch.X1 - patch.X0, patch.Y1 - patch.Y0);
                 glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-                drawOpaque(true);
+                drawOpaque(true, false);
                 glDisable(GL_SCISSOR_TEST);
             }
         } else {
             glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-            drawOpaque(true);
+            drawOpaque(true, true);
             s.stillKey = s.frameKey;
             s.stillObjects.clear();
             for (const auto& [owner, key] : s.objects)
@@ -1457,12 +1459,12 @@ void SceneRenderer::Render(const Scene& scene, Camera& camera, int width, int he
             glEnable(GL_SCISSOR_TEST);
             glScissor(regionX0, regionY0, regionX1 - regionX0, regionY1 - regionY0);
             s.stats.ReshadedPixels = static_cast<long long>(regionX1 - regionX0) * (regionY1 - regionY0);
-            drawOpaque(false);
+            drawOpaque(false, false);
             glDisable(GL_SCISSOR_TEST);
         }
     } else {
         glClear((camera.Clear == CameraClear::SolidColor ? GL_COLOR_BUFFER_BIT : 0) | GL_DEPTH_BUFFER_BIT);
-        drawOpaque(false);
+        drawOpaque(false, true);
     }
 
     // The copy is made only when a transparent material of this frame samples it.

@@ -82,10 +82,10 @@ public:
     // full-screen pass over a half-float target; the picture is the same within a level of 255. On by
     // default; off keeps the separate pass. The Full level always keeps it.
     void SetToneMapInPass(bool inPass);
-    // The opaque objects' depth is drawn first with a depth-only program, so that each material shades
-    // a pixel only where its surface is the nearest one (a software rasteriser pays for every shaded
-    // pixel, a GPU removes hidden surfaces itself). The picture is the same to the bit. On by default at
-    // the Economy level, off at Full.
+    // A whole picture (not the part drawn again over the still image) draws the opaque objects' depth
+    // first with a depth-only program, so that each material shades a pixel only where its surface is
+    // the nearest one (a software rasteriser pays for every shaded pixel, a GPU removes hidden surfaces
+    // itself). The picture is the same to the bit. On by default at the Economy level, off at Full.
     void SetDepthPrePass(bool prePass);
     // Before Initialize: leaves the Economy level's in-pass programs (a faster way to draw what the
     // separate pass draws as well) for CompileDeferredPrograms, which the game calls in the idle time
