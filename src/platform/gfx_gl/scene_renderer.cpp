@@ -343,8 +343,8 @@ struct SceneRenderer::State {
     bool Ready(const Program& program) { return program.Id || Compile({program.Name, program.Mask}); }
 
     // Compiles a program left for its first use. A program that fails is logged and forgotten: its
-    // material is not drawn.
-    bool Compile(const std::pair<std::string, unsigned>& key) {
+    // material is not drawn. The key is a copy: the caller's may be the waiting entry's own, which goes.
+    bool Compile(std::pair<std::string, unsigned> key) {
         auto pending = uncompiled.find(key);
         if (pending == uncompiled.end()) return false;
         std::string reason;
