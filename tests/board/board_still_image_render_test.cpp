@@ -225,8 +225,8 @@ TEST_P(BoardStillImageRender, ToneMappingInTheMaterialPassMatchesTheSeparatePass
 // the dice in the air and with a checker in flight.
 TEST_P(BoardStillImageRender, TheDepthPrePassLeavesThePictureAsItIs) {
     const std::string skin = CosmeticLook::BoardId(GetParam());
-    for (const auto& [motion, frames] : {std::pair{Motion::Roll, 0}, std::pair{Motion::Roll, 12},
-                                         std::pair{Motion::Flight, 9}}) {
+    for (const auto& [motion, frames] :
+         {std::pair{Motion::Roll, 0}, std::pair{Motion::Roll, 12}, std::pair{Motion::Flight, 9}}) {
         SCOPED_TRACE(frames);
         if (frames > 0) {
             Start(motion);
