@@ -154,10 +154,12 @@ std::unique_ptr<DesktopGame> DesktopGame::Create(const DesktopGameOptions& optio
     p.host = platform::DesktopHost::Create(hostOptions, error);
     if (!p.host) return nullptr;
 
-    // Every shader is compiled now, never in the middle of play; only the Economy level's in-pass
-    // programs, which draw the same picture faster, wait for the idle time after the first frame.
+    // The programs the first frame draws with are compiled as it draws; the rest (other looks' shaders
+    // and keyword variants, the Economy level's in-pass programs) in the idle time right after it,
+    // never in the middle of play.
     p.renderer = std::make_unique<platform::gfx::SceneRenderer>();
     p.renderer->SetDeferInPassPrograms(true);
+    p.renderer->SetCompileOnFirstUse(true);
     // The game's renderer is the only one to draw its textures: their CPU copies go once uploaded.
     p.renderer->SetReleaseUploadedPixels(true);
     if (!p.renderer->Initialize(p.scene.Shaders(), error)) return nullptr;

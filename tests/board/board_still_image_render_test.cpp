@@ -64,9 +64,12 @@ protected:
         reused = new SceneRenderer();
         whole = new SceneRenderer();
         separate = new SceneRenderer();
+        shadedOverdrawn = new SceneRenderer();
         whole->SetStillImageReuse(false);
         separate->SetToneMapInPass(false);
-        for (SceneRenderer* renderer : {reused, whole, separate}) {
+        shadedOverdrawn->SetStillImageReuse(false);
+        shadedOverdrawn->SetDepthPrePass(false);
+        for (SceneRenderer* renderer : {reused, whole, separate, shadedOverdrawn}) {
             renderer->SetQuality(RenderQuality::Economy);
             ASSERT_TRUE(renderer->Initialize(*shaders, error)) << error;
         }
@@ -75,7 +78,8 @@ protected:
         delete reused;
         delete whole;
         delete separate;
-        reused = whole = separate = nullptr;
+        delete shadedOverdrawn;
+        reused = whole = separate = shadedOverdrawn = nullptr;
         delete window;
         window = nullptr;
         shaders.reset();
@@ -167,6 +171,7 @@ protected:
     static inline SceneRenderer* reused = nullptr;
     static inline SceneRenderer* whole = nullptr;
     static inline SceneRenderer* separate = nullptr;
+    static inline SceneRenderer* shadedOverdrawn = nullptr;
     MemoryPreferenceStore preferences;
     platform::FakeClock clock{1.0 / 60.0};
     std::unique_ptr<Scene> scene;
@@ -212,6 +217,34 @@ TEST_P(BoardStillImageRender, ToneMappingInTheMaterialPassMatchesTheSeparatePass
             std::string(VELMO_TEST_OUTPUT) + "/tone_map_" + skin + "_" + std::to_string(frames);
         EXPECT_TRUE(platform::WritePng(base + "_in_pass.png", Width, Height, inPass));
         EXPECT_TRUE(platform::WritePng(base + "_separate.png", Width, Height, apart));
+    }
+}
+
+// The Economy level draws the opaque objects' depth first so that each pixel is shaded once; the
+// picture is the one without that pre-pass to the bit (a tolerance of 0), on the still board, with
+// the dice in the air and with a checker in flight.
+TEST_P(BoardStillImageRender, TheDepthPrePassLeavesThePictureAsItIs) {
+    const std::string skin = CosmeticLook::BoardId(GetParam());
+    for (const auto& [motion, frames] :
+         {std::pair{Motion::Roll, 0}, std::pair{Motion::Roll, 12}, std::pair{Motion::Flight, 9}}) {
+        SCOPED_TRACE(frames);
+        if (frames > 0) {
+            Start(motion);
+            for (int i = 0; i < frames; ++i) host->Step();
+        }
+        const auto once = Draw(*whole);
+        EXPECT_TRUE(whole->LastStats().DepthPrePass);
+        const auto overdrawn = Draw(*shadedOverdrawn);
+        EXPECT_FALSE(shadedOverdrawn->LastStats().DepthPrePass);
+        EXPECT_EQ(whole->LastStats().ToneMappedInPass, shadedOverdrawn->LastStats().ToneMappedInPass);
+        std::size_t differing = 0;
+        for (std::size_t i = 0; i < once.size(); ++i) differing += i % 4 != 3 && once[i] != overdrawn[i];
+        EXPECT_EQ(differing, 0u);
+        const std::string base =
+            std::string(VELMO_TEST_OUTPUT) + "/pre_pass_" + skin + "_" + std::to_string(frames);
+        EXPECT_TRUE(platform::WritePng(base + "_on.png", Width, Height, once));
+        EXPECT_TRUE(platform::WritePng(base + "_off.png", Width, Height, overdrawn));
+        for (int i = 0; i < 120 && view->IsAnimating(); ++i) host->Step();
     }
 }
 

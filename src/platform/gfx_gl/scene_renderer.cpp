@@ -60,6 +60,8 @@ struct Program {
     // Where the program comes in the library (each keyword variant after its shader): draws sort by it,
     // so that two renderers of one library draw a scene in the same order.
     int Order = 0;
+    // The keyword mask, with InPassVariant for an in-pass program: with the name, the program's key.
+    unsigned Mask = 0;
     // The same material tone mapping in its own pass (Economy, opaque shaders only), or none.
     const Program* InPass = nullptr;
 
@@ -204,6 +206,8 @@ struct SceneRenderer::State {
     GLuint stillShadowFbo = 0, stillShadowTexture = 0;
     bool stillEnabled = true;
     bool toneMapInPass = true;
+    // Unset: the pre-pass at the Economy level only.
+    std::optional<bool> depthPrePass;
     // In-pass programs left for after the first frame: the program's fields, its keyword mask and its
     // two sources.
     struct DeferredProgram {
@@ -213,6 +217,10 @@ struct SceneRenderer::State {
     };
     bool deferInPass = false;
     std::vector<DeferredProgram> deferred;
+    // Material programs not compiled yet (SetCompileOnFirstUse): their two sources, by the program's key.
+    // The program stands in `programs` with no id until a frame draws with it or the rest are compiled.
+    bool compileOnFirstUse = false;
+    std::map<std::pair<std::string, unsigned>, std::pair<std::string, std::string>> uncompiled;
     bool stillValid = false;
     // The frame's camera, light and scene-wide values, and its objects; the same for the still image
     // and for the last frame.
@@ -326,7 +334,41 @@ struct SceneRenderer::State {
         for (std::size_t i = 0; i < keywords.size() && i < 8; ++i)
             if (material.IsKeywordEnabled(keywords[i])) mask |= 1u << i;
         auto it = programs.find({shader->Name(), mask});
-        return it == programs.end() ? nullptr : &it->second;
+        if (it == programs.end()) return nullptr;
+        if (!it->second.Id && !Compile(it->first)) return nullptr;
+        return &it->second;
+    }
+
+    // Whether the program can be drawn with, compiling it if it waited for its first use.
+    bool Ready(const Program& program) { return program.Id || Compile({program.Name, program.Mask}); }
+
+    // Compiles a program left for its first use. A program that fails is logged and forgotten: its
+    // material is not drawn. The key is a copy: the caller's may be the waiting entry's own, which goes.
+    bool Compile(std::pair<std::string, unsigned> key) {
+        auto pending = uncompiled.find(key);
+        if (pending == uncompiled.end()) return false;
+        std::string reason;
+        const GLuint id = gl::LinkProgram(pending->second.first, pending->second.second, reason);
+        uncompiled.erase(pending);
+        Program& program = programs[key];
+        if (!id) {
+            Log::Error("The shader \"" + program.Name + "\" does not compile: " + reason);
+            if (key.second & InPassVariant) {
+                // Its material keeps the separate tone-mapping pass.
+                auto plain = programs.find({key.first, key.second & ~InPassVariant});
+                if (plain != programs.end()) plain->second.InPass = nullptr;
+            } else {
+                // The in-pass twin goes too: nothing would draw with it.
+                const std::pair<std::string, unsigned> twin{key.first, key.second | InPassVariant};
+                uncompiled.erase(twin);
+                programs.erase(twin);
+            }
+            programs.erase(key);
+            return false;
+        }
+        program.Id = id;
+        program.Collect();
+        return true;
     }
 
     GpuMesh* Upload(const std::shared_ptr<Mesh>& mesh) {
@@ -538,16 +580,31 @@ void SceneRenderer::SetToneMapInPass(bool inPass) {
     state->toneMapInPass = inPass;
 }
 
+void SceneRenderer::SetDepthPrePass(bool prePass) {
+    state->depthPrePass = prePass;
+}
+
 void SceneRenderer::SetDeferInPassPrograms(bool defer) {
     if (!state->initialized) state->deferInPass = defer;
 }
 
+void SceneRenderer::SetCompileOnFirstUse(bool later) {
+    if (!state->initialized) state->compileOnFirstUse = later;
+}
+
 bool SceneRenderer::HasDeferredPrograms() const {
-    return !state->deferred.empty();
+    return !state->deferred.empty() || !state->uncompiled.empty();
+}
+
+int SceneRenderer::CompiledPrograms() const {
+    int count = 0;
+    for (const auto& [key, program] : state->programs) count += program.Id != 0;
+    return count;
 }
 
 void SceneRenderer::CompileDeferredPrograms() {
     auto& s = *state;
+    while (!s.uncompiled.empty()) s.Compile(s.uncompiled.begin()->first);
     for (auto& pending : s.deferred) {
         std::string reason;
         pending.Made.Id = gl::LinkProgram(pending.Vertex, pending.Fragment, reason);
@@ -559,9 +616,15 @@ void SceneRenderer::CompileDeferredPrograms() {
         }
         pending.Made.Collect();
         const std::string name = pending.Made.Name;
+        auto plain = s.programs.find({name, pending.Mask});
+        if (plain == s.programs.end()) {
+            // Its material's own program failed: nothing draws with this one.
+            glDeleteProgram(pending.Made.Id);
+            continue;
+        }
         Program& made = s.programs[{name, pending.Mask | InPassVariant}];
         made = std::move(pending.Made);
-        s.programs[{name, pending.Mask}].InPass = &made;
+        plain->second.InPass = &made;
     }
     s.deferred.clear();
 }
@@ -574,7 +637,8 @@ void SceneRenderer::SetStillImageReuse(bool reuse) {
 SceneRenderer::~SceneRenderer() {
     auto& s = *state;
     if (!s.initialized) return;
-    for (auto& [key, program] : s.programs) glDeleteProgram(program.Id);
+    for (auto& [key, program] : s.programs)
+        if (program.Id) glDeleteProgram(program.Id);
     if (s.depth.Id) glDeleteProgram(s.depth.Id);
     if (s.post.Id) glDeleteProgram(s.post.Id);
     for (auto& [key, mesh] : s.meshes) State::Release(mesh);
@@ -609,8 +673,7 @@ int SceneRenderer::LiveResourceHandles() const {
 
 int SceneRenderer::LiveGlHandles() const {
     const auto& s = *state;
-    int count =
-        LiveResourceHandles() + static_cast<int>(s.programs.size()) + (s.depth.Id != 0) + (s.post.Id != 0);
+    int count = LiveResourceHandles() + CompiledPrograms() + (s.depth.Id != 0) + (s.post.Id != 0);
     for (GLuint id : {s.shadowFbo, s.shadowTexture, s.sceneFbo, s.sceneColor, s.sceneDepth, s.opaqueFbo,
                       s.opaqueColor, s.stillFbo, s.stillColor, s.stillDepth, s.stillShadowFbo,
                       s.stillShadowTexture, s.lineVao, s.lineVbo, s.emptyVao})
@@ -662,8 +725,16 @@ bool SceneRenderer::Initialize(const ShaderLibrary& library, std::string& error)
                 program.Transparent = transparent;
                 program.CastsShadows = source.CastsShadows;
                 program.Order = order;
+                program.Mask = mask | (inPass ? InPassVariant : 0u);
                 if (inPass && s.deferInPass) {
                     s.deferred.push_back({std::move(program), mask, vertex, fragment});
+                    continue;
+                }
+                if (s.compileOnFirstUse) {
+                    const std::pair<std::string, unsigned> key{source.Name,
+                                                               mask | (inPass ? InPassVariant : 0u)};
+                    s.uncompiled[key] = {vertex, fragment};
+                    s.programs[key] = std::move(program);
                     continue;
                 }
                 std::string reason;
@@ -905,8 +976,9 @@ void SceneRenderer::Render(const Scene& scene, Camera& camera, int width, int he
     // lines) needs the scene's linear colour, so such a frame keeps the separate pass.
     const bool toneMapInPass = s.toneMapInPass && s.transparent.empty() && s.lines.empty() &&
                                !s.opaque.empty() &&
-                               std::all_of(s.opaque.begin(), s.opaque.end(),
-                                           [](const DrawItem& item) { return item.ProgramOf->InPass; });
+                               std::all_of(s.opaque.begin(), s.opaque.end(), [&s](const DrawItem& item) {
+                                   return item.ProgramOf->InPass && s.Ready(*item.ProgramOf->InPass);
+                               });
     if (toneMapInPass)
         for (auto& item : s.opaque) item.ProgramOf = item.ProgramOf->InPass;
     s.stats.ToneMappedInPass = toneMapInPass;
@@ -1139,6 +1211,7 @@ void SceneRenderer::Render(const Scene& scene, Camera& camera, int width, int he
     glDisable(GL_SCISSOR_TEST);
     glDepthMask(GL_TRUE);
 
+    const bool prePass = s.depthPrePass.value_or(*s.quality == RenderQuality::Economy);
     GpuTexture* reflection = s.Upload(scene.Reflection.Cube);
     const Program* bound = nullptr;
     const Material* boundMaterial = nullptr;
@@ -1280,6 +1353,38 @@ void SceneRenderer::Render(const Scene& scene, Camera& camera, int width, int he
         ++s.stats.DrawsByShader[item.ProgramOf->Name];
     };
 
+    // Draws the opaque objects (the still ones alone, or all). With the depth pre-pass their depth goes
+    // first through the depth program (the same position as the materials' vertex stage, so the same
+    // depth to the bit), then each material shades only where its surface is the nearest: a pixel is
+    // shaded once, or again only where two surfaces meet at the same depth, and the last one drawn
+    // there wins as without the pre-pass. Only a whole picture takes it: in the small region drawn
+    // again over the still image the second pass over every object's vertices costs more than the
+    // few pixels it spares.
+    auto drawOpaque = [&](bool stillOnly, bool whole) {
+        if (prePass && whole) {
+            glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+            glUseProgram(s.depth.Id);
+            glUniformMatrix4fv(s.depth.Location("velmo_LightViewProjection"), 1, GL_FALSE,
+                               glm::value_ptr(viewProjection));
+            const GLint model = s.depth.Location("velmo_Model");
+            for (const auto& item : s.opaque) {
+                if (stillOnly && item.Moving) continue;
+                auto* mesh = s.Upload(item.MeshOf);
+                glUniformMatrix4fv(model, 1, GL_FALSE, glm::value_ptr(item.Model));
+                glBindVertexArray(mesh->Vao);
+                glDrawElements(GL_TRIANGLES, mesh->IndexCount, GL_UNSIGNED_INT, nullptr);
+            }
+            glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+            glDepthMask(GL_FALSE);
+            bound = nullptr;
+            boundMaterial = nullptr;
+            s.stats.DepthPrePass = true;
+        }
+        for (const auto& item : s.opaque)
+            if (!stillOnly || !item.Moving) draw(item);
+        glDepthMask(GL_TRUE);
+    };
+
     Vec4 background = ColorToLinear(camera.BackgroundColor);
     if (toneMapInPass) {
         // The background as the post pass would leave it on the screen.
@@ -1323,14 +1428,12 @@ void SceneRenderer::Render(const Scene& scene, Camera& camera, int width, int he
                 glEnable(GL_SCISSOR_TEST);
                 glScissor(patch.X0, patch.Y0, patch.X1 - patch.X0, patch.Y1 - patch.Y0);
                 glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-                for (const auto& item : s.opaque)
-                    if (!item.Moving) draw(item);
+                drawOpaque(true, false);
                 glDisable(GL_SCISSOR_TEST);
             }
         } else {
             glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-            for (const auto& item : s.opaque)
-                if (!item.Moving) draw(item);
+            drawOpaque(true, true);
             s.stillKey = s.frameKey;
             s.stillObjects.clear();
             for (const auto& [owner, key] : s.objects)
@@ -1356,12 +1459,12 @@ void SceneRenderer::Render(const Scene& scene, Camera& camera, int width, int he
             glEnable(GL_SCISSOR_TEST);
             glScissor(regionX0, regionY0, regionX1 - regionX0, regionY1 - regionY0);
             s.stats.ReshadedPixels = static_cast<long long>(regionX1 - regionX0) * (regionY1 - regionY0);
-            for (const auto& item : s.opaque) draw(item);
+            drawOpaque(false, false);
             glDisable(GL_SCISSOR_TEST);
         }
     } else {
         glClear((camera.Clear == CameraClear::SolidColor ? GL_COLOR_BUFFER_BIT : 0) | GL_DEPTH_BUFFER_BIT);
-        for (const auto& item : s.opaque) draw(item);
+        drawOpaque(false, true);
     }
 
     // The copy is made only when a transparent material of this frame samples it.

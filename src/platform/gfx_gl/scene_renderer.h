@@ -33,6 +33,8 @@ struct RenderStats {
     bool OpaqueCopied = false;
     // The materials tone mapped in their own pass (Economy, a frame without blending).
     bool ToneMappedInPass = false;
+    // The opaque objects' depth was drawn before their materials.
+    bool DepthPrePass = false;
     // Draw calls per shader name (the renderer's own passes not counted): shows which pass ran and
     // whether a material fell back to another shader.
     std::map<std::string, int> DrawsByShader;
@@ -80,13 +82,25 @@ public:
     // full-screen pass over a half-float target; the picture is the same within a level of 255. On by
     // default; off keeps the separate pass. The Full level always keeps it.
     void SetToneMapInPass(bool inPass);
+    // A whole picture (not the part drawn again over the still image) draws the opaque objects' depth
+    // first with a depth-only program, so that each material shades a pixel only where its surface is
+    // the nearest one (a software rasteriser pays for every shaded pixel, a GPU removes hidden surfaces
+    // itself). The picture is the same to the bit. On by default at the Economy level, off at Full.
+    void SetDepthPrePass(bool prePass);
     // Before Initialize: leaves the Economy level's in-pass programs (a faster way to draw what the
     // separate pass draws as well) for CompileDeferredPrograms, which the game calls in the idle time
     // after its first frame; until then frames keep the separate pass. A program that fails there is
     // logged and its material keeps the separate pass.
     void SetDeferInPassPrograms(bool defer);
+    // Before Initialize: every material program (each keyword variant) waits for the first frame that
+    // draws with it, which compiles it before it draws; CompileDeferredPrograms compiles the ones no
+    // frame has needed yet. A program that fails then is logged and its material is not drawn.
+    void SetCompileOnFirstUse(bool later);
+    // Whether programs wait for CompileDeferredPrograms (in-pass ones, or ones no frame has drawn with).
     bool HasDeferredPrograms() const;
     void CompileDeferredPrograms();
+    // Material programs compiled so far (keyword variants and in-pass twins each count).
+    int CompiledPrograms() const;
 
     // Compiles every shader of `shaders` (each keyword variant) and the renderer's own passes (depth,
     // tone mapping, copy). False with a message naming the failing shader; the caller stops start-up.

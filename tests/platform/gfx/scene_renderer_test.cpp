@@ -363,5 +363,74 @@ TEST_F(SceneRendererTest, DeferredInPassProgramsTakeOverWithTheSamePicture) {
         WritePng(std::string(VELMO_TEST_OUTPUT) + "/gfx_tone_map_in_pass.png", Width, Height, inPass));
 }
 
+// Programs compiled on first use: a frame compiles only what it draws with, the rest wait for
+// CompileDeferredPrograms, and the pictures are those of a renderer that compiled everything at start,
+// before and after the in-pass programs take over.
+TEST_F(SceneRendererTest, ProgramsCompiledOnFirstUseDrawTheSamePicture) {
+    auto& lightNode = scene.Root().CreateChild("Light");
+    lightNode.SetLocalRotation(LookRotation(glm::normalize(Vec3{0.3f, -1, 0.4f}), {0, 0, 1}));
+    lightNode.AddComponent<DirectionalLight>().Intensity = 2.5f;
+    AddQuad(ShaderLibrary::StandardLit, {0.9f, 0.5f, 0.2f, 1}).GetNode().SetLocalScale(Vec3{1.5f});
+    camera->BackgroundColor = {0.2f, 0.3f, 0.5f, 1};
+    std::string error;
+    SceneRenderer eager, lazy;
+    for (SceneRenderer* renderer : {&eager, &lazy}) {
+        renderer->SetQuality(RenderQuality::Economy);
+        renderer->SetDeferInPassPrograms(true);
+    }
+    lazy.SetCompileOnFirstUse(true);
+    ASSERT_TRUE(eager.Initialize(scene.Shaders(), error)) << error;
+    ASSERT_TRUE(lazy.Initialize(scene.Shaders(), error)) << error;
+    EXPECT_EQ(lazy.CompiledPrograms(), 0);
+    EXPECT_TRUE(lazy.HasDeferredPrograms());
+    const int all = eager.CompiledPrograms();
+
+    for (const bool inPass : {false, true}) {
+        SCOPED_TRACE(inPass);
+        if (inPass) {
+            eager.CompileDeferredPrograms();
+            lazy.CompileDeferredPrograms();
+            EXPECT_FALSE(lazy.HasDeferredPrograms());
+            // Every keyword variant and its in-pass twin, as the eager renderer has them.
+            EXPECT_EQ(lazy.CompiledPrograms(), eager.CompiledPrograms());
+            EXPECT_GT(eager.CompiledPrograms(), all);
+        }
+        Draw(eager, "gfx_compiled_at_start");
+        const auto expected = pixels;
+        Draw(lazy, inPass ? "gfx_compiled_on_first_use_in_pass" : "gfx_compiled_on_first_use");
+        EXPECT_EQ(lazy.LastStats().ToneMappedInPass, inPass);
+        EXPECT_EQ(eager.LastStats().ToneMappedInPass, inPass);
+        if (!inPass) {
+            // The lit quad's own program alone: no other shader, no keyword variant.
+            EXPECT_EQ(lazy.CompiledPrograms(), 1);
+            EXPECT_TRUE(lazy.HasDeferredPrograms());
+        }
+        std::size_t differing = 0;
+        for (std::size_t i = 0; i < pixels.size(); ++i) differing += pixels[i] != expected[i];
+        EXPECT_EQ(differing, 0u);
+        EXPECT_GT(At(Width / 2, Height / 2)[0], 100);
+    }
+
+    // A program that fails when its time comes is dropped: nothing is left waiting and nothing draws
+    // with it.
+    ShaderLibrary library;
+    ShaderSource broken;
+    broken.Name = "Velmo/Broken";
+    broken.Vertex = "void main() { gl_Position = vec4(0.0); }";
+    broken.Fragment = "void main() { velmo_FragColor = undefinedThing; }";
+    library.Add(broken);
+    SceneRenderer later;
+    later.SetCompileOnFirstUse(true);
+    ASSERT_TRUE(later.Initialize(library, error)) << error;
+    EXPECT_TRUE(later.HasDeferredPrograms());
+    later.CompileDeferredPrograms();
+    EXPECT_FALSE(later.HasDeferredPrograms());
+    // The library's standard shaders compile as they would without the broken one.
+    const ShaderLibrary standard;
+    SceneRenderer reference;
+    ASSERT_TRUE(reference.Initialize(standard, error)) << error;
+    EXPECT_EQ(later.CompiledPrograms(), reference.CompiledPrograms());
+}
+
 }  // namespace
 }  // namespace velmo::platform::gfx
