@@ -110,6 +110,15 @@ struct DesktopGame::Parts {
     std::unique_ptr<platform::DesktopHost> host;
     std::unique_ptr<platform::gfx::SceneRenderer> renderer;
     platform::WeakHandle<VelmoApp> app;
+    // Why the game stopped on its own: a shader compiled after the first frame that does not compile.
+    std::string failure;
+
+    // A material that cannot be drawn stops the game with its reason, as it would before the first frame.
+    void StopOnShaderFailure() {
+        if (!renderer || renderer->ShaderFailure().empty() || !failure.empty()) return;
+        failure = renderer->ShaderFailure();
+        if (host) host->RequestQuit();
+    }
 
     ~Parts() {
         renderer.reset();
@@ -205,9 +214,12 @@ std::unique_ptr<DesktopGame> DesktopGame::Create(const DesktopGameOptions& optio
         if (platform::ui2d::CoversScreenOpaquely(interface)) return;
         p.renderer->Render(p.scene, *board->ViewCamera(), p.host->Window().PixelWidth(),
                            p.host->Window().PixelHeight());
+        p.StopOnShaderFailure();
         if (p.renderer->HasDeferredPrograms())
             p.host->Components().MainQueue()->Post([&p] {
-                if (p.renderer) p.renderer->CompileDeferredPrograms();
+                if (!p.renderer) return;
+                p.renderer->CompileDeferredPrograms();
+                p.StopOnShaderFailure();
             });
     };
     // The board frames itself for its camera's size: a new window size reaches the camera before the
@@ -241,6 +253,10 @@ std::unique_ptr<DesktopGame> DesktopGame::Create(const DesktopGameOptions& optio
         return FingerprintOf(p.scene, board ? board->ViewCamera() : nullptr);
     };
     return game;
+}
+
+const std::string& DesktopGame::Failure() const {
+    return parts->failure;
 }
 
 void DesktopGame::Run() {

@@ -37,6 +37,8 @@ public:
     platform::WeakHandle<VelmoApp> AppHandle() const;
     // Runs until the game quits; saves the preferences.
     void Run();
+    // Why the game stopped on its own (a shader that does not compile); empty when the player left.
+    const std::string& Failure() const;
 
 private:
     DesktopGame();

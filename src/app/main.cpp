@@ -158,7 +158,12 @@ int Run() {
 #endif
 
     game->Run();
+    const std::string failure = game->Failure();
     game.reset();
+    if (!failure.empty()) {
+        std::fprintf(stderr, "Velmo stopped: %s\n", failure.c_str());
+        return 1;
+    }
     return 0;
 }
 

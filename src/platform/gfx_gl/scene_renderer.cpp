@@ -220,6 +220,7 @@ struct SceneRenderer::State {
     // Material programs not compiled yet (SetCompileOnFirstUse): their two sources, by the program's key.
     // The program stands in `programs` with no id until a frame draws with it or the rest are compiled.
     bool compileOnFirstUse = false;
+    std::string shaderFailure;
     std::map<std::pair<std::string, unsigned>, std::pair<std::string, std::string>> uncompiled;
     bool stillValid = false;
     // The frame's camera, light and scene-wide values, and its objects; the same for the still image
@@ -352,12 +353,15 @@ struct SceneRenderer::State {
         uncompiled.erase(pending);
         Program& program = programs[key];
         if (!id) {
-            Log::Error("The shader \"" + program.Name + "\" does not compile: " + reason);
+            const std::string failure = "the shader \"" + program.Name + "\" does not compile: " + reason;
+            Log::Error(failure);
             if (key.second & InPassVariant) {
                 // Its material keeps the separate tone-mapping pass.
                 auto plain = programs.find({key.first, key.second & ~InPassVariant});
                 if (plain != programs.end()) plain->second.InPass = nullptr;
             } else {
+                // The material cannot be drawn at all.
+                if (shaderFailure.empty()) shaderFailure = failure;
                 // The in-pass twin goes too: nothing would draw with it.
                 const std::pair<std::string, unsigned> twin{key.first, key.second | InPassVariant};
                 uncompiled.erase(twin);
@@ -586,6 +590,10 @@ void SceneRenderer::SetDepthPrePass(bool prePass) {
 
 void SceneRenderer::SetDeferInPassPrograms(bool defer) {
     if (!state->initialized) state->deferInPass = defer;
+}
+
+const std::string& SceneRenderer::ShaderFailure() const {
+    return state->shaderFailure;
 }
 
 void SceneRenderer::SetCompileOnFirstUse(bool later) {

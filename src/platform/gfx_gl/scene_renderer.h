@@ -94,8 +94,11 @@ public:
     void SetDeferInPassPrograms(bool defer);
     // Before Initialize: every material program (each keyword variant) waits for the first frame that
     // draws with it, which compiles it before it draws; CompileDeferredPrograms compiles the ones no
-    // frame has needed yet. A program that fails then is logged and its material is not drawn.
+    // frame has needed yet. A program that fails then is logged, its material is not drawn and
+    // ShaderFailure names it: the caller stops, as it would at Initialize.
     void SetCompileOnFirstUse(bool later);
+    // The first material program that failed after Initialize, with the reason; empty while none has.
+    const std::string& ShaderFailure() const;
     // Whether programs wait for CompileDeferredPrograms (in-pass ones, or ones no frame has drawn with).
     bool HasDeferredPrograms() const;
     void CompileDeferredPrograms();

@@ -411,8 +411,8 @@ TEST_F(SceneRendererTest, ProgramsCompiledOnFirstUseDrawTheSamePicture) {
         EXPECT_GT(At(Width / 2, Height / 2)[0], 100);
     }
 
-    // A program that fails when its time comes is dropped: nothing is left waiting and nothing draws
-    // with it.
+    // A program that fails when its time comes is dropped and named: nothing is left waiting, nothing
+    // draws with it, and the caller learns which one failed.
     ShaderLibrary library;
     ShaderSource broken;
     broken.Name = "Velmo/Broken";
@@ -423,8 +423,10 @@ TEST_F(SceneRendererTest, ProgramsCompiledOnFirstUseDrawTheSamePicture) {
     later.SetCompileOnFirstUse(true);
     ASSERT_TRUE(later.Initialize(library, error)) << error;
     EXPECT_TRUE(later.HasDeferredPrograms());
+    EXPECT_EQ(later.ShaderFailure(), "");
     later.CompileDeferredPrograms();
     EXPECT_FALSE(later.HasDeferredPrograms());
+    EXPECT_NE(later.ShaderFailure().find("Velmo/Broken"), std::string::npos) << later.ShaderFailure();
     // The library's standard shaders compile as they would without the broken one.
     const ShaderLibrary standard;
     SceneRenderer reference;
