@@ -1,0 +1,114 @@
+// The settings screen's texts keep to their places in every window shape the game opens in, in
+// both languages: no label wider or taller than its box, no word split, no text over a row's
+// divider, and every choice's text inside its capsule.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/velmo_screens.h"
+#include "localisation/game_locale.h"
+#include "platform/ui2d/node.h"
+#include "platform/ui2d/text_label.h"
+#include "screens/settings_screen.h"
+#include "shell/app_fixture.h"
+#include "shell/text_fit.h"
+#include "ui/segmented.h"
+#include "ui/shape_graphics.h"
+#include "ui/text_action.h"
+#include "ui/ui_screen_root.h"
+
+namespace velmo::testing {
+namespace {
+
+using platform::ui2d::Node;
+
+struct WindowShape {
+    const char* name;
+    int width, height;
+};
+
+class SettingsTextFit : public AppFixture, public ::testing::WithParamInterface<WindowShape> {
+protected:
+    void SetUp() override {
+        device.Width = GetParam().width;
+        device.Height = GetParam().height;
+        device.Safe = {0, 0, static_cast<float>(device.Width), static_cast<float>(device.Height)};
+        AppFixture::SetUp();
+        if (IsSkipped()) return;
+        Create();
+        Settle();
+        ASSERT_EQ(app->CurrentScreen, ScreenId::Home);
+    }
+    void TearDown() override {
+        GameLocale::SetLanguage(UiLanguage::English);
+        AppFixture::TearDown();
+    }
+    void Settle() {
+        for (int i = 0; i < 20; ++i) Frame();
+        canvas.ForceLayout();
+    }
+    static Node* Find(Node& node, const std::string& name) {
+        if (node.Name() == name) return &node;
+        for (int i = 0; i < node.ChildCount(); ++i)
+            if (Node* found = Find(node.Child(i), name)) return found;
+        return nullptr;
+    }
+    static void Collect(Node& node, std::vector<Segmented*>& found) {
+        node.GetComponentsInChildren(found, true);
+    }
+};
+
+TEST_P(SettingsTextFit, EveryTextKeepsToItsPlaceInBothLanguages) {
+    for (const auto language : {UiLanguage::English, UiLanguage::Russian}) {
+        SCOPED_TRACE(language == UiLanguage::English ? "English" : "Russian");
+        GameLocale::SetLanguage(language);
+        VelmoScreens::Of(*app).Settings().ShowSettings();
+        ASSERT_EQ(app->CurrentScreen, ScreenId::AccountSettings);
+        Settle();
+        ASSERT_TRUE(app->currentScreenRoot);
+        Node& root = app->currentScreenRoot->Rect();
+        EXPECT_EQ(text_fit::Overflows(root), std::vector<std::string>{});
+        EXPECT_EQ(text_fit::TextOverLines(root, 2), std::vector<std::string>{});
+        std::vector<Segmented*> choices;
+        Collect(root, choices);
+        ASSERT_FALSE(choices.empty());
+        for (Segmented* choice : choices) {
+            if (!choice->GetNode().ActiveInHierarchy()) continue;
+            for (const auto& handle : choice->Choices()) {
+                TextAction* button = handle.Get();
+                if (!button || !button->Label()) continue;
+                EXPECT_EQ(text_fit::Overflow(*button->Label()), "") << button->Label()->Text();
+                // The choice's text stays inside its own part of the control, clear of its neighbour.
+                const auto ink = text_fit::InkRect(*button->Label());
+                const auto part = button->Rect().ScreenRect();
+                EXPECT_TRUE(ink.XMin() >= part.XMin() - 0.5f && ink.XMax() <= part.XMax() + 0.5f)
+                    << button->Label()->Text() << " drawn at " << text_fit::Describe(ink) << " in "
+                    << text_fit::Describe(part);
+            }
+        }
+    }
+}
+
+// Opened for the language, the screen shows the language choice whole, in every window shape.
+TEST_P(SettingsTextFit, TheLanguageEntryShowsTheLanguageChoice) {
+    VelmoScreens::Of(*app).Settings().ShowLanguageSettings();
+    ASSERT_EQ(app->CurrentScreen, ScreenId::AccountSettings);
+    Settle();
+    ASSERT_TRUE(app->currentScreenRoot);
+    Node* choice = Find(app->currentScreenRoot->Rect(), "Language settings");
+    ASSERT_NE(choice, nullptr);
+    ASSERT_TRUE(choice->ActiveInHierarchy());
+    const auto shown = choice->ScreenRect();
+    const auto screen = canvas.Root().ScreenRect();
+    EXPECT_TRUE(shown.YMin() >= screen.YMin() && shown.YMax() <= screen.YMax())
+        << text_fit::Describe(shown) << " on a screen of " << text_fit::Describe(screen);
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, SettingsTextFit,
+                         ::testing::Values(WindowShape{"Wide", 1280, 720}, WindowShape{"Large", 1920, 1080},
+                                           WindowShape{"Tall", 960, 1080}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace velmo::testing
