@@ -68,13 +68,14 @@ void SettingsColumns::Layout() {
         content->SetPivot({0.5f, 1});
         content->SetSizeDelta({0, rightHeight + 20});
         if (narrow) {
-            content->SetAnchoredPosition({0, -leftHeight});
+            content->SetAnchoredPosition({0, -(leftHeight + GroupGap)});
         } else if (content->AnchoredPosition().y < 0) {
             content->SetAnchoredPosition({0, 0});
         }
     }
     if (Node* content = left.Get())
-        content->SetSizeDelta({content->SizeDelta().x, leftHeight + 20 + (narrow ? rightHeight + 20 : 0.0f)});
+        content->SetSizeDelta(
+            {content->SizeDelta().x, leftHeight + 20 + (narrow ? GroupGap + rightHeight : 0.0f)});
     // Asked for before the rectangle was known: shown once it is.
     if (rightTopWanted && rect.Width > 0) ShowRightColumnTop();
 }

@@ -34,6 +34,8 @@ public:
     bool Narrow() const { return narrow; }
     // The narrowest rectangle that holds two columns side by side (two of 300 units and the gutter).
     static constexpr float NarrowWidth = 648;
+    // The room above a group's heading, kept where the right column's first group follows the left's.
+    static constexpr float GroupGap = 14;
     void OnLateUpdate(float unscaledSeconds) override;
 
     Node* Left() const { return left.Get(); }
