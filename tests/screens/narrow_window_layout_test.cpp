@@ -1,6 +1,7 @@
-// The settings screen's texts keep to their places in every window shape the game opens in, in
-// both languages: no label wider or taller than its box, no word split, no text over a row's
-// divider, and every choice's text inside its capsule.
+// The two-column section screens in every window shape the game opens in, a tall one among them:
+// the settings screen's texts keep to their places in both languages (no label wider or taller than
+// its box, no word split, no text over a row's divider, every choice's text inside its capsule), and
+// the lessons library's progress block never lies over its lesson groups.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -10,6 +11,7 @@
 #include "localisation/game_locale.h"
 #include "platform/ui2d/node.h"
 #include "platform/ui2d/text_label.h"
+#include "screens/lessons_library_screen.h"
 #include "screens/settings_screen.h"
 #include "shell/app_fixture.h"
 #include "shell/text_fit.h"
@@ -28,7 +30,7 @@ struct WindowShape {
     int width, height;
 };
 
-class SettingsTextFit : public AppFixture, public ::testing::WithParamInterface<WindowShape> {
+class WindowShapes : public AppFixture, public ::testing::WithParamInterface<WindowShape> {
 protected:
     void SetUp() override {
         device.Width = GetParam().width;
@@ -59,7 +61,7 @@ protected:
     }
 };
 
-TEST_P(SettingsTextFit, EveryTextKeepsToItsPlaceInBothLanguages) {
+TEST_P(WindowShapes, EveryTextKeepsToItsPlaceInBothLanguages) {
     for (const auto language : {UiLanguage::English, UiLanguage::Russian}) {
         SCOPED_TRACE(language == UiLanguage::English ? "English" : "Russian");
         GameLocale::SetLanguage(language);
@@ -91,7 +93,7 @@ TEST_P(SettingsTextFit, EveryTextKeepsToItsPlaceInBothLanguages) {
 }
 
 // Opened for the language, the screen shows the language choice whole, in every window shape.
-TEST_P(SettingsTextFit, TheLanguageEntryShowsTheLanguageChoice) {
+TEST_P(WindowShapes, TheLanguageEntryShowsTheLanguageChoice) {
     VelmoScreens::Of(*app).Settings().ShowLanguageSettings();
     ASSERT_EQ(app->CurrentScreen, ScreenId::AccountSettings);
     Settle();
@@ -105,7 +107,38 @@ TEST_P(SettingsTextFit, TheLanguageEntryShowsTheLanguageChoice) {
         << text_fit::Describe(shown) << " on a screen of " << text_fit::Describe(screen);
 }
 
-INSTANTIATE_TEST_SUITE_P(Windows, SettingsTextFit,
+// The library's progress block and its lesson groups never lie over one another, and every group
+// can be reached by scrolling the list.
+TEST_P(WindowShapes, TheLessonsLibraryKeepsItsProgressClearOfItsGroups) {
+    for (const auto language : {UiLanguage::English, UiLanguage::Russian}) {
+        SCOPED_TRACE(language == UiLanguage::English ? "English" : "Russian");
+        GameLocale::SetLanguage(language);
+        VelmoScreens::Of(*app).Lessons().ShowTrainingLibrary();
+        ASSERT_EQ(app->CurrentScreen, ScreenId::Lessons);
+        Settle();
+        ASSERT_TRUE(app->currentScreenRoot);
+        Node& root = app->currentScreenRoot->Rect();
+        std::vector<Node*> progress;
+        for (const char* name : {"Continue learning", "Learning rules", "Completed lesson count"})
+            if (Node* node = Find(root, name)) progress.push_back(node);
+        ASSERT_EQ(progress.size(), 3u);
+        for (int g = 0;; ++g) {
+            Node* row = Find(root, "Open lesson group " + std::to_string(g));
+            if (!row) {
+                EXPECT_GT(g, 1);
+                break;
+            }
+            ASSERT_TRUE(row->ActiveInHierarchy());
+            for (Node* node : progress)
+                EXPECT_FALSE(text_fit::Overlap(node->ScreenRect(), row->ScreenRect()))
+                    << node->Name() << " at " << text_fit::Describe(node->ScreenRect()) << " over "
+                    << row->Name() << " at " << text_fit::Describe(row->ScreenRect());
+        }
+        EXPECT_EQ(text_fit::Overflows(root), std::vector<std::string>{});
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, WindowShapes,
                          ::testing::Values(WindowShape{"Wide", 1280, 720}, WindowShape{"Large", 1920, 1080},
                                            WindowShape{"Tall", 960, 1080}),
                          [](const auto& info) { return std::string(info.param.name); });
