@@ -11,6 +11,7 @@
 #include "localisation/game_locale.h"
 #include "platform/ui2d/node.h"
 #include "platform/ui2d/text_label.h"
+#include "screens/collection_screen.h"
 #include "screens/lessons_library_screen.h"
 #include "screens/settings_screen.h"
 #include "shell/app_fixture.h"
@@ -135,6 +136,18 @@ TEST_P(WindowShapes, TheLessonsLibraryKeepsItsProgressClearOfItsGroups) {
                     << row->Name() << " at " << text_fit::Describe(row->ScreenRect());
         }
         EXPECT_EQ(text_fit::Overflows(root), std::vector<std::string>{});
+    }
+}
+
+// The collection's texts keep to their boxes in both languages.
+TEST_P(WindowShapes, TheCollectionKeepsItsTextsInTheirBoxes) {
+    for (const auto language : {UiLanguage::English, UiLanguage::Russian}) {
+        SCOPED_TRACE(language == UiLanguage::English ? "English" : "Russian");
+        GameLocale::SetLanguage(language);
+        VelmoScreens::Of(*app).Collection().ShowCollection(false);
+        Settle();
+        ASSERT_TRUE(app->currentScreenRoot);
+        EXPECT_EQ(text_fit::Overflows(app->currentScreenRoot->Rect()), std::vector<std::string>{});
     }
 }
 
