@@ -78,14 +78,19 @@ void LessonsLibraryScreen::ShowTrainingLibrary() {
     platform::ui2d::ScrollView* scroll = nullptr;
     Node& groups = app.MakeSectionScroll(groupsColumn, "Lesson groups", scroll);
     SectionFlow& flow = groups.AddComponent<SectionFlow>();
-    content->AddComponent<LearningColumnsLayout>().Initialize(progress, groupsColumn);
+    const float h = app.PrecisionButtonHeight();
+    // In a narrow window the progress block is the list's first row (it ends with the rulebook's
+    // action, placed below).
+    Node& holder = UiElements::Rect("Learning progress row", groups);
+    flow.Add(holder, 0);
+    content->AddComponent<LearningColumnsLayout>().Initialize(progress, groupsColumn, holder, flow,
+                                                              2 * h + 236 + 12);
 
     // 4. Progress on the left.
     const auto& lessons = TrainingLessons::All();
     const std::vector<bool> done = CompletedMarks(app.Platform().Preferences);
     const auto completed = static_cast<std::int64_t>(std::count(done.begin(), done.end(), true));
     const auto total = static_cast<std::int64_t>(lessons.size());
-    const float h = app.PrecisionButtonHeight();
     BoxedLabel(progress, "Completed lesson count", L::T("play.progress_count", completed, total), 32,
                UiRole::Ink, 600, true, 0, 0, 270, 48);
     BoxedLabel(progress, "Progress meaning", L::T("play.lesson_progress"), 17, UiRole::Muted, 400, false, 0,

@@ -2,10 +2,13 @@
 // deletion) and the ranked restrictions with their appeal.
 #include "screens/profile_screen.h"
 
+#include <cmath>
 #include <memory>
 
 #include "home/rules/game_start_rules.h"
 #include "localisation/l.h"
+#include "platform/ui2d/component.h"
+#include "platform/ui2d/handle.h"
 #include "platform/ui2d/input_field.h"
 #include "platform/ui2d/node.h"
 #include "screens/danger_style.h"
@@ -51,6 +54,57 @@ Node& Inset(const std::string& name, Node& parent, float left, float right, floa
     rect.SetOffsetMax({-right, -top});
     return rect;
 }
+
+// The profile's head: the name and the record beside the avatar, the account-data action at the
+// top right. Narrower than the three side by side (a tall window), the name and the record take the
+// whole width beside the avatar and the action goes under the record. Lays out again late in a frame
+// when the head's width changed.
+class ProfileHeadLayout final : public platform::ui2d::Component {
+public:
+    static constexpr float Left = 94;
+    static constexpr float ActionWidth = 164;
+    // The narrowest head that holds the name beside the action: the action and its gap, the avatar's
+    // column, and room for a name of a dozen letters.
+    static constexpr float NarrowWidth = Left + ActionWidth + 24 + 200;
+
+    void Initialize(Node& nameBox, Node& recordBox, Node& actionBox) {
+        name = platform::ui2d::Handle<Node>(&nameBox);
+        record = platform::ui2d::Handle<Node>(&recordBox);
+        action = platform::ui2d::Handle<Node>(&actionBox);
+        Layout();
+    }
+    void OnLateUpdate(float) override {
+        if (std::abs(GetNode().LocalRect().Width - width) >= 0.1f) Layout();
+    }
+
+private:
+    void Layout() {
+        width = GetNode().LocalRect().Width;
+        const bool narrow = width > 0 && width < NarrowWidth;
+        if (Node* n = name.Get()) {
+            // Narrow: the top 50 units of the head.
+            n->SetOffsetMin({Left, narrow ? 126 - 50.0f : 126 - 69.0f});
+            n->SetOffsetMax({narrow ? 0.0f : -(ActionWidth + 24), -2});
+        }
+        if (Node* r = record.Get()) {
+            // Narrow: from 50 to 82 units under the head's top, over the action.
+            r->SetOffsetMin({Left, narrow ? 126 - 82.0f : 6.0f});
+            r->SetOffsetMax({narrow ? 0.0f : -(ActionWidth + 24), narrow ? -50.0f : -72.0f});
+        }
+        if (Node* a = action.Get()) {
+            a->SetAnchors(narrow ? platform::ui2d::Vec2{0, 0} : platform::ui2d::Vec2{1, 1},
+                          narrow ? platform::ui2d::Vec2{0, 0} : platform::ui2d::Vec2{1, 1});
+            a->SetPivot(narrow ? platform::ui2d::Vec2{0, 0} : platform::ui2d::Vec2{1, 1});
+            a->SetSizeDelta({ActionWidth, narrow ? 40.0f : 72.0f});
+            a->SetAnchoredPosition(narrow ? platform::ui2d::Vec2{Left, 2} : platform::ui2d::Vec2{0, -12});
+        }
+    }
+
+    platform::ui2d::Handle<Node> name;
+    platform::ui2d::Handle<Node> record;
+    platform::ui2d::Handle<Node> action;
+    float width = -1;
+};
 
 }  // namespace
 
@@ -120,10 +174,7 @@ void ProfileScreen::RenderProfile(const ApiAccount& account, bool fresh, const U
                                   : L::T("profile.calibration", account.ratedGames);
     app.SectionLabel(recordText, record, 17, UiRole::Muted, false, 3);
     Node& data = UiElements::Rect("Account data", row);
-    data.SetAnchors({1, 1}, {1, 1});
-    data.SetPivot({1, 1});
-    data.SetSizeDelta({164, 72});
-    data.SetAnchoredPosition({0, -12});
+    row.AddComponent<ProfileHeadLayout>().Initialize(name, record, data);
     app.SectionAction(
         L::T("section.account.data"), data,
         [this, account, fresh] { ShowAccountData(account, fresh, Callback()); }, false, UiRole::Accent);

@@ -1,9 +1,12 @@
 #include "screens/ranked_section_view.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "localisation/l.h"
+#include "platform/ui2d/component.h"
 #include "platform/ui2d/graphic.h"
+#include "platform/ui2d/handle.h"
 #include "platform/ui2d/scroll_view.h"
 #include "shell/section_shell.h"
 #include "ui/cosmetic_artwork.h"
@@ -56,6 +59,49 @@ std::string Digits(int value) {
     return std::to_string(value);
 }
 
+// The summary and the table side by side; narrower than NarrowWidth (a tall window), where half the
+// width cannot hold the rating or the table's tabs, the summary (which scrolls) takes the upper part
+// of the whole width and the table the rest below it. Lays out again late in a frame when the size
+// changed.
+class RankedColumnsLayout final : public platform::ui2d::Component {
+public:
+    static constexpr float NarrowWidth = 640;
+    // The summary's share of the height when stacked: its hero, calibration and play action.
+    static constexpr float StackedSummary = 0.42f;
+
+    void Initialize(Node& summaryColumn, Node& tableColumn) {
+        summary = platform::ui2d::Handle<Node>(&summaryColumn);
+        table = platform::ui2d::Handle<Node>(&tableColumn);
+        Layout();
+    }
+    void OnLateUpdate(float) override {
+        const auto rect = GetNode().LocalRect();
+        if (std::abs(rect.Width - size.x) >= 0.1f || std::abs(rect.Height - size.y) >= 0.1f) Layout();
+    }
+
+private:
+    void Layout() {
+        const auto rect = GetNode().LocalRect();
+        size = {rect.Width, rect.Height};
+        const bool narrow = size.x > 0 && size.x < NarrowWidth;
+        if (Node* s = summary.Get()) {
+            s->SetAnchors({0, narrow ? 1 - StackedSummary : 0.0f}, {narrow ? 1.0f : 0.5f, 1});
+            s->SetOffsetMin({0, 0});
+            s->SetOffsetMax({narrow ? 0.0f : -8.0f, 0});
+        }
+        if (Node* t = table.Get()) {
+            t->SetAnchors({narrow ? 0.0f : 0.5f, 0}, {1, narrow ? 1 - StackedSummary : 1.0f});
+            t->SetOffsetMin({narrow ? 0.0f : 14.0f, 0});
+            t->SetOffsetMax({0, narrow ? -14.0f : 0.0f});
+        }
+        DemandRendering::RequestFullRate(0.15f);
+    }
+
+    platform::ui2d::Handle<Node> summary;
+    platform::ui2d::Handle<Node> table;
+    platform::ui2d::Vec2 size{-1, -1};
+};
+
 }  // namespace
 
 RankedSectionView& RankedSectionView::Build(
@@ -74,13 +120,8 @@ RankedSectionView& RankedSectionView::Build(
 
     // 3. Two columns.
     Node& summaryColumn = UiElements::Rect("Rating summary", layout);
-    summaryColumn.SetAnchors({0, 0}, {0.5f, 1});
-    summaryColumn.SetOffsetMin({0, 0});
-    summaryColumn.SetOffsetMax({-8, 0});
     Node& table = UiElements::Rect("Season table", layout);
-    table.SetAnchors({0.5f, 0}, {1, 1});
-    table.SetOffsetMin({14, 0});
-    table.SetOffsetMax({0, 0});
+    layout.AddComponent<RankedColumnsLayout>().Initialize(summaryColumn, table);
 
     // 4. The summary.
     Node& summary = Scroll(summaryColumn, "Rating summary", 430);

@@ -45,21 +45,54 @@ SettingsColumns::Node& SettingsColumns::Column(const std::string& name, Node*& v
 void SettingsColumns::Layout() {
     const platform::ui2d::Rect rect = GetNode().LocalRect();
     size = {rect.Width, rect.Height};
-    if (Node* l = leftViewport.Get()) {
-        l->SetAnchors({0, 0}, {0.5f, 1});
+    // Too narrow for two columns side by side (a tall window): the right column's rows follow the
+    // left's in the left column's viewport, which takes the whole width.
+    narrow = rect.Width > 0 && rect.Width < NarrowWidth;
+    Node* l = leftViewport.Get();
+    Node* r = rightViewport.Get();
+    if (l) {
+        l->SetAnchors({0, 0}, {narrow ? 1.0f : 0.5f, 1});
         l->SetOffsetMin({0, 0});
-        l->SetOffsetMax({-24, 0});
+        l->SetOffsetMax({narrow ? 0.0f : -24.0f, 0});
     }
-    if (Node* r = rightViewport.Get()) {
+    if (r) {
         r->SetAnchors({0.5f, 0}, {1, 1});
         r->SetOffsetMin({24, 0});
         r->SetOffsetMax({0, 0});
+        r->SetActive(!narrow);
     }
+    if (Node* content = right.Get()) {
+        Node* home = narrow ? left.Get() : r;
+        if (home && content->Parent() != home) content->SetParent(*home);
+        content->SetAnchors({0, 1}, {1, 1});
+        content->SetPivot({0.5f, 1});
+        content->SetSizeDelta({0, rightHeight + 20});
+        if (narrow) {
+            content->SetAnchoredPosition({0, -(leftHeight + GroupGap)});
+        } else if (content->AnchoredPosition().y < 0) {
+            content->SetAnchoredPosition({0, 0});
+        }
+    }
+    if (Node* content = left.Get())
+        content->SetSizeDelta(
+            {content->SizeDelta().x, leftHeight + 20 + (narrow ? GroupGap + rightHeight : 0.0f)});
+    // Asked for before the rectangle was known: shown once it is.
+    if (rightTopWanted && rect.Width > 0) ShowRightColumnTop();
 }
 
-void SettingsColumns::Finish(float leftHeight, float rightHeight) {
-    if (Node* l = left.Get()) l->SetSizeDelta({l->SizeDelta().x, leftHeight + 20});
-    if (Node* r = right.Get()) r->SetSizeDelta({r->SizeDelta().x, rightHeight + 20});
+void SettingsColumns::Finish(float leftRows, float rightRows) {
+    leftHeight = leftRows;
+    rightHeight = rightRows;
+    Layout();
+}
+
+void SettingsColumns::ShowRightColumnTop() {
+    rightTopWanted = size.x <= 0;
+    if (narrow) {
+        if (auto* scroll = leftScroll.Get()) scroll->SetPosition(leftHeight);
+    } else if (auto* scroll = rightScroll.Get()) {
+        scroll->SetNormalizedPosition(1);
+    }
 }
 
 void SettingsColumns::OnLateUpdate(float) {

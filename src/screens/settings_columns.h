@@ -1,7 +1,8 @@
 #pragma once
 // SettingsColumns: the two columns of the settings screen, each a clipped viewport that scrolls on
-// its own (a drag anywhere in a column scrolls it), with a 48-unit gutter between them. Lays itself
-// out again late in a frame when its rectangle's size changed.
+// its own (a drag anywhere in a column scrolls it), with a 48-unit gutter between them. Narrower than
+// NarrowWidth (a tall window), the right column's rows follow the left's in one column that takes the
+// whole width. Lays itself out again late in a frame when its rectangle's size changed.
 
 #include <string>
 
@@ -27,6 +28,14 @@ public:
     void Layout();
     // The columns' content heights, each with 20 units to spare at the bottom.
     void Finish(float left, float right);
+    // Scrolls so that the right column's first row is at the top.
+    void ShowRightColumnTop();
+    // Whether the right column's rows follow the left's in one column.
+    bool Narrow() const { return narrow; }
+    // The narrowest rectangle that holds two columns side by side (two of 300 units and the gutter).
+    static constexpr float NarrowWidth = 648;
+    // The room above a group's heading, kept where the right column's first group follows the left's.
+    static constexpr float GroupGap = 14;
     void OnLateUpdate(float unscaledSeconds) override;
 
     Node* Left() const { return left.Get(); }
@@ -42,6 +51,10 @@ private:
     platform::ui2d::Handle<Node> leftViewport;
     platform::ui2d::Handle<Node> rightViewport;
     platform::ui2d::Vec2 size{-1, -1};
+    float leftHeight = 0;
+    float rightHeight = 0;
+    bool narrow = false;
+    bool rightTopWanted = false;
 };
 
 }  // namespace velmo

@@ -206,8 +206,7 @@ void SettingsScreen::ShowUnifiedSettings(bool language, bool preserveReturn) {
     columns.Finish(leftY, rightY);
     RefreshSettingsControls();
     // 8. The language choice is in the right column: show it from the top.
-    if (language)
-        if (auto* scroll = columns.RightScroll()) scroll->SetNormalizedPosition(1);
+    if (language) columns.ShowRightColumnTop();
 }
 
 // ---------------------------------------------------------------------------------------------------

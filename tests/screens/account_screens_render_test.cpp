@@ -25,6 +25,7 @@
 #include "screens/profile_screen.h"
 #include "screens/screen_render_fixture.h"
 #include "screens/support_screen.h"
+#include "shell/text_fit.h"
 #include "services/account_rules.h"
 #include "services/velmo_api_client.h"
 #include "sessions/online_match_controller.h"
@@ -324,6 +325,26 @@ TEST_P(AccountScreensRender, CopyingTheIdSaysWhatTheCopyDid) {
         if (!c.broken) Draw("id_copied");
     }
     device.ClipboardBroken = false;
+}
+
+// In a tall window (960 by 1080, drawn at a third) the profile's head still keeps every text to its
+// box: the record line is not squeezed beside the account-data action until a word splits.
+TEST_P(AccountScreensRender, TheProfileHeadKeepsItsTextsInATallWindow) {
+    device.Width = 320;
+    device.Height = 360;
+    device.Safe = {0, 0, 320, 360};
+    Screens().Profile().ShowProfile();
+    ASSERT_TRUE(RunUntil([&] { return !LabelTexts(app->currentScreenRoot->Rect(), "Player name").empty(); }));
+    for (int i = 0; i < 10; ++i) Frame();
+    canvas.ForceLayout();
+    platform::ui2d::Node* head = nullptr;
+    std::vector<platform::ui2d::TextLabel*> labels;
+    app->currentScreenRoot->Rect().GetComponentsInChildren(labels, false);
+    for (auto* label : labels)
+        for (platform::ui2d::Node* at = &label->GetNode(); at && !head; at = at->Parent())
+            if (at->Name() == "Player profile") head = at;
+    ASSERT_NE(head, nullptr);
+    EXPECT_EQ(text_fit::Overflows(*head), std::vector<std::string>{});
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, AccountScreensRender,

@@ -191,6 +191,34 @@ TEST_F(RankedSectionViewTest, ThePlayActionKeepsItsTextInItsCapsule) {
     GameLocale::SetLanguage(UiLanguage::English);
 }
 
+// In a tall window (960 by 1080) the summary and the table no longer share the width: nothing of one
+// lies over the other, and the rating, the tabs and the play action keep their texts in their boxes.
+TEST_F(RankedSectionViewTest, ATallWindowKeepsTheSummaryAndTheTableApart) {
+    device.Width = 960;
+    device.Height = 1080;
+    device.Safe = {0, 0, 960, 1080};
+    canvas.SetScreenSize(960, 1080);
+    for (UiLanguage language : {UiLanguage::English, UiLanguage::Russian}) {
+        SCOPED_TRACE(language == UiLanguage::English ? "en" : "ru");
+        GameLocale::SetLanguage(language);
+        Build(Page(1, 3), Page(1, 3));
+        canvas.ForceLayout();
+        Node* summary = Named("Rating summary");
+        Node* table = Named("Season table");
+        ASSERT_NE(summary, nullptr);
+        ASSERT_NE(table, nullptr);
+        EXPECT_FALSE(text_fit::Overlap(summary->ScreenRect(), table->ScreenRect()))
+            << text_fit::Describe(summary->ScreenRect()) << " and "
+            << text_fit::Describe(table->ScreenRect());
+        for (const char* name : {"Rating hero", "Ranking tables", "Ranking play"}) {
+            Node* node = Named(name);
+            ASSERT_NE(node, nullptr) << name;
+            EXPECT_EQ(text_fit::Overflows(*node), std::vector<std::string>{}) << name;
+        }
+    }
+    GameLocale::SetLanguage(UiLanguage::English);
+}
+
 TEST_F(RankedSectionViewTest, TheTabFollowsQualificationAndTheTablesListTheirRows) {
     std::vector<MetaRankingEntry> leaders = {Player("a", 1, 1500, "Ann"), Player("me", 2, 1312, " "),
                                              Player("b", 3, 1300, "Bo")};

@@ -1,0 +1,160 @@
+// The two-column section screens in every window shape the game opens in, a tall one among them:
+// the settings screen's texts keep to their places in both languages (no label wider or taller than
+// its box, no word split, no text over a row's divider, every choice's text inside its capsule), and
+// the lessons library's progress block never lies over its lesson groups.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/velmo_screens.h"
+#include "localisation/game_locale.h"
+#include "platform/ui2d/node.h"
+#include "platform/ui2d/text_label.h"
+#include "screens/collection_screen.h"
+#include "screens/lessons_library_screen.h"
+#include "screens/settings_screen.h"
+#include "shell/app_fixture.h"
+#include "shell/text_fit.h"
+#include "ui/segmented.h"
+#include "ui/shape_graphics.h"
+#include "ui/text_action.h"
+#include "ui/ui_screen_root.h"
+
+namespace velmo::testing {
+namespace {
+
+using platform::ui2d::Node;
+
+struct WindowShape {
+    const char* name;
+    int width, height;
+};
+
+class WindowShapes : public AppFixture, public ::testing::WithParamInterface<WindowShape> {
+protected:
+    void SetUp() override {
+        device.Width = GetParam().width;
+        device.Height = GetParam().height;
+        device.Safe = {0, 0, static_cast<float>(device.Width), static_cast<float>(device.Height)};
+        AppFixture::SetUp();
+        if (IsSkipped()) return;
+        Create();
+        Settle();
+        ASSERT_EQ(app->CurrentScreen, ScreenId::Home);
+    }
+    void TearDown() override {
+        GameLocale::SetLanguage(UiLanguage::English);
+        AppFixture::TearDown();
+    }
+    void Settle() {
+        for (int i = 0; i < 20; ++i) Frame();
+        canvas.ForceLayout();
+    }
+    static Node* Find(Node& node, const std::string& name) {
+        if (node.Name() == name) return &node;
+        for (int i = 0; i < node.ChildCount(); ++i)
+            if (Node* found = Find(node.Child(i), name)) return found;
+        return nullptr;
+    }
+    static void Collect(Node& node, std::vector<Segmented*>& found) {
+        node.GetComponentsInChildren(found, true);
+    }
+};
+
+TEST_P(WindowShapes, EveryTextKeepsToItsPlaceInBothLanguages) {
+    for (const auto language : {UiLanguage::English, UiLanguage::Russian}) {
+        SCOPED_TRACE(language == UiLanguage::English ? "English" : "Russian");
+        GameLocale::SetLanguage(language);
+        VelmoScreens::Of(*app).Settings().ShowSettings();
+        ASSERT_EQ(app->CurrentScreen, ScreenId::AccountSettings);
+        Settle();
+        ASSERT_TRUE(app->currentScreenRoot);
+        Node& root = app->currentScreenRoot->Rect();
+        EXPECT_EQ(text_fit::Overflows(root), std::vector<std::string>{});
+        EXPECT_EQ(text_fit::TextOverLines(root, 2), std::vector<std::string>{});
+        std::vector<Segmented*> choices;
+        Collect(root, choices);
+        ASSERT_FALSE(choices.empty());
+        for (Segmented* choice : choices) {
+            if (!choice->GetNode().ActiveInHierarchy()) continue;
+            for (const auto& handle : choice->Choices()) {
+                TextAction* button = handle.Get();
+                if (!button || !button->Label()) continue;
+                EXPECT_EQ(text_fit::Overflow(*button->Label()), "") << button->Label()->Text();
+                // The choice's text stays inside its own part of the control, clear of its neighbour.
+                const auto ink = text_fit::InkRect(*button->Label());
+                const auto part = button->Rect().ScreenRect();
+                EXPECT_TRUE(ink.XMin() >= part.XMin() - 0.5f && ink.XMax() <= part.XMax() + 0.5f)
+                    << button->Label()->Text() << " drawn at " << text_fit::Describe(ink) << " in "
+                    << text_fit::Describe(part);
+            }
+        }
+    }
+}
+
+// Opened for the language, the screen shows the language choice whole, in every window shape.
+TEST_P(WindowShapes, TheLanguageEntryShowsTheLanguageChoice) {
+    VelmoScreens::Of(*app).Settings().ShowLanguageSettings();
+    ASSERT_EQ(app->CurrentScreen, ScreenId::AccountSettings);
+    Settle();
+    ASSERT_TRUE(app->currentScreenRoot);
+    Node* choice = Find(app->currentScreenRoot->Rect(), "Language settings");
+    ASSERT_NE(choice, nullptr);
+    ASSERT_TRUE(choice->ActiveInHierarchy());
+    const auto shown = choice->ScreenRect();
+    const auto screen = canvas.Root().ScreenRect();
+    EXPECT_TRUE(shown.YMin() >= screen.YMin() && shown.YMax() <= screen.YMax())
+        << text_fit::Describe(shown) << " on a screen of " << text_fit::Describe(screen);
+}
+
+// The library's progress block and its lesson groups never lie over one another, and every group
+// can be reached by scrolling the list.
+TEST_P(WindowShapes, TheLessonsLibraryKeepsItsProgressClearOfItsGroups) {
+    for (const auto language : {UiLanguage::English, UiLanguage::Russian}) {
+        SCOPED_TRACE(language == UiLanguage::English ? "English" : "Russian");
+        GameLocale::SetLanguage(language);
+        VelmoScreens::Of(*app).Lessons().ShowTrainingLibrary();
+        ASSERT_EQ(app->CurrentScreen, ScreenId::Lessons);
+        Settle();
+        ASSERT_TRUE(app->currentScreenRoot);
+        Node& root = app->currentScreenRoot->Rect();
+        std::vector<Node*> progress;
+        for (const char* name : {"Continue learning", "Learning rules", "Completed lesson count"})
+            if (Node* node = Find(root, name)) progress.push_back(node);
+        ASSERT_EQ(progress.size(), 3u);
+        for (int g = 0;; ++g) {
+            Node* row = Find(root, "Open lesson group " + std::to_string(g));
+            if (!row) {
+                EXPECT_GT(g, 1);
+                break;
+            }
+            ASSERT_TRUE(row->ActiveInHierarchy());
+            for (Node* node : progress)
+                EXPECT_FALSE(text_fit::Overlap(node->ScreenRect(), row->ScreenRect()))
+                    << node->Name() << " at " << text_fit::Describe(node->ScreenRect()) << " over "
+                    << row->Name() << " at " << text_fit::Describe(row->ScreenRect());
+        }
+        EXPECT_EQ(text_fit::Overflows(root), std::vector<std::string>{});
+    }
+}
+
+// The collection's texts keep to their boxes in both languages.
+TEST_P(WindowShapes, TheCollectionKeepsItsTextsInTheirBoxes) {
+    for (const auto language : {UiLanguage::English, UiLanguage::Russian}) {
+        SCOPED_TRACE(language == UiLanguage::English ? "English" : "Russian");
+        GameLocale::SetLanguage(language);
+        VelmoScreens::Of(*app).Collection().ShowCollection(false);
+        Settle();
+        ASSERT_TRUE(app->currentScreenRoot);
+        EXPECT_EQ(text_fit::Overflows(app->currentScreenRoot->Rect()), std::vector<std::string>{});
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, WindowShapes,
+                         ::testing::Values(WindowShape{"Wide", 1280, 720}, WindowShape{"Large", 1920, 1080},
+                                           WindowShape{"Tall", 960, 1080}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace velmo::testing
