@@ -20,7 +20,6 @@
 #include "online_fuzz_harness.h"
 #include "platform/core/atomic_file.h"
 #include "platform/core/temp_folder.h"
-#include "support/test_signing_key.h"
 #include "services/account_records.h"
 #include "services/meta_records.h"
 #include "services/play_diagnostics.h"
@@ -29,6 +28,7 @@
 #include "services/support_draft_store.h"
 #include "sessions/local_match_controller.h"
 #include "sessions/online_match_records.h"
+#include "support/test_signing_key.h"
 
 using namespace velmo;
 namespace fs = std::filesystem;
@@ -349,10 +349,8 @@ void SectionSeeds() {
     Seed("section_replies", "season_art", Byte(11) + "[" + ToJson(SeasonArtReply{}) + "]");
     ClosedSeasonReply results;
     results.status = std::string("awarded");
-    results.leaders = std::vector<ClosedSeasonEntryReply>{{.accountId = account,
-                                                           .displayName = std::string("Ann"),
-                                                           .rating = 1700,
-                                                           .place = 1}};
+    results.leaders = std::vector<ClosedSeasonEntryReply>{
+        {.accountId = account, .displayName = std::string("Ann"), .rating = 1700, .place = 1}};
     results.ownEntry = results.leaders->front();
     Seed("section_replies", "season_results", Byte(12) + ToJson(results));
     Seed("section_replies", "reactions", Byte(13) + ToJson(SocialReactionPage{}));

@@ -152,15 +152,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             break;
         case 2:
             if (auto list = Read<MetaRankingList>(body, true); list && list->items) {
-                for (const MetaRankingEntry& entry : *list->items) Resolve(RankedTables::PlayerLabel(entry.displayName));
+                for (const MetaRankingEntry& entry : *list->items)
+                    Resolve(RankedTables::PlayerLabel(entry.displayName));
                 (void)RankedTables::ShowsNeighbours(*list->items, list->items);
             }
             break;
         case 3:
-            if (auto friendsList = Read<MetaFriends>(body, true)) (void)friends::ListedFriends(friendsList->items);
+            if (auto friendsList = Read<MetaFriends>(body, true))
+                (void)friends::ListedFriends(friendsList->items);
             break;
         case 4:
-            if (auto requests = Read<MetaFriendRequests>(body, true)) (void)friends::ListedRequests(requests->items);
+            if (auto requests = Read<MetaFriendRequests>(body, true))
+                (void)friends::ListedRequests(requests->items);
             break;
         case 5:
             if (auto page = Read<MetaBlockedContactsPage>(body, false)) Blocked(*page);

@@ -170,7 +170,10 @@ void BM_DiceRollFrames(benchmark::State& state) {
 void BM_ComputerMoveFrames(benchmark::State& state) {
     MotionFrames(state, Motion::ComputerMove);
 }
-BENCHMARK(BM_CheckerFlightFrames)->ArgsProduct({{0, 1}, {0, 1}})->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_CheckerFlightFrames)
+    ->ArgsProduct({{0, 1}, {0, 1}})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2);
 BENCHMARK(BM_DiceRollFrames)->ArgsProduct({{0, 1}, {0, 1}})->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_ComputerMoveFrames)->ArgsProduct({{0, 1}, {0, 1}})->Unit(benchmark::kMillisecond)->Iterations(1);
 

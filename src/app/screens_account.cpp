@@ -9,7 +9,8 @@ namespace velmo {
 
 void VelmoScreens::BuildAccount() {
     emailAccessScreen = std::make_unique<EmailAccessScreen>(ScreenContext{app, *this});
-    profileScreen = std::make_unique<ProfileScreen>(ScreenContext{app, *this}, *emailAccessScreen, *this, *this);
+    profileScreen =
+        std::make_unique<ProfileScreen>(ScreenContext{app, *this}, *emailAccessScreen, *this, *this);
     sessionExpiry = std::make_unique<SessionExpiry>(ScreenContext{app, *this}, *emailAccessScreen);
 }
 

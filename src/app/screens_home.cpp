@@ -1,11 +1,11 @@
 // How the composition root serves home, the game's start and the ranked queue.
 #include "app/velmo_screens.h"
+#include "game/screen/game_screen.h"
+#include "game/screen/lesson_guide.h"
 #include "home/game_start.h"
 #include "home/home_screen.h"
 #include "home/ranked_queue.h"
 #include "shell/screen_context.h"
-#include "game/screen/game_screen.h"
-#include "game/screen/lesson_guide.h"
 #include "shell/velmo_app.h"
 
 namespace velmo {

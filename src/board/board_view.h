@@ -60,7 +60,6 @@ class StudioLighting;
 class UiText;
 struct BoardTheme;
 
-
 // What the view reads of the platform. Zero values mean "none"; only the scene is required.
 struct BoardViewPlatform {
     platform::gfx::Scene* Scene = nullptr;
@@ -178,7 +177,9 @@ public:
     bool OpeningResultVisible() const { return openingResultVisible; }
     bool PassDiceVisible() const { return playbackPhase == BoardPlaybackPhase::Pass; }
     const BoardSnapshotPtr& CurrentSnapshot() const { return snapshot; }
-    const BoardSnapshotPtr& PipCountSnapshot() const { return inFlightPipSnapshot ? inFlightPipSnapshot : snapshot; }
+    const BoardSnapshotPtr& PipCountSnapshot() const {
+        return inFlightPipSnapshot ? inFlightPipSnapshot : snapshot;
+    }
     std::int64_t LastCompletedRevision() const { return lastCompletedRevision; }
     const std::string& PresentationSessionId() const { return presentationSessionId; }
     bool ReducedBoardMotion() const;
@@ -341,7 +342,8 @@ private:
     std::vector<PixelRect> displayCutouts;
 
     // ---- Looks (board_view_looks.cpp) ----
-    MaterialPtr Ceramic(const std::string& name, Color color, float smoothness, float reflectance, float grain);
+    MaterialPtr Ceramic(const std::string& name, Color color, float smoothness, float reflectance,
+                        float grain);
     MaterialPtr Lit(const std::string& name, Color color, float metallic, float smoothness, float emission);
     MaterialPtr Optical(const std::string& name, Color color, Color edge, bool checker);
     MaterialPtr UnlitPlayedMaterial(const std::string& name, Color color);

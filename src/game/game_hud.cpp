@@ -51,13 +51,17 @@ namespace {
 constexpr const char* MonoOpen = "<mspace=0.72em>";
 constexpr const char* MonoClose = "</mspace>";
 
-std::string Monospaced(const std::string& text) { return std::string(MonoOpen) + text + MonoClose; }
+std::string Monospaced(const std::string& text) {
+    return std::string(MonoOpen) + text + MonoClose;
+}
 
 void Place(platform::ui2d::Node& node, float x, float y, float width, float height) {
     UiElements::Box(node, x, y, width, height);
 }
 
-void Tint(LocalizedTextLabel& label, UiRole role, float opacity) { ThemeBinding::Bind(&label, role, opacity); }
+void Tint(LocalizedTextLabel& label, UiRole role, float opacity) {
+    ThemeBinding::Bind(&label, role, opacity);
+}
 
 // A checker swatch as it shows on the panel: the checker's own colour, unless that colour is nearly
 // the panel's (a blue checker on a blue panel left only the rim to be seen); then it is shaded away
@@ -118,7 +122,8 @@ void GameHudLayout::Layout(bool animateSun) {
     // of the height, so that the board beside it is not squeezed.
     const float column = velmo::board::SideColumnHeight(canvasSize.x, canvasSize.y);
     const float s = column / GameHud::DesignHeight;
-    node.SetAnchors(left ? glm::vec2(0, 0.5f) : glm::vec2(1, 0.5f), left ? glm::vec2(0, 0.5f) : glm::vec2(1, 0.5f));
+    node.SetAnchors(left ? glm::vec2(0, 0.5f) : glm::vec2(1, 0.5f),
+                    left ? glm::vec2(0, 0.5f) : glm::vec2(1, 0.5f));
     node.SetPivot({1, 0.5f});
     node.SetSizeDelta({GameHud::DesignWidth, GameHud::DesignHeight});
     node.SetLocalScale({left ? -s : s, s});
@@ -142,8 +147,8 @@ void GameHudLayout::Layout(bool animateSun) {
 
     if (SunPanel* panel = sun.Get()) {
         const float h = column;
-        const float centreX = left ? canvasRect.XMin() + c - 620.0f / 720.0f * h
-                                   : canvasRect.XMax() - c + 620.0f / 720.0f * h;
+        const float centreX =
+            left ? canvasRect.XMin() + c - 620.0f / 720.0f * h : canvasRect.XMax() - c + 620.0f / 720.0f * h;
         panel->SetGeometry({centreX, canvasRect.Y + canvasSize.y / 2}, 860.0f / 720.0f * h, animateSun);
     }
 }
@@ -204,9 +209,12 @@ GameHud::PipBoxes GameHud::PipPlacement(int value, float x, float baseline, bool
 float GameHud::SecondaryTextOpacity(float opacity) {
     switch (UiTheme::CurrentSkin()) {
         case BoardSkin::Prism:
-        case BoardSkin::Obsidian: return 0.91f;
-        case BoardSkin::HighContrast: return 1.0f;
-        default: return opacity;
+        case BoardSkin::Obsidian:
+            return 0.91f;
+        case BoardSkin::HighContrast:
+            return 1.0f;
+        default:
+            return opacity;
     }
 }
 
@@ -235,12 +243,12 @@ GameHud::GameHud(Node& fullCanvas, BoardView& view, IMatchSession& match, Action
     {
         const auto rect = fullCanvas.LocalRect();
         const float h = velmo::board::SideColumnHeight(rect.Width, rect.Height);
-        const float inset = view.RightSafeInsetPixels() * rect.Width /
-                            std::max(1.0f, static_cast<float>(fullCanvas.GetCanvas()
-                                                                  ? fullCanvas.GetCanvas()->ScreenWidth()
-                                                                  : 1));
-        panel.SetGeometry({rect.XMax() - inset + 860.0f / 720.0f * h, rect.Y + rect.Height / 2}, 860.0f / 720.0f * h,
-                          false);
+        const float inset =
+            view.RightSafeInsetPixels() * rect.Width /
+            std::max(1.0f,
+                     static_cast<float>(fullCanvas.GetCanvas() ? fullCanvas.GetCanvas()->ScreenWidth() : 1));
+        panel.SetGeometry({rect.XMax() - inset + 860.0f / 720.0f * h, rect.Y + rect.Height / 2},
+                          860.0f / 720.0f * h, false);
     }
 
     Node& drawing = UiElements::Rect("Game HUD drawing", matchControls);
@@ -255,12 +263,14 @@ GameHud::GameHud(Node& fullCanvas, BoardView& view, IMatchSession& match, Action
         game->MoveRejected().Subscribe([this](const MoveRejectionNotice& notice) { Rejected(notice); });
     socialSubscription = SocialPreferences::Changed().Subscribe([this] { Refresh(); });
     localSession = dynamic_cast<LocalMatchController*>(game);
-    if (localSession) goalSubscription = localSession->LessonGoalRejected().Subscribe([this] { GoalRejected(); });
+    if (localSession)
+        goalSubscription = localSession->LessonGoalRejected().Subscribe([this] { GoalRejected(); });
     if (localSession) {
         // The save notice lies over the whole screen, inside its safe area, like the banners.
         Node& layer = UiElements::Rect("Save announcements", *controls.Get());
         UiElements::Stretch(layer);
-        if (const platform::IDevice* device = UiFactory::Device()) layer.AddComponent<SafeArea>(*device).Refresh();
+        if (const platform::IDevice* device = UiFactory::Device())
+            layer.AddComponent<SafeArea>(*device).Refresh();
         saveNotice = Handle<SaveNoticeBanner>(&SaveNoticeBanner::Create(layer));
         saveNoticeSubscription = localSession->SaveNoticeRaised().Subscribe([this] { ShowSaveNotice(); });
         ShowSaveNotice();  // one raised while no game screen was there to show it
@@ -269,7 +279,9 @@ GameHud::GameHud(Node& fullCanvas, BoardView& view, IMatchSession& match, Action
     hudLayout.Layout(false);
 }
 
-GameHud::~GameHud() { Dispose(); }
+GameHud::~GameHud() {
+    Dispose();
+}
 
 void GameHud::Dispose() {
     if (disposed) return;
@@ -288,7 +300,8 @@ void GameHud::ShowSaveNotice() {
 
 LocalizedTextLabel& GameHud::Label(const std::string& name, float x, float baseline, float width, float size,
                                    int weight, bool heading) {
-    LocalizedTextLabel& label = UiElements::Label(*design.Get(), name, UiText(), size, UiRole::OnWall, weight, heading, false);
+    LocalizedTextLabel& label =
+        UiElements::Label(*design.Get(), name, UiText(), size, UiRole::OnWall, weight, heading, false);
     Place(label.GetNode(), x, baseline - size / 2, width, size);
     label.SetAlignment(TextAlignH::Left, TextAlignV::Midline);
     return label;
@@ -297,14 +310,23 @@ LocalizedTextLabel& GameHud::Label(const std::string& name, float x, float basel
 void GameHud::Build() {
     Node& d = *design.Get();
 
-    IconButton& menuControl = IconButton::Create(d, GlyphKind::Menu, [this] { if (menu) menu(); }, UiRole::OnWall, false);
+    IconButton& menuControl = IconButton::Create(
+        d, GlyphKind::Menu,
+        [this] {
+            if (menu) menu();
+        },
+        UiRole::OnWall, false);
     menuControl.GetNode().SetName("Menu game");
     Place(menuControl.GetNode(), 1220, 32, 28, 28);
     menuButton = Handle<IconButton>(&menuControl);
 
     if (hasReactionAction) {
-        PrimaryCapsule& entry =
-            PrimaryCapsule::Create(d, L::T("social.reactions"), [this] { if (reactions) reactions(); }, GlyphKind::Chat, 18);
+        PrimaryCapsule& entry = PrimaryCapsule::Create(
+            d, L::T("social.reactions"),
+            [this] {
+                if (reactions) reactions();
+            },
+            GlyphKind::Chat, 18);
         entry.GetNode().SetName("Match reactions entry");
         Place(entry.GetNode(), 1054, 52, 142, 44);
         // Light on the wall: the capsule in the wall's ink, glyph and label in the wall's colour.
@@ -334,7 +356,8 @@ void GameHud::Build() {
         // The banners lie over the whole screen, inside its safe area.
         Node& layer = UiElements::Rect("Reaction announcements", *controls.Get());
         UiElements::Stretch(layer);
-        if (const platform::IDevice* device = UiFactory::Device()) layer.AddComponent<SafeArea>(*device).Refresh();
+        if (const platform::IDevice* device = UiFactory::Device())
+            layer.AddComponent<SafeArea>(*device).Refresh();
         reactionLayer = Handle<Node>(&layer);
         ownReaction = Handle<ReactionBanner>(&ReactionBanner::Create(layer, true));
         opponentReaction = Handle<ReactionBanner>(&ReactionBanner::Create(layer, false));
@@ -357,7 +380,8 @@ void GameHud::Build() {
     opponentName.SetRichText(false);
     opponentLabel = Handle<LocalizedTextLabel>(&opponentName);
     opponentPips = Handle<LocalizedTextLabel>(&Label("Opponent pips", 1086, 171, 72, 22, 600, true));
-    opponentPipWord = Handle<LocalizedTextLabel>(&Label("Opponent pips unit", 1086, 171, 104, 20, 400, false));
+    opponentPipWord =
+        Handle<LocalizedTextLabel>(&Label("Opponent pips unit", 1086, 171, 104, 20, 400, false));
     LocalizedTextLabel& opponentTime = Label("Opponent clock", 1180, 211, 80, 22, 600, true);
     opponentTime.SetAlignment(TextAlignH::Right, TextAlignV::Midline);
     opponentClock = Handle<LocalizedTextLabel>(&opponentTime);
@@ -382,7 +406,8 @@ void GameHud::Build() {
     ownTime.SetAlignment(TextAlignH::Right, TextAlignV::Midline);
     ownClock = Handle<LocalizedTextLabel>(&ownTime);
 
-    IconButton& undoControl = IconButton::Create(d, GlyphKind::Undo, [this] { UndoStep(false); }, UiRole::OnWall, true);
+    IconButton& undoControl = IconButton::Create(
+        d, GlyphKind::Undo, [this] { UndoStep(false); }, UiRole::OnWall, true);
     undoControl.GetNode().SetName("Undo step");
     Place(undoControl.GetNode(), 1076, 546, 56, 56);
     if (TouchSurface* touch = undoControl.Touch()) {
@@ -397,7 +422,8 @@ void GameHud::Build() {
     Place(puck.GetNode(), 1132, 574, 120, 120);
     confirm = Handle<PuckButton>(&puck);
 
-    TextAction& hintAction = TextAction::Create(d, L::T("training.hint"), [this] { ToggleLessonHint(); }, UiRole::OnWall, 24);
+    TextAction& hintAction = TextAction::Create(
+        d, L::T("training.hint"), [this] { ToggleLessonHint(); }, UiRole::OnWall, 24);
     hintAction.GetNode().SetName("Lesson hint");
     Place(hintAction.GetNode(), 1064, 385, 192, 42);
     hintAction.GetNode().SetActive(false);
@@ -415,7 +441,9 @@ void GameHud::Build() {
     lessonFeedback = Handle<LocalizedTextLabel>(&lessonText("Lesson feedback", 364));
 }
 
-SunPanel* GameHud::Sun() const { return sun.Get(); }
+SunPanel* GameHud::Sun() const {
+    return sun.Get();
+}
 
 void GameHud::CollapseSun() {
     SunPanel* panel = sun.Get();
@@ -429,8 +457,12 @@ void GameHud::CollapseSun() {
         panel->SetMode(false, true);
     }
 }
-GameHud::Node* GameHud::Controls() const { return controls.Get(); }
-GameHud::Node* GameHud::Design() const { return design.Get(); }
+GameHud::Node* GameHud::Controls() const {
+    return controls.Get();
+}
+GameHud::Node* GameHud::Design() const {
+    return design.Get();
+}
 
 // ---------------------------------------------------------------------------------------------------
 // Panel, lessons
@@ -496,11 +528,17 @@ double GameHud::Now() const {
     return clock ? clock->RealtimeSinceStartup() : 0;
 }
 
-bool GameHud::IntroShowing() const { return LessonMode() && Now() < lessonIntroUntil; }
+bool GameHud::IntroShowing() const {
+    return LessonMode() && Now() < lessonIntroUntil;
+}
 
-bool GameHud::Busy() const { return board && board->IsAnimating(); }
+bool GameHud::Busy() const {
+    return board && board->IsAnimating();
+}
 
-void GameHud::Update(IMatchSession*) { Refresh(); }
+void GameHud::Update(IMatchSession*) {
+    Refresh();
+}
 
 // ---------------------------------------------------------------------------------------------------
 // Refresh
@@ -577,7 +615,8 @@ void GameHud::Refresh() {
     {
         const BoardSnapshotPtr counted = board->PipCountSnapshot() ? board->PipCountSnapshot() : visible;
         Pips(*ownPips.Get(), *ownPipWord.Get(), MatchViewData::PipCount(counted.get(), own), 1064, 493);
-        Pips(*opponentPips.Get(), *opponentPipWord.Get(), MatchViewData::PipCount(counted.get(), 1 - own), 1086, 171);
+        Pips(*opponentPips.Get(), *opponentPipWord.Get(), MatchViewData::PipCount(counted.get(), 1 - own),
+             1086, 171);
     }
 
     // 6. Reactions: gone after the end; the entry follows the switch, and switching off hides both
@@ -726,7 +765,8 @@ void GameHud::RefreshLesson(bool ended) {
     const float ha = std::ceil(actor->PreferredHeight(ColumnWidth));
     const float hg = std::max(44.0f, std::ceil(lessonGoalText->PreferredHeight(ColumnWidth)));
     const float hh = ended ? 0.0f : 42.0f;
-    const float hf = ended || feedback.Resolve().empty() ? 0.0f : std::ceil(lessonFeedback->PreferredHeight(ColumnWidth));
+    const float hf =
+        ended || feedback.Resolve().empty() ? 0.0f : std::ceil(lessonFeedback->PreferredHeight(ColumnWidth));
     const LessonStack stack = StackLesson(ha, hg, hh, hf);
     Place(actor->GetNode(), 1064, stack.Top, ColumnWidth, ha);
     Place(lessonGoalText->GetNode(), 1064, stack.GoalTop, ColumnWidth, hg);
@@ -767,7 +807,8 @@ void GameHud::UpdateClocks(IMatchSession*) {
     if (!model) return;
     const bool same = refreshed && model == observedModel && board->CurrentSnapshot() == observedVisible &&
                       Busy() == observedBusy && board->PlaybackPhase() == observedPhase &&
-                      board->OpeningResultVisible() == observedOpening && board->PresentedPlayer() == observedPlayer &&
+                      board->OpeningResultVisible() == observedOpening &&
+                      board->PresentedPlayer() == observedPlayer &&
                       GameLocale::Language() == observedLanguage && UiTheme::CurrentSkin() == observedSkin &&
                       board->CurrentLook() == observedLook && IntroShowing() == observedLessonIntro;
     if (!same) return Refresh();

@@ -121,7 +121,8 @@ public:
         float Top = 172;
         float GoalTop = 0, HintTop = 0, FeedbackTop = 0;
     };
-    static LessonStack StackLesson(float turnHeight, float goalHeight, float hintHeight, float feedbackHeight);
+    static LessonStack StackLesson(float turnHeight, float goalHeight, float hintHeight,
+                                   float feedbackHeight);
     // The boxes of a pip row: number (x, top, 72, 22) and word (x', top, 104, 20), mirrored on the left.
     struct PipBoxes {
         float NumberX = 0, WordX = 0, Top = 0;

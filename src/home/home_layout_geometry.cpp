@@ -97,8 +97,9 @@ std::optional<HomeLayoutGeometry> HomeLayoutGeometry::Compute(const HomeLayoutIn
     // 11. The bottom row: lessons and collection.
     // A long lessons label ("Lessons and rules" at 22) widens its button rather than run into the
     // collection's; the collection keeps 22 units of air after it, and at least 160 units of width.
-    const float wl = g.Compact ? std::min(170.0f, in.LessonsLabelWidth + 46)
-                               : std::clamp(in.LessonsLabelWidth + 46, 170.0f, std::max(170.0f, W - 22 - 160));
+    const float wl = g.Compact
+                         ? std::min(170.0f, in.LessonsLabelWidth + 46)
+                         : std::clamp(in.LessonsLabelWidth + 46, 170.0f, std::max(170.0f, W - 22 - 160));
     float offset = std::max(192.0f, wl + 22);
     float width = std::min(244.0f, std::max(160.0f, W - offset));
     if (in.FirstRun) {

@@ -43,7 +43,7 @@ struct HomeLayoutInput {
 };
 
 struct HomeLayoutGeometry {
-    float Scale = 1;        // canvas units per design unit
+    float Scale = 1;  // canvas units per design unit
     // The design's 720 units stand in a band across the screen: the whole height, or in a window
     // narrower than 4:3 a band of 3/4 of the width in the middle of the height. Its top edge in
     // canvas units from the canvas's top, and its lower edge in pixels from the screen's bottom.

@@ -4,11 +4,11 @@
 #include <cmath>
 
 #include "board/board_view.h"
-#include "platform/gfx/camera.h"
 #include "common/errors.h"
 #include "localisation/game_locale.h"
 #include "localisation/l.h"
 #include "platform/device/device.h"
+#include "platform/gfx/camera.h"
 #include "platform/ui2d/canvas.h"
 #include "platform/ui2d/node.h"
 #include "platform/ui2d/scroll_view.h"

@@ -1,8 +1,8 @@
 #pragma once
 // The ranked queue's conversation with the backend, as routines resumed once per frame: join with
 // the protocol version and the measured round trip, keep the entry alive with heartbeats, poll for
-// a match, and withdraw. The queue's screen owns its state (the generation and flags on the app, the sheet) and
-// hands these routines hooks onto it; the routines hold no state of the app's.
+// a match, and withdraw. The queue's screen owns its state (the generation and flags on the app, the sheet)
+// and hands these routines hooks onto it; the routines hold no state of the app's.
 
 #include <functional>
 #include <string>

@@ -9,8 +9,8 @@
 #include "screens/ranked_tables.h"
 #include "screens/season_screens.h"
 #include "sessions/online_match_controller.h"
-#include "shell/section_shell.h"
 #include "shell/meta_get.h"
+#include "shell/section_shell.h"
 #include "shell/velmo_app.h"
 #include "ui/ui_elements.h"
 

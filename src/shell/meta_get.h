@@ -3,7 +3,6 @@
 // array is placed in a document as the field "items", never pasted into text; anything but an array
 // where one is expected is unreadable data.
 #include <nlohmann/json.hpp>
-
 #include <optional>
 #include <string>
 #include <utility>

@@ -41,7 +41,6 @@ namespace velmo {
 
 using platform::ui2d::Node;
 
-
 VelmoApp::VelmoApp(VelmoAppPlatform platform) : platform(std::move(platform)) {
     if (!this->platform.Screens) throw std::invalid_argument("VelmoApp needs the screens it shows");
     screens = this->platform.Screens(*this);

@@ -2,7 +2,6 @@
 // of it shows the board (its middle is not one flat colour), and Escape on Home ends the game with
 // status 0.
 #include <gtest/gtest.h>
-
 #include <sys/wait.h>
 
 #include <array>
@@ -44,15 +43,17 @@ TEST(AppSmoke, HomeScreenshotAndEscape) {
     std::filesystem::create_directories(data);
     const std::string command = "env HOME='" + data.string() + "' XDG_DATA_HOME='" + data.string() +
                                 "' SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy VELMO_SMOKE_REPORT=1 "
-                                "VELMO_SMOKE_ESCAPE_AFTER=2.5 VELMO_SMOKE_CAPTURE='" + home.string() + "' timeout 60 '" +
-                                VELMO_APP_EXECUTABLE + "' 2>&1";
+                                "VELMO_SMOKE_ESCAPE_AFTER=2.5 VELMO_SMOKE_CAPTURE='" +
+                                home.string() + "' timeout 60 '" + VELMO_APP_EXECUTABLE + "' 2>&1";
     const RunResult run = RunCommand(command);
     EXPECT_EQ(run.status, 0) << run.output;
 
     std::smatch match;
-    ASSERT_TRUE(std::regex_search(run.output, match, std::regex("VELMO screen Home at frame ([0-9]+)"))) << run.output;
+    ASSERT_TRUE(std::regex_search(run.output, match, std::regex("VELMO screen Home at frame ([0-9]+)")))
+        << run.output;
     EXPECT_LE(std::stoi(match[1]), 2) << run.output;
-    EXPECT_NE(run.output.find("VELMO screenshot requested: " + home.string()), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("VELMO screenshot requested: " + home.string()), std::string::npos)
+        << run.output;
 
     auto picture = platform::ReadPng(home);
     ASSERT_NE(picture, nullptr) << home;
@@ -78,18 +79,20 @@ TEST(AppSmoke, CorruptPreferencesAndSaveLeaveTheGameRunning) {
         std::fputs("{\"cut short", file);
         std::fclose(file);
     }
-    const RunResult run = RunCommand("env XDG_DATA_HOME='" + data.string() + "' HOME='" + data.string() +
-                                     "' SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy VELMO_SMOKE_REPORT=1 "
-                                     "VELMO_SMOKE_ESCAPE_AFTER=1.5 timeout 60 '" VELMO_APP_EXECUTABLE "' 2>&1");
+    const RunResult run =
+        RunCommand("env XDG_DATA_HOME='" + data.string() + "' HOME='" + data.string() +
+                   "' SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy VELMO_SMOKE_REPORT=1 "
+                   "VELMO_SMOKE_ESCAPE_AFTER=1.5 timeout 60 '" VELMO_APP_EXECUTABLE "' 2>&1");
     EXPECT_EQ(run.status, 0) << run.output;
     EXPECT_NE(run.output.find("VELMO screen Home"), std::string::npos) << run.output;
 }
 
 TEST(AppSmoke, CaptureOutsideTheTestOutputIsRefused) {
-    const std::string command = std::string("env SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy ") +
-                                "VELMO_SMOKE_ESCAPE_AFTER=1.5 VELMO_SMOKE_CAPTURE=/tmp/velmo-smoke-outside.png "
-                                "HOME='" + std::string(VELMO_TEST_OUTPUT_ROOT) + "/smoke/data' timeout 60 '" +
-                                VELMO_APP_EXECUTABLE + "' 2>&1";
+    const std::string command =
+        std::string("env SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy ") +
+        "VELMO_SMOKE_ESCAPE_AFTER=1.5 VELMO_SMOKE_CAPTURE=/tmp/velmo-smoke-outside.png "
+        "HOME='" +
+        std::string(VELMO_TEST_OUTPUT_ROOT) + "/smoke/data' timeout 60 '" + VELMO_APP_EXECUTABLE + "' 2>&1";
     std::filesystem::remove("/tmp/velmo-smoke-outside.png");
     const RunResult run = RunCommand(command);
     EXPECT_EQ(run.status, 0) << run.output;

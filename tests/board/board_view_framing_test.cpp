@@ -172,9 +172,9 @@ TEST_P(BoardBadgeTest, TagsOfNeighbouringTargetsNeverMeetAndFollowTheBoardsSize)
                         << w.Name << ": a tag of point " << row[i].second << " covers the ghost of "
                         << row[i + 1].second << " with " << dice << " dice";
                     for (const PixelRect& other : b.Tags)
-                        EXPECT_FALSE(Intersect(tag, other)) << w.Name << ": tags of points " << row[i].second
-                                                            << " and " << row[i + 1].second << " meet with "
-                                                            << dice << " dice";
+                        EXPECT_FALSE(Intersect(tag, other))
+                            << w.Name << ": tags of points " << row[i].second << " and " << row[i + 1].second
+                            << " meet with " << dice << " dice";
                 }
                 for (const PixelRect& tag : b.Tags) EXPECT_FALSE(Intersect(tag, a.Body)) << w.Name;
             }
@@ -183,7 +183,8 @@ TEST_P(BoardBadgeTest, TagsOfNeighbouringTargetsNeverMeetAndFollowTheBoardsSize)
 }
 
 INSTANTIATE_TEST_SUITE_P(Windows, BoardBadgeTest,
-                         ::testing::Values(BadgeWindow{"Wide1280", 1280, 720}, BadgeWindow{"Tall960", 960, 1080},
+                         ::testing::Values(BadgeWindow{"Wide1280", 1280, 720},
+                                           BadgeWindow{"Tall960", 960, 1080},
                                            BadgeWindow{"Wide1920", 1920, 1080}),
                          [](const auto& info) { return std::string(info.param.Name); });
 

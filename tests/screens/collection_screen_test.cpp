@@ -179,7 +179,7 @@ TEST_F(CollectionScreen, TheBadgeSlotWithoutAwardsOffersOnlyNoBadge) {
     Collection().ChangeCollectionSlot(CosmeticSlot::Badge, false);
     EXPECT_EQ(ChoiceIds(), std::vector<std::string>{""});
     EXPECT_EQ(Collection().collectionItem, "");  // the saved badge is not listed: the first entry
-    EXPECT_EQ(ShownDot(), "<none>");     // and no listed row is the one in use
+    EXPECT_EQ(ShownDot(), "<none>");             // and no listed row is the one in use
     EXPECT_EQ(View().title->Text(), L::T("cosmetics.no_badge").Resolve());
     EXPECT_FALSE(View().inspectButton->GetNode().ActiveSelf());
     EXPECT_FALSE(View().previewHint->GetNode().ActiveSelf());

@@ -10,13 +10,11 @@
 
 #include "app/velmo_screens.h"
 #include "platform/offscreen_gl.h"
-#include "platform/offscreen_gl.h"
 #include "platform/ui2d/input_field.h"
 #include "platform/ui2d/node.h"
 #include "rules/cosmetic_look.h"
 #include "screens/email_access_flow.h"
 #include "screens/look_keeper.h"
-#include "screens/email_access_flow.h"
 #include "screens/screen_render_fixture.h"
 #include "ui/board_skin.h"
 #include "ui/input_bar.h"

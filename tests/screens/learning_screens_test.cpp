@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include "app/velmo_screens.h"
-#include "app/velmo_screens.h"
 #include "home/game_start.h"
 #include "localisation/game_locale.h"
 #include "localisation/localized_label.h"

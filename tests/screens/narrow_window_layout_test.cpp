@@ -144,7 +144,7 @@ TEST_P(WindowShapes, TheCollectionKeepsItsTextsInTheirBoxes) {
     for (const auto language : {UiLanguage::English, UiLanguage::Russian}) {
         SCOPED_TRACE(language == UiLanguage::English ? "English" : "Russian");
         GameLocale::SetLanguage(language);
-        VelmoScreens::Of(*app).Collection().ShowCollection(false);
+        VelmoScreens::Of(*app).Collection().ShowCollectionScreen(false, false);
         Settle();
         ASSERT_TRUE(app->currentScreenRoot);
         EXPECT_EQ(text_fit::Overflows(app->currentScreenRoot->Rect()), std::vector<std::string>{});

@@ -1,7 +1,7 @@
 // Every catalogue text a panel's controls show, laid out in both languages in the smallest window
 // the game supports (960 by 540 pixels, the reference canvas itself): each must stay inside its
-// control's box (no line wider than the box, no lines taller than it, no word split, nothing cut), and a panel's
-// title must stay clear of its close cross.
+// control's box (no line wider than the box, no lines taller than it, no word split, nothing cut), and a
+// panel's title must stay clear of its close cross.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -66,38 +66,57 @@ struct ControlKind {
 };
 
 Node& Primary(VelmoApp& app, const UiText& text) {
-    return app.GamePanelAction("Fitted", text, [] {}, true, 0).GetNode();
+    return app
+        .GamePanelAction(
+            "Fitted", text, [] {}, true, 0)
+        .GetNode();
 }
 Node& SecondaryBeside(VelmoApp& app, const UiText& text) {
-    return app.GamePanelAction("Fitted", text, [] {}, false, 0).GetNode();
+    return app
+        .GamePanelAction(
+            "Fitted", text, [] {}, false, 0)
+        .GetNode();
 }
 Node& SecondaryBelow(VelmoApp& app, const UiText& text) {
-    return app.GamePanelAction("Fitted", text, [] {}, false, 1).GetNode();
+    return app
+        .GamePanelAction(
+            "Fitted", text, [] {}, false, 1)
+        .GetNode();
 }
 Node& Toggle(VelmoApp& app, const UiText& text) {
-    app.GamePanelToggle("Fitted", text, false, [](bool) {}, 0);
+    app.GamePanelToggle(
+        "Fitted", text, false, [](bool) {}, 0);
     return *app.gamePanelContent.Get();
 }
 Node& Row(VelmoApp& app, const UiText& text) {
-    return app.GamePanelRow("Fitted", text, [] {}, 0).GetNode();
+    return app
+        .GamePanelRow(
+            "Fitted", text, [] {}, 0)
+        .GetNode();
 }
 
 const std::vector<ControlKind>& Kinds() {
     static const std::vector<ControlKind> kinds = {
         {"primary action",
          false,
-         {"common.continue", "social.rematch_offer", "social.rematch", "history.next", "play.lessons",
-          "common.cancel", "training.play", "section.return_action", "training.start",
-          "section.support.discard_action", "login.sign_in", "training.reset", "friends.block", "friends.remove",
-          "profile.copy_json", "profile.logout_confirm", "common.retry", "section.invite.share",
+         {"common.continue",   "social.rematch_offer",
+          "social.rematch",    "history.next",
+          "play.lessons",      "common.cancel",
+          "training.play",     "section.return_action",
+          "training.start",    "section.support.discard_action",
+          "login.sign_in",     "training.reset",
+          "friends.block",     "friends.remove",
+          "profile.copy_json", "profile.logout_confirm",
+          "common.retry",      "section.invite.share",
           "result.play_again", "section.ranked_action"},
          Primary},
         {"action beside the primary",
          false,
-         {"play.go_home", "play.restart", "input.resign", "social.rematch_decline", "common.cancel",
-          "training.repeat", "section.computer", "common.back", "onboarding.home", "common.continue",
-          "section.new_game", "common.close", "common.later", "login.other_email", "friends.block",
-          "profile.stay", "friends.copy_code", "friends.code_copied", "history.replay", "result.level"},
+         {"play.go_home",      "play.restart",        "input.resign",     "social.rematch_decline",
+          "common.cancel",     "training.repeat",     "section.computer", "common.back",
+          "onboarding.home",   "common.continue",     "section.new_game", "common.close",
+          "common.later",      "login.other_email",   "friends.block",    "profile.stay",
+          "friends.copy_code", "friends.code_copied", "history.replay",   "result.level"},
          SecondaryBeside},
         {"action row",
          false,
@@ -122,7 +141,8 @@ TEST_F(PanelTextFit, EveryCatalogueTextOfEveryPanelControlKeepsToItsBox) {
         GameLocale::SetLanguage(language);
         for (const ControlKind& kind : Kinds())
             for (const char* key : kind.keys) {
-                SCOPED_TRACE(std::string(kind.kind) + " " + key + (language == UiLanguage::English ? " en" : " ru"));
+                SCOPED_TRACE(std::string(kind.kind) + " " + key +
+                             (language == UiLanguage::English ? " en" : " ru"));
                 ASSERT_TRUE(L::T(key).Resolve() != key) << "not in the catalogue";
                 app->OpenGamePanel(L::Raw("Fit"), UiText{}, kind.narrow, false);
                 Node& built = kind.build(*app, L::T(key));
@@ -135,12 +155,15 @@ TEST_F(PanelTextFit, EveryCatalogueTextOfEveryPanelControlKeepsToItsBox) {
 
 // The titles of the panels, each against the close cross on either side of the screen.
 TEST_F(PanelTextFit, PanelTitlesKeepClearOfTheCloseCross) {
-    const char* titles[] = {"shell.new_game_title", "training.completed", "friends.block_title",
-                            "friends.invite_title", "friends.manage_title", "friends.your_invite",
-                            "history.friend_game", "home.two_players", "input.game_menu",
-                            "login.conflict_title", "play.resign_title", "play.restart_title",
-                            "profile.data_title", "profile.logout_title", "section.queue.title",
-                            "section.support.discard_title", "shell.online_active", "social.rematch",
+    const char* titles[] = {"shell.new_game_title", "training.completed",
+                            "friends.block_title",  "friends.invite_title",
+                            "friends.manage_title", "friends.your_invite",
+                            "history.friend_game",  "home.two_players",
+                            "input.game_menu",      "login.conflict_title",
+                            "play.resign_title",    "play.restart_title",
+                            "profile.data_title",   "profile.logout_title",
+                            "section.queue.title",  "section.support.discard_title",
+                            "shell.online_active",  "social.rematch",
                             "training.reset_title"};
     for (bool left : {false, true}) {
         GamePreferences::SetPanelLeft(left);
@@ -148,12 +171,15 @@ TEST_F(PanelTextFit, PanelTitlesKeepClearOfTheCloseCross) {
             GameLocale::SetLanguage(language);
             for (const char* key : titles)
                 for (bool section : {false, true}) {
-                    SCOPED_TRACE(std::string(key) + (left ? " left" : " right") + (section ? " section" : "") +
+                    SCOPED_TRACE(std::string(key) + (left ? " left" : " right") +
+                                 (section ? " section" : "") +
                                  (language == UiLanguage::English ? " en" : " ru"));
                     app->OpenGamePanel(L::T(key), UiText{}, false, section);
                     Settle();
-                    Node* title = Find("Game panel/Game panel safe content/Game panel frame/Game panel title");
-                    Node* close = Find("Game panel/Game panel safe content/Game panel frame/Close game panel");
+                    Node* title =
+                        Find("Game panel/Game panel safe content/Game panel frame/Game panel title");
+                    Node* close =
+                        Find("Game panel/Game panel safe content/Game panel frame/Close game panel");
                     ASSERT_NE(title, nullptr);
                     ASSERT_NE(close, nullptr);
                     auto* label = title->GetComponent<TextLabel>();

@@ -5,7 +5,6 @@
 
 #include "common/errors.h"
 #include "localisation/l.h"
-#include "support/interface_fonts.h"
 #include "platform/core/fake_clock.h"
 #include "platform/device/device.h"
 #include "platform/ui2d/canvas.h"

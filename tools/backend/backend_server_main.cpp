@@ -27,7 +27,8 @@ int main(int argc, char** argv) {
         backend.Server().Auth().OnMailed([](const velmo::backend::EmailChallenge& challenge) {
             // The address is the client's text: no control character reaches the log.
             std::string address = challenge.email;
-            std::replace_if(address.begin(), address.end(), [](unsigned char c) { return std::iscntrl(c) != 0; }, '?');
+            std::replace_if(
+                address.begin(), address.end(), [](unsigned char c) { return std::iscntrl(c) != 0; }, '?');
             std::cout << "mail to " << address << ": sign-in code " << challenge.code << std::endl;
         });
     });

@@ -80,7 +80,8 @@ void JsonPreferenceStore::Load() {
         return;
     }
     if (LoadCopy(backup, backupMissing)) {
-        Log::Warning("Preferences file is damaged; the previous copy was restored. It is replaced at the next save.");
+        Log::Warning(
+            "Preferences file is damaged; the previous copy was restored. It is replaced at the next save.");
         return;
     }
     Log::Warning("Preferences file is damaged; starting with none. It is replaced at the next save.");

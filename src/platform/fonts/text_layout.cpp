@@ -451,8 +451,8 @@ float PreferredHeight(const ShapedText& text, const TextStyle& style, float widt
 bool BreaksInsideWord(const ShapedText& text, const TextLayoutResult& layout) {
     const std::u32string& chars = text.Text().Chars;
     const auto separates = [](char32_t c) {
-        return c == U' ' || c == U'\n' || c == U'\t' || c == U'-' || c == 0x2010 || c == 0x2013 || c == 0x2014 ||
-               c == 0xA0 || c == 0x200B || c == U'/';
+        return c == U' ' || c == U'\n' || c == U'\t' || c == U'-' || c == 0x2010 || c == 0x2013 ||
+               c == 0x2014 || c == 0xA0 || c == 0x200B || c == U'/';
     };
     for (std::size_t i = 1; i < layout.Lines.size(); ++i) {
         const std::size_t first = layout.Lines[i].First;

@@ -574,11 +574,17 @@ void SceneRenderer::SetQuality(RenderQuality quality) {
     if (!state->initialized) state->quality = quality;
 }
 
-RenderQuality SceneRenderer::Quality() const { return state->quality.value_or(RenderQuality::Full); }
+RenderQuality SceneRenderer::Quality() const {
+    return state->quality.value_or(RenderQuality::Full);
+}
 
-int SceneRenderer::ShadowMapSize() const { return state->shadowMapSize; }
+int SceneRenderer::ShadowMapSize() const {
+    return state->shadowMapSize;
+}
 
-void SceneRenderer::SetReleaseUploadedPixels(bool release) { state->releaseUploadedPixels = release; }
+void SceneRenderer::SetReleaseUploadedPixels(bool release) {
+    state->releaseUploadedPixels = release;
+}
 
 void SceneRenderer::SetToneMapInPass(bool inPass) {
     state->toneMapInPass = inPass;
@@ -1289,7 +1295,8 @@ void SceneRenderer::Render(const Scene& scene, Camera& camera, int width, int he
         set("velmo_ShadowNormalOffset", [&](GLint l) {
             glUniform1f(l, light ? texelWorld * 1.5f + light->ShadowNormalBias * 0.25f : 0.0f);
         });
-        set("velmo_ShadowTexel", [&](GLint l) { glUniform1f(l, 1.0f / static_cast<float>(s.shadowMapSize)); });
+        set("velmo_ShadowTexel",
+            [&](GLint l) { glUniform1f(l, 1.0f / static_cast<float>(s.shadowMapSize)); });
         // The taps scale with the map, so the soft edge keeps its width in world units.
         set("velmo_ShadowTaps", [&](GLint l) {
             const int taps = light ? std::clamp(light->SoftShadowTaps, 1, 7) : 1;
@@ -1477,7 +1484,8 @@ void SceneRenderer::Render(const Scene& scene, Camera& camera, int width, int he
 
     // The copy is made only when a transparent material of this frame samples it.
     const bool opaqueSampled =
-        camera.RequiresOpaqueTexture && std::any_of(s.transparent.begin(), s.transparent.end(), [](const DrawItem& item) {
+        camera.RequiresOpaqueTexture &&
+        std::any_of(s.transparent.begin(), s.transparent.end(), [](const DrawItem& item) {
             return item.ProgramOf->Find("_CameraOpaqueTexture") != nullptr;
         });
     if (opaqueSampled) {

@@ -4,8 +4,8 @@
 // line strips into a half-float target when the camera allows HDR, then tone mapping to the default
 // framebuffer (at the Economy level a frame without blending is tone mapped by the materials instead).
 // The opaque objects that did not change are kept as a still image that later frames start from
-// (SetStillImageReuse). GPU copies of meshes and textures are made on first use and released once the last owner
-// lets the mesh or texture go (at the next Render or CollectGarbage).
+// (SetStillImageReuse). GPU copies of meshes and textures are made on first use and released once the last
+// owner lets the mesh or texture go (at the next Render or CollectGarbage).
 
 #include <cstdint>
 #include <map>

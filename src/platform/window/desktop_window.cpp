@@ -305,7 +305,8 @@ void DesktopWindow::SetClipboardText(const std::string& text) {
     SDL_SetClipboardText(text.c_str());
 }
 bool DesktopWindow::ScreenKeyboardShown() const {
-    return window && SDL_HasScreenKeyboardSupport() == SDL_TRUE && SDL_IsScreenKeyboardShown(window) == SDL_TRUE;
+    return window && SDL_HasScreenKeyboardSupport() == SDL_TRUE &&
+           SDL_IsScreenKeyboardShown(window) == SDL_TRUE;
 }
 
 void DesktopWindow::StartTextInput() {

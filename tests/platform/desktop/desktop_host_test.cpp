@@ -124,13 +124,20 @@ TEST_F(DesktopHostTest, ASettledFrameIsDrawnOnlyWhenItsPictureChanges) {
         std::function<void()> change;
     };
     const std::vector<Case> cases = {
-        {"a moved panel", [&] { panel.SetAnchoredPosition({40, 10}); }},
-        {"a new colour", [&] { image.SetColor(ui2d::Color{0.1f, 0.2f, 0.3f, 1}); }},
+        {"a moved panel",
+         [&] {
+             panel.SetAnchoredPosition({40, 10});
+         }},
+        {"a new colour",
+         [&] {
+             image.SetColor(ui2d::Color{0.1f, 0.2f, 0.3f, 1});
+         }},
         {"a hidden panel", [&] { panel.SetActive(false); }},
         {"the scene", [&] { ++scene; }},
         {"a resized window", [&] { Push(SDL_WINDOWEVENT, SDL_WINDOWEVENT_SIZE_CHANGED); }},
         {"an exposed window", [&] { Push(SDL_WINDOWEVENT, SDL_WINDOWEVENT_EXPOSED); }},
-        {"a restored window", [&] {
+        {"a restored window",
+         [&] {
              Push(SDL_WINDOWEVENT, SDL_WINDOWEVENT_MINIMIZED);
              Push(SDL_WINDOWEVENT, SDL_WINDOWEVENT_RESTORED);
          }},
@@ -203,7 +210,8 @@ TEST_F(DesktopHostTest, MinimisingOrHidingPausesWhileTheFocusIsReportedApart) {
         Push(SDL_WINDOWEVENT, away);
         host->RunFrame();
         EXPECT_TRUE(host->Components().IsPaused());
-        Push(SDL_WINDOWEVENT, away == SDL_WINDOWEVENT_MINIMIZED ? SDL_WINDOWEVENT_RESTORED : SDL_WINDOWEVENT_SHOWN);
+        Push(SDL_WINDOWEVENT,
+             away == SDL_WINDOWEVENT_MINIMIZED ? SDL_WINDOWEVENT_RESTORED : SDL_WINDOWEVENT_SHOWN);
         host->RunFrame();
         EXPECT_FALSE(host->Components().IsPaused());
     }

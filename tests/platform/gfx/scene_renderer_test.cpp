@@ -181,7 +181,8 @@ TEST_F(SceneRendererTest, UploadedPixelsAreLetGoWhenAsked) {
         for (int f = 0; f < 6; ++f)
             for (int y = 0; y < 8; ++y)
                 for (int x = 0; x < 8; ++x)
-                    cube->SetPixel(static_cast<CubeFace>(f), x, y, f == 2 ? Color{0, 1, 0, 1} : Color{0, 0, 0, 1});
+                    cube->SetPixel(static_cast<CubeFace>(f), x, y,
+                                   f == 2 ? Color{0, 1, 0, 1} : Color{0, 0, 0, 1});
         cube->Apply(true);
         return cube;
     };

@@ -99,8 +99,8 @@ TEST_F(InputFieldTest, PastedTextLosesItsBlankEdgesBeforeTheLimitCountsIt) {
         const char* expected;
     };
     field->SetCharacterLimit(6);
-    for (const Case& c : {Case{" rcqv4s", "rcqv4s"}, Case{"rcqv4s \n", "rcqv4s"}, Case{"\t\u00A0ab cd ", "ab cd"},
-                          Case{"  rcqv4s7", "rcqv4s"}}) {
+    for (const Case& c : {Case{" rcqv4s", "rcqv4s"}, Case{"rcqv4s \n", "rcqv4s"},
+                          Case{"\t\u00A0ab cd ", "ab cd"}, Case{"  rcqv4s7", "rcqv4s"}}) {
         SCOPED_TRACE(c.pasted);
         Focus();
         field->SetText("");
@@ -390,12 +390,14 @@ TEST_P(ContentTypeTest, TypedAndPastedCharactersFollowTheContentType) {
     // Typed one character a key.
     field->SetText(c.before);
     Focus();
-    field->SetSelection(static_cast<int>(field->Characters().size()), static_cast<int>(field->Characters().size()));
+    field->SetSelection(static_cast<int>(field->Characters().size()),
+                        static_cast<int>(field->Characters().size()));
     for (char ch : std::string(c.typed)) Send(Typed(std::string(1, ch)));
     EXPECT_EQ(field->Text(), c.expected) << "typed";
     // Pasted in one piece.
     field->SetText(c.before);
-    field->SetSelection(static_cast<int>(field->Characters().size()), static_cast<int>(field->Characters().size()));
+    field->SetSelection(static_cast<int>(field->Characters().size()),
+                        static_cast<int>(field->Characters().size()));
     clipboard = c.typed;
     Send(KeyPress(Key::V, ModifierControl));
     EXPECT_EQ(field->Text(), c.expected) << "pasted";
@@ -403,15 +405,16 @@ TEST_P(ContentTypeTest, TypedAndPastedCharactersFollowTheContentType) {
 
 INSTANTIATE_TEST_SUITE_P(
     Contents, ContentTypeTest,
-    ::testing::Values(ContentCase{ContentType::Standard, "", "Ann <a b>@x", "Ann <a b>@x"},
-                      ContentCase{ContentType::IntegerNumber, "", "12a3 4-5", "12345"},
-                      ContentCase{ContentType::IntegerNumber, "", "-42", "-42"},
-                      ContentCase{ContentType::IntegerNumber, "7", "-1", "71"},
-                      ContentCase{ContentType::Alphanumeric, "", "ab-9 Z_!", "ab9Z"},
-                      ContentCase{ContentType::EmailAddress, "", "Ann <ann@ex@ample.com>", "Annann@example.com"},
-                      ContentCase{ContentType::EmailAddress, "", ".a..b@c.d", "a.b@c.d"},
-                      ContentCase{ContentType::EmailAddress, "x@y", "@z.org", "x@yz.org"},
-                      ContentCase{ContentType::EmailAddress, "", "o'neil+tag_1@ex-ample.co", "o'neil+tag_1@ex-ample.co"}));
+    ::testing::Values(
+        ContentCase{ContentType::Standard, "", "Ann <a b>@x", "Ann <a b>@x"},
+        ContentCase{ContentType::IntegerNumber, "", "12a3 4-5", "12345"},
+        ContentCase{ContentType::IntegerNumber, "", "-42", "-42"},
+        ContentCase{ContentType::IntegerNumber, "7", "-1", "71"},
+        ContentCase{ContentType::Alphanumeric, "", "ab-9 Z_!", "ab9Z"},
+        ContentCase{ContentType::EmailAddress, "", "Ann <ann@ex@ample.com>", "Annann@example.com"},
+        ContentCase{ContentType::EmailAddress, "", ".a..b@c.d", "a.b@c.d"},
+        ContentCase{ContentType::EmailAddress, "x@y", "@z.org", "x@yz.org"},
+        ContentCase{ContentType::EmailAddress, "", "o'neil+tag_1@ex-ample.co", "o'neil+tag_1@ex-ample.co"}));
 
 }  // namespace
 }  // namespace velmo::platform::ui2d
