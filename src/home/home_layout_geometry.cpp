@@ -13,6 +13,8 @@ constexpr float DesignHeight = 720;
 constexpr float SunCentreInset = 160;
 constexpr float SunCentreY = 70;
 constexpr float SunRadius = 300;
+constexpr float ProductBaseline = 116;
+constexpr float ProductSize = 19;
 
 }  // namespace
 
@@ -69,8 +71,10 @@ std::optional<HomeLayoutGeometry> HomeLayoutGeometry::Compute(const HomeLayoutIn
     const float heroBase = 96 - 16 * n;
     g.TargetHeight = std::max(heroBase, in.MinimumTouchTarget);
     g.HeroHeight = g.Compact ? std::max(128.0f, g.TargetHeight) : g.TargetHeight;
+    // A compact hero keeps clear of the product line under the wordmark.
     const float primaryTop =
-        g.Compact ? std::max(180 - g.HeroHeight / 2, std::max(62.0f, g.InsetTop + g.TargetHeight / 2) + 53)
+        g.Compact ? std::max({180 - g.HeroHeight / 2, std::max(62.0f, g.InsetTop + g.TargetHeight / 2) + 53,
+                              ProductBaseline + ProductSize / 2 + 7.5f})
                   : 180 - g.TargetHeight / 2;
     g.Primary = {g.MenuLeft, primaryTop, W, g.HeroHeight};
     g.PrimaryDisc = {0, g.HeroHeight / 2 - 38, 76, 76};
@@ -171,7 +175,7 @@ std::optional<HomeLayoutGeometry> HomeLayoutGeometry::Compute(const HomeLayoutIn
 
     // 17. Wordmark, product line and the look's name.
     g.Wordmark = Baseline(g.MenuLeft, 86, 420, 34);
-    g.Product = Baseline(g.MenuLeft + 2, 116, 380, 19);
+    g.Product = Baseline(g.MenuLeft + 2, ProductBaseline, 380, ProductSize);
     g.SkinName = Baseline(D - g.InsetRight - 300, std::min(694.0f, safeBottom - 16), 264, 15);
     return g;
 }

@@ -483,7 +483,6 @@ void HomeScreenLayout::LayoutText() {
         label->SetFontSize(HomeLayoutGeometry::PrimaryFontSize(label->PreferredWidth(), aw));
         if (compactComposition) {
             label->SetWrap(true);
-            UiElements::Box(label->GetNode(), 98, 10, aw, 62);
             label->SetAlignment(TextAlignH::Left, TextAlignV::Top);
         } else {
             Baseline(*label, 98, heroHeight / 2 - 10, aw, label->FontSize(), false);
@@ -495,6 +494,18 @@ void HomeScreenLayout::LayoutText() {
     Place(mainCaption->GetNode(), captionBox);
     if (mainCaption->PreferredHeight(aw) > captionBox.Height)
         mainCaption->SetFontSize(compactComposition ? 19 : 18);
+    if (compactComposition) {
+        // The title and its caption read as one block, centred on the play disc: a one-line title
+        // stands right over its caption rather than at the hero's top.
+        auto* label = primary->Label();
+        const float titleHeight = label ? std::min(62.0f, std::ceil(label->PreferredHeight(aw))) : 0;
+        const float captionHeight = std::ceil(mainCaption->PreferredHeight(aw));
+        const float top = std::max(10.0f, (heroHeight - titleHeight - captionHeight) / 2);
+        if (label) UiElements::Box(label->GetNode(), 98, top, aw, std::max(titleHeight, 1.0f));
+        const float captionTop = top + titleHeight;
+        Place(mainCaption->GetNode(),
+              HomeBox{98, captionTop, aw, std::max(captionHeight, heroHeight - 4 - captionTop)});
+    }
 
     // The mode rows share one form: the label beside its detail, or (in a narrow menu, once any
     // row's pair would not fit beside each other) the label over its detail. Details keep to one

@@ -71,7 +71,9 @@ TEST(HomeLayoutGeometry, ALongLessonsLabelWidensItsButtonAndMovesTheCollectionOn
     }
 }
 
-TEST(HomeLayoutGeometry, FourByThreeNarrowsTheMenuAndRaisesThePrimary) {
+// The compact primary stands 7.5 units under the product line's box (baseline 116, 19 high), so
+// that a title of two lines keeps clear of it.
+TEST(HomeLayoutGeometry, FourByThreeNarrowsTheMenuAndKeepsThePrimaryUnderTheProductLine) {
     const auto g = Compute(Screen(4.0f / 3));
     EXPECT_NEAR(g.DesignWidth, 960, 0.01f);
     EXPECT_TRUE(g.Compact);
@@ -80,10 +82,11 @@ TEST(HomeLayoutGeometry, FourByThreeNarrowsTheMenuAndRaisesThePrimary) {
     EXPECT_NEAR(g.MenuRight, 0.47f * 960, 0.01f);
     EXPECT_EQ(g.TargetHeight, 80);
     EXPECT_EQ(g.HeroHeight, 128);
-    ExpectBox(g.Primary, 32, 116, 0.47f * 960 - 32, 128);
+    ExpectBox(g.Primary, 32, 116 + 19 / 2.0f + 7.5f, 0.47f * 960 - 32, 128);
+    EXPECT_GE(g.Primary.Y, g.Product.Bottom() + 7.5f - 0.01f);
     ExpectBox(g.PrimaryDisc, 0, 26, 76, 76);
-    EXPECT_EQ(g.MenuViewport.Y, 244);
-    EXPECT_NEAR(g.MenuViewport.Height, 664 - 40 - 4 - 244, 0.01f);
+    EXPECT_EQ(g.MenuViewport.Y, 133 + 128);
+    EXPECT_NEAR(g.MenuViewport.Height, 664 - 40 - 4 - 261, 0.01f);
     EXPECT_FALSE(g.MenuScrolls);
     // Compact bottom row: lessons as wide as their label, the collection after them.
     EXPECT_EQ(g.Lessons.Width, 170);
@@ -110,7 +113,7 @@ TEST(HomeLayoutGeometry, TouchTargetTallerThanTheRowsGrowsThem) {
     // Rows of 100 no longer fit between the divider and the bottom row: the list scrolls.
     in.MinimumTouchTarget = 100;
     const auto tall = Compute(in);
-    EXPECT_NEAR(tall.MenuViewport.Height, 662 - 50 - 4 - 244, 0.01f);
+    EXPECT_NEAR(tall.MenuViewport.Height, 662 - 50 - 4 - 261, 0.01f);
     EXPECT_EQ(tall.MenuContentHeight, 400);
     EXPECT_TRUE(tall.MenuScrolls);
 }

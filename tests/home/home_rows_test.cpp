@@ -181,6 +181,42 @@ TEST_P(HomeRowsTest, ModeRowsShareOneFormAndTheBottomRowOneSize) {
                                    w.Height, pixels));
 }
 
+// The hero's title stands close over its caption, as one block, and clear below the product line
+// under the wordmark, in every window shape.
+TEST_P(HomeRowsTest, TheHeroTitleStandsOverItsCaptionClearOfTheProductLine) {
+    auto& layout = HomeScreenLayout::Build(root, nullptr, true, false, &device);
+    game_start::HomeFacts facts;
+    LocalGameSummary save;
+    save.Ply = 6;
+    save.CurrentPlayerIndex = 0;
+    facts.Save = save;
+    const auto texts = game_start::ComposeHomeTexts(facts);
+    layout.SetState(texts.Main, texts.Caption, texts.RankedDetail, texts.Difficulty, texts.PlayerName,
+                    texts.PlayerStatus);
+    for (int i = 0; i < 3; ++i) {
+        clock.BeginFrame();
+        canvas.Update(static_cast<float>(clock.UnscaledDeltaTime()));
+    }
+    canvas.ForceLayout();
+
+    const std::string drawing = "Home/Home composition/Home drawing/";
+    Node* primary = canvas.Root().Find(drawing + "Home primary");
+    ASSERT_NE(primary, nullptr);
+    auto* action = primary->GetComponent<TextAction>();
+    ASSERT_TRUE(action && action->Label());
+    const TextOnScreen title = OnScreen(*action->Label());
+    const TextOnScreen caption = OnScreen(LabelAt(drawing + "Home primary/Main caption"));
+    const TextOnScreen product = OnScreen(LabelAt(drawing + "Product type"));
+    ASSERT_GT(title.Lines, 0u);
+    ASSERT_GT(caption.Lines, 0u);
+    // Screen y runs up: the product line over the title over the caption.
+    const float aboveTitle = product.InkBottom - title.InkTop;
+    const float underTitle = title.InkBottom - caption.InkTop;
+    EXPECT_GE(aboveTitle, 0.6f * title.Size) << "the product line " << aboveTitle << " px over the title";
+    EXPECT_GE(underTitle, 0.2f * caption.Size) << "the caption " << underTitle << " px under the title";
+    EXPECT_LE(underTitle, 0.9f * caption.Size) << "the caption " << underTitle << " px under the title";
+}
+
 INSTANTIATE_TEST_SUITE_P(Windows, HomeRowsTest,
                          ::testing::Values(RowsWindow{"Wide1280English", 1280, 720, 0, UiLanguage::English},
                                            RowsWindow{"Wide1280Russian", 1280, 720, 0, UiLanguage::Russian},
