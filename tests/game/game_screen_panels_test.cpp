@@ -8,8 +8,10 @@
 #include "game/auto_turn_finish.h"
 #include "game/game_hud.h"
 #include "game_screen_fixture.h"
+#include "localisation/game_locale.h"
 #include "localisation/l.h"
 #include "scripted_session.h"
+#include "shell/text_fit.h"
 #include "ui/icon_button.h"
 #include "ui/localized_text_label.h"
 #include "ui/switch.h"
@@ -191,6 +193,36 @@ TEST_F(GameScreenPanels, MenuRowsToggleAndConfirmations) {
     app->activeMatch = nullptr;
     app->Nav().ShowGameMenu();
     EXPECT_EQ(app->CurrentScreen, ScreenId::Home);
+}
+
+// The menu's save note stands on one line under "Go home", in both languages, its letters as far
+// from the window's bottom edge as the action's are from it.
+TEST_F(GameScreenPanels, TheMenuSaveNoteKeepsToOneLineUnderGoHome) {
+    Show();
+    for (const auto language : {UiLanguage::English, UiLanguage::Russian}) {
+        SCOPED_TRACE(language == UiLanguage::English ? "English" : "Russian");
+        GameLocale::SetLanguage(language);
+        ASSERT_TRUE(Tap("Menu game"));
+        canvas.ForceLayout();
+        Node* note = Named("Match save note");
+        Node* home = Named("Match home");
+        ASSERT_TRUE(note && home);
+        auto* text = note->GetComponent<LocalizedTextLabel>();
+        std::vector<LocalizedTextLabel*> labels;
+        home->GetComponentsInChildren(labels, true);
+        ASSERT_TRUE(text && !labels.empty());
+        EXPECT_EQ(text->Layout().Lines.size(), 1u) << text->Text();
+        EXPECT_EQ(text_fit::Overflow(*text), "") << text->Text();
+        const auto ink = text_fit::InkRect(*text);
+        const auto action = text_fit::InkRect(*labels.front());
+        const float ppu = std::abs(note->PixelsPerUnit());
+        // Screen y runs up from the window's bottom edge.
+        EXPECT_LT(ink.YMax(), action.YMin()) << "the note under the action";
+        EXPECT_GE(ink.YMin(), 16 * ppu) << text->Text() << " at " << text_fit::Describe(ink);
+        ASSERT_TRUE(Tap("Resume match"));
+        for (int i = 0; i < 30; ++i) Frame();
+    }
+    GameLocale::SetLanguage(UiLanguage::English);
 }
 
 TEST_F(GameScreenPanels, PuckDuringTheCountdownCancelsWithoutConfirming) {

@@ -231,10 +231,15 @@ void GameScreen::ShowGameMenu() {
                                         : L::T("play.saved_locally");
         LocalizedTextLabel& text =
             UiElements::Label(*footer, "Match save note", note, 14.25f, UiRole::OnWall, 400, false, true);
-        text.SetWrap(true);
         text.SetRichText(false);
         const float w = (app.GamePanelWidth() - 16) / 2;
         UiElements::Box(text.GetNode(), 16 + w, h - 34, w, 32);
+        // The note keeps to one line under the action, a little smaller if need be ("Партия
+        // сохранится"); only a note too long for that takes a second line.
+        constexpr float smallest = 12;
+        text.SetWrap(false);
+        text.SetAutoSize(true, smallest, text.FontSize());
+        if (text.PreferredWidth() * smallest / text.FontSize() > w) UiElements::FitLabel(text, smallest);
     }
 }
 
