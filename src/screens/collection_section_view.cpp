@@ -30,6 +30,7 @@ constexpr float TitleHeight = 40;
 constexpr float StatusHeight = 24;
 constexpr float ImageTop = TitleHeight + StatusHeight + 4;
 constexpr float ImageHeight = 116;
+constexpr float SmallestImageHeight = 72;
 constexpr float CollectionTop = ImageTop + ImageHeight + 2;
 constexpr float CollectionHeight = 40;
 constexpr float DescriptionTop = CollectionTop + CollectionHeight;
@@ -137,6 +138,8 @@ CollectionSectionView& CollectionSectionView::Build(Node& parent, int category,
     detailViewport.SetOffsetMax({0, 0});
     platform::ui2d::ScrollView* detailScroll = nullptr;
     Node& content = ScrollContent(detailViewport, "Cosmetic detail content", DetailHeight, detailScroll);
+    view.detailViewport = Handle<Node>(&detailViewport);
+    view.detailContent = Handle<Node>(&content);
 
     // The details read from the top: the name, whether it is in use, the picture, the whole set, the
     // description. What tells the player the item's state and what they can do with it stays within
@@ -150,6 +153,7 @@ CollectionSectionView& CollectionSectionView::Build(Node& parent, int category,
 
     Node& image = UiElements::Rect("Cosmetic image", content);
     Top(image, ImageTop, ImageHeight);
+    view.picture = Handle<Node>(&image);
     Node& native = UiElements::Rect("Native preview", image);
     UiElements::Stretch(native);
     auto& preview = native.AddComponent<AspectImage>();
@@ -207,6 +211,31 @@ CollectionSectionView& CollectionSectionView::Build(Node& parent, int category,
     Bottom(inspect.Rect(), 0.56f, 1, ActionRow, 0);
     view.inspectButton = Handle<TextAction>(&inspect);
     return view;
+}
+
+void CollectionSectionView::OnLateUpdate(float) {
+    FitDetail();
+}
+
+void CollectionSectionView::FitDetail() {
+    Node* viewport = detailViewport.Get();
+    Node* content = detailContent.Get();
+    Node* image = picture.Get();
+    LocalizedTextLabel* text = description.Get();
+    if (!viewport || !content || !image || !text) return;
+    const float shown = viewport->LocalRect().Height;
+    if (shown <= 0 || text->Text().empty()) return;
+    // Where the description's last letters end with the picture at its full height, and a little air.
+    const auto& laid = text->Layout();
+    const float reach = DescriptionTop + (laid.HasInk ? laid.InkBottom : 0) + 4;
+    const float imageHeight = std::clamp(ImageHeight - (reach - shown), SmallestImageHeight, ImageHeight);
+    if (image->SizeDelta().y == imageHeight) return;
+    const float shift = imageHeight - ImageHeight;
+    Top(*image, ImageTop, imageHeight);
+    if (TextAction* whole = collectionButton.Get())
+        Top(whole->Rect(), CollectionTop + shift, CollectionHeight);
+    Top(text->GetNode(), DescriptionTop + shift, DescriptionHeight);
+    content->SetSizeDelta({content->SizeDelta().x, DetailHeight + shift});
 }
 
 void CollectionSectionView::SetItems(const std::vector<CosmeticChoice>& values, std::string_view kind) {

@@ -81,6 +81,17 @@ public:
     std::map<std::string, Handle<LocalizedTextLabel>> rowLabels;  // each row's label, by item id
     std::function<void(const std::string&)> chooseItem;
     Handle<Segmented> categories;
+
+    void OnLateUpdate(float unscaledSeconds) override;
+
+private:
+    // Gives the description the lines it needs; in a pane too short for everything (a tall window)
+    // the picture gives up height first, so that the text shows whole without scrolling.
+    void FitDetail();
+
+    Handle<Node> detailViewport;
+    Handle<Node> detailContent;
+    Handle<Node> picture;
 };
 
 }  // namespace velmo

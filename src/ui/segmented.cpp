@@ -62,13 +62,14 @@ void Segmented::OnLateUpdate(float) {
 
 void Segmented::FitChoices() {
     // One size for every choice, so that they keep one baseline: the largest at which each fits its
-    // part (a narrow selector in a tall window), never below the smallest readable size.
+    // part (a narrow selector in a tall window) with some air at its ends, so that neighbouring
+    // words never run together, never below the smallest readable size.
     float size = ChoiceSize;
     for (auto& choice : choices) {
         TextAction* action = choice.Get();
         LocalizedTextLabel* label = action ? action->Label() : nullptr;
         if (!label || label->FontSize() <= 0) continue;
-        const float box = label->GetNode().LocalRect().Width;
+        const float box = label->GetNode().LocalRect().Width - 2 * ChoiceAir;
         const float wide = label->PreferredWidth() * ChoiceSize / label->FontSize();
         if (box > 0 && wide > box) size = std::min(size, ChoiceSize * box / wide);
     }

@@ -43,6 +43,7 @@ protected:
 private:
     static constexpr float ChoiceSize = 19;
     static constexpr float SmallestChoiceSize = 14;
+    static constexpr float ChoiceAir = 7;  // kept free at each end of a choice's part
     void PlaceSelection(float x);
     void FitChoices();
 

@@ -12,10 +12,12 @@
 #include "platform/ui2d/node.h"
 #include "platform/ui2d/text_label.h"
 #include "screens/collection_screen.h"
+#include "screens/collection_section_view.h"
 #include "screens/lessons_library_screen.h"
 #include "screens/settings_screen.h"
 #include "shell/app_fixture.h"
 #include "shell/text_fit.h"
+#include "ui/localized_text_label.h"
 #include "ui/segmented.h"
 #include "ui/shape_graphics.h"
 #include "ui/text_action.h"
@@ -148,6 +150,55 @@ TEST_P(WindowShapes, TheCollectionKeepsItsTextsInTheirBoxes) {
         Settle();
         ASSERT_TRUE(app->currentScreenRoot);
         EXPECT_EQ(text_fit::Overflows(app->currentScreenRoot->Rect()), std::vector<std::string>{});
+    }
+}
+
+// Every board's description can be read whole in the collection's scrolling pane, and the
+// category tabs keep air between their words, in both languages.
+TEST_P(WindowShapes, TheCollectionShowsEveryDescriptionWholeAndKeepsItsTabsApart) {
+    for (const auto language : {UiLanguage::English, UiLanguage::Russian}) {
+        SCOPED_TRACE(language == UiLanguage::English ? "English" : "Russian");
+        GameLocale::SetLanguage(language);
+        auto& screen = VelmoScreens::Of(*app).Collection();
+        screen.ShowCollectionScreen(false, false);
+        Settle();
+        CollectionSectionView* view = screen.collectionView.Get();
+        ASSERT_NE(view, nullptr);
+        // The tabs: each word's letters at least 12 units from the next word's.
+        Segmented* tabs = view->categories.Get();
+        ASSERT_NE(tabs, nullptr);
+        const float ppu = std::abs(tabs->GetNode().PixelsPerUnit());
+        for (std::size_t i = 0; i + 1 < tabs->Choices().size(); ++i) {
+            TextAction* left = tabs->Choices()[i].Get();
+            TextAction* right = tabs->Choices()[i + 1].Get();
+            ASSERT_TRUE(left && right && left->Label() && right->Label());
+            const float gap =
+                text_fit::InkRect(*right->Label()).XMin() - text_fit::InkRect(*left->Label()).XMax();
+            EXPECT_GE(gap, 12 * ppu) << left->Label()->Text() << " and " << right->Label()->Text() << " "
+                                     << gap / ppu << " units apart";
+        }
+        std::vector<std::string> ids;
+        for (const auto& choice : screen.collectionChoices) ids.push_back(choice.Id);
+        ASSERT_FALSE(ids.empty());
+        for (const std::string& id : ids) {
+            ASSERT_TRUE(view->chooseItem);
+            view->chooseItem(id);
+            Settle();
+            view = screen.collectionView.Get();
+            ASSERT_NE(view, nullptr);
+            LocalizedTextLabel* text = view->description.Get();
+            ASSERT_NE(text, nullptr);
+            if (text->Text().empty()) continue;
+            SCOPED_TRACE(text->Text());
+            EXPECT_EQ(text_fit::Overflow(*text), "");
+            // The whole text shows in the pane as it opens, no line cut at the pane's edge.
+            Node* content = text->GetNode().Parent();
+            ASSERT_TRUE(content && content->Parent());
+            const auto ink = text_fit::InkRect(*text);
+            const auto inside = content->Parent()->ScreenRect();
+            EXPECT_GE(ink.YMin(), inside.YMin() - 0.5f)
+                << text_fit::Describe(ink) << " in " << text_fit::Describe(inside);
+        }
     }
 }
 
