@@ -1,7 +1,9 @@
 #include "ui/cosmetic_artwork.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <map>
+#include <vector>
 
 #include "platform/core/resources.h"
 #include "platform/gfx2d/ui_renderer.h"
@@ -11,8 +13,15 @@ namespace velmo {
 
 namespace {
 
+// The pictures read so far, by path. They were found through the resource folders of their time: when
+// those change, what was read (or found missing) may no longer be what the folders hold.
 std::map<std::string, CosmeticPicture, std::less<>>& Cache() {
     static std::map<std::string, CosmeticPicture, std::less<>> cache;
+    static std::vector<std::filesystem::path> roots;
+    if (auto now = platform::Resources::Roots(); now != roots) {
+        cache.clear();
+        roots = std::move(now);
+    }
     return cache;
 }
 
