@@ -1,9 +1,8 @@
 #include "ui/cosmetic_artwork.h"
 
 #include <algorithm>
-#include <filesystem>
+#include <cstdint>
 #include <map>
-#include <vector>
 
 #include "platform/core/resources.h"
 #include "platform/gfx2d/ui_renderer.h"
@@ -17,10 +16,10 @@ namespace {
 // those change, what was read (or found missing) may no longer be what the folders hold.
 std::map<std::string, CosmeticPicture, std::less<>>& Cache() {
     static std::map<std::string, CosmeticPicture, std::less<>> cache;
-    static std::vector<std::filesystem::path> roots;
-    if (auto now = platform::Resources::Roots(); now != roots) {
+    static std::uint64_t generation = platform::Resources::RootsGeneration();
+    if (const std::uint64_t now = platform::Resources::RootsGeneration(); now != generation) {
         cache.clear();
-        roots = std::move(now);
+        generation = now;
     }
     return cache;
 }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <mutex>
 
 #include "platform/core/atomic_file.h"
@@ -18,6 +19,7 @@ constexpr std::array<std::string_view, 6> ByteExtensions = {"", ".bytes", ".wav"
 
 std::mutex rootsMutex;
 std::vector<std::filesystem::path> customRoots;
+std::atomic<std::uint64_t> rootsGeneration{0};
 
 std::optional<std::filesystem::path> ExecutableFolder() {
     std::error_code ec;
@@ -94,6 +96,11 @@ std::optional<std::filesystem::path> Resources::FindFile(std::string_view name) 
 void Resources::SetRoots(std::vector<std::filesystem::path> roots) {
     std::lock_guard lock(rootsMutex);
     customRoots = std::move(roots);
+    ++rootsGeneration;
+}
+
+std::uint64_t Resources::RootsGeneration() {
+    return rootsGeneration.load();
 }
 
 std::vector<std::filesystem::path> Resources::Roots() {

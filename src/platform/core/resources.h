@@ -7,6 +7,7 @@
 // The default roots are an "assets" folder next to the executable, the build tree's generated assets
 // and the source tree's assets. Tests set their own.
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -32,6 +33,8 @@ public:
     static void SetRoots(std::vector<std::filesystem::path> roots);
     static void SetRoot(const std::filesystem::path& root) { SetRoots({root}); }
     static std::vector<std::filesystem::path> Roots();
+    // Changes whenever SetRoots runs: what was found under the roots before may no longer be there.
+    static std::uint64_t RootsGeneration();
 };
 
 }  // namespace velmo::platform
