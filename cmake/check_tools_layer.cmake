@@ -1,5 +1,5 @@
 # Checks that the tools (the local backend and its helpers) stand below the game's interface: no file
-# under tools/ includes a header of src/screens, src/game or src/shell, and no tools/ CMake file links
+# under tools/ includes a header of src/screens, src/game, src/game_screen, src/home or src/shell, and no tools/ CMake file links
 # their libraries. Records and rules the backend shares with the client live in src/services. Run as a
 # test:
 #   cmake -DROOT=<source tree> -P cmake/check_tools_layer.cmake
@@ -8,7 +8,7 @@ cmake_minimum_required(VERSION 3.25)
 if(NOT ROOT)
   message(FATAL_ERROR "ROOT (the source tree) is not set")
 endif()
-set(above screens game shell)
+set(above screens game game_screen home shell)
 
 set(report "")
 set(checked 0)

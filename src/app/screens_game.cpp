@@ -1,6 +1,6 @@
 // How the composition root serves the game screen.
 #include "app/velmo_screens.h"
-#include "game/screen/game_screen.h"
+#include "game_screen/game_screen.h"
 
 namespace velmo {
 

@@ -1,7 +1,7 @@
 // How the composition root serves home, the game's start and the ranked queue.
 #include "app/velmo_screens.h"
-#include "game/screen/game_screen.h"
-#include "game/screen/lesson_guide.h"
+#include "game_screen/game_screen.h"
+#include "game_screen/lesson_guide.h"
 #include "home/game_start.h"
 #include "home/home_screen.h"
 #include "home/ranked_queue.h"

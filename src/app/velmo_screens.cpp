@@ -1,6 +1,6 @@
 #include "app/velmo_screens.h"
 
-#include "game/screen/game_screen.h"
+#include "game_screen/game_screen.h"
 #include "home/game_start.h"
 #include "home/home_screen.h"
 #include "home/ranked_queue.h"

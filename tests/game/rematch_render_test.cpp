@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <set>
 
-#include "game/screen/game_screen.h"
-#include "game/screen/rematch_dialog.h"
+#include "game_screen/game_screen.h"
+#include "game_screen/rematch_dialog.h"
 #include "localisation/l.h"
 #include "platform/gfx2d/ui_renderer.h"
 #include "platform/offscreen_gl.h"

@@ -7,8 +7,8 @@
 #include <regex>
 
 #include "common/iso8601.h"
-#include "game/screen/game_screen.h"
-#include "game/screen/rematch_dialog.h"
+#include "game_screen/game_screen.h"
+#include "game_screen/rematch_dialog.h"
 #include "localisation/l.h"
 #include "rematch_fixture.h"
 #include "shell/game_framing_check.h"

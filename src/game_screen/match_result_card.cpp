@@ -1,6 +1,6 @@
 // The match result card: outcome, heading, statistics, the online dice-audit and rating lines, the
 // footer actions, the fade-in with the victory fragments and the result jingle.
-#include "game/screen/match_result_card.h"
+#include "game_screen/match_result_card.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,9 +9,9 @@
 #include "board/board_view.h"
 #include "game/result_card.h"
 #include "game/result_card_view.h"
-#include "game/screen/game_screen.h"
-#include "game/screen/lesson_guide.h"
-#include "game/screen/rematch_dialog.h"
+#include "game_screen/game_screen.h"
+#include "game_screen/lesson_guide.h"
+#include "game_screen/rematch_dialog.h"
 #include "home/rules/game_start_rules.h"
 #include "localisation/l.h"
 #include "platform/ui2d/node.h"

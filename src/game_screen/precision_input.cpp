@@ -2,14 +2,14 @@
 // player's turn and lists the points that can be chosen next as numbered buttons, with rows for
 // bearing off, choosing another checker and choosing a die. Every button calls the same session
 // operations as the board's gestures.
-#include "game/screen/precision_input.h"
+#include "game_screen/precision_input.h"
 
 #include <algorithm>
 #include <cmath>
 
 #include "board/board_view.h"
 #include "game/game_screen_texts.h"
-#include "game/screen/game_screen.h"
+#include "game_screen/game_screen.h"
 #include "localisation/l.h"
 #include "platform/ui2d/canvas.h"
 #include "platform/ui2d/node.h"

@@ -1,6 +1,6 @@
 // Rematch: the coordinator's start-up and wiring, the rematch dialog, and the binding that relabels
 // the result card's rematch button once the opponent has invited.
-#include "game/screen/rematch_dialog.h"
+#include "game_screen/rematch_dialog.h"
 
 #include <memory>
 #include <optional>

@@ -1,7 +1,7 @@
 // The route picker: when one gesture fits several routes of the selected checker, the game panel
 // lists them with the dice each plays and what it leaves, previews the selected one on the board and
 // applies it.
-#include "game/screen/move_choice_picker.h"
+#include "game_screen/move_choice_picker.h"
 
 #include <algorithm>
 #include <memory>

@@ -1,5 +1,5 @@
 // The lesson's guidance and its completion.
-#include "game/screen/lesson_guide.h"
+#include "game_screen/lesson_guide.h"
 
 #include <algorithm>
 

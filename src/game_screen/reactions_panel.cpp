@@ -1,6 +1,6 @@
 // The in-match social start-up and the reactions panel of an online game: the list of phrases with
 // their cool-downs, sending one, and the banners fitted beside the open panel.
-#include "game/screen/reactions_panel.h"
+#include "game_screen/reactions_panel.h"
 
 #include <optional>
 #include <string>
@@ -8,8 +8,8 @@
 #include "game/game_hud.h"
 #include "game/match_social_controller.h"
 #include "game/reaction_picker.h"
-#include "game/screen/game_screen.h"
-#include "game/screen/rematch_dialog.h"
+#include "game_screen/game_screen.h"
+#include "game_screen/rematch_dialog.h"
 #include "localisation/l.h"
 #include "platform/core/component_host.h"
 #include "platform/ui2d/node.h"

@@ -1,6 +1,6 @@
 // The game screen: building it for the active session, the HUD's hooks, the turn finisher's binding
 // and the game menu with its two confirmations.
-#include "game/screen/game_screen.h"
+#include "game_screen/game_screen.h"
 
 #include <algorithm>
 
@@ -9,12 +9,12 @@
 #include "game/auto_turn_finish.h"
 #include "game/game_hud.h"
 #include "game/game_screen_texts.h"
-#include "game/screen/lesson_guide.h"
-#include "game/screen/match_result_card.h"
-#include "game/screen/move_choice_picker.h"
-#include "game/screen/precision_input.h"
-#include "game/screen/reactions_panel.h"
-#include "game/screen/rematch_dialog.h"
+#include "game_screen/lesson_guide.h"
+#include "game_screen/match_result_card.h"
+#include "game_screen/move_choice_picker.h"
+#include "game_screen/precision_input.h"
+#include "game_screen/reactions_panel.h"
+#include "game_screen/rematch_dialog.h"
 #include "localisation/l.h"
 #include "localisation/learning_copy.h"
 #include "platform/core/component_host.h"
