@@ -7,6 +7,7 @@
 
 #include "app/velmo_screens.h"
 #include "board/board_view.h"
+#include "game/game_hud.h"
 #include "game_screen/game_screen.h"
 #include "game_screen/match_result_card.h"
 #include "game_screen/move_choice_picker.h"
@@ -361,6 +362,22 @@ TEST_F(VelmoAppTest, MatchChangeOnTheGameScreenUpdatesTheBoardAndSoundState) {
     EXPECT_TRUE(shell.Match().PreviousFinished());
     shell.NewScreen(ScreenId::Home);
     EXPECT_FALSE(shell.Match().PendingWinSound());
+}
+
+TEST_F(VelmoAppTest, TheHudGoesWithTheGameScreen) {
+    VelmoApp& shell = Create();
+    Frame();
+    Frame();
+    shell.Match().Training()->StartNew();
+    shell.Match().BindTraining();
+    shell.Nav().ShowGame();
+    ASSERT_EQ(shell.CurrentScreen, ScreenId::Game);
+    ASSERT_TRUE(shell.Match().Hud());
+    const std::weak_ptr<GameHud> held = shell.Match().Hud();
+    shell.NewScreen(ScreenId::Home);
+    EXPECT_FALSE(shell.Match().Hud());
+    EXPECT_TRUE(held.expired());                    // nothing else keeps the old screen's HUD alive
+    EXPECT_TRUE(shell.Match().TrainingIsActive());  // the session stays bound
 }
 
 TEST_F(VelmoAppTest, AccountChangeKeepsTheLocalSession) {
