@@ -1,6 +1,7 @@
 // The app's life cycle: the creation step in its fixed order, the first frame, the per-frame clock
-// warning and back key, the late per-frame triggers of the game screen, match changes, the sleep
-// policy, board input routed to the active session, account and language changes, and destruction.
+// warning and back key, the late per-frame triggers of the game screen, the board's preferences, the
+// sleep policy, board input routed to the match host's active session, account and language
+// changes, and destruction.
 #include "shell/velmo_app.h"
 
 #include <algorithm>
@@ -10,8 +11,6 @@
 #include "board/board_view.h"
 #include "common/log.h"
 #include "common/preference_store.h"
-#include "game/auto_turn_finish.h"
-#include "game/game_hud.h"
 #include "localisation/game_locale.h"
 #include "platform/core/clock.h"
 #include "platform/core/component_host.h"
@@ -22,7 +21,6 @@
 #include "platform/ui2d/node.h"
 #include "services/play_diagnostics.h"
 #include "services/velmo_api_client.h"
-#include "sessions/local_match_controller.h"
 #include "sessions/online_match_controller.h"
 #include "sound/velmo_audio.h"
 #include "ui/demand_rendering.h"
@@ -260,7 +258,7 @@ void VelmoApp::LateUpdate() {
 }
 
 // ---------------------------------------------------------------------------------------------------
-// Session changes
+// The board's preferences, the sleep policy, account and language changes
 
 void VelmoApp::ApplyGamePreferences() {
     if (!Board) return;
@@ -328,7 +326,7 @@ void VelmoApp::OnDestroy() {
 }
 
 // ---------------------------------------------------------------------------------------------------
-// Board input and sounds
+// Board input
 
 bool VelmoApp::PressTakenFromBoard(float x, float y) const {
     // The board plays on the screens that carry its overlay; on any other a press is the screen's.
