@@ -71,9 +71,9 @@ void GameScreen::PanelClosing() {
 // result card, the route picker and precision input.
 void GameScreen::GameLateUpdate() {
     moveChoices->ValidateMoveChoices();
-    if (app.activeMatch && app.hud) app.UpdateHudClocks();
-    if (app.CurrentScreen == ScreenId::Game && app.activeMatch &&
-        app.activeMatch->ShouldFastForwardPresentation() && app.BoardAnimating())
+    if (app.Match().ActiveMatch() && app.Match().Hud()) app.Match().UpdateHudClocks();
+    if (app.CurrentScreen == ScreenId::Game && app.Match().ActiveMatch() &&
+        app.Match().ActiveMatch()->ShouldFastForwardPresentation() && app.Match().BoardAnimating())
         app.Board->CancelPresentation(true);
     if (ResultCardDue()) result->ShowMatchResult();
     if (RoutePickerDue()) {
@@ -82,21 +82,22 @@ void GameScreen::GameLateUpdate() {
         return;
     }
     if (precision->precisionAwaitingAnimation && precision->precisionSession && app.dialog &&
-        !app.BoardAnimating())
+        !app.Match().BoardAnimating())
         precision->PrecisionChanged();
     precision->RefreshPrecisionInput();
 }
 
 bool GameScreen::ResultCardDue() const {
-    return app.CurrentScreen == ScreenId::Game && app.activeMatch && app.activeMatch->IsFinished() &&
-           !app.BoardAnimating() && !app.dialog && !(app.TrainingIsActive() && app.Training->IsLesson()) &&
-           (!result->resultWasShown || result->resultShownFor != app.activeMatch->State());
+    return app.CurrentScreen == ScreenId::Game && app.Match().ActiveMatch() &&
+           app.Match().ActiveMatch()->IsFinished() && !app.Match().BoardAnimating() && !app.dialog &&
+           !(app.Match().TrainingIsActive() && app.Match().Training()->IsLesson()) &&
+           (!result->resultWasShown || result->resultShownFor != app.Match().ActiveMatch()->State());
 }
 
 bool GameScreen::RoutePickerDue() const {
-    return app.CurrentScreen == ScreenId::Game && app.activeMatch && !app.BoardAnimating() &&
-           !app.activeMatch->PendingMoveChoices().empty() && !moveChoices->moveChoiceSession &&
-           (!app.dialog || precision->precisionSession);
+    return app.CurrentScreen == ScreenId::Game && app.Match().ActiveMatch() &&
+           !app.Match().BoardAnimating() && !app.Match().ActiveMatch()->PendingMoveChoices().empty() &&
+           !moveChoices->moveChoiceSession && (!app.dialog || precision->precisionSession);
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -111,34 +112,31 @@ void GameScreen::ShowGame() {
     if (app.Board) app.Board->SetGameView(true, true, app.PrecisionButtonHeight(), 32);
     app.ApplyGamePreferences();
     // 5. The turn finisher follows this session while the screen is free of panels and keyboards.
-    if (app.autoFinish)
-        app.autoFinish->Bind(app.activeMatch, app.Board.Get(), [this] {
+    if (app.Match().AutoFinish())
+        app.Match().AutoFinish()->Bind(app.Match().ActiveMatch(), app.Board.Get(), [this] {
             return app.CurrentScreen == ScreenId::Game && !app.dialog && !app.TextEntryActive();
         });
-    if (!app.activeMatch) return;
+    if (!app.Match().ActiveMatch()) return;
     // 6. The board shows the session.
-    if (const BoardSnapshotPtr snapshot = app.activeMatch->Snapshot(); snapshot && app.Board)
+    if (const BoardSnapshotPtr snapshot = app.Match().ActiveMatch()->Snapshot(); snapshot && app.Board)
         app.Board->SetSnapshot(snapshot);
     // 7. The HUD.
     Node* root = app.currentScreenRoot ? &app.currentScreenRoot->GetNode() : app.screenRoot.Get();
     if (root && app.Board) {
-        app.hud = std::make_shared<GameHud>(
-            *root, *app.Board, *app.activeMatch, [this] { ShowGameMenu(); },
+        app.Match().AttachHud(std::make_shared<GameHud>(
+            *root, *app.Board, *app.Match().ActiveMatch(), [this] { ShowGameMenu(); },
             [this] {
                 // A finished lesson has its own completion; other games show their result.
                 result->ShowMatchResult();
             },
-            app.autoFinish.Get(),
-            app.OnlineIsActive() ? std::function<void()>([this] { reactions->ShowReactions(); })
-                                 : std::function<void()>());
+            app.Match().AutoFinish().Get(),
+            app.Match().OnlineIsActive() ? std::function<void()>([this] { reactions->ShowReactions(); })
+                                         : std::function<void()>()));
     }
     // 8. The per-match memory.
     result->resultShownFor.reset();
     result->resultWasShown = false;
-    app.previousView = app.activeMatch->Snapshot();
-    app.previousFinished = app.activeMatch->IsFinished();
-    const GameStatePtr state = app.activeMatch->State();
-    app.audiblePly = state ? state->Ply() : -1;
+    app.Match().RememberOpeningView();
     // 9. A lesson's goal in the HUD and its guide on the board.
     lessons->AddLessonGoalControl();
 }
@@ -147,23 +145,23 @@ void GameScreen::ShowGame() {
 // The game menu
 
 UiText GameScreen::GameMenuSubtitle() {
-    const GameStatePtr state = app.activeMatch ? app.activeMatch->State() : nullptr;
+    const GameStatePtr state = app.Match().ActiveMatch() ? app.Match().ActiveMatch()->State() : nullptr;
     const int ply = state ? state->Ply() : 0;
-    const bool hotseat = app.TrainingIsActive() && app.Training->Hotseat();
+    const bool hotseat = app.Match().TrainingIsActive() && app.Match().Training()->Hotseat();
     const BotDifficulty level =
-        app.TrainingIsActive() ? app.Training->Difficulty() : BotDifficulty::Intermediate;
+        app.Match().TrainingIsActive() ? app.Match().Training()->Difficulty() : BotDifficulty::Intermediate;
     return GameScreenTexts::LocalMenuSubtitle(hotseat, level, ply);
 }
 
 void GameScreen::ShowGameMenu() {
-    if (!app.activeMatch) return nav.ShowHomeScreen();
-    const bool onlineMatch = app.OnlineIsActive();
-    const bool lesson = app.TrainingIsActive() && app.Training->IsLesson();
+    if (!app.Match().ActiveMatch()) return nav.ShowHomeScreen();
+    const bool onlineMatch = app.Match().OnlineIsActive();
+    const bool lesson = app.Match().TrainingIsActive() && app.Match().Training()->IsLesson();
     UiText subtitle;
     if (onlineMatch)
         subtitle = L::T("play.online_clock");
-    else if (lesson && app.Training->CurrentLesson())
-        subtitle = LearningCopy::For(app.Training->CurrentLesson()->Title());
+    else if (lesson && app.Match().Training()->CurrentLesson())
+        subtitle = LearningCopy::For(app.Match().Training()->CurrentLesson()->Title());
     else
         subtitle = GameMenuSubtitle();
     app.OpenGamePanel(L::T("input.game_menu"), subtitle, false, false);
@@ -181,9 +179,10 @@ void GameScreen::ShowGameMenu() {
         [](bool on) { GamePreferences::SetMoveHints(on); }, y);
     y += h;
     app.GamePanelToggle(
-        "Match auto finish", L::T("play.auto_finish"), app.autoFinish && app.autoFinish->Enabled(),
+        "Match auto finish", L::T("play.auto_finish"),
+        app.Match().AutoFinish() && app.Match().AutoFinish()->Enabled(),
         [this](bool on) {
-            if (app.autoFinish) app.autoFinish->SetEnabled(on);
+            if (app.Match().AutoFinish()) app.Match().AutoFinish()->SetEnabled(on);
         },
         y);
     y += h;
@@ -192,15 +191,15 @@ void GameScreen::ShowGameMenu() {
     y += h;
     // The opponent is taken as the menu opens; blocking comes back to this menu.
     if (onlineMatch)
-        if (auto opponent = app.online->OpponentAccountId(); opponent && !opponent->empty()) {
-            const std::string name = app.online->OpponentLabel();
+        if (auto opponent = app.Match().Online()->OpponentAccountId(); opponent && !opponent->empty()) {
+            const std::string name = app.Match().Online()->OpponentLabel();
             const std::function<void()> back = [this] { ShowGameMenu(); };
             app.GamePanelRow(
                 "Block opponent", L::T("friends.block_opponent"),
                 [this, id = *opponent, name, back] { nav.ConfirmBlockContact(id, name, back); }, y);
             y += h;
         }
-    if (!app.activeMatch->IsFinished()) {
+    if (!app.Match().ActiveMatch()->IsFinished()) {
         if (onlineMatch)
             app.GamePanelRow(
                 "Resign match", L::T("input.resign"), [this] { ConfirmResignation(); }, y);
@@ -223,8 +222,8 @@ void GameScreen::ShowGameMenu() {
     }
     if (Node* footer = app.gamePanelFooter.Get()) {
         // While saves fail, the menu does not promise one.
-        const bool unsaved = app.TrainingIsActive() &&
-                             app.Training->CurrentSaveProblem() != LocalMatchController::SaveProblem::None;
+        const bool unsaved = app.Match().TrainingIsActive() && app.Match().Training()->CurrentSaveProblem() !=
+                                                                   LocalMatchController::SaveProblem::None;
         const UiText note = onlineMatch ? L::T("play.clock_running")
                             : lesson    ? L::T("play.repeat_available")
                             : unsaved   ? L::T("play.save_failed")
@@ -244,7 +243,7 @@ void GameScreen::ShowGameMenu() {
 }
 
 void GameScreen::ConfirmRestart() {
-    const bool lesson = app.TrainingIsActive() && app.Training->IsLesson();
+    const bool lesson = app.Match().TrainingIsActive() && app.Match().Training()->IsLesson();
     app.OpenGamePanel(L::T("play.restart_title"), L::T(lesson ? "play.restart_lesson" : "play.restart_game"),
                       false, false);
     app.FinishGamePanel(1);
@@ -253,10 +252,11 @@ void GameScreen::ConfirmRestart() {
     app.GamePanelAction(
         "Confirm restart", L::T("play.restart"),
         [this] {
-            if (!app.TrainingIsActive()) return app.CloseDialog();
+            if (!app.Match().TrainingIsActive()) return app.CloseDialog();
             // A restarted lesson opens on its brief again, as when it was first chosen; a game starts
             // anew as any new game does, the old screen let go of before the session changes.
-            if (app.Training->IsLesson()) return nav.StartLesson(app.Training->LessonIndex(), true);
+            if (app.Match().Training()->IsLesson())
+                return nav.StartLesson(app.Match().Training()->LessonIndex(), true);
             nav.StartNewTraining();
         },
         false, 0);
@@ -271,7 +271,7 @@ void GameScreen::ConfirmResignation() {
         "Confirm resignation", L::T("input.resign"),
         [this] {
             app.CloseDialog();
-            if (app.OnlineIsActive()) app.online->Resign();
+            if (app.Match().OnlineIsActive()) app.Match().Online()->Resign();
         },
         false, 0);
 }

@@ -42,18 +42,18 @@ MatchResultCard::MatchResultCard(ScreenContext context, GameScreen& game)
 bool MatchResultCard::ResultOutcome(bool& won, bool& mars) const {
     won = false;
     mars = false;
-    if (app.OnlineIsActive()) {
-        const std::optional<int> winner = app.online->WinnerPlayerIndex();
+    if (app.Match().OnlineIsActive()) {
+        const std::optional<int> winner = app.Match().Online()->WinnerPlayerIndex();
         if (!winner) return false;
-        won = *winner == app.online->OwnPlayerIndex();
-        mars = app.online->FinishReason() == std::optional<std::string>("mars");
+        won = *winner == app.Match().Online()->OwnPlayerIndex();
+        mars = app.Match().Online()->FinishReason() == std::optional<std::string>("mars");
         return true;
     }
-    if (app.TrainingIsActive()) {
-        const GameStatePtr state = app.Training->State();
+    if (app.Match().TrainingIsActive()) {
+        const GameStatePtr state = app.Match().Training()->State();
         if (!state || !state->Result()) return false;
         // The device's player plays White; on one device every ending is somebody's win.
-        won = app.Training->Hotseat() || state->Result()->Winner() == Player::White;
+        won = app.Match().Training()->Hotseat() || state->Result()->Winner() == Player::White;
         mars = state->Result()->Kind() == GameResultKind::Mars;
         return true;
     }
@@ -102,23 +102,24 @@ platform::Routine MatchResultCard::LoadMatchRating(std::string id, Label label) 
 
 void MatchResultCard::ShowMatchResult() {
     // Lessons have their own completion panel instead.
-    if (app.TrainingIsActive() && app.Training->IsLesson()) return game.Lessons().ShowLessonCompletion();
+    if (app.Match().TrainingIsActive() && app.Match().Training()->IsLesson())
+        return game.Lessons().ShowLessonCompletion();
     // 1. Only for a finished game.
-    if (!app.activeMatch || !app.activeMatch->IsFinished()) return;
+    if (!app.Match().ActiveMatch() || !app.Match().ActiveMatch()->IsFinished()) return;
     if (app.diagnostics) app.diagnostics->Observe("finished_game");
-    resultShownFor = app.activeMatch->State();
+    resultShownFor = app.Match().ActiveMatch()->State();
     resultWasShown = true;
     bool won = false, mars = false;
     const bool decided = ResultOutcome(won, mars);
     // 2. What kind of game it was.
-    const bool network = app.OnlineIsActive();
-    const bool canRematch = network && app.online->WinnerPlayerIndex().has_value();
-    const bool ranked = network && app.online->IsRanked();
-    const bool hotseat = !network && app.TrainingIsActive() && app.Training->Hotseat();
-    const GameStatePtr state = app.activeMatch->State();
+    const bool network = app.Match().OnlineIsActive();
+    const bool canRematch = network && app.Match().Online()->WinnerPlayerIndex().has_value();
+    const bool ranked = network && app.Match().Online()->IsRanked();
+    const bool hotseat = !network && app.Match().TrainingIsActive() && app.Match().Training()->Hotseat();
+    const GameStatePtr state = app.Match().ActiveMatch()->State();
     int winner = -1;
     if (network) {
-        winner = app.online->WinnerPlayerIndex().value_or(-1);
+        winner = app.Match().Online()->WinnerPlayerIndex().value_or(-1);
     } else if (state && state->Result()) {
         winner = static_cast<int>(state->Result()->Winner());
     }
@@ -130,7 +131,7 @@ void MatchResultCard::ShowMatchResult() {
     heading.Hotseat = hotseat;
     heading.Online = network;
     heading.BlackWon = winner == 1;
-    if (network) heading.OnlineSummary = app.online->ResultSummary();
+    if (network) heading.OnlineSummary = app.Match().Online()->ResultSummary();
     const ResultCard::Heading texts = ResultCard::HeadingFor(heading);
     // 4. The panel, its backdrop clear so the board stays in view.
     Node& content = app.OpenGamePanel(texts.Title, texts.Subtitle, false, false);
@@ -172,19 +173,20 @@ void MatchResultCard::ShowMatchResult() {
     if (network) {
         LocalizedTextLabel& audit =
             app.GamePanelText(content, "Result RNG audit", L::Raw(""), 0, 32, 15, false);
-        audit.GetNode().AddComponent<ResultAuditObserver>().Initialize(*app.online, audit);
+        audit.GetNode().AddComponent<ResultAuditObserver>().Initialize(*app.Match().Online(), audit);
         y = 36;
     }
     if (state) {
         AddResultStat("Result turns", L::T("result.turns"), std::to_string(ResultCard::Turns(*state, winner)),
                       y);
     }
-    const bool recorded = !network && app.TrainingIsActive() && app.Training->HasRecordedStatistics();
+    const bool recorded =
+        !network && app.Match().TrainingIsActive() && app.Match().Training()->HasRecordedStatistics();
     if (recorded) {
         AddResultStat("Result duration", L::T("result.game_time"),
-                      ResultCard::Duration(app.Training->ElapsedSeconds()), y);
+                      ResultCard::Duration(app.Match().Training()->ElapsedSeconds()), y);
         AddResultStat("Result doubles", L::T(hotseat ? "result.light_s_doubles" : "result.your_doubles"),
-                      std::to_string(app.Training->OwnDoubleTurns()), y);
+                      std::to_string(app.Match().Training()->OwnDoubleTurns()), y);
     }
     if (state && winner >= 0) {
         const char* pips = hotseat ? "result.loser_s_pips"
@@ -196,7 +198,7 @@ void MatchResultCard::ShowMatchResult() {
             AddResultStat("Result borne off", L::T("result.loser_off"),
                           std::to_string(winner == 1 ? state->WhiteOff() : state->BlackOff()), y);
     }
-    const std::string matchId = network ? app.online->MatchId() : std::string();
+    const std::string matchId = network ? app.Match().Online()->MatchId() : std::string();
     if (network) {
         LocalizedTextLabel& rating =
             app.GamePanelText(content, "Rating result", L::T("result.rating"), y, 48, 16, true);
@@ -242,7 +244,7 @@ void MatchResultCard::ShowMatchResult() {
     app.GamePanelAction(
         "Result home", L::T("onboarding.home"), [this] { nav.ShowHomeScreen(); }, false, 1);
     // 9. Against the computer: the current level under the level button.
-    if (!network && !hotseat && app.TrainingIsActive()) {
+    if (!network && !hotseat && app.Match().TrainingIsActive()) {
         std::vector<LocalizedTextLabel*> labels;
         viewButton.Rect().GetComponentsInChildren(labels, true);
         for (LocalizedTextLabel* label : labels) {
@@ -250,10 +252,11 @@ void MatchResultCard::ShowMatchResult() {
             node.SetOffsetMin({node.OffsetMin().x, node.OffsetMin().y + 24});
         }
         if (Node* footer = app.gamePanelFooter.Get()) {
-            LocalizedTextLabel& level = UiElements::Label(
-                *footer, "Current difficulty",
-                L::T("result.current_level", game_start::DifficultyName(app.Training->Difficulty())), 14.25f,
-                UiRole::OnWall, 400, false, true);
+            LocalizedTextLabel& level =
+                UiElements::Label(*footer, "Current difficulty",
+                                  L::T("result.current_level",
+                                       game_start::DifficultyName(app.Match().Training()->Difficulty())),
+                                  14.25f, UiRole::OnWall, 400, false, true);
             level.SetRichText(false);
             UiElements::Box(level.GetNode(), (W - 16) / 2 + 16, app.PrecisionButtonHeight() - 34,
                             (W - 16) / 2, 28);
@@ -265,8 +268,7 @@ void MatchResultCard::ShowMatchResult() {
         card->AddComponent<MatchResultPresentation>().Initialize(*root, decided && won, mars,
                                                                  layout && layout->IsLeft());
     // 11. The jingle, only when the game ended before the player's eyes.
-    if (app.pendingWinSound) {
-        app.pendingWinSound = false;
+    if (app.Match().TakeWinSound()) {
         if (decided && app.audioFeedback) app.audioFeedback->Result(won, mars);
     }
 }

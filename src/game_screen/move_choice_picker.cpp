@@ -47,10 +47,10 @@ struct PickerState {
 MoveChoicePicker::MoveChoicePicker(ScreenContext context) : app(context.App), nav(context.Nav) {}
 
 void MoveChoicePicker::ShowMoveChoices() {
-    if (!app.activeMatch) return;
+    if (!app.Match().ActiveMatch()) return;
     // 1. The routes, in the session's order.
     auto picker = std::make_shared<PickerState>();
-    picker->choices = app.activeMatch->PendingMoveChoices();
+    picker->choices = app.Match().ActiveMatch()->PendingMoveChoices();
     if (picker->choices.empty()) return;
     // 2. A narrow panel with two actions and a larger title.
     Node& panel = app.OpenGamePanel(L::T("play.route"), L::T("play.choose_dice"), true, false);
@@ -58,7 +58,7 @@ void MoveChoicePicker::ShowMoveChoices() {
     if (Node* title = FindNamed(panel, "Game panel title"))
         if (auto* label = title->GetComponent<LocalizedTextLabel>()) label->SetFontSize(24);
     // 3. What the picker belongs to.
-    IMatchSession* session = app.activeMatch;
+    IMatchSession* session = app.Match().ActiveMatch();
     moveChoiceSession = session;
     moveChoiceState = session->State();
     moveChoiceRevision = session->UserActionRevision();
@@ -118,7 +118,8 @@ void MoveChoicePicker::ShowMoveChoices() {
             const std::string id = picker->choices[picker->selected].Id();
             moveChoiceSession = nullptr;  // so that closing does not cancel the routes
             app.CloseDialog();
-            if (app.activeMatch == session && !app.BoardAnimating()) session->ChooseMoveChoice(id);
+            if (app.Match().ActiveMatch() == session && !app.Match().BoardAnimating())
+                session->ChooseMoveChoice(id);
         },
         true, 0);
     app.GamePanelAction(
@@ -128,7 +129,7 @@ void MoveChoicePicker::ShowMoveChoices() {
 void MoveChoicePicker::ValidateMoveChoices() {
     if (!moveChoiceSession) return;
     IMatchSession* session = moveChoiceSession;
-    const bool current = session == app.activeMatch && session->State() == moveChoiceState &&
+    const bool current = session == app.Match().ActiveMatch() && session->State() == moveChoiceState &&
                          session->UserActionRevision() == moveChoiceRevision &&
                          !session->PendingMoveChoices().empty();
     if (!current) return app.CloseDialog();

@@ -91,16 +91,19 @@ void PrecisionInput::RefreshPrecisionInput() {
         precisionObservedSnapshot.reset();
         return;
     }
-    if (app.dialog || !app.activeMatch) return;
-    const BoardSnapshotPtr snapshot = app.activeMatch->Snapshot();
-    if (!snapshot || app.BoardAnimating() || !snapshot->InputEnabled || app.activeMatch->IsFinished()) return;
+    if (app.dialog || !app.Match().ActiveMatch()) return;
+    const BoardSnapshotPtr snapshot = app.Match().ActiveMatch()->Snapshot();
+    if (!snapshot || app.Match().BoardAnimating() || !snapshot->InputEnabled ||
+        app.Match().ActiveMatch()->IsFinished())
+        return;
     if (snapshot == precisionObservedSnapshot) return;
     ShowPrecisionMove();
 }
 
 void PrecisionInput::ShowPrecisionMove() {
-    if (!app.activeMatch || app.CurrentScreen != ScreenId::Game || app.BoardAnimating()) return;
-    IMatchSession* session = app.activeMatch;
+    if (!app.Match().ActiveMatch() || app.CurrentScreen != ScreenId::Game || app.Match().BoardAnimating())
+        return;
+    IMatchSession* session = app.Match().ActiveMatch();
     const BoardSnapshotPtr snapshot = session->Snapshot();
     if (!snapshot) return;
     // 1. What is being chosen.
@@ -188,7 +191,7 @@ void PrecisionInput::ShowPrecisionMove() {
         "Precise confirm", L::T("play.finish_turn_short"),
         [this, session] {
             app.CloseDialog();
-            if (app.activeMatch == session) session->Confirm();
+            if (app.Match().ActiveMatch() == session) session->Confirm();
         },
         true, 0);
     SetPrecisionAvailability(confirm, snapshot->CanConfirm && snapshot->InputEnabled);
@@ -206,7 +209,7 @@ void PrecisionInput::PrecisionChanged() {
     if (!precisionSession || !app.dialog) return;
     IMatchSession* session = precisionSession;
     if (session->IsFinished()) return app.CloseDialog();
-    if (!app.BoardAnimating()) {
+    if (!app.Match().BoardAnimating()) {
         precisionAwaitingAnimation = false;
         precisionChooseSource = false;
         ShowPrecisionMove();

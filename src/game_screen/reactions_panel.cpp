@@ -46,11 +46,11 @@ ReactionsPanel::ReactionsPanel(ScreenContext context, GameScreen& game)
 void ReactionsPanel::InitializeSocial() {
     if (!matchSocial && app.Platform().Host) {
         matchSocial = app.Platform().Host->AddComponent<MatchSocialController>();
-        matchSocial->Initialize(app.api.Get(), app.online.Get(), [this] {
-            return app.CurrentScreen == ScreenId::Game && app.OnlineIsActive();
+        matchSocial->Initialize(app.api.Get(), app.Match().Online().Get(), [this] {
+            return app.CurrentScreen == ScreenId::Game && app.Match().OnlineIsActive();
         });
         matchSocial->Display.Subscribe([this](const std::optional<std::string>& id, bool own) {
-            if (app.hud) app.hud->ShowReaction(id, own);
+            if (app.Match().Hud()) app.Match().Hud()->ShowReaction(id, own);
         });
     }
     game.Rematch().InitializeRematchCoordinator();
@@ -58,7 +58,7 @@ void ReactionsPanel::InitializeSocial() {
 
 void ReactionsPanel::ShowReactions() {
     // 1. Only during an unfinished online game.
-    if (!app.OnlineIsActive() || app.online->IsFinished()) return;
+    if (!app.Match().OnlineIsActive() || app.Match().Online()->IsFinished()) return;
     MatchSocialController* social = matchSocial.Get();
     if (!social) return;
     // 2. The panel, and what a late completion must still find.
@@ -71,7 +71,8 @@ void ReactionsPanel::ShowReactions() {
     const Rect panel(root);
     const std::optional<std::string> account =
         app.api && app.api->Account() ? app.api->Account()->id : std::nullopt;
-    const std::string matchId = app.online->HasMatch() ? app.online->MatchId() : std::string();
+    const std::string matchId =
+        app.Match().Online()->HasMatch() ? app.Match().Online()->MatchId() : std::string();
     // 3. No footer; a tap beside the panel closes it.
     layout->SetFooterHeight(0);
     if (Node* backdrop = root->FindChild("Full canvas backdrop"))
@@ -86,8 +87,8 @@ void ReactionsPanel::ShowReactions() {
         Node* open = panel.Get();
         const std::optional<std::string> now =
             app.api && app.api->Account() ? app.api->Account()->id : std::nullopt;
-        return open && app.dialog.Get() == open && now == account && app.online && app.online->HasMatch() &&
-               app.online->MatchId() == matchId;
+        return open && app.dialog.Get() == open && now == account && app.Match().Online() &&
+               app.Match().Online()->HasMatch() && app.Match().Online()->MatchId() == matchId;
     };
     picker.Initialize(*content, status, social, app.PrecisionButtonHeight(),
                       [this, held, stillHere](const std::string& id) {
@@ -109,7 +110,7 @@ void ReactionsPanel::ShowReactions() {
                           });
                       });
     // 5. The banners beside the panel.
-    if (app.hud) app.hud->ShowReactionsBesidePicker(*root, &frame);
+    if (app.Match().Hud()) app.Match().Hud()->ShowReactionsBesidePicker(*root, &frame);
 }
 
 }  // namespace velmo

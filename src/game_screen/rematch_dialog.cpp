@@ -86,7 +86,7 @@ void RematchDialog::InitializeRematchCoordinator() {
                                                                       *app.Platform().Clock);
     // Invitations from others only on an idle Home: no panel, no unfinished online match.
     rematches->Initialize(*app.api, [this] {
-        const OnlineMatchController* session = app.online.Get();
+        const OnlineMatchController* session = app.Match().Online().Get();
         const bool idle = !session || !session->HasMatch() || session->IsFinished();
         return app.CurrentScreen == ScreenId::Home && !app.dialog && idle;
     });

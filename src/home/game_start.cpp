@@ -59,7 +59,7 @@ void GameStart::InitializeFirstRun() {
     if (firstRunInitialized || !app.Platform().Preferences) return;
     firstRunInitialized = true;
     game_start::FirstRunFacts facts;
-    if (auto* training = app.Training.Get()) {
+    if (auto* training = app.Match().Training().Get()) {
         facts.OfflineGame = training->CurrentGameSummary();
         if (!facts.OfflineGame) facts.OfflineGame = training->SavedGameSummary();
     }
@@ -122,7 +122,7 @@ void GameStart::StartFirstRunComputer() {
 }
 
 bool GameStart::AddFirstRunLessonCompletionActions() {
-    auto* training = app.Training.Get();
+    auto* training = app.Match().Training().Get();
     if (!firstRunLessonsActive || !training || !training->CurrentLesson()) return false;
     const std::string current = training->CurrentLesson()->Id();
     const auto found = std::find(FirstRunLessonIds.begin(), FirstRunLessonIds.end(), current);
@@ -136,7 +136,7 @@ bool GameStart::AddFirstRunLessonCompletionActions() {
         app.GamePanelAction(
             "Repeat lesson", L::T("training.repeat"),
             [this] {
-                if (auto* t = app.Training.Get()) StartLesson(t->LessonIndex(), true);
+                if (auto* t = app.Match().Training().Get()) StartLesson(t->LessonIndex(), true);
             },
             false, 0);
         app.GamePanelAction(
@@ -179,13 +179,13 @@ void GameStart::SaveChosenDifficulty(BotDifficulty difficulty) {
 }
 
 void GameStart::StartLesson(int index, bool showBrief) {
-    if (OnlineUnfinished(app.online.Get())) {
+    if (OnlineUnfinished(app.Match().Online().Get())) {
         StartRanked();
         return;
     }
-    auto* training = app.Training.Get();
+    auto* training = app.Match().Training().Get();
     if (!training) return;
-    app.activeMatch = training;
+    app.Match().Bind(training);
     training->StartLesson(index);
     nav.ShowGame();
     if (showBrief) nav.ShowLessonBrief();
@@ -193,13 +193,13 @@ void GameStart::StartLesson(int index, bool showBrief) {
 
 void GameStart::StartRanked() {
     const bool linked = app.api && app.api->IsLinked();
-    switch (game_start::DecideRankedStart(linked, OnlineUnfinished(app.online.Get()), app.queueActive,
-                                          queue->queuePanel.Get())) {
+    switch (game_start::DecideRankedStart(linked, OnlineUnfinished(app.Match().Online().Get()),
+                                          app.queueActive, queue->queuePanel.Get())) {
         case game_start::RankedStart::EmailSignIn:
             nav.ShowEmailLogin();
             return;
         case game_start::RankedStart::OpenOnlineMatch:
-            app.activeMatch = app.online.Get();
+            app.Match().BindOnline();
             nav.ShowGame();
             return;
         case game_start::RankedStart::StartQueue:
@@ -219,7 +219,7 @@ void GameStart::StartRanked() {
 }
 
 void GameStart::StartTraining() {
-    if (!OnlineUnfinished(app.online.Get())) {
+    if (!OnlineUnfinished(app.Match().Online().Get())) {
         BuildOfflineSetup(UiText{});
         return;
     }
@@ -295,7 +295,7 @@ void GameStart::BuildOfflineSetup(const UiText& feedback) {
 }
 
 void GameStart::BeginTraining(BotDifficulty difficulty, bool hotseat) {
-    auto* training = app.Training.Get();
+    auto* training = app.Match().Training().Get();
     if (!training) return;
     const auto decision = game_start::DecideOfflineStart(training->HasGame(), training->IsLesson(),
                                                          training->HasGame() && training->IsFinished(),
@@ -314,29 +314,29 @@ void GameStart::BeginTraining(BotDifficulty difficulty, bool hotseat) {
     app.GamePanelAction(
         "Replace offline save", L::T("section.new_game"),
         [this, difficulty, hotseat] {
-            if (auto* t = app.Training.Get()) t->Configure(difficulty, hotseat);
+            if (auto* t = app.Match().Training().Get()) t->Configure(difficulty, hotseat);
             StartNewTraining();
         },
         false, 0);
 }
 
 void GameStart::StartNewTraining() {
-    auto* training = app.Training.Get();
+    auto* training = app.Match().Training().Get();
     if (!training) return;
     app.NewScreen(ScreenId::Starting);
-    app.activeMatch = training;
+    app.Match().Bind(training);
     training->StartNew();
     nav.ShowGame();
 }
 
 void GameStart::ResumeTraining() {
-    auto* training = app.Training.Get();
+    auto* training = app.Match().Training().Get();
     if (!training) return;
     if ((!training->HasGame() || training->IsLesson()) && !training->TryResume()) {
         BuildOfflineSetup(L::T("shell.save_unreadable"));
         return;
     }
-    app.activeMatch = training;
+    app.Match().Bind(training);
     nav.ShowGame();
 }
 

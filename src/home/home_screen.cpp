@@ -63,7 +63,7 @@ void HomeScreen::ShowHomeScreen() {
     if (app.previewLook || app.previewSkin) look.CancelCosmeticPreview();
     if (start->showFirstRun && app.api && app.api->IsLinked()) start->CompleteFirstRunChoice();
     app.NewScreen(ScreenId::Home);
-    homeSave = OfflineSummary(app.Training.Get());
+    homeSave = OfflineSummary(app.Match().Training().Get());
     RefreshHomePreview();
     Node* root = app.screenRoot.Get();
     if (auto* screen = app.currentScreenRoot.Get()) root = &screen->Rect();
@@ -129,11 +129,11 @@ platform::Routine HomeScreen::RefreshHomeAccount(int refresh) {
 void HomeScreen::UpdateHomeActions() {
     auto* layout = homeView.Get();
     if (app.CurrentScreen != ScreenId::Home || !layout) return;
-    homeSave = OfflineSummary(app.Training.Get());
+    homeSave = OfflineSummary(app.Match().Training().Get());
     game_start::HomeFacts facts;
     facts.FirstRun = start->showFirstRun;
-    facts.OnlineUnfinished = OnlineUnfinished(app.online.Get());
-    if (facts.OnlineUnfinished) facts.OnlineCaption = OnlineSaveCaption(app.online.Get());
+    facts.OnlineUnfinished = OnlineUnfinished(app.Match().Online().Get());
+    if (facts.OnlineUnfinished) facts.OnlineCaption = OnlineSaveCaption(app.Match().Online().Get());
     facts.Save = homeSave;
     facts.ChosenDifficulty = start->chosenDifficulty;
     if (app.api && app.api->Account()) {
@@ -152,8 +152,8 @@ void HomeScreen::UpdateHomeActions() {
 void HomeScreen::RefreshHomePreview() {
     auto* board = app.Board.Get();
     if (!board) return;
-    auto* session = app.online.Get();
-    auto* training = app.Training.Get();
+    auto* session = app.Match().Online().Get();
+    auto* training = app.Match().Training().Get();
     const bool onlineUnfinished = OnlineUnfinished(session);
     BoardSnapshotPtr source;
     BoardSnapshot saved;
@@ -181,10 +181,10 @@ void HomeScreen::RefreshHomePreview() {
 }
 
 void HomeScreen::HomeMainAction() {
-    auto* training = app.Training.Get();
+    auto* training = app.Match().Training().Get();
     const bool offlineUnfinished = homeSave && !homeSave->IsCompleted;
     (void)training;
-    switch (game_start::DecideHomeMain(start->showFirstRun, OnlineUnfinished(app.online.Get()),
+    switch (game_start::DecideHomeMain(start->showFirstRun, OnlineUnfinished(app.Match().Online().Get()),
                                        offlineUnfinished, app.api && app.api->IsLinked())) {
         case game_start::HomeMain::FirstRunLessons:
             start->BeginFirstRunLessons();

@@ -113,7 +113,7 @@ void RankedQueue::OpenOnlineMatch(const std::string& id) {
         Log::Warning("An online match with an unusable id was not opened.");
         return;
     }
-    auto* session = app.online.Get();
+    auto* session = app.Match().Online().Get();
     auto* client = app.api.Get();
     if (!session || !client || !client->Account()) return;
     // A match opened from anywhere else leaves the queue: the player cannot be in two games.
@@ -126,7 +126,7 @@ void RankedQueue::OpenOnlineMatch(const std::string& id) {
     invites.WithdrawHeldInvite();
     queuePanel = {};
     app.CloseDialog();
-    app.activeMatch = session;
+    app.Match().Bind(session);
     session->Begin(*client, id);
     nav.ShowGame();
 }

@@ -109,7 +109,7 @@ void CollectionScreen::ReturnFromCollection() {
     ++collectionEpoch;
     CancelCosmeticPreview();
     if (back) return back();
-    if (app.returnToGame && app.activeMatch) return nav.ShowGame();
+    if (app.returnToGame && app.Match().ActiveMatch()) return nav.ShowGame();
     nav.ShowHomeScreen();
 }
 

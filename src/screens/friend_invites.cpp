@@ -142,16 +142,16 @@ void FriendInvites::CreateInvite(std::optional<std::string> friendId) {
 }
 
 bool FriendInvites::OnlineGameGoesOn() const {
-    const OnlineMatchController* session = app.online.Get();
+    const OnlineMatchController* session = app.Match().Online().Get();
     return session && session->HasMatch() && !session->IsFinished();
 }
 
 void FriendInvites::ReturnToOnlineGame() {
     app.CloseDialog();
     // A game that ended meanwhile opens on its result; one the session let go of is gone.
-    OnlineMatchController* session = app.online.Get();
+    OnlineMatchController* session = app.Match().Online().Get();
     if (!session || !session->HasMatch()) return;
-    app.activeMatch = session;
+    app.Match().Bind(session);
     nav.ShowGame();
 }
 

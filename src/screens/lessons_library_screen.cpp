@@ -65,7 +65,7 @@ UiText LessonsLibraryScreen::CorpusText(const LessonText& value) {
 
 void LessonsLibraryScreen::ShowTrainingLibrary() {
     // 1. A lesson group or a running lesson keeps the library's way back.
-    const bool lessonRunning = app.Training && app.Training->IsLesson();
+    const bool lessonRunning = app.Match().Training() && app.Match().Training()->IsLesson();
     if (!learning::LibraryKeepsReturn(app.CurrentScreen, lessonRunning)) learningReturn = {};
     // 2. The frame, without its standard list.
     app.BeginLearningScreen(ScreenId::Lessons, L::T("training.title"), learningReturn);

@@ -405,7 +405,8 @@ void ProfileScreen::ConfirmDeleteAccount() {
         StandardContent, 7, false);
     *holder = platform::ui2d::Handle<InputBar>(&bar);
     if (auto* feedback = bar.Feedback()) feedback->GetNode().SetName("Deletion warning");
-    const bool unfinished = app.online && app.online->HasMatch() && !app.online->IsFinished();
+    const bool unfinished =
+        app.Match().Online() && app.Match().Online()->HasMatch() && !app.Match().Online()->IsFinished();
     bar.SetFeedback(L::T(unfinished ? "profile.delete_finish_game" : "section.account.delete_irreversible"),
                     false);
     DangerStyle::Apply(bar, L::T("section.account.delete_action"));
@@ -417,8 +418,8 @@ void ProfileScreen::ClearMetaAccount() {
     ++app.queueGeneration;
     ++app.metaGeneration;
     app.Events().AccountCleared();
-    if (app.online) app.online->ClearSession();
-    app.activeMatch = nullptr;
+    if (app.Match().Online()) app.Match().Online()->ClearSession();
+    app.Match().Clear();
     if (app.api) app.api->ClearSession();
     nav.ShowHomeScreen();
 }

@@ -41,7 +41,7 @@ ReplayScreen::~ReplayScreen() = default;
 void ReplayScreen::ShowReplayBoard(const std::string& matchId, const MatchReply& final) {
     // 1. The screen; no match is active any more.
     app.NewScreen(ScreenId::Replay);
-    app.activeMatch = nullptr;
+    app.Match().Clear();
     metaFrame = 0;
     replayPlaying = false;
     // 2. Back leads to the history.

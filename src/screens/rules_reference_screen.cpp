@@ -62,19 +62,21 @@ void RulesReferenceScreen::ShowRulesReference() {
         case learning::RulesOrigin::Keep:
             break;
         case learning::RulesOrigin::Game: {
-            IMatchSession* origin = app.activeMatch;
-            const bool ordinary = origin && origin == app.Training.Get() && !app.Training->IsLesson();
+            IMatchSession* origin = app.Match().ActiveMatch();
+            const bool ordinary =
+                origin && origin == app.Match().Training().Get() && !app.Match().Training()->IsLesson();
             rulesReturn = [this, origin, ordinary] {
-                const bool originOnline = origin && origin == app.online.Get();
-                switch (learning::DecideGameReturn(originOnline, app.online && app.online->HasMatch(),
-                                                   ordinary, app.Training && app.Training->IsLesson())) {
+                const bool originOnline = origin && origin == app.Match().Online().Get();
+                switch (learning::DecideGameReturn(
+                    originOnline, app.Match().Online() && app.Match().Online()->HasMatch(), ordinary,
+                    app.Match().Training() && app.Match().Training()->IsLesson())) {
                     case learning::GameReturn::Home:
                         return nav.ShowHomeScreen();
                     case learning::GameReturn::ResumeTraining:
                         nav.ResumeTraining();
                         break;
                     case learning::GameReturn::ShowOrigin:
-                        app.activeMatch = origin;
+                        app.Match().Bind(origin);
                         nav.ShowGame();
                         break;
                 }
@@ -170,7 +172,7 @@ void RulesReferenceScreen::ShowRuleChapter(int index) {
         L::T(atEnd ? "play.contents" : "history.next"), nextRect,
         [this, i, atEnd] { atEnd ? ShowRulesReference() : ShowRuleChapter(i + 1); }, true, UiRole::Accent);
     Node& exercisesRect = UiElements::Rect("Rule exercises", footer);
-    const bool busy = OnlineUnfinished(app.online.Get());
+    const bool busy = OnlineUnfinished(app.Match().Online().Get());
     const char* exercisesKey = busy                      ? "play.exercises_after_match"
                                : chapter.Id() == "clock" ? "play.all_lessons"
                                                          : "training.exercises";
@@ -189,7 +191,7 @@ void RulesReferenceScreen::ShowRuleChapter(int index) {
 
 void RulesReferenceScreen::ShowRuleExercises(const std::string& chapterId, int chapterIndex) {
     // 1. An online match that is still on comes first.
-    if (OnlineUnfinished(app.online.Get())) return nav.StartRanked();
+    if (OnlineUnfinished(app.Match().Online().Get())) return nav.StartRanked();
     if (!library) return;
     // 2-3. The exercises lead back to this chapter.
     Callback back = [this, chapterIndex] { ShowRuleChapter(chapterIndex); };

@@ -46,7 +46,7 @@ void LookKeeper::PresentLook(const CosmeticLook& look) {
     if (app.Board) app.Board->SetLook(std::make_shared<const CosmeticLook>(look));
     UiTheme::Set(app.skin);
     Presented.Raise();
-    if (app.CurrentScreen == ScreenId::Game && app.hud) app.UpdateHud();
+    if (app.CurrentScreen == ScreenId::Game && app.Match().Hud()) app.Match().UpdateHud();
 }
 
 CosmeticLook LookKeeper::DisplayLook() const {

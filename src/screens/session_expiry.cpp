@@ -37,7 +37,7 @@ void SessionExpiry::ShowSessionEnded() {
     if (Node* open = app.dialog.Get()) open->SetName("Session ended");
     app.GamePanelText(content, "Session ended explanation", L::T("api.session_expired"), 0, 60, 17, false);
     float height = 64;
-    if (app.expiredMatch) {
+    if (app.Match().ExpiredMatch()) {
         app.GamePanelText(content, "Session ended match", L::T("online.session_match_kept"), height, 70, 15,
                           false);
         height += 74;
@@ -83,7 +83,7 @@ platform::Routine SessionExpiry::RestoreExpiredMatch(std::string id, std::string
         reply->value && (reply->value->whiteId == account || reply->value->blackId == account);
     if (seated) {
         // Opened where the player is now only when nothing else holds the screen.
-        if (app.TrainingIsActive() && app.CurrentScreen == ScreenId::Game) co_return;
+        if (app.Match().TrainingIsActive() && app.CurrentScreen == ScreenId::Game) co_return;
         if (app.dialog && app.CurrentScreen != ScreenId::Home) co_return;
         nav.OpenOnlineMatch(id);
         co_return;
@@ -95,9 +95,9 @@ platform::Routine SessionExpiry::RestoreExpiredMatch(std::string id, std::string
     }
     // The backend no longer has it for this account: forget it here too, with the pins kept to
     // verify it, which nothing can use any more.
-    if (app.online && app.online->HasMatch() && app.online->MatchId() == id) {
-        app.online->ClearSession();
-        if (app.activeMatch == app.online.Get()) app.activeMatch = nullptr;
+    if (app.Match().Online() && app.Match().Online()->HasMatch() && app.Match().Online()->MatchId() == id) {
+        app.Match().Online()->ClearSession();
+        app.Match().ClearOnline();
     }
     if (IPreferenceStore* store = app.Platform().Preferences)
         OnlineMatchController::ForgetMatchKeys(*store, OnlineMatchController::ReferenceKey(*client), id);
@@ -109,7 +109,7 @@ void SessionExpiry::ShowMatchNotRestoredWhenFree() {
     if (!matchNotRestoredNotice || app.dialog ||
         (app.CurrentScreen != ScreenId::Home && app.CurrentScreen != ScreenId::Game))
         return;
-    if (app.CurrentScreen == ScreenId::Game && app.activeMatch) return;
+    if (app.CurrentScreen == ScreenId::Game && app.Match().ActiveMatch()) return;
     matchNotRestoredNotice = false;
     Node& content = app.OpenGamePanel(L::T("online.session_ended"), UiText(), false, false);
     if (Node* open = app.dialog.Get()) open->SetName("Match not restored");

@@ -134,9 +134,9 @@ void SettingsScreen::ShowUnifiedSettings(bool language, bool preserveReturn) {
         [](bool value) { GamePreferences::SetShowPips(value); }, leftY, h, UiText());
     SettingsToggle(
         left, "Auto finish setting", L::T("section.settings.auto_finish"),
-        [this] { return app.autoFinish && app.autoFinish->Enabled(); },
+        [this] { return app.Match().AutoFinish() && app.Match().AutoFinish()->Enabled(); },
         [this](bool value) {
-            if (app.autoFinish) app.autoFinish->SetEnabled(value);
+            if (app.Match().AutoFinish()) app.Match().AutoFinish()->SetEnabled(value);
         },
         leftY, h, L::T("section.settings.auto_delay"));
     SettingsToggle(

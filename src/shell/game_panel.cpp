@@ -52,8 +52,8 @@ platform::ui2d::Node& VelmoApp::OpenGamePanel(const UiText& titleText, const UiT
     // 1-2. Any open panel goes first; gestures and the turn finisher stop.
     CloseDialog();
     if (Board) Board->CancelPointerGesture();
-    CancelTurnFinisher();
-    if (hud) SetHudPanelOpen(true);
+    match->CancelTurnFinisher();
+    if (match->Hud()) match->SetHudPanelOpen(true);
     // 3. Home makes room for the panel.
     Events().PanelOpening();
     // 4. Section style hides the screen's capsules.
@@ -149,8 +149,8 @@ void VelmoApp::CloseDialog() {
     Node* open = dialog.Get();
     Events().PanelClosing(open);
     const bool expanded = gamePanelLayout && gamePanelLayout->IsExpanded();
-    if (CurrentScreen == ScreenId::Game && open && expanded && hud) CollapseHudSun();
-    if (hud) SetHudPanelOpen(false);
+    if (CurrentScreen == ScreenId::Game && open && expanded && match->Hud()) match->CollapseHudSun();
+    if (match->Hud()) match->SetHudPanelOpen(false);
     if (open) {
         open->SetActive(false);
         open->Destroy();

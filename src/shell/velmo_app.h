@@ -2,13 +2,13 @@
 // VelmoApp: the root of the running game, one component on the app's host for the whole process.
 // Its creation step (Awake) configures the screen and creates every long-lived component, in a fixed
 // order; one frame after it the home screen shows. Every frame it watches the online turn clock and
-// the back key; late in every frame it drives the game screen's triggers. It owns the one active
-// match session, forwards the board's gestures to it and turns every session change into a board
-// snapshot, a HUD refresh and feedback sounds.
+// the back key; late in every frame it drives the game screen's triggers. It owns the match host
+// (the sessions, the active one, the HUD and the match sounds) and forwards the board's gestures to
+// the active session.
 //
 // It keeps only what every screen shares: the life cycle, main loop, back key and routing
 // (velmo_app.cpp), screen changes, the return tables and the section frame (velmo_app_screens.cpp),
-// the game panel (game_panel.cpp), the HUD and the shared state below. The screens are objects of
+// the game panel (game_panel.cpp) and the shared state below. The screens are objects of
 // their own, built by the app's composition root (VelmoAppPlatform::Screens) from a ScreenContext;
 // the app reaches them only through the navigator and the screen events. Every screen change goes
 // through NewScreen. Main thread only.
@@ -32,6 +32,7 @@
 #include "rules/game_state.h"
 #include "services/api_error.h"
 #include "sessions/board_snapshot.h"
+#include "shell/match_host.h"
 #include "shell/navigator.h"
 #include "shell/screen_id.h"
 #include "ui/board_skin.h"
@@ -142,12 +143,8 @@ public:
 
     // --- Life cycle, main loop and routing (velmo_app.cpp) ---
     void ApplyGamePreferences();
-    void MatchChanged();
     void RefreshSleepPolicy(bool force);
-    void ResumeAccountMatch();
     void SessionExpired();
-    // Confirms the drafted turn, finishing a landing that still plays first.
-    void ConfirmTurn();
     void ShellLocaleChanged();
     void CheckClockWarning();
     void HandleBackKey();
@@ -155,23 +152,9 @@ public:
     // The sleep value the current state asks for.
     int WantedSleepPolicy() const;
 
-    // What the clock check looks at, and whether it warns now (it remembers the warned turn and the
-    // time of the next check).
-    struct ClockCheck {
-        bool Paused = false;
-        bool OnGame = false;
-        bool OnlineActive = false;
-        bool HasPosition = false;
-        bool OwnTurn = false;
-        bool Finished = false;
-        std::optional<double> Remaining;
-        std::string MatchId;
-        int Ply = -1;
-    };
-    bool ClockWarningDue(const ClockCheck& check, double now);
-    // A move made by the own side (or by either side on one device) is confirmed audibly.
-    static bool ConfirmSoundDue(int audiblePly, int ply, bool hasPreviousView, bool finished,
-                                int previousPlayer, int ownPlayer, bool hotseat);
+    // The match being played: the sessions, the active one, the HUD and the match sounds.
+    MatchHost& Match() { return *match; }
+    const MatchHost& Match() const { return *match; }
 
     // --- Screens and the section frame (velmo_app_screens.cpp) ---
     void NewScreen(ScreenId id);
@@ -248,19 +231,6 @@ public:
     static platform::ui2d::Node& SectionInset(const std::string& name, platform::ui2d::Node& parent,
                                               float left, float right, float top, float bottom);
 
-    // --- The turn finisher and the HUD, which every screen change lets go of (velmo_app.cpp) ---
-    void InitializeTurnFinisher();
-    void CancelTurnFinisher();
-    void DisposeHud();
-    void UpdateHudClocks();
-    void UpdateHud();
-    void SetHudPanelOpen(bool open);
-    void CollapseHudSun();
-
-    // Which session is the active one, and whether the board still plays something.
-    bool OnlineIsActive() const;
-    bool TrainingIsActive() const;
-    bool BoardAnimating() const;
     // Whether a press at the pixel, as it happens, is taken from the board: by an interface element
     // under it, or because the current screen is not one the board plays on.
     bool PressTakenFromBoard(float x, float y) const;
@@ -272,15 +242,11 @@ public:
     static void RequestFullRate(float seconds);
 
     // ===== Shared state =====
-    // The long-lived components the creation step makes, and the active session.
+    // The long-lived components the creation step makes (the sessions are the match host's).
     platform::WeakHandle<BoardView> Board;
-    platform::WeakHandle<LocalMatchController> Training;
-    platform::WeakHandle<OnlineMatchController> online;
     platform::WeakHandle<VelmoApiClient> api;
-    platform::WeakHandle<AutoTurnFinish> autoFinish;
     platform::WeakHandle<VelmoAudio> audioFeedback;
     platform::WeakHandle<PlayDiagnostics> diagnostics;
-    IMatchSession* activeMatch = nullptr;
     // The interface: the canvas's root and safe area, the current screen and its root, the open
     // panel, the factory of controls and the keyboard's cover.
     ScreenId CurrentScreen = ScreenId::None;
@@ -291,7 +257,6 @@ public:
     platform::ui2d::Handle<UiScreenRoot> currentScreenRoot;
     std::unique_ptr<UiFactory> ui;
     std::unique_ptr<KeyboardOcclusion> keyboardOcclusion;
-    std::shared_ptr<GameHud> hud;
     // The game panel.
     Rect gamePanelContent;
     Rect gamePanelFooter;
@@ -322,29 +287,17 @@ public:
     // The ranked queue, which a panel's closing, an ended sign-in and a sign-out all stop.
     int queueGeneration = 0;
     bool queueActive = false;
-    // The match bound before the account changed, and the one an ended sign-in left open.
-    std::optional<std::string> matchBeforeAccountChange;
-    std::optional<std::string> expiredMatch;
-    // Match sounds: the ply heard last, the view before the change, the win sound to come.
-    bool pendingWinSound = false;
-    BoardSnapshotPtr previousView;
-    bool previousFinished = false;
-    int audiblePly = -1;
-    // The application's state, the sleep value applied and the turn clock's warning.
+    // The application's state and the sleep value applied.
     bool applicationPaused = false;
     bool applicationFocused = true;
     int appliedSleepPolicy = INT_MIN;
-    float nextClockCheck = 0;
-    std::string warnedMatch;
-    int warnedPly = -1;
 
 private:
     void BuildInterfaceLayer();
     void SubscribeBoardInput();
-    void SubscribeBoardSounds();
-    void OnPlaybackChanged();
 
     VelmoAppPlatform platform;
+    std::unique_ptr<MatchHost> match;
     std::unique_ptr<ScreenSet> screens;
     std::shared_ptr<void> renderPacingPlatform;  // what the render pacer (on the host) reads
     SubscriptionId preferencesSubscription = 0;

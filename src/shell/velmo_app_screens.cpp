@@ -51,13 +51,13 @@ void VelmoApp::NewScreen(ScreenId id) {
     // 1. Diagnostics of the player's first steps.
     if (diagnostics) {
         if (id == ScreenId::Collection) diagnostics->Observe("appearance");
-        if (id == ScreenId::Game && !(TrainingIsActive() && Training->IsLesson()))
+        if (id == ScreenId::Game && !(match->TrainingIsActive() && match->Training()->IsLesson()))
             diagnostics->Observe("first_action");
     }
     // 2. Whatever the old screen was about to do stops.
     RequestFullRate(0.35f);
-    CancelTurnFinisher();
-    pendingWinSound = false;
+    match->CancelTurnFinisher();
+    match->DropWinSound();
     if (audioFeedback) audioFeedback->StopResult();
     // 3. The board lets go of gestures, previews and presentations.
     if (Board) {
@@ -71,8 +71,7 @@ void VelmoApp::NewScreen(ScreenId id) {
     // 5. The old screen fades out; the HUD goes.
     if (auto* old = currentScreenRoot.Get()) old->Retire();
     currentScreenRoot = {};
-    if (hud) DisposeHud();
-    hud.reset();
+    match->ReleaseHud();
     // 6. The theme of the screen, the previewed skin first.
     const BoardSkin themeSkin = previewSkin.value_or(skin);
     if (ui) ui->SetTheme(ThemeCatalog::Get(themeSkin));
@@ -397,7 +396,7 @@ VelmoApp::Callback VelmoApp::CaptureMetaReturn() {
         return [this, fromGame = returnToGame] { Nav().ShowCollectionScreen(fromGame, false); };
     if (screen == ScreenId::SeasonResults)
         return [this, season = viewedSeason] { Nav().ShowSeasonResults(season); };
-    if (screen == ScreenId::Game && activeMatch) return [this] { Nav().ShowGame(); };
+    if (screen == ScreenId::Game && match->ActiveMatch()) return [this] { Nav().ShowGame(); };
     return [this] { Nav().ShowHomeScreen(); };
 }
 

@@ -153,7 +153,7 @@ TEST_F(EveryScreenTest, AnInvitationAndARankedMatchStartFromHome) {
 
     Home();
     Tap("Ranked");
-    ASSERT_TRUE(FramesUntil([&] { return app->online && app->online->HasMatch(); }));
+    ASSERT_TRUE(FramesUntil([&] { return app->Match().Online() && app->Match().Online()->HasMatch(); }));
     ExpectScreen(ScreenId::Game);
 }
 
@@ -167,7 +167,7 @@ TEST_F(EveryScreenTest, SigningInFromTheFriendPanelGoesOnToTheInvitation) {
     EXPECT_TRUE(FramesUntil([&] { return VelmoScreens::Of(*app).Invites().metaInvite != nullptr; }))
         << "no invitation was made";
     EXPECT_FALSE(app->queueActive);
-    EXPECT_FALSE(app->online && app->online->HasMatch());
+    EXPECT_FALSE(app->Match().Online() && app->Match().Online()->HasMatch());
 
     // Enter invite: after the sign-in the join form opens.
     BecomeGuest();

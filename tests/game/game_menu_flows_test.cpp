@@ -40,14 +40,14 @@ protected:
 TEST_F(GameMenuFlows, RestartingALessonFromTheMenuShowsItsBriefAgain) {
     app->Nav().StartLesson(2, false);
     Frames(20);
-    ASSERT_TRUE(app->Training->IsLesson());
+    ASSERT_TRUE(app->Match().Training()->IsLesson());
     ASSERT_FALSE(BriefShown()) << "the lesson started without its brief";
     ASSERT_TRUE(Tap("Menu game"));
     ASSERT_TRUE(Tap("Restart match"));
     ASSERT_TRUE(Tap("Confirm restart"));
     EXPECT_EQ(app->CurrentScreen, ScreenId::Game);
     EXPECT_EQ(app->dialog.Get(), nullptr);
-    EXPECT_EQ(app->Training->LessonIndex(), 2);
+    EXPECT_EQ(app->Match().Training()->LessonIndex(), 2);
     EXPECT_TRUE(BriefShown()) << "the restarted lesson skipped its brief";
 }
 
@@ -57,11 +57,12 @@ TEST_F(GameMenuFlows, StartingAPlainGameAgainGoesThroughTheGuardedStart) {
         SCOPED_TRACE(hotseat ? "two players" : "computer");
         StartLocal(BotDifficulty::Beginner, hotseat);
         Play(6);
-        const GameStatePtr before = app->Training->State();
+        const GameStatePtr before = app->Match().Training()->State();
         ASSERT_TRUE(before);
         // Where the app stood each time the session changed.
         std::vector<ScreenId> seen;
-        ScopedSubscription<> changes(app->Training->Changed(), [&] { seen.push_back(app->CurrentScreen); });
+        ScopedSubscription<> changes(app->Match().Training()->Changed(),
+                                     [&] { seen.push_back(app->CurrentScreen); });
         ASSERT_TRUE(Tap("Menu game"));
         ASSERT_TRUE(Tap("Restart match"));
         seen.clear();
@@ -70,10 +71,10 @@ TEST_F(GameMenuFlows, StartingAPlainGameAgainGoesThroughTheGuardedStart) {
         EXPECT_EQ(seen.front(), ScreenId::Starting) << "the new game began under the old game screen";
         EXPECT_EQ(app->CurrentScreen, ScreenId::Game);
         EXPECT_EQ(app->dialog.Get(), nullptr);
-        EXPECT_EQ(app->activeMatch, app->Training.Get());
-        EXPECT_EQ(app->Training->Hotseat(), hotseat);
-        EXPECT_NE(app->Training->State(), before);
-        EXPECT_EQ(app->Training->State()->Ply(), 0);
+        EXPECT_EQ(app->Match().ActiveMatch(), app->Match().Training().Get());
+        EXPECT_EQ(app->Match().Training()->Hotseat(), hotseat);
+        EXPECT_NE(app->Match().Training()->State(), before);
+        EXPECT_EQ(app->Match().Training()->State()->Ply(), 0);
     }
 }
 
@@ -164,7 +165,7 @@ TEST_F(GameMenuFlows, TheHudDiscMovesBackFromExpandedWhenAPanelCloses) {
         app->Board->ViewCamera()->SetPixelSize(w.width, w.height);
         StartLocal(BotDifficulty::Beginner, false);
         Frames(20);
-        SunPanel* sun = app->hud->Sun();
+        SunPanel* sun = app->Match().Hud()->Sun();
         ASSERT_NE(sun, nullptr);
         const glm::vec2 collapsedCenter = sun->Center();
         const float collapsedRadius = sun->Radius();
@@ -178,7 +179,7 @@ TEST_F(GameMenuFlows, TheHudDiscMovesBackFromExpandedWhenAPanelCloses) {
         EXPECT_NEAR(sun->Radius(), collapsedRadius, 0.01f);
         EXPECT_LT(glm::distance(sun->Center(), collapsedCenter), 0.01f);
         // Where the HUD lays it out again by itself, it stays.
-        app->hud->Refresh();
+        app->Match().Hud()->Refresh();
         Frames(2);
         EXPECT_NEAR(sun->Radius(), collapsedRadius, 0.01f);
     }

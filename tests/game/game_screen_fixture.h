@@ -41,9 +41,9 @@ protected:
     GameScreen& Game() { return VelmoScreens::Of(*app).Game(); }
 
     void StartLocal(BotDifficulty level, bool hotseat) {
-        app->Training->Configure(level, hotseat);
-        app->Training->StartNew();
-        app->activeMatch = app->Training.Get();
+        app->Match().Training()->Configure(level, hotseat);
+        app->Match().Training()->StartNew();
+        app->Match().BindTraining();
         app->Nav().ShowGame();
         Frame();
     }
@@ -125,7 +125,7 @@ protected:
     // `puckEvery`-th turn, after closing the panel to look at the board).
     int PlayToTheEnd(int frameBudget, int puckEvery) {
         int turns = 0;
-        IMatchSession& session = *app->activeMatch;
+        IMatchSession& session = *app->Match().ActiveMatch();
         for (int frame = 0; frame < frameBudget && !session.IsFinished(); ++frame) {
             if (app->Board->IsAnimating()) {
                 Step(0.05);
@@ -145,7 +145,7 @@ protected:
                     if (puckEvery > 0 && turns % puckEvery == 0) {
                         Tap("View selected point");
                         EXPECT_EQ(app->dialog.Get(), nullptr);
-                        EXPECT_EQ(app->hud->Confirm()->State(), PuckState::Ready);
+                        EXPECT_EQ(app->Match().Hud()->Confirm()->State(), PuckState::Ready);
                         Tap("Finish turn");
                         ++puckTurns;
                         EXPECT_FALSE(session.CanConfirm()) << "the puck did not finish the turn";

@@ -24,7 +24,7 @@ using OnlineGameScreen = OnlineGameFixture;
 TEST_F(OnlineGameScreen, PlayedWithTapsAgainstTheHouseToVerifiedDice) {
     GamePreferences::SetPrecisionInput(true);
     BeginAgainstHouse(true);
-    OnlineMatchController& session = *app->online;
+    OnlineMatchController& session = *app->Match().Online();
     const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(90);
     int turns = 0;
     while (!(session.IsFinished() && session.FinalRandomAuditComplete()) && std::chrono::steady_clock::now() < limit) {
@@ -40,8 +40,8 @@ TEST_F(OnlineGameScreen, PlayedWithTapsAgainstTheHouseToVerifiedDice) {
     EXPECT_EQ(session.OpponentLabel(), "House");
     Settle();
     Frame();
-    EXPECT_EQ(app->hud->TurnKey(), "play.game_over");
-    EXPECT_EQ(app->hud->Confirm()->State(), PuckState::Ready);
+    EXPECT_EQ(app->Match().Hud()->TurnKey(), "play.game_over");
+    EXPECT_EQ(app->Match().Hud()->Confirm()->State(), PuckState::Ready);
     GameStatePtr final;
     server.Exclusive([&] { final = store.Position(matchId); });
     ASSERT_TRUE(final);
@@ -50,7 +50,7 @@ TEST_F(OnlineGameScreen, PlayedWithTapsAgainstTheHouseToVerifiedDice) {
 
 TEST_F(OnlineGameScreen, ResignedThroughTheMenuAfterItsConfirmation) {
     BeginAgainstHouse(false);
-    OnlineMatchController& session = *app->online;
+    OnlineMatchController& session = *app->Match().Online();
     ASSERT_TRUE(RunUntil([&] { return session.Document() && session.Document()->status == "active"; }, 20));
     ASSERT_TRUE(Tap("Menu game"));
     ASSERT_NE(app->dialog.Get(), nullptr);

@@ -49,9 +49,9 @@ protected:
     }
     void TearDown() override {
         if (app) {
-            app->activeMatch = nullptr;
+            app->Match().Clear();
             app->Nav().ShowHomeScreen();
-            if (app->autoFinish) app->autoFinish->Bind(nullptr, nullptr, nullptr);
+            if (app->Match().AutoFinish()) app->Match().AutoFinish()->Bind(nullptr, nullptr, nullptr);
         }
         GameScreenFixture::TearDown();
     }
@@ -72,7 +72,7 @@ protected:
         GamePreferences::SetPrecisionInput(panel == Panel::Precision);
         session.Confirmable = false;
         session.Current = std::move(snapshot);
-        app->activeMatch = &session;
+        app->Match().Bind(&session);
         app->Nav().ShowGame();
         if (panel == Panel::Menu) app->Nav().ShowGameMenu();
         for (int i = 0; i < 30; ++i) Frame();

@@ -18,9 +18,9 @@ public:
     void Start() { SetUp(); }
     void Stop() {
         if (app) {
-            app->activeMatch = nullptr;
+            app->Match().Clear();
             app->Nav().ShowHomeScreen();
-            if (app->autoFinish) app->autoFinish->Bind(nullptr, nullptr, nullptr);
+            if (app->Match().AutoFinish()) app->Match().AutoFinish()->Bind(nullptr, nullptr, nullptr);
         }
         TearDown();
     }
@@ -29,7 +29,7 @@ public:
     void Show(IMatchSession& session) {
         preferences.SetInt(GamePreferences::PrecisionInputKey, 1);
         GamePreferences::UseStore(&preferences);
-        app->activeMatch = &session;
+        app->Match().Bind(&session);
         app->Nav().ShowGame();
         for (int i = 0; i < 20; ++i) Frame();
     }

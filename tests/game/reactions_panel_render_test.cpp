@@ -72,7 +72,7 @@ protected:
     }
     void TearDown() override {
         if (app) {
-            app->activeMatch = nullptr;
+            app->Match().Clear();
             host.DestroyComponent(*app);
             app = nullptr;
         }
@@ -97,8 +97,8 @@ protected:
             house = backend::HouseOpponent::Attach(server, store, BotDifficulty::Beginner);
             matchId = store.Create(own, house, true, backend::MatchStore::DefaultSeatMilliseconds);
         });
-        app->online->Begin(*app->api, matchId);
-        app->activeMatch = app->online.Get();
+        app->Match().Online()->Begin(*app->api, matchId);
+        app->Match().BindOnline();
         app->Nav().ShowGame();
         ASSERT_TRUE(RunUntil([&] {
             return Game().Reactions().matchSocial->CanSend() &&
@@ -145,8 +145,8 @@ protected:
 
 TEST_F(ReactionsOnScreen, SentFromThePickerShownInBothBannersAndHeldByItsCountdown) {
     BeginAgainstHouse();
-    ASSERT_NE(app->hud, nullptr);
-    ASSERT_NE(app->hud->ReactionEntry(), nullptr);
+    ASSERT_NE(app->Match().Hud(), nullptr);
+    ASSERT_NE(app->Match().Hud()->ReactionEntry(), nullptr);
     ASSERT_TRUE(Tap("Match reactions entry"));
     ASSERT_NE(Named("Match reactions"), nullptr);
     ReactionPicker* picker = Picker();
@@ -168,7 +168,7 @@ TEST_F(ReactionsOnScreen, SentFromThePickerShownInBothBannersAndHeldByItsCountdo
     EXPECT_EQ(picker->Row(0)->Label()->Text(), "Hello!");
     EXPECT_EQ(Label("Game panel title"), "Reactions");
     // The banners wait beside the panel, out of its way.
-    EXPECT_EQ(app->hud->ReactionLayer()->Parent(), app->dialog.Get());
+    EXPECT_EQ(app->Match().Hud()->ReactionLayer()->Parent(), app->dialog.Get());
     for (int i = 0; i < 10; ++i) Frame();
     Draw("reactions_picker");
     // The panel's half carries rows of text and symbols.
@@ -178,18 +178,18 @@ TEST_F(ReactionsOnScreen, SentFromThePickerShownInBothBannersAndHeldByItsCountdo
     ASSERT_TRUE(Tap("Reaction hello"));
     ASSERT_TRUE(RunUntil([&] { return app->dialog.Get() == nullptr; }));
     EXPECT_EQ(server.CountRequests("POST", "/api/v1/matches/" + matchId + "/reactions"), 1u);
-    ReactionBanner* own = app->hud->OwnReaction();
+    ReactionBanner* own = app->Match().Hud()->OwnReaction();
     ASSERT_TRUE(own->Showing());
     EXPECT_EQ(own->Phrase()->Text(), "Hello!");
     EXPECT_EQ(own->Speaker()->Text(), "You");
-    EXPECT_EQ(app->hud->ReactionLayer()->Parent(), app->hud->Controls());
+    EXPECT_EQ(app->Match().Hud()->ReactionLayer()->Parent(), app->Match().Hud()->Controls());
     // Moved back under the HUD, the bubble goes on sliding in.
     for (int i = 0; i < 20; ++i) Frame();
     EXPECT_FLOAT_EQ(own->Opacity(), 1);
 
     // The house answers; the next poll brings it to the opponent's banner.
     server.Exclusive([&] { reactions->Add(matchId, house, "good_luck"); });
-    ReactionBanner* opponent = app->hud->OpponentReaction();
+    ReactionBanner* opponent = app->Match().Hud()->OpponentReaction();
     ASSERT_TRUE(RunUntil([&] { return opponent->Showing() && opponent->Opacity() == 1; }));
     EXPECT_EQ(opponent->Phrase()->Text(), "Good luck!");
     EXPECT_EQ(opponent->Speaker()->Text(), "House");
@@ -234,7 +234,7 @@ TEST_F(ReactionsOnScreen, TheSenderSeesItsOwnBannerThroughItsHoldEvenWithSlowFra
     ASSERT_TRUE(RunUntil([&] { return Interactable("Reaction nice_move"); }));
     ASSERT_TRUE(Tap("Reaction nice_move"));
     ASSERT_TRUE(RunUntil([&] { return app->dialog.Get() == nullptr; }));
-    ReactionBanner* own = app->hud->OwnReaction();
+    ReactionBanner* own = app->Match().Hud()->OwnReaction();
     // Frames a quarter of a second apart, as on a slow machine, while the send's reply and the
     // poll's echo of the same reaction come back.
     double since = 0;
@@ -263,7 +263,7 @@ TEST_F(ReactionsOnScreen, TheSenderSeesItsOwnBannerThroughItsHoldEvenWithSlowFra
 TEST_F(ReactionsOnScreen, SwitchedOffTheEntryAndTheBannersGo) {
     BeginAgainstHouse();
     server.Exclusive([&] { reactions->Add(matchId, house, "hello"); });
-    ReactionBanner* opponent = app->hud->OpponentReaction();
+    ReactionBanner* opponent = app->Match().Hud()->OpponentReaction();
     ASSERT_TRUE(RunUntil([&] { return opponent->Showing(); }));
     SocialPreferences::SetReactionsEnabled(false);
     Frame();
@@ -283,7 +283,7 @@ TEST_F(ReactionsOnScreen, APanelOpenWhileTheMatchIsUnreachableSaysSoAndHoldsEver
     lost.dropConnection = true;
     lost.times = -1;
     server.Script("GET", "/api/v1/matches/" + matchId + "/snapshot", lost);
-    ASSERT_TRUE(RunUntil([&] { return app->online->NeedsAttention(); }));
+    ASSERT_TRUE(RunUntil([&] { return app->Match().Online()->NeedsAttention(); }));
     ASSERT_TRUE(RunUntil([&] { return Label("Game panel subtitle") == "Reactions are unavailable now"; }));
     for (const std::string_view id : MatchSocialController::ReactionIds)
         EXPECT_FALSE(Interactable("Reaction " + std::string(id))) << id;

@@ -35,7 +35,7 @@ TEST_F(ResultCardGame, AWonGameAgainstTheComputerReachesTheCardOnce) {
     EXPECT_EQ(TextOf("View result"), L::T("result.level").Resolve());
     EXPECT_NE(Named("Current difficulty"), nullptr);
     EXPECT_NE(Named("Result home"), nullptr);
-    EXPECT_FALSE(app->pendingWinSound);  // the live ending's jingle was taken
+    EXPECT_FALSE(app->Match().PendingWinSound());  // the live ending's jingle was taken
 
     // The fragments fall behind the card, then the animation stops on its last frame.
     Node* card = Named("Result card");
@@ -59,8 +59,8 @@ TEST_F(ResultCardGame, AWonGameAgainstTheComputerReachesTheCardOnce) {
 
 TEST_F(ResultCardGame, ALostGameAgainstTheComputerReachesTheCard) {
     Resume(false, 0, 3722.5);
-    for (int i = 0; i < 600 && !app->activeMatch->IsFinished(); ++i) Step(0.05);
-    ASSERT_TRUE(app->activeMatch->IsFinished());
+    for (int i = 0; i < 600 && !app->Match().ActiveMatch()->IsFinished(); ++i) Step(0.05);
+    ASSERT_TRUE(app->Match().ActiveMatch()->IsFinished());
     Settle();
     Frame();
     Frame();
@@ -69,7 +69,7 @@ TEST_F(ResultCardGame, ALostGameAgainstTheComputerReachesTheCard) {
     EXPECT_EQ(TextOf("Result reason"), L::T("result.you_none_off").Resolve());
     EXPECT_EQ(TextOf("Result eyebrow"), L::T("result.mars").Resolve());
     // The saved hour and the seconds the computer took, in whole seconds.
-    EXPECT_EQ(TextOf("Result duration"), ResultCard::Duration(app->Training->ElapsedSeconds()));
+    EXPECT_EQ(TextOf("Result duration"), ResultCard::Duration(app->Match().Training()->ElapsedSeconds()));
     EXPECT_EQ(TextOf("Result duration").substr(0, 3), "62:");
     EXPECT_EQ(TextOf("Result remaining label"), L::T("result.your_pips").Resolve());
     // White's 15 checkers on point 20: 15 x (24 - ((12 + 20 + 12) mod 24)) = 15 x 4.
@@ -91,7 +91,7 @@ TEST_F(ResultCardGame, AMarsVictoryShowsThirtyFragmentsAndAGameResumedFinishedNo
     // The same finished game opened anew: the card shows, no live ending is pending.
     app->CloseDialog();
     app->Nav().ShowGame();
-    EXPECT_FALSE(app->pendingWinSound);
+    EXPECT_FALSE(app->Match().PendingWinSound());
     for (int i = 0; i < 3; ++i) Frame();
     EXPECT_NE(Named("Match result"), nullptr);
 }

@@ -39,7 +39,7 @@ protected:
     void BeginAndResign(const std::function<void()>& afterResign) {
         own = *app->api->Account()->id;
         BeginAgainstHouse(true);
-        OnlineMatchController& session = *app->online;
+        OnlineMatchController& session = *app->Match().Online();
         ASSERT_TRUE(
             RunUntil([&] { return session.Document() && session.Document()->status == "active"; }, 20));
         server.Exclusive([&] {
@@ -59,7 +59,7 @@ protected:
 
 TEST_F(OnlineResultCard, AResignedRankedMatchShowsVerifiedDiceAndTheRatingChange) {
     BeginAndResign({});
-    OnlineMatchController& session = *app->online;
+    OnlineMatchController& session = *app->Match().Online();
     EXPECT_TRUE(session.FinalRandomVerified());
     EXPECT_EQ(TextOf("Result title"), L::T("result.defeat").Resolve());
     EXPECT_EQ(TextOf("Result reason"), session.ResultSummary());
@@ -119,7 +119,7 @@ TEST_F(OnlineResultCard, ATamperedFinalRevealShowsTheFailedAudit) {
         server.Script("GET", "/api/v1/matches/" + matchId + "/snapshot",
                       backend::ScriptedReply{.body = body, .times = -1});
     });
-    OnlineMatchController& session = *app->online;
+    OnlineMatchController& session = *app->Match().Online();
     EXPECT_FALSE(session.FinalRandomVerified());
     auto* observer = Named("Result RNG audit")->GetComponent<ResultAuditObserver>();
     ASSERT_NE(observer, nullptr);

@@ -18,7 +18,7 @@ protected:
     // A ranked match under way, then the backend forgets every session between two fetches.
     void ForgetDuringTheMatch() {
         BeginAgainstHouse(false);
-        OnlineMatchController& session = *app->online;
+        OnlineMatchController& session = *app->Match().Online();
         ASSERT_TRUE(
             RunUntil([&] { return session.Document() && session.Document()->status == "active"; }, 20));
         account = *app->api->Account()->id;
@@ -39,7 +39,7 @@ TEST_F(ForgottenSession, ThePlayerIsToldAndTheMatchOpensAgainAfterSigningInToThe
     ASSERT_NE(Named("Session ended"), nullptr) << "the player was not told";
     EXPECT_EQ(Named("Email access"), nullptr) << "a sheet the player did not ask for opened";
     EXPECT_NE(Named("Session ended match"), nullptr);
-    EXPECT_FALSE(app->online->HasMatch());
+    EXPECT_FALSE(app->Match().Online()->HasMatch());
 
     // "Sign in" opens the e-mail sign-in (not the linking of a new guest).
     ASSERT_TRUE(Tap("Sign in again"));
@@ -52,13 +52,16 @@ TEST_F(ForgottenSession, ThePlayerIsToldAndTheMatchOpensAgainAfterSigningInToThe
     server.Exclusive([&] { again = server.Auth().IssueSession(account); });
     app->CloseDialog();
     app->api->Adopt(again, true);
-    ASSERT_TRUE(
-        RunUntil([&] { return app->CurrentScreen == ScreenId::Game && app->online->HasMatch(); }, 20));
-    EXPECT_EQ(app->online->MatchId(), matchId);
-    EXPECT_EQ(app->activeMatch, app->online.Get());
-    ASSERT_TRUE(
-        RunUntil([&] { return app->online->Document() && app->online->Document()->status == "active"; }, 20))
-        << app->online->Status();
+    ASSERT_TRUE(RunUntil(
+        [&] { return app->CurrentScreen == ScreenId::Game && app->Match().Online()->HasMatch(); }, 20));
+    EXPECT_EQ(app->Match().Online()->MatchId(), matchId);
+    EXPECT_EQ(app->Match().ActiveMatch(), app->Match().Online().Get());
+    ASSERT_TRUE(RunUntil(
+        [&] {
+            return app->Match().Online()->Document() && app->Match().Online()->Document()->status == "active";
+        },
+        20))
+        << app->Match().Online()->Status();
     EXPECT_EQ(Named("Match not restored"), nullptr);
 }
 
@@ -89,8 +92,8 @@ TEST_F(ForgottenSession, AMatchTheBackendNoLongerHasForThePlayerIsReportedAsNotR
         app->api->Adopt(again, true);
         ASSERT_TRUE(RunUntil([&] { return Named("Match not restored") != nullptr; }, 20));
         EXPECT_EQ(app->CurrentScreen, ScreenId::Home);
-        EXPECT_FALSE(app->online->HasMatch());
-        EXPECT_FALSE(app->online->TryResume(*app->api)) << "the lost match would be offered again";
+        EXPECT_FALSE(app->Match().Online()->HasMatch());
+        EXPECT_FALSE(app->Match().Online()->TryResume(*app->api)) << "the lost match would be offered again";
         // The account that lost the match keeps nothing to verify it with; another profile's
         // loss says nothing of the first account's match, whose pins stay for its return.
         for (const auto& pin : pins) EXPECT_EQ(preferences.HasKey(pin), !c.sameAccount) << pin;

@@ -91,13 +91,13 @@ TEST_F(RankedQueueAppTest, AMatchFoundOpensTheOnlineSession) {
     ASSERT_TRUE(FramesUntil([&] { return Queue().queueAdmitted; }));
     EXPECT_EQ(Queue().queueFeedback->Text(), "Looking for an opponent…");
     EXPECT_FALSE(Queue().queueComputer->GetNode().ActiveSelf());  // only after a minute
-    ASSERT_TRUE(FramesUntil([&] { return shell.online->HasMatch(); }));
+    ASSERT_TRUE(FramesUntil([&] { return shell.Match().Online()->HasMatch(); }));
     EXPECT_FALSE(shell.queueActive);
-    EXPECT_EQ(shell.activeMatch, shell.online.Get());
+    EXPECT_EQ(shell.Match().ActiveMatch(), shell.Match().Online().Get());
     std::optional<std::string> matched;
     server.Exclusive([&] { matched = queue.MatchOf(account); });
     ASSERT_TRUE(matched);
-    EXPECT_EQ(shell.online->MatchId(), *matched);
+    EXPECT_EQ(shell.Match().Online()->MatchId(), *matched);
     EXPECT_FALSE(shell.dialog);
     EXPECT_EQ(Count("DELETE"), 0u);
 }
@@ -128,7 +128,7 @@ TEST_F(RankedQueueAppTest, AMatchOpenedFromElsewhereWithdrawsTheQueue) {
     server.Exclusive([&] { id = store.Create(account, house, false); });
     shell.Nav().OpenOnlineMatch(id);
     EXPECT_FALSE(shell.queueActive);
-    EXPECT_EQ(shell.online->MatchId(), id);
+    EXPECT_EQ(shell.Match().Online()->MatchId(), id);
     ASSERT_TRUE(FramesUntil([&] { return Count("DELETE") == 1; }));
     // Starting a ranked game now goes to the match in progress, not to a new queue.
     const auto joins = Count("POST");

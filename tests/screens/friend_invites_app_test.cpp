@@ -133,7 +133,7 @@ protected:
             if (std::chrono::steady_clock::now() > limit) return false;
             for (auto& client : clients) {
                 client->Frame();
-                if (autoPlay) PlayIfOwnTurn(*client->app->online);
+                if (autoPlay) PlayIfOwnTurn(*client->app->Match().Online());
             }
             std::this_thread::sleep_for(std::chrono::microseconds(300));
         }
@@ -232,21 +232,21 @@ TEST_F(FriendInvitesApp, AFriendJoinsByCodeAndTheMatchIsPlayedToItsEndOnBothDevi
     for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     guest->Join(lower);
     EXPECT_FALSE(guest->Form()->Action()->IsInteractable());
-    ASSERT_TRUE(FramesUntil([&] { return friendApp.online->HasMatch(); }));
+    ASSERT_TRUE(FramesUntil([&] { return friendApp.Match().Online()->HasMatch(); }));
     const auto joins = server.Requests();
     const auto join = std::find_if(joins.begin(), joins.end(),
                                    [](const auto& r) { return r.path == "/api/v1/invites/join"; });
     ASSERT_NE(join, joins.end());
     EXPECT_EQ(nlohmann::json::parse(join->body), nlohmann::json({{"code", code}}));
-    const std::string matchId = friendApp.online->MatchId();
+    const std::string matchId = friendApp.Match().Online()->MatchId();
     EXPECT_EQ(Backend(*held->id).matchId, matchId);
     EXPECT_EQ(friendApp.CurrentScreen, ScreenId::Game);
-    EXPECT_EQ(friendApp.activeMatch, friendApp.online.Get());
+    EXPECT_EQ(friendApp.Match().ActiveMatch(), friendApp.Match().Online().Get());
 
     // The inviter's poll sees it: the caption, above every screen, then the same match.
     ASSERT_TRUE(FramesUntil([&] { return host->Caption() != nullptr; }));
     EXPECT_FALSE(Invites(inviter).metaInvite);
-    EXPECT_FALSE(inviter.online->HasMatch());
+    EXPECT_FALSE(inviter.Match().Online()->HasMatch());
     Node* caption = host->Caption();
     Node* captionText = AppClient::Find(*caption, "Label");
     ASSERT_NE(captionText, nullptr);
@@ -258,34 +258,35 @@ TEST_F(FriendInvitesApp, AFriendJoinsByCodeAndTheMatchIsPlayedToItsEndOnBothDevi
     // focus alone.
     host->host.SetFocused(false);
     Frames(400);
-    EXPECT_FALSE(inviter.online->HasMatch());
+    EXPECT_FALSE(inviter.Match().Online()->HasMatch());
     EXPECT_NE(host->Caption(), nullptr);
     EXPECT_FALSE(host->host.IsPaused());
     host->host.SetFocused(true);
     inviter.OnPause();
     Frames(400);
-    EXPECT_FALSE(inviter.online->HasMatch());
+    EXPECT_FALSE(inviter.Match().Online()->HasMatch());
     EXPECT_NE(host->Caption(), nullptr);
     inviter.OnResume();
-    ASSERT_TRUE(FramesUntil([&] { return inviter.online->HasMatch(); }));
+    ASSERT_TRUE(FramesUntil([&] { return inviter.Match().Online()->HasMatch(); }));
     EXPECT_EQ(host->Caption(), nullptr);
-    EXPECT_EQ(inviter.online->MatchId(), matchId);
+    EXPECT_EQ(inviter.Match().Online()->MatchId(), matchId);
     EXPECT_EQ(inviter.CurrentScreen, ScreenId::Game);
 
     // Played to its end by both devices.
     autoPlay = true;
     ASSERT_TRUE(FramesUntil(
         [&] {
-            return inviter.online->IsFinished() && friendApp.online->IsFinished() &&
-                   inviter.online->FinalRandomAuditComplete() && friendApp.online->FinalRandomAuditComplete();
+            return inviter.Match().Online()->IsFinished() && friendApp.Match().Online()->IsFinished() &&
+                   inviter.Match().Online()->FinalRandomAuditComplete() &&
+                   friendApp.Match().Online()->FinalRandomAuditComplete();
         },
         120));
-    EXPECT_TRUE(inviter.online->FinalRandomVerified());
-    EXPECT_TRUE(friendApp.online->FinalRandomVerified());
-    EXPECT_EQ(inviter.online->OwnPlayerIndex(), 0);
-    EXPECT_EQ(friendApp.online->OwnPlayerIndex(), 1);
-    ASSERT_TRUE(inviter.online->WinnerPlayerIndex());
-    EXPECT_EQ(inviter.online->WinnerPlayerIndex(), friendApp.online->WinnerPlayerIndex());
+    EXPECT_TRUE(inviter.Match().Online()->FinalRandomVerified());
+    EXPECT_TRUE(friendApp.Match().Online()->FinalRandomVerified());
+    EXPECT_EQ(inviter.Match().Online()->OwnPlayerIndex(), 0);
+    EXPECT_EQ(friendApp.Match().Online()->OwnPlayerIndex(), 1);
+    ASSERT_TRUE(inviter.Match().Online()->WinnerPlayerIndex());
+    EXPECT_EQ(inviter.Match().Online()->WinnerPlayerIndex(), friendApp.Match().Online()->WinnerPlayerIndex());
     std::string status;
     server.Exclusive([&] { status = store.Status(matchId); });
     EXPECT_EQ(status, "finished");
@@ -347,7 +348,8 @@ TEST_F(FriendInvitesApp, AnAddressedInvitationCancelsTheOpenOneOnTheBackendFirst
               "api.invite_unavailable");
     Invites(*guest->app).JoinInviteDialog();
     guest->Join(code);
-    ASSERT_TRUE(FramesUntil([&] { return guest->app->online->HasMatch() && host->Caption() != nullptr; }));
+    ASSERT_TRUE(
+        FramesUntil([&] { return guest->app->Match().Online()->HasMatch() && host->Caption() != nullptr; }));
 }
 
 TEST_F(FriendInvitesApp, AnInvitationTheBackendRefusesOffersRetryAndClose) {
@@ -395,7 +397,7 @@ TEST_F(FriendInvitesApp, NoInvitationIsMadeWhileItsCreatorIsInAnOnlineGame) {
                 backend::HouseOpponent::Attach(server, store, BotDifficulty::Beginner, "Rival");
             match = store.Create(host->Account(), rival, true);
         });
-        if (c.boundHere) host->app->online->Begin(*host->app->api, match);
+        if (c.boundHere) host->app->Match().Online()->Begin(*host->app->api, match);
         const auto posts = Count("POST", "/invites");
         for (const auto& target :
              {std::optional<std::string>(), std::optional<std::string>(guest->Account())}) {
@@ -417,13 +419,13 @@ TEST_F(FriendInvitesApp, NoInvitationIsMadeWhileItsCreatorIsInAnOnlineGame) {
             ASSERT_TRUE(host->Press("Return to game"));
             Frames(2);
             EXPECT_EQ(host->app->CurrentScreen, ScreenId::Game);
-            EXPECT_EQ(host->app->activeMatch, host->app->online.Get());
-            EXPECT_EQ(host->app->online->MatchId(), match);
+            EXPECT_EQ(host->app->Match().ActiveMatch(), host->app->Match().Online().Get());
+            EXPECT_EQ(host->app->Match().Online()->MatchId(), match);
             EXPECT_FALSE(host->app->dialog);
         }
         EXPECT_EQ(Count("POST", "/invites"), posts + 2 * c.posts);
         // Once the game is over an invitation is made again.
-        if (!c.boundHere) host->app->online->Begin(*host->app->api, match);
+        if (!c.boundHere) host->app->Match().Online()->Begin(*host->app->api, match);
         auto status = [&] {
             std::string value;
             server.Exclusive([&] { value = store.Status(match); });
@@ -431,7 +433,7 @@ TEST_F(FriendInvitesApp, NoInvitationIsMadeWhileItsCreatorIsInAnOnlineGame) {
         };
         ASSERT_TRUE(FramesUntil([&] { return status() == "active"; }));
         server.Exclusive([&] { store.Void(match); });
-        ASSERT_TRUE(FramesUntil([&] { return host->app->online->IsFinished(); }));
+        ASSERT_TRUE(FramesUntil([&] { return host->app->Match().Online()->IsFinished(); }));
         if (c.boundHere)
             Invites(*host->app).CreateInvite(std::nullopt);
         else
@@ -447,7 +449,7 @@ TEST_F(FriendInvitesApp, NoInvitationIsMadeWhileItsCreatorIsInAnOnlineGame) {
 TEST_F(FriendInvitesApp, GoingIntoAnotherOnlineGameCancelsTheInvitationHeld) {
     AppClient* stranger = SignedIn();
     auto match = [&](AppClient& device) -> std::string {
-        const auto* session = device.app->online.Get();
+        const auto* session = device.app->Match().Online().Get();
         return session && session->HasMatch() ? session->MatchId() : std::string();
     };
     // The creator's way into the other game: a friend's invitation, or a match opened from the queue,
@@ -497,7 +499,7 @@ TEST_F(FriendInvitesApp, GoingIntoAnotherOnlineGameCancelsTheInvitationHeld) {
         server.Exclusive([&] { store.Void(other); });
         ASSERT_TRUE(FramesUntil([&] {
             for (AppClient* device : {host, guest})
-                if (!match(*device).empty() && !device->app->online->IsFinished()) return false;
+                if (!match(*device).empty() && !device->app->Match().Online()->IsFinished()) return false;
             return true;
         }));
         for (AppClient* device : {host, guest}) {
@@ -556,8 +558,8 @@ TEST_F(FriendInvitesApp, CancellingAndTheEndsOfAnInvitation) {
     ASSERT_TRUE(host->Press("Cancel invite"));
     Invites(*guest->app).JoinInviteDialog();
     guest->Join(*held->code);
-    ASSERT_TRUE(FramesUntil([&] { return inviter.online->HasMatch(); }));
-    EXPECT_EQ(inviter.online->MatchId(), guest->app->online->MatchId());
+    ASSERT_TRUE(FramesUntil([&] { return inviter.Match().Online()->HasMatch(); }));
+    EXPECT_EQ(inviter.Match().Online()->MatchId(), guest->app->Match().Online()->MatchId());
 }
 
 TEST_F(FriendInvitesApp, TheJoinFormChecksTheCodeAndShowsTheBackendsRefusals) {
@@ -641,7 +643,7 @@ TEST_F(FriendInvitesApp, SigningOutStopsThePollAndAnAnnouncementOpensNothing) {
     Frames(2);
     EXPECT_EQ(host->Caption(), nullptr);
     Frames(300);
-    EXPECT_FALSE(inviter.online->HasMatch());
+    EXPECT_FALSE(inviter.Match().Online()->HasMatch());
 }
 
 }  // namespace

@@ -72,7 +72,7 @@ protected:
         app->api->Adopt(session, false);
     }
     void TearDown() override {
-        if (app) app->activeMatch = nullptr;
+        if (app) app->Match().Clear();
         AppFixture::TearDown();
         server.Stop();
         GameLocale::SetLanguage(UiLanguage::English);
@@ -164,10 +164,10 @@ TEST_P(FriendInvitesRender, TheInvitationSheetsAndTheCaption) {
     });
     ASSERT_TRUE(RunUntil([&] { return Named(app->safeRoot.Get(), "Friend joined") != nullptr; }));
     Draw("friend_joined", 30);
-    ASSERT_TRUE(RunUntil([&] { return app->online->HasMatch(); }));
+    ASSERT_TRUE(RunUntil([&] { return app->Match().Online()->HasMatch(); }));
 
     // Another invitation while that game goes on: the sheet leads back to the game.
-    ASSERT_FALSE(app->online->IsFinished());
+    ASSERT_FALSE(app->Match().Online()->IsFinished());
     app->Nav().ShowHomeScreen();
     Invites(*app).CreateInvite(std::nullopt);
     ASSERT_TRUE(RunUntil([&] { return Named(app->dialog.Get(), "Return to game") != nullptr; }));

@@ -137,7 +137,7 @@ protected:
             if (std::chrono::steady_clock::now() > limit) return false;
             for (auto& device : devices) {
                 device->Frame();
-                if (autoPlay) PlayIfOwnTurn(*device->app->online);
+                if (autoPlay) PlayIfOwnTurn(*device->app->Match().Online());
             }
             std::this_thread::sleep_for(std::chrono::microseconds(300));
         }
@@ -225,10 +225,10 @@ TEST_F(FriendsInviteEndToEnd, TwoPlayersBefriendOneInvitesTheOtherAndTheMatchIsP
     ASSERT_NE(join, nullptr);
     join->Field()->SetText(code);
     join->Action()->Activate();
-    ASSERT_TRUE(FramesUntil([&] { return bo->app->online->HasMatch(); }));
-    const std::string matchId = bo->app->online->MatchId();
-    ASSERT_TRUE(FramesUntil([&] { return ann->app->online->HasMatch(); }, 30));
-    EXPECT_EQ(ann->app->online->MatchId(), matchId);
+    ASSERT_TRUE(FramesUntil([&] { return bo->app->Match().Online()->HasMatch(); }));
+    const std::string matchId = bo->app->Match().Online()->MatchId();
+    ASSERT_TRUE(FramesUntil([&] { return ann->app->Match().Online()->HasMatch(); }, 30));
+    EXPECT_EQ(ann->app->Match().Online()->MatchId(), matchId);
     EXPECT_EQ(ann->app->CurrentScreen, ScreenId::Game);
     EXPECT_EQ(bo->app->CurrentScreen, ScreenId::Game);
     // The sheet closed over Home as the match opened; the board takes the game's framing all the same.
@@ -239,14 +239,15 @@ TEST_F(FriendsInviteEndToEnd, TwoPlayersBefriendOneInvitesTheOtherAndTheMatchIsP
     autoPlay = true;
     ASSERT_TRUE(FramesUntil(
         [&] {
-            return ann->app->online->IsFinished() && bo->app->online->IsFinished() &&
-                   ann->app->online->FinalRandomAuditComplete() &&
-                   bo->app->online->FinalRandomAuditComplete();
+            return ann->app->Match().Online()->IsFinished() && bo->app->Match().Online()->IsFinished() &&
+                   ann->app->Match().Online()->FinalRandomAuditComplete() &&
+                   bo->app->Match().Online()->FinalRandomAuditComplete();
         },
         120));
-    EXPECT_TRUE(ann->app->online->FinalRandomVerified());
-    EXPECT_TRUE(bo->app->online->FinalRandomVerified());
-    EXPECT_EQ(ann->app->online->WinnerPlayerIndex(), bo->app->online->WinnerPlayerIndex());
+    EXPECT_TRUE(ann->app->Match().Online()->FinalRandomVerified());
+    EXPECT_TRUE(bo->app->Match().Online()->FinalRandomVerified());
+    EXPECT_EQ(ann->app->Match().Online()->WinnerPlayerIndex(),
+              bo->app->Match().Online()->WinnerPlayerIndex());
     std::string status;
     server.Exclusive([&] { status = store.Status(matchId); });
     EXPECT_EQ(status, "finished");

@@ -130,9 +130,9 @@ TEST_F(LearningScreens, TheLibraryShowsProgressGroupsAndTheNextLesson) {
     EXPECT_EQ(Text("Next lesson title"), English(lessons[0].Title()));
     Press(On("Continue learning"));
     EXPECT_EQ(app->CurrentScreen, ScreenId::Game);
-    ASSERT_TRUE(app->Training);
-    EXPECT_TRUE(app->Training->IsLesson());
-    EXPECT_EQ(app->Training->LessonIndex(), 0);
+    ASSERT_TRUE(app->Match().Training());
+    EXPECT_TRUE(app->Match().Training()->IsLesson());
+    EXPECT_EQ(app->Match().Training()->LessonIndex(), 0);
 }
 
 TEST_F(LearningScreens, ALessonGroupListsItsLessonsWithMarksAndStartButtons) {
@@ -164,7 +164,7 @@ TEST_F(LearningScreens, ALessonGroupListsItsLessonsWithMarksAndStartButtons) {
     EXPECT_EQ(Heading(), "Home, bearing off and winning");
     Press(On("Start " + lessons[15].Id()));
     EXPECT_EQ(app->CurrentScreen, ScreenId::Game);
-    EXPECT_EQ(app->Training->LessonIndex(), 15);
+    EXPECT_EQ(app->Match().Training()->LessonIndex(), 15);
 }
 
 TEST_F(LearningScreens, ALessonRowKeepsItsButtonWithinAThirdAndGrowsAroundIt) {
@@ -277,7 +277,7 @@ TEST_F(LearningScreens, ExercisesLeadBackToTheirChapter) {
 TEST_F(LearningScreens, RulesOpenedFromTheGameMenuReopenTheMenuOverTheSameGame) {
     VelmoScreens::Of(*app).Start().BeginTraining(BotDifficulty::Beginner, false);
     ASSERT_EQ(app->CurrentScreen, ScreenId::Game);
-    IMatchSession* session = app->activeMatch;
+    IMatchSession* session = app->Match().ActiveMatch();
     app->Nav().ShowGameMenu();
     Settle();
     Press(Deep(app->dialog.Get(), "Match rules"));
@@ -287,7 +287,7 @@ TEST_F(LearningScreens, RulesOpenedFromTheGameMenuReopenTheMenuOverTheSameGame) 
     EXPECT_EQ(app->CurrentScreen, ScreenId::Rules);
     Back();
     EXPECT_EQ(app->CurrentScreen, ScreenId::Game);
-    EXPECT_EQ(app->activeMatch, session);
+    EXPECT_EQ(app->Match().ActiveMatch(), session);
     ASSERT_NE(app->dialog.Get(), nullptr);
     EXPECT_NE(Deep(app->dialog.Get(), "Match rules"), nullptr);
 }

@@ -467,9 +467,9 @@ TEST_F(SettingsScreenTest, SwitchesChangedOnTheScreenReachASecondDeviceOfTheAcco
 TEST_F(SettingsScreenTest, TheGameMenusSoundSwitchIsSyncedLikeTheSettingsOne) {
     app->api->Adopt(Session(), false);
     ASSERT_TRUE(StepsUntil([&] { return !Settings().settingsCloud->IsPending(); }));
-    app->Training->Configure(BotDifficulty::Beginner, false);
-    app->Training->StartNew();
-    app->activeMatch = app->Training.Get();
+    app->Match().Training()->Configure(BotDifficulty::Beginner, false);
+    app->Match().Training()->StartNew();
+    app->Match().BindTraining();
     app->Nav().ShowGame();
     app->Nav().ShowGameMenu();
     Steps(20);
@@ -497,7 +497,7 @@ TEST_F(SettingsScreenTest, TheGameMenusSoundSwitchIsSyncedLikeTheSettingsOne) {
             uploaded = ParseRecord<MetaPreferences>(request.body);
     ASSERT_TRUE(uploaded);
     EXPECT_FALSE(uploaded->soundEnabled);
-    app->activeMatch = nullptr;
+    app->Match().Clear();
     app->Nav().ShowHomeScreen();
 }
 

@@ -33,13 +33,13 @@ TEST_F(ScreenNavigationTest, NewScreenTearsDownTheOldScreen) {
     Node* home = Find("Home screen");
     ASSERT_NE(home, nullptr);
     shell.OpenGamePanel(UiText::Raw("Sheet"), UiText(), false, false);
-    shell.pendingWinSound = true;
+    shell.Match().MarkWinSoundPending();
     ASSERT_TRUE(shell.dialog);
 
     shell.NewScreen(ScreenId::Profile);
     EXPECT_EQ(shell.CurrentScreen, ScreenId::Profile);
     EXPECT_FALSE(shell.dialog);
-    EXPECT_FALSE(shell.pendingWinSound);
+    EXPECT_FALSE(shell.Match().PendingWinSound());
     EXPECT_EQ(canvas.Selected(), nullptr);
     // The old screen fades out while the new one fades in.
     ASSERT_NE(home->GetComponent<UiScreenRoot>(), nullptr);
