@@ -24,6 +24,7 @@
 #include "sessions/match_session.h"
 #include "sessions/online_match_controller.h"
 #include "shell/audio_preferences.h"
+#include "shell/game_panel.h"
 #include "shell/game_panel_layout.h"
 #include "shell/look_operations.h"
 #include "shell/velmo_app.h"
@@ -81,7 +82,7 @@ void GameScreen::GameLateUpdate() {
         precision->RefreshPrecisionInput();
         return;
     }
-    if (precision->precisionAwaitingAnimation && precision->precisionSession && app.dialog &&
+    if (precision->precisionAwaitingAnimation && precision->precisionSession && app.Panel().IsOpen() &&
         !app.BoardAnimating())
         precision->PrecisionChanged();
     precision->RefreshPrecisionInput();
@@ -89,14 +90,15 @@ void GameScreen::GameLateUpdate() {
 
 bool GameScreen::ResultCardDue() const {
     return app.CurrentScreen == ScreenId::Game && app.activeMatch && app.activeMatch->IsFinished() &&
-           !app.BoardAnimating() && !app.dialog && !(app.TrainingIsActive() && app.Training->IsLesson()) &&
+           !app.BoardAnimating() && !app.Panel().IsOpen() &&
+           !(app.TrainingIsActive() && app.Training->IsLesson()) &&
            (!result->resultWasShown || result->resultShownFor != app.activeMatch->State());
 }
 
 bool GameScreen::RoutePickerDue() const {
     return app.CurrentScreen == ScreenId::Game && app.activeMatch && !app.BoardAnimating() &&
            !app.activeMatch->PendingMoveChoices().empty() && !moveChoices->moveChoiceSession &&
-           (!app.dialog || precision->precisionSession);
+           (!app.Panel().IsOpen() || precision->precisionSession);
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -108,12 +110,12 @@ void GameScreen::ShowGame() {
     if (app.previewLook || app.previewSkin) look.CancelCosmeticPreview();
     // 2-4. The screen, the board's game view and the display switches.
     app.NewScreen(ScreenId::Game);
-    if (app.Board) app.Board->SetGameView(true, true, app.PrecisionButtonHeight(), 32);
+    if (app.Board) app.Board->SetGameView(true, true, app.Panel().PrecisionButtonHeight(), 32);
     app.ApplyGamePreferences();
     // 5. The turn finisher follows this session while the screen is free of panels and keyboards.
     if (app.autoFinish)
         app.autoFinish->Bind(app.activeMatch, app.Board.Get(), [this] {
-            return app.CurrentScreen == ScreenId::Game && !app.dialog && !app.TextEntryActive();
+            return app.CurrentScreen == ScreenId::Game && !app.Panel().IsOpen() && !app.TextEntryActive();
         });
     if (!app.activeMatch) return;
     // 6. The board shows the session.
@@ -166,28 +168,28 @@ void GameScreen::ShowGameMenu() {
         subtitle = LearningCopy::For(app.Training->CurrentLesson()->Title());
     else
         subtitle = GameMenuSubtitle();
-    app.OpenGamePanel(L::T("input.game_menu"), subtitle, false, false);
-    if (app.gamePanelLayout) app.gamePanelLayout->SetMenuMode();
+    app.Panel().OpenGamePanel(L::T("input.game_menu"), subtitle, false, false);
+    if (app.Panel().Layout()) app.Panel().Layout()->SetMenuMode();
 
-    const float h = app.PrecisionButtonHeight();
+    const float h = app.Panel().PrecisionButtonHeight();
     float y = 0;
     VelmoAudio* sound = app.audioFeedback.Get();
-    app.GamePanelToggle(
+    app.Panel().GamePanelToggle(
         "Match sound", L::T("settings.sound"), sound ? sound->SoundEnabled() : true,
         [this](bool on) { audio.SetAudioPreference(VelmoAudio::SoundEnabledKey.data(), on); }, y);
     y += h;
-    app.GamePanelToggle(
+    app.Panel().GamePanelToggle(
         "Match hints", L::T("play.move_hints"), GamePreferences::MoveHints(),
         [](bool on) { GamePreferences::SetMoveHints(on); }, y);
     y += h;
-    app.GamePanelToggle(
+    app.Panel().GamePanelToggle(
         "Match auto finish", L::T("play.auto_finish"), app.autoFinish && app.autoFinish->Enabled(),
         [this](bool on) {
             if (app.autoFinish) app.autoFinish->SetEnabled(on);
         },
         y);
     y += h;
-    app.GamePanelRow(
+    app.Panel().GamePanelRow(
         "Match rules", L::T("play.rules"), [this] { nav.ShowRulesReference(); }, y);
     y += h;
     // The opponent is taken as the menu opens; blocking comes back to this menu.
@@ -195,25 +197,25 @@ void GameScreen::ShowGameMenu() {
         if (auto opponent = app.online->OpponentAccountId(); opponent && !opponent->empty()) {
             const std::string name = app.online->OpponentLabel();
             const std::function<void()> back = [this] { ShowGameMenu(); };
-            app.GamePanelRow(
+            app.Panel().GamePanelRow(
                 "Block opponent", L::T("friends.block_opponent"),
                 [this, id = *opponent, name, back] { nav.ConfirmBlockContact(id, name, back); }, y);
             y += h;
         }
     if (!app.activeMatch->IsFinished()) {
         if (onlineMatch)
-            app.GamePanelRow(
+            app.Panel().GamePanelRow(
                 "Resign match", L::T("input.resign"), [this] { ConfirmResignation(); }, y);
         else
-            app.GamePanelRow(
+            app.Panel().GamePanelRow(
                 "Restart match", L::T("play.restart"), [this] { ConfirmRestart(); }, y);
         y += h;
     }
-    app.FinishGamePanel(y);
+    app.Panel().FinishGamePanel(y);
 
-    app.GamePanelAction(
-        "Resume match", L::T("common.continue"), [this] { app.CloseDialog(); }, true, 0);
-    UiControl& home = app.GamePanelAction(
+    app.Panel().GamePanelAction(
+        "Resume match", L::T("common.continue"), [this] { app.Panel().CloseDialog(); }, true, 0);
+    UiControl& home = app.Panel().GamePanelAction(
         "Match home", L::T("play.go_home"), [this] { nav.ShowHomeScreen(); }, false, 0);
     std::vector<LocalizedTextLabel*> labels;
     home.Rect().GetComponentsInChildren(labels, true);
@@ -221,7 +223,7 @@ void GameScreen::ShowGameMenu() {
         Node& node = label->GetNode();
         node.SetOffsetMin({node.OffsetMin().x, node.OffsetMin().y + 24});
     }
-    if (Node* footer = app.gamePanelFooter.Get()) {
+    if (Node* footer = app.Panel().Footer()) {
         // While saves fail, the menu does not promise one.
         const bool unsaved = app.TrainingIsActive() &&
                              app.Training->CurrentSaveProblem() != LocalMatchController::SaveProblem::None;
@@ -232,7 +234,7 @@ void GameScreen::ShowGameMenu() {
         LocalizedTextLabel& text =
             UiElements::Label(*footer, "Match save note", note, 14.25f, UiRole::OnWall, 400, false, true);
         text.SetRichText(false);
-        const float w = (app.GamePanelWidth() - 16) / 2;
+        const float w = (app.Panel().GamePanelWidth() - 16) / 2;
         UiElements::Box(text.GetNode(), 16 + w, h - 34, w, 32);
         // The note keeps to one line under the action, a little smaller if need be ("Партия
         // сохранится"); only a note too long for that takes a second line.
@@ -245,15 +247,15 @@ void GameScreen::ShowGameMenu() {
 
 void GameScreen::ConfirmRestart() {
     const bool lesson = app.TrainingIsActive() && app.Training->IsLesson();
-    app.OpenGamePanel(L::T("play.restart_title"), L::T(lesson ? "play.restart_lesson" : "play.restart_game"),
-                      false, false);
-    app.FinishGamePanel(1);
-    app.GamePanelAction(
-        "Keep playing", L::T("common.continue"), [this] { app.CloseDialog(); }, true, 0);
-    app.GamePanelAction(
+    app.Panel().OpenGamePanel(L::T("play.restart_title"),
+                              L::T(lesson ? "play.restart_lesson" : "play.restart_game"), false, false);
+    app.Panel().FinishGamePanel(1);
+    app.Panel().GamePanelAction(
+        "Keep playing", L::T("common.continue"), [this] { app.Panel().CloseDialog(); }, true, 0);
+    app.Panel().GamePanelAction(
         "Confirm restart", L::T("play.restart"),
         [this] {
-            if (!app.TrainingIsActive()) return app.CloseDialog();
+            if (!app.TrainingIsActive()) return app.Panel().CloseDialog();
             // A restarted lesson opens on its brief again, as when it was first chosen; a game starts
             // anew as any new game does, the old screen let go of before the session changes.
             if (app.Training->IsLesson()) return nav.StartLesson(app.Training->LessonIndex(), true);
@@ -263,14 +265,14 @@ void GameScreen::ConfirmRestart() {
 }
 
 void GameScreen::ConfirmResignation() {
-    app.OpenGamePanel(L::T("play.resign_title"), L::T("play.resign_detail"), false, false);
-    app.FinishGamePanel(1);
-    app.GamePanelAction(
-        "Keep playing", L::T("common.continue"), [this] { app.CloseDialog(); }, true, 0);
-    app.GamePanelAction(
+    app.Panel().OpenGamePanel(L::T("play.resign_title"), L::T("play.resign_detail"), false, false);
+    app.Panel().FinishGamePanel(1);
+    app.Panel().GamePanelAction(
+        "Keep playing", L::T("common.continue"), [this] { app.Panel().CloseDialog(); }, true, 0);
+    app.Panel().GamePanelAction(
         "Confirm resignation", L::T("input.resign"),
         [this] {
-            app.CloseDialog();
+            app.Panel().CloseDialog();
             if (app.OnlineIsActive()) app.online->Resign();
         },
         false, 0);

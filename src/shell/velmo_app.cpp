@@ -24,6 +24,7 @@
 #include "services/velmo_api_client.h"
 #include "sessions/local_match_controller.h"
 #include "sessions/online_match_controller.h"
+#include "shell/game_panel.h"
 #include "sound/velmo_audio.h"
 #include "ui/demand_rendering.h"
 #include "ui/game_preferences.h"
@@ -44,6 +45,26 @@ using platform::ui2d::Node;
 VelmoApp::VelmoApp(VelmoAppPlatform platform) : platform(std::move(platform)) {
     if (!this->platform.Screens) throw std::invalid_argument("VelmoApp needs the screens it shows");
     screens = this->platform.Screens(*this);
+    GamePanel::Hooks hooks;
+    hooks.Opening = [this] {
+        if (Board) Board->CancelPointerGesture();
+        CancelTurnFinisher();
+        if (hud) SetHudPanelOpen(true);
+    };
+    hooks.SectionScreen = [this] {
+        return CurrentScreen != ScreenId::Home && CurrentScreen != ScreenId::Game &&
+               CurrentScreen != ScreenId::Replay;
+    };
+    hooks.HighContrast = [this] { return skin == BoardSkin::HighContrast; };
+    hooks.ClearRoutePreview = [this] {
+        if (Board) Board->SetRoutePreview(nullptr);
+    };
+    hooks.Closing = [this](bool expandedClosed) {
+        if (CurrentScreen == ScreenId::Game && expandedClosed && hud) CollapseHudSun();
+        if (hud) SetHudPanelOpen(false);
+    };
+    panel = std::make_unique<GamePanel>(*screens, canvasRoot, safeRoot, currentScreenRoot,
+                                        this->platform.Device, this->platform.Canvas, std::move(hooks));
 }
 
 VelmoApp::~VelmoApp() = default;
@@ -269,8 +290,8 @@ void VelmoApp::HandleBackKey() {
         EndTextEditing();
         return;
     }
-    if (dialog) {
-        CloseDialog();
+    if (Panel().IsOpen()) {
+        Panel().CloseDialog();
         return;
     }
     const ScreenId screen = CurrentScreen;
