@@ -45,6 +45,8 @@ using platform::ui2d::Node;
 VelmoApp::VelmoApp(VelmoAppPlatform platform) : platform(std::move(platform)) {
     if (!this->platform.Screens) throw std::invalid_argument("VelmoApp needs the screens it shows");
     screens = this->platform.Screens(*this);
+    // As panels open and close, the board's gesture and route preview, the turn finisher and the HUD
+    // follow; which screens count as sections and the skin decide how a panel looks.
     GamePanel::Hooks hooks;
     hooks.Opening = [this] {
         if (Board) Board->CancelPointerGesture();

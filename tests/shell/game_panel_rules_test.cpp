@@ -18,6 +18,7 @@
 #include "support/interface_fonts.h"
 #include "ui/primary_capsule.h"
 #include "ui/ui_elements.h"
+#include "ui/ui_factory.h"
 #include "ui/ui_screen_root.h"
 #include "ui/ui_theme.h"
 
@@ -47,6 +48,8 @@ public:
 class GamePanelRulesTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        // No device: touch targets are read at the density of 1 (an app run before may have left its own).
+        UiFactory::UseDevice(nullptr);
         UiTheme::Set(BoardSkin::Solstice);
         canvas.SetScreenSize(960, 540);
         canvas.SetClock(&clock);
