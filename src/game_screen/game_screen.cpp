@@ -24,6 +24,7 @@
 #include "sessions/match_session.h"
 #include "sessions/online_match_controller.h"
 #include "shell/audio_preferences.h"
+#include "shell/game_panel.h"
 #include "shell/game_panel_layout.h"
 #include "shell/look_operations.h"
 #include "shell/velmo_app.h"
@@ -81,7 +82,7 @@ void GameScreen::GameLateUpdate() {
         precision->RefreshPrecisionInput();
         return;
     }
-    if (precision->precisionAwaitingAnimation && precision->precisionSession && app.dialog &&
+    if (precision->precisionAwaitingAnimation && precision->precisionSession && app.Panel().IsOpen() &&
         !app.Match().BoardAnimating())
         precision->PrecisionChanged();
     precision->RefreshPrecisionInput();
@@ -89,15 +90,15 @@ void GameScreen::GameLateUpdate() {
 
 bool GameScreen::ResultCardDue() const {
     return app.CurrentScreen == ScreenId::Game && app.Match().ActiveMatch() &&
-           app.Match().ActiveMatch()->IsFinished() && !app.Match().BoardAnimating() && !app.dialog &&
-           !(app.Match().TrainingIsActive() && app.Match().Training()->IsLesson()) &&
+           app.Match().ActiveMatch()->IsFinished() && !app.Match().BoardAnimating() &&
+           !app.Panel().IsOpen() && !(app.Match().TrainingIsActive() && app.Match().Training()->IsLesson()) &&
            (!result->resultWasShown || result->resultShownFor != app.Match().ActiveMatch()->State());
 }
 
 bool GameScreen::RoutePickerDue() const {
     return app.CurrentScreen == ScreenId::Game && app.Match().ActiveMatch() &&
            !app.Match().BoardAnimating() && !app.Match().ActiveMatch()->PendingMoveChoices().empty() &&
-           !moveChoices->moveChoiceSession && (!app.dialog || precision->precisionSession);
+           !moveChoices->moveChoiceSession && (!app.Panel().IsOpen() || precision->precisionSession);
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -109,12 +110,12 @@ void GameScreen::ShowGame() {
     if (app.previewLook || app.previewSkin) look.CancelCosmeticPreview();
     // 2-4. The screen, the board's game view and the display switches.
     app.NewScreen(ScreenId::Game);
-    if (app.Board) app.Board->SetGameView(true, true, app.PrecisionButtonHeight(), 32);
+    if (app.Board) app.Board->SetGameView(true, true, app.Panel().PrecisionButtonHeight(), 32);
     app.ApplyGamePreferences();
     // 5. The turn finisher follows this session while the screen is free of panels and keyboards.
     if (app.Match().AutoFinish())
         app.Match().AutoFinish()->Bind(app.Match().ActiveMatch(), app.Board.Get(), [this] {
-            return app.CurrentScreen == ScreenId::Game && !app.dialog && !app.TextEntryActive();
+            return app.CurrentScreen == ScreenId::Game && !app.Panel().IsOpen() && !app.TextEntryActive();
         });
     if (!app.Match().ActiveMatch()) return;
     // 6. The board shows the session.
@@ -164,21 +165,21 @@ void GameScreen::ShowGameMenu() {
         subtitle = LearningCopy::For(app.Match().Training()->CurrentLesson()->Title());
     else
         subtitle = GameMenuSubtitle();
-    app.OpenGamePanel(L::T("input.game_menu"), subtitle, false, false);
-    if (app.gamePanelLayout) app.gamePanelLayout->SetMenuMode();
+    app.Panel().OpenGamePanel(L::T("input.game_menu"), subtitle, false, false);
+    if (app.Panel().Layout()) app.Panel().Layout()->SetMenuMode();
 
-    const float h = app.PrecisionButtonHeight();
+    const float h = app.Panel().PrecisionButtonHeight();
     float y = 0;
     VelmoAudio* sound = app.audioFeedback.Get();
-    app.GamePanelToggle(
+    app.Panel().GamePanelToggle(
         "Match sound", L::T("settings.sound"), sound ? sound->SoundEnabled() : true,
         [this](bool on) { audio.SetAudioPreference(VelmoAudio::SoundEnabledKey.data(), on); }, y);
     y += h;
-    app.GamePanelToggle(
+    app.Panel().GamePanelToggle(
         "Match hints", L::T("play.move_hints"), GamePreferences::MoveHints(),
         [](bool on) { GamePreferences::SetMoveHints(on); }, y);
     y += h;
-    app.GamePanelToggle(
+    app.Panel().GamePanelToggle(
         "Match auto finish", L::T("play.auto_finish"),
         app.Match().AutoFinish() && app.Match().AutoFinish()->Enabled(),
         [this](bool on) {
@@ -186,7 +187,7 @@ void GameScreen::ShowGameMenu() {
         },
         y);
     y += h;
-    app.GamePanelRow(
+    app.Panel().GamePanelRow(
         "Match rules", L::T("play.rules"), [this] { nav.ShowRulesReference(); }, y);
     y += h;
     // The opponent is taken as the menu opens; blocking comes back to this menu.
@@ -194,25 +195,25 @@ void GameScreen::ShowGameMenu() {
         if (auto opponent = app.Match().Online()->OpponentAccountId(); opponent && !opponent->empty()) {
             const std::string name = app.Match().Online()->OpponentLabel();
             const std::function<void()> back = [this] { ShowGameMenu(); };
-            app.GamePanelRow(
+            app.Panel().GamePanelRow(
                 "Block opponent", L::T("friends.block_opponent"),
                 [this, id = *opponent, name, back] { nav.ConfirmBlockContact(id, name, back); }, y);
             y += h;
         }
     if (!app.Match().ActiveMatch()->IsFinished()) {
         if (onlineMatch)
-            app.GamePanelRow(
+            app.Panel().GamePanelRow(
                 "Resign match", L::T("input.resign"), [this] { ConfirmResignation(); }, y);
         else
-            app.GamePanelRow(
+            app.Panel().GamePanelRow(
                 "Restart match", L::T("play.restart"), [this] { ConfirmRestart(); }, y);
         y += h;
     }
-    app.FinishGamePanel(y);
+    app.Panel().FinishGamePanel(y);
 
-    app.GamePanelAction(
-        "Resume match", L::T("common.continue"), [this] { app.CloseDialog(); }, true, 0);
-    UiControl& home = app.GamePanelAction(
+    app.Panel().GamePanelAction(
+        "Resume match", L::T("common.continue"), [this] { app.Panel().CloseDialog(); }, true, 0);
+    UiControl& home = app.Panel().GamePanelAction(
         "Match home", L::T("play.go_home"), [this] { nav.ShowHomeScreen(); }, false, 0);
     std::vector<LocalizedTextLabel*> labels;
     home.Rect().GetComponentsInChildren(labels, true);
@@ -220,7 +221,7 @@ void GameScreen::ShowGameMenu() {
         Node& node = label->GetNode();
         node.SetOffsetMin({node.OffsetMin().x, node.OffsetMin().y + 24});
     }
-    if (Node* footer = app.gamePanelFooter.Get()) {
+    if (Node* footer = app.Panel().Footer()) {
         // While saves fail, the menu does not promise one.
         const bool unsaved = app.Match().TrainingIsActive() && app.Match().Training()->CurrentSaveProblem() !=
                                                                    LocalMatchController::SaveProblem::None;
@@ -231,7 +232,7 @@ void GameScreen::ShowGameMenu() {
         LocalizedTextLabel& text =
             UiElements::Label(*footer, "Match save note", note, 14.25f, UiRole::OnWall, 400, false, true);
         text.SetRichText(false);
-        const float w = (app.GamePanelWidth() - 16) / 2;
+        const float w = (app.Panel().GamePanelWidth() - 16) / 2;
         UiElements::Box(text.GetNode(), 16 + w, h - 34, w, 32);
         // The note keeps to one line under the action, a little smaller if need be ("Партия
         // сохранится"); only a note too long for that takes a second line.
@@ -244,15 +245,15 @@ void GameScreen::ShowGameMenu() {
 
 void GameScreen::ConfirmRestart() {
     const bool lesson = app.Match().TrainingIsActive() && app.Match().Training()->IsLesson();
-    app.OpenGamePanel(L::T("play.restart_title"), L::T(lesson ? "play.restart_lesson" : "play.restart_game"),
-                      false, false);
-    app.FinishGamePanel(1);
-    app.GamePanelAction(
-        "Keep playing", L::T("common.continue"), [this] { app.CloseDialog(); }, true, 0);
-    app.GamePanelAction(
+    app.Panel().OpenGamePanel(L::T("play.restart_title"),
+                              L::T(lesson ? "play.restart_lesson" : "play.restart_game"), false, false);
+    app.Panel().FinishGamePanel(1);
+    app.Panel().GamePanelAction(
+        "Keep playing", L::T("common.continue"), [this] { app.Panel().CloseDialog(); }, true, 0);
+    app.Panel().GamePanelAction(
         "Confirm restart", L::T("play.restart"),
         [this] {
-            if (!app.Match().TrainingIsActive()) return app.CloseDialog();
+            if (!app.Match().TrainingIsActive()) return app.Panel().CloseDialog();
             // A restarted lesson opens on its brief again, as when it was first chosen; a game starts
             // anew as any new game does, the old screen let go of before the session changes.
             if (app.Match().Training()->IsLesson())
@@ -263,14 +264,14 @@ void GameScreen::ConfirmRestart() {
 }
 
 void GameScreen::ConfirmResignation() {
-    app.OpenGamePanel(L::T("play.resign_title"), L::T("play.resign_detail"), false, false);
-    app.FinishGamePanel(1);
-    app.GamePanelAction(
-        "Keep playing", L::T("common.continue"), [this] { app.CloseDialog(); }, true, 0);
-    app.GamePanelAction(
+    app.Panel().OpenGamePanel(L::T("play.resign_title"), L::T("play.resign_detail"), false, false);
+    app.Panel().FinishGamePanel(1);
+    app.Panel().GamePanelAction(
+        "Keep playing", L::T("common.continue"), [this] { app.Panel().CloseDialog(); }, true, 0);
+    app.Panel().GamePanelAction(
         "Confirm resignation", L::T("input.resign"),
         [this] {
-            app.CloseDialog();
+            app.Panel().CloseDialog();
             if (app.Match().OnlineIsActive()) app.Match().Online()->Resign();
         },
         false, 0);

@@ -12,6 +12,7 @@
 #include "rules/training_lessons.h"
 #include "sessions/local_match_controller.h"
 #include "shell/first_run_operations.h"
+#include "shell/game_panel.h"
 #include "shell/velmo_app.h"
 #include "ui/localized_text_label.h"
 #include "ui/ui_elements.h"
@@ -37,7 +38,7 @@ void LessonGuide::AddLessonGoalControl() {
     if (!root) return;
     root->AddComponent<LessonPanelObserver>().Initialize(
         *app.Match().Training(), app.Board,
-        [this] { return app.CurrentScreen == ScreenId::Game && !app.dialog; },
+        [this] { return app.CurrentScreen == ScreenId::Game && !app.Panel().IsOpen(); },
         [this] { UpdateLessonGuide(); }, [this] { ShowLessonCompletion(); },
         [this, generation] { return generation == lessonGuideGeneration; });
 }
@@ -78,14 +79,14 @@ void LessonGuide::ShowLessonCompletion() {
     app.Match().DropWinSound();
     if (app.Board) app.Board->ClearLessonGuide();
     // 3-4. The panel with the lesson's explanation.
-    Node& content =
-        app.OpenGamePanel(L::T("training.completed"), LearningCopy::For(lesson->Title()), false, false);
+    Node& content = app.Panel().OpenGamePanel(L::T("training.completed"), LearningCopy::For(lesson->Title()),
+                                              false, false);
     const UiText explanation = LearningCopy::For(lesson->Explanation());
     LocalizedTextLabel& text =
-        app.GamePanelText(content, "Lesson explanation", explanation, 0, 220, 18, false);
-    const float height = app.LearningHeight(text, explanation, 80, 18);
-    UiElements::Box(text.GetNode(), 0, 0, app.GamePanelWidth(), height);
-    app.FinishGamePanel(height);
+        app.Panel().GamePanelText(content, "Lesson explanation", explanation, 0, 220, 18, false);
+    const float height = app.Panel().LearningHeight(text, explanation, 80, 18);
+    UiElements::Box(text.GetNode(), 0, 0, app.Panel().GamePanelWidth(), height);
+    app.Panel().FinishGamePanel(height);
     // 5. The introduction's own way on.
     if (firstRun.AddFirstRunLessonCompletionActions()) return;
     // 6. Next, repeat, the list.
@@ -93,14 +94,14 @@ void LessonGuide::ShowLessonCompletion() {
     const int next = index + 1;
     const int count = static_cast<int>(TrainingLessons::All().size());
     if (next < count)
-        app.GamePanelAction(
+        app.Panel().GamePanelAction(
             "Next lesson", L::T("history.next"), [this, next] { nav.StartLesson(next, true); }, true, 0);
     else
-        app.GamePanelAction(
+        app.Panel().GamePanelAction(
             "Next lesson", L::T("play.lessons"), [this] { nav.ShowTrainingLibrary(); }, true, 0);
-    app.GamePanelAction(
+    app.Panel().GamePanelAction(
         "Repeat lesson", L::T("training.repeat"), [this, index] { nav.StartLesson(index, true); }, false, 0);
-    app.GamePanelAction(
+    app.Panel().GamePanelAction(
         "Completed lesson list", L::T("play.all_lessons"), [this] { nav.ShowTrainingLibrary(); }, false, 1);
 }
 

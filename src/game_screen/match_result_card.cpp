@@ -22,6 +22,7 @@
 #include "services/velmo_api_client.h"
 #include "sessions/local_match_controller.h"
 #include "sessions/online_match_controller.h"
+#include "shell/game_panel.h"
 #include "shell/game_panel_layout.h"
 #include "shell/velmo_app.h"
 #include "sound/velmo_audio.h"
@@ -62,10 +63,11 @@ bool MatchResultCard::ResultOutcome(bool& won, bool& mars) const {
 
 void MatchResultCard::AddResultStat(const std::string& name, const UiText& caption, const std::string& value,
                                     float& y) {
-    Node* content = app.gamePanelContent.Get();
+    Node* content = app.Panel().Content();
     if (!content) return;
-    const float W = app.GamePanelWidth();
-    LocalizedTextLabel& label = app.GamePanelText(*content, name + " label", caption, y, 43, 18, false);
+    const float W = app.Panel().GamePanelWidth();
+    LocalizedTextLabel& label =
+        app.Panel().GamePanelText(*content, name + " label", caption, y, 43, 18, false);
     // One line above the row's divider: a caption too long for the row gets smaller, never a second line.
     label.SetWrap(false);
     label.SetAutoSize(true, 14, 18);
@@ -76,7 +78,7 @@ void MatchResultCard::AddResultStat(const std::string& name, const UiText& capti
     number.SetRichText(false);
     number.SetAlignment(platform::TextAlignH::Right, platform::TextAlignV::Midline);
     UiElements::Box(number.GetNode(), W - 63, y, 63, 43);
-    app.GamePanelDivider(*content, y + 42);
+    app.Panel().GamePanelDivider(*content, y + 42);
     y += 43;
 }
 
@@ -134,8 +136,8 @@ void MatchResultCard::ShowMatchResult() {
     if (network) heading.OnlineSummary = app.Match().Online()->ResultSummary();
     const ResultCard::Heading texts = ResultCard::HeadingFor(heading);
     // 4. The panel, its backdrop clear so the board stays in view.
-    Node& content = app.OpenGamePanel(texts.Title, texts.Subtitle, false, false);
-    Node* root = app.dialog.Get();
+    Node& content = app.Panel().OpenGamePanel(texts.Title, texts.Subtitle, false, false);
+    Node* root = app.Panel().Open();
     if (root) {
         root->SetName("Match result");
         if (Node* backdrop = root->FindChild("Full canvas backdrop"))
@@ -145,13 +147,13 @@ void MatchResultCard::ShowMatchResult() {
                 graphic->SetColor(color);
             }
     }
-    GamePanelLayout* layout = app.gamePanelLayout.Get();
+    GamePanelLayout* layout = app.Panel().Layout();
     Node* card = layout ? &layout->GetNode() : nullptr;
     if (layout) {
         card->SetName("Result card");
         layout->SetResultMode();
     }
-    const float W = app.GamePanelWidth();
+    const float W = app.Panel().GamePanelWidth();
     if (card) {
         if (Node* title = card->FindChild("Game panel title")) {
             title->SetName("Result title");
@@ -172,7 +174,7 @@ void MatchResultCard::ShowMatchResult() {
     float y = 0;
     if (network) {
         LocalizedTextLabel& audit =
-            app.GamePanelText(content, "Result RNG audit", L::Raw(""), 0, 32, 15, false);
+            app.Panel().GamePanelText(content, "Result RNG audit", L::Raw(""), 0, 32, 15, false);
         audit.GetNode().AddComponent<ResultAuditObserver>().Initialize(*app.Match().Online(), audit);
         y = 36;
     }
@@ -201,21 +203,21 @@ void MatchResultCard::ShowMatchResult() {
     const std::string matchId = network ? app.Match().Online()->MatchId() : std::string();
     if (network) {
         LocalizedTextLabel& rating =
-            app.GamePanelText(content, "Rating result", L::T("result.rating"), y, 48, 16, true);
+            app.Panel().GamePanelText(content, "Rating result", L::T("result.rating"), y, 48, 16, true);
         y += 52;
         app.StartRoutine(LoadMatchRating(matchId, Label(&rating)));
         if (canRematch && ranked) {
             // The rematch of a ranked game is played unranked; its dialog belongs to the social layer.
-            TextAction& rematch = app.GamePanelTextAction(
+            TextAction& rematch = app.Panel().GamePanelTextAction(
                 content, "Result rematch", L::T("social.rematch_unranked"),
                 [this, matchId] { game.Rematch().ShowRematch(matchId); }, 0, y, W,
-                app.PrecisionButtonHeight());
+                app.Panel().PrecisionButtonHeight());
             game.Rematch().BindResultRematch(rematch, matchId);
-            y += app.PrecisionButtonHeight();
+            y += app.Panel().PrecisionButtonHeight();
         }
     }
     // 7. The content height.
-    app.FinishGamePanel(y);
+    app.Panel().FinishGamePanel(y);
     // 8. The footer.
     UiText again = L::T("result.play_again");
     Callback againAction = [this] { nav.StartNewTraining(); };
@@ -226,7 +228,8 @@ void MatchResultCard::ShowMatchResult() {
         again = L::T("section.ranked_action");
         againAction = [this] { nav.StartRanked(); };
     }
-    UiControl& againButton = app.GamePanelAction("Play again", again, std::move(againAction), true, 0);
+    UiControl& againButton =
+        app.Panel().GamePanelAction("Play again", again, std::move(againAction), true, 0);
     if (canRematch && !ranked) game.Rematch().BindResultRematch(againButton, matchId);
     UiText view = network   ? L::T("history.replay")
                   : hotseat ? L::T("section.computer")
@@ -240,8 +243,8 @@ void MatchResultCard::ShowMatchResult() {
                                         app.chosenHotseat = false;
                                         nav.ShowOfflineSetup(UiText());
                                     });
-    UiControl& viewButton = app.GamePanelAction("View result", view, std::move(viewAction), false, 0);
-    app.GamePanelAction(
+    UiControl& viewButton = app.Panel().GamePanelAction("View result", view, std::move(viewAction), false, 0);
+    app.Panel().GamePanelAction(
         "Result home", L::T("onboarding.home"), [this] { nav.ShowHomeScreen(); }, false, 1);
     // 9. Against the computer: the current level under the level button.
     if (!network && !hotseat && app.Match().TrainingIsActive()) {
@@ -251,14 +254,14 @@ void MatchResultCard::ShowMatchResult() {
             Node& node = label->GetNode();
             node.SetOffsetMin({node.OffsetMin().x, node.OffsetMin().y + 24});
         }
-        if (Node* footer = app.gamePanelFooter.Get()) {
+        if (Node* footer = app.Panel().Footer()) {
             LocalizedTextLabel& level =
                 UiElements::Label(*footer, "Current difficulty",
                                   L::T("result.current_level",
                                        game_start::DifficultyName(app.Match().Training()->Difficulty())),
                                   14.25f, UiRole::OnWall, 400, false, true);
             level.SetRichText(false);
-            UiElements::Box(level.GetNode(), (W - 16) / 2 + 16, app.PrecisionButtonHeight() - 34,
+            UiElements::Box(level.GetNode(), (W - 16) / 2 + 16, app.Panel().PrecisionButtonHeight() - 34,
                             (W - 16) / 2, 28);
             UiElements::TextTint(level, UiRole::OnWall, app.skin == BoardSkin::HighContrast ? 1.0f : 0.72f);
         }

@@ -12,6 +12,7 @@
 #include "sessions/local_match_controller.h"
 #include "sessions/online_match_controller.h"
 #include "shell/account_operations.h"
+#include "shell/game_panel.h"
 #include "shell/look_operations.h"
 #include "shell/velmo_app.h"
 #include "ui/game_preferences.h"
@@ -203,11 +204,11 @@ void HomeScreen::HomeMainAction() {
 }
 
 void HomeScreen::ShowHomeFriendEntry() {
-    Node& content =
-        app.OpenGamePanel(L::T("history.friend_game"), L::T("home.with_an_invitation_code"), false, false);
-    if (Node* open = app.dialog.Get()) open->SetName("Home friend");
-    const float T = app.GamePanelTarget();
-    app.GamePanelRow(
+    Node& content = app.Panel().OpenGamePanel(L::T("history.friend_game"),
+                                              L::T("home.with_an_invitation_code"), false, false);
+    if (Node* open = app.Panel().Open()) open->SetName("Home friend");
+    const float T = app.Panel().GamePanelTarget();
+    app.Panel().GamePanelRow(
         "Create invite", L::T("friends.create_invite"),
         [this] {
             if (app.api && app.api->IsLinked())
@@ -216,7 +217,7 @@ void HomeScreen::ShowHomeFriendEntry() {
                 nav.ShowEmailLogin([this] { nav.CreateInvite(std::nullopt); });
         },
         0);
-    app.GamePanelRow(
+    app.Panel().GamePanelRow(
         "Enter invite", L::T("home.enter_code"),
         [this] {
             if (app.api && app.api->IsLinked())
@@ -227,14 +228,14 @@ void HomeScreen::ShowHomeFriendEntry() {
         T);
     float height = 2 * T;
     if (!(app.api && app.api->IsLinked())) {
-        auto& hint = app.GamePanelText(content, "Friend sign in hint", L::T("home.friend_signin"), 2 * T + 12,
-                                       88, 16, false);
+        auto& hint = app.Panel().GamePanelText(content, "Friend sign in hint", L::T("home.friend_signin"),
+                                               2 * T + 12, 88, 16, false);
         (void)hint;
         height += 100;
     }
-    app.FinishGamePanel(height);
-    app.GamePanelAction(
-        "Friend back", L::T("common.back"), [this] { app.CloseDialog(); }, false, 0);
+    app.Panel().FinishGamePanel(height);
+    app.Panel().GamePanelAction(
+        "Friend back", L::T("common.back"), [this] { app.Panel().CloseDialog(); }, false, 0);
 }
 
 void HomeScreen::HideHomeView() {

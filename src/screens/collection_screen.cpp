@@ -15,6 +15,7 @@
 #include "screens/look_keeper.h"
 #include "services/season_records.h"
 #include "services/velmo_api_client.h"
+#include "shell/game_panel.h"
 #include "shell/meta_get.h"
 #include "shell/section_shell.h"
 #include "shell/velmo_app.h"
@@ -234,7 +235,7 @@ void CollectionScreen::ShowBoardPreview() {
     }
     Node* root = app.screenRoot.Get();
     if (!root || !app.ui) return;
-    const float h = app.PrecisionButtonHeight();
+    const float h = app.Panel().PrecisionButtonHeight();
     Node& holder = UiElements::Rect("Back to collection layout", *root);
     UiElements::Box(holder, 18, 12, h, h);
     IconButton& back = IconButton::Create(

@@ -16,6 +16,7 @@
 #include "services/account_records.h"
 #include "sessions/local_match_controller.h"
 #include "sessions/online_match_controller.h"
+#include "shell/game_panel.h"
 #include "shell/navigator.h"
 #include "shell/section_shell.h"
 #include "shell/velmo_app.h"
@@ -105,7 +106,7 @@ void RulesReferenceScreen::ShowRulesReference() {
         L::Set(*status, L::T(learning::ChapterCountKey(count), static_cast<std::int64_t>(count)));
     if (!app.metaContent.Get()) return;
     // 4. One row per chapter.
-    const float h = app.PrecisionButtonHeight();
+    const float h = app.Panel().PrecisionButtonHeight();
     for (int i = 0; i < count; ++i) {
         const auto& chapter = chapters[static_cast<std::size_t>(i)];
         Node& row = app.MetaRow("Rule row " + chapter.Id(), h);
@@ -186,7 +187,7 @@ void RulesReferenceScreen::ShowRuleChapter(int index) {
     // 5. The page layout.
     content->AddComponent<RulebookPageLayout>().Initialize(illustration, diagram, caption, reading, text,
                                                            body, footer, nextRect, exercisesRect,
-                                                           app.PrecisionButtonHeight());
+                                                           app.Panel().PrecisionButtonHeight());
 }
 
 void RulesReferenceScreen::ShowRuleExercises(const std::string& chapterId, int chapterIndex) {

@@ -18,6 +18,7 @@
 #include "services/account_preference_sync.h"
 #include "services/play_diagnostics.h"
 #include "services/velmo_api_client.h"
+#include "shell/game_panel.h"
 #include "shell/section_shell.h"
 #include "shell/velmo_app.h"
 #include "ui/game_preferences.h"
@@ -93,7 +94,7 @@ void SettingsScreen::ShowUnifiedSettings(bool language, bool preserveReturn) {
     settingsShell = platform::ui2d::Handle<SectionShell>(&shell);
     // 5. The two columns.
     SettingsColumns& columns = shell.Content()->AddComponent<SettingsColumns>();
-    const float h = app.PrecisionButtonHeight();
+    const float h = app.Panel().PrecisionButtonHeight();
     columns.Initialize(h);
     Node& left = *columns.Left();
     Node& right = *columns.Right();

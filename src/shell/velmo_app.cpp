@@ -22,6 +22,7 @@
 #include "services/play_diagnostics.h"
 #include "services/velmo_api_client.h"
 #include "sessions/online_match_controller.h"
+#include "shell/game_panel.h"
 #include "sound/velmo_audio.h"
 #include "ui/demand_rendering.h"
 #include "ui/game_preferences.h"
@@ -56,6 +57,28 @@ VelmoApp::VelmoApp(VelmoAppPlatform platform) : platform(std::move(platform)) {
                           .ApplyGamePreferences = [this] { ApplyGamePreferences(); }});
     screens = this->platform.Screens(*this);
     match->UseEvents(screens.get());
+    // As panels open and close, the board's gesture and route preview, the turn finisher and the HUD
+    // follow; which screens count as sections and the skin decide how a panel looks.
+    GamePanel::Hooks hooks;
+    hooks.Opening = [this] {
+        if (Board) Board->CancelPointerGesture();
+        match->CancelTurnFinisher();
+        if (match->Hud()) match->SetHudPanelOpen(true);
+    };
+    hooks.SectionScreen = [this] {
+        return CurrentScreen != ScreenId::Home && CurrentScreen != ScreenId::Game &&
+               CurrentScreen != ScreenId::Replay;
+    };
+    hooks.HighContrast = [this] { return skin == BoardSkin::HighContrast; };
+    hooks.ClearRoutePreview = [this] {
+        if (Board) Board->SetRoutePreview(nullptr);
+    };
+    hooks.Closing = [this](bool expandedClosed) {
+        if (CurrentScreen == ScreenId::Game && expandedClosed && match->Hud()) match->CollapseHudSun();
+        if (match->Hud()) match->SetHudPanelOpen(false);
+    };
+    panel = std::make_unique<GamePanel>(*screens, canvasRoot, safeRoot, currentScreenRoot,
+                                        this->platform.Device, this->platform.Canvas, std::move(hooks));
 }
 
 VelmoApp::~VelmoApp() = default;
@@ -225,8 +248,8 @@ void VelmoApp::HandleBackKey() {
         EndTextEditing();
         return;
     }
-    if (dialog) {
-        CloseDialog();
+    if (Panel().IsOpen()) {
+        Panel().CloseDialog();
         return;
     }
     const ScreenId screen = CurrentScreen;

@@ -8,7 +8,7 @@
 //
 // It keeps only what every screen shares: the life cycle, main loop, back key and routing
 // (velmo_app.cpp), screen changes, the return tables and the section frame (velmo_app_screens.cpp),
-// the game panel (game_panel.cpp) and the shared state below. The screens are objects of
+// the HUD and the shared state below; it owns the game panel (GamePanel, Panel()). The screens are objects of
 // their own, built by the app's composition root (VelmoAppPlatform::Screens) from a ScreenContext;
 // the app reaches them only through the navigator and the screen events. Every screen change goes
 // through NewScreen. Main thread only.
@@ -62,6 +62,7 @@ class TextLabel;
 class AutoTurnFinish;
 class BoardView;
 class GameHud;
+class GamePanel;
 class GamePanelLayout;
 class IMatchSession;
 class InputBar;
@@ -140,6 +141,8 @@ public:
     Navigator& Nav() { return *screens; }
     ScreenEvents& Events() { return *screens; }
     ScreenSet& Screens() { return *screens; }
+    // The one modal sheet over the screens.
+    GamePanel& Panel() { return *panel; }
 
     // --- Life cycle, main loop and routing (velmo_app.cpp) ---
     void ApplyGamePreferences();
@@ -196,34 +199,6 @@ public:
     // The first frame: one frame after the creation step, the safe area, then Home.
     platform::Routine FirstFrame();
 
-    // --- The game panel (game_panel.cpp) ---
-    platform::ui2d::Node& OpenGamePanel(const UiText& title, const UiText& subtitle, bool precision,
-                                        bool section);
-    void FinishGamePanel(float contentHeight);
-    void CloseDialog();
-    LocalizedTextLabel& GamePanelText(platform::ui2d::Node& parent, const std::string& name,
-                                      const UiText& value, float y, float height, float size, bool heading);
-    TextAction& GamePanelTextAction(platform::ui2d::Node& parent, const std::string& name,
-                                    const UiText& value, Callback pressed, float x, float y, float width,
-                                    float height);
-    UiControl& GamePanelAction(const std::string& name, const UiText& value, Callback pressed, bool primary,
-                               int row);
-    void GamePanelToggle(const std::string& name, const UiText& label, bool initial,
-                         std::function<void(bool)> changed, float y);
-    void GamePanelDivider(platform::ui2d::Node& parent, float y);
-    ListRow& GamePanelRow(const std::string& name, const UiText& label, Callback pressed, float y);
-    InputBar& FormPanel(const std::string& name, const UiText& title, const UiText& description,
-                        const std::string& fieldName, const UiText& placeholder,
-                        const std::string& actionName, const UiText& action,
-                        std::function<void(const std::string&)> submit, int contentType, int limit,
-                        bool multiline);
-    float GamePanelWidth() const;
-    float GamePanelTarget() const;
-    float PrecisionButtonHeight() const { return GamePanelTarget(); }
-    static float LearningHeight(platform::ui2d::TextLabel& label, const UiText& value, float minimum,
-                                float padding);
-    void RestoreBackgroundActions();
-
     // --- Section frame helpers (velmo_app_screens.cpp) ---
     // The opening of a section that loads: the frame, then the loading text (a 64-high row).
     int OpenSection(ScreenId id, const UiText& title, Callback back, bool tabs, const char* loadingKey);
@@ -247,21 +222,15 @@ public:
     platform::WeakHandle<VelmoApiClient> api;
     platform::WeakHandle<VelmoAudio> audioFeedback;
     platform::WeakHandle<PlayDiagnostics> diagnostics;
-    // The interface: the canvas's root and safe area, the current screen and its root, the open
-    // panel, the factory of controls and the keyboard's cover.
+    // The interface: the canvas's root and safe area, the current screen and its root, the factory
+    // of controls and the keyboard's cover.
     ScreenId CurrentScreen = ScreenId::None;
     Rect canvasRoot;
     Rect safeRoot;
     Rect screenRoot;
-    Rect dialog;
     platform::ui2d::Handle<UiScreenRoot> currentScreenRoot;
     std::unique_ptr<UiFactory> ui;
     std::unique_ptr<KeyboardOcclusion> keyboardOcclusion;
-    // The game panel.
-    Rect gamePanelContent;
-    Rect gamePanelFooter;
-    platform::ui2d::Handle<GamePanelLayout> gamePanelLayout;
-    std::vector<platform::ui2d::Handle<PrimaryCapsule>> backgroundActions;
     // The section frame.
     int metaGeneration = 0;
     Rect metaRoot;
@@ -299,6 +268,7 @@ private:
     VelmoAppPlatform platform;
     std::unique_ptr<MatchHost> match;
     std::unique_ptr<ScreenSet> screens;
+    std::unique_ptr<GamePanel> panel;
     std::shared_ptr<void> renderPacingPlatform;  // what the render pacer (on the host) reads
     SubscriptionId preferencesSubscription = 0;
     SubscriptionId localeSubscription = 0;

@@ -11,6 +11,7 @@
 #include "services/play_diagnostics.h"
 #include "services/velmo_api_client.h"
 #include "sessions/local_match_controller.h"
+#include "shell/game_panel.h"
 #include "shell/section_flow.h"
 #include "shell/section_shell.h"
 #include "shell/velmo_app.h"
@@ -66,7 +67,7 @@ void VelmoApp::NewScreen(ScreenId id) {
         Board->CancelPresentation(true);
     }
     // 4. The panel and the focus.
-    CloseDialog();
+    Panel().CloseDialog();
     if (platform.Canvas) platform.Canvas->SetSelected(nullptr);
     // 5. The old screen fades out; the HUD goes.
     if (auto* old = currentScreenRoot.Get()) old->Retire();
@@ -212,7 +213,7 @@ LocalizedTextLabel& VelmoApp::MetaText(const std::string& text, float height, bo
 
 UiControl& VelmoApp::MetaButton(const UiText& title, Callback action, bool primary) {
     const std::string name = title.IsKeyed() ? std::string(title.Key()) : std::string("Meta action");
-    Node& row = MetaRow(name, GamePanelTarget());
+    Node& row = MetaRow(name, Panel().GamePanelTarget());
     if (primary) {
         Node& holder = UiElements::Rect("Primary action", row);
         holder.SetAnchors({0, 0}, {0, 1});
@@ -230,7 +231,7 @@ UiControl& VelmoApp::MetaButton(const UiText& title, Callback action, bool prima
 
 UiControl& VelmoApp::MetaActions(const UiText& first, Callback firstAction, const UiText& second,
                                  Callback secondAction, bool primary) {
-    Node& row = MetaRow("Related actions", GamePanelTarget());
+    Node& row = MetaRow("Related actions", Panel().GamePanelTarget());
     Node& left = UiElements::Rect("First action", row);
     left.SetAnchors({0, 0}, {0.5f, 1});
     left.SetOffsetMin({0, 0});

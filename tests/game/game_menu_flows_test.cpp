@@ -13,6 +13,7 @@
 #include "game_screen_fixture.h"
 #include "rules/cosmetic_look.h"
 #include "screens/look_keeper.h"
+#include "shell/game_panel.h"
 #include "ui/board_caption.h"
 #include "ui/sun_panel.h"
 #include "ui/theme_catalog.h"
@@ -46,7 +47,7 @@ TEST_F(GameMenuFlows, RestartingALessonFromTheMenuShowsItsBriefAgain) {
     ASSERT_TRUE(Tap("Restart match"));
     ASSERT_TRUE(Tap("Confirm restart"));
     EXPECT_EQ(app->CurrentScreen, ScreenId::Game);
-    EXPECT_EQ(app->dialog.Get(), nullptr);
+    EXPECT_EQ(app->Panel().Open(), nullptr);
     EXPECT_EQ(app->Match().Training()->LessonIndex(), 2);
     EXPECT_TRUE(BriefShown()) << "the restarted lesson skipped its brief";
 }
@@ -70,7 +71,7 @@ TEST_F(GameMenuFlows, StartingAPlainGameAgainGoesThroughTheGuardedStart) {
         ASSERT_FALSE(seen.empty()) << "the session did not start again";
         EXPECT_EQ(seen.front(), ScreenId::Starting) << "the new game began under the old game screen";
         EXPECT_EQ(app->CurrentScreen, ScreenId::Game);
-        EXPECT_EQ(app->dialog.Get(), nullptr);
+        EXPECT_EQ(app->Panel().Open(), nullptr);
         EXPECT_EQ(app->Match().ActiveMatch(), app->Match().Training().Get());
         EXPECT_EQ(app->Match().Training()->Hotseat(), hotseat);
         EXPECT_NE(app->Match().Training()->State(), before);
@@ -170,8 +171,8 @@ TEST_F(GameMenuFlows, TheHudDiscMovesBackFromExpandedWhenAPanelCloses) {
         const glm::vec2 collapsedCenter = sun->Center();
         const float collapsedRadius = sun->Radius();
         ASSERT_TRUE(Tap("Menu game"));
-        ASSERT_NE(app->dialog.Get(), nullptr);
-        app->CloseDialog();
+        ASSERT_NE(app->Panel().Open(), nullptr);
+        app->Panel().CloseDialog();
         // At once after closing the disc stands at its expanded place, larger and further in ...
         EXPECT_GT(sun->Radius(), collapsedRadius + 1);
         // ... and slides back to where the HUD put it.

@@ -20,6 +20,7 @@
 #include "platform/ui2d/selectable.h"
 #include "sessions/local_match_controller.h"
 #include "shell/app_fixture.h"
+#include "shell/game_panel.h"
 #include "ui/game_preferences.h"
 #include "ui/puck_button.h"
 
@@ -96,7 +97,7 @@ protected:
 
     // The first "Choose point " button in the open panel, or "".
     std::string FirstPointButton() {
-        Node* panel = app->dialog.Get();
+        Node* panel = app->Panel().Open();
         if (!panel) return {};
         std::string found;
         Visit(*panel, [&](Node& node) {
@@ -111,7 +112,7 @@ protected:
         for (int i = 0; i < node.ChildCount(); ++i) Visit(node.Child(i), visit);
     }
     std::string FirstRouteButton() {
-        Node* panel = app->dialog.Get();
+        Node* panel = app->Panel().Open();
         if (!panel) return {};
         std::string found;
         Visit(*panel, [&](Node& node) {
@@ -144,7 +145,7 @@ protected:
                     ++turns;
                     if (puckEvery > 0 && turns % puckEvery == 0) {
                         Tap("View selected point");
-                        EXPECT_EQ(app->dialog.Get(), nullptr);
+                        EXPECT_EQ(app->Panel().Open(), nullptr);
                         EXPECT_EQ(app->Match().Hud()->Confirm()->State(), PuckState::Ready);
                         Tap("Finish turn");
                         ++puckTurns;

@@ -10,11 +10,12 @@
 #include "backend/match_routes.h"
 #include "backend/match_store.h"
 #include "backend/test_backend.h"
-#include "online_game_fixture.h"
 #include "nlohmann/json.hpp"
+#include "online_game_fixture.h"
 #include "platform/ui2d/scroll_view.h"
 #include "services/velmo_api_client.h"
 #include "sessions/online_match_controller.h"
+#include "shell/game_panel.h"
 
 namespace velmo::testing {
 namespace {
@@ -53,7 +54,7 @@ TEST_F(OnlineGameScreen, ResignedThroughTheMenuAfterItsConfirmation) {
     OnlineMatchController& session = *app->Match().Online();
     ASSERT_TRUE(RunUntil([&] { return session.Document() && session.Document()->status == "active"; }, 20));
     ASSERT_TRUE(Tap("Menu game"));
-    ASSERT_NE(app->dialog.Get(), nullptr);
+    ASSERT_NE(app->Panel().Open(), nullptr);
     EXPECT_NE(Named("Resign match"), nullptr);
     EXPECT_EQ(Named("Restart match"), nullptr);
     EXPECT_NE(Named("Block opponent"), nullptr);
@@ -64,7 +65,7 @@ TEST_F(OnlineGameScreen, ResignedThroughTheMenuAfterItsConfirmation) {
     ASSERT_NE(Named("Confirm resignation"), nullptr);
     ASSERT_TRUE(Tap("Confirm resignation"));
     // The panel closed before the request went out.
-    EXPECT_EQ(app->dialog.Get(), nullptr);
+    EXPECT_EQ(app->Panel().Open(), nullptr);
     ASSERT_TRUE(RunUntil([&] { return session.IsFinished() && session.FinalRandomAuditComplete(); }, 30))
         << session.Status();
     EXPECT_TRUE(session.FinalRandomVerified());

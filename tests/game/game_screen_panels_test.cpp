@@ -11,6 +11,7 @@
 #include "localisation/game_locale.h"
 #include "localisation/l.h"
 #include "scripted_session.h"
+#include "shell/game_panel.h"
 #include "shell/text_fit.h"
 #include "ui/icon_button.h"
 #include "ui/localized_text_label.h"
@@ -169,13 +170,13 @@ TEST_F(GameScreenPanels, PrecisionPanelFinishesACompleteTurn) {
     auto waiting = std::make_shared<BoardSnapshot>();
     session.Publish(waiting);
     Frame();
-    EXPECT_EQ(app->dialog.Get(), nullptr);
+    EXPECT_EQ(app->Panel().Open(), nullptr);
 }
 
 TEST_F(GameScreenPanels, MenuRowsToggleAndConfirmations) {
     Show();
     ASSERT_TRUE(Tap("Menu game"));
-    ASSERT_NE(app->dialog.Get(), nullptr);
+    ASSERT_NE(app->Panel().Open(), nullptr);
     for (const char* row : {"Match sound", "Match hints", "Match auto finish", "Match rules", "Restart match",
                             "Match save note", "Resume match", "Match home"})
         EXPECT_NE(Named(row), nullptr) << row;
@@ -188,7 +189,7 @@ TEST_F(GameScreenPanels, MenuRowsToggleAndConfirmations) {
     ASSERT_TRUE(Tap("Restart match"));
     EXPECT_NE(Named("Confirm restart"), nullptr);
     ASSERT_TRUE(Tap("Keep playing"));
-    EXPECT_EQ(app->dialog.Get(), nullptr);
+    EXPECT_EQ(app->Panel().Open(), nullptr);
     // Without a session the menu goes home.
     app->Match().Clear();
     app->Nav().ShowGameMenu();

@@ -10,6 +10,7 @@
 #include "localisation/game_locale.h"
 #include "localisation/l.h"
 #include "rules/training_lessons.h"
+#include "shell/game_panel.h"
 #include "ui/board_caption.h"
 #include "ui/localized_text_label.h"
 #include "ui/text_action.h"
@@ -147,7 +148,7 @@ TEST_F(LessonGuideGame, CompletionWaitsForAnOpenPanelAndIsLostWithTheScreen) {
     Settle();
     for (int i = 0; i < 5; ++i) Frame();
     EXPECT_EQ(Named("Lesson explanation"), nullptr);
-    app->CloseDialog();
+    app->Panel().CloseDialog();
     Frame();
     Frame();
     EXPECT_NE(Named("Lesson explanation"), nullptr);

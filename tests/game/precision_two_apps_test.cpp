@@ -8,6 +8,7 @@
 #include "game/auto_turn_finish.h"
 #include "game_screen_fixture.h"
 #include "scripted_session.h"
+#include "shell/game_panel.h"
 
 namespace velmo::testing {
 namespace {
@@ -69,7 +70,7 @@ TEST(PrecisionTwoApps, ClosingOneAppsPanelLeavesTheOtherFollowingTheSession) {
     ASSERT_TRUE(second->Has("Choose point 11"));
 
     // The first app closes its panel; the second still hears the session.
-    first->App().CloseDialog();
+    first->App().Panel().CloseDialog();
     EXPECT_EQ(first->Precision().precisionSession, nullptr);
     session.Publish(Choosing({7, 4}));
     second->Frames(10);

@@ -7,6 +7,7 @@
 #include "game/result_card_view.h"
 #include "localisation/l.h"
 #include "result_card_fixture.h"
+#include "shell/game_panel.h"
 
 namespace velmo::testing {
 namespace {
@@ -49,7 +50,7 @@ TEST_F(ResultCardGame, AWonGameAgainstTheComputerReachesTheCardOnce) {
     EXPECT_FLOAT_EQ(presentation->CardAlpha(), 1);
 
     // Closed, it does not come back for the same game.
-    app->CloseDialog();
+    app->Panel().CloseDialog();
     for (int i = 0; i < 5; ++i) Frame();
     EXPECT_EQ(Named("Match result"), nullptr);
     // The HUD's result button opens it again.
@@ -89,7 +90,7 @@ TEST_F(ResultCardGame, AMarsVictoryShowsThirtyFragmentsAndAGameResumedFinishedNo
     EXPECT_EQ(Named("Result card")->GetComponent<MatchResultPresentation>()->FragmentCount(), 30);
 
     // The same finished game opened anew: the card shows, no live ending is pending.
-    app->CloseDialog();
+    app->Panel().CloseDialog();
     app->Nav().ShowGame();
     EXPECT_FALSE(app->Match().PendingWinSound());
     for (int i = 0; i < 3; ++i) Frame();

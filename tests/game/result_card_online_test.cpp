@@ -20,6 +20,7 @@
 #include "screens/replay_screen.h"
 #include "services/velmo_api_client.h"
 #include "sessions/online_match_controller.h"
+#include "shell/game_panel.h"
 #include "shell/text_fit.h"
 #include "ui/localized_text_label.h"
 
@@ -90,7 +91,7 @@ TEST_F(OnlineResultCard, TheStatisticsRowsKeepTheirTextClearOfTheirDividers) {
         GameLocale::SetLanguage(language);
         for (int i = 0; i < 20; ++i) Frame();
         canvas.ForceLayout();
-        Node* content = app->gamePanelContent.Get();
+        Node* content = app->Panel().Content();
         ASSERT_NE(content, nullptr);
         ASSERT_NE(Named("Result borne off label"), nullptr);
         EXPECT_EQ(text_fit::Overflows(*content), std::vector<std::string>{});

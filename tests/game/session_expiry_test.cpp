@@ -9,6 +9,7 @@
 #include "screens/email_access_screen.h"
 #include "services/velmo_api_client.h"
 #include "sessions/online_match_controller.h"
+#include "shell/game_panel.h"
 
 namespace velmo::testing {
 namespace {
@@ -50,7 +51,7 @@ TEST_F(ForgottenSession, ThePlayerIsToldAndTheMatchOpensAgainAfterSigningInToThe
     // Signed in again to the same profile: the match is back on the game screen and playable.
     SessionReply again;
     server.Exclusive([&] { again = server.Auth().IssueSession(account); });
-    app->CloseDialog();
+    app->Panel().CloseDialog();
     app->api->Adopt(again, true);
     ASSERT_TRUE(RunUntil(
         [&] { return app->CurrentScreen == ScreenId::Game && app->Match().Online()->HasMatch(); }, 20));
@@ -79,7 +80,7 @@ TEST_F(ForgottenSession, AMatchTheBackendNoLongerHasForThePlayerIsReportedAsNotR
         const std::string pins[] = {reference + "." + matchId + ".commitment",
                                     reference + "." + matchId + ".nonce"};
         for (const auto& pin : pins) ASSERT_TRUE(preferences.HasKey(pin)) << pin;
-        app->CloseDialog();
+        app->Panel().CloseDialog();
         Frame();
         if (c.sameAccount)
             server.Script(
@@ -97,7 +98,7 @@ TEST_F(ForgottenSession, AMatchTheBackendNoLongerHasForThePlayerIsReportedAsNotR
         // The account that lost the match keeps nothing to verify it with; another profile's
         // loss says nothing of the first account's match, whose pins stay for its return.
         for (const auto& pin : pins) EXPECT_EQ(preferences.HasKey(pin), !c.sameAccount) << pin;
-        app->CloseDialog();
+        app->Panel().CloseDialog();
         server.ClearScripts();
         Frame();
     }
@@ -108,7 +109,7 @@ TEST_F(ForgottenSession, AMatchTheBackendNoLongerHasForThePlayerIsReportedAsNotR
 TEST_F(ForgottenSession, AnUnreadableSnapshotReplyForgetsNothing) {
     ForgetDuringTheMatch();
     ASSERT_NE(Named("Session ended"), nullptr);
-    app->CloseDialog();
+    app->Panel().CloseDialog();
     Frame();
     const std::string reference = "velmo.match." + app->api->BaseUrl() + "." + account;
     server.Script(

@@ -17,6 +17,7 @@
 #include "sessions/local_match_controller.h"
 #include "sessions/training_save.h"
 #include "shell/app_fixture.h"
+#include "shell/game_panel.h"
 #include "ui/localized_text_label.h"
 #include "ui/text_action.h"
 #include "ui/ui_control.h"
@@ -162,9 +163,9 @@ TEST_F(HomeScreenTest, OfflineSetupKeepsTheChosenLevel) {
     VelmoApp& shell = Start();
     shell.chosenHotseat = false;
     Starting().StartTraining();
-    ASSERT_TRUE(shell.dialog);
-    EXPECT_EQ(shell.dialog->Name(), "Offline setup");
-    Node* expert = shell.dialog->Find(
+    ASSERT_TRUE(shell.Panel().IsOpen());
+    EXPECT_EQ(shell.Panel().Open()->Name(), "Offline setup");
+    Node* expert = shell.Panel().Open()->Find(
         "Game panel safe content/Game panel frame/Game panel viewport/Game panel content/Difficulty Expert");
     ASSERT_NE(expert, nullptr);
     const int saves = preferences.SaveCount();
@@ -181,9 +182,10 @@ TEST_F(HomeScreenTest, OfflineSetupKeepsTheChosenLevel) {
     // Two players: no level rows.
     shell.chosenHotseat = true;
     Starting().BuildOfflineSetup(UiText{});
-    EXPECT_EQ(shell.dialog->Find("Game panel safe content/Game panel frame/Game panel viewport/Game panel "
-                                 "content/Difficulty Expert"),
-              nullptr);
+    EXPECT_EQ(
+        shell.Panel().Open()->Find("Game panel safe content/Game panel frame/Game panel viewport/Game panel "
+                                   "content/Difficulty Expert"),
+        nullptr);
 }
 
 TEST_F(HomeScreenTest, StartingOverAnUnfinishedSaveAsksFirst) {
@@ -192,9 +194,9 @@ TEST_F(HomeScreenTest, StartingOverAnUnfinishedSaveAsksFirst) {
     PlayOneTurn(shell);
     shell.Nav().ShowHomeScreen();
     Starting().BeginTraining(BotDifficulty::Expert, false);
-    ASSERT_TRUE(shell.dialog);
-    EXPECT_EQ(shell.dialog->Name(), "Replace offline save");
-    EXPECT_NE(shell.dialog->Find(
+    ASSERT_TRUE(shell.Panel().IsOpen());
+    EXPECT_EQ(shell.Panel().Open()->Name(), "Replace offline save");
+    EXPECT_NE(shell.Panel().Open()->Find(
                   "Game panel safe content/Game panel frame/Game panel actions/Replace offline save"),
               nullptr);
 }
@@ -213,9 +215,9 @@ TEST_F(HomeScreenTest, UnreadableSaveLeadsBackToTheSetupWithItsNotice) {
     ASSERT_NE(caption, nullptr);
     EXPECT_EQ(caption->GetComponent<LocalizedTextLabel>()->Text(), "Computer · check your save");
     shell.Nav().ResumeTraining();
-    ASSERT_TRUE(shell.dialog);
-    EXPECT_EQ(shell.dialog->Name(), "Offline setup");
-    auto* notice = shell.dialog->Find(
+    ASSERT_TRUE(shell.Panel().IsOpen());
+    EXPECT_EQ(shell.Panel().Open()->Name(), "Offline setup");
+    auto* notice = shell.Panel().Open()->Find(
         "Game panel safe content/Game panel frame/Game panel viewport/Game panel content/Offline feedback");
     ASSERT_NE(notice, nullptr);
     EXPECT_NE(notice->GetComponent<LocalizedTextLabel>()->Text().find("could not"), std::string::npos)

@@ -16,6 +16,7 @@
 #include "screens/email_access_flow.h"
 #include "screens/look_keeper.h"
 #include "screens/screen_render_fixture.h"
+#include "shell/game_panel.h"
 #include "ui/board_skin.h"
 #include "ui/input_bar.h"
 #include "ui/primary_capsule.h"
@@ -123,7 +124,7 @@ TEST_P(FormSkinsRender, TheActionCapsuleAndTheUnderlineStandOutFromTheDisc) {
         const Pixel stroke = At(line.X + line.Width / 2, line.Y + line.Height / 2);
         const Pixel below = At(line.X + line.Width / 2, line.Y - 4);
         EXPECT_GE(Contrast(stroke, below), 1.8f) << "the underline vanishes into the disc";
-        app->CloseDialog();
+        app->Panel().CloseDialog();
     }
 }
 

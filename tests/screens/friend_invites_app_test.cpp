@@ -37,6 +37,7 @@
 #include "sessions/draft_turn.h"
 #include "sessions/online_match_controller.h"
 #include "shell/app_device.h"
+#include "shell/game_panel.h"
 #include "shell/velmo_app.h"
 #include "support/interface_fonts.h"
 #include "ui/form_input_field.h"
@@ -60,7 +61,9 @@ using platform::ui2d::Node;
 struct AppClient : AppDevice {
     explicit AppClient(const std::string& appConfig) : AppDevice(appConfig, "velmo-invite-test") {}
     // The named node under the open panel.
-    Node* InDialog(const std::string& name) { return app->dialog ? Find(*app->dialog.Get(), name) : nullptr; }
+    Node* InDialog(const std::string& name) {
+        return app->Panel().IsOpen() ? Find(*app->Panel().Open(), name) : nullptr;
+    }
     static Node* Find(Node& root, const std::string& name) {
         if (root.Name() == name && !root.IsDestroyPending()) return &root;
         for (int i = 0; i < root.ChildCount(); ++i)
@@ -79,7 +82,7 @@ struct AppClient : AppDevice {
         control->Activate();
         return true;
     }
-    InputBar* Form() { return app->dialog ? BarUnder(app->dialog.Get()) : nullptr; }
+    InputBar* Form() { return app->Panel().IsOpen() ? BarUnder(app->Panel().Open()) : nullptr; }
     static InputBar* BarUnder(Node* node) {
         if (!node || node->IsDestroyPending()) return nullptr;
         if (auto* bar = node->GetComponent<InputBar>()) return bar;
@@ -193,11 +196,11 @@ protected:
 TEST_F(FriendInvitesApp, AFriendJoinsByCodeAndTheMatchIsPlayedToItsEndOnBothDevices) {
     VelmoApp& inviter = *host->app;
     Invites(inviter).CreateInvite(std::nullopt);
-    ASSERT_TRUE(inviter.dialog);
-    EXPECT_EQ(inviter.dialog->Name(), "Create invitation");
+    ASSERT_TRUE(inviter.Panel().IsOpen());
+    EXPECT_EQ(inviter.Panel().Open()->Name(), "Create invitation");
     EXPECT_EQ(host->TextOf("Invite creation"), "Creating invitation…");
     ASSERT_TRUE(FramesUntil([&] { return host->InDialog("Invite code") != nullptr; }));
-    EXPECT_EQ(inviter.dialog->Name(), "Invitation");
+    EXPECT_EQ(inviter.Panel().Open()->Name(), "Invitation");
     ASSERT_TRUE(Invites(inviter).metaInvite);
     EXPECT_EQ(Invites(inviter).metaInviteOwner, host->Account());
     const std::string code = *Invites(inviter).metaInvite->code;
@@ -213,21 +216,21 @@ TEST_F(FriendInvitesApp, AFriendJoinsByCodeAndTheMatchIsPlayedToItsEndOnBothDevi
     ASSERT_TRUE(host->Press("Share invite"));
     EXPECT_EQ(host->device.Clipboard, code);
     const auto held = Invites(inviter).metaInvite;
-    inviter.CloseDialog();
+    inviter.Panel().CloseDialog();
     Invites(inviter).CreateInvite(std::nullopt);
-    EXPECT_EQ(inviter.dialog->Name(), "Invitation");
+    EXPECT_EQ(inviter.Panel().Open()->Name(), "Invitation");
     EXPECT_EQ(Invites(inviter).metaInvite, held);
     EXPECT_EQ(Count("POST", "/invites"), 1u);
     // The sheet may be closed: the poll goes on while the player is elsewhere.
-    inviter.CloseDialog();
+    inviter.Panel().CloseDialog();
     inviter.Nav().ShowHistory();
     ASSERT_TRUE(FramesUntil([&] { return Count("GET", "/invites/" + *held->id) >= 2; }));
 
     // The friend types the code in lower case (the field takes six characters at most).
     VelmoApp& friendApp = *guest->app;
     Invites(friendApp).JoinInviteDialog();
-    ASSERT_TRUE(friendApp.dialog);
-    EXPECT_EQ(friendApp.dialog->Name(), "Join invitation");
+    ASSERT_TRUE(friendApp.Panel().IsOpen());
+    EXPECT_EQ(friendApp.Panel().Open()->Name(), "Join invitation");
     std::string lower = code;
     for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     guest->Join(lower);
@@ -303,7 +306,7 @@ TEST_F(FriendInvitesApp, AnAddressedInvitationCancelsTheOpenOneOnTheBackendFirst
     std::string friendId = guest->Account();
     for (char& c : friendId) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     Invites(inviter).CreateInvite("{" + friendId + "}");
-    EXPECT_EQ(inviter.dialog->Name(), "Create invitation");
+    EXPECT_EQ(inviter.Panel().Open()->Name(), "Create invitation");
     ASSERT_TRUE(FramesUntil([&] { return host->InDialog("Retry invitation") != nullptr; }));
     EXPECT_NE(host->InDialog("Close invitation error"), nullptr);
     EXPECT_EQ(Count("POST", "/invites"), 1u);
@@ -374,7 +377,7 @@ TEST_F(FriendInvitesApp, AnInvitationTheBackendRefusesOffersRetryAndClose) {
     ASSERT_TRUE(FramesUntil([&] { return host->InDialog("Close invitation error") != nullptr; }));
     ASSERT_TRUE(host->Press("Close invitation error"));
     Frames(2);
-    EXPECT_FALSE(host->app->dialog);
+    EXPECT_FALSE(host->app->Panel().IsOpen());
 }
 
 TEST_F(FriendInvitesApp, NoInvitationIsMadeWhileItsCreatorIsInAnOnlineGame) {
@@ -421,7 +424,7 @@ TEST_F(FriendInvitesApp, NoInvitationIsMadeWhileItsCreatorIsInAnOnlineGame) {
             EXPECT_EQ(host->app->CurrentScreen, ScreenId::Game);
             EXPECT_EQ(host->app->Match().ActiveMatch(), host->app->Match().Online().Get());
             EXPECT_EQ(host->app->Match().Online()->MatchId(), match);
-            EXPECT_FALSE(host->app->dialog);
+            EXPECT_FALSE(host->app->Panel().IsOpen());
         }
         EXPECT_EQ(Count("POST", "/invites"), posts + 2 * c.posts);
         // Once the game is over an invitation is made again.
@@ -441,7 +444,7 @@ TEST_F(FriendInvitesApp, NoInvitationIsMadeWhileItsCreatorIsInAnOnlineGame) {
         ASSERT_TRUE(FramesUntil([&] { return host->InDialog("Invite code") != nullptr; }));
         ASSERT_TRUE(Invites(*host->app).metaInvite);
         Invites(*host->app).metaInvite.reset();
-        host->app->CloseDialog();
+        host->app->Panel().CloseDialog();
         Frames(2);
     }
 }
@@ -463,7 +466,7 @@ TEST_F(FriendInvitesApp, GoingIntoAnotherOnlineGameCancelsTheInvitationHeld) {
         SCOPED_TRACE(c.name);
         const auto held = Invite(*host);
         ASSERT_TRUE(held);
-        host->app->CloseDialog();
+        host->app->Panel().CloseDialog();
         Frames(2);
         std::string other;
         if (c.byCode) {
@@ -504,7 +507,7 @@ TEST_F(FriendInvitesApp, GoingIntoAnotherOnlineGameCancelsTheInvitationHeld) {
         }));
         for (AppClient* device : {host, guest}) {
             Invites(*device->app).metaInvite.reset();
-            device->app->CloseDialog();
+            device->app->Panel().CloseDialog();
         }
         Frames(2);
     }
@@ -525,7 +528,7 @@ TEST_F(FriendInvitesApp, CancellingAndTheEndsOfAnInvitation) {
     // A cancel that works forgets it and closes the sheet.
     ASSERT_TRUE(host->Press("Cancel invite"));
     ASSERT_TRUE(FramesUntil([&] { return !Invites(inviter).metaInvite; }));
-    EXPECT_FALSE(inviter.dialog);
+    EXPECT_FALSE(inviter.Panel().IsOpen());
     EXPECT_EQ(Backend(*held->id).status, "cancelled");
 
     // Expired on the backend: the sheet says so and the button goes.

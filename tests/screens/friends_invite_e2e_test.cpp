@@ -36,6 +36,7 @@
 #include "sessions/online_match_controller.h"
 #include "shell/app_device.h"
 #include "shell/game_framing_check.h"
+#include "shell/game_panel.h"
 #include "shell/velmo_app.h"
 #include "support/interface_fonts.h"
 #include "ui/form_input_field.h"
@@ -71,8 +72,8 @@ struct Device : AppDevice {
     }
     // The named node in the open panel, else in the current screen.
     Node* Named(const std::string& name, bool control = false) {
-        if (app->dialog)
-            if (Node* found = Find(*app->dialog.Get(), name, control)) return found;
+        if (app->Panel().IsOpen())
+            if (Node* found = Find(*app->Panel().Open(), name, control)) return found;
         return app->currentScreenRoot ? Find(app->currentScreenRoot->Rect(), name, control) : nullptr;
     }
     // Presses the named control once it takes input; false when there is none.
@@ -86,9 +87,9 @@ struct Device : AppDevice {
         return true;
     }
     InputBar* Form() {
-        if (!app->dialog) return nullptr;
+        if (!app->Panel().IsOpen()) return nullptr;
         std::vector<InputBar*> bars;
-        app->dialog->GetComponentsInChildren(bars);
+        app->Panel().Open()->GetComponentsInChildren(bars);
         return bars.empty() ? nullptr : bars.front();
     }
     std::string TextOf(const std::string& name) {
@@ -212,8 +213,8 @@ TEST_F(FriendsInviteEndToEnd, TwoPlayersBefriendOneInvitesTheOtherAndTheMatchIsP
     const auto held = Invites(*ann->app).metaInvite;
     OpenFriends(*ann);
     ASSERT_TRUE(ann->Press("friends.last_invite"));
-    ASSERT_TRUE(ann->app->dialog);
-    EXPECT_EQ(ann->app->dialog->Name(), "Invitation");
+    ASSERT_TRUE(ann->app->Panel().IsOpen());
+    EXPECT_EQ(ann->app->Panel().Open()->Name(), "Invitation");
     EXPECT_EQ(Invites(*ann->app).metaInvite, held);
     EXPECT_EQ(ann->TextOf("Invite code"), code);
 

@@ -28,8 +28,9 @@
 #include "screens/ranked_section_view.h"
 #include "screens/replay_screen.h"
 #include "screens/screen_render_fixture.h"
-#include "screens/settings_screen.h"
 #include "screens/season_screens.h"
+#include "screens/settings_screen.h"
+#include "shell/game_panel.h"
 #include "ui/ui_control.h"
 
 namespace velmo::testing {
@@ -232,7 +233,7 @@ TEST_F(SectionScreensRender, TheLadderAndTheSeasonScreensShowTheirTables) {
     appeal.front()->Activate();
     ASSERT_TRUE(RunUntil([&] { return Named("New support ticket") != nullptr; }, 5));
     Draw("season_appeal");
-    app->CloseDialog();
+    app->Panel().CloseDialog();
 
     seasons.ShowSeasonResults(3);
     ASSERT_TRUE(RunUntil([&] { return server.CountRequests("GET", "/api/v1/seasons/3/results") >= 1; }));

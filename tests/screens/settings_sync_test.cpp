@@ -22,6 +22,7 @@
 #include "services/wire_json.h"
 #include "sessions/local_match_controller.h"
 #include "shell/app_fixture.h"
+#include "shell/game_panel.h"
 #include "shell/section_shell.h"
 #include "ui/game_preferences.h"
 #include "ui/localized_text_label.h"
@@ -479,8 +480,8 @@ TEST_F(SettingsScreenTest, TheGameMenusSoundSwitchIsSyncedLikeTheSettingsOne) {
             if (auto* found = find(node.Child(i))) return found;
         return static_cast<platform::ui2d::Node*>(nullptr);
     };
-    ASSERT_NE(app->dialog.Get(), nullptr);
-    platform::ui2d::Node* node = find(*app->dialog.Get());
+    ASSERT_NE(app->Panel().Open(), nullptr);
+    platform::ui2d::Node* node = find(*app->Panel().Open());
     ASSERT_NE(node, nullptr);
     Switch* toggle = node->GetComponent<Switch>();
     ASSERT_NE(toggle, nullptr);

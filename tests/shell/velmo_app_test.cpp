@@ -22,6 +22,7 @@
 #include "sessions/local_match_controller.h"
 #include "sessions/online_match_controller.h"
 #include "shell/app_fixture.h"
+#include "shell/game_panel.h"
 #include "ui/demand_rendering.h"
 #include "ui/ui_screen_root.h"
 #include "ui/ui_theme.h"
@@ -107,17 +108,17 @@ TEST_F(VelmoAppTest, BackKeyTable) {
     ASSERT_EQ(shell.CurrentScreen, ScreenId::Home);
 
     // Text entry swallows the key: the open panel stays, the screen stays.
-    shell.OpenGamePanel(UiText::Raw("Panel"), UiText(), false, false);
+    shell.Panel().OpenGamePanel(UiText::Raw("Panel"), UiText(), false, false);
     device.KeyboardVisible = true;
     shell.HandleBackKey();
     EXPECT_EQ(endedEditing, 1);
-    EXPECT_TRUE(shell.dialog);
+    EXPECT_TRUE(shell.Panel().IsOpen());
     EXPECT_EQ(quits, 0);
     device.KeyboardVisible = false;
 
     // On Home a panel closes first, then the app quits.
     shell.HandleBackKey();
-    EXPECT_FALSE(shell.dialog);
+    EXPECT_FALSE(shell.Panel().IsOpen());
     EXPECT_EQ(quits, 0);
     shell.HandleBackKey();
     EXPECT_EQ(quits, 1);
@@ -313,14 +314,14 @@ TEST_F(VelmoAppTest, LateStepsOpenTheResultCardAndRoutePicker) {
     EXPECT_FALSE(game.ResultCardDue());  // already shown for this final position
     session.Position = GameState::CreateInitial(Player::Black);
     EXPECT_TRUE(game.ResultCardDue());  // another position object
-    shell.OpenGamePanel(UiText::Raw("Menu"), UiText(), false, false);
+    shell.Panel().OpenGamePanel(UiText::Raw("Menu"), UiText(), false, false);
     EXPECT_FALSE(game.ResultCardDue());  // not over an open panel
-    shell.CloseDialog();
+    shell.Panel().CloseDialog();
 
     EXPECT_FALSE(game.RoutePickerDue());
     session.Choices.push_back(MoveChoice(std::span<const CheckerMove>()));
     EXPECT_TRUE(game.RoutePickerDue());
-    shell.OpenGamePanel(UiText::Raw("Menu"), UiText(), false, false);
+    shell.Panel().OpenGamePanel(UiText::Raw("Menu"), UiText(), false, false);
     EXPECT_FALSE(game.RoutePickerDue());  // another panel is open
     game.Precision().precisionSession = &session;
     EXPECT_TRUE(game.RoutePickerDue());  // the precision panel makes way
@@ -328,7 +329,7 @@ TEST_F(VelmoAppTest, LateStepsOpenTheResultCardAndRoutePicker) {
     EXPECT_FALSE(game.RoutePickerDue());  // a picker is already bound
     game.MoveChoices().moveChoiceSession = nullptr;
     game.Precision().precisionSession = nullptr;
-    shell.CloseDialog();
+    shell.Panel().CloseDialog();
     shell.NewScreen(ScreenId::Home);
     EXPECT_FALSE(game.RoutePickerDue());
     EXPECT_FALSE(game.ResultCardDue());
