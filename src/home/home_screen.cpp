@@ -12,6 +12,7 @@
 #include "sessions/local_match_controller.h"
 #include "sessions/online_match_controller.h"
 #include "shell/account_operations.h"
+#include "shell/look_keeper.h"
 #include "shell/look_operations.h"
 #include "shell/velmo_app.h"
 #include "ui/game_preferences.h"
@@ -60,7 +61,7 @@ void HomeScreen::Connect(GameStart& start) {
 }
 
 void HomeScreen::ShowHomeScreen() {
-    if (app.previewLook || app.previewSkin) look.CancelCosmeticPreview();
+    if (app.Looks().Previewing()) look.CancelCosmeticPreview();
     if (start->showFirstRun && app.api && app.api->IsLinked()) start->CompleteFirstRunChoice();
     app.NewScreen(ScreenId::Home);
     homeSave = OfflineSummary(app.Training.Get());

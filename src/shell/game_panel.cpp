@@ -12,6 +12,7 @@
 #include "platform/ui2d/text_label.h"
 #include "sessions/match_session.h"
 #include "shell/game_panel_layout.h"
+#include "shell/look_keeper.h"
 #include "shell/sun_form_layout.h"
 #include "shell/velmo_app.h"
 #include "ui/demand_rendering.h"
@@ -94,7 +95,7 @@ platform::ui2d::Node& VelmoApp::OpenGamePanel(const UiText& titleText, const UiT
                                        15, UiRole::OnWall, 400, false, true);
     subtitle.SetRichText(false);
     subtitle.SetWrap(true);
-    UiElements::TextTint(subtitle, UiRole::OnWall, skin == BoardSkin::HighContrast ? 1.0f : 0.72f);
+    UiElements::TextTint(subtitle, UiRole::OnWall, looks->Skin() == BoardSkin::HighContrast ? 1.0f : 0.72f);
     // 8. Close button, viewport, content and footer.
     IconButton& closeButton = IconButton::Create(
         frame, GlyphKind::Close, [this] { CloseDialog(); }, UiRole::OnWall, false);

@@ -24,6 +24,7 @@
 #include "services/velmo_api_client.h"
 #include "sessions/local_match_controller.h"
 #include "sessions/online_match_controller.h"
+#include "shell/look_keeper.h"
 #include "sound/velmo_audio.h"
 #include "ui/demand_rendering.h"
 #include "ui/game_preferences.h"
@@ -43,6 +44,20 @@ using platform::ui2d::Node;
 
 VelmoApp::VelmoApp(VelmoAppPlatform platform) : platform(std::move(platform)) {
     if (!this->platform.Screens) throw std::invalid_argument("VelmoApp needs the screens it shows");
+    // The look before the screens, which follow what it shows.
+    looks = std::make_unique<LookKeeper>(LookKeeperServices{
+        .Preferences = this->platform.Preferences,
+        .Board = [this] { return Board.Get(); },
+        .Api = [this] { return api.Get(); },
+        .ThemeControls =
+            [this](BoardSkin skin) {
+                if (ui) ui->SetTheme(ThemeCatalog::Get(skin));
+            },
+        .RefreshHud =
+            [this] {
+                if (CurrentScreen == ScreenId::Game && hud) UpdateHud();
+            },
+    });
     screens = this->platform.Screens(*this);
 }
 
@@ -89,9 +104,7 @@ void VelmoApp::Awake() {
     if (platform.SetVerticalSync) platform.SetVerticalSync(false);
 
     // 4. The board skin the collection stored.
-    const int storedSkin = platform.Preferences ? platform.Preferences->GetInt(BoardSkinKey, 1) : 1;
-    skin = static_cast<BoardSkin>(std::clamp(storedSkin, 0, BoardSkinCount - 1));
-    UiTheme::Set(skin);
+    looks->UseStoredSkin();
 
     // 5. The board.
     Board = host.AddComponent<BoardView>(BoardViewPlatform{.Scene = platform.Scene,
@@ -101,7 +114,7 @@ void VelmoApp::Awake() {
                                                            .Preferences = platform.Preferences,
                                                            .Clock = platform.Clock});
     Board->Initialize();
-    Board->SetTheme(ThemeCatalog::Get(skin));
+    Board->SetTheme(ThemeCatalog::Get(looks->Skin()));
 
     // 6. The two sessions.
     LocalMatchController::Services localServices;
@@ -175,7 +188,7 @@ void VelmoApp::BuildInterfaceLayer() {
     canvasRoot = Rect(&root);
     canvas.ForceLayout();
     UiFactory::UseDevice(platform.Device);
-    ui = std::make_unique<UiFactory>(ThemeCatalog::Get(skin));
+    ui = std::make_unique<UiFactory>(ThemeCatalog::Get(looks->Skin()));
     Node& safe = root.CreateChild("Safe area");
     safe.SetAnchors({0, 0}, {1, 1});
     safe.SetOffsetMin({0, 0});

@@ -21,6 +21,7 @@
 #include "sessions/local_match_controller.h"
 #include "sessions/online_match_controller.h"
 #include "shell/app_fixture.h"
+#include "shell/look_keeper.h"
 #include "ui/demand_rendering.h"
 #include "ui/ui_screen_root.h"
 #include "ui/ui_theme.h"
@@ -80,7 +81,7 @@ TEST_F(VelmoAppTest, StoredSkinIsClamped) {
     }
     preferences.SetInt("board-skin", 9);
     VelmoApp& shell = Create();
-    EXPECT_EQ(shell.skin, BoardSkin::Celadon);
+    EXPECT_EQ(shell.Looks().Skin(), BoardSkin::Celadon);
     EXPECT_EQ(UiTheme::CurrentSkin(), BoardSkin::Celadon);
 }
 

@@ -1,6 +1,6 @@
 // The saved look on the device: its exact stored text, reading it back, and the migration from the
 // older board-skin number.
-#include "screens/stored_look.h"
+#include "shell/stored_look.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 
 #include "common/preference_store.h"
 #include "rules/cosmetic_look.h"
-#include "shell/velmo_app.h"
+#include "ui/board_skin.h"
 
 namespace velmo {
 namespace {
@@ -69,16 +69,16 @@ TEST(StoredLook, ReadsTheSavedLookOrMigratesTheBoardSkin) {
         SCOPED_TRACE(c.name);
         MemoryPreferenceStore store;
         if (c.stored) store.SetString(StoredLook::LookKey, *c.stored);
-        if (c.legacy) store.SetInt(VelmoApp::BoardSkinKey, *c.legacy);
+        if (c.legacy) store.SetInt(StoredLook::BoardSkinKey, *c.legacy);
         EXPECT_EQ(StoredLook::Read(store), c.expected);
         EXPECT_EQ(store.SaveCount(), c.rewritten ? 1 : 0);
         if (c.rewritten) {
             EXPECT_EQ(store.GetString(StoredLook::LookKey), StoredLook(c.expected).ToJson());
         }
         // The mirror is left as it was until a look is saved.
-        EXPECT_EQ(store.HasKey(VelmoApp::BoardSkinKey), c.legacy.has_value());
+        EXPECT_EQ(store.HasKey(StoredLook::BoardSkinKey), c.legacy.has_value());
         if (c.legacy) {
-            EXPECT_EQ(store.GetInt(VelmoApp::BoardSkinKey), *c.legacy);
+            EXPECT_EQ(store.GetInt(StoredLook::BoardSkinKey), *c.legacy);
         }
         // A second read finds the migrated look and writes nothing more.
         EXPECT_EQ(StoredLook::Read(store), c.expected);
@@ -95,11 +95,11 @@ TEST(StoredLook, SavingWritesTheLookAndItsBoardSkinMirror) {
                                            {"celadon", 4}, {"unknown-board", 1}}) {
         SCOPED_TRACE(c.board);
         MemoryPreferenceStore store;
-        store.SetInt(VelmoApp::BoardSkinKey, 7);
+        store.SetInt(StoredLook::BoardSkinKey, 7);
         const CosmeticLook look(c.board, "checkers-prism", "dice-celadon", "avatar-sun", "badge-x");
         StoredLook::Write(store, look);
         EXPECT_EQ(store.SaveCount(), 1);
-        EXPECT_EQ(store.GetInt(VelmoApp::BoardSkinKey), c.skin);
+        EXPECT_EQ(store.GetInt(StoredLook::BoardSkinKey), c.skin);
         EXPECT_EQ(StoredLook::Read(store), look);
     }
 }
