@@ -75,6 +75,31 @@ struct Keeper {
     }
 };
 
+TEST(LookKeeper, TheFirstThemeTakesTheStoredSkinClampedToTheFive) {
+    struct Case {
+        std::optional<int> stored;
+        BoardSkin expected;
+    };
+    for (const Case& c :
+         {Case{-3, BoardSkin::Prism}, Case{9, BoardSkin::Celadon}, Case{std::nullopt, BoardSkin::Solstice},
+          Case{2, BoardSkin::HighContrast}, Case{3, BoardSkin::Obsidian}}) {
+        SCOPED_TRACE(c.stored.value_or(-100));
+        Keeper k;
+        if (c.stored) k.preferences.SetInt(StoredLook::BoardSkinKey, *c.stored);
+        UiTheme::Set(c.expected == BoardSkin::Prism ? BoardSkin::Solstice : BoardSkin::Prism);
+        k.looks.UseStoredSkin();
+        EXPECT_EQ(k.looks.Skin(), c.expected);
+        EXPECT_EQ(UiTheme::CurrentSkin(), c.expected);
+        EXPECT_FALSE(k.looks.SavedLook());  // the saved look comes later, with Initialize
+    }
+    // Without a store (or anything else to show the look on) the first theme is solstice's.
+    LookKeeper bare{LookKeeperServices{}};
+    bare.PresentSkin(BoardSkin::Prism);
+    EXPECT_EQ(bare.Skin(), BoardSkin::Prism);
+    bare.UseStoredSkin();
+    EXPECT_EQ(bare.Skin(), BoardSkin::Solstice);
+}
+
 TEST(LookKeeper, APreviewShowsOverTheSavedLookUntilItIsCancelledOrSomethingIsWorn) {
     Keeper k;
     k.preferences.SetInt(StoredLook::BoardSkinKey, static_cast<int>(BoardSkin::Celadon));

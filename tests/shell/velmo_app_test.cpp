@@ -67,18 +67,8 @@ TEST_F(VelmoAppTest, CreationStepRunsInItsOrder) {
     EXPECT_EQ(shell.activeMatch, nullptr);
 }
 
+// The clamping itself is the look keeper's (its own test); here the creation step takes it.
 TEST_F(VelmoAppTest, StoredSkinIsClamped) {
-    struct Case {
-        std::optional<int> stored;
-        BoardSkin expected;
-    };
-    for (const Case& c : {Case{-3, BoardSkin::Prism}, Case{9, BoardSkin::Celadon},
-                          Case{std::nullopt, BoardSkin::Solstice}, Case{2, BoardSkin::HighContrast}}) {
-        MemoryPreferenceStore store;
-        if (c.stored) store.SetInt("board-skin", *c.stored);
-        const int value = store.GetInt("board-skin", 1);
-        EXPECT_EQ(static_cast<BoardSkin>(std::clamp(value, 0, BoardSkinCount - 1)), c.expected);
-    }
     preferences.SetInt("board-skin", 9);
     VelmoApp& shell = Create();
     EXPECT_EQ(shell.Looks().Skin(), BoardSkin::Celadon);
