@@ -13,7 +13,6 @@
 #include "screens/information_screen.h"
 #include "screens/ladder_screen.h"
 #include "screens/lessons_library_screen.h"
-#include "screens/look_keeper.h"
 #include "screens/profile_screen.h"
 #include "screens/replay_screen.h"
 #include "screens/rules_reference_screen.h"

@@ -26,6 +26,7 @@
 #include "shell/audio_preferences.h"
 #include "shell/game_panel.h"
 #include "shell/game_panel_layout.h"
+#include "shell/look_keeper.h"
 #include "shell/look_operations.h"
 #include "shell/velmo_app.h"
 #include "sound/velmo_audio.h"
@@ -107,7 +108,7 @@ bool GameScreen::RoutePickerDue() const {
 void GameScreen::ShowGame() {
     // 1. A previewed look or skin ends whole: the board, the skin and the interface theme go back to
     // the saved look before the screen is themed.
-    if (app.previewLook || app.previewSkin) look.CancelCosmeticPreview();
+    if (app.Looks().Previewing()) look.CancelCosmeticPreview();
     // 2-4. The screen, the board's game view and the display switches.
     app.NewScreen(ScreenId::Game);
     if (app.Board) app.Board->SetGameView(true, true, app.Panel().PrecisionButtonHeight(), 32);

@@ -24,6 +24,7 @@
 #include "sessions/online_match_controller.h"
 #include "shell/game_panel.h"
 #include "shell/game_panel_layout.h"
+#include "shell/look_keeper.h"
 #include "shell/velmo_app.h"
 #include "sound/velmo_audio.h"
 #include "ui/localized_text_label.h"
@@ -168,7 +169,8 @@ void MatchResultCard::ShowMatchResult() {
                                                         14.25f, UiRole::OnWall, 500, true, true);
         eyebrow.SetRichText(false);
         UiElements::Box(eyebrow.GetNode(), 0, 38, W - 40, 24);
-        UiElements::TextTint(eyebrow, UiRole::OnWall, app.skin == BoardSkin::HighContrast ? 1.0f : 0.7f);
+        UiElements::TextTint(eyebrow, UiRole::OnWall,
+                             app.Looks().Skin() == BoardSkin::HighContrast ? 1.0f : 0.7f);
     }
     // 6. The statistics column.
     float y = 0;
@@ -263,7 +265,8 @@ void MatchResultCard::ShowMatchResult() {
             level.SetRichText(false);
             UiElements::Box(level.GetNode(), (W - 16) / 2 + 16, app.Panel().PrecisionButtonHeight() - 34,
                             (W - 16) / 2, 28);
-            UiElements::TextTint(level, UiRole::OnWall, app.skin == BoardSkin::HighContrast ? 1.0f : 0.72f);
+            UiElements::TextTint(level, UiRole::OnWall,
+                                 app.Looks().Skin() == BoardSkin::HighContrast ? 1.0f : 0.72f);
         }
     }
     // 10. The fade-in and, for a win, the fragments.

@@ -13,6 +13,7 @@
 #include "sessions/online_match_controller.h"
 #include "shell/account_operations.h"
 #include "shell/game_panel.h"
+#include "shell/look_keeper.h"
 #include "shell/look_operations.h"
 #include "shell/velmo_app.h"
 #include "ui/game_preferences.h"
@@ -61,7 +62,7 @@ void HomeScreen::Connect(GameStart& start) {
 }
 
 void HomeScreen::ShowHomeScreen() {
-    if (app.previewLook || app.previewSkin) look.CancelCosmeticPreview();
+    if (app.Looks().Previewing()) look.CancelCosmeticPreview();
     if (start->showFirstRun && app.api && app.api->IsLinked()) start->CompleteFirstRunChoice();
     app.NewScreen(ScreenId::Home);
     homeSave = OfflineSummary(app.Match().Training().Get());

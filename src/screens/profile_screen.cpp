@@ -21,6 +21,7 @@
 #include "services/velmo_api_client.h"
 #include "sessions/online_match_controller.h"
 #include "shell/game_panel.h"
+#include "shell/look_keeper.h"
 #include "shell/look_operations.h"
 #include "shell/meta_get.h"
 #include "shell/section_flow.h"
@@ -158,7 +159,8 @@ void ProfileScreen::SyncAccount(const ApiAccount& account) {
 void ProfileScreen::RenderProfile(const ApiAccount& account, bool fresh, const UiText& failure) {
     Node& row = app.MetaRow("Player profile", 126);
     // The saved look's avatar wins over the account's.
-    const std::string avatar = app.savedLook ? app.savedLook->Avatar() : account.avatarId.value_or("");
+    const std::string avatar =
+        app.Looks().SavedLook() ? app.Looks().SavedLook()->Avatar() : account.avatarId.value_or("");
     auto& picture = CosmeticArtwork::Place(row, "Profile avatar", CosmeticArtwork::Avatar(avatar));
     UiElements::Box(picture.GetNode(), 0, 12, 72, 72);
     if (CosmeticPicture badge = look.OwnBadgeArtwork(account)) {

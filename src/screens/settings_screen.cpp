@@ -12,13 +12,13 @@
 #include "localisation/l.h"
 #include "platform/ui2d/scroll_view.h"
 #include "screens/collection_screen.h"
-#include "screens/look_keeper.h"
 #include "screens/settings_columns.h"
 #include "screens/synced_settings.h"
 #include "services/account_preference_sync.h"
 #include "services/play_diagnostics.h"
 #include "services/velmo_api_client.h"
 #include "shell/game_panel.h"
+#include "shell/look_keeper.h"
 #include "shell/section_shell.h"
 #include "shell/velmo_app.h"
 #include "ui/game_preferences.h"
@@ -159,7 +159,7 @@ void SettingsScreen::ShowUnifiedSettings(bool language, bool preserveReturn) {
     ListRow& board = SettingsRow(
         right, "Settings collection", L::T("section.settings.board"),
         [this] { collection.ShowCollectionFromSettings(); }, rightY, h);
-    settingsBoard = Label(&SettingsDetail(board, L::Raw(ThemeCatalog::Get(app.skin).Name)));
+    settingsBoard = Label(&SettingsDetail(board, L::Raw(ThemeCatalog::Get(look.Skin()).Name)));
     SettingsChoice(
         right, "Language settings", L::T("common.language"), {L::Raw("Русский"), L::Raw("English")},
         [] { return GameLocale::IsEnglish() ? 1 : 0; },
@@ -336,7 +336,7 @@ LocalizedTextLabel& SettingsScreen::SettingsDetail(ListRow& row, const UiText& t
     thumbnail.SetSizeDelta({26, 18});
     settingsBoardThumbnail = platform::ui2d::Handle<Node>(&thumbnail);
     // The board's own colours, read from the skin in use whenever the theme changes.
-    auto theme = [this] { return ThemeCatalog::Get(app.skin); };
+    auto theme = [this] { return ThemeCatalog::Get(look.Skin()); };
     Capsule& field = UiElements::Shape<Capsule>(thumbnail, "Field", UiRole::Paper);
     field.Radius = 3;
     field.Bind(UiGraphic::Tint([theme](const UiPalette&) { return theme().Field; }));
@@ -391,7 +391,7 @@ void SettingsScreen::RefreshSettingsControls() {
     }
     // 5-6. The board row: the theme's name, the thumbnail just left of it.
     if (LocalizedTextLabel* board = settingsBoard.Get()) {
-        L::Set(*board, L::Raw(ThemeCatalog::Get(app.skin).Name));
+        L::Set(*board, L::Raw(ThemeCatalog::Get(look.Skin()).Name));
         if (Node* thumbnail = settingsBoardThumbnail.Get())
             thumbnail->SetAnchoredPosition({-(32 + board->PreferredWidth() + 12 + 13), 0});
     }

@@ -14,6 +14,7 @@
 #include "platform/ui2d/scroll_view.h"
 #include "platform/ui2d/text_label.h"
 #include "shell/game_panel_layout.h"
+#include "shell/look_keeper.h"
 #include "shell/navigator.h"
 #include "shell/sun_form_layout.h"
 #include "ui/demand_rendering.h"

@@ -23,6 +23,7 @@
 #include "services/velmo_api_client.h"
 #include "sessions/online_match_controller.h"
 #include "shell/game_panel.h"
+#include "shell/look_keeper.h"
 #include "sound/velmo_audio.h"
 #include "ui/demand_rendering.h"
 #include "ui/game_preferences.h"
@@ -55,6 +56,20 @@ VelmoApp::VelmoApp(VelmoAppPlatform platform) : platform(std::move(platform)) {
                           .Paused = [this] { return applicationPaused; },
                           .RefreshSleepPolicy = [this] { RefreshSleepPolicy(false); },
                           .ApplyGamePreferences = [this] { ApplyGamePreferences(); }});
+    // The look before the screens, which follow what it shows.
+    looks = std::make_unique<LookKeeper>(LookKeeperServices{
+        .Preferences = this->platform.Preferences,
+        .Board = [this] { return Board.Get(); },
+        .Api = [this] { return api.Get(); },
+        .ThemeControls =
+            [this](BoardSkin skin) {
+                if (ui) ui->SetTheme(ThemeCatalog::Get(skin));
+            },
+        .RefreshHud =
+            [this] {
+                if (CurrentScreen == ScreenId::Game && match->Hud()) match->UpdateHud();
+            },
+    });
     screens = this->platform.Screens(*this);
     match->UseEvents(screens.get());
     // As panels open and close, the board's gesture and route preview, the turn finisher and the HUD
@@ -69,7 +84,7 @@ VelmoApp::VelmoApp(VelmoAppPlatform platform) : platform(std::move(platform)) {
         return CurrentScreen != ScreenId::Home && CurrentScreen != ScreenId::Game &&
                CurrentScreen != ScreenId::Replay;
     };
-    hooks.HighContrast = [this] { return skin == BoardSkin::HighContrast; };
+    hooks.HighContrast = [this] { return looks->Skin() == BoardSkin::HighContrast; };
     hooks.ClearRoutePreview = [this] {
         if (Board) Board->SetRoutePreview(nullptr);
     };
@@ -114,9 +129,7 @@ void VelmoApp::Awake() {
     if (platform.SetVerticalSync) platform.SetVerticalSync(false);
 
     // 4. The board skin the collection stored.
-    const int storedSkin = platform.Preferences ? platform.Preferences->GetInt(BoardSkinKey, 1) : 1;
-    skin = static_cast<BoardSkin>(std::clamp(storedSkin, 0, BoardSkinCount - 1));
-    UiTheme::Set(skin);
+    looks->UseStoredSkin();
 
     // 5. The board.
     Board = host.AddComponent<BoardView>(BoardViewPlatform{.Scene = platform.Scene,
@@ -126,7 +139,7 @@ void VelmoApp::Awake() {
                                                            .Preferences = platform.Preferences,
                                                            .Clock = platform.Clock});
     Board->Initialize();
-    Board->SetTheme(ThemeCatalog::Get(skin));
+    Board->SetTheme(ThemeCatalog::Get(looks->Skin()));
 
     // 6. The two sessions.
     match->CreateSessions();
@@ -189,7 +202,7 @@ void VelmoApp::BuildInterfaceLayer() {
     canvasRoot = Rect(&root);
     canvas.ForceLayout();
     UiFactory::UseDevice(platform.Device);
-    ui = std::make_unique<UiFactory>(ThemeCatalog::Get(skin));
+    ui = std::make_unique<UiFactory>(ThemeCatalog::Get(looks->Skin()));
     Node& safe = root.CreateChild("Safe area");
     safe.SetAnchors({0, 0}, {1, 1});
     safe.SetOffsetMin({0, 0});

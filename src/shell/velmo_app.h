@@ -8,10 +8,10 @@
 //
 // It keeps only what every screen shares: the life cycle, main loop, back key and routing
 // (velmo_app.cpp), screen changes, the return tables and the section frame (velmo_app_screens.cpp),
-// the HUD and the shared state below; it owns the game panel (GamePanel, Panel()). The screens are objects of
-// their own, built by the app's composition root (VelmoAppPlatform::Screens) from a ScreenContext;
-// the app reaches them only through the navigator and the screen events. Every screen change goes
-// through NewScreen. Main thread only.
+// the game panel (game_panel.cpp), the HUD and the shared state below; the player's look is kept by
+// its look keeper (Looks()). The screens are objects of their own, built by the app's composition
+// root (VelmoAppPlatform::Screens) from a ScreenContext; the app reaches them only through the
+// navigator and the screen events. Every screen change goes through NewScreen. Main thread only.
 #include <climits>
 #include <cstdint>
 #include <filesystem>
@@ -39,8 +39,6 @@
 #include "ui/ui_role.h"
 
 namespace velmo {
-
-struct SeasonAwardReply;
 
 namespace platform {
 class ComponentHost;
@@ -79,6 +77,7 @@ class TextAction;
 class UiControl;
 class UiFactory;
 class KeyboardOcclusion;
+class LookKeeper;
 class UiScreenRoot;
 class VelmoApiClient;
 class VelmoAudio;
@@ -111,9 +110,6 @@ struct VelmoAppPlatform {
 
 class VelmoApp final : public platform::Component {
 public:
-    // Stored keys and fixed tables.
-    static constexpr const char* BoardSkinKey = "board-skin";
-
     // Screen-sleep values (the platform's): never sleep and the system setting.
     static constexpr int NeverSleep = -1;
     static constexpr int SystemSleepSetting = -2;
@@ -143,6 +139,8 @@ public:
     ScreenSet& Screens() { return *screens; }
     // The one modal sheet over the screens.
     GamePanel& Panel() { return *panel; }
+    // The player's look: saved, previewed and on show.
+    LookKeeper& Looks() { return *looks; }
 
     // --- Life cycle, main loop and routing (velmo_app.cpp) ---
     void ApplyGamePreferences();
@@ -244,13 +242,6 @@ public:
     // What the return tables read: the season on show, and whether the collection returns to a game.
     long viewedSeason = 0;
     bool returnToGame = false;
-    // The look on the board: the saved one, the previewed one and the skin; the season awards the
-    // season screens loaded, which the collection shows.
-    std::shared_ptr<const CosmeticLook> savedLook;
-    std::shared_ptr<const CosmeticLook> previewLook;
-    BoardSkin skin = BoardSkin::Solstice;
-    std::optional<BoardSkin> previewSkin;
-    std::vector<std::shared_ptr<const SeasonAwardReply>> collectionAwards;
     // The opponent of the offline game being set up (one device or the computer).
     bool chosenHotseat = false;
     // The ranked queue, which a panel's closing, an ended sign-in and a sign-out all stop.
@@ -267,6 +258,7 @@ private:
 
     VelmoAppPlatform platform;
     std::unique_ptr<MatchHost> match;
+    std::unique_ptr<LookKeeper> looks;
     std::unique_ptr<ScreenSet> screens;
     std::unique_ptr<GamePanel> panel;
     std::shared_ptr<void> renderPacingPlatform;  // what the render pacer (on the host) reads

@@ -12,6 +12,7 @@
 #include "services/velmo_api_client.h"
 #include "sessions/local_match_controller.h"
 #include "shell/game_panel.h"
+#include "shell/look_keeper.h"
 #include "shell/section_flow.h"
 #include "shell/section_shell.h"
 #include "shell/velmo_app.h"
@@ -74,7 +75,7 @@ void VelmoApp::NewScreen(ScreenId id) {
     currentScreenRoot = {};
     match->ReleaseHud();
     // 6. The theme of the screen, the previewed skin first.
-    const BoardSkin themeSkin = previewSkin.value_or(skin);
+    const BoardSkin themeSkin = looks->ThemeSkin();
     if (ui) ui->SetTheme(ThemeCatalog::Get(themeSkin));
     CurrentScreen = id;
     UiTheme::Set(themeSkin);

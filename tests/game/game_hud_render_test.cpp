@@ -14,8 +14,8 @@
 #include "platform/gfx2d/ui_renderer.h"
 #include "platform/offscreen_gl.h"
 #include "platform/window/desktop_window.h"
-#include "screens/look_keeper.h"
 #include "sessions/match_view_data.h"
+#include "shell/look_keeper.h"
 #include "ui/localized_text_label.h"
 #include "ui/shape_graphics.h"
 
@@ -97,7 +97,7 @@ TEST_F(GameHudRender, BothSwatchesStandOutFromThePanelInEveryLook) {
     Settle();
     for (BoardSkin skin : {BoardSkin::Solstice, BoardSkin::Obsidian, BoardSkin::Prism, BoardSkin::HighContrast}) {
         SCOPED_TRACE(static_cast<int>(skin));
-        VelmoScreens::Of(*app).Look().PresentSkin(skin);
+        app->Looks().PresentSkin(skin);
         Settle();
         Draw(std::string("game_hud_swatches_") + std::to_string(static_cast<int>(skin)));
         canvas.ForceLayout();

@@ -12,8 +12,8 @@
 #include "game/game_hud.h"
 #include "game_screen_fixture.h"
 #include "rules/cosmetic_look.h"
-#include "screens/look_keeper.h"
 #include "shell/game_panel.h"
+#include "shell/look_keeper.h"
 #include "ui/board_caption.h"
 #include "ui/sun_panel.h"
 #include "ui/theme_catalog.h"
@@ -121,9 +121,9 @@ TEST_F(GameMenuFlows, ARestartedLessonsGoalIsDrawnOnTheBoardForItsTime) {
 }
 
 TEST_F(GameMenuFlows, OpeningAMatchDuringAPreviewShowsTheSavedLookWhole) {
-    VelmoScreens::Of(*app).Look().SaveLook(
-        CosmeticLook::Default().WithCollection(CosmeticLook::BoardId(BoardSkin::Solstice)), false);
-    const BoardSkin saved = app->skin;
+    app->Looks().SaveLook(CosmeticLook::Default().WithCollection(CosmeticLook::BoardId(BoardSkin::Solstice)),
+                          false);
+    const BoardSkin saved = app->Looks().Skin();
     // Each way into a screen that ends a preview: the game screen and Home.
     const std::pair<const char*, std::function<void()>> entries[] = {
         {"game", [&] { StartLocal(BotDifficulty::Beginner, false); }},
@@ -131,20 +131,19 @@ TEST_F(GameMenuFlows, OpeningAMatchDuringAPreviewShowsTheSavedLookWhole) {
     };
     for (const auto& [name, open] : entries) {
         SCOPED_TRACE(name);
-        VelmoScreens::Of(*app).Look().PreviewCosmetic(CosmeticSlot::Board,
-                                                      CosmeticLook::BoardId(BoardSkin::Obsidian));
-        ASSERT_EQ(app->skin, BoardSkin::Obsidian);
+        app->Looks().PreviewCosmetic(CosmeticSlot::Board, CosmeticLook::BoardId(BoardSkin::Obsidian));
+        ASSERT_EQ(app->Looks().Skin(), BoardSkin::Obsidian);
         ASSERT_EQ(UiTheme::CurrentSkin(), BoardSkin::Obsidian);
         open();
         Frames(3);
-        EXPECT_FALSE(app->previewLook);
-        EXPECT_FALSE(app->previewSkin);
-        EXPECT_EQ(app->skin, saved);
+        EXPECT_FALSE(app->Looks().PreviewLook());
+        EXPECT_FALSE(app->Looks().PreviewSkin());
+        EXPECT_EQ(app->Looks().Skin(), saved);
         EXPECT_EQ(UiTheme::CurrentSkin(), saved);
         ASSERT_TRUE(app->ui);
         EXPECT_EQ(app->ui->Theme().Id, saved);
         ASSERT_TRUE(app->Board->CurrentLook());
-        EXPECT_EQ(*app->Board->CurrentLook(), *app->savedLook);
+        EXPECT_EQ(*app->Board->CurrentLook(), *app->Looks().SavedLook());
     }
 }
 

@@ -14,9 +14,9 @@
 #include "platform/ui2d/node.h"
 #include "rules/cosmetic_look.h"
 #include "screens/email_access_flow.h"
-#include "screens/look_keeper.h"
 #include "screens/screen_render_fixture.h"
 #include "shell/game_panel.h"
+#include "shell/look_keeper.h"
 #include "ui/board_skin.h"
 #include "ui/input_bar.h"
 #include "ui/primary_capsule.h"
@@ -88,8 +88,7 @@ protected:
 };
 
 TEST_P(FormSkinsRender, TheActionCapsuleAndTheUnderlineStandOutFromTheDisc) {
-    VelmoScreens::Of(*app).Look().SaveLook(
-        CosmeticLook::Default().WithCollection(CosmeticLook::BoardId(Skin())), false);
+    app->Looks().SaveLook(CosmeticLook::Default().WithCollection(CosmeticLook::BoardId(Skin())), false);
     ASSERT_EQ(UiTheme::CurrentSkin(), Skin());
     const FormCase forms[] = {
         {"email", [](VelmoApp& a) { a.Nav().ShowEmailLogin(VelmoApp::Callback()); }, "Send code"},

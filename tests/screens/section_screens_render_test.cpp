@@ -31,6 +31,7 @@
 #include "screens/season_screens.h"
 #include "screens/settings_screen.h"
 #include "shell/game_panel.h"
+#include "shell/look_keeper.h"
 #include "ui/ui_control.h"
 
 namespace velmo::testing {
@@ -215,7 +216,7 @@ TEST_F(SectionScreensRender, TheLadderAndTheSeasonScreensShowTheirTables) {
     Draw("ladder_other_tab");
 
     seasons.ShowSeasonAwards();
-    ASSERT_TRUE(RunUntil([&] { return app->collectionAwards.size() == 2; }));
+    ASSERT_TRUE(RunUntil([&] { return app->Looks().CollectionAwards().size() == 2; }));
     Draw("season_awards");
     // The granted badge can be worn, the exclusion appealed (a new "appeal" ticket).
     ASSERT_NE(Named("Equip award badge-s3-gold"), nullptr);
@@ -224,8 +225,8 @@ TEST_F(SectionScreensRender, TheLadderAndTheSeasonScreensShowTheirTables) {
     Named("Equip award badge-s3-gold")->GetComponentsInChildren(wear);
     ASSERT_FALSE(wear.empty());
     wear.front()->Activate();
-    ASSERT_TRUE(app->savedLook);
-    EXPECT_EQ(app->savedLook->Badge(), "badge-s3-gold");
+    ASSERT_TRUE(app->Looks().SavedLook());
+    EXPECT_EQ(app->Looks().SavedLook()->Badge(), "badge-s3-gold");
     ASSERT_NE(Named("season.appeal"), nullptr);
     std::vector<UiControl*> appeal;
     Named("season.appeal")->GetComponentsInChildren(appeal);

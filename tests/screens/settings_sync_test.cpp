@@ -15,7 +15,6 @@
 #include "localisation/l.h"
 #include "platform/ui2d/scroll_view.h"
 #include "screens/settings_screen.h"
-#include "screens/stored_look.h"
 #include "screens/synced_settings.h"
 #include "services/account_preference_sync.h"
 #include "services/api_client_fixture.h"
@@ -23,7 +22,9 @@
 #include "sessions/local_match_controller.h"
 #include "shell/app_fixture.h"
 #include "shell/game_panel.h"
+#include "shell/look_keeper.h"
 #include "shell/section_shell.h"
+#include "shell/stored_look.h"
 #include "ui/game_preferences.h"
 #include "ui/localized_text_label.h"
 #include "ui/segmented.h"
@@ -193,7 +194,7 @@ TEST_F(SettingsSyncTest, SettingsChangedOnOneDeviceReachTheOtherThroughTheAccoun
     EXPECT_EQ(second.store.GetInt(SyncedSettings::ReduceMotionKey, 9), 1);
     EXPECT_EQ(second.saved, worn);
     EXPECT_EQ(second.store.GetString(StoredLook::LookKey), first.store.GetString(StoredLook::LookKey));
-    EXPECT_EQ(second.store.GetInt(VelmoApp::BoardSkinKey), static_cast<int>(BoardSkin::Obsidian));
+    EXPECT_EQ(second.store.GetInt(StoredLook::BoardSkinKey), static_cast<int>(BoardSkin::Obsidian));
     EXPECT_EQ(std::string(second.sync->Status().Key()), "settings.applied");
 
     // And back: the second device's edit is uploaded for the account.
@@ -372,7 +373,7 @@ TEST_F(SettingsScreenTest, EverySwitchIsStoredAndEveryControlReReadsWhatIsStored
     Settings().RefreshSettingsControls();
     EXPECT_FALSE(Toggle("music-enabled")->Value());
     EXPECT_TRUE(Toggle("Move hints setting")->Value());
-    EXPECT_EQ(TextOf("Value"), ThemeCatalog::Get(app->skin).Name);
+    EXPECT_EQ(TextOf("Value"), ThemeCatalog::Get(app->Looks().Skin()).Name);
 
     // The language: the screen is relabelled, the controls keep their state.
     const std::string russian = TextOf("Settings group");
@@ -443,8 +444,8 @@ TEST_F(SettingsScreenTest, SwitchesChangedOnTheScreenReachASecondDeviceOfTheAcco
     EXPECT_FALSE(Toggle("sound-enabled")->Value());
     EXPECT_EQ(StatusText(), L::T("settings.applied").Resolve());
     EXPECT_EQ(TextOf("Settings account"), L::T("section.settings.linked").Resolve());
-    ASSERT_TRUE(app->savedLook);
-    EXPECT_EQ(*app->savedLook, worn);
+    ASSERT_TRUE(app->Looks().SavedLook());
+    EXPECT_EQ(*app->Looks().SavedLook(), worn);
 
     // A switch turned on the screen is pending at once, then uploaded for the account.
     const std::size_t before = Puts();

@@ -23,6 +23,7 @@
 #include "sessions/online_match_controller.h"
 #include "shell/app_fixture.h"
 #include "shell/game_panel.h"
+#include "shell/look_keeper.h"
 #include "ui/demand_rendering.h"
 #include "ui/ui_screen_root.h"
 #include "ui/ui_theme.h"
@@ -68,21 +69,11 @@ TEST_F(VelmoAppTest, CreationStepRunsInItsOrder) {
     EXPECT_EQ(shell.Match().ActiveMatch(), nullptr);
 }
 
+// The clamping itself is the look keeper's (its own test); here the creation step takes it.
 TEST_F(VelmoAppTest, StoredSkinIsClamped) {
-    struct Case {
-        std::optional<int> stored;
-        BoardSkin expected;
-    };
-    for (const Case& c : {Case{-3, BoardSkin::Prism}, Case{9, BoardSkin::Celadon},
-                          Case{std::nullopt, BoardSkin::Solstice}, Case{2, BoardSkin::HighContrast}}) {
-        MemoryPreferenceStore store;
-        if (c.stored) store.SetInt("board-skin", *c.stored);
-        const int value = store.GetInt("board-skin", 1);
-        EXPECT_EQ(static_cast<BoardSkin>(std::clamp(value, 0, BoardSkinCount - 1)), c.expected);
-    }
     preferences.SetInt("board-skin", 9);
     VelmoApp& shell = Create();
-    EXPECT_EQ(shell.skin, BoardSkin::Celadon);
+    EXPECT_EQ(shell.Looks().Skin(), BoardSkin::Celadon);
     EXPECT_EQ(UiTheme::CurrentSkin(), BoardSkin::Celadon);
 }
 
