@@ -72,9 +72,9 @@ void GameScreen::PanelClosing() {
 void GameScreen::GameLateUpdate() {
     moveChoices->ValidateMoveChoices();
     if (app.activeMatch && app.hud) app.UpdateHudClocks();
-    if (app.CurrentScreen == ScreenId::Game && app.activeMatch &&
+    if (app.Frame().CurrentScreen() == ScreenId::Game && app.activeMatch &&
         app.activeMatch->ShouldFastForwardPresentation() && app.BoardAnimating())
-        app.Board->CancelPresentation(true);
+        app.Services().Board()->CancelPresentation(true);
     if (ResultCardDue()) result->ShowMatchResult();
     if (RoutePickerDue()) {
         moveChoices->ShowMoveChoices();
@@ -88,13 +88,14 @@ void GameScreen::GameLateUpdate() {
 }
 
 bool GameScreen::ResultCardDue() const {
-    return app.CurrentScreen == ScreenId::Game && app.activeMatch && app.activeMatch->IsFinished() &&
-           !app.BoardAnimating() && !app.dialog && !(app.TrainingIsActive() && app.Training->IsLesson()) &&
+    return app.Frame().CurrentScreen() == ScreenId::Game && app.activeMatch &&
+           app.activeMatch->IsFinished() && !app.BoardAnimating() && !app.dialog &&
+           !(app.TrainingIsActive() && app.Training->IsLesson()) &&
            (!result->resultWasShown || result->resultShownFor != app.activeMatch->State());
 }
 
 bool GameScreen::RoutePickerDue() const {
-    return app.CurrentScreen == ScreenId::Game && app.activeMatch && !app.BoardAnimating() &&
+    return app.Frame().CurrentScreen() == ScreenId::Game && app.activeMatch && !app.BoardAnimating() &&
            !app.activeMatch->PendingMoveChoices().empty() && !moveChoices->moveChoiceSession &&
            (!app.dialog || precision->precisionSession);
 }
@@ -107,23 +108,25 @@ void GameScreen::ShowGame() {
     // the saved look before the screen is themed.
     if (app.previewLook || app.previewSkin) look.CancelCosmeticPreview();
     // 2-4. The screen, the board's game view and the display switches.
-    app.NewScreen(ScreenId::Game);
-    if (app.Board) app.Board->SetGameView(true, true, app.PrecisionButtonHeight(), 32);
+    app.Frame().NewScreen(ScreenId::Game);
+    if (app.Services().Board())
+        app.Services().Board()->SetGameView(true, true, app.PrecisionButtonHeight(), 32);
     app.ApplyGamePreferences();
     // 5. The turn finisher follows this session while the screen is free of panels and keyboards.
     if (app.autoFinish)
-        app.autoFinish->Bind(app.activeMatch, app.Board.Get(), [this] {
-            return app.CurrentScreen == ScreenId::Game && !app.dialog && !app.TextEntryActive();
+        app.autoFinish->Bind(app.activeMatch, app.Services().Board().Get(), [this] {
+            return app.Frame().CurrentScreen() == ScreenId::Game && !app.dialog && !app.TextEntryActive();
         });
     if (!app.activeMatch) return;
     // 6. The board shows the session.
-    if (const BoardSnapshotPtr snapshot = app.activeMatch->Snapshot(); snapshot && app.Board)
-        app.Board->SetSnapshot(snapshot);
+    if (const BoardSnapshotPtr snapshot = app.activeMatch->Snapshot(); snapshot && app.Services().Board())
+        app.Services().Board()->SetSnapshot(snapshot);
     // 7. The HUD.
-    Node* root = app.currentScreenRoot ? &app.currentScreenRoot->GetNode() : app.screenRoot.Get();
-    if (root && app.Board) {
+    Node* root = app.Frame().CurrentScreenRoot() ? &app.Frame().CurrentScreenRoot()->GetNode()
+                                                 : app.Frame().ScreenRoot().Get();
+    if (root && app.Services().Board()) {
         app.hud = std::make_shared<GameHud>(
-            *root, *app.Board, *app.activeMatch, [this] { ShowGameMenu(); },
+            *root, *app.Services().Board(), *app.activeMatch, [this] { ShowGameMenu(); },
             [this] {
                 // A finished lesson has its own completion; other games show their result.
                 result->ShowMatchResult();
@@ -171,7 +174,7 @@ void GameScreen::ShowGameMenu() {
 
     const float h = app.PrecisionButtonHeight();
     float y = 0;
-    VelmoAudio* sound = app.audioFeedback.Get();
+    VelmoAudio* sound = app.Services().AudioFeedback().Get();
     app.GamePanelToggle(
         "Match sound", L::T("settings.sound"), sound ? sound->SoundEnabled() : true,
         [this](bool on) { audio.SetAudioPreference(VelmoAudio::SoundEnabledKey.data(), on); }, y);

@@ -28,15 +28,17 @@ void LessonGuide::AddLessonGoalControl() {
     if (!app.TrainingIsActive() || !app.Training->IsLesson()) return;
     const TrainingLesson* lesson = app.Training->CurrentLesson();
     if (!lesson) return;
-    if (app.Board) app.Board->ConfigureLessonOverlay();
+    if (app.Services().Board()) app.Services().Board()->ConfigureLessonOverlay();
     if (app.hud)
         app.hud->SetLesson(LearningCopy::For(lesson->Objective()), LearningCopy::For(lesson->Hint()),
                            [this] { UpdateLessonGuide(); });
     const int generation = ++lessonGuideGeneration;
-    Node* root = app.currentScreenRoot ? &app.currentScreenRoot->GetNode() : app.screenRoot.Get();
+    Node* root = app.Frame().CurrentScreenRoot() ? &app.Frame().CurrentScreenRoot()->GetNode()
+                                                 : app.Frame().ScreenRoot().Get();
     if (!root) return;
     root->AddComponent<LessonPanelObserver>().Initialize(
-        *app.Training, app.Board, [this] { return app.CurrentScreen == ScreenId::Game && !app.dialog; },
+        *app.Training, app.Services().Board(),
+        [this] { return app.Frame().CurrentScreen() == ScreenId::Game && !app.dialog; },
         [this] { UpdateLessonGuide(); }, [this] { ShowLessonCompletion(); },
         [this, generation] { return generation == lessonGuideGeneration; });
 }
@@ -45,7 +47,8 @@ void LessonGuide::ShowLessonBrief() {
     if (!app.TrainingIsActive() || !app.Training->IsLesson()) return;
     const TrainingLesson* lesson = app.Training->CurrentLesson();
     if (!lesson) return;
-    if (app.Board) app.Board->ShowLessonGoal(LearningCopy::For(lesson->Objective()), 3);
+    if (app.Services().Board())
+        app.Services().Board()->ShowLessonGoal(LearningCopy::For(lesson->Objective()), 3);
     if (app.hud) app.hud->SetLessonIntro(3);
     UpdateLessonGuide();
 }
@@ -53,16 +56,17 @@ void LessonGuide::ShowLessonBrief() {
 void LessonGuide::UpdateLessonGuide() {
     if (!app.TrainingIsActive() || !app.Training->IsLesson() || !app.Training->CurrentLesson() ||
         !app.Training->Snapshot() || app.Training->IsFinished()) {
-        if (app.Board) app.Board->ClearLessonGuide();
+        if (app.Services().Board()) app.Services().Board()->ClearLessonGuide();
         return;
     }
     const LessonGuidance guidance = app.Training->ReadLessonGuidance();
     if (app.hud) app.hud->SetLessonGuidance(guidance);
-    if (!app.Board) return;
+    if (!app.Services().Board()) return;
     if (guidance.HasStep())
-        app.Board->SetLessonGuide(guidance.Step().From(), guidance.Step().To(), {guidance.Step().Die()});
+        app.Services().Board()->SetLessonGuide(guidance.Step().From(), guidance.Step().To(),
+                                               {guidance.Step().Die()});
     else
-        app.Board->ClearLessonGuide();
+        app.Services().Board()->ClearLessonGuide();
 }
 
 void LessonGuide::ShowLessonCompletion() {
@@ -72,7 +76,7 @@ void LessonGuide::ShowLessonCompletion() {
     if (!lesson) return;
     // 2. No result jingle after a lesson; the guide goes.
     app.pendingWinSound = false;
-    if (app.Board) app.Board->ClearLessonGuide();
+    if (app.Services().Board()) app.Services().Board()->ClearLessonGuide();
     // 3-4. The panel with the lesson's explanation.
     Node& content =
         app.OpenGamePanel(L::T("training.completed"), LearningCopy::For(lesson->Title()), false, false);

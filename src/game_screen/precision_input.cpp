@@ -87,7 +87,7 @@ void PrecisionInput::SetPrecisionAvailability(UiControl& control, bool enabled) 
 }
 
 void PrecisionInput::RefreshPrecisionInput() {
-    if (app.CurrentScreen != ScreenId::Game || !GamePreferences::PrecisionInput()) {
+    if (app.Frame().CurrentScreen() != ScreenId::Game || !GamePreferences::PrecisionInput()) {
         precisionObservedSnapshot.reset();
         return;
     }
@@ -99,14 +99,16 @@ void PrecisionInput::RefreshPrecisionInput() {
 }
 
 void PrecisionInput::ShowPrecisionMove() {
-    if (!app.activeMatch || app.CurrentScreen != ScreenId::Game || app.BoardAnimating()) return;
+    if (!app.activeMatch || app.Frame().CurrentScreen() != ScreenId::Game || app.BoardAnimating()) return;
     IMatchSession* session = app.activeMatch;
     const BoardSnapshotPtr snapshot = session->Snapshot();
     if (!snapshot) return;
     // 1. What is being chosen.
     precisionObservedSnapshot = snapshot;
     const bool chooseSource = snapshot->SelectedPoint < 0 || precisionChooseSource;
-    auto number = [this](int point) { return app.Board ? app.Board->PointNumber(point) : point + 1; };
+    auto number = [this](int point) {
+        return app.Services().Board() ? app.Services().Board()->PointNumber(point) : point + 1;
+    };
     // 2. The subtitle.
     UiText subtitle;
     if (snapshot->InputEnabled)

@@ -46,8 +46,8 @@ ReactionsPanel::ReactionsPanel(ScreenContext context, GameScreen& game)
 void ReactionsPanel::InitializeSocial() {
     if (!matchSocial && app.Platform().Host) {
         matchSocial = app.Platform().Host->AddComponent<MatchSocialController>();
-        matchSocial->Initialize(app.api.Get(), app.online.Get(), [this] {
-            return app.CurrentScreen == ScreenId::Game && app.OnlineIsActive();
+        matchSocial->Initialize(app.Services().Api().Get(), app.online.Get(), [this] {
+            return app.Frame().CurrentScreen() == ScreenId::Game && app.OnlineIsActive();
         });
         matchSocial->Display.Subscribe([this](const std::optional<std::string>& id, bool own) {
             if (app.hud) app.hud->ShowReaction(id, own);
@@ -69,8 +69,9 @@ void ReactionsPanel::ShowReactions() {
     if (!root || !content || !layout) return;
     root->SetName("Match reactions");
     const Rect panel(root);
-    const std::optional<std::string> account =
-        app.api && app.api->Account() ? app.api->Account()->id : std::nullopt;
+    const std::optional<std::string> account = app.Services().Api() && app.Services().Api()->Account()
+                                                   ? app.Services().Api()->Account()->id
+                                                   : std::nullopt;
     const std::string matchId = app.online->HasMatch() ? app.online->MatchId() : std::string();
     // 3. No footer; a tap beside the panel closes it.
     layout->SetFooterHeight(0);
@@ -84,8 +85,9 @@ void ReactionsPanel::ShowReactions() {
     const platform::ui2d::Handle<ReactionPicker> held(&picker);
     auto stillHere = [this, panel, account, matchId] {
         Node* open = panel.Get();
-        const std::optional<std::string> now =
-            app.api && app.api->Account() ? app.api->Account()->id : std::nullopt;
+        const std::optional<std::string> now = app.Services().Api() && app.Services().Api()->Account()
+                                                   ? app.Services().Api()->Account()->id
+                                                   : std::nullopt;
         return open && app.dialog.Get() == open && now == account && app.online && app.online->HasMatch() &&
                app.online->MatchId() == matchId;
     };

@@ -25,15 +25,15 @@ std::string SignedInAccount(const VelmoApiClient* api) {
 }  // namespace
 
 CosmeticLook LookKeeper::ReadSavedLook() {
-    if (!app.Platform().Preferences) return CosmeticLook::FromLegacy(BoardSkin::Solstice);
-    return StoredLook::Read(*app.Platform().Preferences);
+    if (!app.Services().Preferences()) return CosmeticLook::FromLegacy(BoardSkin::Solstice);
+    return StoredLook::Read(*app.Services().Preferences());
 }
 
 void LookKeeper::SaveLook(const CosmeticLook& value, bool notify) {
     // `value` may be the saved look itself, which the assignment below releases: keep the copy.
     const auto look = std::make_shared<const CosmeticLook>(value);
     app.savedLook = look;
-    if (app.Platform().Preferences) StoredLook::Write(*app.Platform().Preferences, *look);
+    if (app.Services().Preferences()) StoredLook::Write(*app.Services().Preferences(), *look);
     app.previewLook.reset();
     app.previewSkin.reset();
     PresentLook(*look);
@@ -42,11 +42,11 @@ void LookKeeper::SaveLook(const CosmeticLook& value, bool notify) {
 
 void LookKeeper::PresentLook(const CosmeticLook& look) {
     app.skin = CosmeticLook::Skin(look.Board());
-    if (app.ui) app.ui->SetTheme(ThemeCatalog::Get(app.skin));
-    if (app.Board) app.Board->SetLook(std::make_shared<const CosmeticLook>(look));
+    if (app.Frame().Ui()) app.Frame().Ui()->SetTheme(ThemeCatalog::Get(app.skin));
+    if (app.Services().Board()) app.Services().Board()->SetLook(std::make_shared<const CosmeticLook>(look));
     UiTheme::Set(app.skin);
     Presented.Raise();
-    if (app.CurrentScreen == ScreenId::Game && app.hud) app.UpdateHud();
+    if (app.Frame().CurrentScreen() == ScreenId::Game && app.hud) app.UpdateHud();
 }
 
 CosmeticLook LookKeeper::DisplayLook() const {
@@ -60,10 +60,12 @@ void LookKeeper::RestoreOwnerArtForIdentity() {
 }
 
 void LookKeeper::CosmeticIdentityChanged() {
-    const std::string account = SignedInAccount(app.api.Get());
+    const std::string account = SignedInAccount(app.Services().Api().Get());
     if (account == cosmeticAccount) return;
     // Signing in from no account keeps the look of a fresh guest; a linked account starts afresh.
-    const bool reset = cosmeticAccount.empty() && !account.empty() ? (app.api && app.api->IsLinked()) : true;
+    const bool reset = cosmeticAccount.empty() && !account.empty()
+                           ? (app.Services().Api() && app.Services().Api()->IsLinked())
+                           : true;
     cosmeticAccount = account;
     app.previewLook.reset();
     app.previewSkin.reset();
@@ -74,9 +76,10 @@ void LookKeeper::CosmeticIdentityChanged() {
 
 void LookKeeper::Initialize() {
     app.savedLook = std::make_shared<const CosmeticLook>(ReadSavedLook());
-    cosmeticAccount = SignedInAccount(app.api.Get());
+    cosmeticAccount = SignedInAccount(app.Services().Api().Get());
     PresentLook(*app.savedLook);
-    if (app.api) app.api->AccountChanged.Subscribe([this] { CosmeticIdentityChanged(); });
+    if (app.Services().Api())
+        app.Services().Api()->AccountChanged.Subscribe([this] { CosmeticIdentityChanged(); });
 }
 
 }  // namespace velmo

@@ -51,17 +51,17 @@ platform::ui2d::Node& VelmoApp::OpenGamePanel(const UiText& titleText, const UiT
                                               bool precision, bool section) {
     // 1-2. Any open panel goes first; gestures and the turn finisher stop.
     CloseDialog();
-    if (Board) Board->CancelPointerGesture();
+    if (Services().Board()) Services().Board()->CancelPointerGesture();
     CancelTurnFinisher();
     if (hud) SetHudPanelOpen(true);
     // 3. Home makes room for the panel.
     Events().PanelOpening();
     // 4. Section style hides the screen's capsules.
     const bool sectionStyle =
-        section || (CurrentScreen != ScreenId::Home && CurrentScreen != ScreenId::Game &&
-                    CurrentScreen != ScreenId::Replay);
+        section || (Frame().CurrentScreen() != ScreenId::Home && Frame().CurrentScreen() != ScreenId::Game &&
+                    Frame().CurrentScreen() != ScreenId::Replay);
     if (sectionStyle)
-        if (auto* screen = currentScreenRoot.Get()) {
+        if (auto* screen = Frame().CurrentScreenRoot().Get()) {
             std::vector<PrimaryCapsule*> capsules;
             screen->Rect().GetComponentsInChildren(capsules);
             for (PrimaryCapsule* capsule : capsules) {
@@ -70,7 +70,7 @@ platform::ui2d::Node& VelmoApp::OpenGamePanel(const UiText& titleText, const UiT
             }
         }
     // 5. The panel root and its backdrop.
-    Node& root = UiElements::Rect("Game panel", *canvasRoot.Get());
+    Node& root = UiElements::Rect("Game panel", *Frame().CanvasRoot().Get());
     UiElements::Stretch(root);
     dialog = Rect(&root);
     FullCanvasBackdrop::Attach(root, precision ? UiColor{0, 0, 0, 0} : UiColor{0.17f, 0.15f, 0.19f, 0.28f})
@@ -145,11 +145,11 @@ void VelmoApp::RestoreBackgroundActions() {
 void VelmoApp::CloseDialog() {
     RestoreBackgroundActions();
     RequestFullRate(0.35f);
-    if (Board) Board->SetRoutePreview(nullptr);
+    if (Services().Board()) Services().Board()->SetRoutePreview(nullptr);
     Node* open = dialog.Get();
     Events().PanelClosing(open);
     const bool expanded = gamePanelLayout && gamePanelLayout->IsExpanded();
-    if (CurrentScreen == ScreenId::Game && open && expanded && hud) CollapseHudSun();
+    if (Frame().CurrentScreen() == ScreenId::Game && open && expanded && hud) CollapseHudSun();
     if (hud) SetHudPanelOpen(false);
     if (open) {
         open->SetActive(false);
@@ -160,7 +160,7 @@ void VelmoApp::CloseDialog() {
     gamePanelFooter = {};
     gamePanelLayout = {};
     Events().PanelClosed();
-    if (Node* safe = safeRoot.Get()) safe->SetAsLastSibling();
+    if (Node* safe = Frame().SafeRoot().Get()) safe->SetAsLastSibling();
 }
 
 float VelmoApp::GamePanelWidth() const {
@@ -168,7 +168,7 @@ float VelmoApp::GamePanelWidth() const {
 }
 
 float VelmoApp::GamePanelTarget() const {
-    const Node* safe = safeRoot.Get();
+    const Node* safe = Frame().SafeRoot().Get();
     const platform::ui2d::Canvas* canvas = safe ? safe->GetCanvas() : platform.Canvas;
     if (!canvas) return UiFactory::MinimumTouchTarget(UiFactory::AndroidDensity(), 1);
     return UiFactory::MinimumTouchTarget(*canvas);

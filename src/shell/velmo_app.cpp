@@ -43,7 +43,61 @@ using platform::ui2d::Node;
 
 VelmoApp::VelmoApp(VelmoAppPlatform platform) : platform(std::move(platform)) {
     if (!this->platform.Screens) throw std::invalid_argument("VelmoApp needs the screens it shows");
-    screens = this->platform.Screens(*this);
+    const VelmoAppPlatform& own = this->platform;
+    services = std::make_unique<ShellServices>(
+        ShellServices::Pieces{.Preferences = own.Preferences,
+                              .Clock = own.Clock,
+                              .Device = own.Device,
+                              .Canvas = own.Canvas,
+                              .SecureStorage = own.SecureStorage,
+                              .DataFolder = own.DataFolder,
+                              .AppConfig = own.AppConfig},
+        [this](platform::Routine routine) { return StartRoutine(std::move(routine)); });
+    frame = std::make_unique<ScreenFrame>(own.Canvas, own.Device, ScreenChangeSteps());
+    home = std::make_unique<HomeState>();
+    screens = own.Screens(*this);
+}
+
+ScreenFrame::ChangeSteps VelmoApp::ScreenChangeSteps() {
+    ScreenFrame::ChangeSteps steps;
+    steps.Leaving = [this](ScreenId id) {
+        auto& diagnostics = Services().Diagnostics();
+        // Diagnostics of the player's first steps.
+        if (diagnostics) {
+            if (id == ScreenId::Collection) diagnostics->Observe("appearance");
+            if (id == ScreenId::Game && !(TrainingIsActive() && Training->IsLesson()))
+                diagnostics->Observe("first_action");
+        }
+        // Whatever the old screen was about to do stops.
+        RequestFullRate(0.35f);
+        CancelTurnFinisher();
+        pendingWinSound = false;
+        if (auto& audio = Services().AudioFeedback()) audio->StopResult();
+        // The board lets go of gestures, previews and presentations.
+        if (auto& board = Services().Board()) {
+            board->CancelPointerGesture();
+            board->SetRoutePreview(nullptr);
+            board->CancelPresentation(true);
+        }
+        // The panel and the focus.
+        CloseDialog();
+        if (platform.Canvas) platform.Canvas->SetSelected(nullptr);
+    };
+    // The HUD goes with the old screen.
+    steps.Retired = [this] {
+        if (hud) DisposeHud();
+        hud.reset();
+    };
+    // The previewed skin first.
+    steps.ThemeSkin = [this] { return previewSkin.value_or(skin); };
+    // Sleep follows the screen.
+    steps.Entered = [this](ScreenId) { RefreshSleepPolicy(false); };
+    // Board screens carry the board's overlay.
+    steps.Built = [this](ScreenId id, Node& outer) {
+        if ((id == ScreenId::Game || id == ScreenId::Replay) && Services().Board())
+            Services().Board()->AttachOverlay(outer, false);
+    };
+    return steps;
 }
 
 VelmoApp::~VelmoApp() = default;
@@ -59,7 +113,7 @@ bool VelmoApp::TrainingIsActive() const {
     return activeMatch && activeMatch == Training.Get();
 }
 bool VelmoApp::BoardAnimating() const {
-    return Board && Board->IsAnimating();
+    return Services().Board() && Services().Board()->IsAnimating();
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -81,11 +135,7 @@ void VelmoApp::Awake() {
     // 3. The two landscape orientations only; no vertical sync. The soft keyboard's cover is read
     // from the device for the forms.
     if (platform.Device) platform.Device->AllowLandscapeOnly();
-    if (platform.Device && platform.Clock) {
-        keyboardOcclusion = std::make_unique<KeyboardOcclusion>(*platform.Clock, *platform.Device,
-                                                                SoftKeyboardBridge::Current());
-        KeyboardOcclusion::Use(keyboardOcclusion.get());
-    }
+    if (platform.Device && platform.Clock) Frame().WatchKeyboard(*platform.Clock, *platform.Device);
     if (platform.SetVerticalSync) platform.SetVerticalSync(false);
 
     // 4. The board skin the collection stored.
@@ -94,14 +144,14 @@ void VelmoApp::Awake() {
     UiTheme::Set(skin);
 
     // 5. The board.
-    Board = host.AddComponent<BoardView>(BoardViewPlatform{.Scene = platform.Scene,
-                                                           .Device = platform.Device,
-                                                           .Input = platform.Input,
-                                                           .Canvas = platform.Canvas,
-                                                           .Preferences = platform.Preferences,
-                                                           .Clock = platform.Clock});
-    Board->Initialize();
-    Board->SetTheme(ThemeCatalog::Get(skin));
+    services->board = host.AddComponent<BoardView>(BoardViewPlatform{.Scene = platform.Scene,
+                                                                     .Device = platform.Device,
+                                                                     .Input = platform.Input,
+                                                                     .Canvas = platform.Canvas,
+                                                                     .Preferences = platform.Preferences,
+                                                                     .Clock = platform.Clock});
+    Services().Board()->Initialize();
+    Services().Board()->SetTheme(ThemeCatalog::Get(skin));
 
     // 6. The two sessions.
     LocalMatchController::Services localServices;
@@ -118,26 +168,27 @@ void VelmoApp::Awake() {
     online->Changed().Subscribe([this] { MatchChanged(); });
 
     // 7. The backend client (it reads the configuration and the stored sign-in) and the diagnostics.
-    api = host.AddComponent<VelmoApiClient>(VelmoApiClientSetup{
+    services->api = host.AddComponent<VelmoApiClient>(VelmoApiClientSetup{
         .appConfig = platform.AppConfig, .clock = platform.Clock, .secureStorage = platform.SecureStorage});
     PlayDiagnosticsSetup diagnosticsSetup;
     if (platform.Device)
         diagnosticsSetup.screen = [device = platform.Device] {
             return ScreenMetrics{device->ScreenWidth(), device->ScreenHeight(), device->Dpi()};
         };
-    diagnostics = host.AddComponent<PlayDiagnostics>(*platform.Preferences, std::move(diagnosticsSetup));
-    diagnostics->Initialize(api.Get());
+    services->diagnostics =
+        host.AddComponent<PlayDiagnostics>(*platform.Preferences, std::move(diagnosticsSetup));
+    Services().Diagnostics()->Initialize(Services().Api().Get());
 
     // 8. Account events.
-    api->SessionExpired.Subscribe([this] { SessionExpired(); });
-    api->AccountChanged.Subscribe([this] { ResumeAccountMatch(); });
+    Services().Api()->SessionExpired.Subscribe([this] { SessionExpired(); });
+    Services().Api()->AccountChanged.Subscribe([this] { ResumeAccountMatch(); });
 
     // 9. The board's gestures go to the active session; presses that the interface or a screen
     // without play takes never reach the board.
     SubscribeBoardInput();
 
     // 10. The interface layer.
-    BuildInterfaceLayer();
+    Frame().BuildInterfaceLayer(skin);
 
     // 11. The render pacer.
     if (platform.Pacer && platform.Device && platform.Input) {
@@ -145,11 +196,11 @@ void VelmoApp::Awake() {
                                                              *platform.Input, platform.Canvas);
         renderPacingPlatform = pacing;
         auto pacer = host.AddComponent<DemandRendering>(*pacing);
-        pacer->Initialize(platform::WeakHandle<IBoardRenderState>(Board));
+        pacer->Initialize(platform::WeakHandle<IBoardRenderState>(Services().Board()));
     }
 
     // 12. Sound and haptics.
-    if (platform.Audio) audioFeedback = host.AddComponent<VelmoAudio>(*platform.Audio);
+    if (platform.Audio) services->audioFeedback = host.AddComponent<VelmoAudio>(*platform.Audio);
 
     // 13. The board's sound events.
     SubscribeBoardSounds();
@@ -166,28 +217,9 @@ void VelmoApp::Awake() {
     subscribedLocale = true;
 }
 
-void VelmoApp::BuildInterfaceLayer() {
-    if (!platform.Canvas) return;
-    auto& canvas = *platform.Canvas;
-    // The canvas is the root "Interface": a screen overlay scaled from 960 by 540, matching the height.
-    Node& root = canvas.Root();
-    root.SetName("Interface");
-    canvasRoot = Rect(&root);
-    canvas.ForceLayout();
-    UiFactory::UseDevice(platform.Device);
-    ui = std::make_unique<UiFactory>(ThemeCatalog::Get(skin));
-    Node& safe = root.CreateChild("Safe area");
-    safe.SetAnchors({0, 0}, {1, 1});
-    safe.SetOffsetMin({0, 0});
-    safe.SetOffsetMax({0, 0});
-    if (platform.Device) safe.AddComponent<SafeArea>(*platform.Device).Refresh();
-    safeRoot = Rect(&safe);
-    canvas.ForceLayout();
-}
-
 platform::Routine VelmoApp::FirstFrame() {
     co_await platform::NextFrame{};
-    if (Node* safe = safeRoot.Get())
+    if (Node* safe = Frame().SafeRoot().Get())
         if (auto* area = safe->GetComponent<SafeArea>()) area->Refresh();
     if (platform.Canvas) platform.Canvas->ForceLayout();
     Nav().ShowHomeScreen();
@@ -208,7 +240,7 @@ void VelmoApp::Update() {
 void VelmoApp::CheckClockWarning() {
     ClockCheck check;
     check.Paused = applicationPaused;
-    check.OnGame = CurrentScreen == ScreenId::Game;
+    check.OnGame = Frame().CurrentScreen() == ScreenId::Game;
     check.OnlineActive = OnlineIsActive();
     if (check.OnlineActive) {
         OnlineMatchController& match = *online;
@@ -223,7 +255,7 @@ void VelmoApp::CheckClockWarning() {
         }
     }
     const double now = platform.Clock ? platform.Clock->RealtimeSinceStartup() : 0;
-    if (ClockWarningDue(check, now) && audioFeedback) audioFeedback->ClockWarning();
+    if (ClockWarningDue(check, now) && Services().AudioFeedback()) Services().AudioFeedback()->ClockWarning();
 }
 
 bool VelmoApp::ClockWarningDue(const ClockCheck& check, double now) {
@@ -273,7 +305,7 @@ void VelmoApp::HandleBackKey() {
         CloseDialog();
         return;
     }
-    const ScreenId screen = CurrentScreen;
+    const ScreenId screen = Frame().CurrentScreen();
     if (screen == ScreenId::Components) return Nav().ShowComponentControls();
     if (screen == ScreenId::ComponentControls) return Nav().ShowHomeScreen();
     if (screen == ScreenId::BoardPreview) return Nav().ShowCollectionScreen(returnToGame, false);
@@ -283,7 +315,7 @@ void VelmoApp::HandleBackKey() {
     if (screen == ScreenId::Game) {
         const BoardSnapshotPtr snapshot = activeMatch ? activeMatch->Snapshot() : nullptr;
         if (activeMatch && snapshot && snapshot->SelectedPoint >= 0) {
-            if (Board) Board->CancelPointerGesture();
+            if (Services().Board()) Services().Board()->CancelPointerGesture();
             activeMatch->CancelSelection();
             return;
         }
@@ -339,7 +371,7 @@ void VelmoApp::MatchChanged() {
     RequestFullRate(0.35f);
     RefreshSleepPolicy(false);
     Events().RefreshHomeActions();
-    if (CurrentScreen != ScreenId::Game || !activeMatch) return;
+    if (Frame().CurrentScreen() != ScreenId::Game || !activeMatch) return;
     ApplyGamePreferences();
     const GameStatePtr state = activeMatch->State();
     const int ply = state ? state->Ply() : -1;
@@ -348,31 +380,32 @@ void VelmoApp::MatchChanged() {
     const bool hotseat = TrainingIsActive() && Training->Hotseat();
     if (ConfirmSoundDue(audiblePly, ply, previousView != nullptr, finished,
                         previousView ? previousView->CurrentPlayerIndex : -1, own, hotseat) &&
-        audioFeedback)
-        audioFeedback->Confirm();
+        Services().AudioFeedback())
+        Services().AudioFeedback()->Confirm();
     audiblePly = ply;
     const BoardSnapshotPtr snapshot = activeMatch->Snapshot();
     if (snapshot && previousView && finished && !previousFinished) pendingWinSound = true;
     previousView = snapshot;
     previousFinished = finished;
-    if (snapshot && Board) Board->SetSnapshot(snapshot);
+    if (snapshot && Services().Board()) Services().Board()->SetSnapshot(snapshot);
     if (hud) UpdateHud();
 }
 
 void VelmoApp::ApplyGamePreferences() {
-    if (!Board) return;
+    if (!Services().Board()) return;
     const int player = OnlineIsActive() ? std::max(0, online->OwnPlayerIndex()) : 0;
-    Board->SetPanelOnLeft(GamePreferences::PanelLeft());
-    Board->SetPerspective(player, GamePreferences::HomeBottom());
-    Board->SetMoveHintsEnabled(GamePreferences::MoveHints());
-    Board->SetPointNumbersVisible(GamePreferences::PrecisionInput());
-    if (activeMatch) Board->SetPlayerLabels(activeMatch->OwnLabel(), activeMatch->OpponentLabel());
-    if (CurrentScreen == ScreenId::Game && hud) UpdateHud();
+    Services().Board()->SetPanelOnLeft(GamePreferences::PanelLeft());
+    Services().Board()->SetPerspective(player, GamePreferences::HomeBottom());
+    Services().Board()->SetMoveHintsEnabled(GamePreferences::MoveHints());
+    Services().Board()->SetPointNumbersVisible(GamePreferences::PrecisionInput());
+    if (activeMatch)
+        Services().Board()->SetPlayerLabels(activeMatch->OwnLabel(), activeMatch->OpponentLabel());
+    if (Frame().CurrentScreen() == ScreenId::Game && hud) UpdateHud();
 }
 
 int VelmoApp::WantedSleepPolicy() const {
-    const bool playing =
-        !applicationPaused && CurrentScreen == ScreenId::Game && activeMatch && !activeMatch->IsFinished();
+    const bool playing = !applicationPaused && Frame().CurrentScreen() == ScreenId::Game && activeMatch &&
+                         !activeMatch->IsFinished();
     return playing ? NeverSleep : SystemSleepSetting;
 }
 
@@ -394,17 +427,18 @@ void VelmoApp::ResumeAccountMatch() {
     else
         matchBeforeAccountChange.reset();
     online->ClearSession();
-    if (api && api->Account() && online->TryResume(*api) && !TrainingIsActive()) activeMatch = online.Get();
-    if (expiredMatch && api && api->Account()) {
+    if (Services().Api() && Services().Api()->Account() && online->TryResume(*Services().Api()) &&
+        !TrainingIsActive())
+        activeMatch = online.Get();
+    if (expiredMatch && Services().Api() && Services().Api()->Account()) {
         const std::string id = *std::exchange(expiredMatch, std::nullopt);
-        Events().RestoreExpiredMatch(id, *api->Account()->id);
+        Events().RestoreExpiredMatch(id, *Services().Api()->Account()->id);
     }
     Events().RefreshHomeActions();
 }
 
 void VelmoApp::SessionExpired() {
-    queueActive = false;
-    ++queueGeneration;
+    Home().Queue().Stop();
     // The match stays known: after the next sign-in it is opened again if the backend still has
     // it for that account, or the player is told that it could not be restored.
     if (matchBeforeAccountChange) expiredMatch = std::exchange(matchBeforeAccountChange, std::nullopt);
@@ -435,8 +469,7 @@ void VelmoApp::OnDestroy() {
     hud.reset();
     if (platform.Device) platform.Device->SetSleepPolicy(platform::SleepPolicy::SystemSetting);
     appliedSleepPolicy = SystemSleepSetting;
-    if (keyboardOcclusion && KeyboardOcclusion::Current() == keyboardOcclusion.get())
-        KeyboardOcclusion::Use(nullptr);
+    Frame().ReleaseKeyboard();
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -444,7 +477,7 @@ void VelmoApp::OnDestroy() {
 
 bool VelmoApp::PressTakenFromBoard(float x, float y) const {
     // The board plays on the screens that carry its overlay; on any other a press is the screen's.
-    if (CurrentScreen != ScreenId::Game && CurrentScreen != ScreenId::Replay) return true;
+    if (Frame().CurrentScreen() != ScreenId::Game && Frame().CurrentScreen() != ScreenId::Replay) return true;
     return platform.Canvas && platform.Canvas->HitTest({x, y}) != nullptr;
 }
 
@@ -454,7 +487,7 @@ void VelmoApp::SubscribeBoardInput() {
     // the frame, on the game screen, with the button gone.
     if (platform.Input)
         platform.Input->SetPressClaim([this](float x, float y) { return PressTakenFromBoard(x, y); });
-    BoardView& board = *Board;
+    BoardView& board = *Services().Board();
     board.PointPressed.Subscribe([this](int point) {
         if (activeMatch) activeMatch->PressPoint(point);
     });
@@ -485,32 +518,32 @@ void VelmoApp::SubscribeBoardInput() {
 void VelmoApp::ConfirmTurn() {
     // A confirm while the last checker is still landing lands it at once: the turn is already
     // drafted, and dropping the tap left "Turn ready" on the screen with nothing happening.
-    if (BoardAnimating()) Board->CancelPresentation(true);
+    if (BoardAnimating()) Services().Board()->CancelPresentation(true);
     if (activeMatch && activeMatch->CanConfirm()) activeMatch->Confirm();
 }
 
 void VelmoApp::SubscribeBoardSounds() {
-    BoardView& board = *Board;
+    BoardView& board = *Services().Board();
     board.CheckerLanded.Subscribe([this] {
-        if (audioFeedback) audioFeedback->Checker();
+        if (Services().AudioFeedback()) Services().AudioFeedback()->Checker();
     });
     board.DiceLanded.Subscribe([this] {
-        if (audioFeedback) audioFeedback->Dice();
+        if (Services().AudioFeedback()) Services().AudioFeedback()->Dice();
     });
     board.PlaybackChanged.Subscribe([this] { OnPlaybackChanged(); });
 }
 
 void VelmoApp::OnPlaybackChanged() {
     RequestFullRate(0.35f);
-    if (!audioFeedback || !Board) return;
-    const BoardPlaybackPhase phase = Board->PlaybackPhase();
-    const bool rolling =
-        Board->IsAnimating() && (phase == BoardPlaybackPhase::Dice ||
-                                 (phase == BoardPlaybackPhase::Opening && !Board->OpeningResultVisible()));
+    if (!Services().AudioFeedback() || !Services().Board()) return;
+    const BoardPlaybackPhase phase = Services().Board()->PlaybackPhase();
+    const bool rolling = Services().Board()->IsAnimating() &&
+                         (phase == BoardPlaybackPhase::Dice || (phase == BoardPlaybackPhase::Opening &&
+                                                                !Services().Board()->OpeningResultVisible()));
     if (rolling)
-        audioFeedback->DiceRoll();
+        Services().AudioFeedback()->DiceRoll();
     else
-        audioFeedback->StopDiceRoll();
+        Services().AudioFeedback()->StopDiceRoll();
 }
 
 }  // namespace velmo

@@ -32,8 +32,11 @@
 #include "rules/game_state.h"
 #include "services/api_error.h"
 #include "sessions/board_snapshot.h"
+#include "shell/home_state.h"
 #include "shell/navigator.h"
+#include "shell/screen_frame.h"
 #include "shell/screen_id.h"
+#include "shell/shell_services.h"
 #include "ui/board_skin.h"
 #include "ui/ui_role.h"
 
@@ -132,6 +135,10 @@ public:
     void OnResume() override { PauseChanged(false); }
     // The window's focus is not a pause: the game goes on; only what the player must see waits.
     void OnApplicationFocus(bool focused) override { applicationFocused = focused; }
+    bool ApplicationPaused() const { return applicationPaused; }
+    bool ApplicationFocused() const { return applicationFocused; }
+    // The sleep value last applied to the device.
+    int AppliedSleepPolicy() const { return appliedSleepPolicy; }
     void OnDestroy() override;
 
     const VelmoAppPlatform& Platform() const { return platform; }
@@ -139,6 +146,15 @@ public:
     Navigator& Nav() { return *screens; }
     ScreenEvents& Events() { return *screens; }
     ScreenSet& Screens() { return *screens; }
+    // What every screen uses, which only the creation step sets.
+    ShellServices& Services() { return *services; }
+    const ShellServices& Services() const { return *services; }
+    // The interface frame: the current screen, its roots, the factory of controls.
+    ScreenFrame& Frame() { return *frame; }
+    const ScreenFrame& Frame() const { return *frame; }
+    // What Home passes on: the ranked queue's run and the offline setup's choice.
+    HomeState& Home() { return *home; }
+    const HomeState& Home() const { return *home; }
 
     // --- Life cycle, main loop and routing (velmo_app.cpp) ---
     void ApplyGamePreferences();
@@ -174,7 +190,6 @@ public:
                                 int previousPlayer, int ownPlayer, bool hotseat);
 
     // --- Screens and the section frame (velmo_app_screens.cpp) ---
-    void NewScreen(ScreenId id);
     int BeginMeta(ScreenId id, const UiText& title, Callback back, bool tabs);
     int BeginLearningScreen(ScreenId id, const UiText& title, Callback back);
     bool MetaAlive(int generation) const;
@@ -273,24 +288,12 @@ public:
 
     // ===== Shared state =====
     // The long-lived components the creation step makes, and the active session.
-    platform::WeakHandle<BoardView> Board;
     platform::WeakHandle<LocalMatchController> Training;
     platform::WeakHandle<OnlineMatchController> online;
-    platform::WeakHandle<VelmoApiClient> api;
     platform::WeakHandle<AutoTurnFinish> autoFinish;
-    platform::WeakHandle<VelmoAudio> audioFeedback;
-    platform::WeakHandle<PlayDiagnostics> diagnostics;
     IMatchSession* activeMatch = nullptr;
-    // The interface: the canvas's root and safe area, the current screen and its root, the open
-    // panel, the factory of controls and the keyboard's cover.
-    ScreenId CurrentScreen = ScreenId::None;
-    Rect canvasRoot;
-    Rect safeRoot;
-    Rect screenRoot;
+    // The open panel.
     Rect dialog;
-    platform::ui2d::Handle<UiScreenRoot> currentScreenRoot;
-    std::unique_ptr<UiFactory> ui;
-    std::unique_ptr<KeyboardOcclusion> keyboardOcclusion;
     std::shared_ptr<GameHud> hud;
     // The game panel.
     Rect gamePanelContent;
@@ -317,11 +320,6 @@ public:
     BoardSkin skin = BoardSkin::Solstice;
     std::optional<BoardSkin> previewSkin;
     std::vector<std::shared_ptr<const SeasonAwardReply>> collectionAwards;
-    // The opponent of the offline game being set up (one device or the computer).
-    bool chosenHotseat = false;
-    // The ranked queue, which a panel's closing, an ended sign-in and a sign-out all stop.
-    int queueGeneration = 0;
-    bool queueActive = false;
     // The match bound before the account changed, and the one an ended sign-in left open.
     std::optional<std::string> matchBeforeAccountChange;
     std::optional<std::string> expiredMatch;
@@ -330,22 +328,26 @@ public:
     BoardSnapshotPtr previousView;
     bool previousFinished = false;
     int audiblePly = -1;
-    // The application's state, the sleep value applied and the turn clock's warning.
-    bool applicationPaused = false;
-    bool applicationFocused = true;
-    int appliedSleepPolicy = INT_MIN;
+    // The turn clock's warning.
     float nextClockCheck = 0;
     std::string warnedMatch;
     int warnedPly = -1;
 
 private:
-    void BuildInterfaceLayer();
+    ScreenFrame::ChangeSteps ScreenChangeSteps();
     void SubscribeBoardInput();
     void SubscribeBoardSounds();
     void OnPlaybackChanged();
 
     VelmoAppPlatform platform;
+    std::unique_ptr<ShellServices> services;
+    std::unique_ptr<ScreenFrame> frame;
+    std::unique_ptr<HomeState> home;
     std::unique_ptr<ScreenSet> screens;
+    // The application's state and the sleep value applied.
+    bool applicationPaused = false;
+    bool applicationFocused = true;
+    int appliedSleepPolicy = INT_MIN;
     std::shared_ptr<void> renderPacingPlatform;  // what the render pacer (on the host) reads
     SubscriptionId preferencesSubscription = 0;
     SubscriptionId localeSubscription = 0;

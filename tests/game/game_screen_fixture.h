@@ -54,7 +54,7 @@ protected:
         Frame();
     }
     void Settle(int frames = 400) {
-        for (int i = 0; i < frames && app->Board->IsAnimating(); ++i) Step(0.05);
+        for (int i = 0; i < frames && app->Services().Board()->IsAnimating(); ++i) Step(0.05);
     }
 
     static Node* FindNamed(Node& root, const std::string& name) {
@@ -127,7 +127,7 @@ protected:
         int turns = 0;
         IMatchSession& session = *app->activeMatch;
         for (int frame = 0; frame < frameBudget && !session.IsFinished(); ++frame) {
-            if (app->Board->IsAnimating()) {
+            if (app->Services().Board()->IsAnimating()) {
                 Step(0.05);
                 continue;
             }

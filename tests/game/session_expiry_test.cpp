@@ -21,13 +21,13 @@ protected:
         OnlineMatchController& session = *app->online;
         ASSERT_TRUE(
             RunUntil([&] { return session.Document() && session.Document()->status == "active"; }, 20));
-        account = *app->api->Account()->id;
+        account = *app->Services().Api()->Account()->id;
         server.Exclusive([&] {
             server.Auth().ExpireAccessTokens();
             server.Auth().ExpireRefreshTokens();
         });
         session.ResumeConnection();  // the next fetch, at once
-        ASSERT_TRUE(RunUntil([&] { return !app->api->Account(); }, 20));
+        ASSERT_TRUE(RunUntil([&] { return !app->Services().Api()->Account(); }, 20));
         Frame();
     }
     std::string account;
@@ -35,7 +35,7 @@ protected:
 
 TEST_F(ForgottenSession, ThePlayerIsToldAndTheMatchOpensAgainAfterSigningInToTheSameProfile) {
     ForgetDuringTheMatch();
-    EXPECT_EQ(app->CurrentScreen, ScreenId::Home);
+    EXPECT_EQ(app->Frame().CurrentScreen(), ScreenId::Home);
     ASSERT_NE(Named("Session ended"), nullptr) << "the player was not told";
     EXPECT_EQ(Named("Email access"), nullptr) << "a sheet the player did not ask for opened";
     EXPECT_NE(Named("Session ended match"), nullptr);
@@ -51,9 +51,9 @@ TEST_F(ForgottenSession, ThePlayerIsToldAndTheMatchOpensAgainAfterSigningInToThe
     SessionReply again;
     server.Exclusive([&] { again = server.Auth().IssueSession(account); });
     app->CloseDialog();
-    app->api->Adopt(again, true);
-    ASSERT_TRUE(
-        RunUntil([&] { return app->CurrentScreen == ScreenId::Game && app->online->HasMatch(); }, 20));
+    app->Services().Api()->Adopt(again, true);
+    ASSERT_TRUE(RunUntil(
+        [&] { return app->Frame().CurrentScreen() == ScreenId::Game && app->online->HasMatch(); }, 20));
     EXPECT_EQ(app->online->MatchId(), matchId);
     EXPECT_EQ(app->activeMatch, app->online.Get());
     ASSERT_TRUE(
@@ -72,7 +72,7 @@ TEST_F(ForgottenSession, AMatchTheBackendNoLongerHasForThePlayerIsReportedAsNotR
         ForgetDuringTheMatch();
         ASSERT_NE(Named("Session ended"), nullptr);
         // The pins of the match for its account, kept while it may still be restored.
-        const std::string reference = "velmo.match." + app->api->BaseUrl() + "." + account;
+        const std::string reference = "velmo.match." + app->Services().Api()->BaseUrl() + "." + account;
         const std::string pins[] = {reference + "." + matchId + ".commitment",
                                     reference + "." + matchId + ".nonce"};
         for (const auto& pin : pins) ASSERT_TRUE(preferences.HasKey(pin)) << pin;
@@ -86,11 +86,12 @@ TEST_F(ForgottenSession, AMatchTheBackendNoLongerHasForThePlayerIsReportedAsNotR
         server.Exclusive([&] {
             again = c.sameAccount ? server.Auth().IssueSession(account) : server.Auth().CreateGuest();
         });
-        app->api->Adopt(again, true);
+        app->Services().Api()->Adopt(again, true);
         ASSERT_TRUE(RunUntil([&] { return Named("Match not restored") != nullptr; }, 20));
-        EXPECT_EQ(app->CurrentScreen, ScreenId::Home);
+        EXPECT_EQ(app->Frame().CurrentScreen(), ScreenId::Home);
         EXPECT_FALSE(app->online->HasMatch());
-        EXPECT_FALSE(app->online->TryResume(*app->api)) << "the lost match would be offered again";
+        EXPECT_FALSE(app->online->TryResume(*app->Services().Api()))
+            << "the lost match would be offered again";
         // The account that lost the match keeps nothing to verify it with; another profile's
         // loss says nothing of the first account's match, whose pins stay for its return.
         for (const auto& pin : pins) EXPECT_EQ(preferences.HasKey(pin), !c.sameAccount) << pin;
@@ -107,13 +108,13 @@ TEST_F(ForgottenSession, AnUnreadableSnapshotReplyForgetsNothing) {
     ASSERT_NE(Named("Session ended"), nullptr);
     app->CloseDialog();
     Frame();
-    const std::string reference = "velmo.match." + app->api->BaseUrl() + "." + account;
+    const std::string reference = "velmo.match." + app->Services().Api()->BaseUrl() + "." + account;
     server.Script(
         "GET", "/api/v1/matches/" + matchId + "/snapshot",
         backend::ScriptedReply{.body = std::string(4000, ' '), .times = -1, .cutBodyAfterBytes = 100});
     SessionReply again;
     server.Exclusive([&] { again = server.Auth().IssueSession(account); });
-    app->api->Adopt(again, true);
+    app->Services().Api()->Adopt(again, true);
     ASSERT_TRUE(RunUntil(
         [&] { return server.CountRequests("GET", "/api/v1/matches/" + matchId + "/snapshot") >= 3; }, 20));
     for (int i = 0; i < 30; ++i) Frame();

@@ -160,7 +160,7 @@ TEST_F(HomeScreenTest, SavedGameIsOfferedToContinueWithItsCaption) {
 TEST_F(HomeScreenTest, OfflineSetupKeepsTheChosenLevel) {
     preferences.SetInt(game_start::FirstRunChoiceKey, 1);
     VelmoApp& shell = Start();
-    shell.chosenHotseat = false;
+    shell.Home().Offline().ChooseComputer();
     Starting().StartTraining();
     ASSERT_TRUE(shell.dialog);
     EXPECT_EQ(shell.dialog->Name(), "Offline setup");
@@ -179,7 +179,7 @@ TEST_F(HomeScreenTest, OfflineSetupKeepsTheChosenLevel) {
     EXPECT_THROW(Starting().SaveChosenDifficulty(static_cast<BotDifficulty>(3)), ArgumentOutOfRangeError);
 
     // Two players: no level rows.
-    shell.chosenHotseat = true;
+    shell.Home().Offline().ChooseHotseat();
     Starting().BuildOfflineSetup(UiText{});
     EXPECT_EQ(shell.dialog->Find("Game panel safe content/Game panel frame/Game panel viewport/Game panel "
                                  "content/Difficulty Expert"),
@@ -229,7 +229,7 @@ TEST_F(HomeScreenTest, OnlyCanonicalMatchIdsOpen) {
                            "../me", "{a1b2c3d4-0000-4000-8000-000000000001}"}) {
         shell.Nav().OpenOnlineMatch(id);
         EXPECT_EQ(shell.activeMatch, before) << id;
-        EXPECT_EQ(shell.CurrentScreen, ScreenId::Home) << id;
+        EXPECT_EQ(shell.Frame().CurrentScreen(), ScreenId::Home) << id;
     }
 }
 

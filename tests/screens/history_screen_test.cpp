@@ -174,7 +174,7 @@ TEST_F(HistoryScreen, EachStatusHasItsActionAndOnlyARealOpponentGetsABlockRow) {
     auto* resume = Named("Match " + MatchId(2));
     ASSERT_NE(resume, nullptr);
     FindNamed(*resume, "Replay")->GetComponent<UiControl>()->Activate();
-    EXPECT_EQ(app->CurrentScreen, ScreenId::Game);
+    EXPECT_EQ(app->Frame().CurrentScreen(), ScreenId::Game);
 }
 
 TEST_F(HistoryScreen, AnEmptyHistoryOffersTheFirstRankedGame) {
@@ -189,12 +189,13 @@ TEST_F(HistoryScreen, AnEmptyHistoryOffersTheFirstRankedGame) {
     ASSERT_NE(first, nullptr);
     // A guest is asked to sign in with e-mail before ranked play, exactly as from the home screen.
     first->Activate();
-    const std::string viaHistory =
-        std::string(ScreenName(app->CurrentScreen)) + "/" + (app->dialog ? app->dialog->Name() : "");
+    const std::string viaHistory = std::string(ScreenName(app->Frame().CurrentScreen())) + "/" +
+                                   (app->dialog ? app->dialog->Name() : "");
     EXPECT_NE(viaHistory, "History/");
     History().ShowHistory();
     app->Nav().StartRanked();
-    EXPECT_EQ(std::string(ScreenName(app->CurrentScreen)) + "/" + (app->dialog ? app->dialog->Name() : ""),
+    EXPECT_EQ(std::string(ScreenName(app->Frame().CurrentScreen())) + "/" +
+                  (app->dialog ? app->dialog->Name() : ""),
               viaHistory);
 }
 

@@ -72,7 +72,7 @@ TEST_F(ShellRenderTest, SectionScreen) {
 }
 
 TEST_F(ShellRenderTest, GamePanel) {
-    app->NewScreen(ScreenId::Friends);
+    app->Frame().NewScreen(ScreenId::Friends);
     app->OpenGamePanel(L::Raw("Invite a friend"), L::Raw("Share the code"), false, true);
     app->GamePanelAction("Invite", L::Raw("Invite"), {}, true, 0);
     app->GamePanelToggle(
