@@ -7,11 +7,12 @@
 // snapshot, a HUD refresh and feedback sounds.
 //
 // It keeps only what every screen shares: the life cycle, main loop, back key and routing
-// (velmo_app.cpp), screen changes, the return tables and the section frame (velmo_app_screens.cpp),
-// the game panel (game_panel.cpp), the HUD and the shared state below. The screens are objects of
+// (velmo_app.cpp), the return tables and the section frame (velmo_app_screens.cpp), the game panel
+// (game_panel.cpp), the HUD and the shared state below; the services (Services), the interface frame
+// (Frame) and Home's choices (Home) are objects of their own that it owns. The screens are objects of
 // their own, built by the app's composition root (VelmoAppPlatform::Screens) from a ScreenContext;
 // the app reaches them only through the navigator and the screen events. Every screen change goes
-// through NewScreen. Main thread only.
+// through the frame's NewScreen. Main thread only.
 #include <climits>
 #include <cstdint>
 #include <filesystem>
