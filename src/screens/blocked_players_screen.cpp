@@ -49,16 +49,17 @@ void BlockedPlayersScreen::ShowBlockedPlayers() {
     blockedPlayersCursor.clear();
     blockedPlayersBusy = false;
     app.MetaText(L::T("friends.blocked_loading"), 64, false);
-    app.StartRoutine(LoadBlockedPlayers(generation, false));
+    app.Services().StartRoutine(LoadBlockedPlayers(generation, false));
 }
 
 bool BlockedPlayersScreen::BlockedPlayersCurrent(int generation, const std::string& owner) const {
-    return app.MetaAlive(generation) && app.CurrentScreen == ScreenId::BlockedPlayers && !owner.empty() &&
-           owner == blockedPlayersOwner && owner == SignedInId(app.api.Get());
+    return app.MetaAlive(generation) && app.Frame().CurrentScreen() == ScreenId::BlockedPlayers &&
+           !owner.empty() && owner == blockedPlayersOwner && owner == SignedInId(app.Services().Api().Get());
 }
 
 platform::Routine BlockedPlayersScreen::LoadBlockedPlayers(int generation, bool more) {
-    if (!app.MetaAlive(generation) || app.CurrentScreen != ScreenId::BlockedPlayers || blockedPlayersBusy)
+    if (!app.MetaAlive(generation) || app.Frame().CurrentScreen() != ScreenId::BlockedPlayers ||
+        blockedPlayersBusy)
         co_return;
     blockedPlayersBusy = true;
     // The busy flag belongs to this screen: a routine of a screen that is gone leaves it alone.
@@ -72,7 +73,7 @@ platform::Routine BlockedPlayersScreen::LoadBlockedPlayers(int generation, bool 
             release();
             co_return;
         }
-        if (!app.api || !app.api->IsLinked()) {
+        if (!app.Services().Api() || !app.Services().Api()->IsLinked()) {
             release();
             app.MetaClear();
             app.MetaText(L::T("friends.sign_in_hint"), 88, false);
@@ -81,7 +82,7 @@ platform::Routine BlockedPlayersScreen::LoadBlockedPlayers(int generation, bool 
                 true);
             co_return;
         }
-        blockedPlayersOwner = SignedInId(app.api.Get());
+        blockedPlayersOwner = SignedInId(app.Services().Api().Get());
     }
     const std::string owner = blockedPlayersOwner;
     const std::string previous = blockedPlayersCursor;
@@ -142,14 +143,15 @@ void BlockedPlayersScreen::RenderBlockedPlayers(int generation, const UiText& fe
     if (loadFailed) {
         app.MetaFailure(feedback, [this, generation] {
             // A failed further page is asked for again; a failed first page reloads from the start.
-            app.StartRoutine(LoadBlockedPlayers(generation, !blockedPlayersCursor.empty()));
+            app.Services().StartRoutine(LoadBlockedPlayers(generation, !blockedPlayersCursor.empty()));
         });
     } else {
         if (!feedback.IsNone()) app.MetaNotice(feedback);
         if (!blockedPlayersCursor.empty()) {
             UiControl& more = app.MetaButton(
                 L::T("friends.blocked_more"),
-                [this, generation] { app.StartRoutine(LoadBlockedPlayers(generation, true)); }, false);
+                [this, generation] { app.Services().StartRoutine(LoadBlockedPlayers(generation, true)); },
+                false);
             more.GetNode().SetName("More blocked players");
             if (Node* row = more.GetNode().Parent()) row->SetName("More blocked players");
             more.SetInteractable(!blockedPlayersBusy);
@@ -159,14 +161,16 @@ void BlockedPlayersScreen::RenderBlockedPlayers(int generation, const UiText& fe
 }
 
 void BlockedPlayersScreen::UnblockPlayer(int generation, const MetaBlockedContact& contact) {
-    if (blockedPlayersBusy || !BlockedPlayersCurrent(generation, blockedPlayersOwner) || !app.api) return;
+    if (blockedPlayersBusy || !BlockedPlayersCurrent(generation, blockedPlayersOwner) ||
+        !app.Services().Api())
+        return;
     const std::string owner = blockedPlayersOwner;
     const std::string id = contact.id.value_or("");
     auto path = friends::BlockPath(id);
     if (!path) return;
     blockedPlayersBusy = true;
     RenderBlockedPlayers(generation, UiText(), false);
-    app.api->Send<EmptyReply>(
+    app.Services().Api()->Send<EmptyReply>(
         "DELETE", *path, std::nullopt,
         [this, generation, owner, id](std::optional<EmptyReply> reply, ApiErrorText error) {
             if (!BlockedPlayersCurrent(generation, owner)) return;
@@ -180,17 +184,17 @@ void BlockedPlayersScreen::UnblockPlayer(int generation, const MetaBlockedContac
 
 void BlockedPlayersScreen::ConfirmBlockContact(const std::string& accountId, const std::string& displayName,
                                                Callback returnToOrigin) {
-    const std::string own = SignedInId(app.api.Get());
+    const std::string own = SignedInId(app.Services().Api().Get());
     if (own.empty()) return;
     auto target = friends::OtherAccountId(accountId, own);
     if (!target) return;
     // The origin: the screen the sheet was opened on, its section load and the account.
-    const platform::ui2d::Handle<platform::ui2d::Node> origin = app.screenRoot;
+    const platform::ui2d::Handle<platform::ui2d::Node> origin = app.Frame().ScreenRoot();
     const int originGeneration = app.metaGeneration;
     auto originCurrent = [this, origin, originGeneration, own] {
         const Node* root = origin.Get();
-        return root && root == app.screenRoot.Get() && app.metaGeneration == originGeneration &&
-               SignedInId(app.api.Get()) == own;
+        return root && root == app.Frame().ScreenRoot().Get() && app.metaGeneration == originGeneration &&
+               SignedInId(app.Services().Api().Get()) == own;
     };
     Node& content =
         app.Panel().OpenGamePanel(L::T("friends.block_title"), app.MetaPlayerName(displayName), false, true);
@@ -206,9 +210,9 @@ void BlockedPlayersScreen::ConfirmBlockContact(const std::string& accountId, con
         "Confirm block player", L::T("friends.block"),
         [this, originCurrent, confirmHolder, sheet, warningLabel, path = *friends::BlockPath(*target),
          returnToOrigin] {
-            if (!originCurrent() || !app.api) return;
+            if (!originCurrent() || !app.Services().Api()) return;
             if (auto* button = confirmHolder->Get()) button->SetInteractable(false);
-            app.api->Send<EmptyReply>(
+            app.Services().Api()->Send<EmptyReply>(
                 "POST", path, std::string("{}"),
                 [this, originCurrent, confirmHolder, sheet, warningLabel, returnToOrigin](
                     std::optional<EmptyReply> reply, ApiErrorText error) {

@@ -78,23 +78,23 @@ FriendsScreen::FriendsScreen(ScreenContext context, FriendInvites& invites, Bloc
 void FriendsScreen::ShowFriends() {
     const int generation = app.BeginMeta(ScreenId::Friends, L::T("friends.title"), {}, true);
     app.MetaText(L::T("friends.loading"), 64, false);
-    app.StartRoutine(LoadFriends(generation));
+    app.Services().StartRoutine(LoadFriends(generation));
 }
 
 platform::Routine FriendsScreen::LoadFriends(int generation) {
     bool ready = false;
     co_await app.MetaSession(generation, [&ready](bool ok) { ready = ok; });
     if (!ready || !app.MetaAlive(generation)) co_return;
-    if (!app.api || !app.api->IsLinked()) {
+    if (!app.Services().Api() || !app.Services().Api()->IsLinked()) {
         app.MetaClear();
         app.MetaText(L::T("friends.sign_in_hint"), 88, false);
         app.MetaButton(
             L::T("friends.sign_in"), [this] { nav.ShowEmailLogin([this] { ShowFriends(); }); }, true);
         co_return;
     }
-    const std::string owner = SignedInId(app.api.Get());
+    const std::string owner = SignedInId(app.Services().Api().Get());
     const auto current = [this, generation, owner] {
-        return app.MetaAlive(generation) && SignedInId(app.api.Get()) == owner;
+        return app.MetaAlive(generation) && SignedInId(app.Services().Api().Get()) == owner;
     };
     std::optional<MetaFriends> friendList;
     UiText friendsError;
@@ -208,21 +208,21 @@ platform::Routine FriendsScreen::LoadFriends(int generation) {
 void FriendsScreen::SocialAnswer(const std::string& id, bool accept, ControlHandle yes, ControlHandle no,
                                  ControlHandle block, Label feedback) {
     auto path = friends::RequestPath(id);
-    if (!path || !app.api) return;
+    if (!path || !app.Services().Api()) return;
     const bool blockable = block.Get() && block.Get()->IsInteractable();
     Enable({&yes, &no, &block}, false);
     const int generation = app.metaGeneration;
-    app.api->Send<EmptyReply>("POST", *path, ToJson(MetaFriendAnswer{accept}),
-                              [this, generation, yes, no, block, feedback, blockable](
-                                  std::optional<EmptyReply> reply, ApiErrorText error) {
-                                  if (!app.MetaAlive(generation)) return;
-                                  auto* label = feedback.Get();
-                                  if (!label) return;
-                                  if (reply) return ShowFriends();
-                                  L::Set(*label, error);
-                                  Enable({&yes, &no}, true);
-                                  if (blockable) Enable({&block}, true);
-                              });
+    app.Services().Api()->Send<EmptyReply>("POST", *path, ToJson(MetaFriendAnswer{accept}),
+                                           [this, generation, yes, no, block, feedback, blockable](
+                                               std::optional<EmptyReply> reply, ApiErrorText error) {
+                                               if (!app.MetaAlive(generation)) return;
+                                               auto* label = feedback.Get();
+                                               if (!label) return;
+                                               if (reply) return ShowFriends();
+                                               L::Set(*label, error);
+                                               Enable({&yes, &no}, true);
+                                               if (blockable) Enable({&block}, true);
+                                           });
 }
 
 void FriendsScreen::FriendIdDialog(bool unblock) {
@@ -233,11 +233,11 @@ void FriendsScreen::FriendIdDialog(bool unblock) {
         L::T(unblock ? "friends.unblock" : "friends.send_request"),
         [this, holder, unblock](const std::string& text) {
             InputBar* form = holder->Get();
-            if (!form || !app.api) return;
+            if (!form || !app.Services().Api()) return;
             PrimaryCapsule* action = form->Action();
             // A request that went through keeps the form closed to a second one.
             if (action && !action->IsInteractable()) return;
-            auto id = friends::OtherAccountId(text, SignedInId(app.api.Get()));
+            auto id = friends::OtherAccountId(text, SignedInId(app.Services().Api().Get()));
             if (!id) return form->SetFeedback(L::T("friends.invalid_id"), true);
             form->SetFeedback(UiText(), false);
             if (action) action->SetInteractable(false);
@@ -252,10 +252,11 @@ void FriendsScreen::FriendIdDialog(bool unblock) {
                 open->SetFeedback(L::T(unblock ? "friends.unblocked" : "friends.request_sent"), false);
             };
             if (unblock)
-                app.api->Send<EmptyReply>("DELETE", *friends::BlockPath(*id), std::nullopt, answered);
+                app.Services().Api()->Send<EmptyReply>("DELETE", *friends::BlockPath(*id), std::nullopt,
+                                                       answered);
             else
-                app.api->Send<EmptyReply>("POST", "/friends/requests", ToJson(MetaFriendTarget{*id}),
-                                          answered);
+                app.Services().Api()->Send<EmptyReply>("POST", "/friends/requests",
+                                                       ToJson(MetaFriendTarget{*id}), answered);
         },
         StandardContent, friends::AccountIdLimit, false);
     *holder = platform::ui2d::Handle<InputBar>(&bar);
@@ -296,21 +297,21 @@ void FriendsScreen::ManageFriendDialog(const MetaFriend& entry) {
     auto blockButton = std::make_shared<ControlHandle>();
     const auto send = [this, warning, removeButton, blockButton](std::string method, std::string path,
                                                                  std::optional<std::string> body) {
-        if (!app.api) return;
+        if (!app.Services().Api()) return;
         Enable({removeButton.get(), blockButton.get()}, false);
         const int generation = app.metaGeneration;
-        app.api->Send<EmptyReply>(std::move(method), std::move(path), std::move(body),
-                                  [this, generation, warning, removeButton, blockButton](
-                                      std::optional<EmptyReply> reply, ApiErrorText error) {
-                                      auto* text = warning.Get();
-                                      if (!text) return;
-                                      if (reply) {
-                                          if (app.MetaAlive(generation)) ShowFriends();
-                                          return;
-                                      }
-                                      L::Set(*text, error);
-                                      Enable({removeButton.get(), blockButton.get()}, true);
-                                  });
+        app.Services().Api()->Send<EmptyReply>(std::move(method), std::move(path), std::move(body),
+                                               [this, generation, warning, removeButton, blockButton](
+                                                   std::optional<EmptyReply> reply, ApiErrorText error) {
+                                                   auto* text = warning.Get();
+                                                   if (!text) return;
+                                                   if (reply) {
+                                                       if (app.MetaAlive(generation)) ShowFriends();
+                                                       return;
+                                                   }
+                                                   L::Set(*text, error);
+                                                   Enable({removeButton.get(), blockButton.get()}, true);
+                                               });
     };
     *removeButton = ControlHandle(&app.Panel().GamePanelAction(
         "Remove friend", L::T("friends.remove"),

@@ -26,7 +26,7 @@ void HistoryScreen::ShowHistory() {
     metaHistoryCursor.clear();
     const int generation =
         app.OpenSection(ScreenId::History, L::T("history.title"), {}, true, "history.loading");
-    app.StartRoutine(LoadHistory(generation, false));
+    app.Services().StartRoutine(LoadHistory(generation, false));
 }
 
 platform::Routine HistoryScreen::LoadHistory(int generation, bool more) {
@@ -58,7 +58,8 @@ platform::Routine HistoryScreen::LoadHistory(int generation, bool more) {
     }
     app.MetaClear();
     RenderHistory();
-    app.MetaFailure(error, [this, generation, more] { app.StartRoutine(LoadHistory(generation, more)); });
+    app.MetaFailure(error,
+                    [this, generation, more] { app.Services().StartRoutine(LoadHistory(generation, more)); });
 }
 
 void HistoryScreen::RenderHistory() {
@@ -120,7 +121,7 @@ void HistoryScreen::RenderHistory() {
                 control->SetInteractable(false);
                 control->SetInputEnabled(false);
             }
-            app.StartRoutine(LoadHistory(generation, true));
+            app.Services().StartRoutine(LoadHistory(generation, true));
         },
         false);
     *holder = platform::ui2d::Handle<UiControl>(&button);

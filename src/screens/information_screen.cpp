@@ -25,7 +25,8 @@ InformationScreen::InformationScreen(ScreenContext context, LookOperations& look
     : app(context.App), nav(context.Nav), look(look) {}
 
 void InformationScreen::ShowInformation() {
-    if (app.CurrentScreen != ScreenId::Information && app.CurrentScreen != ScreenId::ComponentLicenses)
+    if (app.Frame().CurrentScreen() != ScreenId::Information &&
+        app.Frame().CurrentScreen() != ScreenId::ComponentLicenses)
         informationReturn = app.CaptureMetaReturn();
     Callback back = informationReturn ? informationReturn : Callback([this] { nav.ShowProfile(); });
     app.BeginMeta(ScreenId::Information, L::T("info.about"), std::move(back), false);
@@ -56,7 +57,7 @@ void InformationScreen::InformationLink(const UiText& title, const std::string& 
     app.MetaButton(
         title,
         [this, url] {
-            if (app.Platform().Device) app.Platform().Device->OpenUrl(url);
+            if (app.Services().Device()) app.Services().Device()->OpenUrl(url);
         },
         false);
 }
@@ -71,10 +72,11 @@ void InformationScreen::ShowComponentLicenses() {
 }
 
 void InformationScreen::ShowComponentControls(float scroll) {
-    app.NewScreen(ScreenId::ComponentControls);
-    if (app.Board) app.Board->SetGameView(false, false, 72, 32);
-    if (!app.screenRoot.Get() || !app.Platform().Device) return;
-    auto& specimen = ComponentSpecimen::BuildInputState(*app.screenRoot.Get(), *app.Platform().Device);
+    app.Frame().NewScreen(ScreenId::ComponentControls);
+    if (app.Services().Board()) app.Services().Board()->SetGameView(false, false, 72, 32);
+    if (!app.Frame().ScreenRoot().Get() || !app.Services().Device()) return;
+    auto& specimen =
+        ComponentSpecimen::BuildInputState(*app.Frame().ScreenRoot().Get(), *app.Services().Device());
     if (auto* view = specimen.Scroll()) view->SetPosition(scroll);
     specimen.BackRequested.Subscribe([this] { nav.ShowHomeScreen(); });
     specimen.ReferenceRequested.Subscribe([this] { ShowComponentReference(); });
@@ -90,10 +92,10 @@ void InformationScreen::ShowComponentControls(float scroll) {
 }
 
 void InformationScreen::ShowComponentReference() {
-    app.NewScreen(ScreenId::Components);
-    if (app.Board) app.Board->SetGameView(false, false, 72, 32);
-    if (!app.screenRoot.Get()) return;
-    auto& specimen = ComponentSpecimen::Build(*app.screenRoot.Get());
+    app.Frame().NewScreen(ScreenId::Components);
+    if (app.Services().Board()) app.Services().Board()->SetGameView(false, false, 72, 32);
+    if (!app.Frame().ScreenRoot().Get()) return;
+    auto& specimen = ComponentSpecimen::Build(*app.Frame().ScreenRoot().Get());
     specimen.BackRequested.Subscribe([this] { ShowComponentControls(); });
     specimen.SkinRequested.Subscribe([this](BoardSkin chosen) {
         look.ApplySkin(chosen);

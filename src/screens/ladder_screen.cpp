@@ -21,7 +21,7 @@ LadderScreen::LadderScreen(ScreenContext context) : app(context.App), nav(contex
 void LadderScreen::ShowRankedOverview() {
     const int generation =
         app.OpenSection(ScreenId::Ladder, L::T("section.rating"), {}, true, "ranking.loading");
-    app.StartRoutine(LoadRanked(generation));
+    app.Services().StartRoutine(LoadRanked(generation));
 }
 
 void LadderScreen::ShowLadder() {
@@ -77,7 +77,7 @@ platform::Routine LadderScreen::LoadRanked(int generation) {
     if (auto* scroll = app.metaScroll.Get()) scroll->GetNode().SetActive(false);
     SectionShell* shell = app.sectionShell.Get();
     if (!shell || !shell->Content()) co_return;
-    const VelmoApiClient* client = app.api.Get();
+    const VelmoApiClient* client = app.Services().Api().Get();
     const auto& account = client ? client->Account() : std::nullopt;
     const bool linked = client && client->IsLinked();
     const OnlineMatchController* session = app.Match().Online().Get();
@@ -90,9 +90,10 @@ platform::Routine LadderScreen::LoadRanked(int generation) {
         [this] { nav.StartRanked(); }, [this, ranking = *own] { ShowSeasonGuide(ranking); },
         [this] { ShowRankedOverview(); }, leadersError, provisionalError,
         [this, generation, season](int after, RankedSectionView::PageCompletion completion) {
-            app.StartRoutine(LoadProvisionalPage(generation, season, after, std::move(completion)));
+            app.Services().StartRoutine(
+                LoadProvisionalPage(generation, season, after, std::move(completion)));
         },
-        app.Platform().Clock ? app.Platform().Clock->UtcNowUnixMs() : 0);
+        app.Services().Clock() ? app.Services().Clock()->UtcNowUnixMs() : 0);
 }
 
 platform::Routine LadderScreen::LoadProvisionalPage(

@@ -67,7 +67,7 @@ UiText LessonsLibraryScreen::CorpusText(const LessonText& value) {
 void LessonsLibraryScreen::ShowTrainingLibrary() {
     // 1. A lesson group or a running lesson keeps the library's way back.
     const bool lessonRunning = app.Match().Training() && app.Match().Training()->IsLesson();
-    if (!learning::LibraryKeepsReturn(app.CurrentScreen, lessonRunning)) learningReturn = {};
+    if (!learning::LibraryKeepsReturn(app.Frame().CurrentScreen(), lessonRunning)) learningReturn = {};
     // 2. The frame, without its standard list.
     app.BeginLearningScreen(ScreenId::Lessons, L::T("training.title"), learningReturn);
     if (auto* scroll = app.metaScroll.Get()) scroll->GetNode().SetActive(false);
@@ -89,7 +89,7 @@ void LessonsLibraryScreen::ShowTrainingLibrary() {
 
     // 4. Progress on the left.
     const auto& lessons = TrainingLessons::All();
-    const std::vector<bool> done = CompletedMarks(app.Platform().Preferences);
+    const std::vector<bool> done = CompletedMarks(app.Services().Preferences());
     const auto completed = static_cast<std::int64_t>(std::count(done.begin(), done.end(), true));
     const auto total = static_cast<std::int64_t>(lessons.size());
     BoxedLabel(progress, "Completed lesson count", L::T("play.progress_count", completed, total), 32,
@@ -153,7 +153,7 @@ void LessonsLibraryScreen::ShowLessonGroup(int group, Callback back) {
                             back ? std::move(back) : Callback([this] { ShowTrainingLibrary(); }));
     if (!app.metaContent.Get()) return;
     const auto& lessons = TrainingLessons::All();
-    const std::vector<bool> done = CompletedMarks(app.Platform().Preferences);
+    const std::vector<bool> done = CompletedMarks(app.Services().Preferences());
     const float h = app.Panel().PrecisionButtonHeight();
     const auto [first, end] = learning::GroupLessons(g);
     for (int i = first; i < end && i < static_cast<int>(lessons.size()); ++i) {
@@ -187,7 +187,7 @@ void LessonsLibraryScreen::ShowLessonGroup(int group, Callback back) {
 
 void LessonsLibraryScreen::ConfirmResetLessons() {
     // Only settings offer the reset.
-    if (app.CurrentScreen != ScreenId::AccountSettings) return;
+    if (app.Frame().CurrentScreen() != ScreenId::AccountSettings) return;
     Node& content = app.Panel().OpenGamePanel(L::T("training.reset_title"), UiText(), false, true);
     if (Node* root = app.Panel().Open()) root->SetName("Reset lesson progress");
     app.Panel().GamePanelText(content, "Reset explanation", L::T("training.reset_warning"), 0, 125, 17,
@@ -196,8 +196,8 @@ void LessonsLibraryScreen::ConfirmResetLessons() {
     app.Panel().GamePanelAction(
         "Reset lessons", L::T("training.reset"),
         [this] {
-            if (app.Platform().Preferences)
-                LocalMatchController::ResetLessonProgress(*app.Platform().Preferences);
+            if (app.Services().Preferences())
+                LocalMatchController::ResetLessonProgress(*app.Services().Preferences());
             app.Panel().CloseDialog();
         },
         true, 0);

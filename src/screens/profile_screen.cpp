@@ -112,21 +112,21 @@ private:
 
 void ProfileScreen::ShowProfile() {
     const int generation = app.BeginMeta(ScreenId::Profile, L::T("profile.title"), {}, true);
-    VelmoApiClient* client = app.api.Get();
+    VelmoApiClient* client = app.Services().Api().Get();
     if (client && client->Account())
         RenderProfile(*client->Account(), false, UiText());
     else
         app.MetaText(L::T("profile.loading"), 64, false);
-    app.StartRoutine(LoadProfile(generation));
+    app.Services().StartRoutine(LoadProfile(generation));
 }
 
 platform::Routine ProfileScreen::LoadProfile(int generation) {
-    if (!app.api || !app.api->Account()) {
+    if (!app.Services().Api() || !app.Services().Api()->Account()) {
         bool ready = false;
         co_await app.MetaSession(generation, [&ready](bool ok) { ready = ok; });
         if (!ready || !app.MetaAlive(generation)) co_return;
     }
-    const std::string owner = CurrentId(app.api.Get());
+    const std::string owner = CurrentId(app.Services().Api().Get());
     std::optional<ApiAccount> reply;
     UiText error;
     co_await app.MetaGet<ApiAccount>(
@@ -136,20 +136,20 @@ platform::Routine ProfileScreen::LoadProfile(int generation) {
             error = std::move(failure);
         },
         false);
-    if (!app.MetaAlive(generation) || CurrentId(app.api.Get()) != owner) co_return;
+    if (!app.MetaAlive(generation) || CurrentId(app.Services().Api().Get()) != owner) co_return;
     app.MetaClear();
     if (reply) {
         SyncAccount(*reply);
         RenderProfile(*reply, true, UiText());
-    } else if (app.api && app.api->Account()) {
-        RenderProfile(*app.api->Account(), false, error ? error : L::T("section.load_failed"));
+    } else if (app.Services().Api() && app.Services().Api()->Account()) {
+        RenderProfile(*app.Services().Api()->Account(), false, error ? error : L::T("section.load_failed"));
     } else {
         app.MetaFailure(error, [this] { ShowProfile(); });
     }
 }
 
 void ProfileScreen::SyncAccount(const ApiAccount& account) {
-    ApiAccount* current = app.api ? app.api->MutableAccount() : nullptr;
+    ApiAccount* current = app.Services().Api() ? app.Services().Api()->MutableAccount() : nullptr;
     if (!current || current->id != account.id) return;
     const WireText id = current->id;
     *current = account;
@@ -227,7 +227,7 @@ void ProfileScreen::RenameProfile(const ApiAccount& account, bool fresh) {
         L::T("profile.name_placeholder"), "Save name", L::T("profile.save_name"),
         [this, holder, target](const std::string& text) {
             InputBar* bar = holder->Get();
-            if (!bar || !app.api) return;
+            if (!bar || !app.Services().Api()) return;
             auto name = account::ValidDisplayName(text);
             if (!name) {
                 bar->SetFeedback(L::T("profile.invalid_name"), true);
@@ -236,10 +236,10 @@ void ProfileScreen::RenameProfile(const ApiAccount& account, bool fresh) {
             }
             if (auto* action = bar->Action()) action->SetInteractable(false);
             bar->SetFeedback(L::T("profile.saving"), false);
-            app.api->Send<ApiAccount>(
+            app.Services().Api()->Send<ApiAccount>(
                 "PATCH", "/me/profile", ToJson(MetaRename{*name}),
                 [this, holder, target](std::optional<ApiAccount> reply, ApiErrorText error) {
-                    if (reply && CurrentId(app.api.Get()) == target) SyncAccount(*reply);
+                    if (reply && CurrentId(app.Services().Api().Get()) == target) SyncAccount(*reply);
                     InputBar* b = holder->Get();
                     if (!b) return;
                     if (reply) return ShowProfile();
@@ -271,7 +271,7 @@ void ProfileScreen::ShowAccountData(const ApiAccount& account, bool fresh, Callb
     // The line under the id says what the copy did; it is hidden (and takes no room) until then.
     auto holder = std::make_shared<Label>();
     auto copy = [this, id, holder] {
-        PersonalDataClipboard clipboard(app.Platform().Device);
+        PersonalDataClipboard clipboard(app.Services().Device());
         const bool copied = clipboard.TryCopy(id);
         auto* line = holder->Get();
         if (!line) return;
@@ -314,7 +314,7 @@ void ProfileScreen::ExportProfile() {
         [this, stateLabel, exported] {
             auto* line = stateLabel.Get();
             if (!line || exported->empty()) return;
-            PersonalDataClipboard clipboard(app.Platform().Device);
+            PersonalDataClipboard clipboard(app.Services().Device());
             L::Set(*line,
                    L::T(clipboard.TryCopy(*exported) ? "profile.json_copied" : "profile.json_copy_failed"));
         },
@@ -323,8 +323,8 @@ void ProfileScreen::ExportProfile() {
     const platform::ui2d::Handle<UiControl> copyHandle(&copy);
     app.Panel().GamePanelAction(
         "Close", L::T("common.close"), [this] { app.Panel().CloseDialog(); }, false, 0);
-    if (!app.api) return;
-    app.api->Send<ApiJsonReply>(
+    if (!app.Services().Api()) return;
+    app.Services().Api()->Send<ApiJsonReply>(
         "GET", "/me/export", std::nullopt,
         [stateLabel, exported, copyHandle](std::optional<ApiJsonReply> reply, ApiErrorText error) {
             auto* line = stateLabel.Get();
@@ -341,20 +341,20 @@ void ProfileScreen::ConfirmLogout() {
         app.Panel().OpenGamePanel(L::T("profile.logout_title"), L::T("profile.logout_warning"), false, true);
     auto& feedback = app.Panel().GamePanelText(content, "Logout feedback", L::Raw(""), 0, 88, 16, false);
     app.Panel().FinishGamePanel(96);
-    const std::string owner = CurrentId(app.api.Get());
+    const std::string owner = CurrentId(app.Services().Api().Get());
     const Label line(&feedback);
     auto button = std::make_shared<platform::ui2d::Handle<UiControl>>();
     UiControl& logout = app.Panel().GamePanelAction(
         "Logout", L::T("profile.logout_confirm"),
         [this, owner, line, button] {
             if (auto* b = button->Get()) b->SetInteractable(false);
-            if (!app.api) return;
-            app.api->Send<EmptyReply>(
+            if (!app.Services().Api()) return;
+            app.Services().Api()->Send<EmptyReply>(
                 "POST", "/auth/logout", std::string("{}"),
                 [this, owner, line, button](std::optional<EmptyReply> reply, ApiErrorText error) {
                     const bool ok = reply.has_value();
                     // The device forgets the sign-in also when the backend cannot be reached.
-                    if (CurrentId(app.api.Get()) == owner &&
+                    if (CurrentId(app.Services().Api().Get()) == owner &&
                         account::SignOutClearsDevice(ok, ApiErrorKey(error)))
                         return ClearMetaAccount();
                     if (auto* l = line.Get()) L::Set(*l, error ? error : L::T("api.auth_flow_changed"));
@@ -368,7 +368,7 @@ void ProfileScreen::ConfirmLogout() {
 }
 
 void ProfileScreen::ConfirmDeleteAccount() {
-    const std::string owner = CurrentId(app.api.Get());
+    const std::string owner = CurrentId(app.Services().Api().Get());
     auto holder = std::make_shared<platform::ui2d::Handle<InputBar>>();
     InputBar& bar = app.Panel().FormPanel(
         "Delete account", L::T("profile.delete_title"), L::T("profile.delete_warning"),
@@ -376,22 +376,23 @@ void ProfileScreen::ConfirmDeleteAccount() {
         L::T("profile.delete_confirm"),
         [this, holder, owner](const std::string& text) {
             InputBar* bar = holder->Get();
-            if (!bar || !app.api) return;
+            if (!bar || !app.Services().Api()) return;
             if (!account::IsDeletionWord(text)) {
                 bar->SetFeedback(L::T("profile.delete_word_hint"), true);
                 return;
             }
             if (auto* action = bar->Action()) action->SetInteractable(false);
-            app.api->Send<EmptyReply>(
+            app.Services().Api()->Send<EmptyReply>(
                 "DELETE", "/me", std::string(R"({"confirmPermanentDeletion":true})"),
                 [this, holder, owner](std::optional<EmptyReply> reply, ApiErrorText error) {
-                    if (reply && CurrentId(app.api.Get()) == owner) {
-                        support.SupportDrafts().Forget(SupportDraftStore::Scope(app.api->BaseUrl(), owner));
-                        if (IPreferenceStore* store = app.Platform().Preferences) {
+                    if (reply && CurrentId(app.Services().Api().Get()) == owner) {
+                        support.SupportDrafts().Forget(
+                            SupportDraftStore::Scope(app.Services().Api()->BaseUrl(), owner));
+                        if (IPreferenceStore* store = app.Services().Preferences()) {
                             AccountPreferenceSync::ForgetAccount(*store, owner);
                             // No match of a deleted account can be verified again.
                             OnlineMatchController::ForgetAccountMatch(
-                                *store, OnlineMatchController::ReferenceKey(*app.api));
+                                *store, OnlineMatchController::ReferenceKey(*app.Services().Api()));
                         }
                         ClearMetaAccount();
                         app.BeginMeta(ScreenId::AccountDeleted, L::T("section.account.deleted"), {}, false);
@@ -418,12 +419,12 @@ void ProfileScreen::ConfirmDeleteAccount() {
 }
 
 void ProfileScreen::ClearMetaAccount() {
-    ++app.queueGeneration;
+    app.Home().Queue().Stop();
     ++app.metaGeneration;
     app.Events().AccountCleared();
     if (app.Match().Online()) app.Match().Online()->ClearSession();
     app.Match().Clear();
-    if (app.api) app.api->ClearSession();
+    if (app.Services().Api()) app.Services().Api()->ClearSession();
     nav.ShowHomeScreen();
 }
 
@@ -431,18 +432,18 @@ void ProfileScreen::ShowRankedRestrictions() {
     const int generation = app.BeginMeta(
         ScreenId::RankedRestrictions, L::T("social.restrictions"), [this] { ShowProfile(); }, false);
     app.MetaText(L::T("profile.loading"), 64, false);
-    app.StartRoutine(LoadRankedRestrictions(generation));
+    app.Services().StartRoutine(LoadRankedRestrictions(generation));
 }
 
 platform::Routine ProfileScreen::LoadRankedRestrictions(int generation) {
     bool ready = false;
     co_await app.MetaSession(generation, [&ready](bool ok) { ready = ok; });
-    if (!ready || !app.MetaAlive(generation) || !app.api) co_return;
-    const std::string owner = CurrentId(app.api.Get());
+    if (!ready || !app.MetaAlive(generation) || !app.Services().Api()) co_return;
+    const std::string owner = CurrentId(app.Services().Api().Get());
     bool done = false;
     std::optional<SocialRestrictions> reply;
     UiText error;
-    auto call = app.api->Send<SocialRestrictions>(
+    auto call = app.Services().Api()->Send<SocialRestrictions>(
         "GET", "/me/restrictions", std::nullopt,
         [&done, &reply, &error](std::optional<SocialRestrictions> value, ApiErrorText failure) {
             reply = std::move(value);
@@ -450,9 +451,11 @@ platform::Routine ProfileScreen::LoadRankedRestrictions(int generation) {
             done = true;
         },
         true,
-        [this, generation, owner] { return app.MetaAlive(generation) && CurrentId(app.api.Get()) == owner; });
+        [this, generation, owner] {
+            return app.MetaAlive(generation) && CurrentId(app.Services().Api().Get()) == owner;
+        });
     co_await AwaitCall(std::move(call));
-    if (!done || !app.MetaAlive(generation) || CurrentId(app.api.Get()) != owner) co_return;
+    if (!done || !app.MetaAlive(generation) || CurrentId(app.Services().Api().Get()) != owner) co_return;
     app.MetaClear();
     if (!reply) {
         app.MetaFailure(error, [this] { ShowRankedRestrictions(); });

@@ -21,12 +21,12 @@ void ReplayScreen::OpenReplay(const std::string& matchId) {
     app.MetaText(L::T("history.replay_loading"), 92, false);
     app.MetaButton(
         L::T("history.back"), [this] { history->ShowHistory(); }, false);
-    app.StartRoutine(LoadReplay(matchId, generation));
+    app.Services().StartRoutine(LoadReplay(matchId, generation));
 }
 
 void ReplayScreen::BuildReplay(const std::optional<MatchReply>& final,
                                const std::vector<MetaReplayEvent>& events) {
-    VelmoApiClient* client = app.api.Get();
+    VelmoApiClient* client = app.Services().Api().Get();
     std::optional<std::string> account;
     if (client && client->Account()) account = client->Account()->id;
     ReplayBuilder::Build(metaFrames, final, events, account, [client](const WireText& keyId) {
@@ -41,7 +41,7 @@ platform::Routine ReplayScreen::LoadReplay(std::string matchId, int generation) 
     };
     bool keyed = false;
     bool keyDone = false;
-    if (VelmoApiClient* client = app.api.Get()) {
+    if (VelmoApiClient* client = app.Services().Api().Get()) {
         auto call = client->EnsureFairnessKey([&keyed, &keyDone](bool ok, ApiErrorText) {
             keyed = ok;
             keyDone = true;

@@ -59,7 +59,7 @@ void RulesReferenceScreen::UseLibrary(LessonsLibraryScreen& lessons) {
 
 void RulesReferenceScreen::ShowRulesReference() {
     // 1. Where the rules lead back, unless moving between the rules screens.
-    switch (learning::RulesReturnFrom(app.CurrentScreen)) {
+    switch (learning::RulesReturnFrom(app.Frame().CurrentScreen())) {
         case learning::RulesOrigin::Keep:
             break;
         case learning::RulesOrigin::Game: {
@@ -82,7 +82,7 @@ void RulesReferenceScreen::ShowRulesReference() {
                         break;
                 }
                 // The rules were opened from the game menu: it opens again.
-                if (app.CurrentScreen == ScreenId::Game) nav.ShowGameMenu();
+                if (app.Frame().CurrentScreen() == ScreenId::Game) nav.ShowGameMenu();
             };
             break;
         }
@@ -129,7 +129,7 @@ void RulesReferenceScreen::ShowRulesReference() {
         UiControl& source = app.MetaButton(
             L::T("training.open_source"),
             [this, link = *url] {
-                if (app.Platform().Device) app.Platform().Device->OpenUrl(link);
+                if (app.Services().Device()) app.Services().Device()->OpenUrl(link);
             },
             false);
         source.GetNode().SetName("Rule source");

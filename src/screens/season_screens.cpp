@@ -49,14 +49,14 @@ UiText SeasonScreens::AwardStatus(const SeasonAwardReply& award) {
 void SeasonScreens::ShowSeasonAwards() {
     const int generation = app.OpenSection(
         ScreenId::SeasonAwards, L::T("season.title"), [this] { nav.ShowProfile(); }, true, "season.loading");
-    app.StartRoutine(LoadSeasonAwards(generation));
+    app.Services().StartRoutine(LoadSeasonAwards(generation));
 }
 
 platform::Routine SeasonScreens::LoadSeasonAwards(int generation) {
     bool ready = false;
     co_await app.MetaSession(generation, [&ready](bool ok) { ready = ok; });
     if (!ready || !app.MetaAlive(generation)) co_return;
-    const VelmoApiClient* client = app.api.Get();
+    const VelmoApiClient* client = app.Services().Api().Get();
     const WireText account = client && client->Account() ? client->Account()->id : WireText();
     std::optional<SeasonAwardList> list;
     UiText error;
@@ -67,7 +67,7 @@ platform::Routine SeasonScreens::LoadSeasonAwards(int generation) {
             error = std::move(failure);
         },
         true);
-    client = app.api.Get();
+    client = app.Services().Api().Get();
     if (!app.MetaAlive(generation) || !client || !client->Account() || client->Account()->id != account)
         co_return;
     app.MetaClear();
@@ -121,7 +121,7 @@ platform::Routine SeasonScreens::LoadSeasonAwards(int generation) {
 void SeasonScreens::ShowSeasonArtPreview() {
     const int generation = app.BeginMeta(
         ScreenId::SeasonArt, L::T("cosmetics.next_season"), [this] { ShowSeasonAwards(); }, false);
-    app.StartRoutine(LoadSeasonArtPreview(generation));
+    app.Services().StartRoutine(LoadSeasonArtPreview(generation));
 }
 
 platform::Routine SeasonScreens::LoadSeasonArtPreview(int generation) {
@@ -166,7 +166,7 @@ void SeasonScreens::ShowSeasonResults(long season) {
     const int generation = app.OpenSection(
         ScreenId::SeasonResults, L::T("season.results_title", season), [this] { ShowSeasonAwards(); }, true,
         "season.results_loading");
-    app.StartRoutine(LoadSeasonResults(season, generation));
+    app.Services().StartRoutine(LoadSeasonResults(season, generation));
 }
 
 platform::Routine SeasonScreens::LoadSeasonResults(long season, int generation) {
@@ -214,7 +214,7 @@ platform::Routine SeasonScreens::LoadSeasonResults(long season, int generation) 
 }
 
 void SeasonScreens::SeasonResultRow(const ClosedSeasonEntryReply& entry) {
-    const VelmoApiClient* client = app.api.Get();
+    const VelmoApiClient* client = app.Services().Api().Get();
     const std::optional<std::string> account =
         client && client->Account() ? client->Account()->id : std::nullopt;
     Node& row = app.MetaRow("Season player " + entry.accountId.value_or(""), 78);

@@ -70,10 +70,10 @@ void SettingsScreen::ReturnToSettings() {
 
 void SettingsScreen::ShowUnifiedSettings(bool language, bool preserveReturn) {
     // 1. Coming back from one of its own sub-screens keeps the first way back.
-    if (!preserveReturn && app.CurrentScreen != ScreenId::AccountSettings)
+    if (!preserveReturn && app.Frame().CurrentScreen() != ScreenId::AccountSettings)
         settingsReturn = app.CaptureMetaReturn();
     // 2. The screen and its back.
-    app.NewScreen(ScreenId::AccountSettings);
+    app.Frame().NewScreen(ScreenId::AccountSettings);
     app.metaNavigationScreen = ScreenId::AccountSettings;
     app.metaBack = settingsReturn ? settingsReturn : Callback([this] { nav.ShowHomeScreen(); });
     // 3. The refresh actions of the last build go.
@@ -83,14 +83,14 @@ void SettingsScreen::ShowUnifiedSettings(bool language, bool preserveReturn) {
     settingsBoardThumbnail = {};
     settingsShell = {};
     // 4. The section shell.
-    Node* outer = app.currentScreenRoot ? &app.currentScreenRoot->Rect() : nullptr;
+    Node* outer = app.Frame().CurrentScreenRoot() ? &app.Frame().CurrentScreenRoot()->Rect() : nullptr;
     if (!outer) return;
     SectionShell& shell = SectionShell::Create(
         *outer, L::T("common.settings"), "Settings",
         [this] {
             if (Callback action = app.metaBack) action();
         },
-        {}, false, app.Platform().Device);
+        {}, false, app.Services().Device());
     settingsShell = platform::ui2d::Handle<SectionShell>(&shell);
     // 5. The two columns.
     SettingsColumns& columns = shell.Content()->AddComponent<SettingsColumns>();
@@ -99,7 +99,7 @@ void SettingsScreen::ShowUnifiedSettings(bool language, bool preserveReturn) {
     Node& left = *columns.Left();
     Node& right = *columns.Right();
     float leftY = 0, rightY = 0;
-    IPreferenceStore* store = app.Platform().Preferences;
+    IPreferenceStore* store = app.Services().Preferences();
     auto stored = [store](const char* key, int fallback) {
         return [store, key, fallback] { return store && store->GetInt(key, fallback) == 1; };
     };
@@ -169,7 +169,7 @@ void SettingsScreen::ShowUnifiedSettings(bool language, bool preserveReturn) {
     ListRow& account = SettingsRow(
         right, "Settings account", L::T("section.settings.link_account"),
         [this] {
-            const VelmoApiClient* client = app.api.Get();
+            const VelmoApiClient* client = app.Services().Api().Get();
             if (!client || !client->IsLinked()) {
                 nav.ShowEmailLogin([this] { ReturnToSettings(); });
                 return;
@@ -185,9 +185,9 @@ void SettingsScreen::ShowUnifiedSettings(bool language, bool preserveReturn) {
     SettingsHeading(right, L::T("section.settings.help_group"), rightY);
     SettingsToggle(
         right, "Share diagnostics", L::T("settings.diagnostics"),
-        [this] { return app.diagnostics && app.diagnostics->Enabled(); },
+        [this] { return app.Services().Diagnostics() && app.Services().Diagnostics()->Enabled(); },
         [this](bool value) {
-            if (app.diagnostics) app.diagnostics->SetConsent(value);
+            if (app.Services().Diagnostics()) app.Services().Diagnostics()->SetConsent(value);
         },
         rightY, h, L::T("settings.diagnostics_detail"));
     SettingsRow(
@@ -374,7 +374,7 @@ void SettingsScreen::SettingsDivider(Node& row) {
 void SettingsScreen::RefreshSettingsControls() {
     // 1. Only the settings screen on show.
     SectionShell* shell = settingsShell.Get();
-    if (app.CurrentScreen != ScreenId::AccountSettings || !shell) return;
+    if (app.Frame().CurrentScreen() != ScreenId::AccountSettings || !shell) return;
     // 2. Every control from what is stored (a refresh may rebuild the list: run a copy).
     for (const Callback& refresh : std::vector<Callback>(settingsRefresh))
         if (refresh) refresh();
@@ -385,7 +385,7 @@ void SettingsScreen::RefreshSettingsControls() {
     }
     // 4. The account row.
     if (LocalizedTextLabel* account = settingsAccount.Get()) {
-        const VelmoApiClient* client = app.api.Get();
+        const VelmoApiClient* client = app.Services().Api().Get();
         L::Set(*account, L::T(client && client->IsLinked() ? "section.settings.linked"
                                                            : "section.settings.link_account"));
     }
@@ -404,14 +404,14 @@ void SettingsScreen::OpenSettingsData() {
     const int generation = app.OpenSection(
         ScreenId::AccountData, L::T("section.account.data"), [this] { ReturnToSettings(); }, false,
         "profile.loading");
-    app.StartRoutine(LoadSettingsData(generation));
+    app.Services().StartRoutine(LoadSettingsData(generation));
 }
 
 platform::Routine SettingsScreen::LoadSettingsData(int generation) {
     // 1. Some account, a guest when none is signed in.
     bool finished = false, ok = false;
     UiText error;
-    if (VelmoApiClient* client = app.api.Get()) {
+    if (VelmoApiClient* client = app.Services().Api().Get()) {
         auto call = client->EnsureGuest(
             [&finished, &ok, &error](bool success, ApiErrorText failure) {
                 finished = true;
@@ -431,9 +431,9 @@ platform::Routine SettingsScreen::LoadSettingsData(int generation) {
         co_return;
     }
     // 3. The account as the backend has it now, for the account that asked.
-    VelmoApiClient* client = app.api.Get();
+    VelmoApiClient* client = app.Services().Api().Get();
     auto ownerOf = [this] {
-        const VelmoApiClient* c = app.api.Get();
+        const VelmoApiClient* c = app.Services().Api().Get();
         return c && c->Account() ? c->Account()->id.value_or("") : std::string();
     };
     const std::string owner = ownerOf();
@@ -447,7 +447,7 @@ platform::Routine SettingsScreen::LoadSettingsData(int generation) {
     }
     // 4. The page, fresh when the reply came.
     if (!app.MetaAlive(generation) || ownerOf() != owner) co_return;
-    client = app.api.Get();
+    client = app.Services().Api().Get();
     if (reply) {
         nav.ShowAccountData(*reply, true, [this] { ReturnToSettings(); });
     } else if (client && client->Account()) {

@@ -64,7 +64,7 @@ struct SupportForm {
 // submission under the draft's command id (the same while the same text is sent again), the accepted
 // draft emptied even when the form has gone meanwhile.
 void OpenSupportForm(SupportScreen& screen, VelmoApp& app, SupportForm form) {
-    VelmoApiClient* client = app.api.Get();
+    VelmoApiClient* client = app.Services().Api().Get();
     if (!client) return;
     const std::string owner = CurrentId(client);
     const std::string scope = SupportDraftStore::Scope(client->BaseUrl(), owner);
@@ -78,33 +78,33 @@ void OpenSupportForm(SupportScreen& screen, VelmoApp& app, SupportForm form) {
         shared->action, L::T(shared->action),
         [self, shell, holder, owner, scope, draft, shared](const std::string& raw) {
             InputBar* bar = holder->Get();
-            if (!bar || !shell->api) return;
+            if (!bar || !shell->Services().Api()) return;
             const std::string text = SupportDraftStore::Trim(raw);
             if (account::CodePointCount(text) < account::SupportMinimum) {
                 bar->SetFeedback(L::T(shared->tooShort), true);
                 if (auto* field = bar->Field()) field->ActivateInputField();
                 return;
             }
-            if (CurrentId(shell->api.Get()) != owner) return;
+            if (CurrentId(shell->Services().Api().Get()) != owner) return;
             const std::string command = account::SupportCommand(*draft, text);
             self->SupportDrafts().Save(scope);
             if (auto* action = bar->Action()) action->SetInteractable(false);
             bar->SetFeedback(L::T("support.sending"), false);
-            shell->api->Send<Thread>("POST", shared->path, shared->body(command, text),
-                                     [self, shell, holder, owner, scope, draft, text, command, shared](
-                                         std::optional<Thread> reply, ApiErrorText error) {
-                                         const std::optional<std::string> ticket =
-                                             reply ? shared->opened(*reply) : std::nullopt;
-                                         if (ticket) {
-                                             self->SupportDrafts().Accept(scope, *draft, text, command);
-                                             self->SupportDrafts().Save(scope);
-                                         }
-                                         InputBar* b = holder->Get();
-                                         if (!b || CurrentId(shell->api.Get()) != owner) return;
-                                         if (ticket) return self->OpenSupportThread(*ticket);
-                                         if (auto* action = b->Action()) action->SetInteractable(true);
-                                         b->SetFeedback(L::T("support.send_retry", error), true);
-                                     });
+            shell->Services().Api()->Send<Thread>(
+                "POST", shared->path, shared->body(command, text),
+                [self, shell, holder, owner, scope, draft, text, command, shared](std::optional<Thread> reply,
+                                                                                  ApiErrorText error) {
+                    const std::optional<std::string> ticket = reply ? shared->opened(*reply) : std::nullopt;
+                    if (ticket) {
+                        self->SupportDrafts().Accept(scope, *draft, text, command);
+                        self->SupportDrafts().Save(scope);
+                    }
+                    InputBar* b = holder->Get();
+                    if (!b || CurrentId(shell->Services().Api().Get()) != owner) return;
+                    if (ticket) return self->OpenSupportThread(*ticket);
+                    if (auto* action = b->Action()) action->SetInteractable(true);
+                    b->SetFeedback(L::T("support.send_retry", error), true);
+                });
         },
         StandardContent, static_cast<int>(account::SupportLimit), true);
     *holder = platform::ui2d::Handle<InputBar>(&bar);
@@ -128,7 +128,7 @@ SupportScreen::~SupportScreen() = default;
 
 SupportDraftStore& SupportScreen::SupportDrafts() {
     if (!supportDrafts) {
-        supportSecure = std::make_unique<SecureSessionStore>(*app.Platform().SecureStorage);
+        supportSecure = std::make_unique<SecureSessionStore>(*app.Services().SecureStorage());
         supportDrafts = std::make_unique<SupportDraftStore>(*supportSecure);
     }
     return *supportDrafts;
@@ -143,13 +143,13 @@ UiText SupportScreen::SupportStatus(const std::string& status) {
 }
 
 void SupportScreen::ShowSupport() {
-    if (!StartsWithSupport(app.CurrentScreen)) supportReturn = app.CaptureMetaReturn();
+    if (!StartsWithSupport(app.Frame().CurrentScreen())) supportReturn = app.CaptureMetaReturn();
     Callback back = supportReturn ? supportReturn : Callback([this] { nav.ShowProfile(); });
     const int generation = app.BeginMeta(ScreenId::Support, L::T("support.title"), std::move(back), false);
     supportTickets.clear();
     supportCursor.clear();
     app.MetaText(L::T("support.loading"), 64, false);
-    app.StartRoutine(LoadSupport(generation, false));
+    app.Services().StartRoutine(LoadSupport(generation, false));
 }
 
 platform::Routine SupportScreen::LoadSupport(int generation, bool more) {
@@ -171,7 +171,8 @@ platform::Routine SupportScreen::LoadSupport(int generation, bool more) {
     if (!app.MetaAlive(generation)) co_return;
     app.MetaClear();
     if (!page) {
-        app.MetaFailure(error, [this, generation, more] { app.StartRoutine(LoadSupport(generation, more)); });
+        app.MetaFailure(
+            error, [this, generation, more] { app.Services().StartRoutine(LoadSupport(generation, more)); });
         app.MetaButton(
             L::T("support.new_ticket"), [this] { ShowSupportTopics(); }, true);
         co_return;
@@ -196,8 +197,8 @@ platform::Routine SupportScreen::LoadSupport(int generation, bool more) {
     // Only a cursor the path accepts can fetch the older page; any other would reload the first.
     if (account::OlderTicketsPath(supportCursor))
         app.MetaButton(
-            L::T("support.more"), [this, generation] { app.StartRoutine(LoadSupport(generation, true)); },
-            false);
+            L::T("support.more"),
+            [this, generation] { app.Services().StartRoutine(LoadSupport(generation, true)); }, false);
 }
 
 void SupportScreen::ShowSupportTopics() {
@@ -216,8 +217,9 @@ void SupportScreen::ShowSupportTopics() {
 void SupportScreen::NewSupportTicket(const std::string& category, const std::string& matchId,
                                      const std::string& targetId, Callback back,
                                      const std::string& sanctionId) {
-    if (!StartsWithSupport(app.CurrentScreen)) supportReturn = back ? back : app.CaptureMetaReturn();
-    VelmoApiClient* client = app.api.Get();
+    if (!StartsWithSupport(app.Frame().CurrentScreen()))
+        supportReturn = back ? back : app.CaptureMetaReturn();
+    VelmoApiClient* client = app.Services().Api().Get();
     if (!client || !client->Account()) {
         nav.ShowEmailLogin([this, category, matchId, targetId, back, sanctionId] {
             NewSupportTicket(category, matchId, targetId, back, sanctionId);
@@ -255,7 +257,7 @@ void SupportScreen::OpenSupportThread(const std::string& id) {
     const int generation = app.BeginMeta(
         ScreenId::SupportThread, L::T("support.thread_title"), [this] { ShowSupport(); }, false);
     app.MetaText(L::T("support.thread_loading"), 64, false);
-    app.StartRoutine(LoadSupportThread(id, generation));
+    app.Services().StartRoutine(LoadSupportThread(id, generation));
 }
 
 platform::Routine SupportScreen::LoadSupportThread(std::string id, int generation) {
@@ -314,7 +316,7 @@ platform::Routine SupportScreen::LoadSupportThread(std::string id, int generatio
 }
 
 void SupportScreen::ReplySupportThread(const std::string& id) {
-    VelmoApiClient* client = app.api.Get();
+    VelmoApiClient* client = app.Services().Api().Get();
     if (!client || !client->Account()) {
         nav.ShowEmailLogin([this, id] { ReplySupportThread(id); });
         return;

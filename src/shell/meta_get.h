@@ -43,7 +43,7 @@ std::pair<std::optional<T>, UiText> VelmoApp::ReadMetaReply(const std::string& b
 template <typename T>
 platform::Routine VelmoApp::MetaGet(std::string path, std::function<void(std::optional<T>, UiText)> completed,
                                     bool array) {
-    VelmoApiClient* client = api.Get();
+    VelmoApiClient* client = Services().Api().Get();
     if (!client) {
         if (completed) completed(std::nullopt, L::T("api.offline"));
         co_return;

@@ -8,10 +8,12 @@
 //
 // It keeps only what every screen shares: the life cycle, main loop, back key and routing
 // (velmo_app.cpp), screen changes, the return tables and the section frame (velmo_app_screens.cpp),
-// the game panel (game_panel.cpp), the HUD and the shared state below; the player's look is kept by
-// its look keeper (Looks()). The screens are objects of their own, built by the app's composition
-// root (VelmoAppPlatform::Screens) from a ScreenContext; the app reaches them only through the
-// navigator and the screen events. Every screen change goes through NewScreen. Main thread only.
+// the game panel (game_panel.cpp) and the shared state below. What the screens share has owners
+// that the app owns: the services (Services()), the interface frame (Frame()), Home's choices
+// (Home()), the match host (Match()), the look keeper (Looks()) and the game panel (Panel()). The
+// screens are objects of their own, built by the app's composition root (VelmoAppPlatform::Screens)
+// from a ScreenContext; the app reaches them only through the navigator and the screen events. Every
+// screen change goes through the frame's NewScreen. Main thread only.
 #include <climits>
 #include <cstdint>
 #include <filesystem>
@@ -32,9 +34,12 @@
 #include "rules/game_state.h"
 #include "services/api_error.h"
 #include "sessions/board_snapshot.h"
+#include "shell/home_state.h"
 #include "shell/match_host.h"
 #include "shell/navigator.h"
+#include "shell/screen_frame.h"
 #include "shell/screen_id.h"
+#include "shell/shell_services.h"
 #include "ui/board_skin.h"
 #include "ui/ui_role.h"
 
@@ -130,6 +135,10 @@ public:
     void OnResume() override { PauseChanged(false); }
     // The window's focus is not a pause: the game goes on; only what the player must see waits.
     void OnApplicationFocus(bool focused) override { applicationFocused = focused; }
+    bool ApplicationPaused() const { return applicationPaused; }
+    bool ApplicationFocused() const { return applicationFocused; }
+    // The sleep value last applied to the device.
+    int AppliedSleepPolicy() const { return appliedSleepPolicy; }
     void OnDestroy() override;
 
     const VelmoAppPlatform& Platform() const { return platform; }
@@ -141,6 +150,15 @@ public:
     GamePanel& Panel() { return *panel; }
     // The player's look: saved, previewed and on show.
     LookKeeper& Looks() { return *looks; }
+    // What every screen uses, which only the creation step sets.
+    ShellServices& Services() { return *services; }
+    const ShellServices& Services() const { return *services; }
+    // The interface frame: the current screen, its roots, the factory of controls.
+    ScreenFrame& Frame() { return *frame; }
+    const ScreenFrame& Frame() const { return *frame; }
+    // What Home passes on: the ranked queue's run and the offline setup's choice.
+    HomeState& Home() { return *home; }
+    const HomeState& Home() const { return *home; }
 
     // --- Life cycle, main loop and routing (velmo_app.cpp) ---
     void ApplyGamePreferences();
@@ -158,7 +176,6 @@ public:
     const MatchHost& Match() const { return *match; }
 
     // --- Screens and the section frame (velmo_app_screens.cpp) ---
-    void NewScreen(ScreenId id);
     int BeginMeta(ScreenId id, const UiText& title, Callback back, bool tabs);
     int BeginLearningScreen(ScreenId id, const UiText& title, Callback back);
     bool MetaAlive(int generation) const;
@@ -215,20 +232,6 @@ public:
     static void RequestFullRate(float seconds);
 
     // ===== Shared state =====
-    // The long-lived components the creation step makes (the sessions are the match host's).
-    platform::WeakHandle<BoardView> Board;
-    platform::WeakHandle<VelmoApiClient> api;
-    platform::WeakHandle<VelmoAudio> audioFeedback;
-    platform::WeakHandle<PlayDiagnostics> diagnostics;
-    // The interface: the canvas's root and safe area, the current screen and its root, the factory
-    // of controls and the keyboard's cover.
-    ScreenId CurrentScreen = ScreenId::None;
-    Rect canvasRoot;
-    Rect safeRoot;
-    Rect screenRoot;
-    platform::ui2d::Handle<UiScreenRoot> currentScreenRoot;
-    std::unique_ptr<UiFactory> ui;
-    std::unique_ptr<KeyboardOcclusion> keyboardOcclusion;
     // The section frame.
     int metaGeneration = 0;
     Rect metaRoot;
@@ -242,25 +245,25 @@ public:
     // What the return tables read: the season on show, and whether the collection returns to a game.
     long viewedSeason = 0;
     bool returnToGame = false;
-    // The opponent of the offline game being set up (one device or the computer).
-    bool chosenHotseat = false;
-    // The ranked queue, which a panel's closing, an ended sign-in and a sign-out all stop.
-    int queueGeneration = 0;
-    bool queueActive = false;
-    // The application's state and the sleep value applied.
-    bool applicationPaused = false;
-    bool applicationFocused = true;
-    int appliedSleepPolicy = INT_MIN;
 
 private:
-    void BuildInterfaceLayer();
+    ScreenFrame::ChangeSteps ScreenChangeSteps();
     void SubscribeBoardInput();
 
     VelmoAppPlatform platform;
+    // The owners, made in this order and gone in the reverse one: the panel and the screens before
+    // what they read.
+    std::unique_ptr<ShellServices> services;
+    std::unique_ptr<ScreenFrame> frame;
+    std::unique_ptr<HomeState> home;
     std::unique_ptr<MatchHost> match;
     std::unique_ptr<LookKeeper> looks;
     std::unique_ptr<ScreenSet> screens;
     std::unique_ptr<GamePanel> panel;
+    // The application's state and the sleep value applied.
+    bool applicationPaused = false;
+    bool applicationFocused = true;
+    int appliedSleepPolicy = INT_MIN;
     std::shared_ptr<void> renderPacingPlatform;  // what the render pacer (on the host) reads
     SubscriptionId preferencesSubscription = 0;
     SubscriptionId localeSubscription = 0;

@@ -46,70 +46,19 @@ Node& StretchedRect(const std::string& name, Node& parent) {
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------------
-// NewScreen
-
-void VelmoApp::NewScreen(ScreenId id) {
-    const std::string name(ScreenName(id));
-    // 1. Diagnostics of the player's first steps.
-    if (diagnostics) {
-        if (id == ScreenId::Collection) diagnostics->Observe("appearance");
-        if (id == ScreenId::Game && !(match->TrainingIsActive() && match->Training()->IsLesson()))
-            diagnostics->Observe("first_action");
-    }
-    // 2. Whatever the old screen was about to do stops.
-    RequestFullRate(0.35f);
-    match->CancelTurnFinisher();
-    match->DropWinSound();
-    if (audioFeedback) audioFeedback->StopResult();
-    // 3. The board lets go of gestures, previews and presentations.
-    if (Board) {
-        Board->CancelPointerGesture();
-        Board->SetRoutePreview(nullptr);
-        Board->CancelPresentation(true);
-    }
-    // 4. The panel and the focus.
-    Panel().CloseDialog();
-    if (platform.Canvas) platform.Canvas->SetSelected(nullptr);
-    // 5. The old screen fades out; the HUD goes.
-    if (auto* old = currentScreenRoot.Get()) old->Retire();
-    currentScreenRoot = {};
-    match->ReleaseHud();
-    // 6. The theme of the screen, the previewed skin first.
-    const BoardSkin themeSkin = looks->ThemeSkin();
-    if (ui) ui->SetTheme(ThemeCatalog::Get(themeSkin));
-    CurrentScreen = id;
-    UiTheme::Set(themeSkin);
-    // 7. Sleep follows the screen.
-    RefreshSleepPolicy(false);
-    // 8. The new screen: an outer rect with its screen root and the inner safe-area rect.
-    Node* root = canvasRoot.Get();
-    if (!root) return;
-    Node& outer = StretchedRect(name + " screen", *root);
-    UiScreenRoot& screen = outer.AddComponent<UiScreenRoot>();
-    currentScreenRoot = platform::ui2d::Handle<UiScreenRoot>(&screen);
-    Node& inner = StretchedRect(name, outer);
-    if (platform.Device) inner.AddComponent<SafeArea>(*platform.Device).Refresh();
-    screenRoot = Rect(&inner);
-    if (Node* safe = safeRoot.Get()) safe->SetAsLastSibling();
-    screen.Enter();
-    // 9. Board screens carry the board's overlay.
-    if ((id == ScreenId::Game || id == ScreenId::Replay) && Board) Board->AttachOverlay(outer, false);
-}
-
-// ---------------------------------------------------------------------------------------------------
 // Section frame
 
 int VelmoApp::BeginMeta(ScreenId id, const UiText& title, Callback back, bool tabs) {
-    NewScreen(id);
-    if (Board) Board->SetGameView(false, false, 72, 32);
-    metaRoot = screenRoot;
+    Frame().NewScreen(id);
+    if (Services().Board()) Services().Board()->SetGameView(false, false, 72, 32);
+    metaRoot = Frame().ScreenRoot();
     ++metaGeneration;
     metaBack = back ? std::move(back) : Callback([this] { Nav().ShowHomeScreen(); });
     metaNavigationScreen = id;
     const bool showTabs = tabs || id == ScreenId::SeasonAwards || id == ScreenId::SeasonResults;
     // The tab bar marks its tab by the screen's name; the results belong to the awards' tab.
     const std::string active(ScreenName(id == ScreenId::SeasonResults ? ScreenId::SeasonAwards : id));
-    Node* outer = currentScreenRoot ? &currentScreenRoot->Rect() : nullptr;
+    Node* outer = Frame().CurrentScreenRoot() ? &Frame().CurrentScreenRoot()->Rect() : nullptr;
     if (!outer) return metaGeneration;
     SectionShell& shell = SectionShell::Create(
         *outer, title, active,
@@ -143,14 +92,14 @@ int VelmoApp::BeginLearningScreen(ScreenId id, const UiText& title, Callback bac
 
 bool VelmoApp::MetaAlive(int generation) const {
     const Node* root = metaRoot.Get();
-    return generation == metaGeneration && root && root == screenRoot.Get() && root->ActiveInHierarchy() &&
-           !root->IsDestroyPending();
+    return generation == metaGeneration && root && root == Frame().ScreenRoot().Get() &&
+           root->ActiveInHierarchy() && !root->IsDestroyPending();
 }
 
 platform::Routine VelmoApp::MetaSession(int generation, std::function<void(bool)> done) {
     bool finished = false, ok = false;
     UiText error;
-    if (VelmoApiClient* client = api.Get()) {
+    if (VelmoApiClient* client = Services().Api().Get()) {
         auto call = client->EnsureGuest([&finished, &ok, &error](bool success, ApiErrorText failure) {
             finished = true;
             ok = success;
@@ -167,7 +116,7 @@ platform::Routine VelmoApp::MetaSession(int generation, std::function<void(bool)
         MetaText(error ? error : L::T("section.load_failed"), 94, false);
         MetaButton(
             L::T("common.retry"), [this] { ReloadMeta(); }, false);
-        if (CurrentScreen == ScreenId::AccountSettings) {
+        if (Frame().CurrentScreen() == ScreenId::AccountSettings) {
             MetaButton(
                 L::T("common.language"), [this] { Nav().ShowLanguageSettings(); }, false);
             MetaButton(
@@ -367,7 +316,7 @@ platform::ui2d::Node& VelmoApp::SectionInset(const std::string& name, platform::
 }
 
 bool VelmoApp::TryMetaBack() {
-    if (CurrentScreen != metaNavigationScreen || !metaBack) return false;
+    if (Frame().CurrentScreen() != metaNavigationScreen || !metaBack) return false;
     Callback action = metaBack;  // the action may replace metaBack while it runs
     action();
     return true;
@@ -382,7 +331,7 @@ void VelmoApp::NavigateProfileSection(const std::string& key) {
 }
 
 VelmoApp::Callback VelmoApp::CaptureMetaReturn() {
-    const ScreenId screen = CurrentScreen;
+    const ScreenId screen = Frame().CurrentScreen();
     if (screen == ScreenId::Lessons || screen == ScreenId::LessonGroup || screen == ScreenId::Rules ||
         screen == ScreenId::RuleChapter)
         return [this] { Nav().ShowTrainingLibrary(); };
@@ -403,7 +352,7 @@ VelmoApp::Callback VelmoApp::CaptureMetaReturn() {
 }
 
 void VelmoApp::ReloadMeta() {
-    const ScreenId screen = CurrentScreen;
+    const ScreenId screen = Frame().CurrentScreen();
     if (screen == ScreenId::BlockedPlayers) return Nav().ShowBlockedPlayers();
     if (screen == ScreenId::Ladder) return Nav().ShowRankedOverview();
     if (screen == ScreenId::Friends) return Nav().ShowFriends();

@@ -175,7 +175,7 @@ TEST_F(HistoryScreen, EachStatusHasItsActionAndOnlyARealOpponentGetsABlockRow) {
     auto* resume = Named("Match " + MatchId(2));
     ASSERT_NE(resume, nullptr);
     FindNamed(*resume, "Replay")->GetComponent<UiControl>()->Activate();
-    EXPECT_EQ(app->CurrentScreen, ScreenId::Game);
+    EXPECT_EQ(app->Frame().CurrentScreen(), ScreenId::Game);
 }
 
 TEST_F(HistoryScreen, AnEmptyHistoryOffersTheFirstRankedGame) {
@@ -190,12 +190,12 @@ TEST_F(HistoryScreen, AnEmptyHistoryOffersTheFirstRankedGame) {
     ASSERT_NE(first, nullptr);
     // A guest is asked to sign in with e-mail before ranked play, exactly as from the home screen.
     first->Activate();
-    const std::string viaHistory = std::string(ScreenName(app->CurrentScreen)) + "/" +
+    const std::string viaHistory = std::string(ScreenName(app->Frame().CurrentScreen())) + "/" +
                                    (app->Panel().IsOpen() ? app->Panel().Open()->Name() : "");
     EXPECT_NE(viaHistory, "History/");
     History().ShowHistory();
     app->Nav().StartRanked();
-    EXPECT_EQ(std::string(ScreenName(app->CurrentScreen)) + "/" +
+    EXPECT_EQ(std::string(ScreenName(app->Frame().CurrentScreen())) + "/" +
                   (app->Panel().IsOpen() ? app->Panel().Open()->Name() : ""),
               viaHistory);
 }

@@ -116,7 +116,8 @@ TEST_F(SectionScreensRender, HistoryListsTheMatchesAndItsReplayPlaysToTheLastFra
     Draw("history");
 
     replay.OpenReplay(last);
-    ASSERT_TRUE(RunUntil([&] { return app->CurrentScreen == ScreenId::Replay; })) << app->CurrentScreen;
+    ASSERT_TRUE(RunUntil([&] { return app->Frame().CurrentScreen() == ScreenId::Replay; }))
+        << app->Frame().CurrentScreen();
     ASSERT_GT(replay.metaFrames.size(), 20u);
     EXPECT_EQ(replay.metaFrame, 0);
     Draw("replay_viewer");
@@ -150,7 +151,7 @@ TEST_F(SectionScreensRender, HistoryListsTheMatchesAndItsReplayPlaysToTheLastFra
     ASSERT_TRUE(
         RunUntil([&] { return server.CountRequests("GET", "/api/v1/matches/" + last + "/replay") >= 2; }));
     for (int i = 0; i < 30; ++i) Frame();
-    EXPECT_EQ(app->CurrentScreen, ScreenId::ReplayLoading);
+    EXPECT_EQ(app->Frame().CurrentScreen(), ScreenId::ReplayLoading);
     Draw("replay_refused");
 }
 
@@ -263,7 +264,7 @@ TEST_F(SectionScreensRender, TheSettingsScreenInBothLanguages) {
     for (const auto language : {UiLanguage::Russian, UiLanguage::English}) {
         GameLocale::SetLanguage(language);
         VelmoScreens::Of(*app).Settings().ShowSettings();
-        ASSERT_EQ(app->CurrentScreen, ScreenId::AccountSettings);
+        ASSERT_EQ(app->Frame().CurrentScreen(), ScreenId::AccountSettings);
         Draw(language == UiLanguage::Russian ? "settings_ru" : "settings_en");
     }
     VelmoScreens::Of(*app).Settings().ShowLanguageSettings();

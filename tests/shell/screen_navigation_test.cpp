@@ -37,8 +37,8 @@ TEST_F(ScreenNavigationTest, NewScreenTearsDownTheOldScreen) {
     shell.Match().MarkWinSoundPending();
     ASSERT_TRUE(shell.Panel().IsOpen());
 
-    shell.NewScreen(ScreenId::Profile);
-    EXPECT_EQ(shell.CurrentScreen, ScreenId::Profile);
+    shell.Frame().NewScreen(ScreenId::Profile);
+    EXPECT_EQ(shell.Frame().CurrentScreen(), ScreenId::Profile);
     EXPECT_FALSE(shell.Panel().IsOpen());
     EXPECT_FALSE(shell.Match().PendingWinSound());
     EXPECT_EQ(canvas.Selected(), nullptr);
@@ -47,9 +47,9 @@ TEST_F(ScreenNavigationTest, NewScreenTearsDownTheOldScreen) {
     EXPECT_TRUE(home->GetComponent<UiScreenRoot>()->IsRetiring());
     Node* outer = Find("Profile screen");
     ASSERT_NE(outer, nullptr);
-    EXPECT_EQ(shell.currentScreenRoot.Get(), outer->GetComponent<UiScreenRoot>());
-    EXPECT_EQ(shell.screenRoot.Get(), outer->FindChild("Profile"));
-    EXPECT_EQ(&canvas.Root().Child(canvas.Root().ChildCount() - 1), shell.safeRoot.Get());
+    EXPECT_EQ(shell.Frame().CurrentScreenRoot().Get(), outer->GetComponent<UiScreenRoot>());
+    EXPECT_EQ(shell.Frame().ScreenRoot().Get(), outer->FindChild("Profile"));
+    EXPECT_EQ(&canvas.Root().Child(canvas.Root().ChildCount() - 1), shell.Frame().SafeRoot().Get());
     for (int i = 0; i < 30; ++i) Frame();
     EXPECT_EQ(Find("Home screen"), nullptr);
 }
@@ -71,7 +71,7 @@ TEST_F(ScreenNavigationTest, SectionScreenFrame) {
     EXPECT_NE(Find("SeasonResults screen/Section shell/Meta heading"), nullptr);
     // No back action given: the back key goes home.
     shell.HandleBackKey();
-    EXPECT_EQ(shell.CurrentScreen, ScreenId::Home);
+    EXPECT_EQ(shell.Frame().CurrentScreen(), ScreenId::Home);
     EXPECT_FALSE(shell.MetaAlive(generation));
 
     shell.BeginMeta(ScreenId::BlockedPlayers, L::Raw("Blocked"), {}, false);
@@ -86,14 +86,14 @@ TEST_F(ScreenNavigationTest, LateLoadsAreDropped) {
     const int second = shell.BeginMeta(ScreenId::Friends, L::Raw("Friends"), {}, true);
     EXPECT_FALSE(shell.MetaAlive(first));
     EXPECT_TRUE(shell.MetaAlive(second));
-    shell.NewScreen(ScreenId::Home);
+    shell.Frame().NewScreen(ScreenId::Home);
     EXPECT_FALSE(shell.MetaAlive(second));
 
     // A loader's reply after the screen was left changes nothing: the session check never calls back.
     const int third = shell.BeginMeta(ScreenId::History, L::Raw("History"), {}, true);
     int calls = 0;
     auto routine = shell.MetaSession(third, [&calls](bool) { ++calls; });
-    shell.NewScreen(ScreenId::Home);
+    shell.Frame().NewScreen(ScreenId::Home);
     app->StartRoutine(std::move(routine));
     for (int i = 0; i < 5; ++i) Frame();
     EXPECT_EQ(calls, 0);
@@ -179,15 +179,15 @@ TEST(SectionTexts, LeaguesAndNames) {
 
 TEST_F(ScreenNavigationTest, ReturnTableOnGameWithoutASessionGoesHome) {
     VelmoApp& shell = *app;
-    shell.NewScreen(ScreenId::Game);
+    shell.Frame().NewScreen(ScreenId::Game);
     auto back = shell.CaptureMetaReturn();
-    shell.NewScreen(ScreenId::Lessons);
+    shell.Frame().NewScreen(ScreenId::Lessons);
     back();
-    EXPECT_EQ(shell.CurrentScreen, ScreenId::Home);
+    EXPECT_EQ(shell.Frame().CurrentScreen(), ScreenId::Home);
     // Profile tabs navigate only by their known keys.
-    shell.NewScreen(ScreenId::Ladder);
+    shell.Frame().NewScreen(ScreenId::Ladder);
     shell.NavigateProfileSection("Unknown");
-    EXPECT_EQ(shell.CurrentScreen, ScreenId::Ladder);
+    EXPECT_EQ(shell.Frame().CurrentScreen(), ScreenId::Ladder);
 }
 
 }  // namespace

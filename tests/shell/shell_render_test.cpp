@@ -73,7 +73,7 @@ TEST_F(ShellRenderTest, SectionScreen) {
 }
 
 TEST_F(ShellRenderTest, GamePanel) {
-    app->NewScreen(ScreenId::Friends);
+    app->Frame().NewScreen(ScreenId::Friends);
     app->Panel().OpenGamePanel(L::Raw("Invite a friend"), L::Raw("Share the code"), false, true);
     app->Panel().GamePanelAction("Invite", L::Raw("Invite"), {}, true, 0);
     app->Panel().GamePanelToggle(
