@@ -24,7 +24,6 @@ public:
     void ShowComponentControls(float scroll = 0);
     void ShowComponentReference();
 
-    Callback informationReturn;
 
 private:
     // A link of the release record, offered only at an https address.

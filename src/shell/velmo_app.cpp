@@ -1,6 +1,6 @@
 // The app's life cycle: the creation step in its fixed order, the first frame, the per-frame clock
-// warning and back key, the late per-frame triggers of the game screen, match changes, the sleep
-// policy, board input routed to the active session, account and language changes, and destruction.
+// warning and back key (back_navigation.cpp), the late per-frame triggers of the game screen, match changes,
+// the sleep policy, board input routed to the active session, account and language changes, and destruction.
 #include "shell/velmo_app.h"
 
 #include <algorithm>
@@ -24,6 +24,7 @@
 #include "services/velmo_api_client.h"
 #include "sessions/local_match_controller.h"
 #include "sessions/online_match_controller.h"
+#include "shell/section_page.h"
 #include "sound/velmo_audio.h"
 #include "ui/demand_rendering.h"
 #include "ui/game_preferences.h"
@@ -43,6 +44,7 @@ using platform::ui2d::Node;
 
 VelmoApp::VelmoApp(VelmoAppPlatform platform) : platform(std::move(platform)) {
     if (!this->platform.Screens) throw std::invalid_argument("VelmoApp needs the screens it shows");
+    section = std::make_unique<SectionPage>(*this);
     screens = this->platform.Screens(*this);
 }
 
@@ -202,7 +204,7 @@ void VelmoApp::Start() {
 
 void VelmoApp::Update() {
     CheckClockWarning();
-    if (platform.Input && platform.Input->BackPressedThisFrame()) HandleBackKey();
+    if (platform.Input && platform.Input->BackPressedThisFrame()) Section().Back().HandleBackKey();
 }
 
 void VelmoApp::CheckClockWarning() {
@@ -262,38 +264,6 @@ void VelmoApp::EndTextEditing() {
     Node* selected = platform.Canvas->Selected();
     if (auto* field = selected ? selected->GetComponent<platform::ui2d::InputField>() : nullptr)
         field->DeactivateInputField();
-}
-
-void VelmoApp::HandleBackKey() {
-    if (TextEntryActive()) {
-        EndTextEditing();
-        return;
-    }
-    if (dialog) {
-        CloseDialog();
-        return;
-    }
-    const ScreenId screen = CurrentScreen;
-    if (screen == ScreenId::Components) return Nav().ShowComponentControls();
-    if (screen == ScreenId::ComponentControls) return Nav().ShowHomeScreen();
-    if (screen == ScreenId::BoardPreview) return Nav().ShowCollectionScreen(returnToGame, false);
-    if (screen == ScreenId::Collection) return Nav().ReturnFromCollection();
-    if (screen == ScreenId::Replay) return Nav().ShowHistory();
-    if (TryMetaBack()) return;
-    if (screen == ScreenId::Game) {
-        const BoardSnapshotPtr snapshot = activeMatch ? activeMatch->Snapshot() : nullptr;
-        if (activeMatch && snapshot && snapshot->SelectedPoint >= 0) {
-            if (Board) Board->CancelPointerGesture();
-            activeMatch->CancelSelection();
-            return;
-        }
-        return Nav().ShowGameMenu();
-    }
-    if (screen == ScreenId::Home) {
-        if (platform.Quit) platform.Quit();
-        return;
-    }
-    Nav().ShowHomeScreen();
 }
 
 void VelmoApp::LateUpdate() {
@@ -413,6 +383,17 @@ void VelmoApp::SessionExpired() {
     // Only what happened, and a way to sign in: no form the player did not ask for.
     Nav().ShowHomeScreen();
     Nav().ShowSessionEnded();
+}
+
+void VelmoApp::ClearMetaAccount() {
+    ++queueGeneration;
+    // Nothing the account's pages still load is drawn.
+    Section().DropPage();
+    Events().AccountCleared();
+    if (online) online->ClearSession();
+    activeMatch = nullptr;
+    if (api) api->ClearSession();
+    Nav().ShowHomeScreen();
 }
 
 void VelmoApp::ShellLocaleChanged() {

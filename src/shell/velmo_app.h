@@ -6,8 +6,8 @@
 // match session, forwards the board's gestures to it and turns every session change into a board
 // snapshot, a HUD refresh and feedback sounds.
 //
-// It keeps only what every screen shares: the life cycle, main loop, back key and routing
-// (velmo_app.cpp), screen changes, the return tables and the section frame (velmo_app_screens.cpp),
+// It keeps only what every screen shares: the life cycle, main loop and routing (velmo_app.cpp),
+// screen changes (velmo_app_screens.cpp), the section frame and its ways back (Section()),
 // the game panel (game_panel.cpp), the HUD and the shared state below. The screens are objects of
 // their own, built by the app's composition root (VelmoAppPlatform::Screens) from a ScreenContext;
 // the app reaches them only through the navigator and the screen events. Every screen change goes
@@ -72,6 +72,7 @@ class OnlineMatchController;
 class PlayDiagnostics;
 class PrimaryCapsule;
 class SectionFlow;
+class SectionPage;
 class SectionShell;
 class TextAction;
 class UiControl;
@@ -139,6 +140,8 @@ public:
     Navigator& Nav() { return *screens; }
     ScreenEvents& Events() { return *screens; }
     ScreenSet& Screens() { return *screens; }
+    // The section frame, its back and reload.
+    SectionPage& Section() { return *section; }
 
     // --- Life cycle, main loop and routing (velmo_app.cpp) ---
     void ApplyGamePreferences();
@@ -146,11 +149,13 @@ public:
     void RefreshSleepPolicy(bool force);
     void ResumeAccountMatch();
     void SessionExpired();
+    // The device forgets the signed-in account (a sign-out, a deletion): the queue stops, the
+    // screens forget the account's state, the online session and the sign-in end; then Home.
+    void ClearMetaAccount();
     // Confirms the drafted turn, finishing a landing that still plays first.
     void ConfirmTurn();
     void ShellLocaleChanged();
     void CheckClockWarning();
-    void HandleBackKey();
     void PauseChanged(bool paused);
     // The sleep value the current state asks for.
     int WantedSleepPolicy() const;
@@ -175,41 +180,6 @@ public:
 
     // --- Screens and the section frame (velmo_app_screens.cpp) ---
     void NewScreen(ScreenId id);
-    int BeginMeta(ScreenId id, const UiText& title, Callback back, bool tabs);
-    int BeginLearningScreen(ScreenId id, const UiText& title, Callback back);
-    bool MetaAlive(int generation) const;
-    platform::Routine MetaSession(int generation, std::function<void(bool)> done);
-    // GET `path` and read the body as a T; a bare JSON array (array = true) is read as the field
-    // "items" of T. completed(value, none) or completed(none, error).
-    template <typename T>
-    platform::Routine MetaGet(std::string path, std::function<void(std::optional<T>, UiText)> completed,
-                              bool array);
-    // The parsing half of MetaGet, on a reply body.
-    template <typename T>
-    static std::pair<std::optional<T>, UiText> ReadMetaReply(const std::string& body, bool array);
-    platform::ui2d::Node& MetaRow(const std::string& name, float height);
-    LocalizedTextLabel& MetaText(const UiText& text, float height, bool heading);
-    LocalizedTextLabel& MetaText(const std::string& text, float height, bool heading);
-    UiControl& MetaButton(const UiText& title, Callback action, bool primary);
-    UiControl& MetaActions(const UiText& first, Callback firstAction, const UiText& second,
-                           Callback secondAction, bool primary);
-    void MetaFailure(const UiText& error, Callback retry);
-    void MetaNotice(const UiText& message);
-    void MetaDivider(platform::ui2d::Node& row);
-    void MetaClear();
-    LocalizedTextLabel& SectionLabel(const UiText& text, platform::ui2d::Node& rect, float size, UiRole role,
-                                     bool heading, int alignment);
-    UiControl& SectionAction(const UiText& title, platform::ui2d::Node& rect, Callback action, bool primary,
-                             UiRole role);
-    platform::ui2d::Node& MakeSectionScroll(platform::ui2d::Node& parent, const std::string& name,
-                                            platform::ui2d::ScrollView*& scroll);
-    static UiText MetaPlayerName(const std::string& name);
-    static UiText MetaDate(const std::string& text);
-    static UiText LeagueName(const std::string& league);
-    bool TryMetaBack();
-    Callback CaptureMetaReturn();
-    void ReloadMeta();
-    void NavigateProfileSection(const std::string& key);
     // The first frame: one frame after the creation step, the safe area, then Home.
     platform::Routine FirstFrame();
 
@@ -240,13 +210,6 @@ public:
     static float LearningHeight(platform::ui2d::TextLabel& label, const UiText& value, float minimum,
                                 float padding);
     void RestoreBackgroundActions();
-
-    // --- Section frame helpers (velmo_app_screens.cpp) ---
-    // The opening of a section that loads: the frame, then the loading text (a 64-high row).
-    int OpenSection(ScreenId id, const UiText& title, Callback back, bool tabs, const char* loadingKey);
-    // A child of a section row stretched over it less the insets (interface units).
-    static platform::ui2d::Node& SectionInset(const std::string& name, platform::ui2d::Node& parent,
-                                              float left, float right, float top, float bottom);
 
     // --- The turn finisher and the HUD, which every screen change lets go of (velmo_app.cpp) ---
     void InitializeTurnFinisher();
@@ -297,19 +260,6 @@ public:
     Rect gamePanelFooter;
     platform::ui2d::Handle<GamePanelLayout> gamePanelLayout;
     std::vector<platform::ui2d::Handle<PrimaryCapsule>> backgroundActions;
-    // The section frame.
-    int metaGeneration = 0;
-    Rect metaRoot;
-    Rect metaContent;
-    float metaY = 0;
-    Callback metaBack;
-    ScreenId metaNavigationScreen = ScreenId::None;
-    platform::ui2d::Handle<SectionShell> sectionShell;
-    platform::ui2d::Handle<SectionFlow> metaFlow;
-    platform::ui2d::Handle<platform::ui2d::ScrollView> metaScroll;
-    // What the return tables read: the season on show, and whether the collection returns to a game.
-    long viewedSeason = 0;
-    bool returnToGame = false;
     // The look on the board: the saved one, the previewed one and the skin; the season awards the
     // season screens loaded, which the collection shows.
     std::shared_ptr<const CosmeticLook> savedLook;
@@ -346,6 +296,7 @@ private:
 
     VelmoAppPlatform platform;
     std::unique_ptr<ScreenSet> screens;
+    std::unique_ptr<SectionPage> section;
     std::shared_ptr<void> renderPacingPlatform;  // what the render pacer (on the host) reads
     SubscriptionId preferencesSubscription = 0;
     SubscriptionId localeSubscription = 0;

@@ -27,6 +27,7 @@
 #include "services/season_records.h"
 #include "services/velmo_api_client.h"
 #include "shell/app_fixture.h"
+#include "shell/section_page.h"
 #include "shell/section_shell.h"
 #include "ui/cosmetic_art_profiles.h"
 #include "ui/cosmetic_artwork.h"
@@ -311,8 +312,8 @@ TEST_F(CollectionScreen, TappedItemsArePreviewedAndLeavingOrChangingSlotDropsThe
     Tap("Choose dice-prism");
     EXPECT_EQ(Look().DisplayLook().Dice(), "dice-prism");
     EXPECT_EQ(app->Board->CurrentLook()->Dice(), "dice-prism");
-    ASSERT_NE(app->sectionShell.Get(), nullptr);
-    app->sectionShell->BackButton()->Activate();
+    ASSERT_NE(app->Section().Shell(), nullptr);
+    app->Section().Shell()->BackButton()->Activate();
     EXPECT_EQ(app->CurrentScreen, ScreenId::Home);
     EXPECT_EQ(app->previewLook, nullptr);
     EXPECT_EQ(app->previewSkin, std::nullopt);
@@ -328,7 +329,7 @@ TEST_F(CollectionScreen, ReturnsFollowWhereTheCollectionWasOpened) {
     Collection().ShowAvatarCollection();
     EXPECT_EQ(app->CurrentScreen, ScreenId::Collection);
     EXPECT_EQ(Collection().collectionSlot, CosmeticSlot::Avatar);
-    EXPECT_EQ(app->metaNavigationScreen, ScreenId::Collection);
+    EXPECT_EQ(app->Section().Back().MetaNavigationScreen(), ScreenId::Collection);
 
     // Examining a board and coming back keeps the slot and the way back.
     Collection().ChangeCollectionSlot(CosmeticSlot::Board, false);
@@ -344,10 +345,10 @@ TEST_F(CollectionScreen, ReturnsFollowWhereTheCollectionWasOpened) {
     EXPECT_EQ(app->CurrentScreen, ScreenId::Collection);
     EXPECT_EQ(Collection().collectionSlot, CosmeticSlot::Board);
     EXPECT_EQ(Collection().collectionItem, "celadon");  // the preview is still on show
-    ASSERT_TRUE(app->TryMetaBack());
+    ASSERT_TRUE(app->Section().Back().TryMetaBack());
     EXPECT_EQ(app->CurrentScreen, ScreenId::Profile);
     EXPECT_EQ(app->previewLook, nullptr);
-    EXPECT_FALSE(Collection().collectionReturn);
+    EXPECT_FALSE(app->Section().Back().KeptReturn(BackNavigation::Family::Collection));
 
     // From home: boards first, and back home; a second back has nothing left to run but home.
     Collection().collectionSlot = CosmeticSlot::Dice;
@@ -362,11 +363,11 @@ TEST_F(CollectionScreen, ReturnsFollowWhereTheCollectionWasOpened) {
     Collection().ShowCollectionFromSettings();
     EXPECT_EQ(Collection().collectionSlot, CosmeticSlot::Checkers);
     Collection().ChangeCollectionSlot(CosmeticSlot::Dice, false);
-    EXPECT_TRUE(Collection().collectionReturn);
+    EXPECT_TRUE(app->Section().Back().KeptReturn(BackNavigation::Family::Collection));
 
     // Opened from the game without a match to return to: home.
-    Collection().collectionReturn = nullptr;
-    app->returnToGame = true;
+    app->Section().Back().KeepReturn(BackNavigation::Family::Collection, nullptr);
+    app->Section().Back().SetReturnToGame(true);
     Collection().ReturnFromCollection();
     EXPECT_EQ(app->CurrentScreen, ScreenId::Home);
 }
@@ -416,7 +417,7 @@ TEST_F(CollectionScreen, TheListKeepsItsScrollThroughThePreviewAndEveryChangeOfL
          [this] {
              Tap("Examine board");
              ASSERT_EQ(app->CurrentScreen, ScreenId::BoardPreview);
-             app->HandleBackKey();
+             app->Section().Back().HandleBackKey();
          }},
     };
     for (const Case& c : cases) {

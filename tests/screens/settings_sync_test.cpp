@@ -22,6 +22,7 @@
 #include "services/wire_json.h"
 #include "sessions/local_match_controller.h"
 #include "shell/app_fixture.h"
+#include "shell/section_page.h"
 #include "shell/section_shell.h"
 #include "ui/game_preferences.h"
 #include "ui/localized_text_label.h"
@@ -322,7 +323,7 @@ TEST_F(SettingsScreenTest, EverySwitchIsStoredAndEveryControlReReadsWhatIsStored
     Settings().ShowSettings();
     Steps(15);
     ASSERT_EQ(app->CurrentScreen, ScreenId::AccountSettings);
-    EXPECT_EQ(app->metaNavigationScreen, ScreenId::AccountSettings);
+    EXPECT_EQ(app->Section().Back().MetaNavigationScreen(), ScreenId::AccountSettings);
     // The four synced switches with their defaults, each written on every change.
     const std::pair<const char*, bool> synced[] = {{"sound-enabled", true},
                                                    {"music-enabled", true},
@@ -397,10 +398,10 @@ TEST_F(SettingsScreenTest, SettingsKeepTheirFirstWayBackAndTheLanguageEntryShows
     Named("Settings data")->GetComponent<UiControl>()->Activate();
     Steps(3);
     EXPECT_EQ(app->CurrentScreen, ScreenId::AccountData);
-    ASSERT_TRUE(app->TryMetaBack());
+    ASSERT_TRUE(app->Section().Back().TryMetaBack());
     Steps(15);
     EXPECT_EQ(app->CurrentScreen, ScreenId::AccountSettings);
-    ASSERT_TRUE(app->TryMetaBack());
+    ASSERT_TRUE(app->Section().Back().TryMetaBack());
     Steps(3);
     EXPECT_EQ(app->CurrentScreen, ScreenId::Profile);
 

@@ -21,6 +21,7 @@
 #include "sessions/local_match_controller.h"
 #include "sessions/online_match_controller.h"
 #include "shell/app_fixture.h"
+#include "shell/section_page.h"
 #include "ui/demand_rendering.h"
 #include "ui/ui_screen_root.h"
 #include "ui/ui_theme.h"
@@ -108,30 +109,30 @@ TEST_F(VelmoAppTest, BackKeyTable) {
     // Text entry swallows the key: the open panel stays, the screen stays.
     shell.OpenGamePanel(UiText::Raw("Panel"), UiText(), false, false);
     device.KeyboardVisible = true;
-    shell.HandleBackKey();
+    shell.Section().Back().HandleBackKey();
     EXPECT_EQ(endedEditing, 1);
     EXPECT_TRUE(shell.dialog);
     EXPECT_EQ(quits, 0);
     device.KeyboardVisible = false;
 
     // On Home a panel closes first, then the app quits.
-    shell.HandleBackKey();
+    shell.Section().Back().HandleBackKey();
     EXPECT_FALSE(shell.dialog);
     EXPECT_EQ(quits, 0);
-    shell.HandleBackKey();
+    shell.Section().Back().HandleBackKey();
     EXPECT_EQ(quits, 1);
 
     // A section screen's back action runs while its screen is on show.
     int backs = 0;
-    shell.BeginMeta(
+    shell.Section().BeginMeta(
         ScreenId::Friends, UiText::Raw("Friends"), [&backs] { ++backs; }, true);
-    shell.HandleBackKey();
+    shell.Section().Back().HandleBackKey();
     EXPECT_EQ(backs, 1);
     EXPECT_EQ(shell.CurrentScreen, ScreenId::Friends);
 
     // A screen without a back action of its own goes home.
     shell.NewScreen(ScreenId::Starting);
-    shell.HandleBackKey();
+    shell.Section().Back().HandleBackKey();
     EXPECT_EQ(shell.CurrentScreen, ScreenId::Home);
     EXPECT_EQ(backs, 1);
 
@@ -140,7 +141,7 @@ TEST_F(VelmoAppTest, BackKeyTable) {
                             ScreenId::Collection, ScreenId::Replay}) {
         shell.NewScreen(screen);
         const int before = quits;
-        shell.HandleBackKey();
+        shell.Section().Back().HandleBackKey();
         EXPECT_EQ(quits, before) << screen;
         if (screen == ScreenId::Replay) {
             EXPECT_EQ(shell.CurrentScreen, ScreenId::History);  // the replay's back key opens the history
@@ -166,11 +167,11 @@ TEST_F(VelmoAppTest, BackKeyOnGameCancelsASelectionBeforeTheMenu) {
     auto snapshot = std::make_shared<BoardSnapshot>();
     snapshot->SelectedPoint = 5;
     session.Current = snapshot;
-    shell.HandleBackKey();
+    shell.Section().Back().HandleBackKey();
     EXPECT_EQ(session.Calls, std::vector<std::string>{"CancelSelection"});
     auto cleared = std::make_shared<BoardSnapshot>();
     session.Current = cleared;
-    shell.HandleBackKey();  // the game menu; the session is not touched again
+    shell.Section().Back().HandleBackKey();  // the game menu; the session is not touched again
     EXPECT_EQ(session.Calls.size(), 1u);
     EXPECT_EQ(shell.CurrentScreen, ScreenId::Game);
     EXPECT_EQ(quits, 0);
@@ -385,7 +386,7 @@ TEST_F(VelmoAppTest, InvalidConfigurationAndAFailingCallbackLeaveTheAppRunning) 
     ASSERT_EQ(shell.CurrentScreen, ScreenId::Home);
     EXPECT_FALSE(shell.api->IsConfigured());  // the client answers every request with its configuration error
     // A back action that throws is logged by the frame; the app goes on.
-    shell.BeginMeta(
+    shell.Section().BeginMeta(
         ScreenId::Support, UiText::Raw("Support"), [] { throw std::runtime_error("broken screen"); }, false);
     input.BeginFrame();
     platform::InputEvent back;
