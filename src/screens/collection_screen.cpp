@@ -51,25 +51,20 @@ void CollectionScreen::ShowCollectionScreen(bool fromGame, bool preserveReturn) 
     // 1. A fresh visit remembers where it came from and starts on boards; rebuilds keep both.
     if (!preserveReturn && app.Frame().CurrentScreen() != ScreenId::Collection &&
         app.Frame().CurrentScreen() != ScreenId::BoardPreview) {
-        collectionReturn = fromGame ? Callback([this] { nav.ShowGame(); }) : app.CaptureMetaReturn();
+        app.Section().Back().KeepReturn(
+            BackNavigation::Family::Collection,
+            fromGame ? Callback([this] { nav.ShowGame(); }) : app.Section().Back().CaptureMetaReturn());
         collectionSlot = CosmeticSlot::Board;
     }
     // 2.
-    app.returnToGame = fromGame;
+    app.Section().Back().SetReturnToGame(fromGame);
     const int epoch = ++collectionEpoch;
-    // 3. The board stays in sight behind the screen.
-    app.Frame().NewScreen(ScreenId::Collection);
-    if (app.Services().Board()) app.Services().Board()->SetGameView(false, false, 72, 32);
-    // 4.
-    app.metaBack = [this] { ReturnFromCollection(); };
-    app.metaNavigationScreen = ScreenId::Collection;
-    // 5. The section frame.
-    Node* outer = app.Frame().CurrentScreenRoot() ? &app.Frame().CurrentScreenRoot()->Rect() : nullptr;
-    if (!outer) return;
-    SectionShell& shell = SectionShell::Create(
-        *outer, L::T("home.collection"), "Collection", [this] { ReturnFromCollection(); }, {}, false,
-        app.Services().Device());
-    app.sectionShell = platform::ui2d::Handle<SectionShell>(&shell);
+    // 3-5. The section frame, the board in sight behind it; back leaves the collection.
+    app.Section().BeginFrame(ScreenId::Collection, L::T("home.collection"), "Collection",
+                             [this] { ReturnFromCollection(); });
+    SectionShell* frame = app.Section().Shell();
+    if (!frame) return;
+    SectionShell& shell = *frame;
     // 6. The view; every callback may rebuild the screen, so none keeps a reference into it.
     CollectionSectionView& view = CollectionSectionView::Build(
         *shell.Content(), static_cast<int>(collectionSlot),
@@ -88,13 +83,13 @@ void CollectionScreen::ShowCollectionScreen(bool fromGame, bool preserveReturn) 
 }
 
 void CollectionScreen::ShowCollectionFromSettings() {
-    collectionReturn = [this] { nav.ReturnToSettings(); };
+    app.Section().Back().KeepReturn(BackNavigation::Family::Collection, [this] { nav.ReturnToSettings(); });
     ShowCollectionScreen(false, true);
 }
 
 void CollectionScreen::ShowAvatarCollection() {
     collectionSlot = CosmeticSlot::Avatar;
-    collectionReturn = [this] { nav.ShowProfile(); };
+    app.Section().Back().KeepReturn(BackNavigation::Family::Collection, [this] { nav.ShowProfile(); });
     ShowCollectionScreen(false, true);
 }
 
@@ -105,12 +100,11 @@ void CollectionScreen::ChangeCollectionSlot(CosmeticSlot slot, bool fromGame) {
 }
 
 void CollectionScreen::ReturnFromCollection() {
-    Callback back = std::move(collectionReturn);
-    collectionReturn = nullptr;
+    Callback back = app.Section().Back().TakeReturn(BackNavigation::Family::Collection);
     ++collectionEpoch;
     look.CancelCosmeticPreview();
     if (back) return back();
-    if (app.returnToGame && app.Match().ActiveMatch()) return nav.ShowGame();
+    if (app.Section().Back().ReturnToGame() && app.Match().ActiveMatch()) return nav.ShowGame();
     nav.ShowHomeScreen();
 }
 
@@ -127,7 +121,7 @@ void CollectionScreen::RebuildCollectionChoices() {
             const std::string league = award->league.value_or("");
             collectionChoices.push_back(
                 {award->cosmeticId.value_or(""),
-                 L::T("cosmetics.season_award", award->seasonId, app.LeagueName(league)),
+                 L::T("cosmetics.season_award", award->seasonId, app.Section().LeagueName(league)),
                  L::T("season.granted", L::Date(award->grantedAt.value_or(""))),
                  CosmeticArtwork::Award(award->artEdition.value_or(""), league), nullptr});
         }
@@ -156,7 +150,7 @@ void CollectionScreen::RebuildCollectionChoices() {
 
 platform::Routine CollectionScreen::LoadCollectionAwards(int epoch, std::string owner) {
     std::optional<SeasonAwardList> reply;
-    co_await app.MetaGet<SeasonAwardList>(
+    co_await app.Section().MetaGet<SeasonAwardList>(
         "/me/season-awards",
         [&reply](std::optional<SeasonAwardList> value, UiText) { reply = std::move(value); }, true);
     // Dropped when the screen was rebuilt or left, or the account changed meanwhile.
@@ -230,8 +224,8 @@ void CollectionScreen::ShowBoardPreview() {
     Node& holder = UiElements::Rect("Back to collection layout", *root);
     UiElements::Box(holder, 18, 12, h, h);
     IconButton& back = IconButton::Create(
-        holder, GlyphKind::Back, [this] { ShowCollectionScreen(app.returnToGame, false); }, UiRole::OnWall,
-        false);
+        holder, GlyphKind::Back, [this] { ShowCollectionScreen(app.Section().Back().ReturnToGame(), false); },
+        UiRole::OnWall, false);
     back.Rect().SetName("Back to collection");
     UiElements::Stretch(back.Rect());
     Node& glyphParent = back.Visual() ? *back.Visual() : back.Rect();

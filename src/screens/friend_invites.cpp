@@ -250,7 +250,7 @@ platform::Routine FriendInvites::PollInvite(std::shared_ptr<const MetaInviteRece
         // 2. Its state.
         std::optional<MetaInviteStatus> status;
         {
-            platform::Routine read = app.MetaGet<MetaInviteStatus>(
+            platform::Routine read = app.Section().MetaGet<MetaInviteStatus>(
                 invite::InvitePath(*invite->id),
                 [&status](std::optional<MetaInviteStatus> value, UiText) { status = std::move(value); },
                 false);

@@ -76,29 +76,30 @@ FriendsScreen::FriendsScreen(ScreenContext context, FriendInvites& invites, Bloc
     : app(context.App), nav(context.Nav), invites(invites), blocked(blocked) {}
 
 void FriendsScreen::ShowFriends() {
-    const int generation = app.BeginMeta(ScreenId::Friends, L::T("friends.title"), {}, true);
-    app.MetaText(L::T("friends.loading"), 64, false);
-    app.Services().StartRoutine(LoadFriends(generation));
+    const SectionPage::Page page =
+        app.Section().BeginMeta(ScreenId::Friends, L::T("friends.title"), {}, true);
+    app.Section().MetaText(L::T("friends.loading"), 64, false);
+    app.Services().StartRoutine(LoadFriends(page));
 }
 
-platform::Routine FriendsScreen::LoadFriends(int generation) {
+platform::Routine FriendsScreen::LoadFriends(SectionPage::Page page) {
     bool ready = false;
-    co_await app.MetaSession(generation, [&ready](bool ok) { ready = ok; });
-    if (!ready || !app.MetaAlive(generation)) co_return;
+    co_await app.Section().MetaSession(page, [&ready](bool ok) { ready = ok; });
+    if (!ready || !page.Alive()) co_return;
     if (!app.Services().Api() || !app.Services().Api()->IsLinked()) {
-        app.MetaClear();
-        app.MetaText(L::T("friends.sign_in_hint"), 88, false);
-        app.MetaButton(
+        app.Section().MetaClear();
+        app.Section().MetaText(L::T("friends.sign_in_hint"), 88, false);
+        app.Section().MetaButton(
             L::T("friends.sign_in"), [this] { nav.ShowEmailLogin([this] { ShowFriends(); }); }, true);
         co_return;
     }
     const std::string owner = SignedInId(app.Services().Api().Get());
-    const auto current = [this, generation, owner] {
-        return app.MetaAlive(generation) && SignedInId(app.Services().Api().Get()) == owner;
+    const auto current = [this, page, owner] {
+        return page.Alive() && SignedInId(app.Services().Api().Get()) == owner;
     };
     std::optional<MetaFriends> friendList;
     UiText friendsError;
-    co_await app.MetaGet<MetaFriends>(
+    co_await app.Section().MetaGet<MetaFriends>(
         "/friends",
         [&friendList, &friendsError](std::optional<MetaFriends> value, UiText failure) {
             friendList = std::move(value);
@@ -108,7 +109,7 @@ platform::Routine FriendsScreen::LoadFriends(int generation) {
     if (!current()) co_return;
     std::optional<MetaFriendRequests> requests;
     UiText requestsError;
-    co_await app.MetaGet<MetaFriendRequests>(
+    co_await app.Section().MetaGet<MetaFriendRequests>(
         "/friends/requests",
         [&requests, &requestsError](std::optional<MetaFriendRequests> value, UiText failure) {
             requests = std::move(value);
@@ -117,49 +118,49 @@ platform::Routine FriendsScreen::LoadFriends(int generation) {
         true);
     if (!current()) co_return;
 
-    app.MetaClear();
-    app.MetaActions(
+    app.Section().MetaClear();
+    app.Section().MetaActions(
         L::T("friends.create_invite"), [this] { invites.CreateInvite(std::nullopt); },
         L::T("friends.enter_code"), [this] { invites.JoinInviteDialog(); }, true);
-    app.MetaText(L::T("friends.unranked_hint"), 48, false);
+    app.Section().MetaText(L::T("friends.unranked_hint"), 48, false);
     if (invites.metaInvite && invites.metaInviteOwner == owner)
-        app.MetaButton(
+        app.Section().MetaButton(
             L::T("friends.last_invite"), [this, invite = invites.metaInvite] { invites.ShowInvite(invite); },
             false);
-    app.MetaText(L::T("friends.requests"), 46, true);
+    app.Section().MetaText(L::T("friends.requests"), 46, true);
     const float h = app.Panel().PrecisionButtonHeight();
     if (!requests) {
-        app.MetaFailure(requestsError, [this] { ShowFriends(); });
+        app.Section().MetaFailure(requestsError, [this] { ShowFriends(); });
     } else if (auto listed = friends::ListedRequests(requests->items); listed.empty()) {
-        app.MetaText(L::T("friends.no_requests"), 36, false);
+        app.Section().MetaText(L::T("friends.no_requests"), 36, false);
     } else {
         for (const auto& request : listed) {
             const std::string id = request.id.value_or("");
             const std::string senderId = request.senderId.value_or("");
             const std::string senderName = request.senderName.value_or("");
-            Node& row = app.MetaRow("Request " + id, 2 * h + 90);
-            app.MetaDivider(row);
+            Node& row = app.Section().MetaRow("Request " + id, 2 * h + 90);
+            app.Section().MetaDivider(row);
             Node& senderRect = TopBand("Sender", row, 16, 16, 7, 51);
-            const Label sender(&app.SectionLabel(app.MetaPlayerName(senderName), senderRect, 19, UiRole::Ink,
-                                                 false, LeftMiddle));
+            const Label sender(&app.Section().SectionLabel(app.Section().MetaPlayerName(senderName),
+                                                           senderRect, 19, UiRole::Ink, false, LeftMiddle));
             auto yes = std::make_shared<ControlHandle>();
             auto no = std::make_shared<ControlHandle>();
             auto block = std::make_shared<ControlHandle>();
             Node& accept = UiElements::Rect("Accept", row);
             UiElements::Box(accept, 16, 66, 190, h);
-            *yes = ControlHandle(&app.SectionAction(
+            *yes = ControlHandle(&app.Section().SectionAction(
                 L::T("friends.accept"), accept,
                 [this, id, yes, no, block, sender] { SocialAnswer(id, true, *yes, *no, *block, sender); },
                 false, UiRole::Accent));
             Node& decline = UiElements::Rect("Decline", row);
             UiElements::Box(decline, 218, 66, 190, h);
-            *no = ControlHandle(&app.SectionAction(
+            *no = ControlHandle(&app.Section().SectionAction(
                 L::T("friends.decline"), decline,
                 [this, id, yes, no, block, sender] { SocialAnswer(id, false, *yes, *no, *block, sender); },
                 false, UiRole::Accent));
             Node& blockRect = UiElements::Rect("Block request " + id, row);
             UiElements::Box(blockRect, 16, h + 74, 260, h);
-            UiControl& blockAction = app.SectionAction(
+            UiControl& blockAction = app.Section().SectionAction(
                 L::T("friends.block"), blockRect,
                 [this, senderId, senderName] {
                     blocked.ConfirmBlockContact(senderId, senderName, [this] { ShowFriends(); });
@@ -170,36 +171,36 @@ platform::Routine FriendsScreen::LoadFriends(int generation) {
             *block = ControlHandle(&blockAction);
         }
     }
-    app.MetaText(L::T("friends.your_friends"), 46, true);
+    app.Section().MetaText(L::T("friends.your_friends"), 46, true);
     if (!friendList) {
-        app.MetaFailure(friendsError, [this] { ShowFriends(); });
+        app.Section().MetaFailure(friendsError, [this] { ShowFriends(); });
     } else if (auto listed = friends::ListedFriends(friendList->items); listed.empty()) {
-        app.MetaText(L::T("friends.empty"), 84, false);
+        app.Section().MetaText(L::T("friends.empty"), 84, false);
     } else {
         for (const auto& entry : listed) {
             const std::string id = entry.id.value_or("");
-            Node& row = app.MetaRow("Friend " + id, h + 24);
-            app.MetaDivider(row);
+            Node& row = app.Section().MetaRow("Friend " + id, h + 24);
+            app.Section().MetaDivider(row);
             const std::string avatar =
                 entry.appearance ? entry.appearance->avatarId.value_or("") : std::string();
             auto& picture = CosmeticArtwork::Place(row, "Friend avatar", CosmeticArtwork::Avatar(avatar));
             UiElements::Box(picture.GetNode(), 0, 24, 36, 36);
             Node& name = Inset("Friend name", row, 48, 362, 10, 10);
-            app.SectionLabel(app.MetaPlayerName(entry.displayName.value_or("")), name, 19, UiRole::Ink, false,
-                             LeftMiddle);
+            app.Section().SectionLabel(app.Section().MetaPlayerName(entry.displayName.value_or("")), name, 19,
+                                       UiRole::Ink, false, LeftMiddle);
             Node& invite = TopRight("Invite friend", row, 190, 12, 156, h);
-            app.SectionAction(
+            app.Section().SectionAction(
                 L::T("friends.play"), invite, [this, id] { invites.CreateInvite(id); }, false,
                 UiRole::Accent);
             Node& manage = TopRight("Manage friend", row, 12, 12, 166, h);
-            app.SectionAction(
+            app.Section().SectionAction(
                 L::T("friends.manage"), manage, [this, entry] { ManageFriend(entry); }, false,
                 UiRole::Accent);
         }
     }
-    app.MetaButton(
+    app.Section().MetaButton(
         L::T("friends.add_by_id"), [this] { FriendIdDialog(false); }, false);
-    UiControl& blockedList = app.MetaButton(
+    UiControl& blockedList = app.Section().MetaButton(
         L::T("friends.blocked_title"), [this] { blocked.ShowBlockedPlayers(); }, false);
     blockedList.GetNode().SetName("Blocked players");
     if (Node* row = blockedList.GetNode().Parent()) row->SetName("Blocked players");
@@ -211,11 +212,11 @@ void FriendsScreen::SocialAnswer(const std::string& id, bool accept, ControlHand
     if (!path || !app.Services().Api()) return;
     const bool blockable = block.Get() && block.Get()->IsInteractable();
     Enable({&yes, &no, &block}, false);
-    const int generation = app.metaGeneration;
+    const SectionPage::Page page = app.Section().CurrentPage();
     app.Services().Api()->Send<EmptyReply>("POST", *path, ToJson(MetaFriendAnswer{accept}),
-                                           [this, generation, yes, no, block, feedback, blockable](
+                                           [this, page, yes, no, block, feedback, blockable](
                                                std::optional<EmptyReply> reply, ApiErrorText error) {
-                                               if (!app.MetaAlive(generation)) return;
+                                               if (!page.Alive()) return;
                                                auto* label = feedback.Get();
                                                if (!label) return;
                                                if (reply) return ShowFriends();
@@ -266,20 +267,20 @@ void FriendsScreen::FriendIdDialog(bool unblock) {
 }
 
 void FriendsScreen::ManageFriend(const MetaFriend& entry) {
-    app.BeginMeta(
+    app.Section().BeginMeta(
         ScreenId::FriendActions, L::T("friends.profile"), [this] { ShowFriends(); }, false);
     const std::string id = entry.id.value_or("");
-    app.MetaText(app.MetaPlayerName(entry.displayName.value_or("")), 70, true);
-    app.MetaButton(
+    app.Section().MetaText(app.Section().MetaPlayerName(entry.displayName.value_or("")), 70, true);
+    app.Section().MetaButton(
         L::T("friends.report_profile"),
         [this, entry, id] {
             nav.NewSupportTicket(
                 "profile", "", id, [this, entry] { ManageFriend(entry); }, "");
         },
         false);
-    app.MetaButton(
+    app.Section().MetaButton(
         L::T("friends.remove_or_block"), [this, entry] { ManageFriendDialog(entry); }, false);
-    app.MetaButton(
+    app.Section().MetaButton(
         L::T("friends.back"), [this] { ShowFriends(); }, false);
 }
 
@@ -288,8 +289,9 @@ void FriendsScreen::ManageFriendDialog(const MetaFriend& entry) {
     auto remove = friends::FriendPath(id);
     auto block = friends::BlockPath(id);
     if (!remove || !block) return;
-    Node& content = app.Panel().OpenGamePanel(
-        L::T("friends.manage_title"), app.MetaPlayerName(entry.displayName.value_or("")), false, true);
+    Node& content =
+        app.Panel().OpenGamePanel(L::T("friends.manage_title"),
+                                  app.Section().MetaPlayerName(entry.displayName.value_or("")), false, true);
     const Label warning(&app.Panel().GamePanelText(content, "Friend warning", L::T("friends.block_warning"),
                                                    0, 110, 16, false));
     app.Panel().FinishGamePanel(118);
@@ -299,14 +301,14 @@ void FriendsScreen::ManageFriendDialog(const MetaFriend& entry) {
                                                                  std::optional<std::string> body) {
         if (!app.Services().Api()) return;
         Enable({removeButton.get(), blockButton.get()}, false);
-        const int generation = app.metaGeneration;
+        const SectionPage::Page page = app.Section().CurrentPage();
         app.Services().Api()->Send<EmptyReply>(std::move(method), std::move(path), std::move(body),
-                                               [this, generation, warning, removeButton, blockButton](
+                                               [this, page, warning, removeButton, blockButton](
                                                    std::optional<EmptyReply> reply, ApiErrorText error) {
                                                    auto* text = warning.Get();
                                                    if (!text) return;
                                                    if (reply) {
-                                                       if (app.MetaAlive(generation)) ShowFriends();
+                                                       if (page.Alive()) ShowFriends();
                                                        return;
                                                    }
                                                    L::Set(*text, error);

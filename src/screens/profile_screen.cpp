@@ -111,40 +111,41 @@ private:
 }  // namespace
 
 void ProfileScreen::ShowProfile() {
-    const int generation = app.BeginMeta(ScreenId::Profile, L::T("profile.title"), {}, true);
+    const SectionPage::Page page =
+        app.Section().BeginMeta(ScreenId::Profile, L::T("profile.title"), {}, true);
     VelmoApiClient* client = app.Services().Api().Get();
     if (client && client->Account())
         RenderProfile(*client->Account(), false, UiText());
     else
-        app.MetaText(L::T("profile.loading"), 64, false);
-    app.Services().StartRoutine(LoadProfile(generation));
+        app.Section().MetaText(L::T("profile.loading"), 64, false);
+    app.Services().StartRoutine(LoadProfile(page));
 }
 
-platform::Routine ProfileScreen::LoadProfile(int generation) {
+platform::Routine ProfileScreen::LoadProfile(SectionPage::Page page) {
     if (!app.Services().Api() || !app.Services().Api()->Account()) {
         bool ready = false;
-        co_await app.MetaSession(generation, [&ready](bool ok) { ready = ok; });
-        if (!ready || !app.MetaAlive(generation)) co_return;
+        co_await app.Section().MetaSession(page, [&ready](bool ok) { ready = ok; });
+        if (!ready || !page.Alive()) co_return;
     }
     const std::string owner = CurrentId(app.Services().Api().Get());
     std::optional<ApiAccount> reply;
     UiText error;
-    co_await app.MetaGet<ApiAccount>(
+    co_await app.Section().MetaGet<ApiAccount>(
         "/me",
         [&reply, &error](std::optional<ApiAccount> value, UiText failure) {
             reply = std::move(value);
             error = std::move(failure);
         },
         false);
-    if (!app.MetaAlive(generation) || CurrentId(app.Services().Api().Get()) != owner) co_return;
-    app.MetaClear();
+    if (!page.Alive() || CurrentId(app.Services().Api().Get()) != owner) co_return;
+    app.Section().MetaClear();
     if (reply) {
         SyncAccount(*reply);
         RenderProfile(*reply, true, UiText());
     } else if (app.Services().Api() && app.Services().Api()->Account()) {
         RenderProfile(*app.Services().Api()->Account(), false, error ? error : L::T("section.load_failed"));
     } else {
-        app.MetaFailure(error, [this] { ShowProfile(); });
+        app.Section().MetaFailure(error, [this] { ShowProfile(); });
     }
 }
 
@@ -157,7 +158,7 @@ void ProfileScreen::SyncAccount(const ApiAccount& account) {
 }
 
 void ProfileScreen::RenderProfile(const ApiAccount& account, bool fresh, const UiText& failure) {
-    Node& row = app.MetaRow("Player profile", 126);
+    Node& row = app.Section().MetaRow("Player profile", 126);
     // The saved look's avatar wins over the account's.
     const std::string avatar =
         app.Looks().SavedLook() ? app.Looks().SavedLook()->Avatar() : account.avatarId.value_or("");
@@ -168,54 +169,58 @@ void ProfileScreen::RenderProfile(const ApiAccount& account, bool fresh, const U
         UiElements::Box(emblem.GetNode(), 44, 62, 36, 36);
     }
     Node& name = Inset("Player name", row, 94, 188, 2, 126 - 69);
-    auto& nameLabel = app.SectionLabel(game_start::OwnPlayerName(true, account.displayName.value_or("")),
-                                       name, 24, UiRole::Ink, true, 3);
+    auto& nameLabel = app.Section().SectionLabel(
+        game_start::OwnPlayerName(true, account.displayName.value_or("")), name, 24, UiRole::Ink, true, 3);
     nameLabel.SetRichText(false);
     Node& record = Inset("Player record", row, 94, 188, 72, 6);
     const UiText recordText = account.ratedGames >= 10
                                   ? L::T("profile.record", account.rating, account.wins, account.ratedGames)
                                   : L::T("profile.calibration", account.ratedGames);
-    app.SectionLabel(recordText, record, 17, UiRole::Muted, false, 3);
+    app.Section().SectionLabel(recordText, record, 17, UiRole::Muted, false, 3);
     Node& data = UiElements::Rect("Account data", row);
     row.AddComponent<ProfileHeadLayout>().Initialize(name, record, data);
-    app.SectionAction(
+    app.Section().SectionAction(
         L::T("section.account.data"), data,
         [this, account, fresh] { ShowAccountData(account, fresh, Callback()); }, false, UiRole::Accent);
-    app.MetaDivider(row);
+    app.Section().MetaDivider(row);
 
     if (failure) {
-        app.MetaText(L::T("section.profile.cached"), 64, false);
-        app.MetaButton(
+        app.Section().MetaText(L::T("section.profile.cached"), 64, false);
+        app.Section().MetaButton(
             L::T("common.retry"), [this] { ShowProfile(); }, false);
     }
     if (!account.linked) {
         const std::string id = account.id.value_or("");
-        app.MetaButton(
-               L::T("login.link_action"), [this, id] { email.LinkProfileEmail(id); }, true)
+        app.Section()
+            .MetaButton(
+                L::T("login.link_action"), [this, id] { email.LinkProfileEmail(id); }, true)
             .Rect()
             .SetName("Link profile email");
     }
-    UiControl& edit = app.MetaButton(
+    UiControl& edit = app.Section().MetaButton(
         L::T("section.profile.edit_name"), [this, account, fresh] { RenameProfile(account, fresh); }, false);
     edit.Rect().SetName("Edit profile name");
     edit.SetInteractable(fresh);
     if (account.linked && account.outcomes) {
-        app.MetaText(L::T("profile.outcomes_scope"), 42, false);
+        app.Section().MetaText(L::T("profile.outcomes_scope"), 42, false);
         const auto& o = *account.outcomes;
-        app.MetaText(L::T("profile.outcomes_record", o.oinWins, o.oinLosses, o.marsWins, o.marsLosses), 76,
-                     true)
+        app.Section()
+            .MetaText(L::T("profile.outcomes_record", o.oinWins, o.oinLosses, o.marsWins, o.marsLosses), 76,
+                      true)
             .GetNode()
             .SetName("Profile outcomes");
     }
-    app.MetaButton(
-           L::T("cosmetics.avatars"), [this] { nav.ShowAvatarCollection(); }, false)
+    app.Section()
+        .MetaButton(
+            L::T("cosmetics.avatars"), [this] { nav.ShowAvatarCollection(); }, false)
         .Rect()
         .SetName("Choose avatar");
-    app.MetaButton(
-           L::T("social.restrictions"), [this] { ShowRankedRestrictions(); }, false)
+    app.Section()
+        .MetaButton(
+            L::T("social.restrictions"), [this] { ShowRankedRestrictions(); }, false)
         .Rect()
         .SetName("Ranked access");
-    if (account.linked) app.MetaText(L::T("profile.linked"), 36, false);
+    if (account.linked) app.Section().MetaText(L::T("profile.linked"), 36, false);
 }
 
 void ProfileScreen::RenameProfile(const ApiAccount& account, bool fresh) {
@@ -261,11 +266,11 @@ void ProfileScreen::RenameProfile(const ApiAccount& account, bool fresh) {
 }
 
 void ProfileScreen::ShowAccountData(const ApiAccount& account, bool fresh, Callback back) {
-    app.BeginMeta(ScreenId::AccountData, L::T("section.account.data"),
-                  back ? std::move(back) : Callback([this] { ShowProfile(); }), false);
+    app.Section().BeginMeta(ScreenId::AccountData, L::T("section.account.data"),
+                            back ? std::move(back) : Callback([this] { ShowProfile(); }), false);
     const std::string id = account.id.value_or("");
     if (id.empty()) {
-        app.MetaText(L::T("section.account.id_unavailable"), 64, false);
+        app.Section().MetaText(L::T("section.account.id_unavailable"), 64, false);
         return;
     }
     // The line under the id says what the copy did; it is hidden (and takes no room) until then.
@@ -277,24 +282,26 @@ void ProfileScreen::ShowAccountData(const ApiAccount& account, bool fresh, Callb
         if (!line) return;
         L::Set(*line, L::T(copied ? "profile.id_copied" : "profile.json_copy_failed"));
         if (Node* row = line->GetNode().Parent()) row->SetActive(true);
-        if (auto* flow = app.metaFlow.Get()) flow->Invalidate();
+        if (auto* flow = app.Section().MetaFlow()) flow->Invalidate();
     };
     // The whole id: the add-by-id form sends players here to read it.
-    app.MetaActions(L::T("section.account.short_id", L::Raw(id)), copy, L::T("section.account.copy_id"), copy,
-                    false);
-    auto& notice = app.MetaText(L::Raw(""), 0, false);
+    app.Section().MetaActions(L::T("section.account.short_id", L::Raw(id)), copy,
+                              L::T("section.account.copy_id"), copy, false);
+    auto& notice = app.Section().MetaText(L::Raw(""), 0, false);
     notice.GetNode().SetName("Copy notice");
     UiElements::TextTint(notice, UiRole::Ink, 1);
     if (Node* row = notice.GetNode().Parent()) row->SetActive(false);
     *holder = Label(&notice);
-    if (!fresh) app.MetaText(L::T("section.account.offline"), 64, false);
-    app.MetaButton(
-           L::T("profile.export"), [this] { ExportProfile(); }, false)
+    if (!fresh) app.Section().MetaText(L::T("section.account.offline"), 64, false);
+    app.Section()
+        .MetaButton(
+            L::T("profile.export"), [this] { ExportProfile(); }, false)
         .SetInteractable(fresh);
-    app.MetaButton(
-           L::T("profile.logout"), [this] { ConfirmLogout(); }, false)
+    app.Section()
+        .MetaButton(
+            L::T("profile.logout"), [this] { ConfirmLogout(); }, false)
         .SetInteractable(fresh);
-    UiControl& remove = app.MetaButton(
+    UiControl& remove = app.Section().MetaButton(
         L::T("profile.delete"), [this] { ConfirmDeleteAccount(); }, false);
     remove.SetInteractable(fresh);
     if (auto* row = dynamic_cast<ListRow*>(&remove))
@@ -356,7 +363,7 @@ void ProfileScreen::ConfirmLogout() {
                     // The device forgets the sign-in also when the backend cannot be reached.
                     if (CurrentId(app.Services().Api().Get()) == owner &&
                         account::SignOutClearsDevice(ok, ApiErrorKey(error)))
-                        return ClearMetaAccount();
+                        return app.ClearMetaAccount();
                     if (auto* l = line.Get()) L::Set(*l, error ? error : L::T("api.auth_flow_changed"));
                     if (auto* b = button->Get()) b->SetInteractable(true);
                 });
@@ -394,9 +401,10 @@ void ProfileScreen::ConfirmDeleteAccount() {
                             OnlineMatchController::ForgetAccountMatch(
                                 *store, OnlineMatchController::ReferenceKey(*app.Services().Api()));
                         }
-                        ClearMetaAccount();
-                        app.BeginMeta(ScreenId::AccountDeleted, L::T("section.account.deleted"), {}, false);
-                        app.MetaButton(
+                        app.ClearMetaAccount();
+                        app.Section().BeginMeta(ScreenId::AccountDeleted, L::T("section.account.deleted"), {},
+                                                false);
+                        app.Section().MetaButton(
                             L::T("section.home_action"), [this] { nav.ShowHomeScreen(); }, true);
                         return;
                     }
@@ -418,27 +426,17 @@ void ProfileScreen::ConfirmDeleteAccount() {
         "Cancel", L::T("common.cancel"), [this] { app.Panel().CloseDialog(); }, false, 0);
 }
 
-void ProfileScreen::ClearMetaAccount() {
-    app.Home().Queue().Stop();
-    ++app.metaGeneration;
-    app.Events().AccountCleared();
-    if (app.Match().Online()) app.Match().Online()->ClearSession();
-    app.Match().Clear();
-    if (app.Services().Api()) app.Services().Api()->ClearSession();
-    nav.ShowHomeScreen();
-}
-
 void ProfileScreen::ShowRankedRestrictions() {
-    const int generation = app.BeginMeta(
+    const SectionPage::Page page = app.Section().BeginMeta(
         ScreenId::RankedRestrictions, L::T("social.restrictions"), [this] { ShowProfile(); }, false);
-    app.MetaText(L::T("profile.loading"), 64, false);
-    app.Services().StartRoutine(LoadRankedRestrictions(generation));
+    app.Section().MetaText(L::T("profile.loading"), 64, false);
+    app.Services().StartRoutine(LoadRankedRestrictions(page));
 }
 
-platform::Routine ProfileScreen::LoadRankedRestrictions(int generation) {
+platform::Routine ProfileScreen::LoadRankedRestrictions(SectionPage::Page page) {
     bool ready = false;
-    co_await app.MetaSession(generation, [&ready](bool ok) { ready = ok; });
-    if (!ready || !app.MetaAlive(generation) || !app.Services().Api()) co_return;
+    co_await app.Section().MetaSession(page, [&ready](bool ok) { ready = ok; });
+    if (!ready || !page.Alive() || !app.Services().Api()) co_return;
     const std::string owner = CurrentId(app.Services().Api().Get());
     bool done = false;
     std::optional<SocialRestrictions> reply;
@@ -450,36 +448,35 @@ platform::Routine ProfileScreen::LoadRankedRestrictions(int generation) {
             error = std::move(failure);
             done = true;
         },
-        true,
-        [this, generation, owner] {
-            return app.MetaAlive(generation) && CurrentId(app.Services().Api().Get()) == owner;
-        });
+        true, [this, page, owner] { return page.Alive() && CurrentId(app.Services().Api().Get()) == owner; });
     co_await AwaitCall(std::move(call));
-    if (!done || !app.MetaAlive(generation) || CurrentId(app.Services().Api().Get()) != owner) co_return;
-    app.MetaClear();
+    if (!done || !page.Alive() || CurrentId(app.Services().Api().Get()) != owner) co_return;
+    app.Section().MetaClear();
     if (!reply) {
-        app.MetaFailure(error, [this] { ShowRankedRestrictions(); });
+        app.Section().MetaFailure(error, [this] { ShowRankedRestrictions(); });
         co_return;
     }
     if (!reply->restrictions || reply->restrictions->empty()) {
-        app.MetaText(L::T("social.restriction_none"), 64, false);
+        app.Section().MetaText(L::T("social.restriction_none"), 64, false);
         co_return;
     }
     for (const auto& restriction : *reply->restrictions) {
         auto decision = account::CanonicalGuid(restriction.decisionId.value_or(""));
         if (!decision) continue;
-        app.MetaText(L::T("social.restriction_until", app.MetaDate(restriction.expiresAt.value_or(""))), 64,
-                     true);
-        app.MetaText(restriction.reason.value_or(""), 120, false);  // raw text, never markup
-        app.MetaText(L::T("social.restriction_detail"), 120, false);
+        app.Section().MetaText(
+            L::T("social.restriction_until", app.Section().MetaDate(restriction.expiresAt.value_or(""))), 64,
+            true);
+        app.Section().MetaText(restriction.reason.value_or(""), 120, false);  // raw text, never markup
+        app.Section().MetaText(L::T("social.restriction_detail"), 120, false);
         const std::string id = *decision;
-        app.MetaButton(
-               L::T("social.restriction_appeal"),
-               [this, id] {
-                   nav.NewSupportTicket(
-                       "appeal", "", "", [this] { ShowRankedRestrictions(); }, id);
-               },
-               true)
+        app.Section()
+            .MetaButton(
+                L::T("social.restriction_appeal"),
+                [this, id] {
+                    nav.NewSupportTicket(
+                        "appeal", "", "", [this] { ShowRankedRestrictions(); }, id);
+                },
+                true)
             .Rect()
             .SetName("Appeal ranked restriction");
     }

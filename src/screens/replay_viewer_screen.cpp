@@ -14,6 +14,7 @@
 #include "screens/replay_screen.h"
 #include "services/velmo_api_client.h"
 #include "shell/game_panel.h"
+#include "shell/section_page.h"
 #include "shell/velmo_app.h"
 #include "ui/game_preferences.h"
 #include "ui/localized_text_label.h"
@@ -46,8 +47,7 @@ void ReplayScreen::ShowReplayBoard(const std::string& matchId, const MatchReply&
     metaFrame = 0;
     replayPlaying = false;
     // 2. Back leads to the history.
-    app.metaBack = [this] { history->ShowHistory(); };
-    app.metaNavigationScreen = ScreenId::Replay;
+    app.Section().Back().SetMetaBack(ScreenId::Replay, [this] { history->ShowHistory(); });
     // 3-4. A new presentation session and the turn starts.
     replayPresentationSession = NewReplaySession();
     replayPresentationRevision = 0;

@@ -19,6 +19,7 @@
 #include "services/velmo_api_client.h"
 #include "shell/game_panel.h"
 #include "shell/look_keeper.h"
+#include "shell/section_page.h"
 #include "shell/section_shell.h"
 #include "shell/velmo_app.h"
 #include "ui/game_preferences.h"
@@ -71,11 +72,14 @@ void SettingsScreen::ReturnToSettings() {
 void SettingsScreen::ShowUnifiedSettings(bool language, bool preserveReturn) {
     // 1. Coming back from one of its own sub-screens keeps the first way back.
     if (!preserveReturn && app.Frame().CurrentScreen() != ScreenId::AccountSettings)
-        settingsReturn = app.CaptureMetaReturn();
+        app.Section().Back().KeepReturn(BackNavigation::Family::Settings,
+                                        app.Section().Back().CaptureMetaReturn());
     // 2. The screen and its back.
     app.Frame().NewScreen(ScreenId::AccountSettings);
-    app.metaNavigationScreen = ScreenId::AccountSettings;
-    app.metaBack = settingsReturn ? settingsReturn : Callback([this] { nav.ShowHomeScreen(); });
+    app.Section().Back().SetMetaBack(ScreenId::AccountSettings,
+                                     app.Section().Back().KeptReturn(BackNavigation::Family::Settings)
+                                         ? app.Section().Back().KeptReturn(BackNavigation::Family::Settings)
+                                         : Callback([this] { nav.ShowHomeScreen(); }));
     // 3. The refresh actions of the last build go.
     settingsRefresh.clear();
     settingsAccount = {};
@@ -88,7 +92,7 @@ void SettingsScreen::ShowUnifiedSettings(bool language, bool preserveReturn) {
     SectionShell& shell = SectionShell::Create(
         *outer, L::T("common.settings"), "Settings",
         [this] {
-            if (Callback action = app.metaBack) action();
+            if (Callback action = app.Section().Back().MetaBack()) action();
         },
         {}, false, app.Services().Device());
     settingsShell = platform::ui2d::Handle<SectionShell>(&shell);
@@ -175,7 +179,7 @@ void SettingsScreen::ShowUnifiedSettings(bool language, bool preserveReturn) {
                 return;
             }
             nav.ShowProfile();
-            app.metaBack = [this] { ReturnToSettings(); };
+            app.Section().Back().SetMetaBack([this] { ReturnToSettings(); });
         },
         rightY, h);
     settingsAccount = Label(account.Label());
@@ -401,13 +405,13 @@ void SettingsScreen::RefreshSettingsControls() {
 // Account data
 
 void SettingsScreen::OpenSettingsData() {
-    const int generation = app.OpenSection(
+    const SectionPage::Page page = app.Section().OpenSection(
         ScreenId::AccountData, L::T("section.account.data"), [this] { ReturnToSettings(); }, false,
         "profile.loading");
-    app.Services().StartRoutine(LoadSettingsData(generation));
+    app.Services().StartRoutine(LoadSettingsData(page));
 }
 
-platform::Routine SettingsScreen::LoadSettingsData(int generation) {
+platform::Routine SettingsScreen::LoadSettingsData(SectionPage::Page page) {
     // 1. Some account, a guest when none is signed in.
     bool finished = false, ok = false;
     UiText error;
@@ -418,16 +422,16 @@ platform::Routine SettingsScreen::LoadSettingsData(int generation) {
                 ok = success;
                 error = std::move(failure);
             },
-            [this, generation] { return app.MetaAlive(generation); });
+            [this, page] { return page.Alive(); });
         co_await AwaitCall(std::move(call));
     } else {
         error = L::T("api.offline");
     }
     // 2. The page may be gone; a failure shows with its retry.
-    if (!app.MetaAlive(generation)) co_return;
+    if (!page.Alive()) co_return;
     if (!finished || !ok) {
-        app.MetaClear();
-        app.MetaFailure(error, [this] { OpenSettingsData(); });
+        app.Section().MetaClear();
+        app.Section().MetaFailure(error, [this] { OpenSettingsData(); });
         co_return;
     }
     // 3. The account as the backend has it now, for the account that asked.
@@ -442,11 +446,11 @@ platform::Routine SettingsScreen::LoadSettingsData(int generation) {
         auto call = client->Send<ApiAccount>(
             "GET", "/me", std::nullopt,
             [&reply](std::optional<ApiAccount> value, ApiErrorText) { reply = std::move(value); }, true,
-            [this, generation, owner, ownerOf] { return app.MetaAlive(generation) && ownerOf() == owner; });
+            [this, page, owner, ownerOf] { return page.Alive() && ownerOf() == owner; });
         co_await AwaitCall(std::move(call));
     }
     // 4. The page, fresh when the reply came.
-    if (!app.MetaAlive(generation) || ownerOf() != owner) co_return;
+    if (!page.Alive() || ownerOf() != owner) co_return;
     client = app.Services().Api().Get();
     if (reply) {
         nav.ShowAccountData(*reply, true, [this] { ReturnToSettings(); });

@@ -1,7 +1,6 @@
 // The app's life cycle: the creation step in its fixed order, the first frame, the per-frame clock
-// warning and back key, the late per-frame triggers of the game screen, the board's preferences, the
-// sleep policy, board input routed to the match host's active session, account and language
-// changes, and destruction.
+// warning and back key (back_navigation.cpp), the late per-frame triggers of the game screen, match changes,
+// the sleep policy, board input routed to the active session, account and language changes, and destruction.
 #include "shell/velmo_app.h"
 
 #include <algorithm>
@@ -25,6 +24,7 @@
 #include "sessions/online_match_controller.h"
 #include "shell/game_panel.h"
 #include "shell/look_keeper.h"
+#include "shell/section_page.h"
 #include "sound/velmo_audio.h"
 #include "ui/demand_rendering.h"
 #include "ui/game_preferences.h"
@@ -83,6 +83,7 @@ VelmoApp::VelmoApp(VelmoAppPlatform platform) : platform(std::move(platform)) {
                 if (frame->CurrentScreen() == ScreenId::Game && match->Hud()) match->UpdateHud();
             },
     });
+    section = std::make_unique<SectionPage>(*this);
     screens = this->platform.Screens(*this);
     match->UseEvents(screens.get());
     // As panels open and close, the board's gesture and route preview, the turn finisher and the HUD
@@ -261,7 +262,7 @@ void VelmoApp::Start() {
 
 void VelmoApp::Update() {
     CheckClockWarning();
-    if (platform.Input && platform.Input->BackPressedThisFrame()) HandleBackKey();
+    if (platform.Input && platform.Input->BackPressedThisFrame()) Section().Back().HandleBackKey();
 }
 
 void VelmoApp::CheckClockWarning() {
@@ -286,39 +287,6 @@ void VelmoApp::EndTextEditing() {
     Node* selected = platform.Canvas->Selected();
     if (auto* field = selected ? selected->GetComponent<platform::ui2d::InputField>() : nullptr)
         field->DeactivateInputField();
-}
-
-void VelmoApp::HandleBackKey() {
-    if (TextEntryActive()) {
-        EndTextEditing();
-        return;
-    }
-    if (Panel().IsOpen()) {
-        Panel().CloseDialog();
-        return;
-    }
-    const ScreenId screen = Frame().CurrentScreen();
-    if (screen == ScreenId::Components) return Nav().ShowComponentControls();
-    if (screen == ScreenId::ComponentControls) return Nav().ShowHomeScreen();
-    if (screen == ScreenId::BoardPreview) return Nav().ShowCollectionScreen(returnToGame, false);
-    if (screen == ScreenId::Collection) return Nav().ReturnFromCollection();
-    if (screen == ScreenId::Replay) return Nav().ShowHistory();
-    if (TryMetaBack()) return;
-    if (screen == ScreenId::Game) {
-        IMatchSession* activeMatch = match->ActiveMatch();
-        const BoardSnapshotPtr snapshot = activeMatch ? activeMatch->Snapshot() : nullptr;
-        if (activeMatch && snapshot && snapshot->SelectedPoint >= 0) {
-            if (Services().Board()) Services().Board()->CancelPointerGesture();
-            activeMatch->CancelSelection();
-            return;
-        }
-        return Nav().ShowGameMenu();
-    }
-    if (screen == ScreenId::Home) {
-        if (platform.Quit) platform.Quit();
-        return;
-    }
-    Nav().ShowHomeScreen();
 }
 
 void VelmoApp::LateUpdate() {
@@ -367,6 +335,17 @@ void VelmoApp::SessionExpired() {
     // Only what happened, and a way to sign in: no form the player did not ask for.
     Nav().ShowHomeScreen();
     Nav().ShowSessionEnded();
+}
+
+void VelmoApp::ClearMetaAccount() {
+    home->Queue().Stop();
+    // Nothing the account's pages still load is drawn.
+    Section().DropPage();
+    Events().AccountCleared();
+    if (const auto& online = match->Online()) online->ClearSession();
+    match->Clear();
+    if (const auto& api = Services().Api()) api->ClearSession();
+    Nav().ShowHomeScreen();
 }
 
 void VelmoApp::ShellLocaleChanged() {

@@ -148,7 +148,7 @@ TEST_F(RankedQueueAppTest, ASignOutEndsTheQueueSoTheNextRankedGameQueuesAgain) {
     shell.Panel().CloseDialog();
     ASSERT_TRUE(shell.Home().Queue().Active());
     const int generation = shell.Home().Queue().Generation();
-    VelmoScreens::Of(shell).Profile().ClearMetaAccount();
+    shell.ClearMetaAccount();
     EXPECT_FALSE(shell.Home().Queue().Active());
     EXPECT_FALSE(shell.Home().Queue().IsCurrent(generation));
     // Signed in again, a ranked game joins a new queue instead of showing the sheet of the old one.

@@ -176,7 +176,7 @@ TEST_P(AccountScreensRender, AGuestLinksAnAddressThroughTheSheets) {
     EXPECT_EQ(AccountId(), guest);
 
     // A second guest who links the same address meets the conflict sheet.
-    Screens().Profile().ClearMetaAccount();
+    app->ClearMetaAccount();
     Screens().Profile().ShowProfile();
     ASSERT_TRUE(RunUntil([&] { return !AccountId().empty(); }));
     Screens().EmailAccess().ShowEmailLogin(VelmoApp::Callback());
@@ -206,7 +206,7 @@ TEST_P(AccountScreensRender, ADeviceThatCannotKeepTheSignInSaysSoOnceWhereThePla
 
     // The store goes away: the sign-in that follows is not written anywhere.
     secure.SetAvailable(false);
-    Screens().Profile().ClearMetaAccount();
+    app->ClearMetaAccount();
     Screens().Profile().ShowProfile();
     ASSERT_TRUE(RunUntil([&] { return !AccountId().empty(); }));
     EXPECT_FALSE(Client().KeepsSignIn());

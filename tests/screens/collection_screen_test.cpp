@@ -26,6 +26,7 @@
 #include "services/velmo_api_client.h"
 #include "shell/app_fixture.h"
 #include "shell/look_keeper.h"
+#include "shell/section_page.h"
 #include "shell/section_shell.h"
 #include "shell/stored_look.h"
 #include "ui/cosmetic_art_profiles.h"
@@ -312,8 +313,8 @@ TEST_F(CollectionScreen, TappedItemsArePreviewedAndLeavingOrChangingSlotDropsThe
     Tap("Choose dice-prism");
     EXPECT_EQ(Look().DisplayLook().Dice(), "dice-prism");
     EXPECT_EQ(app->Services().Board()->CurrentLook()->Dice(), "dice-prism");
-    ASSERT_NE(app->sectionShell.Get(), nullptr);
-    app->sectionShell->BackButton()->Activate();
+    ASSERT_NE(app->Section().Shell(), nullptr);
+    app->Section().Shell()->BackButton()->Activate();
     EXPECT_EQ(app->Frame().CurrentScreen(), ScreenId::Home);
     EXPECT_EQ(app->Looks().PreviewLook(), nullptr);
     EXPECT_EQ(app->Looks().PreviewSkin(), std::nullopt);
@@ -329,7 +330,7 @@ TEST_F(CollectionScreen, ReturnsFollowWhereTheCollectionWasOpened) {
     Collection().ShowAvatarCollection();
     EXPECT_EQ(app->Frame().CurrentScreen(), ScreenId::Collection);
     EXPECT_EQ(Collection().collectionSlot, CosmeticSlot::Avatar);
-    EXPECT_EQ(app->metaNavigationScreen, ScreenId::Collection);
+    EXPECT_EQ(app->Section().Back().MetaNavigationScreen(), ScreenId::Collection);
 
     // Examining a board and coming back keeps the slot and the way back.
     Collection().ChangeCollectionSlot(CosmeticSlot::Board, false);
@@ -345,10 +346,10 @@ TEST_F(CollectionScreen, ReturnsFollowWhereTheCollectionWasOpened) {
     EXPECT_EQ(app->Frame().CurrentScreen(), ScreenId::Collection);
     EXPECT_EQ(Collection().collectionSlot, CosmeticSlot::Board);
     EXPECT_EQ(Collection().collectionItem, "celadon");  // the preview is still on show
-    ASSERT_TRUE(app->TryMetaBack());
+    ASSERT_TRUE(app->Section().Back().TryMetaBack());
     EXPECT_EQ(app->Frame().CurrentScreen(), ScreenId::Profile);
     EXPECT_EQ(app->Looks().PreviewLook(), nullptr);
-    EXPECT_FALSE(Collection().collectionReturn);
+    EXPECT_FALSE(app->Section().Back().KeptReturn(BackNavigation::Family::Collection));
 
     // From home: boards first, and back home; a second back has nothing left to run but home.
     Collection().collectionSlot = CosmeticSlot::Dice;
@@ -363,11 +364,11 @@ TEST_F(CollectionScreen, ReturnsFollowWhereTheCollectionWasOpened) {
     Collection().ShowCollectionFromSettings();
     EXPECT_EQ(Collection().collectionSlot, CosmeticSlot::Checkers);
     Collection().ChangeCollectionSlot(CosmeticSlot::Dice, false);
-    EXPECT_TRUE(Collection().collectionReturn);
+    EXPECT_TRUE(app->Section().Back().KeptReturn(BackNavigation::Family::Collection));
 
     // Opened from the game without a match to return to: home.
-    Collection().collectionReturn = nullptr;
-    app->returnToGame = true;
+    app->Section().Back().KeepReturn(BackNavigation::Family::Collection, nullptr);
+    app->Section().Back().SetReturnToGame(true);
     Collection().ReturnFromCollection();
     EXPECT_EQ(app->Frame().CurrentScreen(), ScreenId::Home);
 }
@@ -419,7 +420,7 @@ TEST_F(CollectionScreen, TheListKeepsItsScrollThroughThePreviewAndEveryChangeOfL
          [this] {
              Tap("Examine board");
              ASSERT_EQ(app->Frame().CurrentScreen(), ScreenId::BoardPreview);
-             app->HandleBackKey();
+             app->Section().Back().HandleBackKey();
          }},
     };
     for (const Case& c : cases) {

@@ -25,6 +25,7 @@
 #include "services/season_records.h"
 #include "services/velmo_api_client.h"
 #include "shell/app_fixture.h"
+#include "shell/section_page.h"
 #include "ui/localized_text_label.h"
 #include "ui/primary_capsule.h"
 #include "ui/text_action.h"
@@ -187,7 +188,7 @@ TEST_P(CollectionScreensRender, EverySlotAndTheBoardPreview) {
     ASSERT_EQ(app->Frame().CurrentScreen(), ScreenId::BoardPreview);
     Draw("board_preview_solstice");
     const double light = MiddleBrightness();
-    Collection().ShowCollectionScreen(app->returnToGame, false);
+    Collection().ShowCollectionScreen(app->Section().Back().ReturnToGame(), false);
     Collection().ChooseCosmetic("obsidian");
     Collection().PreviewSelectedCosmetic();
     Draw("board_preview");
@@ -195,7 +196,7 @@ TEST_P(CollectionScreensRender, EverySlotAndTheBoardPreview) {
     ASSERT_NE(app->Frame().ScreenRoot()->Find("Preview name"), nullptr);
 
     // Back from the preview of the list's last board, the list still shows that board.
-    Collection().ShowCollectionScreen(app->returnToGame, false);
+    Collection().ShowCollectionScreen(app->Section().Back().ReturnToGame(), false);
     {
         platform::ui2d::ScrollView* list = Collection().collectionView->listScroll.Get();
         ASSERT_NE(list, nullptr);
@@ -205,14 +206,14 @@ TEST_P(CollectionScreensRender, EverySlotAndTheBoardPreview) {
         Collection().ChooseCosmetic(Collection().collectionChoices.back().Id);
         const float scrolled = list->Position();
         Collection().PreviewSelectedCosmetic();
-        Collection().ShowCollectionScreen(app->returnToGame, false);
+        Collection().ShowCollectionScreen(app->Section().Back().ReturnToGame(), false);
         ASSERT_NE(Collection().collectionView->listScroll.Get(), nullptr);
         EXPECT_FLOAT_EQ(Collection().collectionView->listScroll->Position(), scrolled);
     }
     Draw("boards_back_from_preview");
 
     // The profile wears the saved avatar and badge.
-    Collection().ShowCollectionScreen(app->returnToGame, false);
+    Collection().ShowCollectionScreen(app->Section().Back().ReturnToGame(), false);
     Collection().ReturnFromCollection();
     app->Nav().ShowProfile();
     ASSERT_TRUE(RunUntil([&] { return server.CountRequests("GET", "/api/v1/me") >= 1; }));

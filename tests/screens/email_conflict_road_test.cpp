@@ -57,7 +57,7 @@ protected:
         ASSERT_TRUE(RunUntil([&] { return !Flow() && Client().IsLinked(); }));
         ASSERT_EQ(AccountId(), owner);
         // This device forgets it and starts again as a new guest.
-        Screens().Profile().ClearMetaAccount();
+        app->ClearMetaAccount();
         guest = SignInGuest();
         ASSERT_NE(guest, owner);
     }

@@ -627,7 +627,7 @@ TEST_F(FriendInvitesApp, SigningOutStopsThePollAndAnAnnouncementOpensNothing) {
     auto held = Invite(*host);
     const std::string poll = "/invites/" + *held->id;
     ASSERT_TRUE(FramesUntil([&] { return Count("GET", poll) >= 1; }));
-    VelmoScreens::Of(inviter).Profile().ClearMetaAccount();
+    inviter.ClearMetaAccount();
     EXPECT_FALSE(Invites(inviter).metaInvite);
     Frames(400);
     const auto polls = Count("GET", poll);

@@ -21,6 +21,8 @@
 #include "screens/screen_render_fixture.h"
 #include "services/velmo_api_client.h"
 #include "shell/game_panel.h"
+#include "shell/section_flow.h"
+#include "shell/section_page.h"
 #include "ui/form_input_field.h"
 #include "ui/input_bar.h"
 #include "ui/localized_text_label.h"
@@ -249,6 +251,30 @@ TEST_F(FriendsScreensRender, AnAnswerArrivingOnAnotherSectionChangesNothing) {
     EXPECT_EQ(server.CountRequests("GET", "/api/v1/friends"), 1u);  // the friends section was not reloaded
 }
 
+TEST_F(FriendsScreensRender, AListArrivingAfterThePlayerLeftDrawsNothing) {
+    SignInLinked();
+    const std::string ann = Player("Ann");
+    server.Exclusive([&] { routes->friendships.insert(std::minmax(Self(), ann)); });
+    server.Script("GET", "/api/v1/friends/requests",
+                  backend::ScriptedReply{.delaySeconds = 0.3, .passThrough = true});
+    const auto before = server.CountRequests("GET", "/api/v1/friends/requests");
+    Friends(*app).ShowFriends();
+    const SectionPage::Page left = app->Section().CurrentPage();
+    ASSERT_TRUE(RunUntil([&] { return server.CountRequests("GET", "/api/v1/friends/requests") > before; }));
+    // The player moves on while the last of the lists is on its way.
+    Blocked(*app).ShowBlockedPlayers();
+    EXPECT_FALSE(left.Alive());
+    ASSERT_TRUE(RunUntil([&] { return Shows("friends.blocked_empty"); }));
+    const std::size_t rows = app->Section().MetaFlow()->Items().size();
+    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    Settle(20);
+    EXPECT_EQ(app->Frame().CurrentScreen(), ScreenId::BlockedPlayers);
+    EXPECT_EQ(Named("Friend " + ann), nullptr);
+    EXPECT_FALSE(Shows("friends.requests"));
+    EXPECT_TRUE(Shows("friends.blocked_empty"));
+    EXPECT_EQ(app->Section().MetaFlow()->Items().size(), rows);
+}
+
 TEST_F(FriendsScreensRender, TheIdFormRefusesBadIdsAndSendsTheCanonicalOne) {
     SignInLinked();
     const std::string ann = Player("Ann");
@@ -342,7 +368,7 @@ TEST_F(FriendsScreensRender, BlockedPlayersPageUnblockAndRefuseACursorThatDoesNo
     EXPECT_TRUE(Blocked(*app).blockedPlayersBusy);
     // While the page loads nothing else starts.
     EXPECT_FALSE(Control("Unblock player " + ids[0])->IsInteractable());
-    Blocked(*app).UnblockPlayer(app->metaGeneration, Blocked(*app).blockedPlayers[0]);
+    Blocked(*app).UnblockPlayer(app->Section().CurrentPage(), Blocked(*app).blockedPlayers[0]);
     ASSERT_TRUE(RunUntil(
         [&] { return Blocked(*app).blockedPlayers.size() == 3 && !Blocked(*app).blockedPlayersBusy; }));
     Settle();

@@ -15,6 +15,7 @@
 #include "sessions/local_match_controller.h"
 #include "shell/app_fixture.h"
 #include "shell/game_panel.h"
+#include "shell/section_page.h"
 #include "shell/section_shell.h"
 #include "ui/localized_text_label.h"
 #include "ui/ui_control.h"
@@ -84,7 +85,7 @@ protected:
         for (int i = 0; i < 30; ++i) Frame();
     }
     void Back() {
-        ASSERT_TRUE(app->TryMetaBack()) << app->Frame().CurrentScreen();
+        ASSERT_TRUE(app->Section().Back().TryMetaBack()) << app->Frame().CurrentScreen();
         Settle();
     }
     void Complete(std::initializer_list<int> lessons) {
@@ -94,7 +95,7 @@ protected:
                                1);
     }
     std::string Heading() {
-        auto* heading = app->sectionShell ? app->sectionShell->Heading() : nullptr;
+        auto* heading = app->Section().Shell() ? app->Section().Shell()->Heading() : nullptr;
         return heading ? heading->Text() : std::string();
     }
     static std::string English(const LessonText& text) { return text.English(); }
@@ -204,7 +205,7 @@ TEST_F(LearningScreens, TheRulesListCountsItsChaptersAndOffersTheHttpsSource) {
     Settle();
     Press(ControlNamed(Screen(), "info.rules"));
     EXPECT_EQ(app->Frame().CurrentScreen(), ScreenId::Rules);
-    auto* status = app->sectionShell->Status();
+    auto* status = app->Section().Shell()->Status();
     ASSERT_NE(status, nullptr);
     ASSERT_NE(status->Localized(), nullptr);
     EXPECT_EQ(status->Localized()->Key(), "play.chapters_many");

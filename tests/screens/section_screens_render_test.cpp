@@ -32,6 +32,7 @@
 #include "screens/settings_screen.h"
 #include "shell/game_panel.h"
 #include "shell/look_keeper.h"
+#include "shell/section_page.h"
 #include "ui/ui_control.h"
 
 namespace velmo::testing {
@@ -240,7 +241,7 @@ TEST_F(SectionScreensRender, TheLadderAndTheSeasonScreensShowTheirTables) {
     seasons.ShowSeasonResults(3);
     ASSERT_TRUE(RunUntil([&] { return server.CountRequests("GET", "/api/v1/seasons/3/results") >= 1; }));
     for (int i = 0; i < 30; ++i) Frame();
-    EXPECT_EQ(app->viewedSeason, 3);
+    EXPECT_EQ(app->Section().Back().ViewedSeason(), 3);
     Draw("season_results");
 
     seasons.ShowSeasonArtPreview();

@@ -23,6 +23,7 @@
 #include "shell/app_fixture.h"
 #include "shell/game_panel.h"
 #include "shell/look_keeper.h"
+#include "shell/section_page.h"
 #include "shell/section_shell.h"
 #include "shell/stored_look.h"
 #include "ui/game_preferences.h"
@@ -324,7 +325,7 @@ TEST_F(SettingsScreenTest, EverySwitchIsStoredAndEveryControlReReadsWhatIsStored
     Settings().ShowSettings();
     Steps(15);
     ASSERT_EQ(app->Frame().CurrentScreen(), ScreenId::AccountSettings);
-    EXPECT_EQ(app->metaNavigationScreen, ScreenId::AccountSettings);
+    EXPECT_EQ(app->Section().Back().MetaNavigationScreen(), ScreenId::AccountSettings);
     // The four synced switches with their defaults, each written on every change.
     const std::pair<const char*, bool> synced[] = {{"sound-enabled", true},
                                                    {"music-enabled", true},
@@ -399,10 +400,10 @@ TEST_F(SettingsScreenTest, SettingsKeepTheirFirstWayBackAndTheLanguageEntryShows
     Named("Settings data")->GetComponent<UiControl>()->Activate();
     Steps(3);
     EXPECT_EQ(app->Frame().CurrentScreen(), ScreenId::AccountData);
-    ASSERT_TRUE(app->TryMetaBack());
+    ASSERT_TRUE(app->Section().Back().TryMetaBack());
     Steps(15);
     EXPECT_EQ(app->Frame().CurrentScreen(), ScreenId::AccountSettings);
-    ASSERT_TRUE(app->TryMetaBack());
+    ASSERT_TRUE(app->Section().Back().TryMetaBack());
     Steps(3);
     EXPECT_EQ(app->Frame().CurrentScreen(), ScreenId::Profile);
 

@@ -11,6 +11,7 @@
 #include "platform/window/desktop_window.h"
 #include "shell/app_fixture.h"
 #include "shell/game_panel.h"
+#include "shell/section_page.h"
 #include "ui/ui_theme.h"
 
 namespace velmo::testing {
@@ -64,9 +65,9 @@ protected:
 };
 
 TEST_F(ShellRenderTest, SectionScreen) {
-    app->BeginMeta(ScreenId::Profile, L::Raw("Profile"), {}, true);
-    app->MetaText(std::string("Rows of a section screen, stacked with gaps."), 30, true);
-    app->MetaButton(L::T("common.retry"), {}, true);
+    app->Section().BeginMeta(ScreenId::Profile, L::Raw("Profile"), {}, true);
+    app->Section().MetaText(std::string("Rows of a section screen, stacked with gaps."), 30, true);
+    app->Section().MetaButton(L::T("common.retry"), {}, true);
     Draw("section_profile");
     EXPECT_TRUE(Near(At(4, 200), Of(UiRole::Wall))) << "rail";
     EXPECT_TRUE(Near(At(600, 340), Of(UiRole::Paper))) << "page";

@@ -24,6 +24,7 @@
 #include "shell/app_fixture.h"
 #include "shell/game_panel.h"
 #include "shell/look_keeper.h"
+#include "shell/section_page.h"
 #include "ui/demand_rendering.h"
 #include "ui/ui_screen_root.h"
 #include "ui/ui_theme.h"
@@ -101,30 +102,30 @@ TEST_F(VelmoAppTest, BackKeyTable) {
     // Text entry swallows the key: the open panel stays, the screen stays.
     shell.Panel().OpenGamePanel(UiText::Raw("Panel"), UiText(), false, false);
     device.KeyboardVisible = true;
-    shell.HandleBackKey();
+    shell.Section().Back().HandleBackKey();
     EXPECT_EQ(endedEditing, 1);
     EXPECT_TRUE(shell.Panel().IsOpen());
     EXPECT_EQ(quits, 0);
     device.KeyboardVisible = false;
 
     // On Home a panel closes first, then the app quits.
-    shell.HandleBackKey();
+    shell.Section().Back().HandleBackKey();
     EXPECT_FALSE(shell.Panel().IsOpen());
     EXPECT_EQ(quits, 0);
-    shell.HandleBackKey();
+    shell.Section().Back().HandleBackKey();
     EXPECT_EQ(quits, 1);
 
     // A section screen's back action runs while its screen is on show.
     int backs = 0;
-    shell.BeginMeta(
+    shell.Section().BeginMeta(
         ScreenId::Friends, UiText::Raw("Friends"), [&backs] { ++backs; }, true);
-    shell.HandleBackKey();
+    shell.Section().Back().HandleBackKey();
     EXPECT_EQ(backs, 1);
     EXPECT_EQ(shell.Frame().CurrentScreen(), ScreenId::Friends);
 
     // A screen without a back action of its own goes home.
     shell.Frame().NewScreen(ScreenId::Starting);
-    shell.HandleBackKey();
+    shell.Section().Back().HandleBackKey();
     EXPECT_EQ(shell.Frame().CurrentScreen(), ScreenId::Home);
     EXPECT_EQ(backs, 1);
 
@@ -133,7 +134,7 @@ TEST_F(VelmoAppTest, BackKeyTable) {
                             ScreenId::Collection, ScreenId::Replay}) {
         shell.Frame().NewScreen(screen);
         const int before = quits;
-        shell.HandleBackKey();
+        shell.Section().Back().HandleBackKey();
         EXPECT_EQ(quits, before) << screen;
         if (screen == ScreenId::Replay) {
             EXPECT_EQ(shell.Frame().CurrentScreen(),
@@ -160,11 +161,11 @@ TEST_F(VelmoAppTest, BackKeyOnGameCancelsASelectionBeforeTheMenu) {
     auto snapshot = std::make_shared<BoardSnapshot>();
     snapshot->SelectedPoint = 5;
     session.Current = snapshot;
-    shell.HandleBackKey();
+    shell.Section().Back().HandleBackKey();
     EXPECT_EQ(session.Calls, std::vector<std::string>{"CancelSelection"});
     auto cleared = std::make_shared<BoardSnapshot>();
     session.Current = cleared;
-    shell.HandleBackKey();  // the game menu; the session is not touched again
+    shell.Section().Back().HandleBackKey();  // the game menu; the session is not touched again
     EXPECT_EQ(session.Calls.size(), 1u);
     EXPECT_EQ(shell.Frame().CurrentScreen(), ScreenId::Game);
     EXPECT_EQ(quits, 0);
@@ -397,7 +398,7 @@ TEST_F(VelmoAppTest, InvalidConfigurationAndAFailingCallbackLeaveTheAppRunning) 
                      .Api()
                      ->IsConfigured());  // the client answers every request with its configuration error
     // A back action that throws is logged by the frame; the app goes on.
-    shell.BeginMeta(
+    shell.Section().BeginMeta(
         ScreenId::Support, UiText::Raw("Support"), [] { throw std::runtime_error("broken screen"); }, false);
     input.BeginFrame();
     platform::InputEvent back;

@@ -1,35 +1,29 @@
-// Screen navigation and the section frame: NewScreen, the section screens' frame, loads and rows, and
-// the return and reload tables.
+// The section frame: the page on show, its rows, its loads and the texts the sections share.
+#include "shell/section_page.h"
+
 #include <algorithm>
+#include <cctype>
 
 #include "board/board_view.h"
 #include "localisation/l.h"
-#include "platform/ui2d/canvas.h"
-#include "platform/ui2d/graphic.h"
 #include "platform/ui2d/node.h"
 #include "platform/ui2d/scroll_view.h"
-#include "services/play_diagnostics.h"
+#include "services/api_call.h"
 #include "services/velmo_api_client.h"
-#include "sessions/local_match_controller.h"
 #include "shell/game_panel.h"
-#include "shell/look_keeper.h"
 #include "shell/section_flow.h"
 #include "shell/section_shell.h"
 #include "shell/velmo_app.h"
-#include "sound/velmo_audio.h"
 #include "ui/demand_rendering.h"
 #include "ui/list_row.h"
 #include "ui/localized_text_label.h"
 #include "ui/primary_capsule.h"
-#include "ui/safe_area.h"
 #include "ui/shape_graphics.h"
 #include "ui/text_action.h"
-#include "ui/theme_catalog.h"
 #include "ui/touch_surface.h"
 #include "ui/ui_elements.h"
 #include "ui/ui_factory.h"
 #include "ui/ui_screen_root.h"
-#include "ui/ui_theme.h"
 
 namespace velmo {
 
@@ -48,25 +42,58 @@ Node& StretchedRect(const std::string& name, Node& parent) {
 // ---------------------------------------------------------------------------------------------------
 // Section frame
 
-int VelmoApp::BeginMeta(ScreenId id, const UiText& title, Callback back, bool tabs) {
-    Frame().NewScreen(id);
-    if (Services().Board()) Services().Board()->SetGameView(false, false, 72, 32);
-    metaRoot = Frame().ScreenRoot();
-    ++metaGeneration;
-    metaBack = back ? std::move(back) : Callback([this] { Nav().ShowHomeScreen(); });
-    metaNavigationScreen = id;
+SectionPage::SectionPage(VelmoApp& app) : app(app), back(app), shown(std::make_shared<Shown>()) {
+    shown->Owner = this;
+}
+
+SectionPage::~SectionPage() = default;
+
+bool SectionPage::Page::Alive() const {
+    const std::shared_ptr<const Shown> page = shown.lock();
+    return page && page->Owner && page->Owner->Showing(*page);
+}
+
+bool SectionPage::Showing(const Shown& page) const {
+    const Node* root = page.Root.Get();
+    return root && root == app.Frame().ScreenRoot().Get() && root->ActiveInHierarchy() &&
+           !root->IsDestroyPending();
+}
+
+void SectionPage::DropPage() {
+    shown = std::make_shared<Shown>();
+    shown->Owner = this;
+}
+
+SectionPage::Page SectionPage::BeginScreen(ScreenId id, Callback action) {
+    app.Frame().NewScreen(id);
+    if (app.Services().Board()) app.Services().Board()->SetGameView(false, false, 72, 32);
+    // The last page is gone; what the new one holds starts empty.
+    shown = std::make_shared<Shown>();
+    shown->Owner = this;
+    shown->Root = app.Frame().ScreenRoot();
+    sectionShell = {};
+    metaContent = {};
+    metaScroll = {};
+    metaFlow = {};
+    metaY = 0;
+    back.SetMetaBack(id, action ? std::move(action) : Callback([this] { app.Nav().ShowHomeScreen(); }));
+    return CurrentPage();
+}
+
+SectionPage::Page SectionPage::BeginMeta(ScreenId id, const UiText& title, Callback action, bool tabs) {
+    const Page page = BeginScreen(id, std::move(action));
     const bool showTabs = tabs || id == ScreenId::SeasonAwards || id == ScreenId::SeasonResults;
     // The tab bar marks its tab by the screen's name; the results belong to the awards' tab.
     const std::string active(ScreenName(id == ScreenId::SeasonResults ? ScreenId::SeasonAwards : id));
-    Node* outer = Frame().CurrentScreenRoot() ? &Frame().CurrentScreenRoot()->Rect() : nullptr;
-    if (!outer) return metaGeneration;
+    Node* outer = app.Frame().CurrentScreenRoot() ? &app.Frame().CurrentScreenRoot()->Rect() : nullptr;
+    if (!outer) return page;
     SectionShell& shell = SectionShell::Create(
         *outer, title, active,
         [this] {
             // The back action the frame holds when the button is pressed.
-            if (Callback action = metaBack) action();
+            if (Callback action = back.MetaBack()) action();
         },
-        [this](const std::string& key) { NavigateProfileSection(key); }, showTabs, platform.Device);
+        [this](const std::string& key) { NavigateProfileSection(key); }, showTabs, app.Services().Device());
     sectionShell = platform::ui2d::Handle<SectionShell>(&shell);
     if (!showTabs)
         if (auto* heading = shell.Heading()) {
@@ -83,23 +110,42 @@ int VelmoApp::BeginMeta(ScreenId id, const UiText& title, Callback back, bool ta
     metaScroll = platform::ui2d::Handle<platform::ui2d::ScrollView>(scroll);
     metaFlow = platform::ui2d::Handle<SectionFlow>(&content.AddComponent<SectionFlow>());
     metaY = 0;
-    return metaGeneration;
+    return page;
 }
 
-int VelmoApp::BeginLearningScreen(ScreenId id, const UiText& title, Callback back) {
-    return BeginMeta(id, title, back ? std::move(back) : Callback([this] { Nav().ShowHomeScreen(); }), false);
+SectionPage::Page SectionPage::BeginLearningScreen(ScreenId id, const UiText& title, Callback action) {
+    return BeginMeta(id, title, action ? std::move(action) : Callback([this] { app.Nav().ShowHomeScreen(); }),
+                     false);
 }
 
-bool VelmoApp::MetaAlive(int generation) const {
-    const Node* root = metaRoot.Get();
-    return generation == metaGeneration && root && root == Frame().ScreenRoot().Get() &&
-           root->ActiveInHierarchy() && !root->IsDestroyPending();
+SectionPage::Page SectionPage::BeginFrame(ScreenId id, const UiText& title, const std::string& activeSection,
+                                          Callback action) {
+    const Page page = BeginScreen(id, action);
+    Node* outer = app.Frame().CurrentScreenRoot() ? &app.Frame().CurrentScreenRoot()->Rect() : nullptr;
+    if (!outer) return page;
+    SectionShell& shell = SectionShell::Create(*outer, title, activeSection, std::move(action), {}, false,
+                                               app.Services().Device());
+    sectionShell = platform::ui2d::Handle<SectionShell>(&shell);
+    return page;
 }
 
-platform::Routine VelmoApp::MetaSession(int generation, std::function<void(bool)> done) {
+SectionShell* SectionPage::Shell() const {
+    return sectionShell.Get();
+}
+Node* SectionPage::MetaContent() const {
+    return metaContent.Get();
+}
+SectionFlow* SectionPage::MetaFlow() const {
+    return metaFlow.Get();
+}
+platform::ui2d::ScrollView* SectionPage::MetaScroll() const {
+    return metaScroll.Get();
+}
+
+platform::Routine SectionPage::MetaSession(Page page, std::function<void(bool)> done) {
     bool finished = false, ok = false;
     UiText error;
-    if (VelmoApiClient* client = Services().Api().Get()) {
+    if (VelmoApiClient* client = app.Services().Api().Get()) {
         auto call = client->EnsureGuest([&finished, &ok, &error](bool success, ApiErrorText failure) {
             finished = true;
             ok = success;
@@ -110,17 +156,17 @@ platform::Routine VelmoApp::MetaSession(int generation, std::function<void(bool)
         finished = true;
         error = L::T("api.offline");
     }
-    if (!MetaAlive(generation)) co_return;
+    if (!page.Alive()) co_return;
     if (!finished || !ok) {
         MetaClear();
         MetaText(error ? error : L::T("section.load_failed"), 94, false);
         MetaButton(
-            L::T("common.retry"), [this] { ReloadMeta(); }, false);
-        if (Frame().CurrentScreen() == ScreenId::AccountSettings) {
+            L::T("common.retry"), [this] { back.ReloadMeta(); }, false);
+        if (app.Frame().CurrentScreen() == ScreenId::AccountSettings) {
             MetaButton(
-                L::T("common.language"), [this] { Nav().ShowLanguageSettings(); }, false);
+                L::T("common.language"), [this] { app.Nav().ShowLanguageSettings(); }, false);
             MetaButton(
-                L::T("common.settings"), [this] { Nav().ShowSettings(); }, false);
+                L::T("common.settings"), [this] { app.Nav().ShowSettings(); }, false);
         }
         if (done) done(false);
         co_return;
@@ -131,7 +177,7 @@ platform::Routine VelmoApp::MetaSession(int generation, std::function<void(bool)
 // ---------------------------------------------------------------------------------------------------
 // Rows
 
-Node& VelmoApp::MetaRow(const std::string& name, float height) {
+Node& SectionPage::MetaRow(const std::string& name, float height) {
     Node& content = *metaContent.Get();
     Node& row = UiElements::Rect(name, content);
     row.SetAnchors({0, 1}, {1, 1});
@@ -144,7 +190,7 @@ Node& VelmoApp::MetaRow(const std::string& name, float height) {
     return row;
 }
 
-LocalizedTextLabel& VelmoApp::MetaText(const UiText& text, float height, bool heading) {
+LocalizedTextLabel& SectionPage::MetaText(const UiText& text, float height, bool heading) {
     Node& row = MetaRow("Meta text", height);
     auto& label =
         UiElements::Label(row, "Text", text, heading ? 18 : 16, heading ? UiRole::Ink : UiRole::Muted,
@@ -157,13 +203,13 @@ LocalizedTextLabel& VelmoApp::MetaText(const UiText& text, float height, bool he
     return label;
 }
 
-LocalizedTextLabel& VelmoApp::MetaText(const std::string& text, float height, bool heading) {
+LocalizedTextLabel& SectionPage::MetaText(const std::string& text, float height, bool heading) {
     return MetaText(L::Raw(text), height, heading);
 }
 
-UiControl& VelmoApp::MetaButton(const UiText& title, Callback action, bool primary) {
+UiControl& SectionPage::MetaButton(const UiText& title, Callback action, bool primary) {
     const std::string name = title.IsKeyed() ? std::string(title.Key()) : std::string("Meta action");
-    Node& row = MetaRow(name, Panel().GamePanelTarget());
+    Node& row = MetaRow(name, app.Panel().GamePanelTarget());
     if (primary) {
         Node& holder = UiElements::Rect("Primary action", row);
         holder.SetAnchors({0, 0}, {0, 1});
@@ -179,9 +225,9 @@ UiControl& VelmoApp::MetaButton(const UiText& title, Callback action, bool prima
     return list;
 }
 
-UiControl& VelmoApp::MetaActions(const UiText& first, Callback firstAction, const UiText& second,
-                                 Callback secondAction, bool primary) {
-    Node& row = MetaRow("Related actions", Panel().GamePanelTarget());
+UiControl& SectionPage::MetaActions(const UiText& first, Callback firstAction, const UiText& second,
+                                    Callback secondAction, bool primary) {
+    Node& row = MetaRow("Related actions", app.Panel().GamePanelTarget());
     Node& left = UiElements::Rect("First action", row);
     left.SetAnchors({0, 0}, {0.5f, 1});
     left.SetOffsetMin({0, 0});
@@ -195,18 +241,18 @@ UiControl& VelmoApp::MetaActions(const UiText& first, Callback firstAction, cons
     return result;
 }
 
-void VelmoApp::MetaFailure(const UiText& error, Callback retry) {
+void SectionPage::MetaFailure(const UiText& error, Callback retry) {
     auto& label = MetaText(error ? error : L::T("section.load_failed"), 64, false);
     UiElements::TextTint(label, UiRole::Ink, 1);
     MetaButton(L::T("common.retry"), std::move(retry), false);
 }
 
-void VelmoApp::MetaNotice(const UiText& message) {
+void SectionPage::MetaNotice(const UiText& message) {
     auto& label = MetaText(message, 64, false);
     UiElements::TextTint(label, UiRole::Ink, 1);
 }
 
-void VelmoApp::MetaDivider(Node& row) {
+void SectionPage::MetaDivider(Node& row) {
     Hairline& line = UiElements::Shape<Hairline>(row, "Divider", UiRole::Ink);
     line.BindOver(UiRole::Ink, 0.13f);
     Node& node = line.GetNode();
@@ -216,7 +262,7 @@ void VelmoApp::MetaDivider(Node& row) {
     node.SetAnchoredPosition({0, 0});
 }
 
-void VelmoApp::MetaClear() {
+void SectionPage::MetaClear() {
     if (Node* content = metaContent.Get()) {
         for (int i = content->ChildCount() - 1; i >= 0; --i) {
             Node& child = content->Child(i);
@@ -229,8 +275,8 @@ void VelmoApp::MetaClear() {
     metaY = 0;
 }
 
-LocalizedTextLabel& VelmoApp::SectionLabel(const UiText& text, Node& rect, float size, UiRole role,
-                                           bool heading, int alignment) {
+LocalizedTextLabel& SectionPage::SectionLabel(const UiText& text, Node& rect, float size, UiRole role,
+                                              bool heading, int alignment) {
     auto& label = UiElements::Label(rect, rect.Name(), text, size, role, heading ? 600 : 400, heading, true);
     UiElements::Stretch(label.GetNode());
     const auto [h, v] = UiFactory::Alignment(alignment);
@@ -240,8 +286,8 @@ LocalizedTextLabel& VelmoApp::SectionLabel(const UiText& text, Node& rect, float
     return label;
 }
 
-UiControl& VelmoApp::SectionAction(const UiText& title, Node& rect, Callback action, bool primary,
-                                   UiRole role) {
+UiControl& SectionPage::SectionAction(const UiText& title, Node& rect, Callback action, bool primary,
+                                      UiRole role) {
     auto pressed = [action] {
         if (action) action();
     };
@@ -257,8 +303,8 @@ UiControl& VelmoApp::SectionAction(const UiText& title, Node& rect, Callback act
     return *control;
 }
 
-Node& VelmoApp::MakeSectionScroll(Node& parent, const std::string& name,
-                                  platform::ui2d::ScrollView*& scroll) {
+Node& SectionPage::MakeSectionScroll(Node& parent, const std::string& name,
+                                     platform::ui2d::ScrollView*& scroll) {
     Node& viewport = StretchedRect(name + " viewport", parent);
     auto& touch = viewport.AddComponent<TouchSurface>();
     touch.MinimumTarget = false;
@@ -280,34 +326,34 @@ Node& VelmoApp::MakeSectionScroll(Node& parent, const std::string& name,
 // ---------------------------------------------------------------------------------------------------
 // Texts
 
-UiText VelmoApp::MetaPlayerName(const std::string& name) {
+UiText SectionPage::MetaPlayerName(const std::string& name) {
     const bool blank = std::all_of(name.begin(), name.end(), [](unsigned char c) { return std::isspace(c); });
     return blank ? L::T("section.player_unavailable") : L::Raw(name);
 }
 
-UiText VelmoApp::MetaDate(const std::string& text) {
+UiText SectionPage::MetaDate(const std::string& text) {
     return L::Date(text);
 }
 
-UiText VelmoApp::LeagueName(const std::string& league) {
+UiText SectionPage::LeagueName(const std::string& league) {
     for (const char* known : {"bronze", "silver", "gold", "platinum", "diamond", "master"})
         if (league == known) return L::T(std::string("ranking.") + known);
     return L::T("ranking.calibrating");
 }
 
 // ---------------------------------------------------------------------------------------------------
-// Back, return and reload
+// Openings and insets
 
 // The opening of a section that loads: the frame, then its loading text.
-int VelmoApp::OpenSection(ScreenId id, const UiText& title, Callback back, bool tabs,
-                          const char* loadingKey) {
-    const int generation = BeginMeta(id, title, std::move(back), tabs);
+SectionPage::Page SectionPage::OpenSection(ScreenId id, const UiText& title, Callback action, bool tabs,
+                                           const char* loadingKey) {
+    const Page page = BeginMeta(id, title, std::move(action), tabs);
     MetaText(L::T(loadingKey), 64, false);
-    return generation;
+    return page;
 }
 
-platform::ui2d::Node& VelmoApp::SectionInset(const std::string& name, platform::ui2d::Node& parent,
-                                             float left, float right, float top, float bottom) {
+platform::ui2d::Node& SectionPage::SectionInset(const std::string& name, platform::ui2d::Node& parent,
+                                                float left, float right, float top, float bottom) {
     platform::ui2d::Node& rect = UiElements::Rect(name, parent);
     rect.SetAnchors({0, 0}, {1, 1});
     rect.SetOffsetMin({left, bottom});
@@ -315,53 +361,12 @@ platform::ui2d::Node& VelmoApp::SectionInset(const std::string& name, platform::
     return rect;
 }
 
-bool VelmoApp::TryMetaBack() {
-    if (Frame().CurrentScreen() != metaNavigationScreen || !metaBack) return false;
-    Callback action = metaBack;  // the action may replace metaBack while it runs
-    action();
-    return true;
-}
-
-void VelmoApp::NavigateProfileSection(const std::string& key) {
-    if (key == "Profile") return Nav().ShowProfile();
-    if (key == "Ladder") return Nav().ShowRankedOverview();
-    if (key == "History") return Nav().ShowHistory();
-    if (key == "Friends") return Nav().ShowFriends();
-    if (key == "SeasonAwards") return Nav().ShowSeasonAwards();
-}
-
-VelmoApp::Callback VelmoApp::CaptureMetaReturn() {
-    const ScreenId screen = Frame().CurrentScreen();
-    if (screen == ScreenId::Lessons || screen == ScreenId::LessonGroup || screen == ScreenId::Rules ||
-        screen == ScreenId::RuleChapter)
-        return [this] { Nav().ShowTrainingLibrary(); };
-    if (screen == ScreenId::BlockedPlayers) return [this] { Nav().ShowBlockedPlayers(); };
-    if (screen == ScreenId::Ladder) return [this] { Nav().ShowRankedOverview(); };
-    if (screen == ScreenId::AccountSettings) return [this] { Nav().ReturnToSettings(); };
-    if (screen == ScreenId::Friends) return [this] { Nav().ShowFriends(); };
-    if (screen == ScreenId::History) return [this] { Nav().ShowHistory(); };
-    if (screen == ScreenId::SeasonAwards) return [this] { Nav().ShowSeasonAwards(); };
-    if (screen == ScreenId::Profile) return [this] { Nav().ShowProfile(); };
-    if (screen == ScreenId::Information) return [this] { Nav().ShowInformation(); };
-    if (screen == ScreenId::Collection)
-        return [this, fromGame = returnToGame] { Nav().ShowCollectionScreen(fromGame, false); };
-    if (screen == ScreenId::SeasonResults)
-        return [this, season = viewedSeason] { Nav().ShowSeasonResults(season); };
-    if (screen == ScreenId::Game && match->ActiveMatch()) return [this] { Nav().ShowGame(); };
-    return [this] { Nav().ShowHomeScreen(); };
-}
-
-void VelmoApp::ReloadMeta() {
-    const ScreenId screen = Frame().CurrentScreen();
-    if (screen == ScreenId::BlockedPlayers) return Nav().ShowBlockedPlayers();
-    if (screen == ScreenId::Ladder) return Nav().ShowRankedOverview();
-    if (screen == ScreenId::Friends) return Nav().ShowFriends();
-    if (screen == ScreenId::Support) return Nav().ShowSupport();
-    if (screen == ScreenId::History) return Nav().ShowHistory();
-    if (screen == ScreenId::SeasonAwards) return Nav().ShowSeasonAwards();
-    if (screen == ScreenId::Profile) return Nav().ShowProfile();
-    if (screen == ScreenId::SeasonResults) return Nav().ShowSeasonResults(viewedSeason);
-    Nav().ShowUnifiedSettings(false, false);
+void SectionPage::NavigateProfileSection(const std::string& key) {
+    if (key == "Profile") return app.Nav().ShowProfile();
+    if (key == "Ladder") return app.Nav().ShowRankedOverview();
+    if (key == "History") return app.Nav().ShowHistory();
+    if (key == "Friends") return app.Nav().ShowFriends();
+    if (key == "SeasonAwards") return app.Nav().ShowSeasonAwards();
 }
 
 }  // namespace velmo
