@@ -75,11 +75,16 @@ void main() {
     // About a quarter of the scale per world unit keeps the grain a few pixels wide on a phone.
     vec3 p = v_WorldPos * (_GrainScale * 0.25);
     float g = boardGrain(p);
+#ifndef VELMO_ECONOMY
+    // The grain's bump: three more grain samples for its slope. At the Economy level it is left out:
+    // the dents it gives the highlights stay under a level of 255 on all but a few pixels of a frame,
+    // and the samples are most of the noise a pixel costs on a software rasteriser.
     const float e = 0.35;
     vec3 gradient = vec3(boardGrain(p + vec3(e, 0, 0)) - g, boardGrain(p + vec3(0, e, 0)) - g,
                          boardGrain(p + vec3(0, 0, e)) - g) / e;
     gradient -= n * dot(gradient, n);
     n = normalize(n - gradient * (_BumpStrength * clamp(_Grain * 6.0, 0.0, 1.0) * 0.35));
+#endif
 
     vec3 albedo = _BaseColor.rgb * (1.0 + (g - 0.5) * 2.2 * _Grain);
     // Ceramic stays dielectric; a higher reflectance reads as a slightly wetter glaze.

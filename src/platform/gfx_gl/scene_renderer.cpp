@@ -216,6 +216,7 @@ struct SceneRenderer::State {
         std::string Vertex, Fragment;
     };
     bool deferInPass = false;
+    bool economyShading = true;
     std::vector<DeferredProgram> deferred;
     // Material programs not compiled yet (SetCompileOnFirstUse): their two sources, by the program's key.
     // The program stands in `programs` with no id until a frame draws with it or the rest are compiled.
@@ -594,6 +595,10 @@ void SceneRenderer::SetDepthPrePass(bool prePass) {
     state->depthPrePass = prePass;
 }
 
+void SceneRenderer::SetEconomyShading(bool cheaper) {
+    if (!state->initialized) state->economyShading = cheaper;
+}
+
 void SceneRenderer::SetDeferInPassPrograms(bool defer) {
     if (!state->initialized) state->deferInPass = defer;
 }
@@ -717,7 +722,7 @@ bool SceneRenderer::Initialize(const ShaderLibrary& library, std::string& error)
         const auto& source = shader->Source();
         unsigned variants = 1u << std::min<std::size_t>(source.Keywords.size(), 8);
         for (unsigned mask = 0; mask < variants; ++mask) {
-            std::string defines;
+            std::string defines = economy && s.economyShading ? "#define VELMO_ECONOMY 1\n" : "";
             for (std::size_t k = 0; k < source.Keywords.size() && k < 8; ++k)
                 if (mask & (1u << k)) defines += "#define " + source.Keywords[k] + " 1\n";
             std::string vertex =
