@@ -35,6 +35,8 @@ struct RenderStats {
     bool ToneMappedInPass = false;
     // The opaque objects' depth was drawn before their materials.
     bool DepthPrePass = false;
+    // Opaque objects the pre-pass left to the ordinary depth test (many triangles for their pixels).
+    int PrePassSkipped = 0;
     // Draw calls per shader name (the renderer's own passes not counted): shows which pass ran and
     // whether a material fell back to another shader.
     std::map<std::string, int> DrawsByShader;
