@@ -221,6 +221,38 @@ TEST_F(BoardRenderQualityTest, EconomyShadingKeepsThePicture) {
     }
 }
 
+// A glass material that names its solid by keyword (a checker or the frame) is drawn by a program that
+// marches that solid alone; the picture is the one the uniform "_Shape" gives without the keywords.
+TEST_F(BoardRenderQualityTest, GlassSolidKeywordsKeepThePicture) {
+    auto renderer = MakeRenderer(RenderQuality::Economy);
+    Show(BoardSkin::Prism);
+    std::vector<Material*> glass;
+    scene->ForEachActive([&](const Node& node) {
+        for (const auto& component : node.Components())
+            if (auto* r = dynamic_cast<const MeshRenderer*>(component.get());
+                r && r->SharedMaterial && r->SharedMaterial->GetShader()->Name() == OpticalGlassShader &&
+                std::find(glass.begin(), glass.end(), r->SharedMaterial.get()) == glass.end())
+                glass.push_back(r->SharedMaterial.get());
+    });
+    ASSERT_GE(glass.size(), 2u) << "the checkers' and the frame's glass";
+    int checkers = 0, frames = 0;
+    for (Material* m : glass) {
+        const bool checker = m->GetFloat("_Shape") > 0.5f;
+        EXPECT_TRUE(m->IsKeywordEnabled(std::string(checker ? CheckerSolidKeyword : FrameSolidKeyword)));
+        EXPECT_FALSE(m->IsKeywordEnabled(std::string(checker ? FrameSolidKeyword : CheckerSolidKeyword)));
+        (checker ? checkers : frames) += 1;
+    }
+    EXPECT_GT(checkers, 0);
+    EXPECT_GT(frames, 0);
+    const Pixels named = Draw(*renderer, "glass_solid_by_keyword");
+    for (Material* m : glass) {
+        m->DisableKeyword(std::string(CheckerSolidKeyword));
+        m->DisableKeyword(std::string(FrameSolidKeyword));
+    }
+    const Pixels byUniform = Draw(*renderer, "glass_solid_by_uniform");
+    EXPECT_EQ(ShareBeyond(named, byUniform, 1), 0.0);
+}
+
 TEST_F(BoardRenderQualityTest, AStillBoardReusesItsShadowMapWithoutChangingThePicture) {
     auto renderer = MakeRenderer(RenderQuality::Economy);
     Show(BoardSkin::Solstice);
