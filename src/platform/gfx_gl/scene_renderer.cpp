@@ -1659,11 +1659,22 @@ void SceneRenderer::Render(const Scene& scene, Camera& camera, int width, int he
         // that meets it) where it is, each part tone mapped as a whole frame is.
         s.EnsureEightBitTarget(s.finalFbo, s.finalColor);
         // The opaque copy is the still image itself unless something opaque moves, when the scene
-        // target is copied whole; the scene target is filled from the still image where it is used.
-        const bool copy = opaqueSampled && reshade;
+        // target is copied where the glass drawn again reads it (the part of `redraw` each reader
+        // covers, grown by its reach); the scene target is filled from the still image where it is
+        // used.
+        Rect sampled;
+        if (opaqueSampled && reshade)
+            for (const auto& item : s.transparent) {
+                const GlassEntry& entry = s.glassNow[item.Owner];
+                const Rect drawn = entry.Screen.Meet(redraw);
+                if (entry.ReachX >= 0 && !drawn.Empty()) sampled.Add(drawn.Grown(entry.ReachX, entry.ReachY));
+            }
+        sampled = sampled.Meet(screen);
+        const bool copy = !sampled.Empty();
+        Rect used = redraw;
+        used.Add(sampled);
         Rect work = rebuild;
-        work.Add(redraw);
-        if (copy) work = screen;
+        work.Add(used);
         auto fromStill = [&](const Rect& r, GLbitfield bits) {
             glBindFramebuffer(GL_READ_FRAMEBUFFER, s.stillFbo);
             glBindFramebuffer(GL_DRAW_FRAMEBUFFER, s.sceneFbo);
@@ -1697,7 +1708,7 @@ void SceneRenderer::Render(const Scene& scene, Camera& camera, int width, int he
             blend(rebuild, true);
             toneMap(s.finalFbo, rebuild);
             // The scene target goes back to the still image where it is drawn again or copied.
-            const Rect again = copy ? rebuild : rebuild.Meet(redraw);
+            const Rect again = rebuild.Meet(used);
             if (!again.Empty()) fromStill(again, GL_COLOR_BUFFER_BIT);
         }
         if (!redraw.Empty()) {
@@ -1715,7 +1726,9 @@ void SceneRenderer::Render(const Scene& scene, Camera& camera, int width, int he
                 s.EnsureOpaqueTarget();
                 glBindFramebuffer(GL_READ_FRAMEBUFFER, s.sceneFbo);
                 glBindFramebuffer(GL_DRAW_FRAMEBUFFER, s.opaqueFbo);
-                glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+                const Rect& r = sampled;
+                glBlitFramebuffer(r.X0, r.Y0, r.X1, r.Y1, r.X0, r.Y0, r.X1, r.Y1, GL_COLOR_BUFFER_BIT,
+                                  GL_NEAREST);
                 glBindFramebuffer(GL_FRAMEBUFFER, s.sceneFbo);
             }
             if (opaqueSampled) {
