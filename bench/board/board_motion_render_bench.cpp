@@ -3,8 +3,10 @@
 // each frame drawn at 1280x720 on the software rasteriser. Reported per drawn frame: the process CPU
 // (every thread, the rasteriser's included) and the wall time, with the frames a second that the wall
 // time allows; and a still frame drawn whole after a resize, and drawn again unchanged. The first
-// argument is the look (0 Prism, 1 Solstice); the second 1 for the renderer as the game has it, 0 for
-// every frame drawn whole with the separate tone-mapping pass (the renderer as it was).
+// argument is the look (0 Prism, 1 Solstice, 2 High Contrast, 3 Obsidian, 4 Celadon); the second 1 for
+// the renderer as the game has it, 0 for every frame drawn whole with the separate tone-mapping pass
+// (the renderer as it was). The motion cases also report the pixels blended again over the still
+// picture per frame (Prism's glass).
 #include <GLES3/gl3.h>
 #include <benchmark/benchmark.h>
 
@@ -123,7 +125,7 @@ struct Rig {
 
 void MotionFrames(benchmark::State& state, Motion motion) {
     Window();
-    const BoardSkin skin = state.range(0) == 0 ? BoardSkin::Prism : BoardSkin::Solstice;
+    const BoardSkin skin = static_cast<BoardSkin>(state.range(0));
     Rig rig(skin);
     SceneRenderer renderer;
     if (state.range(1) == 0) {
@@ -141,6 +143,7 @@ void MotionFrames(benchmark::State& state, Motion motion) {
     glReadPixels(0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
     double cpu = 0, wall = 0;
     std::int64_t frames = 0;
+    long long reblended = 0;
     for (auto _ : state) {
         rig.Start(motion);
         rig.host->Step();
@@ -152,6 +155,7 @@ void MotionFrames(benchmark::State& state, Motion motion) {
             cpu += ProcessCpuSeconds() - cpu0;
             wall += WallSeconds() - wall0;
             ++frames;
+            reblended += renderer.LastStats().ReblendedPixels;
             rig.host->Step();
         }
     }
@@ -159,6 +163,8 @@ void MotionFrames(benchmark::State& state, Motion motion) {
     state.counters["cpu_ms_per_frame"] = frames ? cpu * 1000 / static_cast<double>(frames) : 0;
     state.counters["wall_ms_per_frame"] = frames ? wall * 1000 / static_cast<double>(frames) : 0;
     state.counters["frames_per_second"] = wall > 0 ? static_cast<double>(frames) / wall : 0;
+    state.counters["reblended_share"] =
+        frames ? static_cast<double>(reblended) / static_cast<double>(frames) / (Width * Height) : 0;
 }
 
 void BM_CheckerFlightFrames(benchmark::State& state) {
@@ -171,17 +177,23 @@ void BM_ComputerMoveFrames(benchmark::State& state) {
     MotionFrames(state, Motion::ComputerMove);
 }
 BENCHMARK(BM_CheckerFlightFrames)
-    ->ArgsProduct({{0, 1}, {0, 1}})
+    ->ArgsProduct({{0, 1, 2, 3, 4}, {0, 1}})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(2);
-BENCHMARK(BM_DiceRollFrames)->ArgsProduct({{0, 1}, {0, 1}})->Unit(benchmark::kMillisecond)->Iterations(2);
-BENCHMARK(BM_ComputerMoveFrames)->ArgsProduct({{0, 1}, {0, 1}})->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_DiceRollFrames)
+    ->ArgsProduct({{0, 1, 2, 3, 4}, {0, 1}})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2);
+BENCHMARK(BM_ComputerMoveFrames)
+    ->ArgsProduct({{0, 1, 2, 3, 4}, {0, 1}})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 // A still frame that must be drawn whole: the window was exposed or resized, so nothing of the last
 // frame can be kept. Each iteration draws at 1280x720 after a frame at another size.
 void BM_StillFrameRedrawn(benchmark::State& state) {
     Window();
-    const BoardSkin skin = state.range(0) == 0 ? BoardSkin::Prism : BoardSkin::Solstice;
+    const BoardSkin skin = static_cast<BoardSkin>(state.range(0));
     Rig rig(skin);
     SceneRenderer renderer;
     if (state.range(1) == 0) {
@@ -216,7 +228,7 @@ BENCHMARK(BM_StillFrameRedrawn)->ArgsProduct({{0, 1}, {0, 1}})->Unit(benchmark::
 // The same still frame drawn again at the same size (the window exposed, nothing changed).
 void BM_StillFrameExposed(benchmark::State& state) {
     Window();
-    const BoardSkin skin = state.range(0) == 0 ? BoardSkin::Prism : BoardSkin::Solstice;
+    const BoardSkin skin = static_cast<BoardSkin>(state.range(0));
     Rig rig(skin);
     SceneRenderer renderer;
     if (state.range(1) == 0) {

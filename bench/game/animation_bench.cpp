@@ -3,6 +3,7 @@
 // loop (its frame pacing and idle wait):
 //   BM_CheckerFlight   a drafted move of a two-player game, from the tap to the checker at rest
 //   BM_ComputerMove    the computer's reply to a confirmed turn: its roll and its checkers' flights
+// The argument is the board's look (0 Prism, 1 Solstice, 2 High Contrast, 3 Obsidian, 4 Celadon).
 // Each reports the frames drawn a second while the board animates, the process CPU (every thread)
 // per drawn frame, and beside them the CPU of one cleared frame of the minimal program at the same
 // size (bench/minimal's frames mode, run as a child process). Goal: 30 frames a second or more.
@@ -12,13 +13,16 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <memory>
 #include <string>
 
 #include "app/desktop_game.h"
 #include "board/board_view.h"
 #include "platform/desktop/desktop_host.h"
+#include "rules/cosmetic_look.h"
 #include "sessions/local_match_controller.h"
 #include "shell/velmo_app.h"
+#include "ui/board_skin.h"
 
 namespace velmo {
 namespace {
@@ -105,11 +109,13 @@ public:
     }
     LocalMatchController& Training() const { return *App()->Match().Training(); }
 
-    void StartTraining(bool hotseat) {
+    void StartTraining(bool hotseat, BoardSkin skin) {
         Training().Configure(BotDifficulty::Intermediate, hotseat);
         Training().StartNew();
         App()->Match().BindTraining();
         App()->Nav().ShowGame();
+        Settle();
+        App()->Services().Board()->SetLook(std::make_shared<const CosmeticLook>(CosmeticLook::FromLegacy(skin)));
         Settle();
     }
     // Drafts the first legal step (first source, first destination); false when there is none.
@@ -140,7 +146,7 @@ void Report(benchmark::State& state, const Motion& motion) {
 void BM_CheckerFlight(benchmark::State& state) {
     Rig rig(state);
     if (!rig) return;
-    rig.StartTraining(true);
+    rig.StartTraining(true, static_cast<BoardSkin>(state.range(0)));
     Motion motion;
     for (auto _ : state) {
         if (!rig.DraftFirstStep()) {
@@ -156,12 +162,12 @@ void BM_CheckerFlight(benchmark::State& state) {
     if (motion.Frames == 0) state.SkipWithError("the checker never flew");
     Report(state, motion);
 }
-BENCHMARK(BM_CheckerFlight)->Unit(benchmark::kMillisecond)->Iterations(4)->UseRealTime();
+BENCHMARK(BM_CheckerFlight)->DenseRange(0, 4)->Unit(benchmark::kMillisecond)->Iterations(4)->UseRealTime();
 
 void BM_ComputerMove(benchmark::State& state) {
     Rig rig(state);
     if (!rig) return;
-    rig.StartTraining(false);
+    rig.StartTraining(false, static_cast<BoardSkin>(state.range(0)));
     Motion motion;
     for (auto _ : state) {
         // The player's whole turn (the first legal step, again and again), then the computer's.
@@ -186,7 +192,7 @@ void BM_ComputerMove(benchmark::State& state) {
     if (motion.Frames == 0) state.SkipWithError("the computer's move never showed");
     Report(state, motion);
 }
-BENCHMARK(BM_ComputerMove)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_ComputerMove)->DenseRange(0, 4)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 }  // namespace
 }  // namespace velmo

@@ -1,9 +1,12 @@
 #include "board/board_shaders.h"
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "board/board_home_backdrop.h"
 #include "board/board_material_spec.h"
+#include "platform/gfx/material.h"
 #include "platform/gfx/shader.h"
 
 namespace velmo {
@@ -265,6 +268,14 @@ platform::gfx::ShaderSource OpticalGlassShaderSource() {
     // behind it itself.
     auto source = Make(OpticalGlassShader, GlassFragment, platform::gfx::ShaderQueue::Transparent, true);
     source.Keywords = {std::string(CheckerSolidKeyword), std::string(FrameSolidKeyword)};
+    // The refracted shift of the fragment above, at its largest: bent and view are unit vectors (at
+    // most 2 apart in any axis) and the marched path is at most the march's reach.
+    source.OpaqueReach = [](const platform::gfx::Material& material) {
+        const glm::vec4 bounds = material.GetVector("_VolumeBounds");
+        const float reach = material.GetFloat("_Shape") > 0.5f ? 2.0f * bounds.x + bounds.y : 2.6f;
+        return 2.0f * (0.035f + 0.02f * std::max(reach, 0.0f)) *
+               (1.0f + std::abs(material.GetFloat("_Roughness")));
+    };
     return source;
 }
 

@@ -1,8 +1,11 @@
 // The board in motion drawn over the renderer's still image against the same frames drawn whole, in
 // every skin: a checker flight, a roll of the dice and a computer's move of four checkers. The two
-// pictures must agree exactly (a tolerance of 0 levels of 255 in every channel of every pixel), and
-// most motion frames must really be drawn over the still image. PNGs of a frame in mid-flight (both ways)
-// stay in the build tree.
+// pictures must agree exactly (a tolerance of 0 levels of 255 in every channel of every pixel) where
+// everything is opaque; Prism's glass, blended again only inside a rectangle over the still picture,
+// may differ by 1 level in a few pixels (the software rasteriser interpolates a triangle cut by the
+// rectangle a rounding apart), never more. Most motion frames must really be drawn over the still image
+// and, with glass, blend it again over a part of the screen only. PNGs of a frame in mid-flight (both
+// ways) stay in the build tree.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -37,8 +40,11 @@ using testing::PublishedMove;
 
 constexpr int Width = 480;
 constexpr int Height = 270;
-// Largest difference allowed in any channel of any pixel, in levels of 255.
+// Largest difference allowed in any channel of any pixel, in levels of 255, without glass and with it;
+// and the share of channel values that may differ at all with glass.
 constexpr int Tolerance = 0;
+constexpr int GlassTolerance = 1;
+constexpr double GlassDifferingShare = 0.01;
 // Every this many frames the frame is drawn whole as well and compared.
 constexpr int CompareEvery = 3;
 
@@ -47,8 +53,12 @@ enum class Motion { Flight, Roll, ComputerMove };
 struct Comparison {
     int Compared = 0;
     int OverStill = 0;
+    // Frames drawn over the still image that blended (and tone mapped) less than half the screen again.
+    int PartlyBlended = 0;
     int WorstDifference = 0;
     long long PixelsOver = 0;
+    long long Differing = 0;
+    long long Channels = 0;
 };
 
 class BoardStillImageRender : public ::testing::TestWithParam<BoardSkin> {
@@ -143,8 +153,12 @@ protected:
         host->Step();
         for (int frame = 0; view->IsAnimating() && frame < 600; ++frame) {
             const auto fast = Draw(*reused);
-            if (reused->LastStats().StillImageUsed && !reused->LastStats().StillImageBuilt)
+            const RenderStats& stats = reused->LastStats();
+            if (stats.StillImageUsed && !stats.StillImageBuilt) {
                 ++result.OverStill;
+                result.PartlyBlended += stats.ReblendedPixels * 2 < Width * Height &&
+                                        stats.StillPictureRebuiltPixels * 2 < Width * Height;
+            }
             if (frame % CompareEvery == 0) {
                 const auto slow = Draw(*whole);
                 ++result.Compared;
@@ -153,6 +167,8 @@ protected:
                     const int d = std::abs(fast[i] - slow[i]);
                     result.WorstDifference = std::max(result.WorstDifference, d);
                     result.PixelsOver += d > Tolerance;
+                    result.Differing += d > 0;
+                    ++result.Channels;
                 }
                 if (frame == 9) {
                     const std::string base = std::string(VELMO_TEST_OUTPUT) + "/still_" + name;
@@ -188,10 +204,18 @@ TEST_P(BoardStillImageRender, FlightRollAndComputerMoveMatchWholeFrames) {
         SCOPED_TRACE(what);
         const Comparison c = Play(motion, skin + "_" + what);
         EXPECT_GE(c.Compared, 5);
-        EXPECT_LE(c.WorstDifference, Tolerance) << c.PixelsOver << " channel values differ by more";
-        // The first frame of each newly moving set draws the image; the others draw over it.
+        const bool glass = GetParam() == BoardSkin::Prism;
+        EXPECT_LE(c.WorstDifference, glass ? GlassTolerance : Tolerance)
+            << c.PixelsOver << " channel values differ by more than " << Tolerance;
+        EXPECT_LE(static_cast<double>(c.Differing), static_cast<double>(c.Channels) * GlassDifferingShare)
+            << c.Differing << " of " << c.Channels << " channel values differ";
+        // The first frame of each newly moving set draws the image; the others draw over it, and
+        // with glass blend a part of the screen again only.
         EXPECT_GE(c.OverStill * 10, c.Compared * CompareEvery * 7)
             << c.OverStill << " of about " << c.Compared * CompareEvery;
+        if (glass) {
+            EXPECT_GE(c.PartlyBlended * 10, c.OverStill * 7) << c.PartlyBlended << " of " << c.OverStill;
+        }
     }
 }
 

@@ -3,11 +3,14 @@
 // and the keywords it is compiled for; the renderer compiles all of them once at start-up. Materials find
 // their shader by name; a name the library does not hold answers none, and the caller falls back.
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 namespace velmo::platform::gfx {
+
+class Material;
 
 // How a shader's objects are drawn.
 enum class ShaderQueue {
@@ -39,6 +42,11 @@ struct ShaderSource {
     ShaderQueue Queue = ShaderQueue::Opaque;
     // Whether objects with this shader are drawn into the shadow map.
     bool CastsShadows = true;
+    // For a shader that reads the opaque scene copy ("_CameraOpaqueTexture") away from its own pixel:
+    // the farthest it reads for a material, as a share of the target's width and of its height. A
+    // renderer that keeps an earlier picture draws such an object again where the opaque scene changed
+    // within that reach. Unset: the shader may read anywhere.
+    std::function<float(const Material&)> OpaqueReach;
 };
 
 class Shader {

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/packing.hpp>
 #include <glm/gtc/type_ptr.hpp>
@@ -64,6 +65,8 @@ struct Program {
     unsigned Mask = 0;
     // The same material tone mapping in its own pass (Economy, opaque shaders only), or none.
     const Program* InPass = nullptr;
+    // How far from its pixel the shader reads the opaque copy (ShaderSource::OpaqueReach).
+    std::function<float(const Material&)> OpaqueReach;
 
     void Collect() {
         GLint count = 0;
@@ -131,6 +134,27 @@ struct GpuTexture {
     int Mips = 1;
 };
 
+// A screen rectangle of pixels [X0, X1) x [Y0, Y1); empty when either side is not positive.
+struct Rect {
+    int X0 = 0, Y0 = 0, X1 = 0, Y1 = 0;
+    bool Empty() const { return X1 <= X0 || Y1 <= Y0; }
+    long long Area() const { return Empty() ? 0 : static_cast<long long>(X1 - X0) * (Y1 - Y0); }
+    void Add(const Rect& r) {
+        if (r.Empty()) return;
+        if (Empty()) {
+            *this = r;
+            return;
+        }
+        X0 = std::min(X0, r.X0), Y0 = std::min(Y0, r.Y0);
+        X1 = std::max(X1, r.X1), Y1 = std::max(Y1, r.Y1);
+    }
+    Rect Meet(const Rect& r) const {
+        return {std::max(X0, r.X0), std::max(Y0, r.Y0), std::min(X1, r.X1), std::min(Y1, r.Y1)};
+    }
+    Rect Grown(int dx, int dy) const { return Empty() ? *this : Rect{X0 - dx, Y0 - dy, X1 + dx, Y1 + dy}; }
+    bool operator==(const Rect&) const = default;
+};
+
 // One prepared draw: everything the GL pass needs, computed on the CPU first.
 struct DrawItem {
     const Program* ProgramOf = nullptr;
@@ -146,6 +170,8 @@ struct DrawItem {
     Bounds World;
     // Whether the depth pre-pass draws it: not when its triangles are many for the pixels it covers.
     bool PrePass = true;
+    // The pixels it may cover (computed for a frame over the still image).
+    Rect Screen;
 };
 
 // What a frame draws of one opaque object or shadow caster: when every field is as it was, the object
@@ -164,6 +190,14 @@ struct ObjectKey {
     // Follows from the mesh and the placement; kept to find where the object was.
     Vec3 WorldMin{0}, WorldMax{0};
     friend bool operator==(const ObjectKey&, const ObjectKey&) = default;
+};
+
+// A transparent object as a frame draws it, and the pixels it may cover.
+struct GlassEntry {
+    ObjectKey Key;
+    Rect Screen;
+    // How far (in pixels, each axis) it reads the opaque copy away from its own pixel; -1 for not at all.
+    int ReachX = -1, ReachY = -1;
 };
 
 struct LineItem {
@@ -207,6 +241,19 @@ struct SceneRenderer::State {
     // The shadow map of the casters that did not move, which a frame over the still image starts from.
     GLuint stillShadowFbo = 0, stillShadowTexture = 0;
     bool stillEnabled = true;
+    // The still picture as it reaches the screen: the still image with the transparent objects that
+    // did not move blended over it and tone mapped, 8-bit, at the scene target's size. A frame in which
+    // something moves copies it and blends and tone maps again only where the movers are, where the
+    // opaque scene changed under glass that refracts it, and where the set of still transparent objects
+    // changed (which also mends the picture there).
+    GLuint finalFbo = 0, finalColor = 0;
+    // The part tone mapped again over it, before it goes to the framebuffer. The tone mapping pass
+    // always writes an 8-bit target of its own that is then copied, so that a picture made in parts
+    // and one made whole round their colours alike whatever the framebuffer is.
+    GLuint mappedFbo = 0, mappedColor = 0;
+    bool finalValid = false;
+    std::vector<std::uint32_t> finalKey;
+    std::unordered_map<const void*, GlassEntry> finalGlass, glassNow, glassLast;
     bool toneMapInPass = true;
     // Unset: the pre-pass at the Economy level only.
     std::optional<bool> depthPrePass;
@@ -315,13 +362,28 @@ struct SceneRenderer::State {
         glReadBuffer(GL_NONE);
     }
 
+    void EnsureEightBitTarget(GLuint& fbo, GLuint& texture) {
+        if (fbo) return;
+        glGenTextures(1, &texture);
+        glBindTexture(GL_TEXTURE_2D, texture);
+        glTexStorage2D(GL_TEXTURE_2D, 1, GL_RGBA8, targetWidth, targetHeight);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        glGenFramebuffers(1, &fbo);
+        glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
+    }
+
     void EnsureStillTarget() {
         if (stillFbo) return;
         glGenTextures(1, &stillColor);
         glBindTexture(GL_TEXTURE_2D, stillColor);
         glTexStorage2D(GL_TEXTURE_2D, 1, colorFormat, targetWidth, targetHeight);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        // Sampled as the opaque copy when nothing opaque moves: filtered as the copy is.
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
         glGenRenderbuffers(1, &stillDepth);
         glBindRenderbuffer(GL_RENDERBUFFER, stillDepth);
         glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, targetWidth, targetHeight);
@@ -556,6 +618,12 @@ struct SceneRenderer::State {
         if (stillDepth) glDeleteRenderbuffers(1, &stillDepth);
         stillFbo = stillColor = stillDepth = 0;
         stillValid = false;
+        if (finalFbo) glDeleteFramebuffers(1, &finalFbo);
+        if (finalColor) glDeleteTextures(1, &finalColor);
+        if (mappedFbo) glDeleteFramebuffers(1, &mappedFbo);
+        if (mappedColor) glDeleteTextures(1, &mappedColor);
+        finalFbo = finalColor = mappedFbo = mappedColor = 0;
+        finalValid = false;
         targetWidth = targetHeight = 0;
     }
 };
@@ -652,7 +720,7 @@ void SceneRenderer::CompileDeferredPrograms() {
 
 void SceneRenderer::SetStillImageReuse(bool reuse) {
     state->stillEnabled = reuse;
-    if (!reuse) state->stillValid = false;
+    if (!reuse) state->stillValid = state->finalValid = false;
 }
 
 SceneRenderer::~SceneRenderer() {
@@ -695,9 +763,10 @@ int SceneRenderer::LiveResourceHandles() const {
 int SceneRenderer::LiveGlHandles() const {
     const auto& s = *state;
     int count = LiveResourceHandles() + CompiledPrograms() + (s.depth.Id != 0) + (s.post.Id != 0);
-    for (GLuint id : {s.shadowFbo, s.shadowTexture, s.sceneFbo, s.sceneColor, s.sceneDepth, s.opaqueFbo,
-                      s.opaqueColor, s.stillFbo, s.stillColor, s.stillDepth, s.stillShadowFbo,
-                      s.stillShadowTexture, s.lineVao, s.lineVbo, s.emptyVao})
+    for (GLuint id :
+         {s.shadowFbo, s.shadowTexture, s.sceneFbo, s.sceneColor, s.sceneDepth, s.opaqueFbo, s.opaqueColor,
+          s.stillFbo, s.stillColor, s.stillDepth, s.stillShadowFbo, s.stillShadowTexture, s.finalFbo,
+          s.finalColor, s.mappedFbo, s.mappedColor, s.lineVao, s.lineVbo, s.emptyVao})
         count += id != 0;
     return count;
 }
@@ -745,6 +814,7 @@ bool SceneRenderer::Initialize(const ShaderLibrary& library, std::string& error)
                 program.Name = source.Name;
                 program.Transparent = transparent;
                 program.CastsShadows = source.CastsShadows;
+                program.OpaqueReach = source.OpaqueReach;
                 program.Order = order;
                 program.Mask = mask | (inPass ? InPassVariant : 0u);
                 if (inPass && s.deferInPass) {
@@ -934,6 +1004,7 @@ void SceneRenderer::Render(const Scene& scene, Camera& camera, int width, int he
     s.casters.clear();
     s.lines.clear();
     s.objects.clear();
+    s.glassNow.clear();
     Bounds casterBounds;
     bool anyCaster = false;
     // The lowest point of the opaque objects and casters: where a shadow can fall at the farthest.
@@ -971,7 +1042,7 @@ void SceneRenderer::Render(const Scene& scene, Camera& camera, int width, int he
                 anyCaster = true;
             }
             const bool culled = OutsideFrustum(world, viewProjection);
-            if (!program->Transparent) {
+            if (!program->Transparent || !culled) {
                 ObjectKey key;
                 key.ProgramOf = program;
                 key.MeshOf = item.MeshOf.get();
@@ -989,8 +1060,12 @@ void SceneRenderer::Render(const Scene& scene, Camera& camera, int width, int he
                 key.Drawn = !culled;
                 key.WorldMin = world.Min();
                 key.WorldMax = world.Max();
-                s.objects[renderer] = key;
-                lowestY = std::min(lowestY, world.Min().y);
+                if (program->Transparent) {
+                    s.glassNow[renderer].Key = key;
+                } else {
+                    s.objects[renderer] = key;
+                    lowestY = std::min(lowestY, world.Min().y);
+                }
             }
             if (culled) {
                 ++s.stats.Culled;
@@ -1008,8 +1083,12 @@ void SceneRenderer::Render(const Scene& scene, Camera& camera, int width, int he
         if (a.MaterialOf != b.MaterialOf) return a.MaterialOf < b.MaterialOf;
         return a.Depth < b.Depth;
     });
-    std::sort(s.transparent.begin(), s.transparent.end(),
-              [](const DrawItem& a, const DrawItem& b) { return a.Depth > b.Depth; });
+    // Back to front; objects at one depth in a fixed order, so that a picture kept from an earlier
+    // frame blends them as this one does.
+    std::sort(s.transparent.begin(), s.transparent.end(), [](const DrawItem& a, const DrawItem& b) {
+        if (a.Depth != b.Depth) return a.Depth > b.Depth;
+        return std::less<const void*>{}(a.Owner, b.Owner);
+    });
     for (const auto* strip : strips) {
         LineItem item;
         item.ProgramOf = s.ProgramFor(*strip->SharedMaterial);
@@ -1099,6 +1178,7 @@ void SceneRenderer::Render(const Scene& scene, Camera& camera, int width, int he
         add(shadows ? 1.0f : 0.0f);
         add(toneMapInPass ? 1.0f : 0.0f);
         add(lowDynamicRange ? 1.0f : 0.0f);
+        add(camera.RequiresOpaqueTexture ? 1.0f : 0.0f);
         add(static_cast<float>(post.Mode));
         add(post.PostExposure);
         add(post.Contrast);
@@ -1185,7 +1265,25 @@ void SceneRenderer::Render(const Scene& scene, Camera& camera, int width, int he
         bool Whole = false;
     };
     Region region{width, height, 0, 0}, patch{width, height, 0, 0};
+    const Rect screen{0, 0, width, height};
+    // The pixels a box may cover, two more each side.
+    auto project = [&](const Bounds& box) {
+        Vec3 lo = box.Min() - Vec3{1e-3f}, hi = box.Max() + Vec3{1e-3f};
+        Rect r{width, height, 0, 0};
+        for (int i = 0; i < 8; ++i) {
+            Vec4 c = viewProjection * Vec4(i & 1 ? hi.x : lo.x, i & 2 ? hi.y : lo.y, i & 4 ? hi.z : lo.z, 1);
+            if (c.w <= 1e-4f) return screen;
+            const float x = (c.x / c.w * 0.5f + 0.5f) * static_cast<float>(width);
+            const float y = (c.y / c.w * 0.5f + 0.5f) * static_cast<float>(height);
+            r.X0 = std::min(r.X0, static_cast<int>(std::floor(x)) - 2);
+            r.Y0 = std::min(r.Y0, static_cast<int>(std::floor(y)) - 2);
+            r.X1 = std::max(r.X1, static_cast<int>(std::ceil(x)) + 2);
+            r.Y1 = std::max(r.Y1, static_cast<int>(std::ceil(y)) + 2);
+        }
+        return r.Meet(screen);
+    };
     if (useStill) {
+        for (auto& item : s.opaque) item.Screen = project(item.World);
         const Vec3 travel = -lightDirection;
         float reach = 1e-3f;
         const bool sweepable = travel.y <= -0.05f;
@@ -1244,6 +1342,67 @@ void SceneRenderer::Render(const Scene& scene, Camera& camera, int width, int he
     }
     const int regionX0 = region.X0, regionY0 = region.Y0, regionX1 = region.X1, regionY1 = region.Y1;
     const bool reshade = regionX1 > regionX0 && regionY1 > regionY0;
+    const Rect reshaded{regionX0, regionY0, regionX1, regionY1};
+
+    // Over the still image, a frame that tone maps in a pass of its own starts from the still picture
+    // as it reached the screen (the still transparent objects blended in) and blends and tone maps
+    // again only `redraw`; `rebuild` is the part of that picture drawn anew first (all of it when
+    // `rebuildWhole`). A transparent object is still when it stands as in the last frame (or when the
+    // whole frame is still); lines are drawn over every frame, so a frame with lines draws as before.
+    const bool finalPath = useStill && !toneMapInPass && s.lines.empty();
+    Rect redraw, rebuild;
+    bool rebuildWhole = false;
+    std::unordered_map<const void*, GlassEntry> stillGlass;
+    if (finalPath) {
+        for (const auto& item : s.transparent) {
+            GlassEntry& entry = s.glassNow[item.Owner];
+            entry.Screen = project(item.World);
+            if (camera.RequiresOpaqueTexture && item.ProgramOf->Find("_CameraOpaqueTexture")) {
+                // A shader that does not say how far it reads may read anywhere. Two pixels more for
+                // the filter's reach.
+                const float reach =
+                    item.ProgramOf->OpaqueReach
+                        ? std::clamp(item.ProgramOf->OpaqueReach(*item.MaterialOf), 0.0f, 1.0f)
+                        : 1.0f;
+                entry.ReachX = static_cast<int>(std::ceil(reach * static_cast<float>(width))) + 2;
+                entry.ReachY = static_cast<int>(std::ceil(reach * static_cast<float>(height))) + 2;
+            }
+        }
+        for (const auto& [owner, entry] : s.glassNow) {
+            auto last = s.glassLast.find(owner);
+            if (wholeFrame || (last != s.glassLast.end() && last->second.Key == entry.Key))
+                stillGlass.emplace(owner, entry);
+            else
+                redraw.Add(entry.Screen);
+        }
+        // Still glass that refracts what changes under it: where the opaque scene differs from the
+        // still image this frame, and where the still image was drawn again.
+        const Rect changed = reshade ? Rect{regionX0, regionY0, regionX1, regionY1} : Rect{};
+        const Rect patched = patchStill ? Rect{patch.X0, patch.Y0, patch.X1, patch.Y1} : Rect{};
+        redraw.Add(changed);
+        rebuildWhole = !s.finalValid || s.finalKey != s.frameKey || (buildStill && !patchStill);
+        if (!rebuildWhole) {
+            rebuild.Add(patched);
+            for (const auto& [owner, entry] : s.finalGlass) {
+                auto now = stillGlass.find(owner);
+                if (now == stillGlass.end() || !(now->second.Key == entry.Key)) rebuild.Add(entry.Screen);
+            }
+            for (const auto& [owner, entry] : stillGlass) {
+                auto was = s.finalGlass.find(owner);
+                if (was == s.finalGlass.end() || !(was->second.Key == entry.Key)) rebuild.Add(entry.Screen);
+            }
+        }
+        for (const auto& [owner, entry] : stillGlass) {
+            if (entry.ReachX < 0) continue;
+            redraw.Add(entry.Screen.Meet(changed.Grown(entry.ReachX, entry.ReachY)));
+            if (!rebuildWhole) rebuild.Add(entry.Screen.Meet(patched.Grown(entry.ReachX, entry.ReachY)));
+        }
+        redraw = redraw.Meet(screen);
+        rebuild = rebuild.Meet(screen);
+        if (rebuildWhole) rebuild = screen;
+        s.stats.ReblendedPixels = redraw.Area();
+        s.stats.StillPictureRebuiltPixels = rebuild.Area();
+    }
     cpu += std::chrono::duration<double>(Clock::now() - cpuStart).count();
 
     GLint outputFbo = 0;
@@ -1408,7 +1567,9 @@ void SceneRenderer::Render(const Scene& scene, Camera& camera, int width, int he
     // there wins as without the pre-pass. Only a whole picture takes it: in the small region drawn
     // again over the still image the second pass over every object's vertices costs more than the
     // few pixels it spares.
-    auto drawOpaque = [&](bool stillOnly, bool whole) {
+    // Drawing part of the picture again (`within`), an object that covers none of it is left out: it
+    // would change no pixel there.
+    auto drawOpaque = [&](bool stillOnly, bool whole, const Rect* within = nullptr) {
         if (prePass && whole) {
             glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
             glUseProgram(s.depth.Id);
@@ -1433,6 +1594,7 @@ void SceneRenderer::Render(const Scene& scene, Camera& camera, int width, int he
         }
         for (const auto& item : s.opaque) {
             if (stillOnly && item.Moving) continue;
+            if (within && item.Screen.Meet(*within).Empty()) continue;
             // What the pre-pass drew has its depth already; what it left out writes its own.
             if (prePass && whole) glDepthMask(item.PrePass ? GL_FALSE : GL_TRUE);
             draw(item);
@@ -1483,7 +1645,8 @@ void SceneRenderer::Render(const Scene& scene, Camera& camera, int width, int he
                 glEnable(GL_SCISSOR_TEST);
                 glScissor(patch.X0, patch.Y0, patch.X1 - patch.X0, patch.Y1 - patch.Y0);
                 glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-                drawOpaque(true, false);
+                const Rect within{patch.X0, patch.Y0, patch.X1, patch.Y1};
+                drawOpaque(true, false, &within);
                 glDisable(GL_SCISSOR_TEST);
             }
         } else {
@@ -1498,14 +1661,158 @@ void SceneRenderer::Render(const Scene& scene, Camera& camera, int width, int he
     }
     if (drawShadowMap) drawShadows(useStill ? Casters::Moving : Casters::All);
 
+    // The copy is made only when a transparent material of this frame samples it.
+    const bool opaqueSampled =
+        camera.RequiresOpaqueTexture &&
+        std::any_of(s.transparent.begin(), s.transparent.end(), [](const DrawItem& item) {
+            return item.ProgramOf->Find("_CameraOpaqueTexture") != nullptr;
+        });
+
+    auto toneMap = [&](GLuint fbo, const Rect& r) {
+        glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+        glViewport(0, 0, width, height);
+        glDisable(GL_DEPTH_TEST);
+        // The full-screen triangle winds the other way from the scene's front faces.
+        glDisable(GL_CULL_FACE);
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(r.X0, r.Y0, r.X1 - r.X0, r.Y1 - r.Y0);
+        glUseProgram(s.post.Id);
+        bindTexture(0, GL_TEXTURE_2D, s.sceneColor);
+        glUniform1i(s.post.Location("velmo_Source"), 0);
+        glUniform1i(s.post.Location("velmo_ToneMapping"), post.Mode == ToneMapping::Neutral ? 1 : 0);
+        glUniform1f(s.post.Location("velmo_Exposure"), post.PostExposure);
+        glUniform1f(s.post.Location("velmo_Contrast"), post.Contrast);
+        glUniform1f(s.post.Location("velmo_LowDynamicRange"), lowDynamicRange ? 1.0f : 0.0f);
+        glBindVertexArray(s.emptyVao);
+        glDrawArrays(GL_TRIANGLES, 0, 3);
+        glBindVertexArray(0);
+        glDisable(GL_SCISSOR_TEST);
+        glEnable(GL_DEPTH_TEST);
+        glEnable(GL_CULL_FACE);
+        ++s.stats.DrawCalls;
+        bound = nullptr;
+        boundMaterial = nullptr;
+    };
+
+    if (finalPath) {
+        // 3. Over the still picture: the still transparent objects blended anew over the still image
+        // where the picture is drawn anew, then what moves (opaque and transparent, with everything
+        // that meets it) where it is, each part tone mapped as a whole frame is.
+        s.EnsureEightBitTarget(s.finalFbo, s.finalColor);
+        // The opaque copy is the still image itself unless something opaque moves, when the scene
+        // target is copied where the glass drawn again reads it (the part of `redraw` each reader
+        // covers, grown by its reach); the scene target is filled from the still image where it is
+        // used.
+        Rect sampled;
+        if (opaqueSampled && reshade)
+            for (const auto& item : s.transparent) {
+                const GlassEntry& entry = s.glassNow[item.Owner];
+                const Rect drawn = entry.Screen.Meet(redraw);
+                if (entry.ReachX >= 0 && !drawn.Empty()) sampled.Add(drawn.Grown(entry.ReachX, entry.ReachY));
+            }
+        sampled = sampled.Meet(screen);
+        const bool copy = !sampled.Empty();
+        Rect used = redraw;
+        used.Add(sampled);
+        Rect work = rebuild;
+        work.Add(used);
+        auto fromStill = [&](const Rect& r, GLbitfield bits) {
+            glBindFramebuffer(GL_READ_FRAMEBUFFER, s.stillFbo);
+            glBindFramebuffer(GL_DRAW_FRAMEBUFFER, s.sceneFbo);
+            glBlitFramebuffer(r.X0, r.Y0, r.X1, r.Y1, r.X0, r.Y0, r.X1, r.Y1, bits, GL_NEAREST);
+            glBindFramebuffer(GL_FRAMEBUFFER, s.sceneFbo);
+        };
+        auto blend = [&](const Rect& r, bool stillOnly) {
+            glBindFramebuffer(GL_FRAMEBUFFER, s.sceneFbo);
+            glViewport(0, 0, width, height);
+            glEnable(GL_SCISSOR_TEST);
+            glScissor(r.X0, r.Y0, r.X1 - r.X0, r.Y1 - r.Y0);
+            glEnable(GL_BLEND);
+            glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+            glDepthMask(GL_FALSE);
+            for (const auto& item : s.transparent) {
+                if (stillOnly && !stillGlass.contains(item.Owner)) continue;
+                if (s.glassNow[item.Owner].Screen.Meet(r).Empty()) continue;
+                draw(item);
+            }
+            glDepthMask(GL_TRUE);
+            glDisable(GL_BLEND);
+            glDisable(GL_SCISSOR_TEST);
+        };
+        if (!work.Empty()) fromStill(work, GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        if (!rebuild.Empty()) {
+            bindShared();
+            if (opaqueSampled) {
+                bindTexture(OpaqueUnit, GL_TEXTURE_2D, s.stillColor);
+                s.stats.OpaqueCopied = true;
+            }
+            blend(rebuild, true);
+            toneMap(s.finalFbo, rebuild);
+            // The scene target goes back to the still image where it is drawn again or copied.
+            const Rect again = rebuild.Meet(used);
+            if (!again.Empty()) fromStill(again, GL_COLOR_BUFFER_BIT);
+        }
+        if (!redraw.Empty()) {
+            glBindFramebuffer(GL_FRAMEBUFFER, s.sceneFbo);
+            glViewport(0, 0, width, height);
+            bindShared();
+            if (reshade) {
+                glEnable(GL_SCISSOR_TEST);
+                glScissor(regionX0, regionY0, regionX1 - regionX0, regionY1 - regionY0);
+                s.stats.ReshadedPixels = static_cast<long long>(regionX1 - regionX0) * (regionY1 - regionY0);
+                drawOpaque(false, false, &reshaded);
+                glDisable(GL_SCISSOR_TEST);
+            }
+            if (copy) {
+                s.EnsureOpaqueTarget();
+                glBindFramebuffer(GL_READ_FRAMEBUFFER, s.sceneFbo);
+                glBindFramebuffer(GL_DRAW_FRAMEBUFFER, s.opaqueFbo);
+                const Rect& r = sampled;
+                glBlitFramebuffer(r.X0, r.Y0, r.X1, r.Y1, r.X0, r.Y0, r.X1, r.Y1, GL_COLOR_BUFFER_BIT,
+                                  GL_NEAREST);
+                glBindFramebuffer(GL_FRAMEBUFFER, s.sceneFbo);
+            }
+            if (opaqueSampled) {
+                bindTexture(OpaqueUnit, GL_TEXTURE_2D, copy ? s.opaqueColor : s.stillColor);
+                s.stats.OpaqueCopied = true;
+            }
+            blend(redraw, false);
+        }
+        // 4. The still picture, and over it what was drawn again, tone mapped.
+        if (!redraw.Empty()) {
+            s.EnsureEightBitTarget(s.mappedFbo, s.mappedColor);
+            toneMap(s.mappedFbo, redraw);
+        }
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, s.finalFbo);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(outputFbo));
+        glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        if (!redraw.Empty()) {
+            const Rect& r = redraw;
+            glBindFramebuffer(GL_READ_FRAMEBUFFER, s.mappedFbo);
+            glBlitFramebuffer(r.X0, r.Y0, r.X1, r.Y1, r.X0, r.Y0, r.X1, r.Y1, GL_COLOR_BUFFER_BIT,
+                              GL_NEAREST);
+        }
+        glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(outputFbo));
+        s.finalValid = true;
+        s.finalKey = s.frameKey;
+        s.finalGlass = std::move(stillGlass);
+        FinishFrame(s, cpu);
+        return;
+    }
+    s.finalValid = false;
+
     // 3. Opaque objects, the opaque copy, transparent objects and lines into the scene target.
     glBindFramebuffer(GL_FRAMEBUFFER, s.sceneFbo);
     glViewport(0, 0, width, height);
     bindShared();
     if (useStill) {
+        // Tone mapped in the materials' pass, the frame goes out as the still image with the region
+        // over it: the scene target needs the image in the region alone.
+        const Rect from = toneMapInPass ? reshaded : screen;
         glBindFramebuffer(GL_READ_FRAMEBUFFER, s.stillFbo);
-        glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT,
-                          GL_NEAREST);
+        if (!from.Empty())
+            glBlitFramebuffer(from.X0, from.Y0, from.X1, from.Y1, from.X0, from.Y0, from.X1, from.Y1,
+                              GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT, GL_NEAREST);
         glBindFramebuffer(GL_FRAMEBUFFER, s.sceneFbo);
         if (reshade) {
             // Every object, movers and still ones, in the order of a whole frame, clipped to the
@@ -1514,7 +1821,7 @@ void SceneRenderer::Render(const Scene& scene, Camera& camera, int width, int he
             glEnable(GL_SCISSOR_TEST);
             glScissor(regionX0, regionY0, regionX1 - regionX0, regionY1 - regionY0);
             s.stats.ReshadedPixels = static_cast<long long>(regionX1 - regionX0) * (regionY1 - regionY0);
-            drawOpaque(false, false);
+            drawOpaque(false, false, &reshaded);
             glDisable(GL_SCISSOR_TEST);
         }
     } else {
@@ -1522,12 +1829,6 @@ void SceneRenderer::Render(const Scene& scene, Camera& camera, int width, int he
         drawOpaque(false, true);
     }
 
-    // The copy is made only when a transparent material of this frame samples it.
-    const bool opaqueSampled =
-        camera.RequiresOpaqueTexture &&
-        std::any_of(s.transparent.begin(), s.transparent.end(), [](const DrawItem& item) {
-            return item.ProgramOf->Find("_CameraOpaqueTexture") != nullptr;
-        });
     if (opaqueSampled) {
         s.EnsureOpaqueTarget();
         s.stats.OpaqueCopied = true;
@@ -1568,28 +1869,26 @@ void SceneRenderer::Render(const Scene& scene, Camera& camera, int width, int he
 
     // 4. Tone mapping (or, when the materials did it, a copy) into the framebuffer bound on entry.
     if (toneMapInPass) {
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, s.sceneFbo);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, useStill ? s.stillFbo : s.sceneFbo);
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(outputFbo));
         glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        if (useStill && reshade) {
+            const Rect& r = reshaded;
+            glBindFramebuffer(GL_READ_FRAMEBUFFER, s.sceneFbo);
+            glBlitFramebuffer(r.X0, r.Y0, r.X1, r.Y1, r.X0, r.Y0, r.X1, r.Y1, GL_COLOR_BUFFER_BIT,
+                              GL_NEAREST);
+        }
         glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(outputFbo));
         FinishFrame(s, cpu);
         return;
     }
+    // The still picture's target, which holds nothing now, takes the tone-mapped frame.
+    s.EnsureEightBitTarget(s.finalFbo, s.finalColor);
+    toneMap(s.finalFbo, screen);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, s.finalFbo);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(outputFbo));
+    glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
     glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(outputFbo));
-    glViewport(0, 0, width, height);
-    glDisable(GL_DEPTH_TEST);
-    glUseProgram(s.post.Id);
-    bindTexture(0, GL_TEXTURE_2D, s.sceneColor);
-    glUniform1i(s.post.Location("velmo_Source"), 0);
-    glUniform1i(s.post.Location("velmo_ToneMapping"), post.Mode == ToneMapping::Neutral ? 1 : 0);
-    glUniform1f(s.post.Location("velmo_Exposure"), post.PostExposure);
-    glUniform1f(s.post.Location("velmo_Contrast"), post.Contrast);
-    glUniform1f(s.post.Location("velmo_LowDynamicRange"), lowDynamicRange ? 1.0f : 0.0f);
-    glBindVertexArray(s.emptyVao);
-    glDrawArrays(GL_TRIANGLES, 0, 3);
-    glBindVertexArray(0);
-    glEnable(GL_DEPTH_TEST);
-    ++s.stats.DrawCalls;
     FinishFrame(s, cpu);
 }
 
@@ -1603,6 +1902,7 @@ void SceneRenderer::FinishFrame(State& s, double cpu) {
     s.lines.clear();
     std::swap(s.lastObjects, s.objects);
     std::swap(s.lastFrameKey, s.frameKey);
+    std::swap(s.glassLast, s.glassNow);
     s.Collect();
     cpu += std::chrono::duration<double>(Clock::now() - collectStart).count();
     s.stats.CpuSeconds = cpu;

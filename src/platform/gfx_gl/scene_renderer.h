@@ -4,8 +4,9 @@
 // line strips into a half-float target when the camera allows HDR, then tone mapping to the default
 // framebuffer (at the Economy level a frame without blending is tone mapped by the materials instead).
 // The opaque objects that did not change are kept as a still image that later frames start from
-// (SetStillImageReuse). GPU copies of meshes and textures are made on first use and released once the last
-// owner lets the mesh or texture go (at the next Render or CollectGarbage).
+// (SetStillImageReuse). The tone-mapping pass writes an 8-bit target that is copied to the framebuffer.
+// GPU copies of meshes and textures are made on first use and released once the last owner lets the
+// mesh or texture go (at the next Render or CollectGarbage).
 
 #include <cstdint>
 #include <map>
@@ -47,6 +48,11 @@ struct RenderStats {
     int MovingObjects = 0;
     // Pixels of the still image shaded again because a moving caster's shadow may fall there.
     long long ReshadedPixels = 0;
+    // A frame tone mapped in its own pass over the still image: the pixels blended and tone mapped
+    // again over the still picture (where movers are, or glass refracts what moved), and the pixels of
+    // that picture drawn anew first (all of them when it was made).
+    long long ReblendedPixels = 0;
+    long long StillPictureRebuiltPixels = 0;
     // CPU seconds spent outside GL calls (scene walk, culling, sorting, uniform preparation).
     double CpuSeconds = 0;
 };
@@ -76,8 +82,11 @@ public:
     // did not change since the last frame are drawn once into a still image (colour and depth, with the
     // shadows of the casters that did not move) that later frames reuse: a frame in which a few objects
     // move copies the image, shades again the part where the movers' shadows may fall (with the shadow
-    // map of every caster), draws the movers and then the transparent objects and lines as always. The
-    // picture is the one a whole frame gives. On by default; off draws every frame whole.
+    // map of every caster), draws the movers and then the transparent objects and lines as always. A
+    // frame tone mapped in a pass of its own also keeps its still picture as it reached the screen (the
+    // still transparent objects blended in): over it, it blends and tone maps again only where the
+    // movers are and where glass refracts what changed (ShaderSource::OpaqueReach). The picture is the
+    // one a whole frame gives. On by default; off draws every frame whole.
     void SetStillImageReuse(bool reuse);
     // At the Economy level a frame without blending (no transparent objects, no lines) is tone mapped
     // by the materials themselves into an 8-bit target and copied to the framebuffer, instead of a

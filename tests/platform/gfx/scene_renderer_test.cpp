@@ -138,10 +138,11 @@ TEST_F(SceneRendererTest, UnlitColourLinesKeywordsAndHandleRelease) {
     lineNode.Destroy();
     Draw(renderer, "gfx_empty");
     EXPECT_EQ(renderer.LiveResourceHandles(), 0);
-    // The scene target and the still image (framebuffer, colour, depth each) stay for the next frame;
-    // no material sampled the opaque copy and nothing moved over the still image, so neither the copy
-    // nor the still casters' shadow map was made.
-    EXPECT_EQ(renderer.LiveGlHandles(), idle + 6);
+    // The scene target and the still image (framebuffer, colour, depth each) and the tone-mapped
+    // still picture (framebuffer, colour) stay for the next frame; no material sampled the opaque copy
+    // and nothing moved over the still image, so neither the copy, the still casters' shadow map nor
+    // the target for a part tone mapped again was made.
+    EXPECT_EQ(renderer.LiveGlHandles(), idle + 8);
 }
 
 TEST_F(SceneRendererTest, CubeMapReflectionAndOpaqueCopy) {
