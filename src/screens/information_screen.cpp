@@ -8,6 +8,7 @@
 #include "platform/ui2d/scroll_view.h"
 #include "services/account_records.h"
 #include "services/account_rules.h"
+#include "services/wire_json.h"
 #include "shell/look_operations.h"
 #include "shell/navigator.h"
 #include "shell/velmo_app.h"

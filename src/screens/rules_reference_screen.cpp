@@ -14,6 +14,7 @@
 #include "screens/rule_diagram_view.h"
 #include "screens/rulebook_page_layout.h"
 #include "services/account_records.h"
+#include "services/wire_json.h"
 #include "sessions/local_match_controller.h"
 #include "sessions/online_match_controller.h"
 #include "shell/navigator.h"

@@ -8,6 +8,7 @@
 #include "platform/core/resources.h"
 #include "services/account_records.h"
 #include "services/account_rules.h"
+#include "services/wire_json.h"
 
 namespace velmo::account {
 namespace {
