@@ -13,7 +13,7 @@
 #include "backend/match_store.h"
 #include "backend/replay_routes.h"
 #include "backend/test_backend.h"
-#include "game/game_screen_fixture.h"
+#include "game_screen/game_screen_fixture.h"
 #include "services/velmo_api_client.h"
 #include "sessions/online_match_controller.h"
 

@@ -10,7 +10,7 @@
 #include "game_screen_fixture.h"
 #include "localisation/game_locale.h"
 #include "localisation/l.h"
-#include "scripted_session.h"
+#include "game/scripted_session.h"
 #include "shell/text_fit.h"
 #include "ui/icon_button.h"
 #include "ui/localized_text_label.h"

@@ -7,7 +7,7 @@
 
 #include "game/auto_turn_finish.h"
 #include "game_screen_fixture.h"
-#include "scripted_session.h"
+#include "game/scripted_session.h"
 
 namespace velmo::testing {
 namespace {

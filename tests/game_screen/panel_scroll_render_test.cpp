@@ -19,7 +19,7 @@
 #include "platform/offscreen_gl.h"
 #include "platform/ui2d/scroll_view.h"
 #include "platform/window/desktop_window.h"
-#include "scripted_session.h"
+#include "game/scripted_session.h"
 #include "ui/game_preferences.h"
 #include "ui/ui_theme.h"
 
