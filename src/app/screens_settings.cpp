@@ -1,8 +1,8 @@
 // How the composition root serves settings, the collection and the look.
 #include "app/velmo_screens.h"
-#include "screens/collection_screen.h"
-#include "screens/look_keeper.h"
-#include "screens/settings_screen.h"
+#include "screens/settings/collection_screen.h"
+#include "screens/settings/look_keeper.h"
+#include "screens/settings/settings_screen.h"
 #include "shell/screen_context.h"
 
 namespace velmo {

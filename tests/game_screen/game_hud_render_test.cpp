@@ -14,7 +14,7 @@
 #include "platform/gfx2d/ui_renderer.h"
 #include "platform/offscreen_gl.h"
 #include "platform/window/desktop_window.h"
-#include "screens/look_keeper.h"
+#include "screens/settings/look_keeper.h"
 #include "sessions/match_view_data.h"
 #include "ui/localized_text_label.h"
 #include "ui/shape_graphics.h"

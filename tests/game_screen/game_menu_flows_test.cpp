@@ -12,7 +12,7 @@
 #include "game/game_hud.h"
 #include "game_screen_fixture.h"
 #include "rules/cosmetic_look.h"
-#include "screens/look_keeper.h"
+#include "screens/settings/look_keeper.h"
 #include "ui/board_caption.h"
 #include "ui/sun_panel.h"
 #include "ui/theme_catalog.h"

@@ -17,7 +17,7 @@
 #include "nlohmann/json.hpp"
 #include "online_game_fixture.h"
 #include "platform/core/guid.h"
-#include "screens/replay_screen.h"
+#include "screens/history/replay_screen.h"
 #include "services/velmo_api_client.h"
 #include "sessions/online_match_controller.h"
 #include "shell/text_fit.h"

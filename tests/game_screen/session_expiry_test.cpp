@@ -6,7 +6,7 @@
 
 #include "app/velmo_screens.h"
 #include "online_game_fixture.h"
-#include "screens/email_access_screen.h"
+#include "screens/account/email_access_screen.h"
 #include "services/velmo_api_client.h"
 #include "sessions/online_match_controller.h"
 

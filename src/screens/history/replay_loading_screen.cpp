@@ -1,0 +1,103 @@
+// The "ReplayLoading" section: downloads a match's log page by page, verifies it on the device and
+// opens the replay only when every check passed.
+#include <stdexcept>
+
+#include "common/errors.h"
+#include "localisation/l.h"
+#include "rules/invalid_move_exception.h"
+#include "screens/history/history_screen.h"
+#include "screens/history/meta_replay_frame.h"
+#include "screens/history/replay_builder.h"
+#include "screens/history/replay_download.h"
+#include "screens/history/replay_screen.h"
+#include "shell/meta_get.h"
+#include "shell/velmo_app.h"
+
+namespace velmo {
+
+void ReplayScreen::OpenReplay(const std::string& matchId) {
+    const int generation = app.BeginMeta(
+        ScreenId::ReplayLoading, L::T("history.replay_title"), [this] { history->ShowHistory(); }, false);
+    app.MetaText(L::T("history.replay_loading"), 92, false);
+    app.MetaButton(
+        L::T("history.back"), [this] { history->ShowHistory(); }, false);
+    app.StartRoutine(LoadReplay(matchId, generation));
+}
+
+void ReplayScreen::BuildReplay(const std::optional<MatchReply>& final,
+                               const std::vector<MetaReplayEvent>& events) {
+    VelmoApiClient* client = app.api.Get();
+    std::optional<std::string> account;
+    if (client && client->Account()) account = client->Account()->id;
+    ReplayBuilder::Build(metaFrames, final, events, account, [client](const WireText& keyId) {
+        return client ? client->FairnessKeyFor(keyId) : std::nullopt;
+    });
+}
+
+platform::Routine ReplayScreen::LoadReplay(std::string matchId, int generation) {
+    auto fail = [this, matchId](const UiText& text) {
+        app.MetaClear();
+        app.MetaFailure(text, [this, matchId] { OpenReplay(matchId); });
+    };
+    bool keyed = false;
+    bool keyDone = false;
+    if (VelmoApiClient* client = app.api.Get()) {
+        auto call = client->EnsureFairnessKey([&keyed, &keyDone](bool ok, ApiErrorText) {
+            keyed = ok;
+            keyDone = true;
+        });
+        co_await AwaitCall(std::move(call));
+    }
+    if (!app.MetaAlive(generation)) co_return;
+    if (!keyDone || !keyed) {
+        fail(L::T("history.key_failed"));
+        co_return;
+    }
+
+    ReplayDownload download(matchId);
+    while (download.State() == ReplayDownload::Step::NextPage) {
+        std::optional<MetaReplayPage> page;
+        UiText error;
+        co_await app.MetaGet<MetaReplayPage>(
+            download.Path(),
+            [&page, &error](std::optional<MetaReplayPage> value, UiText failure) {
+                page = std::move(value);
+                error = std::move(failure);
+            },
+            false);
+        if (!app.MetaAlive(generation)) co_return;
+        if (download.Accept(page, error) != ReplayDownload::Step::NextPage) break;
+        co_await platform::NextFrame{};  // one page a frame
+        if (!app.MetaAlive(generation)) co_return;
+    }
+    if (download.State() == ReplayDownload::Step::Failed) {
+        fail(download.Failure());
+        co_return;
+    }
+    try {
+        BuildReplay(download.Final(), download.Events());
+    } catch (const InvalidOperationError&) {
+        fail(L::T("history.integrity_failed"));
+        co_return;
+    } catch (const ArgumentError&) {
+        fail(L::T("history.integrity_failed"));
+        co_return;
+    } catch (const InvalidMoveException&) {
+        fail(L::T("history.integrity_failed"));
+        co_return;
+    } catch (const std::exception&) {
+        // Not expected from the re-play; the screen must still not be left waiting.
+        fail(L::T("history.integrity_failed"));
+        co_return;
+    }
+    if (metaFrames.empty()) {
+        app.MetaClear();
+        app.MetaText(L::T("history.cancelled"), 100, false);
+        app.MetaButton(
+            L::T("history.back"), [this] { history->ShowHistory(); }, false);
+        co_return;
+    }
+    ShowReplayBoard(matchId, *download.Final());
+}
+
+}  // namespace velmo

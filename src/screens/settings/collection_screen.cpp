@@ -1,0 +1,253 @@
+// The collection screen: one slot's items at a time, every tapped item previewed at once on the board
+// behind the screen, applied into the saved look, and examined full screen on "BoardPreview". The
+// badge slot lists the season awards the account was granted, loaded from the backend.
+#include "screens/settings/collection_screen.h"
+
+#include <algorithm>
+#include <memory>
+
+#include "board/board_view.h"
+#include "localisation/l.h"
+#include "platform/ui2d/node.h"
+#include "platform/ui2d/scroll_view.h"
+#include "rules/cosmetic_catalog.h"
+#include "screens/settings/collection_section_view.h"
+#include "screens/settings/look_keeper.h"
+#include "services/season_records.h"
+#include "services/velmo_api_client.h"
+#include "shell/meta_get.h"
+#include "shell/section_shell.h"
+#include "shell/velmo_app.h"
+#include "ui/cosmetic_art_profiles.h"
+#include "ui/icon_button.h"
+#include "ui/shape_graphics.h"
+#include "ui/ui_elements.h"
+#include "ui/ui_factory.h"
+#include "ui/ui_screen_root.h"
+
+namespace velmo {
+
+using platform::ui2d::Node;
+
+namespace {
+
+std::string SignedInId(const VelmoApiClient* client) {
+    return client && client->Account() ? client->Account()->id.value_or("") : std::string();
+}
+
+}  // namespace
+
+CollectionScreen::CollectionScreen(ScreenContext context, LookKeeper& look)
+    : app(context.App), nav(context.Nav), look(look) {
+    // Whatever look goes on show, the highlighted item's state follows it.
+    look.Presented.Subscribe([this] { RefreshCollectionSelection(); });
+}
+
+void CollectionScreen::ShowCollectionScreen(bool fromGame, bool preserveReturn) {
+    // Back from the full-screen preview, on the same slot, the list shows what it showed before.
+    const bool backFromPreview = app.CurrentScreen == ScreenId::BoardPreview;
+    const float keptScroll = previewListScroll;
+    // 1. A fresh visit remembers where it came from and starts on boards; rebuilds keep both.
+    if (!preserveReturn && app.CurrentScreen != ScreenId::Collection &&
+        app.CurrentScreen != ScreenId::BoardPreview) {
+        collectionReturn = fromGame ? Callback([this] { nav.ShowGame(); }) : app.CaptureMetaReturn();
+        collectionSlot = CosmeticSlot::Board;
+    }
+    // 2.
+    app.returnToGame = fromGame;
+    const int epoch = ++collectionEpoch;
+    // 3. The board stays in sight behind the screen.
+    app.NewScreen(ScreenId::Collection);
+    if (app.Board) app.Board->SetGameView(false, false, 72, 32);
+    // 4.
+    app.metaBack = [this] { ReturnFromCollection(); };
+    app.metaNavigationScreen = ScreenId::Collection;
+    // 5. The section frame.
+    Node* outer = app.currentScreenRoot ? &app.currentScreenRoot->Rect() : nullptr;
+    if (!outer) return;
+    SectionShell& shell = SectionShell::Create(
+        *outer, L::T("home.collection"), "Collection", [this] { ReturnFromCollection(); }, {}, false,
+        app.Platform().Device);
+    app.sectionShell = platform::ui2d::Handle<SectionShell>(&shell);
+    // 6. The view; every callback may rebuild the screen, so none keeps a reference into it.
+    CollectionSectionView& view = CollectionSectionView::Build(
+        *shell.Content(), static_cast<int>(collectionSlot),
+        [this, fromGame](int index) { ChangeCollectionSlot(static_cast<CosmeticSlot>(index), fromGame); },
+        [this](const std::string& id) { ChooseCosmetic(id); }, [this] { ApplySelectedCosmetic(); },
+        [this] { ApplySelectedCollection(); }, [this] { PreviewSelectedCosmetic(); });
+    collectionView = platform::ui2d::Handle<CollectionSectionView>(&view);
+    // 7.
+    RebuildCollectionChoices();
+    if (backFromPreview)
+        if (auto* scroll = view.listScroll.Get()) scroll->SetPosition(keptScroll);
+    // 8. Badges are the account's awards.
+    const std::string account = SignedInId(app.api.Get());
+    if (collectionSlot == CosmeticSlot::Badge && !account.empty())
+        app.StartRoutine(LoadCollectionAwards(epoch, account));
+}
+
+void CollectionScreen::ShowCollectionFromSettings() {
+    collectionReturn = [this] { nav.ReturnToSettings(); };
+    ShowCollectionScreen(false, true);
+}
+
+void CollectionScreen::ShowAvatarCollection() {
+    collectionSlot = CosmeticSlot::Avatar;
+    collectionReturn = [this] { nav.ShowProfile(); };
+    ShowCollectionScreen(false, true);
+}
+
+void CollectionScreen::ChangeCollectionSlot(CosmeticSlot slot, bool fromGame) {
+    CancelCosmeticPreview();
+    collectionSlot = slot;
+    ShowCollectionScreen(fromGame, true);
+}
+
+void CollectionScreen::ReturnFromCollection() {
+    Callback back = std::move(collectionReturn);
+    collectionReturn = nullptr;
+    ++collectionEpoch;
+    CancelCosmeticPreview();
+    if (back) return back();
+    if (app.returnToGame && app.activeMatch) return nav.ShowGame();
+    nav.ShowHomeScreen();
+}
+
+void CollectionScreen::CancelCosmeticPreview() {
+    app.previewLook.reset();
+    app.previewSkin.reset();
+    look.PresentLook(app.savedLook ? *app.savedLook : CosmeticLook::FromLegacy(app.skin));
+}
+
+void CollectionScreen::RebuildCollectionChoices() {
+    // 1.
+    collectionChoices.clear();
+    const std::string kind = LookKeeper::KindForSlot(collectionSlot);
+    if (collectionSlot == CosmeticSlot::Badge) {
+        // 2. The entry without badge, then the granted awards as they came; the catalogue has no badges.
+        collectionChoices.push_back(
+            {"", L::T("cosmetics.no_badge"), L::T("cosmetics.no_awards"), nullptr, nullptr});
+        for (const auto& award : app.collectionAwards) {
+            if (!award || award->status.value_or("") != "granted") continue;
+            const std::string league = award->league.value_or("");
+            collectionChoices.push_back(
+                {award->cosmeticId.value_or(""),
+                 L::T("cosmetics.season_award", award->seasonId, app.LeagueName(league)),
+                 L::T("season.granted", L::Date(award->grantedAt.value_or(""))),
+                 CosmeticArtwork::Award(award->artEdition.value_or(""), league), nullptr});
+        }
+    } else {
+        // 3. The catalogue's items of this kind, in catalogue order.
+        for (const CosmeticDefinition& item : CosmeticCatalog::All()) {
+            if (item.Kind() != kind) continue;
+            CosmeticChoice choice{item.Id(), L::T(item.NameKey()), LookKeeper::CosmeticDescription(item),
+                                  nullptr, nullptr};
+            if (kind == CosmeticCatalog::BoardKind)
+                choice.Preview = CollectionSectionView::BoardPicture(item.Id());
+            if (kind == CosmeticCatalog::AvatarKind) choice.Icon = CosmeticArtwork::Avatar(item.Id());
+            collectionChoices.push_back(std::move(choice));
+        }
+    }
+    // 4. The highlighted item: the one on show in this slot, else the first.
+    const CosmeticLook shown = app.previewLook ? *app.previewLook
+                               : app.savedLook ? *app.savedLook
+                                               : look.ReadSavedLook();
+    collectionItem = shown.Item(collectionSlot);
+    const bool listed = std::any_of(collectionChoices.begin(), collectionChoices.end(),
+                                    [this](const CosmeticChoice& c) { return c.Id == collectionItem; });
+    if (!listed) collectionItem = collectionChoices.empty() ? std::string() : collectionChoices.front().Id;
+    // 5.
+    if (auto* view = collectionView.Get()) view->SetItems(collectionChoices, kind);
+    RefreshCollectionSelection();
+}
+
+platform::Routine CollectionScreen::LoadCollectionAwards(int epoch, std::string owner) {
+    std::optional<SeasonAwardList> reply;
+    co_await app.MetaGet<SeasonAwardList>(
+        "/me/season-awards",
+        [&reply](std::optional<SeasonAwardList> value, UiText) { reply = std::move(value); }, true);
+    // Dropped when the screen was rebuilt or left, or the account changed meanwhile.
+    const bool current = epoch == collectionEpoch && app.CurrentScreen == ScreenId::Collection &&
+                         SignedInId(app.api.Get()) == owner;
+    if (!current || !reply || !reply->items) co_return;
+    app.collectionAwards.clear();
+    for (const auto& award : *reply->items)
+        app.collectionAwards.push_back(std::make_shared<const SeasonAwardReply>(award));
+    RebuildCollectionChoices();
+}
+
+void CollectionScreen::ChooseCosmetic(const std::string& id) {
+    collectionItem = id;
+    look.PreviewCosmetic(collectionSlot, id);
+    RefreshCollectionSelection();
+}
+
+void CollectionScreen::SelectCollectionSkin(BoardSkin value) {
+    ChooseCosmetic(CosmeticLook::BoardId(value));
+}
+
+void CollectionScreen::ApplySelectedCosmetic() {
+    // The badge slot's empty id is a real choice (wearing no badge); an empty list has none.
+    const bool listed = std::any_of(collectionChoices.begin(), collectionChoices.end(),
+                                    [this](const CosmeticChoice& c) { return c.Id == collectionItem; });
+    if (listed) look.EquipCosmetic(collectionSlot, collectionItem);
+    RefreshCollectionSelection();
+}
+
+void CollectionScreen::ApplySelectedCollection() {
+    if (!collectionItem.empty() && collectionSlot == CosmeticSlot::Board &&
+        CosmeticArtProfiles::Boards().Contains(collectionItem))
+        look.EquipCollection(collectionItem);
+    RefreshCollectionSelection();
+}
+
+void CollectionScreen::PreviewSelectedCosmetic() {
+    if (collectionItem.empty()) return;
+    look.PreviewCosmetic(collectionSlot, collectionItem);
+    ShowBoardPreview();
+}
+
+void CollectionScreen::RefreshCollectionSelection() {
+    CollectionSectionView* view = collectionView.Get();
+    if (app.CurrentScreen != ScreenId::Collection || !view) return;
+    const CosmeticChoice* choice = nullptr;
+    for (const CosmeticChoice& c : collectionChoices)
+        if (c.Id == collectionItem) {
+            choice = &c;
+            break;
+        }
+    const bool offered =
+        choice && collectionSlot == CosmeticSlot::Board && CosmeticArtProfiles::Boards().Contains(choice->Id);
+    const std::string saved = app.savedLook ? app.savedLook->Item(collectionSlot) : std::string();
+    const bool inUse = choice && saved == choice->Id;
+    view->SetState(choice, LookKeeper::KindForSlot(collectionSlot), inUse, offered, saved);
+}
+
+void CollectionScreen::ShowBoardPreview() {
+    const CollectionSectionView* view = collectionView.Get();
+    const platform::ui2d::ScrollView* scroll = view ? view->listScroll.Get() : nullptr;
+    previewListScroll = scroll && app.CurrentScreen == ScreenId::Collection ? scroll->Position() : 0;
+    app.NewScreen(ScreenId::BoardPreview);
+    if (app.Board) {
+        app.Board->SetLook(std::make_shared<const CosmeticLook>(look.DisplayLook()));
+        app.Board->SetArtView(true);
+    }
+    Node* root = app.screenRoot.Get();
+    if (!root || !app.ui) return;
+    const float h = app.PrecisionButtonHeight();
+    Node& holder = UiElements::Rect("Back to collection layout", *root);
+    UiElements::Box(holder, 18, 12, h, h);
+    IconButton& back = IconButton::Create(
+        holder, GlyphKind::Back, [this] { ShowCollectionScreen(app.returnToGame, false); }, UiRole::OnWall,
+        false);
+    back.Rect().SetName("Back to collection");
+    UiElements::Stretch(back.Rect());
+    Node& glyphParent = back.Visual() ? *back.Visual() : back.Rect();
+    Disc& disc = UiElements::Shape<Disc>(glyphParent, "Back disc", UiRole::Wall);
+    disc.GetNode().SetSizeDelta({40, 40});
+    disc.GetNode().SetAsFirstSibling();
+    Node& name = app.ui->Box("Preview name", *root, 22, 20, 200, 40, true, false);
+    app.ui->Label(app.ui->Theme().Name, name, 22, app.ui->Theme().Ink, true, 5);
+}
+
+}  // namespace velmo

@@ -1,0 +1,62 @@
+// The settings that follow the account: the device's copy for the account preference sync, adopting
+// the account's copy, and the synced switches of the settings screen.
+#include "board/board_view.h"
+#include "common/preference_store.h"
+#include "localisation/l.h"
+#include "platform/core/component_host.h"
+#include "screens/settings/look_keeper.h"
+#include "screens/settings/settings_screen.h"
+#include "screens/settings/synced_settings.h"
+#include "services/account_preference_sync.h"
+#include "shell/velmo_app.h"
+#include "sound/velmo_audio.h"
+#include "ui/game_preferences.h"
+
+namespace velmo {
+
+CosmeticLook SettingsScreen::PreferenceLook(const MetaPreferences& preferences) {
+    return SyncedSettings::Look(preferences);
+}
+
+MetaPreferences SettingsScreen::ReadDevicePreferences() {
+    const CosmeticLook current = app.savedLook ? *app.savedLook : look.ReadSavedLook();
+    if (!app.Platform().Preferences) return SyncedSettings::Read(current, MemoryPreferenceStore());
+    return SyncedSettings::Read(current, *app.Platform().Preferences);
+}
+
+void SettingsScreen::ApplyAccountPreferences(const MetaPreferences& value, bool,
+                                             std::function<bool()> current,
+                                             std::function<void(UiText)> completed) {
+    if (!current || !current()) return;
+    if (app.Platform().Preferences) SyncedSettings::StoreSwitches(*app.Platform().Preferences, value);
+    if (app.audioFeedback) app.audioFeedback->ApplySettings();
+    if (auto saved = SyncedSettings::LookToSave(value, app.savedLook.get(), app.previewLook != nullptr))
+        look.SaveLook(*saved, false);
+    if (completed) completed(L::T("settings.applied"));
+}
+
+void SettingsScreen::SetAudioPreference(const char* key, bool enabled) {
+    if (app.Platform().Preferences) {
+        app.Platform().Preferences->SetInt(key, enabled ? 1 : 0);
+        app.Platform().Preferences->Save();
+    }
+    if (app.audioFeedback) app.audioFeedback->ApplySettings();
+    if (settingsCloud) settingsCloud->NotifyLocalChange();
+    app.RequestFullRate(0.35f);
+}
+
+void SettingsScreen::InitializeSettingsSync() {
+    if (app.Board) app.Board->SetPanelOnLeft(GamePreferences::PanelLeft());
+    look.RestoreOwnerArtForIdentity();
+    if (!app.Platform().Preferences || !app.Platform().Host) return;
+    settingsCloud = app.Platform().Host->AddComponent<AccountPreferenceSync>(*app.Platform().Preferences);
+    settingsCloud->Initialize(
+        app.api.Get(), [this] { return ReadDevicePreferences(); },
+        [this](const MetaPreferences& value, bool fromPending, std::function<bool()> current,
+               std::function<void(UiText)> completed) {
+            ApplyAccountPreferences(value, fromPending, std::move(current), std::move(completed));
+        });
+    settingsCloud->Changed.Subscribe([this] { RefreshSettingsControls(); });
+}
+
+}  // namespace velmo

@@ -1,0 +1,238 @@
+// The "BlockedPlayers" section: the accounts the player has blocked, page by page, each with an
+// unblock action, and the sheet that blocks a player (opened from the game menu, the history rows
+// and the friend requests).
+#include "screens/social/blocked_players_screen.h"
+
+#include "localisation/l.h"
+#include "platform/ui2d/node.h"
+#include "platform/ui2d/scroll_view.h"
+#include "screens/social/friend_rules.h"
+#include "services/velmo_api_client.h"
+#include "shell/meta_get.h"
+#include "shell/velmo_app.h"
+#include "ui/localized_text_label.h"
+#include "ui/ui_control.h"
+#include "ui/ui_elements.h"
+
+namespace velmo {
+
+using platform::ui2d::Node;
+using Label = platform::ui2d::Handle<LocalizedTextLabel>;
+
+namespace {
+
+std::string SignedInId(const VelmoApiClient* client) {
+    return client && client->Account() ? client->Account()->id.value_or("") : std::string();
+}
+
+// A child stretched over the row less the given insets (interface units).
+Node& Inset(const std::string& name, Node& parent, float left, float right, float top, float bottom) {
+    Node& rect = UiElements::Rect(name, parent);
+    rect.SetAnchors({0, 0}, {1, 1});
+    rect.SetOffsetMin({left, bottom});
+    rect.SetOffsetMax({-right, -top});
+    return rect;
+}
+
+constexpr int LeftMiddle = 3;
+
+}  // namespace
+
+BlockedPlayersScreen::BlockedPlayersScreen(ScreenContext context) : app(context.App), nav(context.Nav) {}
+
+void BlockedPlayersScreen::ShowBlockedPlayers() {
+    const int generation = app.BeginMeta(
+        ScreenId::BlockedPlayers, L::T("friends.blocked_title"), [this] { nav.ShowFriends(); }, false);
+    blockedPlayers.clear();
+    blockedPlayersOwner.clear();
+    blockedPlayersCursor.clear();
+    blockedPlayersBusy = false;
+    app.MetaText(L::T("friends.blocked_loading"), 64, false);
+    app.StartRoutine(LoadBlockedPlayers(generation, false));
+}
+
+bool BlockedPlayersScreen::BlockedPlayersCurrent(int generation, const std::string& owner) const {
+    return app.MetaAlive(generation) && app.CurrentScreen == ScreenId::BlockedPlayers && !owner.empty() &&
+           owner == blockedPlayersOwner && owner == SignedInId(app.api.Get());
+}
+
+platform::Routine BlockedPlayersScreen::LoadBlockedPlayers(int generation, bool more) {
+    if (!app.MetaAlive(generation) || app.CurrentScreen != ScreenId::BlockedPlayers || blockedPlayersBusy)
+        co_return;
+    blockedPlayersBusy = true;
+    // The busy flag belongs to this screen: a routine of a screen that is gone leaves it alone.
+    const auto release = [this, generation] {
+        if (app.MetaAlive(generation)) blockedPlayersBusy = false;
+    };
+    if (!more) {
+        bool ready = false;
+        co_await app.MetaSession(generation, [&ready](bool ok) { ready = ok; });
+        if (!ready || !app.MetaAlive(generation)) {
+            release();
+            co_return;
+        }
+        if (!app.api || !app.api->IsLinked()) {
+            release();
+            app.MetaClear();
+            app.MetaText(L::T("friends.sign_in_hint"), 88, false);
+            app.MetaButton(
+                L::T("friends.sign_in"), [this] { nav.ShowEmailLogin([this] { ShowBlockedPlayers(); }); },
+                true);
+            co_return;
+        }
+        blockedPlayersOwner = SignedInId(app.api.Get());
+    }
+    const std::string owner = blockedPlayersOwner;
+    const std::string previous = blockedPlayersCursor;
+    if (!BlockedPlayersCurrent(generation, owner)) {
+        release();
+        co_return;
+    }
+    // The more button and the unblock actions show as disabled while the page loads.
+    if (more) RenderBlockedPlayers(generation, UiText(), false);
+    std::optional<MetaBlockedContactsPage> page;
+    UiText error;
+    co_await app.MetaGet<MetaBlockedContactsPage>(
+        friends::BlockedPagePath(more, previous),
+        [&page, &error](std::optional<MetaBlockedContactsPage> value, UiText failure) {
+            page = std::move(value);
+            error = std::move(failure);
+        },
+        false);
+    if (!BlockedPlayersCurrent(generation, owner)) co_return;
+    blockedPlayersBusy = false;
+    if (!friends::BlockedPageAccepted(page, previous)) {
+        RenderBlockedPlayers(generation, page || error.IsNone() ? L::T("meta.invalid_data") : error, true);
+        co_return;
+    }
+    if (!more) blockedPlayers.clear();
+    friends::AppendBlocked(blockedPlayers, *page);
+    blockedPlayersCursor = page->nextAfterId.value_or("");
+    RenderBlockedPlayers(generation, UiText(), false);
+}
+
+void BlockedPlayersScreen::RenderBlockedPlayers(int generation, const UiText& feedback, bool loadFailed) {
+    if (!BlockedPlayersCurrent(generation, blockedPlayersOwner)) return;
+    platform::ui2d::ScrollView* scroll = app.metaScroll.Get();
+    const float position = scroll ? scroll->Position() : 0;
+    if (scroll) scroll->StopMovement();
+    app.MetaClear();
+    if (blockedPlayers.empty() && blockedPlayersCursor.empty() && !loadFailed)
+        app.MetaText(L::T("friends.blocked_empty"), 64, false);
+    const float target = app.PrecisionButtonHeight();
+    for (const auto& contact : blockedPlayers) {
+        const std::string id = contact.id.value_or("");
+        Node& row = app.MetaRow("Blocked player " + id, target + 26);
+        app.MetaDivider(row);
+        Node& name = Inset("Blocked player name", row, 16, 230, 10, 10);
+        app.SectionLabel(contact.unavailable ? L::T("friends.deleted_player")
+                                             : app.MetaPlayerName(contact.displayName.value_or("")),
+                         name, 19, UiRole::Ink, false, LeftMiddle);
+        Node& action = UiElements::Rect("Unblock player " + id, row);
+        action.SetAnchors({1, 1}, {1, 1});
+        action.SetPivot({1, 1});
+        action.SetSizeDelta({194, target});
+        action.SetAnchoredPosition({-12, -13});
+        UiControl& unblock = app.SectionAction(
+            L::T("friends.unblock"), action,
+            [this, generation, contact] { UnblockPlayer(generation, contact); }, false, UiRole::Accent);
+        unblock.SetInteractable(!blockedPlayersBusy);
+    }
+    if (loadFailed) {
+        app.MetaFailure(feedback, [this, generation] {
+            // A failed further page is asked for again; a failed first page reloads from the start.
+            app.StartRoutine(LoadBlockedPlayers(generation, !blockedPlayersCursor.empty()));
+        });
+    } else {
+        if (!feedback.IsNone()) app.MetaNotice(feedback);
+        if (!blockedPlayersCursor.empty()) {
+            UiControl& more = app.MetaButton(
+                L::T("friends.blocked_more"),
+                [this, generation] { app.StartRoutine(LoadBlockedPlayers(generation, true)); }, false);
+            more.GetNode().SetName("More blocked players");
+            if (Node* row = more.GetNode().Parent()) row->SetName("More blocked players");
+            more.SetInteractable(!blockedPlayersBusy);
+        }
+    }
+    if (scroll) scroll->SetPosition(position);
+}
+
+void BlockedPlayersScreen::UnblockPlayer(int generation, const MetaBlockedContact& contact) {
+    if (blockedPlayersBusy || !BlockedPlayersCurrent(generation, blockedPlayersOwner) || !app.api) return;
+    const std::string owner = blockedPlayersOwner;
+    const std::string id = contact.id.value_or("");
+    auto path = friends::BlockPath(id);
+    if (!path) return;
+    blockedPlayersBusy = true;
+    RenderBlockedPlayers(generation, UiText(), false);
+    app.api->Send<EmptyReply>(
+        "DELETE", *path, std::nullopt,
+        [this, generation, owner, id](std::optional<EmptyReply> reply, ApiErrorText error) {
+            if (!BlockedPlayersCurrent(generation, owner)) return;
+            blockedPlayersBusy = false;
+            if (!reply) return RenderBlockedPlayers(generation, error, false);
+            friends::RemoveBlocked(blockedPlayers, id);
+            RenderBlockedPlayers(generation, L::T("friends.unblocked"), false);
+        },
+        true, [this, generation, owner] { return BlockedPlayersCurrent(generation, owner); });
+}
+
+void BlockedPlayersScreen::ConfirmBlockContact(const std::string& accountId, const std::string& displayName,
+                                               Callback returnToOrigin) {
+    const std::string own = SignedInId(app.api.Get());
+    if (own.empty()) return;
+    auto target = friends::OtherAccountId(accountId, own);
+    if (!target) return;
+    // The origin: the screen the sheet was opened on, its section load and the account.
+    const platform::ui2d::Handle<platform::ui2d::Node> origin = app.screenRoot;
+    const int originGeneration = app.metaGeneration;
+    auto originCurrent = [this, origin, originGeneration, own] {
+        const Node* root = origin.Get();
+        return root && root == app.screenRoot.Get() && app.metaGeneration == originGeneration &&
+               SignedInId(app.api.Get()) == own;
+    };
+    Node& content =
+        app.OpenGamePanel(L::T("friends.block_title"), app.MetaPlayerName(displayName), false, true);
+    Node* panel = app.dialog.Get();
+    if (panel) panel->SetName("Block player confirmation");
+    const platform::ui2d::Handle<platform::ui2d::Node> sheet(panel);
+    auto& warning =
+        app.GamePanelText(content, "Block player warning", L::T("friends.block_warning"), 0, 150, 16, false);
+    app.FinishGamePanel(150);
+    const Label warningLabel(&warning);
+    auto confirmHolder = std::make_shared<platform::ui2d::Handle<UiControl>>();
+    UiControl& confirm = app.GamePanelAction(
+        "Confirm block player", L::T("friends.block"),
+        [this, originCurrent, confirmHolder, sheet, warningLabel, path = *friends::BlockPath(*target),
+         returnToOrigin] {
+            if (!originCurrent() || !app.api) return;
+            if (auto* button = confirmHolder->Get()) button->SetInteractable(false);
+            app.api->Send<EmptyReply>(
+                "POST", path, std::string("{}"),
+                [this, originCurrent, confirmHolder, sheet, warningLabel, returnToOrigin](
+                    std::optional<EmptyReply> reply, ApiErrorText error) {
+                    if (!originCurrent()) return;
+                    Node* open = app.dialog.Get();
+                    if (!reply) {
+                        auto* text = warningLabel.Get();
+                        if (open && open == sheet.Get() && text) {
+                            L::Set(*text, error);
+                            if (auto* button = confirmHolder->Get()) button->SetInteractable(true);
+                        }
+                        return;
+                    }
+                    if (open && open != sheet.Get()) return;
+                    if (open) app.CloseDialog();
+                    if (returnToOrigin) returnToOrigin();
+                },
+                true, originCurrent);
+        },
+        true, 0);
+    *confirmHolder = platform::ui2d::Handle<UiControl>(&confirm);
+    // Over the whole width at the top of the footer.
+    UiElements::Box(confirm.GetNode(), 0, 0, app.GamePanelWidth(), app.PrecisionButtonHeight() - 12);
+    app.GamePanelAction(
+        "Cancel block player", L::T("common.cancel"), [this] { app.CloseDialog(); }, false, 1);
+}
+
+}  // namespace velmo

@@ -1,0 +1,324 @@
+// The "Friends" section: the invitation entry points, incoming friend requests (accept, decline,
+// block), the friend list (invite, manage), adding a friend or unblocking by account id, and one
+// friend's screen with its remove-or-block sheet. Every change reloads the whole section.
+#include "screens/social/friends_screen.h"
+
+#include "localisation/l.h"
+#include "platform/ui2d/input_field.h"
+#include "platform/ui2d/node.h"
+#include "screens/social/blocked_players_screen.h"
+#include "screens/social/friend_invites.h"
+#include "screens/social/friend_rules.h"
+#include "services/velmo_api_client.h"
+#include "shell/meta_get.h"
+#include "shell/velmo_app.h"
+#include "ui/cosmetic_artwork.h"
+#include "ui/form_input_field.h"
+#include "ui/input_bar.h"
+#include "ui/localized_text_label.h"
+#include "ui/primary_capsule.h"
+#include "ui/ui_control.h"
+#include "ui/ui_elements.h"
+
+namespace velmo {
+
+using platform::ui2d::Node;
+using ControlHandle = platform::ui2d::Handle<UiControl>;
+using Label = platform::ui2d::Handle<LocalizedTextLabel>;
+
+namespace {
+
+constexpr int StandardContent = static_cast<int>(platform::ui2d::ContentType::Standard);
+constexpr int LeftMiddle = 3;
+
+std::string SignedInId(const VelmoApiClient* client) {
+    return client && client->Account() ? client->Account()->id.value_or("") : std::string();
+}
+
+// A box anchored to the row's top-right corner: `right` and `top` from that corner.
+Node& TopRight(const std::string& name, Node& row, float right, float top, float width, float height) {
+    Node& rect = UiElements::Rect(name, row);
+    rect.SetAnchors({1, 1}, {1, 1});
+    rect.SetPivot({1, 1});
+    rect.SetSizeDelta({width, height});
+    rect.SetAnchoredPosition({-right, -top});
+    return rect;
+}
+
+// A box stretched over the row's width less `left` and `right`, from `top` to `bottom` below the
+// row's top edge.
+Node& TopBand(const std::string& name, Node& row, float left, float right, float top, float bottom) {
+    Node& rect = UiElements::Rect(name, row);
+    rect.SetAnchors({0, 1}, {1, 1});
+    rect.SetPivot({0.5f, 1});
+    rect.SetOffsetMin({left, -bottom});
+    rect.SetOffsetMax({-right, -top});
+    return rect;
+}
+
+Node& Inset(const std::string& name, Node& parent, float left, float right, float top, float bottom) {
+    Node& rect = UiElements::Rect(name, parent);
+    rect.SetAnchors({0, 0}, {1, 1});
+    rect.SetOffsetMin({left, bottom});
+    rect.SetOffsetMax({-right, -top});
+    return rect;
+}
+
+void Enable(const std::initializer_list<const ControlHandle*> controls, bool enabled) {
+    for (const auto* control : controls)
+        if (auto* c = control->Get()) c->SetInteractable(enabled);
+}
+
+}  // namespace
+
+FriendsScreen::FriendsScreen(ScreenContext context, FriendInvites& invites, BlockedPlayersScreen& blocked)
+    : app(context.App), nav(context.Nav), invites(invites), blocked(blocked) {}
+
+void FriendsScreen::ShowFriends() {
+    const int generation = app.BeginMeta(ScreenId::Friends, L::T("friends.title"), {}, true);
+    app.MetaText(L::T("friends.loading"), 64, false);
+    app.StartRoutine(LoadFriends(generation));
+}
+
+platform::Routine FriendsScreen::LoadFriends(int generation) {
+    bool ready = false;
+    co_await app.MetaSession(generation, [&ready](bool ok) { ready = ok; });
+    if (!ready || !app.MetaAlive(generation)) co_return;
+    if (!app.api || !app.api->IsLinked()) {
+        app.MetaClear();
+        app.MetaText(L::T("friends.sign_in_hint"), 88, false);
+        app.MetaButton(
+            L::T("friends.sign_in"), [this] { nav.ShowEmailLogin([this] { ShowFriends(); }); }, true);
+        co_return;
+    }
+    const std::string owner = SignedInId(app.api.Get());
+    const auto current = [this, generation, owner] {
+        return app.MetaAlive(generation) && SignedInId(app.api.Get()) == owner;
+    };
+    std::optional<MetaFriends> friendList;
+    UiText friendsError;
+    co_await app.MetaGet<MetaFriends>(
+        "/friends",
+        [&friendList, &friendsError](std::optional<MetaFriends> value, UiText failure) {
+            friendList = std::move(value);
+            friendsError = std::move(failure);
+        },
+        true);
+    if (!current()) co_return;
+    std::optional<MetaFriendRequests> requests;
+    UiText requestsError;
+    co_await app.MetaGet<MetaFriendRequests>(
+        "/friends/requests",
+        [&requests, &requestsError](std::optional<MetaFriendRequests> value, UiText failure) {
+            requests = std::move(value);
+            requestsError = std::move(failure);
+        },
+        true);
+    if (!current()) co_return;
+
+    app.MetaClear();
+    app.MetaActions(
+        L::T("friends.create_invite"), [this] { invites.CreateInvite(std::nullopt); },
+        L::T("friends.enter_code"), [this] { invites.JoinInviteDialog(); }, true);
+    app.MetaText(L::T("friends.unranked_hint"), 48, false);
+    if (invites.metaInvite && invites.metaInviteOwner == owner)
+        app.MetaButton(
+            L::T("friends.last_invite"), [this, invite = invites.metaInvite] { invites.ShowInvite(invite); },
+            false);
+    app.MetaText(L::T("friends.requests"), 46, true);
+    const float h = app.PrecisionButtonHeight();
+    if (!requests) {
+        app.MetaFailure(requestsError, [this] { ShowFriends(); });
+    } else if (auto listed = friends::ListedRequests(requests->items); listed.empty()) {
+        app.MetaText(L::T("friends.no_requests"), 36, false);
+    } else {
+        for (const auto& request : listed) {
+            const std::string id = request.id.value_or("");
+            const std::string senderId = request.senderId.value_or("");
+            const std::string senderName = request.senderName.value_or("");
+            Node& row = app.MetaRow("Request " + id, 2 * h + 90);
+            app.MetaDivider(row);
+            Node& senderRect = TopBand("Sender", row, 16, 16, 7, 51);
+            const Label sender(&app.SectionLabel(app.MetaPlayerName(senderName), senderRect, 19, UiRole::Ink,
+                                                 false, LeftMiddle));
+            auto yes = std::make_shared<ControlHandle>();
+            auto no = std::make_shared<ControlHandle>();
+            auto block = std::make_shared<ControlHandle>();
+            Node& accept = UiElements::Rect("Accept", row);
+            UiElements::Box(accept, 16, 66, 190, h);
+            *yes = ControlHandle(&app.SectionAction(
+                L::T("friends.accept"), accept,
+                [this, id, yes, no, block, sender] { SocialAnswer(id, true, *yes, *no, *block, sender); },
+                false, UiRole::Accent));
+            Node& decline = UiElements::Rect("Decline", row);
+            UiElements::Box(decline, 218, 66, 190, h);
+            *no = ControlHandle(&app.SectionAction(
+                L::T("friends.decline"), decline,
+                [this, id, yes, no, block, sender] { SocialAnswer(id, false, *yes, *no, *block, sender); },
+                false, UiRole::Accent));
+            Node& blockRect = UiElements::Rect("Block request " + id, row);
+            UiElements::Box(blockRect, 16, h + 74, 260, h);
+            UiControl& blockAction = app.SectionAction(
+                L::T("friends.block"), blockRect,
+                [this, senderId, senderName] {
+                    blocked.ConfirmBlockContact(senderId, senderName, [this] { ShowFriends(); });
+                },
+                false, UiRole::Accent);
+            // A sender whose id is no account id cannot be blocked.
+            blockAction.SetInteractable(!senderId.empty());
+            *block = ControlHandle(&blockAction);
+        }
+    }
+    app.MetaText(L::T("friends.your_friends"), 46, true);
+    if (!friendList) {
+        app.MetaFailure(friendsError, [this] { ShowFriends(); });
+    } else if (auto listed = friends::ListedFriends(friendList->items); listed.empty()) {
+        app.MetaText(L::T("friends.empty"), 84, false);
+    } else {
+        for (const auto& entry : listed) {
+            const std::string id = entry.id.value_or("");
+            Node& row = app.MetaRow("Friend " + id, h + 24);
+            app.MetaDivider(row);
+            const std::string avatar =
+                entry.appearance ? entry.appearance->avatarId.value_or("") : std::string();
+            auto& picture = CosmeticArtwork::Place(row, "Friend avatar", CosmeticArtwork::Avatar(avatar));
+            UiElements::Box(picture.GetNode(), 0, 24, 36, 36);
+            Node& name = Inset("Friend name", row, 48, 362, 10, 10);
+            app.SectionLabel(app.MetaPlayerName(entry.displayName.value_or("")), name, 19, UiRole::Ink, false,
+                             LeftMiddle);
+            Node& invite = TopRight("Invite friend", row, 190, 12, 156, h);
+            app.SectionAction(
+                L::T("friends.play"), invite, [this, id] { invites.CreateInvite(id); }, false,
+                UiRole::Accent);
+            Node& manage = TopRight("Manage friend", row, 12, 12, 166, h);
+            app.SectionAction(
+                L::T("friends.manage"), manage, [this, entry] { ManageFriend(entry); }, false,
+                UiRole::Accent);
+        }
+    }
+    app.MetaButton(
+        L::T("friends.add_by_id"), [this] { FriendIdDialog(false); }, false);
+    UiControl& blockedList = app.MetaButton(
+        L::T("friends.blocked_title"), [this] { blocked.ShowBlockedPlayers(); }, false);
+    blockedList.GetNode().SetName("Blocked players");
+    if (Node* row = blockedList.GetNode().Parent()) row->SetName("Blocked players");
+}
+
+void FriendsScreen::SocialAnswer(const std::string& id, bool accept, ControlHandle yes, ControlHandle no,
+                                 ControlHandle block, Label feedback) {
+    auto path = friends::RequestPath(id);
+    if (!path || !app.api) return;
+    const bool blockable = block.Get() && block.Get()->IsInteractable();
+    Enable({&yes, &no, &block}, false);
+    const int generation = app.metaGeneration;
+    app.api->Send<EmptyReply>("POST", *path, ToJson(MetaFriendAnswer{accept}),
+                              [this, generation, yes, no, block, feedback, blockable](
+                                  std::optional<EmptyReply> reply, ApiErrorText error) {
+                                  if (!app.MetaAlive(generation)) return;
+                                  auto* label = feedback.Get();
+                                  if (!label) return;
+                                  if (reply) return ShowFriends();
+                                  L::Set(*label, error);
+                                  Enable({&yes, &no}, true);
+                                  if (blockable) Enable({&block}, true);
+                              });
+}
+
+void FriendsScreen::FriendIdDialog(bool unblock) {
+    auto holder = std::make_shared<platform::ui2d::Handle<InputBar>>();
+    InputBar& bar = app.FormPanel(
+        "Friend ID form", L::T(unblock ? "friends.unblock_title" : "friends.add_title"),
+        L::T("friends.id_hint"), "Friend ID", L::T("friends.id_placeholder"), "Send friend request",
+        L::T(unblock ? "friends.unblock" : "friends.send_request"),
+        [this, holder, unblock](const std::string& text) {
+            InputBar* form = holder->Get();
+            if (!form || !app.api) return;
+            PrimaryCapsule* action = form->Action();
+            // A request that went through keeps the form closed to a second one.
+            if (action && !action->IsInteractable()) return;
+            auto id = friends::OtherAccountId(text, SignedInId(app.api.Get()));
+            if (!id) return form->SetFeedback(L::T("friends.invalid_id"), true);
+            form->SetFeedback(UiText(), false);
+            if (action) action->SetInteractable(false);
+            auto answered = [holder, unblock](std::optional<EmptyReply> reply, ApiErrorText error) {
+                InputBar* open = holder->Get();
+                if (!open) return;
+                if (!reply) {
+                    open->SetFeedback(error, true);
+                    if (auto* button = open->Action()) button->SetInteractable(true);
+                    return;
+                }
+                open->SetFeedback(L::T(unblock ? "friends.unblocked" : "friends.request_sent"), false);
+            };
+            if (unblock)
+                app.api->Send<EmptyReply>("DELETE", *friends::BlockPath(*id), std::nullopt, answered);
+            else
+                app.api->Send<EmptyReply>("POST", "/friends/requests", ToJson(MetaFriendTarget{*id}),
+                                          answered);
+        },
+        StandardContent, friends::AccountIdLimit, false);
+    *holder = platform::ui2d::Handle<InputBar>(&bar);
+    if (auto* feedback = bar.Feedback()) feedback->GetNode().SetName("Friend feedback");
+    app.GamePanelAction(
+        "Close", L::T("common.close"), [this] { app.CloseDialog(); }, false, 0);
+}
+
+void FriendsScreen::ManageFriend(const MetaFriend& entry) {
+    app.BeginMeta(
+        ScreenId::FriendActions, L::T("friends.profile"), [this] { ShowFriends(); }, false);
+    const std::string id = entry.id.value_or("");
+    app.MetaText(app.MetaPlayerName(entry.displayName.value_or("")), 70, true);
+    app.MetaButton(
+        L::T("friends.report_profile"),
+        [this, entry, id] {
+            nav.NewSupportTicket(
+                "profile", "", id, [this, entry] { ManageFriend(entry); }, "");
+        },
+        false);
+    app.MetaButton(
+        L::T("friends.remove_or_block"), [this, entry] { ManageFriendDialog(entry); }, false);
+    app.MetaButton(
+        L::T("friends.back"), [this] { ShowFriends(); }, false);
+}
+
+void FriendsScreen::ManageFriendDialog(const MetaFriend& entry) {
+    const std::string id = entry.id.value_or("");
+    auto remove = friends::FriendPath(id);
+    auto block = friends::BlockPath(id);
+    if (!remove || !block) return;
+    Node& content = app.OpenGamePanel(L::T("friends.manage_title"),
+                                      app.MetaPlayerName(entry.displayName.value_or("")), false, true);
+    const Label warning(
+        &app.GamePanelText(content, "Friend warning", L::T("friends.block_warning"), 0, 110, 16, false));
+    app.FinishGamePanel(118);
+    auto removeButton = std::make_shared<ControlHandle>();
+    auto blockButton = std::make_shared<ControlHandle>();
+    const auto send = [this, warning, removeButton, blockButton](std::string method, std::string path,
+                                                                 std::optional<std::string> body) {
+        if (!app.api) return;
+        Enable({removeButton.get(), blockButton.get()}, false);
+        const int generation = app.metaGeneration;
+        app.api->Send<EmptyReply>(std::move(method), std::move(path), std::move(body),
+                                  [this, generation, warning, removeButton, blockButton](
+                                      std::optional<EmptyReply> reply, ApiErrorText error) {
+                                      auto* text = warning.Get();
+                                      if (!text) return;
+                                      if (reply) {
+                                          if (app.MetaAlive(generation)) ShowFriends();
+                                          return;
+                                      }
+                                      L::Set(*text, error);
+                                      Enable({removeButton.get(), blockButton.get()}, true);
+                                  });
+    };
+    *removeButton = ControlHandle(&app.GamePanelAction(
+        "Remove friend", L::T("friends.remove"),
+        [send, path = *remove] { send("DELETE", path, std::nullopt); }, true, 0));
+    *blockButton = ControlHandle(&app.GamePanelAction(
+        "Block friend", L::T("friends.block"),
+        [send, path = *block] { send("POST", path, std::string("{}")); }, false, 0));
+    app.GamePanelAction(
+        "Close", L::T("common.cancel"), [this] { app.CloseDialog(); }, false, 1);
+}
+
+}  // namespace velmo
