@@ -15,8 +15,8 @@
 #include "fuzz_check.h"
 #include "game/rematch_coordinator.h"
 #include "platform/core/guid.h"
-#include "screens/settings/stored_look.h"
 #include "screens/settings/synced_settings.h"
+#include "shell/stored_look.h"
 
 using namespace velmo;
 

@@ -79,7 +79,7 @@ public:
     }
     explicit operator bool() const { return game != nullptr; }
     VelmoApp* App() const { return game ? game->App() : nullptr; }
-    IMatchSession& Match() const { return *App()->activeMatch; }
+    IMatchSession& Match() const { return *App()->Match().ActiveMatch(); }
     bool Animating() const { return App()->Board->IsAnimating(); }
 
     void Frame() {
@@ -103,12 +103,12 @@ public:
         motion.Cpu += CpuSeconds() - cpu;
         motion.Frames += game->Host().FramesDrawn() - drawn;
     }
-    LocalMatchController& Training() const { return *App()->Training; }
+    LocalMatchController& Training() const { return *App()->Match().Training(); }
 
     void StartTraining(bool hotseat) {
         Training().Configure(BotDifficulty::Intermediate, hotseat);
         Training().StartNew();
-        App()->activeMatch = App()->Training.Get();
+        App()->Match().BindTraining();
         App()->Nav().ShowGame();
         Settle();
     }

@@ -93,9 +93,9 @@ struct GameScreenRig {
         app = host.AddComponent<VelmoApp>(std::move(platform)).Get();
         Frame(false);
         Frame(false);
-        app->Training->Configure(BotDifficulty::Intermediate, true);
-        app->Training->StartNew();
-        app->activeMatch = app->Training.Get();
+        app->Match().Training()->Configure(BotDifficulty::Intermediate, true);
+        app->Match().Training()->StartNew();
+        app->Match().BindTraining();
         app->Nav().ShowGame();
         for (int i = 0; i < 400 && (i < 30 || app->Board->IsAnimating() || !Precision().precisionSession);
              ++i)
@@ -131,17 +131,17 @@ struct GameScreenRig {
     }
     // Selects the first movable checker through the panel and answers its first destination's button.
     std::string SelectFirstSource() {
-        const BoardSnapshotPtr snapshot = app->activeMatch->Snapshot();
+        const BoardSnapshotPtr snapshot = app->Match().ActiveMatch()->Snapshot();
         if (!snapshot || snapshot->Sources.empty()) return {};
-        app->activeMatch->SelectSource(snapshot->Sources.front());
+        app->Match().ActiveMatch()->SelectSource(snapshot->Sources.front());
         for (int i = 0; i < 5; ++i) Frame(false);
-        const BoardSnapshotPtr selected = app->activeMatch->Snapshot();
+        const BoardSnapshotPtr selected = app->Match().ActiveMatch()->Snapshot();
         if (!selected || selected->Destinations.empty()) return {};
         return "Choose point " + std::to_string(selected->Destinations.front());
     }
     void Reset() {
-        app->activeMatch->UndoAll();
-        app->activeMatch->CancelSelection();
+        app->Match().ActiveMatch()->UndoAll();
+        app->Match().ActiveMatch()->CancelSelection();
         for (int i = 0; i < 300 && (app->Board->IsAnimating() || !Precision().precisionSession); ++i)
             Frame(false);
     }

@@ -134,9 +134,9 @@ void BM_IdleGameScreen(benchmark::State& state) {
     auto game = OpenOnHome(state);
     if (!game) return;
     VelmoApp& app = *game->App();
-    app.Training->Configure(BotDifficulty::Intermediate, true);
-    app.Training->StartNew();
-    app.activeMatch = app.Training.Get();
+    app.Match().Training()->Configure(BotDifficulty::Intermediate, true);
+    app.Match().Training()->StartNew();
+    app.Match().BindTraining();
     app.Nav().ShowGame();
     for (int i = 0; i < 1200 && (i < 30 || app.Board->IsAnimating()); ++i) {
         game->Host().RunFrame();

@@ -1,17 +1,17 @@
 // How the composition root serves settings, the collection and the look.
 #include "app/velmo_screens.h"
 #include "screens/settings/collection_screen.h"
-#include "screens/settings/look_keeper.h"
 #include "screens/settings/settings_screen.h"
+#include "shell/look_keeper.h"
 #include "shell/screen_context.h"
+#include "shell/velmo_app.h"
 
 namespace velmo {
 
 void VelmoScreens::BuildSettings() {
-    // The look first: the collection and the settings follow what it shows and saves.
-    look = std::make_unique<LookKeeper>(ScreenContext{app, *this});
-    collection = std::make_unique<CollectionScreen>(ScreenContext{app, *this}, *look);
-    settings = std::make_unique<SettingsScreen>(ScreenContext{app, *this}, *look, *collection);
+    // The collection and the settings follow what the app's look keeper shows and saves.
+    collection = std::make_unique<CollectionScreen>(ScreenContext{app, *this}, app.Looks());
+    settings = std::make_unique<SettingsScreen>(ScreenContext{app, *this}, app.Looks(), *collection);
 }
 
 void VelmoScreens::ShowSettings() {
@@ -36,23 +36,23 @@ void VelmoScreens::ShowAvatarCollection() {
     collection->ShowAvatarCollection();
 }
 void VelmoScreens::CancelCosmeticPreview() {
-    collection->CancelCosmeticPreview();
+    app.Looks().CancelCosmeticPreview();
 }
 void VelmoScreens::EquipCosmetic(CosmeticSlot slot, const std::string& id) {
-    look->EquipCosmetic(slot, id);
+    app.Looks().EquipCosmetic(slot, id);
 }
 void VelmoScreens::ApplySkin(BoardSkin id) {
-    look->ApplySkin(id);
+    app.Looks().ApplySkin(id);
 }
 void VelmoScreens::SetAudioPreference(const char* key, bool enabled) {
     settings->SetAudioPreference(key, enabled);
 }
 CosmeticPicture VelmoScreens::OwnBadgeArtwork(const ApiAccount& account) {
-    return look->OwnBadgeArtwork(account);
+    return app.Looks().OwnBadgeArtwork(account);
 }
 
 void VelmoScreens::InitializeSettings() {
-    look->Initialize();
+    app.Looks().Initialize();
     settings->InitializeSettingsSync();
 }
 

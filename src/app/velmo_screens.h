@@ -30,7 +30,6 @@ class HomeScreen;
 class InformationScreen;
 class LadderScreen;
 class LessonsLibraryScreen;
-class LookKeeper;
 class ProfileScreen;
 class RankedQueue;
 class ReplayScreen;
@@ -126,8 +125,7 @@ public:
     // Its screens (tests reach them here).
     SettingsScreen& Settings() { return *settings; }
     CollectionScreen& Collection() { return *collection; }
-    LookKeeper& Look() { return *look; }
-    // The look's operations, served by the look keeper and the collection.
+    // The look's operations, served by the app's look keeper.
     void CancelCosmeticPreview() override;
     void ApplySkin(BoardSkin id) override;
     void EquipCosmetic(CosmeticSlot slot, const std::string& id) override;
@@ -200,7 +198,6 @@ private:
     // Settings, the collection and the look: its screens, how they are built and its part of the events.
     void BuildSettings();
     void InitializeSettings();
-    std::unique_ptr<LookKeeper> look;
     std::unique_ptr<CollectionScreen> collection;
     std::unique_ptr<SettingsScreen> settings;
 

@@ -24,7 +24,9 @@
 #include "sessions/match_session.h"
 #include "sessions/online_match_controller.h"
 #include "shell/audio_preferences.h"
+#include "shell/game_panel.h"
 #include "shell/game_panel_layout.h"
+#include "shell/look_keeper.h"
 #include "shell/look_operations.h"
 #include "shell/velmo_app.h"
 #include "sound/velmo_audio.h"
@@ -71,9 +73,9 @@ void GameScreen::PanelClosing() {
 // result card, the route picker and precision input.
 void GameScreen::GameLateUpdate() {
     moveChoices->ValidateMoveChoices();
-    if (app.activeMatch && app.hud) app.UpdateHudClocks();
-    if (app.CurrentScreen == ScreenId::Game && app.activeMatch &&
-        app.activeMatch->ShouldFastForwardPresentation() && app.BoardAnimating())
+    if (app.Match().ActiveMatch() && app.Match().Hud()) app.Match().UpdateHudClocks();
+    if (app.CurrentScreen == ScreenId::Game && app.Match().ActiveMatch() &&
+        app.Match().ActiveMatch()->ShouldFastForwardPresentation() && app.Match().BoardAnimating())
         app.Board->CancelPresentation(true);
     if (ResultCardDue()) result->ShowMatchResult();
     if (RoutePickerDue()) {
@@ -81,22 +83,23 @@ void GameScreen::GameLateUpdate() {
         precision->RefreshPrecisionInput();
         return;
     }
-    if (precision->precisionAwaitingAnimation && precision->precisionSession && app.dialog &&
-        !app.BoardAnimating())
+    if (precision->precisionAwaitingAnimation && precision->precisionSession && app.Panel().IsOpen() &&
+        !app.Match().BoardAnimating())
         precision->PrecisionChanged();
     precision->RefreshPrecisionInput();
 }
 
 bool GameScreen::ResultCardDue() const {
-    return app.CurrentScreen == ScreenId::Game && app.activeMatch && app.activeMatch->IsFinished() &&
-           !app.BoardAnimating() && !app.dialog && !(app.TrainingIsActive() && app.Training->IsLesson()) &&
-           (!result->resultWasShown || result->resultShownFor != app.activeMatch->State());
+    return app.CurrentScreen == ScreenId::Game && app.Match().ActiveMatch() &&
+           app.Match().ActiveMatch()->IsFinished() && !app.Match().BoardAnimating() &&
+           !app.Panel().IsOpen() && !(app.Match().TrainingIsActive() && app.Match().Training()->IsLesson()) &&
+           (!result->resultWasShown || result->resultShownFor != app.Match().ActiveMatch()->State());
 }
 
 bool GameScreen::RoutePickerDue() const {
-    return app.CurrentScreen == ScreenId::Game && app.activeMatch && !app.BoardAnimating() &&
-           !app.activeMatch->PendingMoveChoices().empty() && !moveChoices->moveChoiceSession &&
-           (!app.dialog || precision->precisionSession);
+    return app.CurrentScreen == ScreenId::Game && app.Match().ActiveMatch() &&
+           !app.Match().BoardAnimating() && !app.Match().ActiveMatch()->PendingMoveChoices().empty() &&
+           !moveChoices->moveChoiceSession && (!app.Panel().IsOpen() || precision->precisionSession);
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -105,40 +108,37 @@ bool GameScreen::RoutePickerDue() const {
 void GameScreen::ShowGame() {
     // 1. A previewed look or skin ends whole: the board, the skin and the interface theme go back to
     // the saved look before the screen is themed.
-    if (app.previewLook || app.previewSkin) look.CancelCosmeticPreview();
+    if (app.Looks().Previewing()) look.CancelCosmeticPreview();
     // 2-4. The screen, the board's game view and the display switches.
     app.NewScreen(ScreenId::Game);
-    if (app.Board) app.Board->SetGameView(true, true, app.PrecisionButtonHeight(), 32);
+    if (app.Board) app.Board->SetGameView(true, true, app.Panel().PrecisionButtonHeight(), 32);
     app.ApplyGamePreferences();
     // 5. The turn finisher follows this session while the screen is free of panels and keyboards.
-    if (app.autoFinish)
-        app.autoFinish->Bind(app.activeMatch, app.Board.Get(), [this] {
-            return app.CurrentScreen == ScreenId::Game && !app.dialog && !app.TextEntryActive();
+    if (app.Match().AutoFinish())
+        app.Match().AutoFinish()->Bind(app.Match().ActiveMatch(), app.Board.Get(), [this] {
+            return app.CurrentScreen == ScreenId::Game && !app.Panel().IsOpen() && !app.TextEntryActive();
         });
-    if (!app.activeMatch) return;
+    if (!app.Match().ActiveMatch()) return;
     // 6. The board shows the session.
-    if (const BoardSnapshotPtr snapshot = app.activeMatch->Snapshot(); snapshot && app.Board)
+    if (const BoardSnapshotPtr snapshot = app.Match().ActiveMatch()->Snapshot(); snapshot && app.Board)
         app.Board->SetSnapshot(snapshot);
     // 7. The HUD.
     Node* root = app.currentScreenRoot ? &app.currentScreenRoot->GetNode() : app.screenRoot.Get();
     if (root && app.Board) {
-        app.hud = std::make_shared<GameHud>(
-            *root, *app.Board, *app.activeMatch, [this] { ShowGameMenu(); },
+        app.Match().AttachHud(std::make_shared<GameHud>(
+            *root, *app.Board, *app.Match().ActiveMatch(), [this] { ShowGameMenu(); },
             [this] {
                 // A finished lesson has its own completion; other games show their result.
                 result->ShowMatchResult();
             },
-            app.autoFinish.Get(),
-            app.OnlineIsActive() ? std::function<void()>([this] { reactions->ShowReactions(); })
-                                 : std::function<void()>());
+            app.Match().AutoFinish().Get(),
+            app.Match().OnlineIsActive() ? std::function<void()>([this] { reactions->ShowReactions(); })
+                                         : std::function<void()>()));
     }
     // 8. The per-match memory.
     result->resultShownFor.reset();
     result->resultWasShown = false;
-    app.previousView = app.activeMatch->Snapshot();
-    app.previousFinished = app.activeMatch->IsFinished();
-    const GameStatePtr state = app.activeMatch->State();
-    app.audiblePly = state ? state->Ply() : -1;
+    app.Match().RememberOpeningView();
     // 9. A lesson's goal in the HUD and its guide on the board.
     lessons->AddLessonGoalControl();
 }
@@ -147,73 +147,74 @@ void GameScreen::ShowGame() {
 // The game menu
 
 UiText GameScreen::GameMenuSubtitle() {
-    const GameStatePtr state = app.activeMatch ? app.activeMatch->State() : nullptr;
+    const GameStatePtr state = app.Match().ActiveMatch() ? app.Match().ActiveMatch()->State() : nullptr;
     const int ply = state ? state->Ply() : 0;
-    const bool hotseat = app.TrainingIsActive() && app.Training->Hotseat();
+    const bool hotseat = app.Match().TrainingIsActive() && app.Match().Training()->Hotseat();
     const BotDifficulty level =
-        app.TrainingIsActive() ? app.Training->Difficulty() : BotDifficulty::Intermediate;
+        app.Match().TrainingIsActive() ? app.Match().Training()->Difficulty() : BotDifficulty::Intermediate;
     return GameScreenTexts::LocalMenuSubtitle(hotseat, level, ply);
 }
 
 void GameScreen::ShowGameMenu() {
-    if (!app.activeMatch) return nav.ShowHomeScreen();
-    const bool onlineMatch = app.OnlineIsActive();
-    const bool lesson = app.TrainingIsActive() && app.Training->IsLesson();
+    if (!app.Match().ActiveMatch()) return nav.ShowHomeScreen();
+    const bool onlineMatch = app.Match().OnlineIsActive();
+    const bool lesson = app.Match().TrainingIsActive() && app.Match().Training()->IsLesson();
     UiText subtitle;
     if (onlineMatch)
         subtitle = L::T("play.online_clock");
-    else if (lesson && app.Training->CurrentLesson())
-        subtitle = LearningCopy::For(app.Training->CurrentLesson()->Title());
+    else if (lesson && app.Match().Training()->CurrentLesson())
+        subtitle = LearningCopy::For(app.Match().Training()->CurrentLesson()->Title());
     else
         subtitle = GameMenuSubtitle();
-    app.OpenGamePanel(L::T("input.game_menu"), subtitle, false, false);
-    if (app.gamePanelLayout) app.gamePanelLayout->SetMenuMode();
+    app.Panel().OpenGamePanel(L::T("input.game_menu"), subtitle, false, false);
+    if (app.Panel().Layout()) app.Panel().Layout()->SetMenuMode();
 
-    const float h = app.PrecisionButtonHeight();
+    const float h = app.Panel().PrecisionButtonHeight();
     float y = 0;
     VelmoAudio* sound = app.audioFeedback.Get();
-    app.GamePanelToggle(
+    app.Panel().GamePanelToggle(
         "Match sound", L::T("settings.sound"), sound ? sound->SoundEnabled() : true,
         [this](bool on) { audio.SetAudioPreference(VelmoAudio::SoundEnabledKey.data(), on); }, y);
     y += h;
-    app.GamePanelToggle(
+    app.Panel().GamePanelToggle(
         "Match hints", L::T("play.move_hints"), GamePreferences::MoveHints(),
         [](bool on) { GamePreferences::SetMoveHints(on); }, y);
     y += h;
-    app.GamePanelToggle(
-        "Match auto finish", L::T("play.auto_finish"), app.autoFinish && app.autoFinish->Enabled(),
+    app.Panel().GamePanelToggle(
+        "Match auto finish", L::T("play.auto_finish"),
+        app.Match().AutoFinish() && app.Match().AutoFinish()->Enabled(),
         [this](bool on) {
-            if (app.autoFinish) app.autoFinish->SetEnabled(on);
+            if (app.Match().AutoFinish()) app.Match().AutoFinish()->SetEnabled(on);
         },
         y);
     y += h;
-    app.GamePanelRow(
+    app.Panel().GamePanelRow(
         "Match rules", L::T("play.rules"), [this] { nav.ShowRulesReference(); }, y);
     y += h;
     // The opponent is taken as the menu opens; blocking comes back to this menu.
     if (onlineMatch)
-        if (auto opponent = app.online->OpponentAccountId(); opponent && !opponent->empty()) {
-            const std::string name = app.online->OpponentLabel();
+        if (auto opponent = app.Match().Online()->OpponentAccountId(); opponent && !opponent->empty()) {
+            const std::string name = app.Match().Online()->OpponentLabel();
             const std::function<void()> back = [this] { ShowGameMenu(); };
-            app.GamePanelRow(
+            app.Panel().GamePanelRow(
                 "Block opponent", L::T("friends.block_opponent"),
                 [this, id = *opponent, name, back] { nav.ConfirmBlockContact(id, name, back); }, y);
             y += h;
         }
-    if (!app.activeMatch->IsFinished()) {
+    if (!app.Match().ActiveMatch()->IsFinished()) {
         if (onlineMatch)
-            app.GamePanelRow(
+            app.Panel().GamePanelRow(
                 "Resign match", L::T("input.resign"), [this] { ConfirmResignation(); }, y);
         else
-            app.GamePanelRow(
+            app.Panel().GamePanelRow(
                 "Restart match", L::T("play.restart"), [this] { ConfirmRestart(); }, y);
         y += h;
     }
-    app.FinishGamePanel(y);
+    app.Panel().FinishGamePanel(y);
 
-    app.GamePanelAction(
-        "Resume match", L::T("common.continue"), [this] { app.CloseDialog(); }, true, 0);
-    UiControl& home = app.GamePanelAction(
+    app.Panel().GamePanelAction(
+        "Resume match", L::T("common.continue"), [this] { app.Panel().CloseDialog(); }, true, 0);
+    UiControl& home = app.Panel().GamePanelAction(
         "Match home", L::T("play.go_home"), [this] { nav.ShowHomeScreen(); }, false, 0);
     std::vector<LocalizedTextLabel*> labels;
     home.Rect().GetComponentsInChildren(labels, true);
@@ -221,10 +222,10 @@ void GameScreen::ShowGameMenu() {
         Node& node = label->GetNode();
         node.SetOffsetMin({node.OffsetMin().x, node.OffsetMin().y + 24});
     }
-    if (Node* footer = app.gamePanelFooter.Get()) {
+    if (Node* footer = app.Panel().Footer()) {
         // While saves fail, the menu does not promise one.
-        const bool unsaved = app.TrainingIsActive() &&
-                             app.Training->CurrentSaveProblem() != LocalMatchController::SaveProblem::None;
+        const bool unsaved = app.Match().TrainingIsActive() && app.Match().Training()->CurrentSaveProblem() !=
+                                                                   LocalMatchController::SaveProblem::None;
         const UiText note = onlineMatch ? L::T("play.clock_running")
                             : lesson    ? L::T("play.repeat_available")
                             : unsaved   ? L::T("play.save_failed")
@@ -232,7 +233,7 @@ void GameScreen::ShowGameMenu() {
         LocalizedTextLabel& text =
             UiElements::Label(*footer, "Match save note", note, 14.25f, UiRole::OnWall, 400, false, true);
         text.SetRichText(false);
-        const float w = (app.GamePanelWidth() - 16) / 2;
+        const float w = (app.Panel().GamePanelWidth() - 16) / 2;
         UiElements::Box(text.GetNode(), 16 + w, h - 34, w, 32);
         // The note keeps to one line under the action, a little smaller if need be ("Партия
         // сохранится"); only a note too long for that takes a second line.
@@ -244,34 +245,35 @@ void GameScreen::ShowGameMenu() {
 }
 
 void GameScreen::ConfirmRestart() {
-    const bool lesson = app.TrainingIsActive() && app.Training->IsLesson();
-    app.OpenGamePanel(L::T("play.restart_title"), L::T(lesson ? "play.restart_lesson" : "play.restart_game"),
-                      false, false);
-    app.FinishGamePanel(1);
-    app.GamePanelAction(
-        "Keep playing", L::T("common.continue"), [this] { app.CloseDialog(); }, true, 0);
-    app.GamePanelAction(
+    const bool lesson = app.Match().TrainingIsActive() && app.Match().Training()->IsLesson();
+    app.Panel().OpenGamePanel(L::T("play.restart_title"),
+                              L::T(lesson ? "play.restart_lesson" : "play.restart_game"), false, false);
+    app.Panel().FinishGamePanel(1);
+    app.Panel().GamePanelAction(
+        "Keep playing", L::T("common.continue"), [this] { app.Panel().CloseDialog(); }, true, 0);
+    app.Panel().GamePanelAction(
         "Confirm restart", L::T("play.restart"),
         [this] {
-            if (!app.TrainingIsActive()) return app.CloseDialog();
+            if (!app.Match().TrainingIsActive()) return app.Panel().CloseDialog();
             // A restarted lesson opens on its brief again, as when it was first chosen; a game starts
             // anew as any new game does, the old screen let go of before the session changes.
-            if (app.Training->IsLesson()) return nav.StartLesson(app.Training->LessonIndex(), true);
+            if (app.Match().Training()->IsLesson())
+                return nav.StartLesson(app.Match().Training()->LessonIndex(), true);
             nav.StartNewTraining();
         },
         false, 0);
 }
 
 void GameScreen::ConfirmResignation() {
-    app.OpenGamePanel(L::T("play.resign_title"), L::T("play.resign_detail"), false, false);
-    app.FinishGamePanel(1);
-    app.GamePanelAction(
-        "Keep playing", L::T("common.continue"), [this] { app.CloseDialog(); }, true, 0);
-    app.GamePanelAction(
+    app.Panel().OpenGamePanel(L::T("play.resign_title"), L::T("play.resign_detail"), false, false);
+    app.Panel().FinishGamePanel(1);
+    app.Panel().GamePanelAction(
+        "Keep playing", L::T("common.continue"), [this] { app.Panel().CloseDialog(); }, true, 0);
+    app.Panel().GamePanelAction(
         "Confirm resignation", L::T("input.resign"),
         [this] {
-            app.CloseDialog();
-            if (app.OnlineIsActive()) app.online->Resign();
+            app.Panel().CloseDialog();
+            if (app.Match().OnlineIsActive()) app.Match().Online()->Resign();
         },
         false, 0);
 }

@@ -12,6 +12,7 @@
 #include "rules/training_lessons.h"
 #include "sessions/local_match_controller.h"
 #include "shell/first_run_operations.h"
+#include "shell/game_panel.h"
 #include "shell/velmo_app.h"
 #include "ui/localized_text_label.h"
 #include "ui/ui_elements.h"
@@ -25,39 +26,41 @@ LessonGuide::LessonGuide(ScreenContext context, FirstRunOperations& firstRun)
     : app(context.App), nav(context.Nav), firstRun(firstRun) {}
 
 void LessonGuide::AddLessonGoalControl() {
-    if (!app.TrainingIsActive() || !app.Training->IsLesson()) return;
-    const TrainingLesson* lesson = app.Training->CurrentLesson();
+    if (!app.Match().TrainingIsActive() || !app.Match().Training()->IsLesson()) return;
+    const TrainingLesson* lesson = app.Match().Training()->CurrentLesson();
     if (!lesson) return;
     if (app.Board) app.Board->ConfigureLessonOverlay();
-    if (app.hud)
-        app.hud->SetLesson(LearningCopy::For(lesson->Objective()), LearningCopy::For(lesson->Hint()),
-                           [this] { UpdateLessonGuide(); });
+    if (app.Match().Hud())
+        app.Match().Hud()->SetLesson(LearningCopy::For(lesson->Objective()),
+                                     LearningCopy::For(lesson->Hint()), [this] { UpdateLessonGuide(); });
     const int generation = ++lessonGuideGeneration;
     Node* root = app.currentScreenRoot ? &app.currentScreenRoot->GetNode() : app.screenRoot.Get();
     if (!root) return;
     root->AddComponent<LessonPanelObserver>().Initialize(
-        *app.Training, app.Board, [this] { return app.CurrentScreen == ScreenId::Game && !app.dialog; },
+        *app.Match().Training(), app.Board,
+        [this] { return app.CurrentScreen == ScreenId::Game && !app.Panel().IsOpen(); },
         [this] { UpdateLessonGuide(); }, [this] { ShowLessonCompletion(); },
         [this, generation] { return generation == lessonGuideGeneration; });
 }
 
 void LessonGuide::ShowLessonBrief() {
-    if (!app.TrainingIsActive() || !app.Training->IsLesson()) return;
-    const TrainingLesson* lesson = app.Training->CurrentLesson();
+    if (!app.Match().TrainingIsActive() || !app.Match().Training()->IsLesson()) return;
+    const TrainingLesson* lesson = app.Match().Training()->CurrentLesson();
     if (!lesson) return;
     if (app.Board) app.Board->ShowLessonGoal(LearningCopy::For(lesson->Objective()), 3);
-    if (app.hud) app.hud->SetLessonIntro(3);
+    if (app.Match().Hud()) app.Match().Hud()->SetLessonIntro(3);
     UpdateLessonGuide();
 }
 
 void LessonGuide::UpdateLessonGuide() {
-    if (!app.TrainingIsActive() || !app.Training->IsLesson() || !app.Training->CurrentLesson() ||
-        !app.Training->Snapshot() || app.Training->IsFinished()) {
+    if (!app.Match().TrainingIsActive() || !app.Match().Training()->IsLesson() ||
+        !app.Match().Training()->CurrentLesson() || !app.Match().Training()->Snapshot() ||
+        app.Match().Training()->IsFinished()) {
         if (app.Board) app.Board->ClearLessonGuide();
         return;
     }
-    const LessonGuidance guidance = app.Training->ReadLessonGuidance();
-    if (app.hud) app.hud->SetLessonGuidance(guidance);
+    const LessonGuidance guidance = app.Match().Training()->ReadLessonGuidance();
+    if (app.Match().Hud()) app.Match().Hud()->SetLessonGuidance(guidance);
     if (!app.Board) return;
     if (guidance.HasStep())
         app.Board->SetLessonGuide(guidance.Step().From(), guidance.Step().To(), {guidance.Step().Die()});
@@ -67,36 +70,38 @@ void LessonGuide::UpdateLessonGuide() {
 
 void LessonGuide::ShowLessonCompletion() {
     // 1. Only for a finished lesson.
-    if (!app.TrainingIsActive() || !app.Training->IsLesson() || !app.Training->IsFinished()) return;
-    const TrainingLesson* lesson = app.Training->CurrentLesson();
+    if (!app.Match().TrainingIsActive() || !app.Match().Training()->IsLesson() ||
+        !app.Match().Training()->IsFinished())
+        return;
+    const TrainingLesson* lesson = app.Match().Training()->CurrentLesson();
     if (!lesson) return;
     // 2. No result jingle after a lesson; the guide goes.
-    app.pendingWinSound = false;
+    app.Match().DropWinSound();
     if (app.Board) app.Board->ClearLessonGuide();
     // 3-4. The panel with the lesson's explanation.
-    Node& content =
-        app.OpenGamePanel(L::T("training.completed"), LearningCopy::For(lesson->Title()), false, false);
+    Node& content = app.Panel().OpenGamePanel(L::T("training.completed"), LearningCopy::For(lesson->Title()),
+                                              false, false);
     const UiText explanation = LearningCopy::For(lesson->Explanation());
     LocalizedTextLabel& text =
-        app.GamePanelText(content, "Lesson explanation", explanation, 0, 220, 18, false);
-    const float height = app.LearningHeight(text, explanation, 80, 18);
-    UiElements::Box(text.GetNode(), 0, 0, app.GamePanelWidth(), height);
-    app.FinishGamePanel(height);
+        app.Panel().GamePanelText(content, "Lesson explanation", explanation, 0, 220, 18, false);
+    const float height = app.Panel().LearningHeight(text, explanation, 80, 18);
+    UiElements::Box(text.GetNode(), 0, 0, app.Panel().GamePanelWidth(), height);
+    app.Panel().FinishGamePanel(height);
     // 5. The introduction's own way on.
     if (firstRun.AddFirstRunLessonCompletionActions()) return;
     // 6. Next, repeat, the list.
-    const int index = app.Training->LessonIndex();
+    const int index = app.Match().Training()->LessonIndex();
     const int next = index + 1;
     const int count = static_cast<int>(TrainingLessons::All().size());
     if (next < count)
-        app.GamePanelAction(
+        app.Panel().GamePanelAction(
             "Next lesson", L::T("history.next"), [this, next] { nav.StartLesson(next, true); }, true, 0);
     else
-        app.GamePanelAction(
+        app.Panel().GamePanelAction(
             "Next lesson", L::T("play.lessons"), [this] { nav.ShowTrainingLibrary(); }, true, 0);
-    app.GamePanelAction(
+    app.Panel().GamePanelAction(
         "Repeat lesson", L::T("training.repeat"), [this, index] { nav.StartLesson(index, true); }, false, 0);
-    app.GamePanelAction(
+    app.Panel().GamePanelAction(
         "Completed lesson list", L::T("play.all_lessons"), [this] { nav.ShowTrainingLibrary(); }, false, 1);
 }
 

@@ -22,7 +22,9 @@
 #include "services/velmo_api_client.h"
 #include "sessions/local_match_controller.h"
 #include "sessions/online_match_controller.h"
+#include "shell/game_panel.h"
 #include "shell/game_panel_layout.h"
+#include "shell/look_keeper.h"
 #include "shell/velmo_app.h"
 #include "sound/velmo_audio.h"
 #include "ui/localized_text_label.h"
@@ -42,18 +44,18 @@ MatchResultCard::MatchResultCard(ScreenContext context, GameScreen& game)
 bool MatchResultCard::ResultOutcome(bool& won, bool& mars) const {
     won = false;
     mars = false;
-    if (app.OnlineIsActive()) {
-        const std::optional<int> winner = app.online->WinnerPlayerIndex();
+    if (app.Match().OnlineIsActive()) {
+        const std::optional<int> winner = app.Match().Online()->WinnerPlayerIndex();
         if (!winner) return false;
-        won = *winner == app.online->OwnPlayerIndex();
-        mars = app.online->FinishReason() == std::optional<std::string>("mars");
+        won = *winner == app.Match().Online()->OwnPlayerIndex();
+        mars = app.Match().Online()->FinishReason() == std::optional<std::string>("mars");
         return true;
     }
-    if (app.TrainingIsActive()) {
-        const GameStatePtr state = app.Training->State();
+    if (app.Match().TrainingIsActive()) {
+        const GameStatePtr state = app.Match().Training()->State();
         if (!state || !state->Result()) return false;
         // The device's player plays White; on one device every ending is somebody's win.
-        won = app.Training->Hotseat() || state->Result()->Winner() == Player::White;
+        won = app.Match().Training()->Hotseat() || state->Result()->Winner() == Player::White;
         mars = state->Result()->Kind() == GameResultKind::Mars;
         return true;
     }
@@ -62,10 +64,11 @@ bool MatchResultCard::ResultOutcome(bool& won, bool& mars) const {
 
 void MatchResultCard::AddResultStat(const std::string& name, const UiText& caption, const std::string& value,
                                     float& y) {
-    Node* content = app.gamePanelContent.Get();
+    Node* content = app.Panel().Content();
     if (!content) return;
-    const float W = app.GamePanelWidth();
-    LocalizedTextLabel& label = app.GamePanelText(*content, name + " label", caption, y, 43, 18, false);
+    const float W = app.Panel().GamePanelWidth();
+    LocalizedTextLabel& label =
+        app.Panel().GamePanelText(*content, name + " label", caption, y, 43, 18, false);
     // One line above the row's divider: a caption too long for the row gets smaller, never a second line.
     label.SetWrap(false);
     label.SetAutoSize(true, 14, 18);
@@ -76,7 +79,7 @@ void MatchResultCard::AddResultStat(const std::string& name, const UiText& capti
     number.SetRichText(false);
     number.SetAlignment(platform::TextAlignH::Right, platform::TextAlignV::Midline);
     UiElements::Box(number.GetNode(), W - 63, y, 63, 43);
-    app.GamePanelDivider(*content, y + 42);
+    app.Panel().GamePanelDivider(*content, y + 42);
     y += 43;
 }
 
@@ -102,23 +105,24 @@ platform::Routine MatchResultCard::LoadMatchRating(std::string id, Label label) 
 
 void MatchResultCard::ShowMatchResult() {
     // Lessons have their own completion panel instead.
-    if (app.TrainingIsActive() && app.Training->IsLesson()) return game.Lessons().ShowLessonCompletion();
+    if (app.Match().TrainingIsActive() && app.Match().Training()->IsLesson())
+        return game.Lessons().ShowLessonCompletion();
     // 1. Only for a finished game.
-    if (!app.activeMatch || !app.activeMatch->IsFinished()) return;
+    if (!app.Match().ActiveMatch() || !app.Match().ActiveMatch()->IsFinished()) return;
     if (app.diagnostics) app.diagnostics->Observe("finished_game");
-    resultShownFor = app.activeMatch->State();
+    resultShownFor = app.Match().ActiveMatch()->State();
     resultWasShown = true;
     bool won = false, mars = false;
     const bool decided = ResultOutcome(won, mars);
     // 2. What kind of game it was.
-    const bool network = app.OnlineIsActive();
-    const bool canRematch = network && app.online->WinnerPlayerIndex().has_value();
-    const bool ranked = network && app.online->IsRanked();
-    const bool hotseat = !network && app.TrainingIsActive() && app.Training->Hotseat();
-    const GameStatePtr state = app.activeMatch->State();
+    const bool network = app.Match().OnlineIsActive();
+    const bool canRematch = network && app.Match().Online()->WinnerPlayerIndex().has_value();
+    const bool ranked = network && app.Match().Online()->IsRanked();
+    const bool hotseat = !network && app.Match().TrainingIsActive() && app.Match().Training()->Hotseat();
+    const GameStatePtr state = app.Match().ActiveMatch()->State();
     int winner = -1;
     if (network) {
-        winner = app.online->WinnerPlayerIndex().value_or(-1);
+        winner = app.Match().Online()->WinnerPlayerIndex().value_or(-1);
     } else if (state && state->Result()) {
         winner = static_cast<int>(state->Result()->Winner());
     }
@@ -130,11 +134,11 @@ void MatchResultCard::ShowMatchResult() {
     heading.Hotseat = hotseat;
     heading.Online = network;
     heading.BlackWon = winner == 1;
-    if (network) heading.OnlineSummary = app.online->ResultSummary();
+    if (network) heading.OnlineSummary = app.Match().Online()->ResultSummary();
     const ResultCard::Heading texts = ResultCard::HeadingFor(heading);
     // 4. The panel, its backdrop clear so the board stays in view.
-    Node& content = app.OpenGamePanel(texts.Title, texts.Subtitle, false, false);
-    Node* root = app.dialog.Get();
+    Node& content = app.Panel().OpenGamePanel(texts.Title, texts.Subtitle, false, false);
+    Node* root = app.Panel().Open();
     if (root) {
         root->SetName("Match result");
         if (Node* backdrop = root->FindChild("Full canvas backdrop"))
@@ -144,13 +148,13 @@ void MatchResultCard::ShowMatchResult() {
                 graphic->SetColor(color);
             }
     }
-    GamePanelLayout* layout = app.gamePanelLayout.Get();
+    GamePanelLayout* layout = app.Panel().Layout();
     Node* card = layout ? &layout->GetNode() : nullptr;
     if (layout) {
         card->SetName("Result card");
         layout->SetResultMode();
     }
-    const float W = app.GamePanelWidth();
+    const float W = app.Panel().GamePanelWidth();
     if (card) {
         if (Node* title = card->FindChild("Game panel title")) {
             title->SetName("Result title");
@@ -165,26 +169,28 @@ void MatchResultCard::ShowMatchResult() {
                                                         14.25f, UiRole::OnWall, 500, true, true);
         eyebrow.SetRichText(false);
         UiElements::Box(eyebrow.GetNode(), 0, 38, W - 40, 24);
-        UiElements::TextTint(eyebrow, UiRole::OnWall, app.skin == BoardSkin::HighContrast ? 1.0f : 0.7f);
+        UiElements::TextTint(eyebrow, UiRole::OnWall,
+                             app.Looks().Skin() == BoardSkin::HighContrast ? 1.0f : 0.7f);
     }
     // 6. The statistics column.
     float y = 0;
     if (network) {
         LocalizedTextLabel& audit =
-            app.GamePanelText(content, "Result RNG audit", L::Raw(""), 0, 32, 15, false);
-        audit.GetNode().AddComponent<ResultAuditObserver>().Initialize(*app.online, audit);
+            app.Panel().GamePanelText(content, "Result RNG audit", L::Raw(""), 0, 32, 15, false);
+        audit.GetNode().AddComponent<ResultAuditObserver>().Initialize(*app.Match().Online(), audit);
         y = 36;
     }
     if (state) {
         AddResultStat("Result turns", L::T("result.turns"), std::to_string(ResultCard::Turns(*state, winner)),
                       y);
     }
-    const bool recorded = !network && app.TrainingIsActive() && app.Training->HasRecordedStatistics();
+    const bool recorded =
+        !network && app.Match().TrainingIsActive() && app.Match().Training()->HasRecordedStatistics();
     if (recorded) {
         AddResultStat("Result duration", L::T("result.game_time"),
-                      ResultCard::Duration(app.Training->ElapsedSeconds()), y);
+                      ResultCard::Duration(app.Match().Training()->ElapsedSeconds()), y);
         AddResultStat("Result doubles", L::T(hotseat ? "result.light_s_doubles" : "result.your_doubles"),
-                      std::to_string(app.Training->OwnDoubleTurns()), y);
+                      std::to_string(app.Match().Training()->OwnDoubleTurns()), y);
     }
     if (state && winner >= 0) {
         const char* pips = hotseat ? "result.loser_s_pips"
@@ -196,24 +202,24 @@ void MatchResultCard::ShowMatchResult() {
             AddResultStat("Result borne off", L::T("result.loser_off"),
                           std::to_string(winner == 1 ? state->WhiteOff() : state->BlackOff()), y);
     }
-    const std::string matchId = network ? app.online->MatchId() : std::string();
+    const std::string matchId = network ? app.Match().Online()->MatchId() : std::string();
     if (network) {
         LocalizedTextLabel& rating =
-            app.GamePanelText(content, "Rating result", L::T("result.rating"), y, 48, 16, true);
+            app.Panel().GamePanelText(content, "Rating result", L::T("result.rating"), y, 48, 16, true);
         y += 52;
         app.StartRoutine(LoadMatchRating(matchId, Label(&rating)));
         if (canRematch && ranked) {
             // The rematch of a ranked game is played unranked; its dialog belongs to the social layer.
-            TextAction& rematch = app.GamePanelTextAction(
+            TextAction& rematch = app.Panel().GamePanelTextAction(
                 content, "Result rematch", L::T("social.rematch_unranked"),
                 [this, matchId] { game.Rematch().ShowRematch(matchId); }, 0, y, W,
-                app.PrecisionButtonHeight());
+                app.Panel().PrecisionButtonHeight());
             game.Rematch().BindResultRematch(rematch, matchId);
-            y += app.PrecisionButtonHeight();
+            y += app.Panel().PrecisionButtonHeight();
         }
     }
     // 7. The content height.
-    app.FinishGamePanel(y);
+    app.Panel().FinishGamePanel(y);
     // 8. The footer.
     UiText again = L::T("result.play_again");
     Callback againAction = [this] { nav.StartNewTraining(); };
@@ -224,7 +230,8 @@ void MatchResultCard::ShowMatchResult() {
         again = L::T("section.ranked_action");
         againAction = [this] { nav.StartRanked(); };
     }
-    UiControl& againButton = app.GamePanelAction("Play again", again, std::move(againAction), true, 0);
+    UiControl& againButton =
+        app.Panel().GamePanelAction("Play again", again, std::move(againAction), true, 0);
     if (canRematch && !ranked) game.Rematch().BindResultRematch(againButton, matchId);
     UiText view = network   ? L::T("history.replay")
                   : hotseat ? L::T("section.computer")
@@ -238,26 +245,28 @@ void MatchResultCard::ShowMatchResult() {
                                         app.chosenHotseat = false;
                                         nav.ShowOfflineSetup(UiText());
                                     });
-    UiControl& viewButton = app.GamePanelAction("View result", view, std::move(viewAction), false, 0);
-    app.GamePanelAction(
+    UiControl& viewButton = app.Panel().GamePanelAction("View result", view, std::move(viewAction), false, 0);
+    app.Panel().GamePanelAction(
         "Result home", L::T("onboarding.home"), [this] { nav.ShowHomeScreen(); }, false, 1);
     // 9. Against the computer: the current level under the level button.
-    if (!network && !hotseat && app.TrainingIsActive()) {
+    if (!network && !hotseat && app.Match().TrainingIsActive()) {
         std::vector<LocalizedTextLabel*> labels;
         viewButton.Rect().GetComponentsInChildren(labels, true);
         for (LocalizedTextLabel* label : labels) {
             Node& node = label->GetNode();
             node.SetOffsetMin({node.OffsetMin().x, node.OffsetMin().y + 24});
         }
-        if (Node* footer = app.gamePanelFooter.Get()) {
-            LocalizedTextLabel& level = UiElements::Label(
-                *footer, "Current difficulty",
-                L::T("result.current_level", game_start::DifficultyName(app.Training->Difficulty())), 14.25f,
-                UiRole::OnWall, 400, false, true);
+        if (Node* footer = app.Panel().Footer()) {
+            LocalizedTextLabel& level =
+                UiElements::Label(*footer, "Current difficulty",
+                                  L::T("result.current_level",
+                                       game_start::DifficultyName(app.Match().Training()->Difficulty())),
+                                  14.25f, UiRole::OnWall, 400, false, true);
             level.SetRichText(false);
-            UiElements::Box(level.GetNode(), (W - 16) / 2 + 16, app.PrecisionButtonHeight() - 34,
+            UiElements::Box(level.GetNode(), (W - 16) / 2 + 16, app.Panel().PrecisionButtonHeight() - 34,
                             (W - 16) / 2, 28);
-            UiElements::TextTint(level, UiRole::OnWall, app.skin == BoardSkin::HighContrast ? 1.0f : 0.72f);
+            UiElements::TextTint(level, UiRole::OnWall,
+                                 app.Looks().Skin() == BoardSkin::HighContrast ? 1.0f : 0.72f);
         }
     }
     // 10. The fade-in and, for a win, the fragments.
@@ -265,8 +274,7 @@ void MatchResultCard::ShowMatchResult() {
         card->AddComponent<MatchResultPresentation>().Initialize(*root, decided && won, mars,
                                                                  layout && layout->IsLeft());
     // 11. The jingle, only when the game ended before the player's eyes.
-    if (app.pendingWinSound) {
-        app.pendingWinSound = false;
+    if (app.Match().TakeWinSound()) {
         if (decided && app.audioFeedback) app.audioFeedback->Result(won, mars);
     }
 }

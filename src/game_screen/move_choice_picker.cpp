@@ -12,6 +12,7 @@
 #include "platform/ui2d/canvas.h"
 #include "platform/ui2d/node.h"
 #include "sessions/match_session.h"
+#include "shell/game_panel.h"
 #include "shell/game_panel_layout.h"
 #include "shell/velmo_app.h"
 #include "ui/localized_text_label.h"
@@ -47,24 +48,24 @@ struct PickerState {
 MoveChoicePicker::MoveChoicePicker(ScreenContext context) : app(context.App), nav(context.Nav) {}
 
 void MoveChoicePicker::ShowMoveChoices() {
-    if (!app.activeMatch) return;
+    if (!app.Match().ActiveMatch()) return;
     // 1. The routes, in the session's order.
     auto picker = std::make_shared<PickerState>();
-    picker->choices = app.activeMatch->PendingMoveChoices();
+    picker->choices = app.Match().ActiveMatch()->PendingMoveChoices();
     if (picker->choices.empty()) return;
     // 2. A narrow panel with two actions and a larger title.
-    Node& panel = app.OpenGamePanel(L::T("play.route"), L::T("play.choose_dice"), true, false);
-    if (app.gamePanelLayout) app.gamePanelLayout->SetNarrowActionCount(2);
+    Node& panel = app.Panel().OpenGamePanel(L::T("play.route"), L::T("play.choose_dice"), true, false);
+    if (app.Panel().Layout()) app.Panel().Layout()->SetNarrowActionCount(2);
     if (Node* title = FindNamed(panel, "Game panel title"))
         if (auto* label = title->GetComponent<LocalizedTextLabel>()) label->SetFontSize(24);
     // 3. What the picker belongs to.
-    IMatchSession* session = app.activeMatch;
+    IMatchSession* session = app.Match().ActiveMatch();
     moveChoiceSession = session;
     moveChoiceState = session->State();
     moveChoiceRevision = session->UserActionRevision();
-    Node* content = app.gamePanelContent.Get();
+    Node* content = app.Panel().Content();
     if (!content) return;
-    const float width = app.GamePanelWidth();
+    const float width = app.Panel().GamePanelWidth();
     // 4. The clock of an online match.
     const std::string clock = session->OwnClock();
     LocalizedTextLabel& clockLabel =
@@ -75,7 +76,7 @@ void MoveChoicePicker::ShowMoveChoices() {
     // 5. One row per route.
     const platform::ui2d::Canvas* canvas = content->GetCanvas();
     const float canvasHeight = canvas ? canvas->Size().y : 720.0f;
-    const float r = app.PrecisionButtonHeight() + 20.0f / 720.0f * canvasHeight;
+    const float r = app.Panel().PrecisionButtonHeight() + 20.0f / 720.0f * canvasHeight;
     const std::vector<int> remaining = session->RemainingDice();
     auto preview = [this, picker](std::size_t index) {
         if (index >= picker->choices.size()) return;
@@ -106,32 +107,33 @@ void MoveChoicePicker::ShowMoveChoices() {
         rest.SetWrap(true);
         UiElements::Box(rest.GetNode(), 26, 36, width - 26, r - 40);
         y += r;
-        app.GamePanelDivider(*content, y);
+        app.Panel().GamePanelDivider(*content, y);
     }
     // 6. The first route is previewed.
     preview(0);
     // 7. Size and actions.
-    app.FinishGamePanel(y);
-    app.GamePanelAction(
+    app.Panel().FinishGamePanel(y);
+    app.Panel().GamePanelAction(
         "Apply route", L::T("play.apply"),
         [this, picker, session] {
             const std::string id = picker->choices[picker->selected].Id();
             moveChoiceSession = nullptr;  // so that closing does not cancel the routes
-            app.CloseDialog();
-            if (app.activeMatch == session && !app.BoardAnimating()) session->ChooseMoveChoice(id);
+            app.Panel().CloseDialog();
+            if (app.Match().ActiveMatch() == session && !app.Match().BoardAnimating())
+                session->ChooseMoveChoice(id);
         },
         true, 0);
-    app.GamePanelAction(
-        "Cancel move choice", L::T("common.cancel"), [this] { app.CloseDialog(); }, false, 0);
+    app.Panel().GamePanelAction(
+        "Cancel move choice", L::T("common.cancel"), [this] { app.Panel().CloseDialog(); }, false, 0);
 }
 
 void MoveChoicePicker::ValidateMoveChoices() {
     if (!moveChoiceSession) return;
     IMatchSession* session = moveChoiceSession;
-    const bool current = session == app.activeMatch && session->State() == moveChoiceState &&
+    const bool current = session == app.Match().ActiveMatch() && session->State() == moveChoiceState &&
                          session->UserActionRevision() == moveChoiceRevision &&
                          !session->PendingMoveChoices().empty();
-    if (!current) return app.CloseDialog();
+    if (!current) return app.Panel().CloseDialog();
     if (LocalizedTextLabel* clock = moveChoiceClock.Get())
         clock->SetOwnText("<mspace=0.72em>" + session->OwnClock() + "</mspace>");
 }

@@ -15,6 +15,7 @@
 #include "platform/ui2d/node.h"
 #include "platform/ui2d/selectable.h"
 #include "sessions/match_session.h"
+#include "shell/game_panel.h"
 #include "shell/game_panel_layout.h"
 #include "shell/velmo_app.h"
 #include "ui/demand_rendering.h"
@@ -91,16 +92,19 @@ void PrecisionInput::RefreshPrecisionInput() {
         precisionObservedSnapshot.reset();
         return;
     }
-    if (app.dialog || !app.activeMatch) return;
-    const BoardSnapshotPtr snapshot = app.activeMatch->Snapshot();
-    if (!snapshot || app.BoardAnimating() || !snapshot->InputEnabled || app.activeMatch->IsFinished()) return;
+    if (app.Panel().IsOpen() || !app.Match().ActiveMatch()) return;
+    const BoardSnapshotPtr snapshot = app.Match().ActiveMatch()->Snapshot();
+    if (!snapshot || app.Match().BoardAnimating() || !snapshot->InputEnabled ||
+        app.Match().ActiveMatch()->IsFinished())
+        return;
     if (snapshot == precisionObservedSnapshot) return;
     ShowPrecisionMove();
 }
 
 void PrecisionInput::ShowPrecisionMove() {
-    if (!app.activeMatch || app.CurrentScreen != ScreenId::Game || app.BoardAnimating()) return;
-    IMatchSession* session = app.activeMatch;
+    if (!app.Match().ActiveMatch() || app.CurrentScreen != ScreenId::Game || app.Match().BoardAnimating())
+        return;
+    IMatchSession* session = app.Match().ActiveMatch();
     const BoardSnapshotPtr snapshot = session->Snapshot();
     if (!snapshot) return;
     // 1. What is being chosen.
@@ -116,23 +120,23 @@ void PrecisionInput::ShowPrecisionMove() {
     else
         subtitle = L::Raw(session->Status());
     // 3. The panel listens to the session.
-    app.OpenGamePanel(L::T("play.move_list"), subtitle, true, false);
+    app.Panel().OpenGamePanel(L::T("play.move_list"), subtitle, true, false);
     precisionSession = session;
     precisionSubscription = session->Changed().Subscribe([this] { PrecisionChanged(); });
-    Node* content = app.gamePanelContent.Get();
+    Node* content = app.Panel().Content();
     // 4. The content.
     float height = 0;
     if (content && snapshot->InputEnabled) {
-        const float h = app.PrecisionButtonHeight();
+        const float h = app.Panel().PrecisionButtonHeight();
         const platform::ui2d::Canvas* canvas = content->GetCanvas();
         const float g = 8.0f / 720.0f * (canvas ? canvas->Size().y : 720.0f);
-        const float width = app.GamePanelWidth();
+        const float width = app.Panel().GamePanelWidth();
         const float w = (width - g) / 2;
         const std::vector<int>& points = chooseSource ? snapshot->Sources : snapshot->Destinations;
         const auto cells = PrecisionGrid::Points(points, width, h, g);
         for (const PrecisionGrid::Cell& cell : cells) {
             const int point = cell.Point;
-            TextAction& button = app.GamePanelTextAction(
+            TextAction& button = app.Panel().GamePanelTextAction(
                 *content, "Choose point " + std::to_string(point), L::Raw(std::to_string(number(point))),
                 [session, point, chooseSource] {
                     if (chooseSource)
@@ -148,12 +152,12 @@ void PrecisionInput::ShowPrecisionMove() {
         }
         height = PrecisionGrid::PointsHeight(static_cast<int>(cells.size()), h);
         if (snapshot->CanBearOff && !chooseSource) {
-            app.GamePanelRow(
+            app.Panel().GamePanelRow(
                 "Precise bear off", L::T("play.bear_off"), [session] { session->BearOff(); }, height);
             height += h;
         }
         if (!chooseSource && !snapshot->CanConfirm) {
-            app.GamePanelRow(
+            app.Panel().GamePanelRow(
                 "Choose another source", L::T("play.another_checker"),
                 [this] {
                     precisionChooseSource = true;
@@ -168,7 +172,7 @@ void PrecisionInput::ShowPrecisionMove() {
             const char* names[2] = {"Precise die A", "Precise die B"};
             for (int i = 0; i < 2; ++i) {
                 const int value = values[i];
-                TextAction& die = app.GamePanelTextAction(
+                TextAction& die = app.Panel().GamePanelTextAction(
                     *content, names[i], L::T("input.die", value),
                     [session, value] { session->SelectDie(value); }, i == 0 ? 0.0f : w + g, height, w, h);
                 if (LocalizedTextLabel* label = die.Label())
@@ -182,31 +186,31 @@ void PrecisionInput::ShowPrecisionMove() {
         }
     }
     // 5. Size.
-    app.FinishGamePanel(height);
+    app.Panel().FinishGamePanel(height);
     // 6. Footer actions.
-    UiControl& confirm = app.GamePanelAction(
+    UiControl& confirm = app.Panel().GamePanelAction(
         "Precise confirm", L::T("play.finish_turn_short"),
         [this, session] {
-            app.CloseDialog();
-            if (app.activeMatch == session) session->Confirm();
+            app.Panel().CloseDialog();
+            if (app.Match().ActiveMatch() == session) session->Confirm();
         },
         true, 0);
     SetPrecisionAvailability(confirm, snapshot->CanConfirm && snapshot->InputEnabled);
-    UiControl& undo = app.GamePanelAction(
+    UiControl& undo = app.Panel().GamePanelAction(
         "Precise undo", L::T("play.undo_step"), [session] { session->Undo(); }, false, 0);
     SetPrecisionAvailability(undo, session->CanUndo());
-    app.GamePanelAction(
+    app.Panel().GamePanelAction(
         "Precise menu", L::T("common.menu"), [this] { game.ShowGameMenu(); }, false, 1);
     // 7. The close button lets the player look at the board until the next snapshot.
-    if (Node* open = app.dialog.Get())
+    if (Node* open = app.Panel().Open())
         if (Node* close = FindNamed(*open, "Close game panel")) close->SetName("View selected point");
 }
 
 void PrecisionInput::PrecisionChanged() {
-    if (!precisionSession || !app.dialog) return;
+    if (!precisionSession || !app.Panel().IsOpen()) return;
     IMatchSession* session = precisionSession;
-    if (session->IsFinished()) return app.CloseDialog();
-    if (!app.BoardAnimating()) {
+    if (session->IsFinished()) return app.Panel().CloseDialog();
+    if (!app.Match().BoardAnimating()) {
         precisionAwaitingAnimation = false;
         precisionChooseSource = false;
         ShowPrecisionMove();
@@ -214,7 +218,7 @@ void PrecisionInput::PrecisionChanged() {
     }
     precisionAwaitingAnimation = true;
     std::vector<platform::ui2d::Selectable*> selectables;
-    app.dialog->GetComponentsInChildren(selectables, true);
+    app.Panel().Open()->GetComponentsInChildren(selectables, true);
     for (platform::ui2d::Selectable* selectable : selectables) {
         const std::string& name = selectable->GetNode().Name();
         if (name == "View selected point" || name == "Precise menu") continue;

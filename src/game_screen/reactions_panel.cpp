@@ -16,6 +16,7 @@
 #include "platform/ui2d/selectable.h"
 #include "services/velmo_api_client.h"
 #include "sessions/online_match_controller.h"
+#include "shell/game_panel.h"
 #include "shell/game_panel_layout.h"
 #include "shell/velmo_app.h"
 #include "ui/localized_text_label.h"
@@ -46,11 +47,11 @@ ReactionsPanel::ReactionsPanel(ScreenContext context, GameScreen& game)
 void ReactionsPanel::InitializeSocial() {
     if (!matchSocial && app.Platform().Host) {
         matchSocial = app.Platform().Host->AddComponent<MatchSocialController>();
-        matchSocial->Initialize(app.api.Get(), app.online.Get(), [this] {
-            return app.CurrentScreen == ScreenId::Game && app.OnlineIsActive();
+        matchSocial->Initialize(app.api.Get(), app.Match().Online().Get(), [this] {
+            return app.CurrentScreen == ScreenId::Game && app.Match().OnlineIsActive();
         });
         matchSocial->Display.Subscribe([this](const std::optional<std::string>& id, bool own) {
-            if (app.hud) app.hud->ShowReaction(id, own);
+            if (app.Match().Hud()) app.Match().Hud()->ShowReaction(id, own);
         });
     }
     game.Rematch().InitializeRematchCoordinator();
@@ -58,24 +59,25 @@ void ReactionsPanel::InitializeSocial() {
 
 void ReactionsPanel::ShowReactions() {
     // 1. Only during an unfinished online game.
-    if (!app.OnlineIsActive() || app.online->IsFinished()) return;
+    if (!app.Match().OnlineIsActive() || app.Match().Online()->IsFinished()) return;
     MatchSocialController* social = matchSocial.Get();
     if (!social) return;
     // 2. The panel, and what a late completion must still find.
-    app.OpenGamePanel(L::T("social.reactions"), UiText(), false, false);
-    Node* root = app.dialog.Get();
-    Node* content = app.gamePanelContent.Get();
-    GamePanelLayout* layout = app.gamePanelLayout.Get();
+    app.Panel().OpenGamePanel(L::T("social.reactions"), UiText(), false, false);
+    Node* root = app.Panel().Open();
+    Node* content = app.Panel().Content();
+    GamePanelLayout* layout = app.Panel().Layout();
     if (!root || !content || !layout) return;
     root->SetName("Match reactions");
     const Rect panel(root);
     const std::optional<std::string> account =
         app.api && app.api->Account() ? app.api->Account()->id : std::nullopt;
-    const std::string matchId = app.online->HasMatch() ? app.online->MatchId() : std::string();
+    const std::string matchId =
+        app.Match().Online()->HasMatch() ? app.Match().Online()->MatchId() : std::string();
     // 3. No footer; a tap beside the panel closes it.
     layout->SetFooterHeight(0);
     if (Node* backdrop = root->FindChild("Full canvas backdrop"))
-        backdrop->AddComponent<BackdropButton>().Pressed = [this] { app.CloseDialog(); };
+        backdrop->AddComponent<BackdropButton>().Pressed = [this] { app.Panel().CloseDialog(); };
     // 4. The rows, with the subtitle as their status line.
     Node& frame = layout->GetNode();
     Node* subtitle = frame.FindChild("Game panel subtitle");
@@ -86,10 +88,10 @@ void ReactionsPanel::ShowReactions() {
         Node* open = panel.Get();
         const std::optional<std::string> now =
             app.api && app.api->Account() ? app.api->Account()->id : std::nullopt;
-        return open && app.dialog.Get() == open && now == account && app.online && app.online->HasMatch() &&
-               app.online->MatchId() == matchId;
+        return open && app.Panel().Open() == open && now == account && app.Match().Online() &&
+               app.Match().Online()->HasMatch() && app.Match().Online()->MatchId() == matchId;
     };
-    picker.Initialize(*content, status, social, app.PrecisionButtonHeight(),
+    picker.Initialize(*content, status, social, app.Panel().PrecisionButtonHeight(),
                       [this, held, stillHere](const std::string& id) {
                           MatchSocialController* service = matchSocial.Get();
                           ReactionPicker* rows = held.Get();
@@ -99,7 +101,7 @@ void ReactionsPanel::ShowReactions() {
                               MatchSocialController* sent = matchSocial.Get();
                               ReactionPicker* shown = held.Get();
                               if (!sent || !shown || !stillHere()) return;
-                              if (!error) return app.CloseDialog();
+                              if (!error) return app.Panel().CloseDialog();
                               if (const int wait = sent->SendWait(); wait > 0)
                                   shown->Feedback(L::T("social.reaction_wait", wait));
                               else if (sent->RepeatWait(id) > 0)
@@ -109,7 +111,7 @@ void ReactionsPanel::ShowReactions() {
                           });
                       });
     // 5. The banners beside the panel.
-    if (app.hud) app.hud->ShowReactionsBesidePicker(*root, &frame);
+    if (app.Match().Hud()) app.Match().Hud()->ShowReactionsBesidePicker(*root, &frame);
 }
 
 }  // namespace velmo

@@ -13,6 +13,7 @@
 #include "platform/ui2d/node.h"
 #include "services/velmo_api_client.h"
 #include "sessions/online_match_controller.h"
+#include "shell/game_panel.h"
 #include "shell/velmo_app.h"
 #include "ui/localized_text_label.h"
 #include "ui/primary_capsule.h"
@@ -86,9 +87,9 @@ void RematchDialog::InitializeRematchCoordinator() {
                                                                       *app.Platform().Clock);
     // Invitations from others only on an idle Home: no panel, no unfinished online match.
     rematches->Initialize(*app.api, [this] {
-        const OnlineMatchController* session = app.online.Get();
+        const OnlineMatchController* session = app.Match().Online().Get();
         const bool idle = !session || !session->HasMatch() || session->IsFinished();
-        return app.CurrentScreen == ScreenId::Home && !app.dialog && idle;
+        return app.CurrentScreen == ScreenId::Home && !app.Panel().IsOpen() && idle;
     });
     rematches->Accepted.Subscribe([this](const std::string& match) { nav.OpenOnlineMatch(match); });
     rematches->Incoming.Subscribe([this](const SocialRematchState& invitation) {
@@ -105,22 +106,24 @@ void RematchDialog::ShowRematch(const std::string& source) {
     d->source = source;
     d->account = account;
     // 2. The panel.
-    Node& content = app.OpenGamePanel(L::T("social.rematch"), L::T("social.rematch_detail"), false, false);
-    Node* root = app.dialog.Get();
+    Node& content =
+        app.Panel().OpenGamePanel(L::T("social.rematch"), L::T("social.rematch_detail"), false, false);
+    Node* root = app.Panel().Open();
     if (!root) return;
     root->SetName("Rematch");
     d->root = Rect(root);
     const std::weak_ptr<OpenRematch> weak = d;
     auto current = [this, weak] {
         auto view = weak.lock();
-        return view && view->root && view->root.Get() == app.dialog.Get() &&
+        return view && view->root && view->root.Get() == app.Panel().Open() &&
                AccountOf(app.api.Get()) == view->account;
     };
     // 3. Content.
-    d->status = Label(
-        &app.GamePanelText(content, "Rematch status", L::T("social.rematch_loading"), 0, 100, 18, false));
-    d->feedback = Label(&app.GamePanelText(content, "Rematch feedback", L::Raw(""), 108, 95, 16, false));
-    app.FinishGamePanel(208);
+    d->status = Label(&app.Panel().GamePanelText(content, "Rematch status", L::T("social.rematch_loading"), 0,
+                                                 100, 18, false));
+    d->feedback =
+        Label(&app.Panel().GamePanelText(content, "Rematch feedback", L::Raw(""), 108, 95, 16, false));
+    app.Panel().FinishGamePanel(208);
 
     auto refresh = [this, weak] {
         auto view = weak.lock();
@@ -184,7 +187,7 @@ void RematchDialog::ShowRematch(const std::string& source) {
     };
 
     // 4. Actions.
-    UiControl& primary = app.GamePanelAction(
+    UiControl& primary = app.Panel().GamePanelAction(
         "Rematch action", L::T("social.rematch_offer"),
         [this, weak, current, refresh, completed] {
             auto view = weak.lock();
@@ -204,7 +207,7 @@ void RematchDialog::ShowRematch(const std::string& source) {
     WrapInCapsule(primary);
     primary.SetInteractable(false);
     d->primary = platform::ui2d::Handle<UiControl>(&primary);
-    UiControl& secondary = app.GamePanelAction(
+    UiControl& secondary = app.Panel().GamePanelAction(
         "Rematch decline", L::T("social.rematch_decline"),
         [this, weak, current, refresh, completed] {
             auto view = weak.lock();
@@ -219,7 +222,7 @@ void RematchDialog::ShowRematch(const std::string& source) {
         false, 0);
     secondary.GetNode().SetActive(false);
     d->secondary = platform::ui2d::Handle<UiControl>(&secondary);
-    app.GamePanelAction(
+    app.Panel().GamePanelAction(
         "Rematch home", L::T("onboarding.home"), [this] { nav.ShowHomeScreen(); }, false, 1);
 
     // 5. The poller keeps the dialog in step with the backend; it owns the dialog's state.
@@ -238,14 +241,14 @@ void RematchDialog::ShowRematch(const std::string& source) {
 void RematchDialog::BindResultRematch(UiControl& control, const std::string& source) {
     VelmoApiClient* client = app.api.Get();
     const std::string account = AccountOf(client);
-    Node* root = app.dialog.Get();
+    Node* root = app.Panel().Open();
     if (!client || account.empty() || !root) return;
     const bool primary = dynamic_cast<PrimaryCapsule*>(&control) != nullptr;
     if (primary) WrapInCapsule(control);
     const Rect card(root);
     const platform::ui2d::Handle<UiControl> target(&control);
     auto current = [this, card, account] {
-        return card.Get() && card.Get() == app.dialog.Get() && AccountOf(app.api.Get()) == account;
+        return card.Get() && card.Get() == app.Panel().Open() && AccountOf(app.api.Get()) == account;
     };
     // Each bound control has its own poller on the card; both stop with it.
     root->AddComponent<RematchViewPoller>().Initialize(

@@ -18,6 +18,7 @@
 #include "services/velmo_api_client.h"
 #include "sessions/local_match_controller.h"
 #include "sessions/online_match_controller.h"
+#include "shell/game_panel.h"
 #include "shell/velmo_app.h"
 #include "ui/glyph.h"
 #include "ui/list_row.h"
@@ -59,7 +60,7 @@ void GameStart::InitializeFirstRun() {
     if (firstRunInitialized || !app.Platform().Preferences) return;
     firstRunInitialized = true;
     game_start::FirstRunFacts facts;
-    if (auto* training = app.Training.Get()) {
+    if (auto* training = app.Match().Training().Get()) {
         facts.OfflineGame = training->CurrentGameSummary();
         if (!facts.OfflineGame) facts.OfflineGame = training->SavedGameSummary();
     }
@@ -122,7 +123,7 @@ void GameStart::StartFirstRunComputer() {
 }
 
 bool GameStart::AddFirstRunLessonCompletionActions() {
-    auto* training = app.Training.Get();
+    auto* training = app.Match().Training().Get();
     if (!firstRunLessonsActive || !training || !training->CurrentLesson()) return false;
     const std::string current = training->CurrentLesson()->Id();
     const auto found = std::find(FirstRunLessonIds.begin(), FirstRunLessonIds.end(), current);
@@ -130,16 +131,16 @@ bool GameStart::AddFirstRunLessonCompletionActions() {
     const auto position = static_cast<std::size_t>(found - FirstRunLessonIds.begin());
     if (position + 1 < FirstRunLessonIds.size()) {
         const std::string next = FirstRunLessonIds[position + 1];
-        app.GamePanelAction(
+        app.Panel().GamePanelAction(
             "Next lesson", L::T("history.next"),
             [this, next] { StartLesson(FirstRunLessonIndex(next), true); }, true, 0);
-        app.GamePanelAction(
+        app.Panel().GamePanelAction(
             "Repeat lesson", L::T("training.repeat"),
             [this] {
-                if (auto* t = app.Training.Get()) StartLesson(t->LessonIndex(), true);
+                if (auto* t = app.Match().Training().Get()) StartLesson(t->LessonIndex(), true);
             },
             false, 0);
-        app.GamePanelAction(
+        app.Panel().GamePanelAction(
             "Completed lesson list", L::T("play.all_lessons"),
             [this] {
                 EndFirstRunLessons();
@@ -149,17 +150,18 @@ bool GameStart::AddFirstRunLessonCompletionActions() {
         return true;
     }
     if (app.diagnostics) app.diagnostics->Observe("intro_completed");
-    if (Node* content = app.gamePanelContent.Get()) {
+    if (Node* content = app.Panel().Content()) {
         float bottom = content->SizeDelta().y;
         const UiText text = L::T("onboarding.next_computer");
-        auto& label = app.GamePanelText(*content, "First run next game", text, bottom + 20, 56, 18, false);
-        const float height = app.LearningHeight(label, text, 56, 12);
-        UiElements::Box(label.GetNode(), 0, bottom + 20, app.GamePanelWidth(), height);
-        app.FinishGamePanel(bottom + 20 + height);
+        auto& label =
+            app.Panel().GamePanelText(*content, "First run next game", text, bottom + 20, 56, 18, false);
+        const float height = app.Panel().LearningHeight(label, text, 56, 12);
+        UiElements::Box(label.GetNode(), 0, bottom + 20, app.Panel().GamePanelWidth(), height);
+        app.Panel().FinishGamePanel(bottom + 20 + height);
     }
-    app.GamePanelAction(
+    app.Panel().GamePanelAction(
         "First run play computer", L::T("training.play"), [this] { StartFirstRunComputer(); }, true, 0);
-    app.GamePanelAction(
+    app.Panel().GamePanelAction(
         "First run home", L::T("onboarding.home"),
         [this] {
             EndFirstRunLessons();
@@ -179,13 +181,13 @@ void GameStart::SaveChosenDifficulty(BotDifficulty difficulty) {
 }
 
 void GameStart::StartLesson(int index, bool showBrief) {
-    if (OnlineUnfinished(app.online.Get())) {
+    if (OnlineUnfinished(app.Match().Online().Get())) {
         StartRanked();
         return;
     }
-    auto* training = app.Training.Get();
+    auto* training = app.Match().Training().Get();
     if (!training) return;
-    app.activeMatch = training;
+    app.Match().Bind(training);
     training->StartLesson(index);
     nav.ShowGame();
     if (showBrief) nav.ShowLessonBrief();
@@ -193,13 +195,13 @@ void GameStart::StartLesson(int index, bool showBrief) {
 
 void GameStart::StartRanked() {
     const bool linked = app.api && app.api->IsLinked();
-    switch (game_start::DecideRankedStart(linked, OnlineUnfinished(app.online.Get()), app.queueActive,
-                                          queue->queuePanel.Get())) {
+    switch (game_start::DecideRankedStart(linked, OnlineUnfinished(app.Match().Online().Get()),
+                                          app.queueActive, queue->queuePanel.Get())) {
         case game_start::RankedStart::EmailSignIn:
             nav.ShowEmailLogin();
             return;
         case game_start::RankedStart::OpenOnlineMatch:
-            app.activeMatch = app.online.Get();
+            app.Match().BindOnline();
             nav.ShowGame();
             return;
         case game_start::RankedStart::StartQueue:
@@ -219,31 +221,31 @@ void GameStart::StartRanked() {
 }
 
 void GameStart::StartTraining() {
-    if (!OnlineUnfinished(app.online.Get())) {
+    if (!OnlineUnfinished(app.Match().Online().Get())) {
         BuildOfflineSetup(UiText{});
         return;
     }
-    app.OpenGamePanel(L::T("shell.online_active"), L::T("shell.offline_clock_warning"), false, false);
-    if (Node* open = app.dialog.Get()) open->SetName("Online clock warning");
-    app.GamePanelAction(
+    app.Panel().OpenGamePanel(L::T("shell.online_active"), L::T("shell.offline_clock_warning"), false, false);
+    if (Node* open = app.Panel().Open()) open->SetName("Online clock warning");
+    app.Panel().GamePanelAction(
         "Return", L::T("section.return_action"), [this] { StartRanked(); }, true, 0);
-    app.GamePanelAction(
+    app.Panel().GamePanelAction(
         "Continue offline", L::T("common.continue"), [this] { BuildOfflineSetup(UiText{}); }, false, 0);
-    app.FinishGamePanel(0);
+    app.Panel().FinishGamePanel(0);
 }
 
 void GameStart::BuildOfflineSetup(const UiText& feedback) {
     if (app.CurrentScreen != ScreenId::Home) home->ShowHomeScreen();
     const bool hotseat = app.chosenHotseat;
-    Node& content =
-        app.OpenGamePanel(hotseat ? L::T("home.two_players") : L::T("section.computer"),
-                          hotseat ? L::T("home.on_device") : L::T("setup.choose_a_level"), false, false);
-    if (Node* open = app.dialog.Get()) open->SetName("Offline setup");
+    Node& content = app.Panel().OpenGamePanel(hotseat ? L::T("home.two_players") : L::T("section.computer"),
+                                              hotseat ? L::T("home.on_device") : L::T("setup.choose_a_level"),
+                                              false, false);
+    if (Node* open = app.Panel().Open()) open->SetName("Offline setup");
     float y = 0;
     if (!feedback.IsNone()) {
-        auto& label = app.GamePanelText(content, "Offline feedback", feedback, 0, 48, 16, false);
-        const float height = app.LearningHeight(label, feedback, 48, 12);
-        UiElements::Box(label.GetNode(), 0, 0, app.GamePanelWidth(), height);
+        auto& label = app.Panel().GamePanelText(content, "Offline feedback", feedback, 0, 48, 16, false);
+        const float height = app.Panel().LearningHeight(label, feedback, 48, 12);
+        UiElements::Box(label.GetNode(), 0, 0, app.Panel().GamePanelWidth(), height);
         y = height + 12;
     }
     if (!hotseat) {
@@ -253,7 +255,7 @@ void GameStart::BuildOfflineSetup(const UiText& feedback) {
         auto discs = std::make_shared<std::array<platform::ui2d::Handle<Disc>, 3>>();
         for (int i = 0; i < 3; ++i) {
             const BotDifficulty level = levels[i];
-            ListRow& row = app.GamePanelRow(
+            ListRow& row = app.Panel().GamePanelRow(
                 std::string("Difficulty ") + names[i], game_start::DifficultyName(level),
                 [this, level, discs] {
                     if (level == chosenDifficulty) return;
@@ -283,19 +285,19 @@ void GameStart::BuildOfflineSetup(const UiText& feedback) {
             PlaceOfflineLevelMark(disc.GetNode(), 10);
             disc.GetNode().SetActive(level == chosenDifficulty);
             (*discs)[i] = &disc;
-            y += app.GamePanelTarget();
+            y += app.Panel().GamePanelTarget();
         }
     }
-    app.FinishGamePanel(y);
-    app.GamePanelAction(
+    app.Panel().FinishGamePanel(y);
+    app.Panel().GamePanelAction(
         "Start offline", L::T("training.start"),
         [this, hotseat] { BeginTraining(chosenDifficulty, hotseat); }, true, 0);
-    app.GamePanelAction(
-        "Offline back", L::T("common.back"), [this] { app.CloseDialog(); }, false, 0);
+    app.Panel().GamePanelAction(
+        "Offline back", L::T("common.back"), [this] { app.Panel().CloseDialog(); }, false, 0);
 }
 
 void GameStart::BeginTraining(BotDifficulty difficulty, bool hotseat) {
-    auto* training = app.Training.Get();
+    auto* training = app.Match().Training().Get();
     if (!training) return;
     const auto decision = game_start::DecideOfflineStart(training->HasGame(), training->IsLesson(),
                                                          training->HasGame() && training->IsFinished(),
@@ -305,38 +307,38 @@ void GameStart::BeginTraining(BotDifficulty difficulty, bool hotseat) {
         StartNewTraining();
         return;
     }
-    Node& content = app.OpenGamePanel(L::T("shell.new_game_title"), UiText{}, false, false);
-    if (Node* open = app.dialog.Get()) open->SetName("Replace offline save");
-    app.GamePanelText(content, "Replace explanation", L::T("shell.replace_save"), 0, 140, 18, false);
-    app.FinishGamePanel(140);
-    app.GamePanelAction(
+    Node& content = app.Panel().OpenGamePanel(L::T("shell.new_game_title"), UiText{}, false, false);
+    if (Node* open = app.Panel().Open()) open->SetName("Replace offline save");
+    app.Panel().GamePanelText(content, "Replace explanation", L::T("shell.replace_save"), 0, 140, 18, false);
+    app.Panel().FinishGamePanel(140);
+    app.Panel().GamePanelAction(
         "Keep offline save", L::T("common.continue"), [this] { ResumeTraining(); }, true, 0);
-    app.GamePanelAction(
+    app.Panel().GamePanelAction(
         "Replace offline save", L::T("section.new_game"),
         [this, difficulty, hotseat] {
-            if (auto* t = app.Training.Get()) t->Configure(difficulty, hotseat);
+            if (auto* t = app.Match().Training().Get()) t->Configure(difficulty, hotseat);
             StartNewTraining();
         },
         false, 0);
 }
 
 void GameStart::StartNewTraining() {
-    auto* training = app.Training.Get();
+    auto* training = app.Match().Training().Get();
     if (!training) return;
     app.NewScreen(ScreenId::Starting);
-    app.activeMatch = training;
+    app.Match().Bind(training);
     training->StartNew();
     nav.ShowGame();
 }
 
 void GameStart::ResumeTraining() {
-    auto* training = app.Training.Get();
+    auto* training = app.Match().Training().Get();
     if (!training) return;
     if ((!training->HasGame() || training->IsLesson()) && !training->TryResume()) {
         BuildOfflineSetup(L::T("shell.save_unreadable"));
         return;
     }
-    app.activeMatch = training;
+    app.Match().Bind(training);
     nav.ShowGame();
 }
 

@@ -12,6 +12,8 @@
 #include "sessions/local_match_controller.h"
 #include "sessions/online_match_controller.h"
 #include "shell/account_operations.h"
+#include "shell/game_panel.h"
+#include "shell/look_keeper.h"
 #include "shell/look_operations.h"
 #include "shell/velmo_app.h"
 #include "ui/game_preferences.h"
@@ -60,10 +62,10 @@ void HomeScreen::Connect(GameStart& start) {
 }
 
 void HomeScreen::ShowHomeScreen() {
-    if (app.previewLook || app.previewSkin) look.CancelCosmeticPreview();
+    if (app.Looks().Previewing()) look.CancelCosmeticPreview();
     if (start->showFirstRun && app.api && app.api->IsLinked()) start->CompleteFirstRunChoice();
     app.NewScreen(ScreenId::Home);
-    homeSave = OfflineSummary(app.Training.Get());
+    homeSave = OfflineSummary(app.Match().Training().Get());
     RefreshHomePreview();
     Node* root = app.screenRoot.Get();
     if (auto* screen = app.currentScreenRoot.Get()) root = &screen->Rect();
@@ -129,11 +131,11 @@ platform::Routine HomeScreen::RefreshHomeAccount(int refresh) {
 void HomeScreen::UpdateHomeActions() {
     auto* layout = homeView.Get();
     if (app.CurrentScreen != ScreenId::Home || !layout) return;
-    homeSave = OfflineSummary(app.Training.Get());
+    homeSave = OfflineSummary(app.Match().Training().Get());
     game_start::HomeFacts facts;
     facts.FirstRun = start->showFirstRun;
-    facts.OnlineUnfinished = OnlineUnfinished(app.online.Get());
-    if (facts.OnlineUnfinished) facts.OnlineCaption = OnlineSaveCaption(app.online.Get());
+    facts.OnlineUnfinished = OnlineUnfinished(app.Match().Online().Get());
+    if (facts.OnlineUnfinished) facts.OnlineCaption = OnlineSaveCaption(app.Match().Online().Get());
     facts.Save = homeSave;
     facts.ChosenDifficulty = start->chosenDifficulty;
     if (app.api && app.api->Account()) {
@@ -152,8 +154,8 @@ void HomeScreen::UpdateHomeActions() {
 void HomeScreen::RefreshHomePreview() {
     auto* board = app.Board.Get();
     if (!board) return;
-    auto* session = app.online.Get();
-    auto* training = app.Training.Get();
+    auto* session = app.Match().Online().Get();
+    auto* training = app.Match().Training().Get();
     const bool onlineUnfinished = OnlineUnfinished(session);
     BoardSnapshotPtr source;
     BoardSnapshot saved;
@@ -181,10 +183,10 @@ void HomeScreen::RefreshHomePreview() {
 }
 
 void HomeScreen::HomeMainAction() {
-    auto* training = app.Training.Get();
+    auto* training = app.Match().Training().Get();
     const bool offlineUnfinished = homeSave && !homeSave->IsCompleted;
     (void)training;
-    switch (game_start::DecideHomeMain(start->showFirstRun, OnlineUnfinished(app.online.Get()),
+    switch (game_start::DecideHomeMain(start->showFirstRun, OnlineUnfinished(app.Match().Online().Get()),
                                        offlineUnfinished, app.api && app.api->IsLinked())) {
         case game_start::HomeMain::FirstRunLessons:
             start->BeginFirstRunLessons();
@@ -203,11 +205,11 @@ void HomeScreen::HomeMainAction() {
 }
 
 void HomeScreen::ShowHomeFriendEntry() {
-    Node& content =
-        app.OpenGamePanel(L::T("history.friend_game"), L::T("home.with_an_invitation_code"), false, false);
-    if (Node* open = app.dialog.Get()) open->SetName("Home friend");
-    const float T = app.GamePanelTarget();
-    app.GamePanelRow(
+    Node& content = app.Panel().OpenGamePanel(L::T("history.friend_game"),
+                                              L::T("home.with_an_invitation_code"), false, false);
+    if (Node* open = app.Panel().Open()) open->SetName("Home friend");
+    const float T = app.Panel().GamePanelTarget();
+    app.Panel().GamePanelRow(
         "Create invite", L::T("friends.create_invite"),
         [this] {
             if (app.api && app.api->IsLinked())
@@ -216,7 +218,7 @@ void HomeScreen::ShowHomeFriendEntry() {
                 nav.ShowEmailLogin([this] { nav.CreateInvite(std::nullopt); });
         },
         0);
-    app.GamePanelRow(
+    app.Panel().GamePanelRow(
         "Enter invite", L::T("home.enter_code"),
         [this] {
             if (app.api && app.api->IsLinked())
@@ -227,14 +229,14 @@ void HomeScreen::ShowHomeFriendEntry() {
         T);
     float height = 2 * T;
     if (!(app.api && app.api->IsLinked())) {
-        auto& hint = app.GamePanelText(content, "Friend sign in hint", L::T("home.friend_signin"), 2 * T + 12,
-                                       88, 16, false);
+        auto& hint = app.Panel().GamePanelText(content, "Friend sign in hint", L::T("home.friend_signin"),
+                                               2 * T + 12, 88, 16, false);
         (void)hint;
         height += 100;
     }
-    app.FinishGamePanel(height);
-    app.GamePanelAction(
-        "Friend back", L::T("common.back"), [this] { app.CloseDialog(); }, false, 0);
+    app.Panel().FinishGamePanel(height);
+    app.Panel().GamePanelAction(
+        "Friend back", L::T("common.back"), [this] { app.Panel().CloseDialog(); }, false, 0);
 }
 
 void HomeScreen::HideHomeView() {

@@ -13,6 +13,7 @@
 #include "platform/ui2d/node.h"
 #include "services/velmo_api_client.h"
 #include "sessions/online_match_controller.h"
+#include "shell/game_panel.h"
 #include "shell/invite_operations.h"
 #include "shell/velmo_app.h"
 #include "ui/localized_text_label.h"
@@ -33,12 +34,12 @@ void RankedQueue::Connect(GameStart& start) {
 }
 
 void RankedQueue::ShowQueuePanel() {
-    Node& content = app.OpenGamePanel(L::T("section.queue.title"), UiText{}, false, true);
-    Node* open = app.dialog.Get();
+    Node& content = app.Panel().OpenGamePanel(L::T("section.queue.title"), UiText{}, false, true);
+    Node* open = app.Panel().Open();
     if (open) open->SetName("Ranked queue");
     queuePanel = platform::ui2d::Handle<Node>(open);
-    const float W = app.GamePanelWidth();
-    auto& clockLabel = app.GamePanelText(content, "Waiting time", L::Raw("0:00"), 0, 60, 36, true);
+    const float W = app.Panel().GamePanelWidth();
+    auto& clockLabel = app.Panel().GamePanelText(content, "Waiting time", L::Raw("0:00"), 0, 60, 36, true);
     queueClock = Label(&clockLabel);
     Node& meterNode = UiElements::Rect("Queue progress", content);
     auto& meter = meterNode.AddComponent<DotMeter>();
@@ -48,17 +49,18 @@ void RankedQueue::ShowQueuePanel() {
     meter.SetProgress(1, 5);
     UiElements::Box(meterNode, 0, 72, W, 28);
     queueDots = platform::ui2d::Handle<DotMeter>(&meter);
-    auto& state = app.GamePanelText(content, "Queue state", L::T("shell.connecting"), 110, 64, 16, false);
+    auto& state =
+        app.Panel().GamePanelText(content, "Queue state", L::T("shell.connecting"), 110, 64, 16, false);
     queueFeedback = Label(&state);
-    app.FinishGamePanel(174);
-    app.GamePanelAction(
-        "Cancel queue", L::T("common.cancel"), [this] { app.CloseDialog(); }, true, 0);
-    UiControl& computer = app.GamePanelAction(
+    app.Panel().FinishGamePanel(174);
+    app.Panel().GamePanelAction(
+        "Cancel queue", L::T("common.cancel"), [this] { app.Panel().CloseDialog(); }, true, 0);
+    UiControl& computer = app.Panel().GamePanelAction(
         "Computer while waiting", L::T("section.computer"),
         [this] {
             // Forgotten first, so that closing the sheet keeps the queue.
             queuePanel = {};
-            app.CloseDialog();
+            app.Panel().CloseDialog();
             app.chosenHotseat = false;
             start->BuildOfflineSetup(UiText{});
         },
@@ -69,7 +71,7 @@ void RankedQueue::ShowQueuePanel() {
 
 void RankedQueue::UpdateQueuePanel() {
     Node* sheet = queuePanel.Get();
-    if (!sheet || sheet != app.dialog.Get()) return;
+    if (!sheet || sheet != app.Panel().Open()) return;
     const double now = app.Platform().Clock ? app.Platform().Clock->RealtimeSinceStartup() : queueStarted;
     const int s = std::max(0, static_cast<int>(now - queueStarted));
     if (auto* label = queueClock.Get())
@@ -113,7 +115,7 @@ void RankedQueue::OpenOnlineMatch(const std::string& id) {
         Log::Warning("An online match with an unusable id was not opened.");
         return;
     }
-    auto* session = app.online.Get();
+    auto* session = app.Match().Online().Get();
     auto* client = app.api.Get();
     if (!session || !client || !client->Account()) return;
     // A match opened from anywhere else leaves the queue: the player cannot be in two games.
@@ -125,8 +127,8 @@ void RankedQueue::OpenOnlineMatch(const std::string& id) {
     // Nor wait for a friend: the invitation held would say "waiting" while nobody could join it.
     invites.WithdrawHeldInvite();
     queuePanel = {};
-    app.CloseDialog();
-    app.activeMatch = session;
+    app.Panel().CloseDialog();
+    app.Match().Bind(session);
     session->Begin(*client, id);
     nav.ShowGame();
 }

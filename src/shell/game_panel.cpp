@@ -1,19 +1,22 @@
 // The one modal game panel: opening and closing it with their side effects, and its element builders.
+#include "shell/game_panel.h"
+
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
-#include "board/board_view.h"
 #include "localisation/game_locale.h"
 #include "localisation/l.h"
+#include "platform/device/device.h"
 #include "platform/ui2d/canvas.h"
 #include "platform/ui2d/graphic.h"
 #include "platform/ui2d/node.h"
 #include "platform/ui2d/scroll_view.h"
 #include "platform/ui2d/text_label.h"
-#include "sessions/match_session.h"
 #include "shell/game_panel_layout.h"
+#include "shell/look_keeper.h"
+#include "shell/navigator.h"
 #include "shell/sun_form_layout.h"
-#include "shell/velmo_app.h"
 #include "ui/demand_rendering.h"
 #include "ui/form_input_field.h"
 #include "ui/full_canvas_backdrop.h"
@@ -47,21 +50,28 @@ constexpr float PanelActionMinimumSize = 14;
 constexpr float FormActionMinimumSize = 13;
 }  // namespace
 
-platform::ui2d::Node& VelmoApp::OpenGamePanel(const UiText& titleText, const UiText& subtitleText,
-                                              bool precision, bool section) {
+GamePanel::GamePanel(ScreenEvents& events, const Rect& canvasRoot, const Rect& safeRoot,
+                     const platform::ui2d::Handle<UiScreenRoot>& screenRoot, platform::IDevice* device,
+                     const platform::ui2d::Canvas* canvas, Hooks hooks)
+    : events(events),
+      canvasRoot(canvasRoot),
+      safeRoot(safeRoot),
+      screenRoot(screenRoot),
+      device(device),
+      canvas(canvas),
+      hooks(std::move(hooks)) {}
+
+platform::ui2d::Node& GamePanel::OpenGamePanel(const UiText& titleText, const UiText& subtitleText,
+                                               bool precision, bool section) {
     // 1-2. Any open panel goes first; gestures and the turn finisher stop.
     CloseDialog();
-    if (Board) Board->CancelPointerGesture();
-    CancelTurnFinisher();
-    if (hud) SetHudPanelOpen(true);
+    if (hooks.Opening) hooks.Opening();
     // 3. Home makes room for the panel.
-    Events().PanelOpening();
+    events.PanelOpening();
     // 4. Section style hides the screen's capsules.
-    const bool sectionStyle =
-        section || (CurrentScreen != ScreenId::Home && CurrentScreen != ScreenId::Game &&
-                    CurrentScreen != ScreenId::Replay);
+    const bool sectionStyle = section || (hooks.SectionScreen && hooks.SectionScreen());
     if (sectionStyle)
-        if (auto* screen = currentScreenRoot.Get()) {
+        if (auto* screen = screenRoot.Get()) {
             std::vector<PrimaryCapsule*> capsules;
             screen->Rect().GetComponentsInChildren(capsules);
             for (PrimaryCapsule* capsule : capsules) {
@@ -81,7 +91,7 @@ platform::ui2d::Node& VelmoApp::OpenGamePanel(const UiText& titleText, const UiT
     // 7. The safe content, the frame and the texts.
     Node& safe = UiElements::Rect("Game panel safe content", root);
     UiElements::Stretch(safe);
-    if (platform.Device) safe.AddComponent<SafeArea>(*platform.Device).Refresh();
+    if (device) safe.AddComponent<SafeArea>(*device).Refresh();
     Node& frame = UiElements::Rect("Game panel frame", safe);
     auto& title = UiElements::Label(frame, "Game panel title", titleText, precision ? 17 : 24, UiRole::OnWall,
                                     600, true, true);
@@ -94,7 +104,7 @@ platform::ui2d::Node& VelmoApp::OpenGamePanel(const UiText& titleText, const UiT
                                        15, UiRole::OnWall, 400, false, true);
     subtitle.SetRichText(false);
     subtitle.SetWrap(true);
-    UiElements::TextTint(subtitle, UiRole::OnWall, skin == BoardSkin::HighContrast ? 1.0f : 0.72f);
+    UiElements::TextTint(subtitle, UiRole::OnWall, hooks.HighContrast && hooks.HighContrast() ? 1.0f : 0.72f);
     // 8. Close button, viewport, content and footer.
     IconButton& closeButton = IconButton::Create(
         frame, GlyphKind::Close, [this] { CloseDialog(); }, UiRole::OnWall, false);
@@ -119,38 +129,37 @@ platform::ui2d::Node& VelmoApp::OpenGamePanel(const UiText& titleText, const UiT
     gamePanelFooter = Rect(&footer);
     // 9. The layout.
     auto& layout = frame.AddComponent<GamePanelLayout>();
-    layout.Device = platform.Device;
+    layout.Device = device;
     layout.Initialize(root, title.GetNode(), subtitle.GetNode(), closeButton.GetNode(), viewport, footer,
                       GamePanelTarget(), &sun, precision);
     if (sectionStyle) layout.SetSectionHeader();
     gamePanelLayout = platform::ui2d::Handle<GamePanelLayout>(&layout);
     // 10. In front of everything.
     root.SetAsLastSibling();
-    RequestFullRate(0.3f);
+    DemandRendering::RequestFullRate(0.3f);
     return content;
 }
 
-void VelmoApp::FinishGamePanel(float contentHeight) {
+void GamePanel::FinishGamePanel(float contentHeight) {
     Node* content = gamePanelContent.Get();
     if (!content) return;
     content->SetSizeDelta({content->SizeDelta().x, std::max(1.0f, contentHeight)});
 }
 
-void VelmoApp::RestoreBackgroundActions() {
+void GamePanel::RestoreBackgroundActions() {
     for (auto& held : backgroundActions)
         if (PrimaryCapsule* capsule = held.Get()) capsule->GetNode().SetActive(true);
     backgroundActions.clear();
 }
 
-void VelmoApp::CloseDialog() {
+void GamePanel::CloseDialog() {
     RestoreBackgroundActions();
-    RequestFullRate(0.35f);
-    if (Board) Board->SetRoutePreview(nullptr);
+    DemandRendering::RequestFullRate(0.35f);
+    if (hooks.ClearRoutePreview) hooks.ClearRoutePreview();
     Node* open = dialog.Get();
-    Events().PanelClosing(open);
+    events.PanelClosing(open);
     const bool expanded = gamePanelLayout && gamePanelLayout->IsExpanded();
-    if (CurrentScreen == ScreenId::Game && open && expanded && hud) CollapseHudSun();
-    if (hud) SetHudPanelOpen(false);
+    if (hooks.Closing) hooks.Closing(open && expanded);
     if (open) {
         open->SetActive(false);
         open->Destroy();
@@ -159,23 +168,23 @@ void VelmoApp::CloseDialog() {
     gamePanelContent = {};
     gamePanelFooter = {};
     gamePanelLayout = {};
-    Events().PanelClosed();
+    events.PanelClosed();
     if (Node* safe = safeRoot.Get()) safe->SetAsLastSibling();
 }
 
-float VelmoApp::GamePanelWidth() const {
+float GamePanel::GamePanelWidth() const {
     return gamePanelLayout ? gamePanelLayout->ContentWidth() : 285;
 }
 
-float VelmoApp::GamePanelTarget() const {
+float GamePanel::GamePanelTarget() const {
     const Node* safe = safeRoot.Get();
-    const platform::ui2d::Canvas* canvas = safe ? safe->GetCanvas() : platform.Canvas;
-    if (!canvas) return UiFactory::MinimumTouchTarget(UiFactory::AndroidDensity(), 1);
-    return UiFactory::MinimumTouchTarget(*canvas);
+    const platform::ui2d::Canvas* shown = safe ? safe->GetCanvas() : canvas;
+    if (!shown) return UiFactory::MinimumTouchTarget(UiFactory::AndroidDensity(), 1);
+    return UiFactory::MinimumTouchTarget(*shown);
 }
 
-LocalizedTextLabel& VelmoApp::GamePanelText(Node& parent, const std::string& name, const UiText& value,
-                                            float y, float height, float size, bool heading) {
+LocalizedTextLabel& GamePanel::GamePanelText(Node& parent, const std::string& name, const UiText& value,
+                                             float y, float height, float size, bool heading) {
     auto& label =
         UiElements::Label(parent, name, value, size, UiRole::OnWall, heading ? 600 : 400, heading, true);
     label.SetWrap(true);
@@ -184,8 +193,8 @@ LocalizedTextLabel& VelmoApp::GamePanelText(Node& parent, const std::string& nam
     return label;
 }
 
-TextAction& VelmoApp::GamePanelTextAction(Node& parent, const std::string& name, const UiText& value,
-                                          Callback pressed, float x, float y, float width, float height) {
+TextAction& GamePanel::GamePanelTextAction(Node& parent, const std::string& name, const UiText& value,
+                                           Callback pressed, float x, float y, float width, float height) {
     TextAction& action = TextAction::Create(parent, value, std::move(pressed), UiRole::OnWall, 18);
     action.GetNode().SetName(name);
     if (auto* label = action.Label()) UiElements::FitLabel(*label, PanelActionMinimumSize);
@@ -193,8 +202,8 @@ TextAction& VelmoApp::GamePanelTextAction(Node& parent, const std::string& name,
     return action;
 }
 
-UiControl& VelmoApp::GamePanelAction(const std::string& name, const UiText& value, Callback pressed,
-                                     bool primary, int row) {
+UiControl& GamePanel::GamePanelAction(const std::string& name, const UiText& value, Callback pressed,
+                                      bool primary, int row) {
     Node& footer = *gamePanelFooter.Get();
     const float W = GamePanelWidth();
     const float T = GamePanelTarget();
@@ -230,8 +239,8 @@ UiControl& VelmoApp::GamePanelAction(const std::string& name, const UiText& valu
                                T - 12);
 }
 
-void VelmoApp::GamePanelToggle(const std::string& name, const UiText& text, bool initial,
-                               std::function<void(bool)> changed, float y) {
+void GamePanel::GamePanelToggle(const std::string& name, const UiText& text, bool initial,
+                                std::function<void(bool)> changed, float y) {
     Node& content = *gamePanelContent.Get();
     const float W = GamePanelWidth();
     const float T = GamePanelTarget();
@@ -262,14 +271,14 @@ void VelmoApp::GamePanelToggle(const std::string& name, const UiText& text, bool
     GamePanelDivider(content, y + T - 1);
 }
 
-void VelmoApp::GamePanelDivider(Node& parent, float y) {
+void GamePanel::GamePanelDivider(Node& parent, float y) {
     Hairline& line = UiElements::Shape<Hairline>(parent, "Divider", UiRole::OnWall);
     line.SetSurfaceRole(UiRole::Wall);
     line.BindOver(UiRole::OnWall, 0.18f);
     UiElements::Box(line.GetNode(), 0, y, GamePanelWidth(), 1);
 }
 
-ListRow& VelmoApp::GamePanelRow(const std::string& name, const UiText& text, Callback pressed, float y) {
+ListRow& GamePanel::GamePanelRow(const std::string& name, const UiText& text, Callback pressed, float y) {
     Node& content = *gamePanelContent.Get();
     ListRow& row = ListRow::Create(content, text, std::move(pressed));
     row.GetNode().SetName(name);
@@ -287,8 +296,8 @@ ListRow& VelmoApp::GamePanelRow(const std::string& name, const UiText& text, Cal
     return row;
 }
 
-float VelmoApp::LearningHeight(platform::ui2d::TextLabel& label, const UiText& value, float minimum,
-                               float padding) {
+float GamePanel::LearningHeight(platform::ui2d::TextLabel& label, const UiText& value, float minimum,
+                                float padding) {
     const float width = std::max(1.0f, label.GetNode().LocalRect().Width);
     float tallest = 0;
     for (UiLanguage language : {UiLanguage::Russian, UiLanguage::English}) {
@@ -299,11 +308,11 @@ float VelmoApp::LearningHeight(platform::ui2d::TextLabel& label, const UiText& v
     return std::max(minimum, std::ceil(tallest + padding));
 }
 
-InputBar& VelmoApp::FormPanel(const std::string& name, const UiText& titleText, const UiText& description,
-                              const std::string& fieldName, const UiText& placeholder,
-                              const std::string& actionName, const UiText& action,
-                              std::function<void(const std::string&)> submit, int contentType, int limit,
-                              bool multiline) {
+InputBar& GamePanel::FormPanel(const std::string& name, const UiText& titleText, const UiText& description,
+                               const std::string& fieldName, const UiText& placeholder,
+                               const std::string& actionName, const UiText& action,
+                               std::function<void(const std::string&)> submit, int contentType, int limit,
+                               bool multiline) {
     OpenGamePanel(titleText, UiText(), false, true);
     Node& root = *dialog.Get();
     root.SetName(name);
@@ -345,16 +354,15 @@ InputBar& VelmoApp::FormPanel(const std::string& name, const UiText& titleText, 
     }
     // The device's soft keyboard for what the field holds (none on a desktop), and its safe edges
     // for the keyboard-up strip.
-    if (platform.Device)
-        if (auto* field = bar.Field())
-            field->SetSoftKeyboard(platform.Device->SoftKeyboardFor(field->Content));
+    if (device)
+        if (auto* field = bar.Field()) field->SetSoftKeyboard(device->SoftKeyboardFor(field->Content));
     // The form lays itself out over the keyboard: the field's own keyboard avoidance stays off.
     if (auto* field = bar.Field())
         if (auto* avoidance = field->GetNode().GetComponent<KeyboardInputVisibility>())
             avoidance->SetEnabled(false);
     auto& form = bar.GetNode().AddComponent<SunFormLayout>();
-    if (platform::IDevice* device = platform.Device)
-        form.SafeEdges = [device] {
+    if (device)
+        form.SafeEdges = [device = device] {
             const platform::ScreenRect safe = device->SafeArea();
             return std::pair<float, float>{safe.X, safe.X + safe.Width};
         };

@@ -1,7 +1,6 @@
 #pragma once
 // What the screens outside the collection and the settings ask of the player's look, without knowing
-// the classes that keep it. The app's composition root serves it with the look keeper and the
-// collection screen; the shell links neither.
+// the class that keeps it. The app's composition root serves it with the app's look keeper.
 #include <string>
 
 #include "rules/cosmetic_look.h"

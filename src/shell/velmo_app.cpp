@@ -1,6 +1,7 @@
 // The app's life cycle: the creation step in its fixed order, the first frame, the per-frame clock
-// warning and back key, the late per-frame triggers of the game screen, match changes, the sleep
-// policy, board input routed to the active session, account and language changes, and destruction.
+// warning and back key, the late per-frame triggers of the game screen, the board's preferences, the
+// sleep policy, board input routed to the match host's active session, account and language
+// changes, and destruction.
 #include "shell/velmo_app.h"
 
 #include <algorithm>
@@ -10,8 +11,6 @@
 #include "board/board_view.h"
 #include "common/log.h"
 #include "common/preference_store.h"
-#include "game/auto_turn_finish.h"
-#include "game/game_hud.h"
 #include "localisation/game_locale.h"
 #include "platform/core/clock.h"
 #include "platform/core/component_host.h"
@@ -22,8 +21,9 @@
 #include "platform/ui2d/node.h"
 #include "services/play_diagnostics.h"
 #include "services/velmo_api_client.h"
-#include "sessions/local_match_controller.h"
 #include "sessions/online_match_controller.h"
+#include "shell/game_panel.h"
+#include "shell/look_keeper.h"
 #include "sound/velmo_audio.h"
 #include "ui/demand_rendering.h"
 #include "ui/game_preferences.h"
@@ -43,23 +43,63 @@ using platform::ui2d::Node;
 
 VelmoApp::VelmoApp(VelmoAppPlatform platform) : platform(std::move(platform)) {
     if (!this->platform.Screens) throw std::invalid_argument("VelmoApp needs the screens it shows");
+    match = std::make_unique<MatchHost>(
+        MatchHostServices{.Host = this->platform.Host,
+                          .Clock = this->platform.Clock,
+                          .Preferences = this->platform.Preferences,
+                          .Device = this->platform.Device,
+                          .DataFolder = this->platform.DataFolder,
+                          .Board = &Board,
+                          .Audio = &audioFeedback,
+                          .Api = &api,
+                          .OnGame = [this] { return CurrentScreen == ScreenId::Game; },
+                          .Paused = [this] { return applicationPaused; },
+                          .RefreshSleepPolicy = [this] { RefreshSleepPolicy(false); },
+                          .ApplyGamePreferences = [this] { ApplyGamePreferences(); }});
+    // The look before the screens, which follow what it shows.
+    looks = std::make_unique<LookKeeper>(LookKeeperServices{
+        .Preferences = this->platform.Preferences,
+        .Board = [this] { return Board.Get(); },
+        .Api = [this] { return api.Get(); },
+        .ThemeControls =
+            [this](BoardSkin skin) {
+                if (ui) ui->SetTheme(ThemeCatalog::Get(skin));
+            },
+        .RefreshHud =
+            [this] {
+                if (CurrentScreen == ScreenId::Game && match->Hud()) match->UpdateHud();
+            },
+    });
     screens = this->platform.Screens(*this);
+    match->UseEvents(screens.get());
+    // As panels open and close, the board's gesture and route preview, the turn finisher and the HUD
+    // follow; which screens count as sections and the skin decide how a panel looks.
+    GamePanel::Hooks hooks;
+    hooks.Opening = [this] {
+        if (Board) Board->CancelPointerGesture();
+        match->CancelTurnFinisher();
+        if (match->Hud()) match->SetHudPanelOpen(true);
+    };
+    hooks.SectionScreen = [this] {
+        return CurrentScreen != ScreenId::Home && CurrentScreen != ScreenId::Game &&
+               CurrentScreen != ScreenId::Replay;
+    };
+    hooks.HighContrast = [this] { return looks->Skin() == BoardSkin::HighContrast; };
+    hooks.ClearRoutePreview = [this] {
+        if (Board) Board->SetRoutePreview(nullptr);
+    };
+    hooks.Closing = [this](bool expandedClosed) {
+        if (CurrentScreen == ScreenId::Game && expandedClosed && match->Hud()) match->CollapseHudSun();
+        if (match->Hud()) match->SetHudPanelOpen(false);
+    };
+    panel = std::make_unique<GamePanel>(*screens, canvasRoot, safeRoot, currentScreenRoot,
+                                        this->platform.Device, this->platform.Canvas, std::move(hooks));
 }
 
 VelmoApp::~VelmoApp() = default;
 
 void VelmoApp::RequestFullRate(float seconds) {
     DemandRendering::RequestFullRate(seconds);
-}
-
-bool VelmoApp::OnlineIsActive() const {
-    return activeMatch && activeMatch == online.Get();
-}
-bool VelmoApp::TrainingIsActive() const {
-    return activeMatch && activeMatch == Training.Get();
-}
-bool VelmoApp::BoardAnimating() const {
-    return Board && Board->IsAnimating();
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -89,9 +129,7 @@ void VelmoApp::Awake() {
     if (platform.SetVerticalSync) platform.SetVerticalSync(false);
 
     // 4. The board skin the collection stored.
-    const int storedSkin = platform.Preferences ? platform.Preferences->GetInt(BoardSkinKey, 1) : 1;
-    skin = static_cast<BoardSkin>(std::clamp(storedSkin, 0, BoardSkinCount - 1));
-    UiTheme::Set(skin);
+    looks->UseStoredSkin();
 
     // 5. The board.
     Board = host.AddComponent<BoardView>(BoardViewPlatform{.Scene = platform.Scene,
@@ -101,21 +139,10 @@ void VelmoApp::Awake() {
                                                            .Preferences = platform.Preferences,
                                                            .Clock = platform.Clock});
     Board->Initialize();
-    Board->SetTheme(ThemeCatalog::Get(skin));
+    Board->SetTheme(ThemeCatalog::Get(looks->Skin()));
 
     // 6. The two sessions.
-    LocalMatchController::Services localServices;
-    localServices.Clock = platform.Clock;
-    localServices.Preferences = platform.Preferences;
-    localServices.DataFolder = platform.DataFolder;
-    Training = host.AddComponent<LocalMatchController>(std::move(localServices));
-    Training->Changed().Subscribe([this] { MatchChanged(); });
-    OnlineMatchController::Services onlineServices{.Clock = platform.Clock,
-                                                   .Preferences = platform.Preferences};
-    if (platform.Device)
-        onlineServices.Reachability = [device = platform.Device] { return device->Reachability(); };
-    online = host.AddComponent<OnlineMatchController>(std::move(onlineServices));
-    online->Changed().Subscribe([this] { MatchChanged(); });
+    match->CreateSessions();
 
     // 7. The backend client (it reads the configuration and the stored sign-in) and the diagnostics.
     api = host.AddComponent<VelmoApiClient>(VelmoApiClientSetup{
@@ -130,7 +157,7 @@ void VelmoApp::Awake() {
 
     // 8. Account events.
     api->SessionExpired.Subscribe([this] { SessionExpired(); });
-    api->AccountChanged.Subscribe([this] { ResumeAccountMatch(); });
+    api->AccountChanged.Subscribe([this] { match->ResumeAccountMatch(); });
 
     // 9. The board's gestures go to the active session; presses that the interface or a screen
     // without play takes never reach the board.
@@ -152,13 +179,13 @@ void VelmoApp::Awake() {
     if (platform.Audio) audioFeedback = host.AddComponent<VelmoAudio>(*platform.Audio);
 
     // 13. The board's sound events.
-    SubscribeBoardSounds();
+    match->SubscribeBoardSounds();
 
     // 14-19. The turn finisher, the saved look, settings sync, reactions and rematches, the stored
     // online match and the first-run state.
-    InitializeTurnFinisher();
+    match->InitializeTurnFinisher();
     Events().Initialize();
-    ResumeAccountMatch();
+    match->ResumeAccountMatch();
     Events().InitializeFirstRun();
 
     // 20. Language changes.
@@ -175,7 +202,7 @@ void VelmoApp::BuildInterfaceLayer() {
     canvasRoot = Rect(&root);
     canvas.ForceLayout();
     UiFactory::UseDevice(platform.Device);
-    ui = std::make_unique<UiFactory>(ThemeCatalog::Get(skin));
+    ui = std::make_unique<UiFactory>(ThemeCatalog::Get(looks->Skin()));
     Node& safe = root.CreateChild("Safe area");
     safe.SetAnchors({0, 0}, {1, 1});
     safe.SetOffsetMin({0, 0});
@@ -206,42 +233,7 @@ void VelmoApp::Update() {
 }
 
 void VelmoApp::CheckClockWarning() {
-    ClockCheck check;
-    check.Paused = applicationPaused;
-    check.OnGame = CurrentScreen == ScreenId::Game;
-    check.OnlineActive = OnlineIsActive();
-    if (check.OnlineActive) {
-        OnlineMatchController& match = *online;
-        const GameStatePtr state = match.State();
-        check.HasPosition = state != nullptr;
-        if (state) {
-            check.OwnTurn = match.CurrentPlayerIndex() == match.OwnPlayerIndex();
-            check.Finished = match.IsFinished();
-            check.Remaining = match.ActiveTurnSecondsRemaining();
-            check.MatchId = match.HasMatch() ? match.MatchId() : std::string();
-            check.Ply = state->Ply();
-        }
-    }
-    const double now = platform.Clock ? platform.Clock->RealtimeSinceStartup() : 0;
-    if (ClockWarningDue(check, now) && audioFeedback) audioFeedback->ClockWarning();
-}
-
-bool VelmoApp::ClockWarningDue(const ClockCheck& check, double now) {
-    if (check.Paused || !check.OnGame || !check.OnlineActive || !check.HasPosition) return false;
-    if (now < nextClockCheck) return false;
-    nextClockCheck = static_cast<float>(now + 0.5);
-    if (!check.OwnTurn || check.Finished) return false;
-    if (!check.Remaining || !(*check.Remaining > 0) || *check.Remaining > 10) return false;
-    if (warnedMatch == check.MatchId && warnedPly == check.Ply) return false;
-    warnedMatch = check.MatchId;
-    warnedPly = check.Ply;
-    return true;
-}
-
-bool VelmoApp::ConfirmSoundDue(int audible, int ply, bool hasPreviousView, bool finished, int previousPlayer,
-                               int ownPlayer, bool hotseat) {
-    if (audible < 0 || audible >= ply || !hasPreviousView || finished) return false;
-    return previousPlayer == ownPlayer || hotseat;
+    match->CheckClockWarning();
 }
 
 bool VelmoApp::TextEntryActive() const {
@@ -269,8 +261,8 @@ void VelmoApp::HandleBackKey() {
         EndTextEditing();
         return;
     }
-    if (dialog) {
-        CloseDialog();
+    if (Panel().IsOpen()) {
+        Panel().CloseDialog();
         return;
     }
     const ScreenId screen = CurrentScreen;
@@ -281,6 +273,7 @@ void VelmoApp::HandleBackKey() {
     if (screen == ScreenId::Replay) return Nav().ShowHistory();
     if (TryMetaBack()) return;
     if (screen == ScreenId::Game) {
+        IMatchSession* activeMatch = match->ActiveMatch();
         const BoardSnapshotPtr snapshot = activeMatch ? activeMatch->Snapshot() : nullptr;
         if (activeMatch && snapshot && snapshot->SelectedPoint >= 0) {
             if (Board) Board->CancelPointerGesture();
@@ -301,76 +294,23 @@ void VelmoApp::LateUpdate() {
 }
 
 // ---------------------------------------------------------------------------------------------------
-// The turn finisher and the HUD, which every screen change lets go of
-
-void VelmoApp::InitializeTurnFinisher() {
-    if (autoFinish || !platform.Host) return;
-    autoFinish = platform.Host->AddComponent<AutoTurnFinish>(platform.Preferences, platform.Clock);
-}
-
-void VelmoApp::CancelTurnFinisher() {
-    if (autoFinish) autoFinish->Cancel();
-}
-
-void VelmoApp::DisposeHud() {
-    if (hud) hud->Dispose();
-}
-
-void VelmoApp::UpdateHudClocks() {
-    if (hud) hud->UpdateClocks(activeMatch);
-}
-
-void VelmoApp::UpdateHud() {
-    if (hud) hud->Update(activeMatch);
-}
-
-void VelmoApp::SetHudPanelOpen(bool open) {
-    if (hud) hud->SetPanelOpen(open);
-}
-
-void VelmoApp::CollapseHudSun() {
-    if (hud) hud->CollapseSun();
-}
-
-// ---------------------------------------------------------------------------------------------------
-// Session changes
-
-void VelmoApp::MatchChanged() {
-    RequestFullRate(0.35f);
-    RefreshSleepPolicy(false);
-    Events().RefreshHomeActions();
-    if (CurrentScreen != ScreenId::Game || !activeMatch) return;
-    ApplyGamePreferences();
-    const GameStatePtr state = activeMatch->State();
-    const int ply = state ? state->Ply() : -1;
-    const bool finished = activeMatch->IsFinished();
-    const int own = OnlineIsActive() ? online->OwnPlayerIndex() : 0;
-    const bool hotseat = TrainingIsActive() && Training->Hotseat();
-    if (ConfirmSoundDue(audiblePly, ply, previousView != nullptr, finished,
-                        previousView ? previousView->CurrentPlayerIndex : -1, own, hotseat) &&
-        audioFeedback)
-        audioFeedback->Confirm();
-    audiblePly = ply;
-    const BoardSnapshotPtr snapshot = activeMatch->Snapshot();
-    if (snapshot && previousView && finished && !previousFinished) pendingWinSound = true;
-    previousView = snapshot;
-    previousFinished = finished;
-    if (snapshot && Board) Board->SetSnapshot(snapshot);
-    if (hud) UpdateHud();
-}
+// The board's preferences, the sleep policy, account and language changes
 
 void VelmoApp::ApplyGamePreferences() {
     if (!Board) return;
-    const int player = OnlineIsActive() ? std::max(0, online->OwnPlayerIndex()) : 0;
+    const MatchHost& host = *match;
+    const int player = host.OnlineIsActive() ? std::max(0, host.Online()->OwnPlayerIndex()) : 0;
     Board->SetPanelOnLeft(GamePreferences::PanelLeft());
     Board->SetPerspective(player, GamePreferences::HomeBottom());
     Board->SetMoveHintsEnabled(GamePreferences::MoveHints());
     Board->SetPointNumbersVisible(GamePreferences::PrecisionInput());
-    if (activeMatch) Board->SetPlayerLabels(activeMatch->OwnLabel(), activeMatch->OpponentLabel());
-    if (CurrentScreen == ScreenId::Game && hud) UpdateHud();
+    if (IMatchSession* activeMatch = host.ActiveMatch())
+        Board->SetPlayerLabels(activeMatch->OwnLabel(), activeMatch->OpponentLabel());
+    if (CurrentScreen == ScreenId::Game && host.Hud()) match->UpdateHud();
 }
 
 int VelmoApp::WantedSleepPolicy() const {
+    const IMatchSession* activeMatch = match->ActiveMatch();
     const bool playing =
         !applicationPaused && CurrentScreen == ScreenId::Game && activeMatch && !activeMatch->IsFinished();
     return playing ? NeverSleep : SystemSleepSetting;
@@ -385,31 +325,14 @@ void VelmoApp::RefreshSleepPolicy(bool force) {
     appliedSleepPolicy = wanted;
 }
 
-void VelmoApp::ResumeAccountMatch() {
-    if (!online) return;
-    // The match bound until now, for a sign-in that the backend has just ended (SessionExpired
-    // follows this change at once).
-    if (online->HasMatch() && !online->IsFinished())
-        matchBeforeAccountChange = online->MatchId();
-    else
-        matchBeforeAccountChange.reset();
-    online->ClearSession();
-    if (api && api->Account() && online->TryResume(*api) && !TrainingIsActive()) activeMatch = online.Get();
-    if (expiredMatch && api && api->Account()) {
-        const std::string id = *std::exchange(expiredMatch, std::nullopt);
-        Events().RestoreExpiredMatch(id, *api->Account()->id);
-    }
-    Events().RefreshHomeActions();
-}
-
 void VelmoApp::SessionExpired() {
     queueActive = false;
     ++queueGeneration;
     // The match stays known: after the next sign-in it is opened again if the backend still has
     // it for that account, or the player is told that it could not be restored.
-    if (matchBeforeAccountChange) expiredMatch = std::exchange(matchBeforeAccountChange, std::nullopt);
-    if (online) online->ClearSession();
-    if (TrainingIsActive()) return;
+    match->KeepMatchForNextSignIn();
+    if (const auto& online = match->Online()) online->ClearSession();
+    if (match->TrainingIsActive()) return;
     // Only what happened, and a way to sign in: no form the player did not ask for.
     Nav().ShowHomeScreen();
     Nav().ShowSessionEnded();
@@ -417,13 +340,13 @@ void VelmoApp::SessionExpired() {
 
 void VelmoApp::ShellLocaleChanged() {
     Events().RefreshHomeActions();
-    MatchChanged();
+    match->MatchChanged();
 }
 
 void VelmoApp::PauseChanged(bool paused) {
     applicationPaused = paused;
     RefreshSleepPolicy(true);
-    if (!paused && online) online->ResumeConnection();
+    if (const auto& online = match->Online(); !paused && online) online->ResumeConnection();
 }
 
 void VelmoApp::OnDestroy() {
@@ -431,8 +354,7 @@ void VelmoApp::OnDestroy() {
     if (subscribedLocale) GameLocale::Changed().Unsubscribe(localeSubscription);
     if (subscribedPreferences) GamePreferences::Changed().Unsubscribe(preferencesSubscription);
     subscribedLocale = subscribedPreferences = false;
-    if (hud) DisposeHud();
-    hud.reset();
+    match->ReleaseHud();
     if (platform.Device) platform.Device->SetSleepPolicy(platform::SleepPolicy::SystemSetting);
     appliedSleepPolicy = SystemSleepSetting;
     if (keyboardOcclusion && KeyboardOcclusion::Current() == keyboardOcclusion.get())
@@ -440,7 +362,7 @@ void VelmoApp::OnDestroy() {
 }
 
 // ---------------------------------------------------------------------------------------------------
-// Board input and sounds
+// Board input
 
 bool VelmoApp::PressTakenFromBoard(float x, float y) const {
     // The board plays on the screens that carry its overlay; on any other a press is the screen's.
@@ -455,62 +377,33 @@ void VelmoApp::SubscribeBoardInput() {
     if (platform.Input)
         platform.Input->SetPressClaim([this](float x, float y) { return PressTakenFromBoard(x, y); });
     BoardView& board = *Board;
-    board.PointPressed.Subscribe([this](int point) {
-        if (activeMatch) activeMatch->PressPoint(point);
+    MatchHost& host = *match;
+    board.PointPressed.Subscribe([&host](int point) {
+        if (IMatchSession* session = host.ActiveMatch()) session->PressPoint(point);
     });
-    board.DiePressed.Subscribe([this](int die) {
-        if (!activeMatch) return;
-        if (activeMatch->CanConfirm())
-            ConfirmTurn();
+    board.DiePressed.Subscribe([&host](int die) {
+        IMatchSession* session = host.ActiveMatch();
+        if (!session) return;
+        if (session->CanConfirm())
+            host.ConfirmTurn();
         else
-            activeMatch->SelectDie(die);
+            session->SelectDie(die);
     });
-    board.ConfirmPressed.Subscribe([this] {
-        if (activeMatch && activeMatch->CanConfirm()) ConfirmTurn();
+    board.ConfirmPressed.Subscribe([&host] {
+        if (IMatchSession* session = host.ActiveMatch(); session && session->CanConfirm()) host.ConfirmTurn();
     });
-    board.SourceFocused.Subscribe([this](int point) {
-        if (activeMatch) activeMatch->SelectSource(point);
+    board.SourceFocused.Subscribe([&host](int point) {
+        if (IMatchSession* session = host.ActiveMatch()) session->SelectSource(point);
     });
-    board.SelectionCancelled.Subscribe([this] {
-        if (activeMatch) activeMatch->CancelSelection();
+    board.SelectionCancelled.Subscribe([&host] {
+        if (IMatchSession* session = host.ActiveMatch()) session->CancelSelection();
     });
-    board.CheckerDropped.Subscribe([this](int from, int to) {
-        if (activeMatch) activeMatch->MoveFromTo(from, to);
+    board.CheckerDropped.Subscribe([&host](int from, int to) {
+        if (IMatchSession* session = host.ActiveMatch()) session->MoveFromTo(from, to);
     });
-    board.BearOffPressed.Subscribe([this] {
-        if (activeMatch) activeMatch->BearOff();
+    board.BearOffPressed.Subscribe([&host] {
+        if (IMatchSession* session = host.ActiveMatch()) session->BearOff();
     });
-}
-
-void VelmoApp::ConfirmTurn() {
-    // A confirm while the last checker is still landing lands it at once: the turn is already
-    // drafted, and dropping the tap left "Turn ready" on the screen with nothing happening.
-    if (BoardAnimating()) Board->CancelPresentation(true);
-    if (activeMatch && activeMatch->CanConfirm()) activeMatch->Confirm();
-}
-
-void VelmoApp::SubscribeBoardSounds() {
-    BoardView& board = *Board;
-    board.CheckerLanded.Subscribe([this] {
-        if (audioFeedback) audioFeedback->Checker();
-    });
-    board.DiceLanded.Subscribe([this] {
-        if (audioFeedback) audioFeedback->Dice();
-    });
-    board.PlaybackChanged.Subscribe([this] { OnPlaybackChanged(); });
-}
-
-void VelmoApp::OnPlaybackChanged() {
-    RequestFullRate(0.35f);
-    if (!audioFeedback || !Board) return;
-    const BoardPlaybackPhase phase = Board->PlaybackPhase();
-    const bool rolling =
-        Board->IsAnimating() && (phase == BoardPlaybackPhase::Dice ||
-                                 (phase == BoardPlaybackPhase::Opening && !Board->OpeningResultVisible()));
-    if (rolling)
-        audioFeedback->DiceRoll();
-    else
-        audioFeedback->StopDiceRoll();
 }
 
 }  // namespace velmo

@@ -2,16 +2,16 @@
 // VelmoApp: the root of the running game, one component on the app's host for the whole process.
 // Its creation step (Awake) configures the screen and creates every long-lived component, in a fixed
 // order; one frame after it the home screen shows. Every frame it watches the online turn clock and
-// the back key; late in every frame it drives the game screen's triggers. It owns the one active
-// match session, forwards the board's gestures to it and turns every session change into a board
-// snapshot, a HUD refresh and feedback sounds.
+// the back key; late in every frame it drives the game screen's triggers. It owns the match host
+// (the sessions, the active one, the HUD and the match sounds) and forwards the board's gestures to
+// the active session.
 //
 // It keeps only what every screen shares: the life cycle, main loop, back key and routing
 // (velmo_app.cpp), screen changes, the return tables and the section frame (velmo_app_screens.cpp),
-// the game panel (game_panel.cpp), the HUD and the shared state below. The screens are objects of
-// their own, built by the app's composition root (VelmoAppPlatform::Screens) from a ScreenContext;
-// the app reaches them only through the navigator and the screen events. Every screen change goes
-// through NewScreen. Main thread only.
+// the game panel (game_panel.cpp), the HUD and the shared state below; the player's look is kept by
+// its look keeper (Looks()). The screens are objects of their own, built by the app's composition
+// root (VelmoAppPlatform::Screens) from a ScreenContext; the app reaches them only through the
+// navigator and the screen events. Every screen change goes through NewScreen. Main thread only.
 #include <climits>
 #include <cstdint>
 #include <filesystem>
@@ -32,14 +32,13 @@
 #include "rules/game_state.h"
 #include "services/api_error.h"
 #include "sessions/board_snapshot.h"
+#include "shell/match_host.h"
 #include "shell/navigator.h"
 #include "shell/screen_id.h"
 #include "ui/board_skin.h"
 #include "ui/ui_role.h"
 
 namespace velmo {
-
-struct SeasonAwardReply;
 
 namespace platform {
 class ComponentHost;
@@ -61,6 +60,7 @@ class TextLabel;
 class AutoTurnFinish;
 class BoardView;
 class GameHud;
+class GamePanel;
 class GamePanelLayout;
 class IMatchSession;
 class InputBar;
@@ -77,6 +77,7 @@ class TextAction;
 class UiControl;
 class UiFactory;
 class KeyboardOcclusion;
+class LookKeeper;
 class UiScreenRoot;
 class VelmoApiClient;
 class VelmoAudio;
@@ -109,9 +110,6 @@ struct VelmoAppPlatform {
 
 class VelmoApp final : public platform::Component {
 public:
-    // Stored keys and fixed tables.
-    static constexpr const char* BoardSkinKey = "board-skin";
-
     // Screen-sleep values (the platform's): never sleep and the system setting.
     static constexpr int NeverSleep = -1;
     static constexpr int SystemSleepSetting = -2;
@@ -139,15 +137,15 @@ public:
     Navigator& Nav() { return *screens; }
     ScreenEvents& Events() { return *screens; }
     ScreenSet& Screens() { return *screens; }
+    // The one modal sheet over the screens.
+    GamePanel& Panel() { return *panel; }
+    // The player's look: saved, previewed and on show.
+    LookKeeper& Looks() { return *looks; }
 
     // --- Life cycle, main loop and routing (velmo_app.cpp) ---
     void ApplyGamePreferences();
-    void MatchChanged();
     void RefreshSleepPolicy(bool force);
-    void ResumeAccountMatch();
     void SessionExpired();
-    // Confirms the drafted turn, finishing a landing that still plays first.
-    void ConfirmTurn();
     void ShellLocaleChanged();
     void CheckClockWarning();
     void HandleBackKey();
@@ -155,23 +153,9 @@ public:
     // The sleep value the current state asks for.
     int WantedSleepPolicy() const;
 
-    // What the clock check looks at, and whether it warns now (it remembers the warned turn and the
-    // time of the next check).
-    struct ClockCheck {
-        bool Paused = false;
-        bool OnGame = false;
-        bool OnlineActive = false;
-        bool HasPosition = false;
-        bool OwnTurn = false;
-        bool Finished = false;
-        std::optional<double> Remaining;
-        std::string MatchId;
-        int Ply = -1;
-    };
-    bool ClockWarningDue(const ClockCheck& check, double now);
-    // A move made by the own side (or by either side on one device) is confirmed audibly.
-    static bool ConfirmSoundDue(int audiblePly, int ply, bool hasPreviousView, bool finished,
-                                int previousPlayer, int ownPlayer, bool hotseat);
+    // The match being played: the sessions, the active one, the HUD and the match sounds.
+    MatchHost& Match() { return *match; }
+    const MatchHost& Match() const { return *match; }
 
     // --- Screens and the section frame (velmo_app_screens.cpp) ---
     void NewScreen(ScreenId id);
@@ -213,34 +197,6 @@ public:
     // The first frame: one frame after the creation step, the safe area, then Home.
     platform::Routine FirstFrame();
 
-    // --- The game panel (game_panel.cpp) ---
-    platform::ui2d::Node& OpenGamePanel(const UiText& title, const UiText& subtitle, bool precision,
-                                        bool section);
-    void FinishGamePanel(float contentHeight);
-    void CloseDialog();
-    LocalizedTextLabel& GamePanelText(platform::ui2d::Node& parent, const std::string& name,
-                                      const UiText& value, float y, float height, float size, bool heading);
-    TextAction& GamePanelTextAction(platform::ui2d::Node& parent, const std::string& name,
-                                    const UiText& value, Callback pressed, float x, float y, float width,
-                                    float height);
-    UiControl& GamePanelAction(const std::string& name, const UiText& value, Callback pressed, bool primary,
-                               int row);
-    void GamePanelToggle(const std::string& name, const UiText& label, bool initial,
-                         std::function<void(bool)> changed, float y);
-    void GamePanelDivider(platform::ui2d::Node& parent, float y);
-    ListRow& GamePanelRow(const std::string& name, const UiText& label, Callback pressed, float y);
-    InputBar& FormPanel(const std::string& name, const UiText& title, const UiText& description,
-                        const std::string& fieldName, const UiText& placeholder,
-                        const std::string& actionName, const UiText& action,
-                        std::function<void(const std::string&)> submit, int contentType, int limit,
-                        bool multiline);
-    float GamePanelWidth() const;
-    float GamePanelTarget() const;
-    float PrecisionButtonHeight() const { return GamePanelTarget(); }
-    static float LearningHeight(platform::ui2d::TextLabel& label, const UiText& value, float minimum,
-                                float padding);
-    void RestoreBackgroundActions();
-
     // --- Section frame helpers (velmo_app_screens.cpp) ---
     // The opening of a section that loads: the frame, then the loading text (a 64-high row).
     int OpenSection(ScreenId id, const UiText& title, Callback back, bool tabs, const char* loadingKey);
@@ -248,19 +204,6 @@ public:
     static platform::ui2d::Node& SectionInset(const std::string& name, platform::ui2d::Node& parent,
                                               float left, float right, float top, float bottom);
 
-    // --- The turn finisher and the HUD, which every screen change lets go of (velmo_app.cpp) ---
-    void InitializeTurnFinisher();
-    void CancelTurnFinisher();
-    void DisposeHud();
-    void UpdateHudClocks();
-    void UpdateHud();
-    void SetHudPanelOpen(bool open);
-    void CollapseHudSun();
-
-    // Which session is the active one, and whether the board still plays something.
-    bool OnlineIsActive() const;
-    bool TrainingIsActive() const;
-    bool BoardAnimating() const;
     // Whether a press at the pixel, as it happens, is taken from the board: by an interface element
     // under it, or because the current screen is not one the board plays on.
     bool PressTakenFromBoard(float x, float y) const;
@@ -272,31 +215,20 @@ public:
     static void RequestFullRate(float seconds);
 
     // ===== Shared state =====
-    // The long-lived components the creation step makes, and the active session.
+    // The long-lived components the creation step makes (the sessions are the match host's).
     platform::WeakHandle<BoardView> Board;
-    platform::WeakHandle<LocalMatchController> Training;
-    platform::WeakHandle<OnlineMatchController> online;
     platform::WeakHandle<VelmoApiClient> api;
-    platform::WeakHandle<AutoTurnFinish> autoFinish;
     platform::WeakHandle<VelmoAudio> audioFeedback;
     platform::WeakHandle<PlayDiagnostics> diagnostics;
-    IMatchSession* activeMatch = nullptr;
-    // The interface: the canvas's root and safe area, the current screen and its root, the open
-    // panel, the factory of controls and the keyboard's cover.
+    // The interface: the canvas's root and safe area, the current screen and its root, the factory
+    // of controls and the keyboard's cover.
     ScreenId CurrentScreen = ScreenId::None;
     Rect canvasRoot;
     Rect safeRoot;
     Rect screenRoot;
-    Rect dialog;
     platform::ui2d::Handle<UiScreenRoot> currentScreenRoot;
     std::unique_ptr<UiFactory> ui;
     std::unique_ptr<KeyboardOcclusion> keyboardOcclusion;
-    std::shared_ptr<GameHud> hud;
-    // The game panel.
-    Rect gamePanelContent;
-    Rect gamePanelFooter;
-    platform::ui2d::Handle<GamePanelLayout> gamePanelLayout;
-    std::vector<platform::ui2d::Handle<PrimaryCapsule>> backgroundActions;
     // The section frame.
     int metaGeneration = 0;
     Rect metaRoot;
@@ -310,42 +242,25 @@ public:
     // What the return tables read: the season on show, and whether the collection returns to a game.
     long viewedSeason = 0;
     bool returnToGame = false;
-    // The look on the board: the saved one, the previewed one and the skin; the season awards the
-    // season screens loaded, which the collection shows.
-    std::shared_ptr<const CosmeticLook> savedLook;
-    std::shared_ptr<const CosmeticLook> previewLook;
-    BoardSkin skin = BoardSkin::Solstice;
-    std::optional<BoardSkin> previewSkin;
-    std::vector<std::shared_ptr<const SeasonAwardReply>> collectionAwards;
     // The opponent of the offline game being set up (one device or the computer).
     bool chosenHotseat = false;
     // The ranked queue, which a panel's closing, an ended sign-in and a sign-out all stop.
     int queueGeneration = 0;
     bool queueActive = false;
-    // The match bound before the account changed, and the one an ended sign-in left open.
-    std::optional<std::string> matchBeforeAccountChange;
-    std::optional<std::string> expiredMatch;
-    // Match sounds: the ply heard last, the view before the change, the win sound to come.
-    bool pendingWinSound = false;
-    BoardSnapshotPtr previousView;
-    bool previousFinished = false;
-    int audiblePly = -1;
-    // The application's state, the sleep value applied and the turn clock's warning.
+    // The application's state and the sleep value applied.
     bool applicationPaused = false;
     bool applicationFocused = true;
     int appliedSleepPolicy = INT_MIN;
-    float nextClockCheck = 0;
-    std::string warnedMatch;
-    int warnedPly = -1;
 
 private:
     void BuildInterfaceLayer();
     void SubscribeBoardInput();
-    void SubscribeBoardSounds();
-    void OnPlaybackChanged();
 
     VelmoAppPlatform platform;
+    std::unique_ptr<MatchHost> match;
+    std::unique_ptr<LookKeeper> looks;
     std::unique_ptr<ScreenSet> screens;
+    std::unique_ptr<GamePanel> panel;
     std::shared_ptr<void> renderPacingPlatform;  // what the render pacer (on the host) reads
     SubscriptionId preferencesSubscription = 0;
     SubscriptionId localeSubscription = 0;

@@ -11,6 +11,8 @@
 #include "services/play_diagnostics.h"
 #include "services/velmo_api_client.h"
 #include "sessions/local_match_controller.h"
+#include "shell/game_panel.h"
+#include "shell/look_keeper.h"
 #include "shell/section_flow.h"
 #include "shell/section_shell.h"
 #include "shell/velmo_app.h"
@@ -51,13 +53,13 @@ void VelmoApp::NewScreen(ScreenId id) {
     // 1. Diagnostics of the player's first steps.
     if (diagnostics) {
         if (id == ScreenId::Collection) diagnostics->Observe("appearance");
-        if (id == ScreenId::Game && !(TrainingIsActive() && Training->IsLesson()))
+        if (id == ScreenId::Game && !(match->TrainingIsActive() && match->Training()->IsLesson()))
             diagnostics->Observe("first_action");
     }
     // 2. Whatever the old screen was about to do stops.
     RequestFullRate(0.35f);
-    CancelTurnFinisher();
-    pendingWinSound = false;
+    match->CancelTurnFinisher();
+    match->DropWinSound();
     if (audioFeedback) audioFeedback->StopResult();
     // 3. The board lets go of gestures, previews and presentations.
     if (Board) {
@@ -66,15 +68,14 @@ void VelmoApp::NewScreen(ScreenId id) {
         Board->CancelPresentation(true);
     }
     // 4. The panel and the focus.
-    CloseDialog();
+    Panel().CloseDialog();
     if (platform.Canvas) platform.Canvas->SetSelected(nullptr);
     // 5. The old screen fades out; the HUD goes.
     if (auto* old = currentScreenRoot.Get()) old->Retire();
     currentScreenRoot = {};
-    if (hud) DisposeHud();
-    hud.reset();
+    match->ReleaseHud();
     // 6. The theme of the screen, the previewed skin first.
-    const BoardSkin themeSkin = previewSkin.value_or(skin);
+    const BoardSkin themeSkin = looks->ThemeSkin();
     if (ui) ui->SetTheme(ThemeCatalog::Get(themeSkin));
     CurrentScreen = id;
     UiTheme::Set(themeSkin);
@@ -213,7 +214,7 @@ LocalizedTextLabel& VelmoApp::MetaText(const std::string& text, float height, bo
 
 UiControl& VelmoApp::MetaButton(const UiText& title, Callback action, bool primary) {
     const std::string name = title.IsKeyed() ? std::string(title.Key()) : std::string("Meta action");
-    Node& row = MetaRow(name, GamePanelTarget());
+    Node& row = MetaRow(name, Panel().GamePanelTarget());
     if (primary) {
         Node& holder = UiElements::Rect("Primary action", row);
         holder.SetAnchors({0, 0}, {0, 1});
@@ -231,7 +232,7 @@ UiControl& VelmoApp::MetaButton(const UiText& title, Callback action, bool prima
 
 UiControl& VelmoApp::MetaActions(const UiText& first, Callback firstAction, const UiText& second,
                                  Callback secondAction, bool primary) {
-    Node& row = MetaRow("Related actions", GamePanelTarget());
+    Node& row = MetaRow("Related actions", Panel().GamePanelTarget());
     Node& left = UiElements::Rect("First action", row);
     left.SetAnchors({0, 0}, {0.5f, 1});
     left.SetOffsetMin({0, 0});
@@ -397,7 +398,7 @@ VelmoApp::Callback VelmoApp::CaptureMetaReturn() {
         return [this, fromGame = returnToGame] { Nav().ShowCollectionScreen(fromGame, false); };
     if (screen == ScreenId::SeasonResults)
         return [this, season = viewedSeason] { Nav().ShowSeasonResults(season); };
-    if (screen == ScreenId::Game && activeMatch) return [this] { Nav().ShowGame(); };
+    if (screen == ScreenId::Game && match->ActiveMatch()) return [this] { Nav().ShowGame(); };
     return [this] { Nav().ShowHomeScreen(); };
 }
 

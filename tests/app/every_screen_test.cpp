@@ -12,10 +12,11 @@
 #include "platform/ui2d/draw_list.h"
 #include "platform/ui2d/input_field.h"
 #include "platform/ui2d/node.h"
-#include "screens/settings/stored_look.h"
 #include "screens/social/friend_invites.h"
 #include "sessions/online_match_controller.h"
 #include "shell/local_backend_app_fixture.h"
+#include "shell/look_keeper.h"
+#include "shell/stored_look.h"
 #include "ui/input_bar.h"
 #include "ui/segmented.h"
 #include "ui/text_action.h"
@@ -153,7 +154,7 @@ TEST_F(EveryScreenTest, AnInvitationAndARankedMatchStartFromHome) {
 
     Home();
     Tap("Ranked");
-    ASSERT_TRUE(FramesUntil([&] { return app->online && app->online->HasMatch(); }));
+    ASSERT_TRUE(FramesUntil([&] { return app->Match().Online() && app->Match().Online()->HasMatch(); }));
     ExpectScreen(ScreenId::Game);
 }
 
@@ -167,7 +168,7 @@ TEST_F(EveryScreenTest, SigningInFromTheFriendPanelGoesOnToTheInvitation) {
     EXPECT_TRUE(FramesUntil([&] { return VelmoScreens::Of(*app).Invites().metaInvite != nullptr; }))
         << "no invitation was made";
     EXPECT_FALSE(app->queueActive);
-    EXPECT_FALSE(app->online && app->online->HasMatch());
+    EXPECT_FALSE(app->Match().Online() && app->Match().Online()->HasMatch());
 
     // Enter invite: after the sign-in the join form opens.
     BecomeGuest();
@@ -191,21 +192,21 @@ TEST_F(EveryScreenTest, TheComponentGalleryOpensFromAboutAndItsSkinIsWorn) {
     ASSERT_NE(theme, nullptr);
     auto* chooser = theme->GetComponent<Segmented>();
     ASSERT_NE(chooser, nullptr);
-    const BoardSkin before = app->skin;
+    const BoardSkin before = app->Looks().Skin();
     const int choice = before == BoardSkin::HighContrast ? 0 : 2;
     const BoardSkin chosen = choice == 0 ? BoardSkin::Solstice : BoardSkin::HighContrast;
     chooser->Choices()[static_cast<std::size_t>(choice)]->Activate();
     Settle();
     ExpectScreen(ScreenId::ComponentControls);
-    EXPECT_EQ(app->skin, chosen);
-    ASSERT_TRUE(app->savedLook);
-    EXPECT_EQ(CosmeticLook::Skin(app->savedLook->Board()), chosen);
-    EXPECT_EQ(StoredLook::Read(preferences), *app->savedLook) << "the chosen skin was not stored";
+    EXPECT_EQ(app->Looks().Skin(), chosen);
+    ASSERT_TRUE(app->Looks().SavedLook());
+    EXPECT_EQ(CosmeticLook::Skin(app->Looks().SavedLook()->Board()), chosen);
+    EXPECT_EQ(StoredLook::Read(preferences), *app->Looks().SavedLook()) << "the chosen skin was not stored";
     ASSERT_TRUE(app->Board->CurrentLook());
     EXPECT_EQ(CosmeticLook::Skin(app->Board->CurrentLook()->Board()), chosen) << "the board kept its look";
     // The reference sheet and back again.
     Home();
-    EXPECT_EQ(app->skin, chosen);
+    EXPECT_EQ(app->Looks().Skin(), chosen);
 }
 
 }  // namespace

@@ -14,8 +14,8 @@
 #include "platform/gfx2d/ui_renderer.h"
 #include "platform/offscreen_gl.h"
 #include "platform/window/desktop_window.h"
-#include "screens/settings/look_keeper.h"
 #include "sessions/match_view_data.h"
+#include "shell/look_keeper.h"
 #include "ui/localized_text_label.h"
 #include "ui/shape_graphics.h"
 
@@ -61,7 +61,7 @@ protected:
             }
         return colours.size();
     }
-    std::string Turn() { return app->hud->TurnLine()->Text(); }
+    std::string Turn() { return app->Match().Hud()->TurnLine()->Text(); }
 
     std::unique_ptr<platform::DesktopWindow> window;
     platform::UiRenderer renderer;
@@ -80,9 +80,11 @@ TEST_F(GameHudRender, BothLanguagesAndThePanelOnTheLeft) {
     GameLocale::SetLanguage(UiLanguage::Russian);
     Draw("game_hud_ru");
     EXPECT_NE(Turn(), english);
-    const int ownPips = MatchViewData::PipCount(app->activeMatch->Snapshot().get(), 0);
-    EXPECT_EQ(app->hud->OwnPipWord()->Text(), L::T(GameHud::PipWordKey(ownPips)).Resolve(UiLanguage::Russian));
-    EXPECT_EQ(app->hud->OwnPips()->Text(), "<mspace=0.72em>" + std::to_string(ownPips) + "</mspace>");
+    const int ownPips = MatchViewData::PipCount(app->Match().ActiveMatch()->Snapshot().get(), 0);
+    EXPECT_EQ(app->Match().Hud()->OwnPipWord()->Text(),
+              L::T(GameHud::PipWordKey(ownPips)).Resolve(UiLanguage::Russian));
+    EXPECT_EQ(app->Match().Hud()->OwnPips()->Text(),
+              "<mspace=0.72em>" + std::to_string(ownPips) + "</mspace>");
 
     GameLocale::SetLanguage(UiLanguage::English);
     GamePreferences::SetPanelLeft(true);
@@ -95,11 +97,11 @@ TEST_F(GameHudRender, BothSwatchesStandOutFromThePanelInEveryLook) {
     Settle();
     for (BoardSkin skin : {BoardSkin::Solstice, BoardSkin::Obsidian, BoardSkin::Prism, BoardSkin::HighContrast}) {
         SCOPED_TRACE(static_cast<int>(skin));
-        VelmoScreens::Of(*app).Look().PresentSkin(skin);
+        app->Looks().PresentSkin(skin);
         Settle();
         Draw(std::string("game_hud_swatches_") + std::to_string(static_cast<int>(skin)));
         canvas.ForceLayout();
-        for (Disc* swatch : {app->hud->OwnSwatch(), app->hud->OpponentSwatch()}) {
+        for (Disc* swatch : {app->Match().Hud()->OwnSwatch(), app->Match().Hud()->OpponentSwatch()}) {
             ASSERT_NE(swatch, nullptr);
             // The disc's centre against the panel a little left of its rim (rows from the top).
             const auto rect = swatch->GetNode().ScreenRect();

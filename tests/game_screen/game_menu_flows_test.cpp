@@ -12,7 +12,8 @@
 #include "game/game_hud.h"
 #include "game_screen_fixture.h"
 #include "rules/cosmetic_look.h"
-#include "screens/settings/look_keeper.h"
+#include "shell/game_panel.h"
+#include "shell/look_keeper.h"
 #include "ui/board_caption.h"
 #include "ui/sun_panel.h"
 #include "ui/theme_catalog.h"
@@ -40,14 +41,14 @@ protected:
 TEST_F(GameMenuFlows, RestartingALessonFromTheMenuShowsItsBriefAgain) {
     app->Nav().StartLesson(2, false);
     Frames(20);
-    ASSERT_TRUE(app->Training->IsLesson());
+    ASSERT_TRUE(app->Match().Training()->IsLesson());
     ASSERT_FALSE(BriefShown()) << "the lesson started without its brief";
     ASSERT_TRUE(Tap("Menu game"));
     ASSERT_TRUE(Tap("Restart match"));
     ASSERT_TRUE(Tap("Confirm restart"));
     EXPECT_EQ(app->CurrentScreen, ScreenId::Game);
-    EXPECT_EQ(app->dialog.Get(), nullptr);
-    EXPECT_EQ(app->Training->LessonIndex(), 2);
+    EXPECT_EQ(app->Panel().Open(), nullptr);
+    EXPECT_EQ(app->Match().Training()->LessonIndex(), 2);
     EXPECT_TRUE(BriefShown()) << "the restarted lesson skipped its brief";
 }
 
@@ -57,11 +58,12 @@ TEST_F(GameMenuFlows, StartingAPlainGameAgainGoesThroughTheGuardedStart) {
         SCOPED_TRACE(hotseat ? "two players" : "computer");
         StartLocal(BotDifficulty::Beginner, hotseat);
         Play(6);
-        const GameStatePtr before = app->Training->State();
+        const GameStatePtr before = app->Match().Training()->State();
         ASSERT_TRUE(before);
         // Where the app stood each time the session changed.
         std::vector<ScreenId> seen;
-        ScopedSubscription<> changes(app->Training->Changed(), [&] { seen.push_back(app->CurrentScreen); });
+        ScopedSubscription<> changes(app->Match().Training()->Changed(),
+                                     [&] { seen.push_back(app->CurrentScreen); });
         ASSERT_TRUE(Tap("Menu game"));
         ASSERT_TRUE(Tap("Restart match"));
         seen.clear();
@@ -69,11 +71,11 @@ TEST_F(GameMenuFlows, StartingAPlainGameAgainGoesThroughTheGuardedStart) {
         ASSERT_FALSE(seen.empty()) << "the session did not start again";
         EXPECT_EQ(seen.front(), ScreenId::Starting) << "the new game began under the old game screen";
         EXPECT_EQ(app->CurrentScreen, ScreenId::Game);
-        EXPECT_EQ(app->dialog.Get(), nullptr);
-        EXPECT_EQ(app->activeMatch, app->Training.Get());
-        EXPECT_EQ(app->Training->Hotseat(), hotseat);
-        EXPECT_NE(app->Training->State(), before);
-        EXPECT_EQ(app->Training->State()->Ply(), 0);
+        EXPECT_EQ(app->Panel().Open(), nullptr);
+        EXPECT_EQ(app->Match().ActiveMatch(), app->Match().Training().Get());
+        EXPECT_EQ(app->Match().Training()->Hotseat(), hotseat);
+        EXPECT_NE(app->Match().Training()->State(), before);
+        EXPECT_EQ(app->Match().Training()->State()->Ply(), 0);
     }
 }
 
@@ -119,9 +121,9 @@ TEST_F(GameMenuFlows, ARestartedLessonsGoalIsDrawnOnTheBoardForItsTime) {
 }
 
 TEST_F(GameMenuFlows, OpeningAMatchDuringAPreviewShowsTheSavedLookWhole) {
-    VelmoScreens::Of(*app).Look().SaveLook(
-        CosmeticLook::Default().WithCollection(CosmeticLook::BoardId(BoardSkin::Solstice)), false);
-    const BoardSkin saved = app->skin;
+    app->Looks().SaveLook(CosmeticLook::Default().WithCollection(CosmeticLook::BoardId(BoardSkin::Solstice)),
+                          false);
+    const BoardSkin saved = app->Looks().Skin();
     // Each way into a screen that ends a preview: the game screen and Home.
     const std::pair<const char*, std::function<void()>> entries[] = {
         {"game", [&] { StartLocal(BotDifficulty::Beginner, false); }},
@@ -129,20 +131,19 @@ TEST_F(GameMenuFlows, OpeningAMatchDuringAPreviewShowsTheSavedLookWhole) {
     };
     for (const auto& [name, open] : entries) {
         SCOPED_TRACE(name);
-        VelmoScreens::Of(*app).Look().PreviewCosmetic(CosmeticSlot::Board,
-                                                      CosmeticLook::BoardId(BoardSkin::Obsidian));
-        ASSERT_EQ(app->skin, BoardSkin::Obsidian);
+        app->Looks().PreviewCosmetic(CosmeticSlot::Board, CosmeticLook::BoardId(BoardSkin::Obsidian));
+        ASSERT_EQ(app->Looks().Skin(), BoardSkin::Obsidian);
         ASSERT_EQ(UiTheme::CurrentSkin(), BoardSkin::Obsidian);
         open();
         Frames(3);
-        EXPECT_FALSE(app->previewLook);
-        EXPECT_FALSE(app->previewSkin);
-        EXPECT_EQ(app->skin, saved);
+        EXPECT_FALSE(app->Looks().PreviewLook());
+        EXPECT_FALSE(app->Looks().PreviewSkin());
+        EXPECT_EQ(app->Looks().Skin(), saved);
         EXPECT_EQ(UiTheme::CurrentSkin(), saved);
         ASSERT_TRUE(app->ui);
         EXPECT_EQ(app->ui->Theme().Id, saved);
         ASSERT_TRUE(app->Board->CurrentLook());
-        EXPECT_EQ(*app->Board->CurrentLook(), *app->savedLook);
+        EXPECT_EQ(*app->Board->CurrentLook(), *app->Looks().SavedLook());
     }
 }
 
@@ -164,13 +165,13 @@ TEST_F(GameMenuFlows, TheHudDiscMovesBackFromExpandedWhenAPanelCloses) {
         app->Board->ViewCamera()->SetPixelSize(w.width, w.height);
         StartLocal(BotDifficulty::Beginner, false);
         Frames(20);
-        SunPanel* sun = app->hud->Sun();
+        SunPanel* sun = app->Match().Hud()->Sun();
         ASSERT_NE(sun, nullptr);
         const glm::vec2 collapsedCenter = sun->Center();
         const float collapsedRadius = sun->Radius();
         ASSERT_TRUE(Tap("Menu game"));
-        ASSERT_NE(app->dialog.Get(), nullptr);
-        app->CloseDialog();
+        ASSERT_NE(app->Panel().Open(), nullptr);
+        app->Panel().CloseDialog();
         // At once after closing the disc stands at its expanded place, larger and further in ...
         EXPECT_GT(sun->Radius(), collapsedRadius + 1);
         // ... and slides back to where the HUD put it.
@@ -178,7 +179,7 @@ TEST_F(GameMenuFlows, TheHudDiscMovesBackFromExpandedWhenAPanelCloses) {
         EXPECT_NEAR(sun->Radius(), collapsedRadius, 0.01f);
         EXPECT_LT(glm::distance(sun->Center(), collapsedCenter), 0.01f);
         // Where the HUD lays it out again by itself, it stays.
-        app->hud->Refresh();
+        app->Match().Hud()->Refresh();
         Frames(2);
         EXPECT_NEAR(sun->Radius(), collapsedRadius, 0.01f);
     }

@@ -20,6 +20,7 @@
 #include "platform/ui2d/selectable.h"
 #include "sessions/local_match_controller.h"
 #include "shell/app_fixture.h"
+#include "shell/game_panel.h"
 #include "ui/game_preferences.h"
 #include "ui/puck_button.h"
 
@@ -41,9 +42,9 @@ protected:
     GameScreen& Game() { return VelmoScreens::Of(*app).Game(); }
 
     void StartLocal(BotDifficulty level, bool hotseat) {
-        app->Training->Configure(level, hotseat);
-        app->Training->StartNew();
-        app->activeMatch = app->Training.Get();
+        app->Match().Training()->Configure(level, hotseat);
+        app->Match().Training()->StartNew();
+        app->Match().BindTraining();
         app->Nav().ShowGame();
         Frame();
     }
@@ -96,7 +97,7 @@ protected:
 
     // The first "Choose point " button in the open panel, or "".
     std::string FirstPointButton() {
-        Node* panel = app->dialog.Get();
+        Node* panel = app->Panel().Open();
         if (!panel) return {};
         std::string found;
         Visit(*panel, [&](Node& node) {
@@ -111,7 +112,7 @@ protected:
         for (int i = 0; i < node.ChildCount(); ++i) Visit(node.Child(i), visit);
     }
     std::string FirstRouteButton() {
-        Node* panel = app->dialog.Get();
+        Node* panel = app->Panel().Open();
         if (!panel) return {};
         std::string found;
         Visit(*panel, [&](Node& node) {
@@ -125,7 +126,7 @@ protected:
     // `puckEvery`-th turn, after closing the panel to look at the board).
     int PlayToTheEnd(int frameBudget, int puckEvery) {
         int turns = 0;
-        IMatchSession& session = *app->activeMatch;
+        IMatchSession& session = *app->Match().ActiveMatch();
         for (int frame = 0; frame < frameBudget && !session.IsFinished(); ++frame) {
             if (app->Board->IsAnimating()) {
                 Step(0.05);
@@ -144,8 +145,8 @@ protected:
                     ++turns;
                     if (puckEvery > 0 && turns % puckEvery == 0) {
                         Tap("View selected point");
-                        EXPECT_EQ(app->dialog.Get(), nullptr);
-                        EXPECT_EQ(app->hud->Confirm()->State(), PuckState::Ready);
+                        EXPECT_EQ(app->Panel().Open(), nullptr);
+                        EXPECT_EQ(app->Match().Hud()->Confirm()->State(), PuckState::Ready);
                         Tap("Finish turn");
                         ++puckTurns;
                         EXPECT_FALSE(session.CanConfirm()) << "the puck did not finish the turn";

@@ -10,11 +10,12 @@
 #include "backend/match_routes.h"
 #include "backend/match_store.h"
 #include "backend/test_backend.h"
-#include "online_game_fixture.h"
 #include "nlohmann/json.hpp"
+#include "online_game_fixture.h"
 #include "platform/ui2d/scroll_view.h"
 #include "services/velmo_api_client.h"
 #include "sessions/online_match_controller.h"
+#include "shell/game_panel.h"
 
 namespace velmo::testing {
 namespace {
@@ -24,7 +25,7 @@ using OnlineGameScreen = OnlineGameFixture;
 TEST_F(OnlineGameScreen, PlayedWithTapsAgainstTheHouseToVerifiedDice) {
     GamePreferences::SetPrecisionInput(true);
     BeginAgainstHouse(true);
-    OnlineMatchController& session = *app->online;
+    OnlineMatchController& session = *app->Match().Online();
     const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(90);
     int turns = 0;
     while (!(session.IsFinished() && session.FinalRandomAuditComplete()) && std::chrono::steady_clock::now() < limit) {
@@ -40,8 +41,8 @@ TEST_F(OnlineGameScreen, PlayedWithTapsAgainstTheHouseToVerifiedDice) {
     EXPECT_EQ(session.OpponentLabel(), "House");
     Settle();
     Frame();
-    EXPECT_EQ(app->hud->TurnKey(), "play.game_over");
-    EXPECT_EQ(app->hud->Confirm()->State(), PuckState::Ready);
+    EXPECT_EQ(app->Match().Hud()->TurnKey(), "play.game_over");
+    EXPECT_EQ(app->Match().Hud()->Confirm()->State(), PuckState::Ready);
     GameStatePtr final;
     server.Exclusive([&] { final = store.Position(matchId); });
     ASSERT_TRUE(final);
@@ -50,10 +51,10 @@ TEST_F(OnlineGameScreen, PlayedWithTapsAgainstTheHouseToVerifiedDice) {
 
 TEST_F(OnlineGameScreen, ResignedThroughTheMenuAfterItsConfirmation) {
     BeginAgainstHouse(false);
-    OnlineMatchController& session = *app->online;
+    OnlineMatchController& session = *app->Match().Online();
     ASSERT_TRUE(RunUntil([&] { return session.Document() && session.Document()->status == "active"; }, 20));
     ASSERT_TRUE(Tap("Menu game"));
-    ASSERT_NE(app->dialog.Get(), nullptr);
+    ASSERT_NE(app->Panel().Open(), nullptr);
     EXPECT_NE(Named("Resign match"), nullptr);
     EXPECT_EQ(Named("Restart match"), nullptr);
     EXPECT_NE(Named("Block opponent"), nullptr);
@@ -64,7 +65,7 @@ TEST_F(OnlineGameScreen, ResignedThroughTheMenuAfterItsConfirmation) {
     ASSERT_NE(Named("Confirm resignation"), nullptr);
     ASSERT_TRUE(Tap("Confirm resignation"));
     // The panel closed before the request went out.
-    EXPECT_EQ(app->dialog.Get(), nullptr);
+    EXPECT_EQ(app->Panel().Open(), nullptr);
     ASSERT_TRUE(RunUntil([&] { return session.IsFinished() && session.FinalRandomAuditComplete(); }, 30))
         << session.Status();
     EXPECT_TRUE(session.FinalRandomVerified());

@@ -11,6 +11,7 @@
 #include "localisation/game_locale.h"
 #include "localisation/l.h"
 #include "game/scripted_session.h"
+#include "shell/game_panel.h"
 #include "shell/text_fit.h"
 #include "ui/icon_button.h"
 #include "ui/localized_text_label.h"
@@ -27,7 +28,7 @@ MoveChoice Route(std::vector<CheckerMove> steps) {
 class GameScreenPanels : public GameScreenFixture {
 protected:
     void Show() {
-        app->activeMatch = &session;
+        app->Match().Bind(&session);
         app->Nav().ShowGame();
         // The screen fades in before it takes taps.
         for (int i = 0; i < 20; ++i) Frame();
@@ -63,10 +64,10 @@ protected:
 
     void TearDown() override {
         if (app) {
-            app->activeMatch = nullptr;
+            app->Match().Clear();
             app->Nav().ShowHomeScreen();
             // The scripted session goes before the host: the finisher lets go of it first.
-            if (app->autoFinish) app->autoFinish->Bind(nullptr, nullptr, nullptr);
+            if (app->Match().AutoFinish()) app->Match().AutoFinish()->Bind(nullptr, nullptr, nullptr);
         }
         GameScreenFixture::TearDown();
     }
@@ -169,28 +170,28 @@ TEST_F(GameScreenPanels, PrecisionPanelFinishesACompleteTurn) {
     auto waiting = std::make_shared<BoardSnapshot>();
     session.Publish(waiting);
     Frame();
-    EXPECT_EQ(app->dialog.Get(), nullptr);
+    EXPECT_EQ(app->Panel().Open(), nullptr);
 }
 
 TEST_F(GameScreenPanels, MenuRowsToggleAndConfirmations) {
     Show();
     ASSERT_TRUE(Tap("Menu game"));
-    ASSERT_NE(app->dialog.Get(), nullptr);
+    ASSERT_NE(app->Panel().Open(), nullptr);
     for (const char* row : {"Match sound", "Match hints", "Match auto finish", "Match rules", "Restart match",
                             "Match save note", "Resume match", "Match home"})
         EXPECT_NE(Named(row), nullptr) << row;
     EXPECT_EQ(Named("Resign match"), nullptr);
     EXPECT_EQ(Named("Block opponent"), nullptr);
-    ASSERT_FALSE(app->autoFinish->Enabled());
+    ASSERT_FALSE(app->Match().AutoFinish()->Enabled());
     ASSERT_TRUE(Tap("Match auto finish"));
-    EXPECT_TRUE(app->autoFinish->Enabled());
+    EXPECT_TRUE(app->Match().AutoFinish()->Enabled());
     EXPECT_EQ(preferences.GetInt(AutoTurnFinish::PreferenceKey), 1);
     ASSERT_TRUE(Tap("Restart match"));
     EXPECT_NE(Named("Confirm restart"), nullptr);
     ASSERT_TRUE(Tap("Keep playing"));
-    EXPECT_EQ(app->dialog.Get(), nullptr);
+    EXPECT_EQ(app->Panel().Open(), nullptr);
     // Without a session the menu goes home.
-    app->activeMatch = nullptr;
+    app->Match().Clear();
     app->Nav().ShowGameMenu();
     EXPECT_EQ(app->CurrentScreen, ScreenId::Home);
 }
@@ -226,21 +227,21 @@ TEST_F(GameScreenPanels, TheMenuSaveNoteKeepsToOneLineUnderGoHome) {
 }
 
 TEST_F(GameScreenPanels, PuckDuringTheCountdownCancelsWithoutConfirming) {
-    app->autoFinish->SetEnabled(true);
+    app->Match().AutoFinish()->SetEnabled(true);
     Show();
     session.Gesture();
-    ASSERT_TRUE(app->autoFinish->IsPending());
+    ASSERT_TRUE(app->Match().AutoFinish()->IsPending());
     Frame();
-    EXPECT_EQ(app->hud->Confirm()->State(), PuckState::Countdown);
+    EXPECT_EQ(app->Match().Hud()->Confirm()->State(), PuckState::Countdown);
     ASSERT_TRUE(Tap("Finish turn"));
-    EXPECT_FALSE(app->autoFinish->IsPending());
+    EXPECT_FALSE(app->Match().AutoFinish()->IsPending());
     EXPECT_EQ(session.Confirms, 0);
-    EXPECT_EQ(app->hud->Confirm()->State(), PuckState::Ready);
+    EXPECT_EQ(app->Match().Hud()->Confirm()->State(), PuckState::Ready);
     // Opening the menu during a countdown cancels it too, and closing it does not re-arm.
     session.Gesture();
-    ASSERT_TRUE(app->autoFinish->IsPending());
+    ASSERT_TRUE(app->Match().AutoFinish()->IsPending());
     ASSERT_TRUE(Tap("Menu game"));
-    EXPECT_FALSE(app->autoFinish->IsPending());
+    EXPECT_FALSE(app->Match().AutoFinish()->IsPending());
     ASSERT_TRUE(Tap("Resume match"));
     for (int i = 0; i < 200; ++i) Frame();
     EXPECT_EQ(session.Confirms, 0);
@@ -250,7 +251,7 @@ TEST_F(GameScreenPanels, PuckDuringTheCountdownCancelsWithoutConfirming) {
 }
 
 TEST_F(GameScreenPanels, TheCountdownConfirmsAfterItsDelay) {
-    app->autoFinish->SetEnabled(true);
+    app->Match().AutoFinish()->SetEnabled(true);
     Show();
     session.Gesture();
     for (int i = 0; i < 120 && session.Confirms == 0; ++i) Frame();
@@ -261,32 +262,32 @@ TEST_F(GameScreenPanels, TurnAndInstructionLines) {
     session.Confirmable = false;
     session.Current = Snapshot({0}, -1, {}, false);
     Show();
-    EXPECT_EQ(app->hud->TurnKey(), "hud.your_turn");
-    EXPECT_EQ(app->hud->InstructionKey(), "play.checker_hint");
+    EXPECT_EQ(app->Match().Hud()->TurnKey(), "hud.your_turn");
+    EXPECT_EQ(app->Match().Hud()->InstructionKey(), "play.checker_hint");
     session.Publish(Snapshot({0}, 0, {6}, false));
     Frame();
-    EXPECT_EQ(app->hud->InstructionKey(), "play.destination_hint");
+    EXPECT_EQ(app->Match().Hud()->InstructionKey(), "play.destination_hint");
     // The computer's turn: the instruction line is empty while nothing animates.
     session.PlayerToMove = 1;
     session.Publish(std::make_shared<BoardSnapshot>());
     Frame();
-    EXPECT_EQ(app->hud->TurnKey(), "online.opponent_turn");
-    EXPECT_EQ(app->hud->InstructionKey(), "");
+    EXPECT_EQ(app->Match().Hud()->TurnKey(), "online.opponent_turn");
+    EXPECT_EQ(app->Match().Hud()->InstructionKey(), "");
     // A complete draft.
     session.PlayerToMove = 0;
     session.Confirmable = true;
     session.Publish(Snapshot({}, -1, {}, true, {}));
     Frame();
-    EXPECT_EQ(app->hud->TurnKey(), "play.turn_ready");
-    EXPECT_EQ(app->hud->InstructionKey(), "play.finish_hint");
+    EXPECT_EQ(app->Match().Hud()->TurnKey(), "play.turn_ready");
+    EXPECT_EQ(app->Match().Hud()->InstructionKey(), "play.finish_hint");
     // Every die blocked: no move.
     auto blocked = std::make_shared<BoardSnapshot>(*Snapshot({}, -1, {}, false, {}));
     blocked->DieStates = {BoardDieState::Blocked, BoardDieState::Blocked};
     session.Confirmable = false;
     session.Publish(blocked);
     Frame();
-    EXPECT_EQ(app->hud->TurnKey(), "play.no_move");
-    EXPECT_EQ(app->hud->InstructionKey(), "play.pass_pending");
+    EXPECT_EQ(app->Match().Hud()->TurnKey(), "play.no_move");
+    EXPECT_EQ(app->Match().Hud()->InstructionKey(), "play.pass_pending");
     ASSERT_TRUE(Tap("Undo step"));
     EXPECT_TRUE(Called("Undo"));
 }
@@ -302,7 +303,7 @@ TEST_F(GameScreenPanels, PanelOnTheLeftMirrorsTheColumn) {
     Frame();
     canvas.ForceLayout();
     const float s = static_cast<float>(canvas.ScreenHeight()) / 720;
-    EXPECT_LT(app->hud->Design()->LocalScale().x, 0);
+    EXPECT_LT(app->Match().Hud()->Design()->LocalScale().x, 0);
     // Text still reads left to right: each child is flipped back.
     EXPECT_LT(pips.LocalScale().x, 0);
     EXPECT_NEAR(pips.ScreenRect().XMin(), 16 * s, 1.0);

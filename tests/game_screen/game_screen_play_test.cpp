@@ -19,9 +19,9 @@ TEST_P(ComputerGame, PlayedWithTapsToItsResult) {
     GamePreferences::SetPrecisionInput(true);
     StartLocal(GetParam(), false);
     ASSERT_EQ(app->CurrentScreen, ScreenId::Game);
-    ASSERT_TRUE(app->hud);
+    ASSERT_TRUE(app->Match().Hud());
     const int turns = PlayToTheEnd(60000, 3);
-    IMatchSession& session = *app->activeMatch;
+    IMatchSession& session = *app->Match().ActiveMatch();
     ASSERT_TRUE(session.IsFinished()) << "after " << turns << " turns";
     EXPECT_GT(turns, 5);
     EXPECT_GT(puckTurns, 0);
@@ -29,9 +29,9 @@ TEST_P(ComputerGame, PlayedWithTapsToItsResult) {
     Frame();
     const GameStatePtr state = session.State();
     ASSERT_TRUE(state && state->Result().has_value());
-    EXPECT_EQ(app->hud->TurnKey(), "play.game_over");
-    EXPECT_EQ(app->hud->InstructionKey(), "");
-    EXPECT_EQ(app->hud->Confirm()->State(), PuckState::Ready);
+    EXPECT_EQ(app->Match().Hud()->TurnKey(), "play.game_over");
+    EXPECT_EQ(app->Match().Hud()->InstructionKey(), "");
+    EXPECT_EQ(app->Match().Hud()->Confirm()->State(), PuckState::Ready);
     // A finished game's menu has no restart row.
     app->Nav().ShowGameMenu();
     EXPECT_NE(Named("Match rules"), nullptr);
@@ -59,17 +59,17 @@ TEST_F(SharedGame, BothSidesPlayedWithTapsToItsResult) {
     StartLocal(BotDifficulty::Intermediate, true);
     Settle();
     Frame();
-    const std::string first = app->hud->TurnKey();
+    const std::string first = app->Match().Hud()->TurnKey();
     EXPECT_TRUE(first == "play.light_turn" || first == "play.dark_turn" || first == "play.opening_roll")
         << first;
     const int turns = PlayToTheEnd(60000, 4);
-    ASSERT_TRUE(app->activeMatch->IsFinished()) << "after " << turns << " turns";
+    ASSERT_TRUE(app->Match().ActiveMatch()->IsFinished()) << "after " << turns << " turns";
     // Both sides were played from this device: far more turns than one side alone would give.
     EXPECT_GT(turns, 20);
     Settle();
     Frame();
-    EXPECT_EQ(app->hud->TurnKey(), "play.game_over");
-    EXPECT_EQ(app->hud->Confirm()->State(), PuckState::Ready);
+    EXPECT_EQ(app->Match().Hud()->TurnKey(), "play.game_over");
+    EXPECT_EQ(app->Match().Hud()->Confirm()->State(), PuckState::Ready);
 }
 
 }  // namespace
@@ -81,12 +81,12 @@ namespace {
 class LessonScreen : public GameScreenFixture {};
 
 TEST_F(LessonScreen, GoalHintAndFeedbackStackInTheColumn) {
-    app->Training->StartLesson(0);
-    app->activeMatch = app->Training.Get();
+    app->Match().Training()->StartLesson(0);
+    app->Match().BindTraining();
     app->Nav().ShowGame();
     for (int i = 0; i < 20; ++i) Frame();
     Settle();
-    GameHud& hud = *app->hud;
+    GameHud& hud = *app->Match().Hud();
     EXPECT_EQ(hud.TurnKey(), "play.goal");
     ASSERT_NE(hud.LessonGoalLabel(), nullptr);
     EXPECT_TRUE(hud.LessonGoalLabel()->GetNode().ActiveInHierarchy());
@@ -110,7 +110,7 @@ TEST_F(LessonScreen, GoalHintAndFeedbackStackInTheColumn) {
     ASSERT_TRUE(Tap("Lesson hint"));
     EXPECT_NE(hud.LessonFeedbackLabel()->Text(), help);
     // Lessons never finish a turn by themselves.
-    EXPECT_FALSE(app->activeMatch->SupportsAutoFinish());
+    EXPECT_FALSE(app->Match().ActiveMatch()->SupportsAutoFinish());
 }
 
 }  // namespace

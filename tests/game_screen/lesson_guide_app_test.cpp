@@ -10,6 +10,7 @@
 #include "localisation/game_locale.h"
 #include "localisation/l.h"
 #include "rules/training_lessons.h"
+#include "shell/game_panel.h"
 #include "ui/board_caption.h"
 #include "ui/localized_text_label.h"
 #include "ui/text_action.h"
@@ -29,7 +30,7 @@ protected:
     // Follows the board's guide (ring on the source, arrow to the destination) until the lesson's
     // goal is met; answers the steps taken.
     int SolveThroughTheGuide(int budget) {
-        LocalMatchController& session = *app->Training;
+        LocalMatchController& session = *app->Match().Training();
         int steps = 0;
         for (int i = 0; i < budget && !session.IsFinished(); ++i) {
             if (app->Board->IsAnimating()) {
@@ -71,10 +72,10 @@ TEST_F(LessonGuideGame, EveryLessonSolvedThroughTheGuideReachesItsCompletion) {
     app->Nav().StartLesson(0, true);
     for (std::size_t index = 0; index < lessons.size(); ++index) {
         SCOPED_TRACE("lesson " + std::to_string(index));
-        ASSERT_EQ(app->Training->LessonIndex(), static_cast<int>(index));
+        ASSERT_EQ(app->Match().Training()->LessonIndex(), static_cast<int>(index));
         ASSERT_EQ(app->CurrentScreen, ScreenId::Game);
         const int steps = SolveThroughTheGuide(3000);
-        ASSERT_TRUE(app->Training->IsFinished()) << "after " << steps << " steps";
+        ASSERT_TRUE(app->Match().Training()->IsFinished()) << "after " << steps << " steps";
         // Not before the board has settled.
         EXPECT_EQ(Named("Lesson explanation"), nullptr);
         Settle();
@@ -106,10 +107,10 @@ TEST_F(LessonGuideGame, TheGoalCanBeReadFromTheLessonsFirstFrame) {
                          std::to_string(lesson));
             GameLocale::SetLanguage(language);
             app->Nav().StartLesson(lesson, true);
-            ASSERT_NE(app->hud, nullptr);
-            LocalizedTextLabel* goal = app->hud->LessonGoalLabel();
+            ASSERT_NE(app->Match().Hud(), nullptr);
+            LocalizedTextLabel* goal = app->Match().Hud()->LessonGoalLabel();
             ASSERT_NE(goal, nullptr);
-            ASSERT_NE(app->hud->LessonHintAction(), nullptr);
+            ASSERT_NE(app->Match().Hud()->LessonHintAction(), nullptr);
             BoardOverlay* overlay = app->Board->Overlay();
             ASSERT_NE(overlay, nullptr);
             bool onBoard = false, inHud = false;
@@ -124,7 +125,8 @@ TEST_F(LessonGuideGame, TheGoalCanBeReadFromTheLessonsFirstFrame) {
                                         caption->Label()->Text() == text;
                 const bool hudShows = goal->GetNode().ActiveInHierarchy();
                 EXPECT_TRUE(boardShows || hudShows) << "frame " << frame;
-                EXPECT_TRUE(app->hud->LessonHintAction()->GetNode().ActiveInHierarchy()) << "frame " << frame;
+                EXPECT_TRUE(app->Match().Hud()->LessonHintAction()->GetNode().ActiveInHierarchy())
+                    << "frame " << frame;
                 onBoard = onBoard || boardShows;
                 inHud = inHud || hudShows;
             }
@@ -139,14 +141,14 @@ TEST_F(LessonGuideGame, TheGoalCanBeReadFromTheLessonsFirstFrame) {
 TEST_F(LessonGuideGame, CompletionWaitsForAnOpenPanelAndIsLostWithTheScreen) {
     app->Nav().StartLesson(2, true);
     // The menu is open when the goal is met: the panel waits for it to close.
-    LocalMatchController& session = *app->Training;
+    LocalMatchController& session = *app->Match().Training();
     SolveThroughTheGuide(3000);
     ASSERT_TRUE(session.IsFinished());
     app->Nav().ShowGameMenu();
     Settle();
     for (int i = 0; i < 5; ++i) Frame();
     EXPECT_EQ(Named("Lesson explanation"), nullptr);
-    app->CloseDialog();
+    app->Panel().CloseDialog();
     Frame();
     Frame();
     EXPECT_NE(Named("Lesson explanation"), nullptr);

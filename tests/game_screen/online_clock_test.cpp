@@ -21,10 +21,10 @@ TEST_F(OnlineClock, AClockThatRanOutWhilePausedEndsTheMatchWithItsResult) {
         house = backend::HouseOpponent::Attach(server, store, BotDifficulty::Beginner, "House");
         matchId = store.Create(own, house, false, 2500);  // the player is White: its clock runs first
     });
-    app->online->Begin(*app->api, matchId);
-    app->activeMatch = app->online.Get();
+    app->Match().Online()->Begin(*app->api, matchId);
+    app->Match().BindOnline();
     app->Nav().ShowGame();
-    OnlineMatchController& session = *app->online;
+    OnlineMatchController& session = *app->Match().Online();
     ASSERT_TRUE(RunUntil([&] { return session.Document() && session.Document()->status == "active"; }, 20));
 
     // To Home, and the window loses its focus: the app is paused and stays so.

@@ -42,7 +42,7 @@ protected:
     }
     void TearDown() override {
         if (app) {
-            app->activeMatch = nullptr;
+            app->Match().Clear();
             host.DestroyComponent(*app);
         }
         server.Stop();
@@ -70,8 +70,8 @@ protected:
                           ? store.Create(houseId, own, true, backend::MatchStore::DefaultSeatMilliseconds)
                           : store.Create(own, houseId, true, backend::MatchStore::DefaultSeatMilliseconds);
         });
-        app->online->Begin(*app->api, matchId);
-        app->activeMatch = app->online.Get();
+        app->Match().Online()->Begin(*app->api, matchId);
+        app->Match().BindOnline();
         app->Nav().ShowGame();
         Frame();
         return houseId;

@@ -20,6 +20,7 @@
 #include "platform/ui2d/scroll_view.h"
 #include "platform/window/desktop_window.h"
 #include "game/scripted_session.h"
+#include "shell/game_panel.h"
 #include "ui/game_preferences.h"
 #include "ui/ui_theme.h"
 
@@ -49,9 +50,9 @@ protected:
     }
     void TearDown() override {
         if (app) {
-            app->activeMatch = nullptr;
+            app->Match().Clear();
             app->Nav().ShowHomeScreen();
-            if (app->autoFinish) app->autoFinish->Bind(nullptr, nullptr, nullptr);
+            if (app->Match().AutoFinish()) app->Match().AutoFinish()->Bind(nullptr, nullptr, nullptr);
         }
         GameScreenFixture::TearDown();
     }
@@ -72,7 +73,7 @@ protected:
         GamePreferences::SetPrecisionInput(panel == Panel::Precision);
         session.Confirmable = false;
         session.Current = std::move(snapshot);
-        app->activeMatch = &session;
+        app->Match().Bind(&session);
         app->Nav().ShowGame();
         if (panel == Panel::Menu) app->Nav().ShowGameMenu();
         for (int i = 0; i < 30; ++i) Frame();
@@ -124,7 +125,7 @@ TEST_P(PanelScrollRender, LastControlIsShownOrCuedAndScrolledTo) {
     const Panel panel = std::get<1>(GetParam());
     // Many destinations fill the precision panel's grid above bear-off, another checker and the dice.
     Open(panel, Selected({10, 0, 14, 16, 18, 20, 22, 23}, true));
-    ASSERT_NE(app->dialog.Get(), nullptr);
+    ASSERT_NE(app->Panel().Open(), nullptr);
     const std::string lastName = panel == Panel::Precision ? "Precise die B" : "Restart match";
     Node* last = Named(lastName);
     ASSERT_NE(last, nullptr);

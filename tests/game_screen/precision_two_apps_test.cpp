@@ -8,6 +8,7 @@
 #include "game/auto_turn_finish.h"
 #include "game_screen_fixture.h"
 #include "game/scripted_session.h"
+#include "shell/game_panel.h"
 
 namespace velmo::testing {
 namespace {
@@ -18,9 +19,9 @@ public:
     void Start() { SetUp(); }
     void Stop() {
         if (app) {
-            app->activeMatch = nullptr;
+            app->Match().Clear();
             app->Nav().ShowHomeScreen();
-            if (app->autoFinish) app->autoFinish->Bind(nullptr, nullptr, nullptr);
+            if (app->Match().AutoFinish()) app->Match().AutoFinish()->Bind(nullptr, nullptr, nullptr);
         }
         TearDown();
     }
@@ -29,7 +30,7 @@ public:
     void Show(IMatchSession& session) {
         preferences.SetInt(GamePreferences::PrecisionInputKey, 1);
         GamePreferences::UseStore(&preferences);
-        app->activeMatch = &session;
+        app->Match().Bind(&session);
         app->Nav().ShowGame();
         for (int i = 0; i < 20; ++i) Frame();
     }
@@ -69,7 +70,7 @@ TEST(PrecisionTwoApps, ClosingOneAppsPanelLeavesTheOtherFollowingTheSession) {
     ASSERT_TRUE(second->Has("Choose point 11"));
 
     // The first app closes its panel; the second still hears the session.
-    first->App().CloseDialog();
+    first->App().Panel().CloseDialog();
     EXPECT_EQ(first->Precision().precisionSession, nullptr);
     session.Publish(Choosing({7, 4}));
     second->Frames(10);

@@ -30,6 +30,7 @@
 #include "platform/window/desktop_window.h"
 #include "services/velmo_api_client.h"
 #include "sessions/online_match_controller.h"
+#include "shell/game_panel.h"
 #include "ui/localized_text_label.h"
 #include "ui/primary_capsule.h"
 #include "ui/text_action.h"
@@ -72,7 +73,7 @@ protected:
     }
     void TearDown() override {
         if (app) {
-            app->activeMatch = nullptr;
+            app->Match().Clear();
             host.DestroyComponent(*app);
             app = nullptr;
         }
@@ -97,8 +98,8 @@ protected:
             house = backend::HouseOpponent::Attach(server, store, BotDifficulty::Beginner);
             matchId = store.Create(own, house, true, backend::MatchStore::DefaultSeatMilliseconds);
         });
-        app->online->Begin(*app->api, matchId);
-        app->activeMatch = app->online.Get();
+        app->Match().Online()->Begin(*app->api, matchId);
+        app->Match().BindOnline();
         app->Nav().ShowGame();
         ASSERT_TRUE(RunUntil([&] {
             return Game().Reactions().matchSocial->CanSend() &&
@@ -129,7 +130,7 @@ protected:
         return label ? label->Text() : "<missing " + name + ">";
     }
     ReactionPicker* Picker() {
-        Node* root = app->dialog.Get();
+        Node* root = app->Panel().Open();
         return root ? root->GetComponent<ReactionPicker>() : nullptr;
     }
 
@@ -145,8 +146,8 @@ protected:
 
 TEST_F(ReactionsOnScreen, SentFromThePickerShownInBothBannersAndHeldByItsCountdown) {
     BeginAgainstHouse();
-    ASSERT_NE(app->hud, nullptr);
-    ASSERT_NE(app->hud->ReactionEntry(), nullptr);
+    ASSERT_NE(app->Match().Hud(), nullptr);
+    ASSERT_NE(app->Match().Hud()->ReactionEntry(), nullptr);
     ASSERT_TRUE(Tap("Match reactions entry"));
     ASSERT_NE(Named("Match reactions"), nullptr);
     ReactionPicker* picker = Picker();
@@ -157,7 +158,8 @@ TEST_F(ReactionsOnScreen, SentFromThePickerShownInBothBannersAndHeldByItsCountdo
     Node* viewport = Named("Game panel viewport");
     ASSERT_NE(viewport, nullptr);
     const auto view = viewport->LocalRect();
-    const auto arrangement = ReactionPicker::Arrange(view.Width, view.Height, app->PrecisionButtonHeight());
+    const auto arrangement =
+        ReactionPicker::Arrange(view.Width, view.Height, app->Panel().PrecisionButtonHeight());
     EXPECT_EQ(picker->Packed(), arrangement.Packed);
     for (std::size_t i = 0; i < ReactionPicker::RowCount; ++i) {
         Node& row = picker->Row(i)->GetNode();
@@ -168,7 +170,7 @@ TEST_F(ReactionsOnScreen, SentFromThePickerShownInBothBannersAndHeldByItsCountdo
     EXPECT_EQ(picker->Row(0)->Label()->Text(), "Hello!");
     EXPECT_EQ(Label("Game panel title"), "Reactions");
     // The banners wait beside the panel, out of its way.
-    EXPECT_EQ(app->hud->ReactionLayer()->Parent(), app->dialog.Get());
+    EXPECT_EQ(app->Match().Hud()->ReactionLayer()->Parent(), app->Panel().Open());
     for (int i = 0; i < 10; ++i) Frame();
     Draw("reactions_picker");
     // The panel's half carries rows of text and symbols.
@@ -176,20 +178,20 @@ TEST_F(ReactionsOnScreen, SentFromThePickerShownInBothBannersAndHeldByItsCountdo
 
     // A tapped phrase goes out, the panel closes and the own banner says it.
     ASSERT_TRUE(Tap("Reaction hello"));
-    ASSERT_TRUE(RunUntil([&] { return app->dialog.Get() == nullptr; }));
+    ASSERT_TRUE(RunUntil([&] { return app->Panel().Open() == nullptr; }));
     EXPECT_EQ(server.CountRequests("POST", "/api/v1/matches/" + matchId + "/reactions"), 1u);
-    ReactionBanner* own = app->hud->OwnReaction();
+    ReactionBanner* own = app->Match().Hud()->OwnReaction();
     ASSERT_TRUE(own->Showing());
     EXPECT_EQ(own->Phrase()->Text(), "Hello!");
     EXPECT_EQ(own->Speaker()->Text(), "You");
-    EXPECT_EQ(app->hud->ReactionLayer()->Parent(), app->hud->Controls());
+    EXPECT_EQ(app->Match().Hud()->ReactionLayer()->Parent(), app->Match().Hud()->Controls());
     // Moved back under the HUD, the bubble goes on sliding in.
     for (int i = 0; i < 20; ++i) Frame();
     EXPECT_FLOAT_EQ(own->Opacity(), 1);
 
     // The house answers; the next poll brings it to the opponent's banner.
     server.Exclusive([&] { reactions->Add(matchId, house, "good_luck"); });
-    ReactionBanner* opponent = app->hud->OpponentReaction();
+    ReactionBanner* opponent = app->Match().Hud()->OpponentReaction();
     ASSERT_TRUE(RunUntil([&] { return opponent->Showing() && opponent->Opacity() == 1; }));
     EXPECT_EQ(opponent->Phrase()->Text(), "Good luck!");
     EXPECT_EQ(opponent->Speaker()->Text(), "House");
@@ -214,7 +216,7 @@ TEST_F(ReactionsOnScreen, SentFromThePickerShownInBothBannersAndHeldByItsCountdo
     // A second phrase, and the panel opened again at once: the general wait holds every row and
     // says so on the status line, which clears when it ends.
     ASSERT_TRUE(Tap("Reaction thanks"));
-    ASSERT_TRUE(RunUntil([&] { return app->dialog.Get() == nullptr; }));
+    ASSERT_TRUE(RunUntil([&] { return app->Panel().Open() == nullptr; }));
     ASSERT_TRUE(Tap("Match reactions entry"));
     ASSERT_TRUE(RunUntil([&] { return Label("Game panel subtitle").rfind("Next reaction in ", 0) == 0; }));
     for (const char* row : {"Reaction hello", "Reaction good_luck", "Reaction nice_move", "Reaction thanks"})
@@ -225,7 +227,7 @@ TEST_F(ReactionsOnScreen, SentFromThePickerShownInBothBannersAndHeldByItsCountdo
 
     // A tap on the dimmed backdrop beside the panel closes it.
     ASSERT_TRUE(TapAt(20, Height / 2.0f));
-    EXPECT_EQ(app->dialog.Get(), nullptr);
+    EXPECT_EQ(app->Panel().Open(), nullptr);
 }
 
 TEST_F(ReactionsOnScreen, TheSenderSeesItsOwnBannerThroughItsHoldEvenWithSlowFrames) {
@@ -233,8 +235,8 @@ TEST_F(ReactionsOnScreen, TheSenderSeesItsOwnBannerThroughItsHoldEvenWithSlowFra
     ASSERT_TRUE(Tap("Match reactions entry"));
     ASSERT_TRUE(RunUntil([&] { return Interactable("Reaction nice_move"); }));
     ASSERT_TRUE(Tap("Reaction nice_move"));
-    ASSERT_TRUE(RunUntil([&] { return app->dialog.Get() == nullptr; }));
-    ReactionBanner* own = app->hud->OwnReaction();
+    ASSERT_TRUE(RunUntil([&] { return app->Panel().Open() == nullptr; }));
+    ReactionBanner* own = app->Match().Hud()->OwnReaction();
     // Frames a quarter of a second apart, as on a slow machine, while the send's reply and the
     // poll's echo of the same reaction come back.
     double since = 0;
@@ -263,7 +265,7 @@ TEST_F(ReactionsOnScreen, TheSenderSeesItsOwnBannerThroughItsHoldEvenWithSlowFra
 TEST_F(ReactionsOnScreen, SwitchedOffTheEntryAndTheBannersGo) {
     BeginAgainstHouse();
     server.Exclusive([&] { reactions->Add(matchId, house, "hello"); });
-    ReactionBanner* opponent = app->hud->OpponentReaction();
+    ReactionBanner* opponent = app->Match().Hud()->OpponentReaction();
     ASSERT_TRUE(RunUntil([&] { return opponent->Showing(); }));
     SocialPreferences::SetReactionsEnabled(false);
     Frame();
@@ -283,7 +285,7 @@ TEST_F(ReactionsOnScreen, APanelOpenWhileTheMatchIsUnreachableSaysSoAndHoldsEver
     lost.dropConnection = true;
     lost.times = -1;
     server.Script("GET", "/api/v1/matches/" + matchId + "/snapshot", lost);
-    ASSERT_TRUE(RunUntil([&] { return app->online->NeedsAttention(); }));
+    ASSERT_TRUE(RunUntil([&] { return app->Match().Online()->NeedsAttention(); }));
     ASSERT_TRUE(RunUntil([&] { return Label("Game panel subtitle") == "Reactions are unavailable now"; }));
     for (const std::string_view id : MatchSocialController::ReactionIds)
         EXPECT_FALSE(Interactable("Reaction " + std::string(id))) << id;

@@ -79,7 +79,7 @@ struct Phone {
     }
     ~Phone() {
         if (app) {
-            app->activeMatch = nullptr;
+            app->Match().Clear();
             host.DestroyComponent(*app);
         }
     }
@@ -204,8 +204,10 @@ protected:
         b->app->Nav().OpenOnlineMatch(source);
         ASSERT_TRUE(RunUntil(
             [&] {
-                return a->app->online->Document() && a->app->online->Document()->status == "active" &&
-                       b->app->online->Document() && b->app->online->Document()->status == "active";
+                return a->app->Match().Online()->Document() &&
+                       a->app->Match().Online()->Document()->status == "active" &&
+                       b->app->Match().Online()->Document() &&
+                       b->app->Match().Online()->Document()->status == "active";
             },
             30));
         server.Exclusive([&] {

@@ -83,15 +83,15 @@ TEST_F(Rematch, OfferedOnOnePhoneAcceptedOnTheOtherOpensTheNewMatchOnBoth) {
     // The dialog closed over Home as the match opened; the board takes the game's framing all the same.
     for (int i = 0; i < 30; ++i) b->Frame();
     EXPECT_TRUE(HasGameFraming(*b->app->Board, b->scene, Width, Height));
-    const std::string rematch = b->app->online->MatchId();
+    const std::string rematch = b->app->Match().Online()->MatchId();
     EXPECT_TRUE(platform::Guid::IsCanonicalNonZero(rematch));
     EXPECT_NE(rematch, source);
     // A's watch reads the acceptance and opens the same match.
     ASSERT_TRUE(RunUntil([&] {
-        return a->app->CurrentScreen == ScreenId::Game && a->app->online->HasMatch() &&
-               a->app->online->MatchId() == rematch;
+        return a->app->CurrentScreen == ScreenId::Game && a->app->Match().Online()->HasMatch() &&
+               a->app->Match().Online()->MatchId() == rematch;
     }));
-    EXPECT_EQ(a->app->activeMatch, a->app->online.Get());
+    EXPECT_EQ(a->app->Match().ActiveMatch(), a->app->Match().Online().Get());
     // Same opponents, the seats swapped, the rating left alone; both phones get ready for it.
     ASSERT_TRUE(RunUntil(
         [&] {
@@ -151,7 +151,7 @@ TEST_F(Rematch, ATrackedOfferSurvivesARestartAndOpensTheMatchOnceAccepted) {
     ASSERT_TRUE(RunUntil([&] {
         return accepted && a->app->CurrentScreen == ScreenId::Game && b->app->CurrentScreen == ScreenId::Game;
     }));
-    EXPECT_EQ(a->app->online->MatchId(), b->app->online->MatchId());
+    EXPECT_EQ(a->app->Match().Online()->MatchId(), b->app->Match().Online()->MatchId());
     EXPECT_FALSE(diskA.preferences.HasKey(KeyA()));
 }
 
@@ -312,12 +312,12 @@ TEST_F(Rematch, AnOfferThatIsAcceptedAtOnceOpensTheMatchFromTheOfferReply) {
     ASSERT_TRUE(RunUntil([&] { return a->Usable("Rematch action"); }));
     ASSERT_TRUE(a->Press("Rematch action"));
     // Still on the game screen behind the card: the new match replaces the finished one there.
-    ASSERT_TRUE(RunUntil([&] { return a->app->online->MatchId() != source; }));
+    ASSERT_TRUE(RunUntil([&] { return a->app->Match().Online()->MatchId() != source; }));
     EXPECT_EQ(a->app->CurrentScreen, ScreenId::Game);
     EXPECT_EQ(a->Named("Rematch"), nullptr);
     std::string expected;
     server.Exclusive([&] { expected = book.StateOf(source).matchId.value_or(""); });
-    EXPECT_EQ(a->app->online->MatchId(), expected);
+    EXPECT_EQ(a->app->Match().Online()->MatchId(), expected);
     EXPECT_FALSE(diskA.preferences.HasKey(KeyA()));
 }
 
@@ -348,7 +348,7 @@ TEST_F(Rematch, AnInvitationThatLapsesEndsTheDialogAndCanNoLongerBeAccepted) {
                                          });
     ASSERT_TRUE(RunUntil([&] { return refusal.has_value(); }));
     EXPECT_EQ(refusal->Key(), "social.rematch_expired");
-    EXPECT_EQ(a->app->online->MatchId(), source);
+    EXPECT_EQ(a->app->Match().Online()->MatchId(), source);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "game/result_card_view.h"
 #include "localisation/l.h"
 #include "result_card_fixture.h"
+#include "shell/game_panel.h"
 
 namespace velmo::testing {
 namespace {
@@ -35,7 +36,7 @@ TEST_F(ResultCardGame, AWonGameAgainstTheComputerReachesTheCardOnce) {
     EXPECT_EQ(TextOf("View result"), L::T("result.level").Resolve());
     EXPECT_NE(Named("Current difficulty"), nullptr);
     EXPECT_NE(Named("Result home"), nullptr);
-    EXPECT_FALSE(app->pendingWinSound);  // the live ending's jingle was taken
+    EXPECT_FALSE(app->Match().PendingWinSound());  // the live ending's jingle was taken
 
     // The fragments fall behind the card, then the animation stops on its last frame.
     Node* card = Named("Result card");
@@ -49,7 +50,7 @@ TEST_F(ResultCardGame, AWonGameAgainstTheComputerReachesTheCardOnce) {
     EXPECT_FLOAT_EQ(presentation->CardAlpha(), 1);
 
     // Closed, it does not come back for the same game.
-    app->CloseDialog();
+    app->Panel().CloseDialog();
     for (int i = 0; i < 5; ++i) Frame();
     EXPECT_EQ(Named("Match result"), nullptr);
     // The HUD's result button opens it again.
@@ -59,8 +60,8 @@ TEST_F(ResultCardGame, AWonGameAgainstTheComputerReachesTheCardOnce) {
 
 TEST_F(ResultCardGame, ALostGameAgainstTheComputerReachesTheCard) {
     Resume(false, 0, 3722.5);
-    for (int i = 0; i < 600 && !app->activeMatch->IsFinished(); ++i) Step(0.05);
-    ASSERT_TRUE(app->activeMatch->IsFinished());
+    for (int i = 0; i < 600 && !app->Match().ActiveMatch()->IsFinished(); ++i) Step(0.05);
+    ASSERT_TRUE(app->Match().ActiveMatch()->IsFinished());
     Settle();
     Frame();
     Frame();
@@ -69,7 +70,7 @@ TEST_F(ResultCardGame, ALostGameAgainstTheComputerReachesTheCard) {
     EXPECT_EQ(TextOf("Result reason"), L::T("result.you_none_off").Resolve());
     EXPECT_EQ(TextOf("Result eyebrow"), L::T("result.mars").Resolve());
     // The saved hour and the seconds the computer took, in whole seconds.
-    EXPECT_EQ(TextOf("Result duration"), ResultCard::Duration(app->Training->ElapsedSeconds()));
+    EXPECT_EQ(TextOf("Result duration"), ResultCard::Duration(app->Match().Training()->ElapsedSeconds()));
     EXPECT_EQ(TextOf("Result duration").substr(0, 3), "62:");
     EXPECT_EQ(TextOf("Result remaining label"), L::T("result.your_pips").Resolve());
     // White's 15 checkers on point 20: 15 x (24 - ((12 + 20 + 12) mod 24)) = 15 x 4.
@@ -89,9 +90,9 @@ TEST_F(ResultCardGame, AMarsVictoryShowsThirtyFragmentsAndAGameResumedFinishedNo
     EXPECT_EQ(Named("Result card")->GetComponent<MatchResultPresentation>()->FragmentCount(), 30);
 
     // The same finished game opened anew: the card shows, no live ending is pending.
-    app->CloseDialog();
+    app->Panel().CloseDialog();
     app->Nav().ShowGame();
-    EXPECT_FALSE(app->pendingWinSound);
+    EXPECT_FALSE(app->Match().PendingWinSound());
     for (int i = 0; i < 3; ++i) Frame();
     EXPECT_NE(Named("Match result"), nullptr);
 }

@@ -43,8 +43,8 @@ protected:
         record.ElapsedSeconds = elapsed;
         record.Points = points;
         TrainingSaveFile(data.Path()).Write(record);
-        ASSERT_TRUE(app->Training->TryResume());
-        app->activeMatch = app->Training.Get();
+        ASSERT_TRUE(app->Match().Training()->TryResume());
+        app->Match().BindTraining();
         app->Nav().ShowGame();
         Frame();
     }
@@ -62,7 +62,7 @@ protected:
     }
     void FinishWithTaps() {
         PlayToTheEnd(2000, 0);
-        ASSERT_TRUE(app->activeMatch->IsFinished());
+        ASSERT_TRUE(app->Match().ActiveMatch()->IsFinished());
         Settle();
         Frame();
         Frame();

@@ -20,6 +20,7 @@
 #include "screens/history/replay_screen.h"
 #include "services/velmo_api_client.h"
 #include "sessions/online_match_controller.h"
+#include "shell/game_panel.h"
 #include "shell/text_fit.h"
 #include "ui/localized_text_label.h"
 
@@ -39,7 +40,7 @@ protected:
     void BeginAndResign(const std::function<void()>& afterResign) {
         own = *app->api->Account()->id;
         BeginAgainstHouse(true);
-        OnlineMatchController& session = *app->online;
+        OnlineMatchController& session = *app->Match().Online();
         ASSERT_TRUE(
             RunUntil([&] { return session.Document() && session.Document()->status == "active"; }, 20));
         server.Exclusive([&] {
@@ -59,7 +60,7 @@ protected:
 
 TEST_F(OnlineResultCard, AResignedRankedMatchShowsVerifiedDiceAndTheRatingChange) {
     BeginAndResign({});
-    OnlineMatchController& session = *app->online;
+    OnlineMatchController& session = *app->Match().Online();
     EXPECT_TRUE(session.FinalRandomVerified());
     EXPECT_EQ(TextOf("Result title"), L::T("result.defeat").Resolve());
     EXPECT_EQ(TextOf("Result reason"), session.ResultSummary());
@@ -90,7 +91,7 @@ TEST_F(OnlineResultCard, TheStatisticsRowsKeepTheirTextClearOfTheirDividers) {
         GameLocale::SetLanguage(language);
         for (int i = 0; i < 20; ++i) Frame();
         canvas.ForceLayout();
-        Node* content = app->gamePanelContent.Get();
+        Node* content = app->Panel().Content();
         ASSERT_NE(content, nullptr);
         ASSERT_NE(Named("Result borne off label"), nullptr);
         EXPECT_EQ(text_fit::Overflows(*content), std::vector<std::string>{});
@@ -119,7 +120,7 @@ TEST_F(OnlineResultCard, ATamperedFinalRevealShowsTheFailedAudit) {
         server.Script("GET", "/api/v1/matches/" + matchId + "/snapshot",
                       backend::ScriptedReply{.body = body, .times = -1});
     });
-    OnlineMatchController& session = *app->online;
+    OnlineMatchController& session = *app->Match().Online();
     EXPECT_FALSE(session.FinalRandomVerified());
     auto* observer = Named("Result RNG audit")->GetComponent<ResultAuditObserver>();
     ASSERT_NE(observer, nullptr);

@@ -48,7 +48,7 @@ protected:
 
     // Lets the writer finish and the session take the outcome on the next frame.
     void SaveSettles() {
-        app->Training->FlushSave();
+        app->Match().Training()->FlushSave();
         Frame();
     }
     void Draw(const std::string& name) {
@@ -68,8 +68,8 @@ protected:
             }
         return colours.size();
     }
-    std::string Title() { return app->hud->SaveNotice()->TitleLabel()->Text(); }
-    std::string Detail() { return app->hud->SaveNotice()->DetailLabel()->Text(); }
+    std::string Title() { return app->Match().Hud()->SaveNotice()->TitleLabel()->Text(); }
+    std::string Detail() { return app->Match().Hud()->SaveNotice()->DetailLabel()->Text(); }
 
     std::unique_ptr<platform::DesktopWindow> window;
     platform::UiRenderer renderer;
@@ -78,7 +78,7 @@ protected:
 
 TEST_F(SaveNoticeRender, TheFailureIsToldOnceAndTheRecoveryAfterIt) {
     StartLocal(BotDifficulty::Intermediate, true);
-    SaveNoticeBanner* banner = app->hud->SaveNotice();
+    SaveNoticeBanner* banner = app->Match().Hud()->SaveNotice();
     ASSERT_NE(banner, nullptr);
     SaveSettles();
     ASSERT_TRUE(banner->Showing());
@@ -100,16 +100,17 @@ TEST_F(SaveNoticeRender, TheFailureIsToldOnceAndTheRecoveryAfterIt) {
     EXPECT_GT(shown, TopColours()) << "the notice drew over the top of the screen";
     GameLocale::SetLanguage(UiLanguage::English);
     Settle();
-    const auto turns = RulesEngine::GetLegalTurns(app->Training->State(), app->Training->Dice());
+    const auto turns =
+        RulesEngine::GetLegalTurns(app->Match().Training()->State(), app->Match().Training()->Dice());
     ASSERT_FALSE(turns->empty());
     const CheckerMove step = (*turns)[0].Steps().front();
-    ASSERT_TRUE(app->Training->MoveFromTo(step.From(), step.To()));
+    ASSERT_TRUE(app->Match().Training()->MoveFromTo(step.From(), step.To()));
     SaveSettles();
     EXPECT_FALSE(banner->Showing());
 
     // The place is free again: the next change is saved and the player hears so.
     std::filesystem::remove_all(data.Path() / TrainingSaveFile::FileName);
-    app->Training->Undo();
+    app->Match().Training()->Undo();
     SaveSettles();
     ASSERT_TRUE(banner->Showing());
     for (int i = 0; i < 20; ++i) Step(0.02);

@@ -9,6 +9,7 @@
 #include "screens/account/email_access_screen.h"
 #include "services/velmo_api_client.h"
 #include "sessions/online_match_controller.h"
+#include "shell/game_panel.h"
 
 namespace velmo::testing {
 namespace {
@@ -18,7 +19,7 @@ protected:
     // A ranked match under way, then the backend forgets every session between two fetches.
     void ForgetDuringTheMatch() {
         BeginAgainstHouse(false);
-        OnlineMatchController& session = *app->online;
+        OnlineMatchController& session = *app->Match().Online();
         ASSERT_TRUE(
             RunUntil([&] { return session.Document() && session.Document()->status == "active"; }, 20));
         account = *app->api->Account()->id;
@@ -39,7 +40,7 @@ TEST_F(ForgottenSession, ThePlayerIsToldAndTheMatchOpensAgainAfterSigningInToThe
     ASSERT_NE(Named("Session ended"), nullptr) << "the player was not told";
     EXPECT_EQ(Named("Email access"), nullptr) << "a sheet the player did not ask for opened";
     EXPECT_NE(Named("Session ended match"), nullptr);
-    EXPECT_FALSE(app->online->HasMatch());
+    EXPECT_FALSE(app->Match().Online()->HasMatch());
 
     // "Sign in" opens the e-mail sign-in (not the linking of a new guest).
     ASSERT_TRUE(Tap("Sign in again"));
@@ -50,15 +51,18 @@ TEST_F(ForgottenSession, ThePlayerIsToldAndTheMatchOpensAgainAfterSigningInToThe
     // Signed in again to the same profile: the match is back on the game screen and playable.
     SessionReply again;
     server.Exclusive([&] { again = server.Auth().IssueSession(account); });
-    app->CloseDialog();
+    app->Panel().CloseDialog();
     app->api->Adopt(again, true);
-    ASSERT_TRUE(
-        RunUntil([&] { return app->CurrentScreen == ScreenId::Game && app->online->HasMatch(); }, 20));
-    EXPECT_EQ(app->online->MatchId(), matchId);
-    EXPECT_EQ(app->activeMatch, app->online.Get());
-    ASSERT_TRUE(
-        RunUntil([&] { return app->online->Document() && app->online->Document()->status == "active"; }, 20))
-        << app->online->Status();
+    ASSERT_TRUE(RunUntil(
+        [&] { return app->CurrentScreen == ScreenId::Game && app->Match().Online()->HasMatch(); }, 20));
+    EXPECT_EQ(app->Match().Online()->MatchId(), matchId);
+    EXPECT_EQ(app->Match().ActiveMatch(), app->Match().Online().Get());
+    ASSERT_TRUE(RunUntil(
+        [&] {
+            return app->Match().Online()->Document() && app->Match().Online()->Document()->status == "active";
+        },
+        20))
+        << app->Match().Online()->Status();
     EXPECT_EQ(Named("Match not restored"), nullptr);
 }
 
@@ -76,7 +80,7 @@ TEST_F(ForgottenSession, AMatchTheBackendNoLongerHasForThePlayerIsReportedAsNotR
         const std::string pins[] = {reference + "." + matchId + ".commitment",
                                     reference + "." + matchId + ".nonce"};
         for (const auto& pin : pins) ASSERT_TRUE(preferences.HasKey(pin)) << pin;
-        app->CloseDialog();
+        app->Panel().CloseDialog();
         Frame();
         if (c.sameAccount)
             server.Script(
@@ -89,12 +93,12 @@ TEST_F(ForgottenSession, AMatchTheBackendNoLongerHasForThePlayerIsReportedAsNotR
         app->api->Adopt(again, true);
         ASSERT_TRUE(RunUntil([&] { return Named("Match not restored") != nullptr; }, 20));
         EXPECT_EQ(app->CurrentScreen, ScreenId::Home);
-        EXPECT_FALSE(app->online->HasMatch());
-        EXPECT_FALSE(app->online->TryResume(*app->api)) << "the lost match would be offered again";
+        EXPECT_FALSE(app->Match().Online()->HasMatch());
+        EXPECT_FALSE(app->Match().Online()->TryResume(*app->api)) << "the lost match would be offered again";
         // The account that lost the match keeps nothing to verify it with; another profile's
         // loss says nothing of the first account's match, whose pins stay for its return.
         for (const auto& pin : pins) EXPECT_EQ(preferences.HasKey(pin), !c.sameAccount) << pin;
-        app->CloseDialog();
+        app->Panel().CloseDialog();
         server.ClearScripts();
         Frame();
     }
@@ -105,7 +109,7 @@ TEST_F(ForgottenSession, AMatchTheBackendNoLongerHasForThePlayerIsReportedAsNotR
 TEST_F(ForgottenSession, AnUnreadableSnapshotReplyForgetsNothing) {
     ForgetDuringTheMatch();
     ASSERT_NE(Named("Session ended"), nullptr);
-    app->CloseDialog();
+    app->Panel().CloseDialog();
     Frame();
     const std::string reference = "velmo.match." + app->api->BaseUrl() + "." + account;
     server.Script(

@@ -52,13 +52,13 @@ std::optional<CheckerMove> FirstLegalStep(IMatchSession& session) {
 template <typename FrameFn>
 ::testing::AssertionResult DragAtFirstOwnTurn(VelmoApp& app, FrameFn&& frame, int frameLimit) {
     int frames = 0;
-    while (!(app.hud && app.hud->TurnKey() == "hud.your_turn")) {
+    while (!(app.Match().Hud() && app.Match().Hud()->TurnKey() == "hud.your_turn")) {
         if (++frames > frameLimit)
             return ::testing::AssertionFailure()
-                   << "the HUD never said \"Your turn\" (" << app.hud->TurnKey() << ")";
+                   << "the HUD never said \"Your turn\" (" << app.Match().Hud()->TurnKey() << ")";
         frame();
     }
-    IMatchSession& session = *app.activeMatch;
+    IMatchSession& session = *app.Match().ActiveMatch();
     const auto step = FirstLegalStep(session);
     if (!step) return ::testing::AssertionFailure() << "no legal step while the HUD says \"Your turn\"";
     const std::int64_t before = session.UserActionRevision();
@@ -108,7 +108,7 @@ TEST_F(OfflineTurnInput, ADragIsTakenFromTheFirstFrameTheHudSaysYourTurn) {
 
 TEST_F(OfflineTurnInput, AFinishTapWhileTheLastCheckerLandsFinishesTheTurn) {
     StartLocal(BotDifficulty::Beginner, false);
-    LocalMatchController& session = *app->Training;
+    LocalMatchController& session = *app->Match().Training();
     for (int i = 0; i < 4000 && !(session.CurrentPlayerIndex() == 0 && session.State() &&
                                   !RulesEngine::GetLegalTurns(session.State(), session.Dice())->empty());
          ++i)
@@ -128,7 +128,7 @@ TEST_F(OfflineTurnInput, AFinishTapWhileTheLastCheckerLandsFinishesTheTurn) {
     Frame();
     ASSERT_TRUE(session.CanConfirm());
     ASSERT_TRUE(app->Board->IsAnimating()) << "the last checker should still be landing";
-    EXPECT_EQ(app->hud->TurnKey(), "play.turn_ready");
+    EXPECT_EQ(app->Match().Hud()->TurnKey(), "play.turn_ready");
     const int ply = session.State()->Ply();
     ASSERT_TRUE(Tap("Finish turn"));
     EXPECT_FALSE(session.CanConfirm()) << "the finish tap was dropped while the checker landed";
@@ -139,7 +139,7 @@ using OnlineTurnInput = OnlineGameFixture;
 
 TEST_F(OnlineTurnInput, ADragIsTakenWheneverTheHudSaysYourTurn) {
     BeginAgainstHouse(false);  // the player is White and moves first after the opening
-    OnlineMatchController& session = *app->online;
+    OnlineMatchController& session = *app->Match().Online();
     auto frame = [this] {
         Frame();
         std::this_thread::sleep_for(std::chrono::microseconds(300));

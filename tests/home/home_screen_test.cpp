@@ -17,6 +17,7 @@
 #include "sessions/local_match_controller.h"
 #include "sessions/training_save.h"
 #include "shell/app_fixture.h"
+#include "shell/game_panel.h"
 #include "ui/localized_text_label.h"
 #include "ui/text_action.h"
 #include "ui/ui_control.h"
@@ -58,7 +59,7 @@ protected:
     }
     // A game against the computer with one turn played, saved on disk.
     void PlayOneTurn(VelmoApp& shell) {
-        auto* training = shell.Training.Get();
+        auto* training = shell.Match().Training().Get();
         training->Configure(BotDifficulty::Beginner, false);
         shell.Nav().StartNewTraining();
         ASSERT_TRUE(training->HasGame());
@@ -85,8 +86,8 @@ TEST_F(HomeScreenTest, FirstRunOffersTheLessonsAndHidesTheModes) {
     EXPECT_FALSE(Starting().ShouldShowFirstRun());
     EXPECT_EQ(preferences.GetInt(game_start::FirstRunChoiceKey, -1), 1);
     EXPECT_EQ(preferences.GetInt(game_start::ChosenDifficultyKey, -1), 0);
-    EXPECT_EQ(shell.activeMatch, shell.Training.Get());
-    EXPECT_TRUE(shell.Training->HasGame());
+    EXPECT_EQ(shell.Match().ActiveMatch(), shell.Match().Training().Get());
+    EXPECT_TRUE(shell.Match().Training()->HasGame());
 }
 
 // The quick start says what it starts, in both languages: a game against the computer at the level
@@ -106,10 +107,10 @@ TEST_F(HomeScreenTest, TheQuickStartNamesTheGameItStarts) {
     GameLocale::SetLanguage(UiLanguage::English);
     for (int i = 0; i < 40; ++i) Frame();
     Tap(Drawing()->FindChild("First run computer"));
-    ASSERT_TRUE(shell.Training->HasGame());
-    EXPECT_FALSE(shell.Training->IsLesson());
-    EXPECT_FALSE(shell.Training->Hotseat());
-    EXPECT_EQ(shell.Training->Difficulty(), BotDifficulty::Beginner);
+    ASSERT_TRUE(shell.Match().Training()->HasGame());
+    EXPECT_FALSE(shell.Match().Training()->IsLesson());
+    EXPECT_FALSE(shell.Match().Training()->Hotseat());
+    EXPECT_EQ(shell.Match().Training()->Difficulty(), BotDifficulty::Beginner);
 }
 
 TEST_F(HomeScreenTest, FirstRunLessonsOpenTheFirstUnfinishedOne) {
@@ -121,8 +122,8 @@ TEST_F(HomeScreenTest, FirstRunLessonsOpenTheFirstUnfinishedOne) {
     Home().HomeMainAction();
     EXPECT_TRUE(Starting().firstRunLessonsActive);
     EXPECT_EQ(preferences.GetInt(game_start::FirstRunLessonsKey, -1), 1);
-    ASSERT_NE(shell.Training->CurrentLesson(), nullptr);
-    EXPECT_EQ(shell.Training->CurrentLesson()->Id(), "split-the-dice");
+    ASSERT_NE(shell.Match().Training()->CurrentLesson(), nullptr);
+    EXPECT_EQ(shell.Match().Training()->CurrentLesson()->Id(), "split-the-dice");
     EXPECT_EQ(GameStart::FirstRunLessonIndex("split-the-dice"), 2);
     EXPECT_THROW(GameStart::FirstRunLessonIndex("no-such-lesson"), InvalidOperationError);
 }
@@ -154,7 +155,7 @@ TEST_F(HomeScreenTest, SavedGameIsOfferedToContinueWithItsCaption) {
 
     // The primary action resumes the game; the board previews its position meanwhile.
     Home().HomeMainAction();
-    EXPECT_EQ(shell.activeMatch, shell.Training.Get());
+    EXPECT_EQ(shell.Match().ActiveMatch(), shell.Match().Training().Get());
 }
 
 TEST_F(HomeScreenTest, OfflineSetupKeepsTheChosenLevel) {
@@ -162,9 +163,9 @@ TEST_F(HomeScreenTest, OfflineSetupKeepsTheChosenLevel) {
     VelmoApp& shell = Start();
     shell.chosenHotseat = false;
     Starting().StartTraining();
-    ASSERT_TRUE(shell.dialog);
-    EXPECT_EQ(shell.dialog->Name(), "Offline setup");
-    Node* expert = shell.dialog->Find(
+    ASSERT_TRUE(shell.Panel().IsOpen());
+    EXPECT_EQ(shell.Panel().Open()->Name(), "Offline setup");
+    Node* expert = shell.Panel().Open()->Find(
         "Game panel safe content/Game panel frame/Game panel viewport/Game panel content/Difficulty Expert");
     ASSERT_NE(expert, nullptr);
     const int saves = preferences.SaveCount();
@@ -181,9 +182,10 @@ TEST_F(HomeScreenTest, OfflineSetupKeepsTheChosenLevel) {
     // Two players: no level rows.
     shell.chosenHotseat = true;
     Starting().BuildOfflineSetup(UiText{});
-    EXPECT_EQ(shell.dialog->Find("Game panel safe content/Game panel frame/Game panel viewport/Game panel "
-                                 "content/Difficulty Expert"),
-              nullptr);
+    EXPECT_EQ(
+        shell.Panel().Open()->Find("Game panel safe content/Game panel frame/Game panel viewport/Game panel "
+                                   "content/Difficulty Expert"),
+        nullptr);
 }
 
 TEST_F(HomeScreenTest, StartingOverAnUnfinishedSaveAsksFirst) {
@@ -192,9 +194,9 @@ TEST_F(HomeScreenTest, StartingOverAnUnfinishedSaveAsksFirst) {
     PlayOneTurn(shell);
     shell.Nav().ShowHomeScreen();
     Starting().BeginTraining(BotDifficulty::Expert, false);
-    ASSERT_TRUE(shell.dialog);
-    EXPECT_EQ(shell.dialog->Name(), "Replace offline save");
-    EXPECT_NE(shell.dialog->Find(
+    ASSERT_TRUE(shell.Panel().IsOpen());
+    EXPECT_EQ(shell.Panel().Open()->Name(), "Replace offline save");
+    EXPECT_NE(shell.Panel().Open()->Find(
                   "Game panel safe content/Game panel frame/Game panel actions/Replace offline save"),
               nullptr);
 }
@@ -213,9 +215,9 @@ TEST_F(HomeScreenTest, UnreadableSaveLeadsBackToTheSetupWithItsNotice) {
     ASSERT_NE(caption, nullptr);
     EXPECT_EQ(caption->GetComponent<LocalizedTextLabel>()->Text(), "Computer · check your save");
     shell.Nav().ResumeTraining();
-    ASSERT_TRUE(shell.dialog);
-    EXPECT_EQ(shell.dialog->Name(), "Offline setup");
-    auto* notice = shell.dialog->Find(
+    ASSERT_TRUE(shell.Panel().IsOpen());
+    EXPECT_EQ(shell.Panel().Open()->Name(), "Offline setup");
+    auto* notice = shell.Panel().Open()->Find(
         "Game panel safe content/Game panel frame/Game panel viewport/Game panel content/Offline feedback");
     ASSERT_NE(notice, nullptr);
     EXPECT_NE(notice->GetComponent<LocalizedTextLabel>()->Text().find("could not"), std::string::npos)
@@ -224,11 +226,11 @@ TEST_F(HomeScreenTest, UnreadableSaveLeadsBackToTheSetupWithItsNotice) {
 
 TEST_F(HomeScreenTest, OnlyCanonicalMatchIdsOpen) {
     VelmoApp& shell = Start();
-    IMatchSession* before = shell.activeMatch;
+    IMatchSession* before = shell.Match().ActiveMatch();
     for (const char* id : {"", "00000000-0000-0000-0000-000000000000", "ABCDEF01-2345-6789-abcd-ef0123456789",
                            "../me", "{a1b2c3d4-0000-4000-8000-000000000001}"}) {
         shell.Nav().OpenOnlineMatch(id);
-        EXPECT_EQ(shell.activeMatch, before) << id;
+        EXPECT_EQ(shell.Match().ActiveMatch(), before) << id;
         EXPECT_EQ(shell.CurrentScreen, ScreenId::Home) << id;
     }
 }

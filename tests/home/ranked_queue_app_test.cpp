@@ -19,6 +19,7 @@
 #include "services/velmo_api_client.h"
 #include "sessions/online_match_controller.h"
 #include "shell/app_fixture.h"
+#include "shell/game_panel.h"
 #include "ui/localized_text_label.h"
 #include "ui/ui_control.h"
 
@@ -83,22 +84,22 @@ TEST_F(RankedQueueAppTest, AMatchFoundOpensTheOnlineSession) {
     VelmoApp& shell = *app;
     server.Exclusive([&] { queue.Settings().HouseAfterSeconds = 0.3; });
     shell.Nav().StartRanked();
-    ASSERT_TRUE(shell.dialog);
-    EXPECT_EQ(shell.dialog->Name(), "Ranked queue");
+    ASSERT_TRUE(shell.Panel().IsOpen());
+    EXPECT_EQ(shell.Panel().Open()->Name(), "Ranked queue");
     EXPECT_TRUE(shell.queueActive);
     ASSERT_NE(Queue().queueClock.Get(), nullptr);
     EXPECT_EQ(Queue().queueClock->Text(), "0:00");
     ASSERT_TRUE(FramesUntil([&] { return Queue().queueAdmitted; }));
     EXPECT_EQ(Queue().queueFeedback->Text(), "Looking for an opponent…");
     EXPECT_FALSE(Queue().queueComputer->GetNode().ActiveSelf());  // only after a minute
-    ASSERT_TRUE(FramesUntil([&] { return shell.online->HasMatch(); }));
+    ASSERT_TRUE(FramesUntil([&] { return shell.Match().Online()->HasMatch(); }));
     EXPECT_FALSE(shell.queueActive);
-    EXPECT_EQ(shell.activeMatch, shell.online.Get());
+    EXPECT_EQ(shell.Match().ActiveMatch(), shell.Match().Online().Get());
     std::optional<std::string> matched;
     server.Exclusive([&] { matched = queue.MatchOf(account); });
     ASSERT_TRUE(matched);
-    EXPECT_EQ(shell.online->MatchId(), *matched);
-    EXPECT_FALSE(shell.dialog);
+    EXPECT_EQ(shell.Match().Online()->MatchId(), *matched);
+    EXPECT_FALSE(shell.Panel().IsOpen());
     EXPECT_EQ(Count("DELETE"), 0u);
 }
 
@@ -107,7 +108,7 @@ TEST_F(RankedQueueAppTest, CancellingTheSheetWithdrawsTheEntry) {
     shell.Nav().StartRanked();
     ASSERT_TRUE(FramesUntil([&] { return Queue().queueAdmitted; }));
     const int generation = shell.queueGeneration;
-    shell.CloseDialog();
+    shell.Panel().CloseDialog();
     EXPECT_FALSE(shell.queueActive);
     EXPECT_EQ(shell.queueGeneration, generation + 1);
     ASSERT_TRUE(FramesUntil([&] { return Count("DELETE") == 1 && Queue().queueCancellations == 0; }));
@@ -122,13 +123,13 @@ TEST_F(RankedQueueAppTest, AMatchOpenedFromElsewhereWithdrawsTheQueue) {
     ASSERT_TRUE(FramesUntil([&] { return Queue().queueAdmitted; }));
     // The queue sheet was left for an offline game; an invitation's match opens meanwhile.
     Queue().queuePanel = {};
-    shell.CloseDialog();
+    shell.Panel().CloseDialog();
     EXPECT_TRUE(shell.queueActive);
     std::string id;
     server.Exclusive([&] { id = store.Create(account, house, false); });
     shell.Nav().OpenOnlineMatch(id);
     EXPECT_FALSE(shell.queueActive);
-    EXPECT_EQ(shell.online->MatchId(), id);
+    EXPECT_EQ(shell.Match().Online()->MatchId(), id);
     ASSERT_TRUE(FramesUntil([&] { return Count("DELETE") == 1; }));
     // Starting a ranked game now goes to the match in progress, not to a new queue.
     const auto joins = Count("POST");

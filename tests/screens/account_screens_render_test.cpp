@@ -28,6 +28,7 @@
 #include "services/account_rules.h"
 #include "services/velmo_api_client.h"
 #include "sessions/online_match_controller.h"
+#include "shell/game_panel.h"
 #include "shell/text_fit.h"
 #include "ui/form_input_field.h"
 #include "ui/input_bar.h"
@@ -141,7 +142,7 @@ TEST_P(AccountScreensRender, ProfileAccountDataAndRestrictions) {
     for (std::size_t i = 1; i < matchKeys.size(); ++i) preferences.SetString(matchKeys[i], "pin");
     Screens().Profile().ConfirmDeleteAccount();
     Draw("delete");
-    auto* bar = BarUnder(app->dialog.Get());
+    auto* bar = BarUnder(app->Panel().Open());
     ASSERT_NE(bar, nullptr);
     Submit(*bar, "DELETED");
     EXPECT_EQ(server.CountRequests("DELETE", "/api/v1/me"), 0u);
@@ -200,7 +201,7 @@ TEST_P(AccountScreensRender, ADeviceThatCannotKeepTheSignInSaysSoOnceWhereThePla
     Screens().EmailAccess().ShowEmailLogin(VelmoApp::Callback());
     ASSERT_NE(FlowBar(), nullptr);
     EXPECT_NE(feedback(), notice);
-    app->CloseDialog();
+    app->Panel().CloseDialog();
 
     // The store goes away: the sign-in that follows is not written anywhere.
     secure.SetAvailable(false);
@@ -218,7 +219,7 @@ TEST_P(AccountScreensRender, ADeviceThatCannotKeepTheSignInSaysSoOnceWhereThePla
         ASSERT_NE(FlowBar(), nullptr);
         EXPECT_EQ(feedback() == notice, open.told) << feedback();
         if (open.told) Draw("email_address_not_kept");
-        app->CloseDialog();
+        app->Panel().CloseDialog();
         Frame();
     }
     // Nothing of the sign-in went into the files of the data folder instead.
@@ -240,11 +241,11 @@ TEST_P(AccountScreensRender, AnAnswerAfterTheSheetClosedChangesNothing) {
                   backend::ScriptedReply{.delaySeconds = 0.3, .passThrough = true});
     Submit(*FlowBar(), "late@example.com");
     Submit(*FlowBar(), "late@example.com");  // a second tap while the request runs sends nothing more
-    app->CloseDialog();
+    app->Panel().CloseDialog();
     ASSERT_TRUE(RunUntil([&] { return server.MailedCode("late@example.com").has_value(); }));
     for (int i = 0; i < 30; ++i) Frame();
     EXPECT_EQ(server.CountRequests("POST", "/api/v1/auth/email/request"), 1u);
-    EXPECT_EQ(app->dialog.Get(), nullptr);
+    EXPECT_EQ(app->Panel().Open(), nullptr);
     EXPECT_FALSE(Flow()->Email);
     EXPECT_FALSE(continued);
 }
@@ -258,7 +259,7 @@ TEST_P(AccountScreensRender, SupportTicketsThreadsAndAbout) {
     VelmoScreens::Of(*app).Support().ShowSupportTopics();
     Draw("support_topics");
     VelmoScreens::Of(*app).Support().NewSupportTicket("technical", "", "", {}, "");
-    auto* bar = BarUnder(app->dialog.Get());
+    auto* bar = BarUnder(app->Panel().Open());
     ASSERT_NE(bar, nullptr);
     bar->Field()->SetText("The dice <b>froze</b>");
     Draw("support_new");

@@ -26,7 +26,7 @@ protected:
 TEST_F(BlockFromGame, TheMenuBlocksTheOpponentAndOpensAgain) {
     const std::string own = *app->api->Account()->id;
     const std::string house = BeginAgainstHouse(false, "Marta");
-    OnlineMatchController& session = *app->online;
+    OnlineMatchController& session = *app->Match().Online();
     ASSERT_TRUE(RunUntil([&] { return session.Document() && session.Document()->status == "active"; }, 20));
     ASSERT_EQ(session.OpponentAccountId(), house);
 

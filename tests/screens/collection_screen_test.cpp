@@ -1,6 +1,6 @@
 // The collection screen on the app object: the list of each slot, previews and their cancelling,
-// applying into the saved look (stored and handed to the settings sync), where leaving leads, the
-// badge list loaded from the test backend over loopback, and the profile's badge picture.
+// applying into the saved look (stored and handed to the settings sync), where leaving leads, and the
+// badge list loaded from the test backend over loopback.
 #include "screens/settings/collection_screen.h"
 
 #include <gtest/gtest.h>
@@ -20,14 +20,14 @@
 #include "platform/ui2d/scroll_view.h"
 #include "rules/cosmetic_catalog.h"
 #include "screens/settings/collection_section_view.h"
-#include "screens/settings/look_keeper.h"
 #include "screens/settings/settings_screen.h"
-#include "screens/settings/stored_look.h"
 #include "services/account_preference_sync.h"
 #include "services/season_records.h"
 #include "services/velmo_api_client.h"
 #include "shell/app_fixture.h"
+#include "shell/look_keeper.h"
 #include "shell/section_shell.h"
+#include "shell/stored_look.h"
 #include "ui/cosmetic_art_profiles.h"
 #include "ui/cosmetic_artwork.h"
 #include "ui/icon_button.h"
@@ -53,7 +53,7 @@ SeasonAwardReply Award(std::int64_t season, const std::string& id, const std::st
 class CollectionScreen : public AppFixture {
 protected:
     velmo::CollectionScreen& Collection() const { return VelmoScreens::Of(*app).Collection(); }
-    LookKeeper& Look() const { return VelmoScreens::Of(*app).Look(); }
+    LookKeeper& Look() const { return app->Looks(); }
     SettingsScreen& Settings() const { return VelmoScreens::Of(*app).Settings(); }
     void SetUp() override {
         backend::RegisterSeasonRoutes(server, book);
@@ -187,7 +187,7 @@ TEST_F(CollectionScreen, TheBadgeSlotWithoutAwardsOffersOnlyNoBadge) {
     EXPECT_EQ(server.CountRequests("GET", "/api/v1/me/season-awards"), 0u);  // nobody is signed in
 
     Collection().ApplySelectedCosmetic();
-    EXPECT_FALSE(app->savedLook->HasBadge());
+    EXPECT_FALSE(app->Looks().SavedLook()->HasBadge());
     EXPECT_EQ(Stored(), R"({"board":"solstice","checkers":"checkers-solstice","dice":"dice-solstice",)"
                         R"("avatar":"avatar-sun","badge":""})");
     EXPECT_FALSE(View().applyButton->Interactable());
@@ -212,12 +212,12 @@ TEST_F(CollectionScreen, GrantedAwardsFillTheBadgeListAndALateAnswerIsDropped) {
     EXPECT_EQ(Collection().collectionChoices[2].Icon, CosmeticArtwork::Award("nocturne", "bronze"));
 
     Collection().ChooseCosmetic("season-4-gold");
-    ASSERT_NE(app->previewLook, nullptr);
-    EXPECT_EQ(app->previewLook->Badge(), "season-4-gold");
+    ASSERT_NE(app->Looks().PreviewLook(), nullptr);
+    EXPECT_EQ(app->Looks().PreviewLook()->Badge(), "season-4-gold");
     EXPECT_TRUE(View().artwork->GetNode().ActiveSelf());
     Collection().ApplySelectedCosmetic();
-    EXPECT_EQ(app->savedLook->Badge(), "season-4-gold");
-    EXPECT_EQ(app->previewLook, nullptr);
+    EXPECT_EQ(app->Looks().SavedLook()->Badge(), "season-4-gold");
+    EXPECT_EQ(app->Looks().PreviewLook(), nullptr);
 
     // An answer that arrives after the player moved on to another slot changes nothing.
     server.Exclusive([&] { book.awards[self].push_back(Award(6, "season-6-master", "granted", "master")); });
@@ -229,7 +229,7 @@ TEST_F(CollectionScreen, GrantedAwardsFillTheBadgeListAndALateAnswerIsDropped) {
     Collection().ChangeCollectionSlot(CosmeticSlot::Dice, false);
     const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(900);
     while (std::chrono::steady_clock::now() < until) Frame();
-    EXPECT_EQ(app->collectionAwards.size(), 3u);
+    EXPECT_EQ(app->Looks().CollectionAwards().size(), 3u);
     EXPECT_EQ(Collection().collectionSlot, CosmeticSlot::Dice);
     const CosmeticDefinition* first = CosmeticCatalog::Find(Collection().collectionChoices.front().Id);
     ASSERT_NE(first, nullptr);
@@ -245,32 +245,33 @@ TEST_F(CollectionScreen, ApplyingSavesTheLookAndTellsTheSettingsSync) {
 
     // A tap previews at once: the board and theme change, nothing is stored.
     Collection().ChooseCosmetic("prism");
-    ASSERT_NE(app->previewLook, nullptr);
-    EXPECT_EQ(app->previewLook->Board(), "prism");
-    EXPECT_EQ(app->previewSkin, BoardSkin::Prism);
-    EXPECT_EQ(app->skin, BoardSkin::Prism);
-    EXPECT_EQ(app->savedLook->Board(), "solstice");
+    ASSERT_NE(app->Looks().PreviewLook(), nullptr);
+    EXPECT_EQ(app->Looks().PreviewLook()->Board(), "prism");
+    EXPECT_EQ(app->Looks().PreviewSkin(), BoardSkin::Prism);
+    EXPECT_EQ(app->Looks().Skin(), BoardSkin::Prism);
+    EXPECT_EQ(app->Looks().SavedLook()->Board(), "solstice");
     EXPECT_EQ(Stored(), before);
     EXPECT_TRUE(View().applyButton->Interactable());
     EXPECT_EQ(preferences.GetString(pendingKey, ""), "");
 
     Collection().ApplySelectedCosmetic();
-    EXPECT_EQ(*app->savedLook, CosmeticLook("prism", "checkers-solstice", "dice-solstice", "avatar-sun"));
-    EXPECT_EQ(app->previewLook, nullptr);
-    EXPECT_EQ(preferences.GetInt(VelmoApp::BoardSkinKey, -1), 0);
+    EXPECT_EQ(*app->Looks().SavedLook(),
+              CosmeticLook("prism", "checkers-solstice", "dice-solstice", "avatar-sun"));
+    EXPECT_EQ(app->Looks().PreviewLook(), nullptr);
+    EXPECT_EQ(preferences.GetInt(StoredLook::BoardSkinKey, -1), 0);
     EXPECT_NE(Stored().find(R"("board":"prism","checkers":"checkers-solstice")"), std::string::npos);
     EXPECT_NE(preferences.GetString(pendingKey, "").find("prism"), std::string::npos);  // the sync was told
     EXPECT_FALSE(View().applyButton->Interactable());
 
     // The whole set brings the board's own checkers and dice.
     Collection().ApplySelectedCollection();
-    EXPECT_EQ(*app->savedLook, CosmeticLook("prism", "checkers-prism", "dice-prism", "avatar-sun"));
+    EXPECT_EQ(*app->Looks().SavedLook(), CosmeticLook("prism", "checkers-prism", "dice-prism", "avatar-sun"));
     EXPECT_NE(preferences.GetString(pendingKey, "").find("dice-prism"), std::string::npos);
 
     // Wearing from elsewhere (the season awards) replaces one slot and is told as well.
     Look().EquipCosmetic(CosmeticSlot::Avatar, "avatar-orbit");
-    EXPECT_EQ(app->savedLook->Avatar(), "avatar-orbit");
-    EXPECT_EQ(app->savedLook->Dice(), "dice-prism");
+    EXPECT_EQ(app->Looks().SavedLook()->Avatar(), "avatar-orbit");
+    EXPECT_EQ(app->Looks().SavedLook()->Dice(), "dice-prism");
     EXPECT_NE(preferences.GetString(pendingKey, "").find("avatar-orbit"), std::string::npos);
 }
 
@@ -280,7 +281,7 @@ TEST_F(CollectionScreen, TappedItemsArePreviewedAndLeavingOrChangingSlotDropsThe
     Collection().ShowCollectionScreen(false, false);
     Tap("Choose " + L::T("cosmetic.obsidian.name").Resolve());
     EXPECT_EQ(Collection().collectionItem, "obsidian");
-    EXPECT_EQ(app->skin, BoardSkin::Obsidian);
+    EXPECT_EQ(app->Looks().Skin(), BoardSkin::Obsidian);
     EXPECT_EQ(Look().DisplayLook().Board(), "obsidian");
     ASSERT_NE(app->Board->CurrentLook(), nullptr);
     EXPECT_EQ(app->Board->CurrentLook()->Board(), "obsidian");
@@ -303,8 +304,8 @@ TEST_F(CollectionScreen, TappedItemsArePreviewedAndLeavingOrChangingSlotDropsThe
 
     Tap("Cosmetic category dice");
     EXPECT_EQ(Collection().collectionSlot, CosmeticSlot::Dice);
-    EXPECT_EQ(app->previewLook, nullptr);
-    EXPECT_EQ(app->skin, BoardSkin::Celadon);
+    EXPECT_EQ(app->Looks().PreviewLook(), nullptr);
+    EXPECT_EQ(app->Looks().Skin(), BoardSkin::Celadon);
     EXPECT_EQ(app->Board->CurrentLook()->Board(), "celadon");
     EXPECT_EQ(Collection().collectionItem, "dice-celadon");
 
@@ -314,11 +315,11 @@ TEST_F(CollectionScreen, TappedItemsArePreviewedAndLeavingOrChangingSlotDropsThe
     ASSERT_NE(app->sectionShell.Get(), nullptr);
     app->sectionShell->BackButton()->Activate();
     EXPECT_EQ(app->CurrentScreen, ScreenId::Home);
-    EXPECT_EQ(app->previewLook, nullptr);
-    EXPECT_EQ(app->previewSkin, std::nullopt);
+    EXPECT_EQ(app->Looks().PreviewLook(), nullptr);
+    EXPECT_EQ(app->Looks().PreviewSkin(), std::nullopt);
     EXPECT_EQ(Look().DisplayLook(), CosmeticLook::FromLegacy(BoardSkin::Celadon));
     EXPECT_EQ(*app->Board->CurrentLook(), CosmeticLook::FromLegacy(BoardSkin::Celadon));
-    EXPECT_EQ(*app->savedLook, CosmeticLook::FromLegacy(BoardSkin::Celadon));
+    EXPECT_EQ(*app->Looks().SavedLook(), CosmeticLook::FromLegacy(BoardSkin::Celadon));
 }
 
 TEST_F(CollectionScreen, ReturnsFollowWhereTheCollectionWasOpened) {
@@ -335,7 +336,7 @@ TEST_F(CollectionScreen, ReturnsFollowWhereTheCollectionWasOpened) {
     Collection().ChooseCosmetic("celadon");
     Collection().PreviewSelectedCosmetic();
     EXPECT_EQ(app->CurrentScreen, ScreenId::BoardPreview);
-    ASSERT_NE(app->previewLook, nullptr);
+    ASSERT_NE(app->Looks().PreviewLook(), nullptr);
     auto* back = app->screenRoot->Find("Back to collection layout/Back to collection");
     ASSERT_NE(back, nullptr);
     ASSERT_NE(back->GetComponent<IconButton>(), nullptr);
@@ -346,7 +347,7 @@ TEST_F(CollectionScreen, ReturnsFollowWhereTheCollectionWasOpened) {
     EXPECT_EQ(Collection().collectionItem, "celadon");  // the preview is still on show
     ASSERT_TRUE(app->TryMetaBack());
     EXPECT_EQ(app->CurrentScreen, ScreenId::Profile);
-    EXPECT_EQ(app->previewLook, nullptr);
+    EXPECT_EQ(app->Looks().PreviewLook(), nullptr);
     EXPECT_FALSE(Collection().collectionReturn);
 
     // From home: boards first, and back home; a second back has nothing left to run but home.
@@ -441,29 +442,6 @@ TEST_F(CollectionScreen, TheListKeepsItsScrollThroughThePreviewAndEveryChangeOfL
     Collection().ReturnFromCollection();
     Collection().ShowCollectionScreen(false, false);
     EXPECT_EQ(View().listScroll->Position(), 0);
-}
-
-TEST_F(CollectionScreen, TheProfileBadgeComesFromTheAccountOrAGrantedAward) {
-    ApiAccount account;
-    account.badgeId = std::string("season-7-gold");
-    account.badgeEdition = std::string("nocturne");
-    account.badgeLeague = std::string("gold");
-    app->collectionAwards = {
-        std::make_shared<const SeasonAwardReply>(Award(3, "season-3-silver", "granted", "silver")),
-        std::make_shared<const SeasonAwardReply>(Award(5, "season-5-master", "pending", "master"))};
-    struct Case {
-        std::string badge;
-        CosmeticPicture expected;
-    };
-    for (const Case& c :
-         {Case{"", nullptr}, Case{"season-7-gold", CosmeticArtwork::Award("nocturne", "gold")},
-          Case{"season-3-silver", CosmeticArtwork::Award("solar", "silver")},
-          Case{"season-5-master", nullptr}, Case{"season-9-unknown", nullptr}}) {
-        SCOPED_TRACE(c.badge);
-        Look().SaveLook(CosmeticLook::Default().With(CosmeticSlot::Badge, c.badge), false);
-        EXPECT_EQ(Look().OwnBadgeArtwork(account), c.expected);
-    }
-    EXPECT_NE(CosmeticArtwork::Award("nocturne", "gold"), nullptr);  // the sprites are built
 }
 
 TEST(CollectionTables, SlotsKindsAndDescriptions) {

@@ -9,6 +9,7 @@
 #include "platform/ui2d/scroll_view.h"
 #include "screens/support/information_screen.h"
 #include "shell/app_fixture.h"
+#include "shell/look_keeper.h"
 #include "ui/component_specimen.h"
 #include "ui/segmented.h"
 #include "ui/text_action.h"
@@ -83,7 +84,7 @@ TEST_F(ComponentGalleryApp, ChoosingALookKeepsThePageWhereTheChooserIs) {
         for (int i = 0; i < 30; ++i) Frame();  // the new page's entrance
         EXPECT_EQ(app->CurrentScreen, ScreenId::ComponentControls);
         ASSERT_NE(Page(), nullptr);
-        EXPECT_EQ(app->skin, look.skin);
+        EXPECT_EQ(app->Looks().Skin(), look.skin);
         EXPECT_EQ(Page()->ThemeChooser()->SelectedIndex(), look.choice);
         EXPECT_FLOAT_EQ(Page()->Scroll()->Position(), scrolled);
         EXPECT_TRUE(ChooserShown()) << "the chooser went off the page";

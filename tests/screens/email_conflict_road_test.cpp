@@ -17,6 +17,7 @@
 #include "screens/account/profile_screen.h"
 #include "services/velmo_api_client.h"
 #include "shell/app_fixture.h"
+#include "shell/game_panel.h"
 #include "ui/form_input_field.h"
 #include "ui/input_bar.h"
 #include "ui/primary_capsule.h"
@@ -89,9 +90,11 @@ protected:
         auto* modal = Flow()->Modal.Get();
         return modal ? modal->GetComponent<InputBar>() : nullptr;
     }
-    bool CodeForm() { return app->dialog.Get() && app->dialog->Name() == "Verify email" && FlowBar(); }
+    bool CodeForm() {
+        return app->Panel().Open() && app->Panel().Open()->Name() == "Verify email" && FlowBar();
+    }
     bool ConflictSheet() {
-        return app->dialog.Get() && Deep(app->dialog.Get(), "Use existing profile") && !FlowBar();
+        return app->Panel().Open() && Deep(app->Panel().Open(), "Use existing profile") && !FlowBar();
     }
     void Submit(const std::string& text) {
         InputBar* bar = FlowBar();
@@ -101,13 +104,13 @@ protected:
         Frame();
     }
     void Press(const std::string& name) {
-        Node* node = Deep(app->dialog.Get(), name);
+        Node* node = Deep(app->Panel().Open(), name);
         ASSERT_NE(node, nullptr) << name;
         node->GetComponent<UiControl>()->Activate();
         Frame();
     }
     std::string PanelTitleKey() {
-        Node* title = Deep(app->dialog.Get(), "Game panel title");
+        Node* title = Deep(app->Panel().Open(), "Game panel title");
         auto* label = title ? title->GetComponent<LocalizedTextLabel>() : nullptr;
         return label && label->Localized() ? std::string(label->Localized()->Key()) : std::string();
     }
@@ -146,14 +149,14 @@ TEST_F(EmailConflictRoad, UsingTheExistingProfileSignsInToItsOwnerWithANewCode) 
     EXPECT_TRUE(continued);
     EXPECT_EQ(AccountId(), owner);
     EXPECT_TRUE(Client().IsLinked());
-    EXPECT_EQ(app->dialog.Get(), nullptr);
+    EXPECT_EQ(app->Panel().Open(), nullptr);
 }
 
 TEST_F(EmailConflictRoad, AnotherAddressLinksAgainForAFlowThatBeganAsAGuest) {
     ReachTheConflict({});
     Press("Another address");
-    ASSERT_TRUE(
-        RunUntil([&] { return app->dialog.Get() && app->dialog->Name() == "Email access" && FlowBar(); }));
+    ASSERT_TRUE(RunUntil(
+        [&] { return app->Panel().Open() && app->Panel().Open()->Name() == "Email access" && FlowBar(); }));
     EXPECT_TRUE(Flow()->LinkCurrent);
     EXPECT_FALSE(Flow()->Email);
     EXPECT_EQ(PanelTitleKey(), "login.link_title");
@@ -174,13 +177,13 @@ TEST_F(EmailConflictRoad, ClosingTheConflictSheetSilencesItsRequest) {
                   backend::ScriptedReply{.delaySeconds = 0.3, .passThrough = true});
     const std::size_t requests = server.CountRequests("POST", "/api/v1/auth/email/request");
     Press("Use existing profile");
-    app->CloseDialog();
+    app->Panel().CloseDialog();
     ASSERT_TRUE(
         RunUntil([&] { return server.CountRequests("POST", "/api/v1/auth/email/request") > requests; }));
     for (int i = 0; i < 60; ++i) Frame();
     std::this_thread::sleep_for(std::chrono::milliseconds(400));
     for (int i = 0; i < 60; ++i) Frame();
-    EXPECT_EQ(app->dialog.Get(), nullptr);
+    EXPECT_EQ(app->Panel().Open(), nullptr);
     EXPECT_EQ(AccountId(), guest);
 }
 

@@ -15,7 +15,8 @@
 #include "rules/cosmetic_look.h"
 #include "screens/account/email_access_flow.h"
 #include "screens/screen_render_fixture.h"
-#include "screens/settings/look_keeper.h"
+#include "shell/game_panel.h"
+#include "shell/look_keeper.h"
 #include "ui/board_skin.h"
 #include "ui/input_bar.h"
 #include "ui/primary_capsule.h"
@@ -87,8 +88,7 @@ protected:
 };
 
 TEST_P(FormSkinsRender, TheActionCapsuleAndTheUnderlineStandOutFromTheDisc) {
-    VelmoScreens::Of(*app).Look().SaveLook(
-        CosmeticLook::Default().WithCollection(CosmeticLook::BoardId(Skin())), false);
+    app->Looks().SaveLook(CosmeticLook::Default().WithCollection(CosmeticLook::BoardId(Skin())), false);
     ASSERT_EQ(UiTheme::CurrentSkin(), Skin());
     const FormCase forms[] = {
         {"email", [](VelmoApp& a) { a.Nav().ShowEmailLogin(VelmoApp::Callback()); }, "Send code"},
@@ -123,7 +123,7 @@ TEST_P(FormSkinsRender, TheActionCapsuleAndTheUnderlineStandOutFromTheDisc) {
         const Pixel stroke = At(line.X + line.Width / 2, line.Y + line.Height / 2);
         const Pixel below = At(line.X + line.Width / 2, line.Y - 4);
         EXPECT_GE(Contrast(stroke, below), 1.8f) << "the underline vanishes into the disc";
-        app->CloseDialog();
+        app->Panel().CloseDialog();
     }
 }
 

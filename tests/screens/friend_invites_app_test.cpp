@@ -37,6 +37,7 @@
 #include "sessions/draft_turn.h"
 #include "sessions/online_match_controller.h"
 #include "shell/app_device.h"
+#include "shell/game_panel.h"
 #include "shell/velmo_app.h"
 #include "support/interface_fonts.h"
 #include "ui/form_input_field.h"
@@ -60,7 +61,9 @@ using platform::ui2d::Node;
 struct AppClient : AppDevice {
     explicit AppClient(const std::string& appConfig) : AppDevice(appConfig, "velmo-invite-test") {}
     // The named node under the open panel.
-    Node* InDialog(const std::string& name) { return app->dialog ? Find(*app->dialog.Get(), name) : nullptr; }
+    Node* InDialog(const std::string& name) {
+        return app->Panel().IsOpen() ? Find(*app->Panel().Open(), name) : nullptr;
+    }
     static Node* Find(Node& root, const std::string& name) {
         if (root.Name() == name && !root.IsDestroyPending()) return &root;
         for (int i = 0; i < root.ChildCount(); ++i)
@@ -79,7 +82,7 @@ struct AppClient : AppDevice {
         control->Activate();
         return true;
     }
-    InputBar* Form() { return app->dialog ? BarUnder(app->dialog.Get()) : nullptr; }
+    InputBar* Form() { return app->Panel().IsOpen() ? BarUnder(app->Panel().Open()) : nullptr; }
     static InputBar* BarUnder(Node* node) {
         if (!node || node->IsDestroyPending()) return nullptr;
         if (auto* bar = node->GetComponent<InputBar>()) return bar;
@@ -133,7 +136,7 @@ protected:
             if (std::chrono::steady_clock::now() > limit) return false;
             for (auto& client : clients) {
                 client->Frame();
-                if (autoPlay) PlayIfOwnTurn(*client->app->online);
+                if (autoPlay) PlayIfOwnTurn(*client->app->Match().Online());
             }
             std::this_thread::sleep_for(std::chrono::microseconds(300));
         }
@@ -193,11 +196,11 @@ protected:
 TEST_F(FriendInvitesApp, AFriendJoinsByCodeAndTheMatchIsPlayedToItsEndOnBothDevices) {
     VelmoApp& inviter = *host->app;
     Invites(inviter).CreateInvite(std::nullopt);
-    ASSERT_TRUE(inviter.dialog);
-    EXPECT_EQ(inviter.dialog->Name(), "Create invitation");
+    ASSERT_TRUE(inviter.Panel().IsOpen());
+    EXPECT_EQ(inviter.Panel().Open()->Name(), "Create invitation");
     EXPECT_EQ(host->TextOf("Invite creation"), "Creating invitation…");
     ASSERT_TRUE(FramesUntil([&] { return host->InDialog("Invite code") != nullptr; }));
-    EXPECT_EQ(inviter.dialog->Name(), "Invitation");
+    EXPECT_EQ(inviter.Panel().Open()->Name(), "Invitation");
     ASSERT_TRUE(Invites(inviter).metaInvite);
     EXPECT_EQ(Invites(inviter).metaInviteOwner, host->Account());
     const std::string code = *Invites(inviter).metaInvite->code;
@@ -213,40 +216,40 @@ TEST_F(FriendInvitesApp, AFriendJoinsByCodeAndTheMatchIsPlayedToItsEndOnBothDevi
     ASSERT_TRUE(host->Press("Share invite"));
     EXPECT_EQ(host->device.Clipboard, code);
     const auto held = Invites(inviter).metaInvite;
-    inviter.CloseDialog();
+    inviter.Panel().CloseDialog();
     Invites(inviter).CreateInvite(std::nullopt);
-    EXPECT_EQ(inviter.dialog->Name(), "Invitation");
+    EXPECT_EQ(inviter.Panel().Open()->Name(), "Invitation");
     EXPECT_EQ(Invites(inviter).metaInvite, held);
     EXPECT_EQ(Count("POST", "/invites"), 1u);
     // The sheet may be closed: the poll goes on while the player is elsewhere.
-    inviter.CloseDialog();
+    inviter.Panel().CloseDialog();
     inviter.Nav().ShowHistory();
     ASSERT_TRUE(FramesUntil([&] { return Count("GET", "/invites/" + *held->id) >= 2; }));
 
     // The friend types the code in lower case (the field takes six characters at most).
     VelmoApp& friendApp = *guest->app;
     Invites(friendApp).JoinInviteDialog();
-    ASSERT_TRUE(friendApp.dialog);
-    EXPECT_EQ(friendApp.dialog->Name(), "Join invitation");
+    ASSERT_TRUE(friendApp.Panel().IsOpen());
+    EXPECT_EQ(friendApp.Panel().Open()->Name(), "Join invitation");
     std::string lower = code;
     for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     guest->Join(lower);
     EXPECT_FALSE(guest->Form()->Action()->IsInteractable());
-    ASSERT_TRUE(FramesUntil([&] { return friendApp.online->HasMatch(); }));
+    ASSERT_TRUE(FramesUntil([&] { return friendApp.Match().Online()->HasMatch(); }));
     const auto joins = server.Requests();
     const auto join = std::find_if(joins.begin(), joins.end(),
                                    [](const auto& r) { return r.path == "/api/v1/invites/join"; });
     ASSERT_NE(join, joins.end());
     EXPECT_EQ(nlohmann::json::parse(join->body), nlohmann::json({{"code", code}}));
-    const std::string matchId = friendApp.online->MatchId();
+    const std::string matchId = friendApp.Match().Online()->MatchId();
     EXPECT_EQ(Backend(*held->id).matchId, matchId);
     EXPECT_EQ(friendApp.CurrentScreen, ScreenId::Game);
-    EXPECT_EQ(friendApp.activeMatch, friendApp.online.Get());
+    EXPECT_EQ(friendApp.Match().ActiveMatch(), friendApp.Match().Online().Get());
 
     // The inviter's poll sees it: the caption, above every screen, then the same match.
     ASSERT_TRUE(FramesUntil([&] { return host->Caption() != nullptr; }));
     EXPECT_FALSE(Invites(inviter).metaInvite);
-    EXPECT_FALSE(inviter.online->HasMatch());
+    EXPECT_FALSE(inviter.Match().Online()->HasMatch());
     Node* caption = host->Caption();
     Node* captionText = AppClient::Find(*caption, "Label");
     ASSERT_NE(captionText, nullptr);
@@ -258,34 +261,35 @@ TEST_F(FriendInvitesApp, AFriendJoinsByCodeAndTheMatchIsPlayedToItsEndOnBothDevi
     // focus alone.
     host->host.SetFocused(false);
     Frames(400);
-    EXPECT_FALSE(inviter.online->HasMatch());
+    EXPECT_FALSE(inviter.Match().Online()->HasMatch());
     EXPECT_NE(host->Caption(), nullptr);
     EXPECT_FALSE(host->host.IsPaused());
     host->host.SetFocused(true);
     inviter.OnPause();
     Frames(400);
-    EXPECT_FALSE(inviter.online->HasMatch());
+    EXPECT_FALSE(inviter.Match().Online()->HasMatch());
     EXPECT_NE(host->Caption(), nullptr);
     inviter.OnResume();
-    ASSERT_TRUE(FramesUntil([&] { return inviter.online->HasMatch(); }));
+    ASSERT_TRUE(FramesUntil([&] { return inviter.Match().Online()->HasMatch(); }));
     EXPECT_EQ(host->Caption(), nullptr);
-    EXPECT_EQ(inviter.online->MatchId(), matchId);
+    EXPECT_EQ(inviter.Match().Online()->MatchId(), matchId);
     EXPECT_EQ(inviter.CurrentScreen, ScreenId::Game);
 
     // Played to its end by both devices.
     autoPlay = true;
     ASSERT_TRUE(FramesUntil(
         [&] {
-            return inviter.online->IsFinished() && friendApp.online->IsFinished() &&
-                   inviter.online->FinalRandomAuditComplete() && friendApp.online->FinalRandomAuditComplete();
+            return inviter.Match().Online()->IsFinished() && friendApp.Match().Online()->IsFinished() &&
+                   inviter.Match().Online()->FinalRandomAuditComplete() &&
+                   friendApp.Match().Online()->FinalRandomAuditComplete();
         },
         120));
-    EXPECT_TRUE(inviter.online->FinalRandomVerified());
-    EXPECT_TRUE(friendApp.online->FinalRandomVerified());
-    EXPECT_EQ(inviter.online->OwnPlayerIndex(), 0);
-    EXPECT_EQ(friendApp.online->OwnPlayerIndex(), 1);
-    ASSERT_TRUE(inviter.online->WinnerPlayerIndex());
-    EXPECT_EQ(inviter.online->WinnerPlayerIndex(), friendApp.online->WinnerPlayerIndex());
+    EXPECT_TRUE(inviter.Match().Online()->FinalRandomVerified());
+    EXPECT_TRUE(friendApp.Match().Online()->FinalRandomVerified());
+    EXPECT_EQ(inviter.Match().Online()->OwnPlayerIndex(), 0);
+    EXPECT_EQ(friendApp.Match().Online()->OwnPlayerIndex(), 1);
+    ASSERT_TRUE(inviter.Match().Online()->WinnerPlayerIndex());
+    EXPECT_EQ(inviter.Match().Online()->WinnerPlayerIndex(), friendApp.Match().Online()->WinnerPlayerIndex());
     std::string status;
     server.Exclusive([&] { status = store.Status(matchId); });
     EXPECT_EQ(status, "finished");
@@ -302,7 +306,7 @@ TEST_F(FriendInvitesApp, AnAddressedInvitationCancelsTheOpenOneOnTheBackendFirst
     std::string friendId = guest->Account();
     for (char& c : friendId) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     Invites(inviter).CreateInvite("{" + friendId + "}");
-    EXPECT_EQ(inviter.dialog->Name(), "Create invitation");
+    EXPECT_EQ(inviter.Panel().Open()->Name(), "Create invitation");
     ASSERT_TRUE(FramesUntil([&] { return host->InDialog("Retry invitation") != nullptr; }));
     EXPECT_NE(host->InDialog("Close invitation error"), nullptr);
     EXPECT_EQ(Count("POST", "/invites"), 1u);
@@ -347,7 +351,8 @@ TEST_F(FriendInvitesApp, AnAddressedInvitationCancelsTheOpenOneOnTheBackendFirst
               "api.invite_unavailable");
     Invites(*guest->app).JoinInviteDialog();
     guest->Join(code);
-    ASSERT_TRUE(FramesUntil([&] { return guest->app->online->HasMatch() && host->Caption() != nullptr; }));
+    ASSERT_TRUE(
+        FramesUntil([&] { return guest->app->Match().Online()->HasMatch() && host->Caption() != nullptr; }));
 }
 
 TEST_F(FriendInvitesApp, AnInvitationTheBackendRefusesOffersRetryAndClose) {
@@ -372,7 +377,7 @@ TEST_F(FriendInvitesApp, AnInvitationTheBackendRefusesOffersRetryAndClose) {
     ASSERT_TRUE(FramesUntil([&] { return host->InDialog("Close invitation error") != nullptr; }));
     ASSERT_TRUE(host->Press("Close invitation error"));
     Frames(2);
-    EXPECT_FALSE(host->app->dialog);
+    EXPECT_FALSE(host->app->Panel().IsOpen());
 }
 
 TEST_F(FriendInvitesApp, NoInvitationIsMadeWhileItsCreatorIsInAnOnlineGame) {
@@ -395,7 +400,7 @@ TEST_F(FriendInvitesApp, NoInvitationIsMadeWhileItsCreatorIsInAnOnlineGame) {
                 backend::HouseOpponent::Attach(server, store, BotDifficulty::Beginner, "Rival");
             match = store.Create(host->Account(), rival, true);
         });
-        if (c.boundHere) host->app->online->Begin(*host->app->api, match);
+        if (c.boundHere) host->app->Match().Online()->Begin(*host->app->api, match);
         const auto posts = Count("POST", "/invites");
         for (const auto& target :
              {std::optional<std::string>(), std::optional<std::string>(guest->Account())}) {
@@ -417,13 +422,13 @@ TEST_F(FriendInvitesApp, NoInvitationIsMadeWhileItsCreatorIsInAnOnlineGame) {
             ASSERT_TRUE(host->Press("Return to game"));
             Frames(2);
             EXPECT_EQ(host->app->CurrentScreen, ScreenId::Game);
-            EXPECT_EQ(host->app->activeMatch, host->app->online.Get());
-            EXPECT_EQ(host->app->online->MatchId(), match);
-            EXPECT_FALSE(host->app->dialog);
+            EXPECT_EQ(host->app->Match().ActiveMatch(), host->app->Match().Online().Get());
+            EXPECT_EQ(host->app->Match().Online()->MatchId(), match);
+            EXPECT_FALSE(host->app->Panel().IsOpen());
         }
         EXPECT_EQ(Count("POST", "/invites"), posts + 2 * c.posts);
         // Once the game is over an invitation is made again.
-        if (!c.boundHere) host->app->online->Begin(*host->app->api, match);
+        if (!c.boundHere) host->app->Match().Online()->Begin(*host->app->api, match);
         auto status = [&] {
             std::string value;
             server.Exclusive([&] { value = store.Status(match); });
@@ -431,7 +436,7 @@ TEST_F(FriendInvitesApp, NoInvitationIsMadeWhileItsCreatorIsInAnOnlineGame) {
         };
         ASSERT_TRUE(FramesUntil([&] { return status() == "active"; }));
         server.Exclusive([&] { store.Void(match); });
-        ASSERT_TRUE(FramesUntil([&] { return host->app->online->IsFinished(); }));
+        ASSERT_TRUE(FramesUntil([&] { return host->app->Match().Online()->IsFinished(); }));
         if (c.boundHere)
             Invites(*host->app).CreateInvite(std::nullopt);
         else
@@ -439,7 +444,7 @@ TEST_F(FriendInvitesApp, NoInvitationIsMadeWhileItsCreatorIsInAnOnlineGame) {
         ASSERT_TRUE(FramesUntil([&] { return host->InDialog("Invite code") != nullptr; }));
         ASSERT_TRUE(Invites(*host->app).metaInvite);
         Invites(*host->app).metaInvite.reset();
-        host->app->CloseDialog();
+        host->app->Panel().CloseDialog();
         Frames(2);
     }
 }
@@ -447,7 +452,7 @@ TEST_F(FriendInvitesApp, NoInvitationIsMadeWhileItsCreatorIsInAnOnlineGame) {
 TEST_F(FriendInvitesApp, GoingIntoAnotherOnlineGameCancelsTheInvitationHeld) {
     AppClient* stranger = SignedIn();
     auto match = [&](AppClient& device) -> std::string {
-        const auto* session = device.app->online.Get();
+        const auto* session = device.app->Match().Online().Get();
         return session && session->HasMatch() ? session->MatchId() : std::string();
     };
     // The creator's way into the other game: a friend's invitation, or a match opened from the queue,
@@ -461,7 +466,7 @@ TEST_F(FriendInvitesApp, GoingIntoAnotherOnlineGameCancelsTheInvitationHeld) {
         SCOPED_TRACE(c.name);
         const auto held = Invite(*host);
         ASSERT_TRUE(held);
-        host->app->CloseDialog();
+        host->app->Panel().CloseDialog();
         Frames(2);
         std::string other;
         if (c.byCode) {
@@ -497,12 +502,12 @@ TEST_F(FriendInvitesApp, GoingIntoAnotherOnlineGameCancelsTheInvitationHeld) {
         server.Exclusive([&] { store.Void(other); });
         ASSERT_TRUE(FramesUntil([&] {
             for (AppClient* device : {host, guest})
-                if (!match(*device).empty() && !device->app->online->IsFinished()) return false;
+                if (!match(*device).empty() && !device->app->Match().Online()->IsFinished()) return false;
             return true;
         }));
         for (AppClient* device : {host, guest}) {
             Invites(*device->app).metaInvite.reset();
-            device->app->CloseDialog();
+            device->app->Panel().CloseDialog();
         }
         Frames(2);
     }
@@ -523,7 +528,7 @@ TEST_F(FriendInvitesApp, CancellingAndTheEndsOfAnInvitation) {
     // A cancel that works forgets it and closes the sheet.
     ASSERT_TRUE(host->Press("Cancel invite"));
     ASSERT_TRUE(FramesUntil([&] { return !Invites(inviter).metaInvite; }));
-    EXPECT_FALSE(inviter.dialog);
+    EXPECT_FALSE(inviter.Panel().IsOpen());
     EXPECT_EQ(Backend(*held->id).status, "cancelled");
 
     // Expired on the backend: the sheet says so and the button goes.
@@ -556,8 +561,8 @@ TEST_F(FriendInvitesApp, CancellingAndTheEndsOfAnInvitation) {
     ASSERT_TRUE(host->Press("Cancel invite"));
     Invites(*guest->app).JoinInviteDialog();
     guest->Join(*held->code);
-    ASSERT_TRUE(FramesUntil([&] { return inviter.online->HasMatch(); }));
-    EXPECT_EQ(inviter.online->MatchId(), guest->app->online->MatchId());
+    ASSERT_TRUE(FramesUntil([&] { return inviter.Match().Online()->HasMatch(); }));
+    EXPECT_EQ(inviter.Match().Online()->MatchId(), guest->app->Match().Online()->MatchId());
 }
 
 TEST_F(FriendInvitesApp, TheJoinFormChecksTheCodeAndShowsTheBackendsRefusals) {
@@ -641,7 +646,7 @@ TEST_F(FriendInvitesApp, SigningOutStopsThePollAndAnAnnouncementOpensNothing) {
     Frames(2);
     EXPECT_EQ(host->Caption(), nullptr);
     Frames(300);
-    EXPECT_FALSE(inviter.online->HasMatch());
+    EXPECT_FALSE(inviter.Match().Online()->HasMatch());
 }
 
 }  // namespace

@@ -23,6 +23,7 @@
 #include "services/velmo_api_client.h"
 #include "sessions/online_match_controller.h"
 #include "shell/app_fixture.h"
+#include "shell/game_panel.h"
 #include "ui/form_input_field.h"
 #include "ui/input_bar.h"
 #include "ui/primary_capsule.h"
@@ -72,7 +73,7 @@ protected:
         app->api->Adopt(session, false);
     }
     void TearDown() override {
-        if (app) app->activeMatch = nullptr;
+        if (app) app->Match().Clear();
         AppFixture::TearDown();
         server.Stop();
         GameLocale::SetLanguage(UiLanguage::English);
@@ -135,19 +136,19 @@ TEST_P(FriendInvitesRender, TheInvitationSheetsAndTheCaption) {
     // A refused creation offers retry and close.
     server.Script("POST", "/api/v1/invites", backend::ScriptedReply{.status = 503});
     Invites(*app).CreateInvite(*friendSession.account->id);
-    ASSERT_TRUE(RunUntil([&] { return Named(app->dialog.Get(), "Retry invitation") != nullptr; }));
+    ASSERT_TRUE(RunUntil([&] { return Named(app->Panel().Open(), "Retry invitation") != nullptr; }));
     Draw("creation_failed");
 
     // Creating: the answer waits so the first sheet can be drawn.
     server.Script("POST", "/api/v1/invites", backend::ScriptedReply{.delaySeconds = 2, .passThrough = true});
     Invites(*app).CreateInvite(std::nullopt);
     Draw("creating", 3);
-    ASSERT_TRUE(RunUntil([&] { return Named(app->dialog.Get(), "Invite code") != nullptr; }));
+    ASSERT_TRUE(RunUntil([&] { return Named(app->Panel().Open(), "Invite code") != nullptr; }));
     Draw("invitation");
 
     // The join form with a refused code.
     Invites(*app).JoinInviteDialog();
-    InputBar* bar = BarUnder(app->dialog.Get());
+    InputBar* bar = BarUnder(app->Panel().Open());
     ASSERT_NE(bar, nullptr);
     Draw("join");
     bar->Field()->SetText("IO01");
@@ -155,7 +156,7 @@ TEST_P(FriendInvitesRender, TheInvitationSheetsAndTheCaption) {
     Draw("join_refused");
 
     // A friend joins the held invitation while the player is on Home: the caption above it.
-    app->CloseDialog();
+    app->Panel().CloseDialog();
     ASSERT_TRUE(Invites(*app).metaInvite);
     server.Exclusive([&] {
         auto* held = invites->Find(*Invites(*app).metaInvite->id);
@@ -164,14 +165,14 @@ TEST_P(FriendInvitesRender, TheInvitationSheetsAndTheCaption) {
     });
     ASSERT_TRUE(RunUntil([&] { return Named(app->safeRoot.Get(), "Friend joined") != nullptr; }));
     Draw("friend_joined", 30);
-    ASSERT_TRUE(RunUntil([&] { return app->online->HasMatch(); }));
+    ASSERT_TRUE(RunUntil([&] { return app->Match().Online()->HasMatch(); }));
 
     // Another invitation while that game goes on: the sheet leads back to the game.
-    ASSERT_FALSE(app->online->IsFinished());
+    ASSERT_FALSE(app->Match().Online()->IsFinished());
     app->Nav().ShowHomeScreen();
     Invites(*app).CreateInvite(std::nullopt);
-    ASSERT_TRUE(RunUntil([&] { return Named(app->dialog.Get(), "Return to game") != nullptr; }));
-    EXPECT_EQ(Named(app->dialog.Get(), "Retry invitation"), nullptr);
+    ASSERT_TRUE(RunUntil([&] { return Named(app->Panel().Open(), "Return to game") != nullptr; }));
+    EXPECT_EQ(Named(app->Panel().Open(), "Retry invitation"), nullptr);
     Draw("creation_during_a_game");
 }
 

@@ -36,6 +36,7 @@
 #include "sessions/online_match_controller.h"
 #include "shell/app_device.h"
 #include "shell/game_framing_check.h"
+#include "shell/game_panel.h"
 #include "shell/velmo_app.h"
 #include "support/interface_fonts.h"
 #include "ui/form_input_field.h"
@@ -71,8 +72,8 @@ struct Device : AppDevice {
     }
     // The named node in the open panel, else in the current screen.
     Node* Named(const std::string& name, bool control = false) {
-        if (app->dialog)
-            if (Node* found = Find(*app->dialog.Get(), name, control)) return found;
+        if (app->Panel().IsOpen())
+            if (Node* found = Find(*app->Panel().Open(), name, control)) return found;
         return app->currentScreenRoot ? Find(app->currentScreenRoot->Rect(), name, control) : nullptr;
     }
     // Presses the named control once it takes input; false when there is none.
@@ -86,9 +87,9 @@ struct Device : AppDevice {
         return true;
     }
     InputBar* Form() {
-        if (!app->dialog) return nullptr;
+        if (!app->Panel().IsOpen()) return nullptr;
         std::vector<InputBar*> bars;
-        app->dialog->GetComponentsInChildren(bars);
+        app->Panel().Open()->GetComponentsInChildren(bars);
         return bars.empty() ? nullptr : bars.front();
     }
     std::string TextOf(const std::string& name) {
@@ -137,7 +138,7 @@ protected:
             if (std::chrono::steady_clock::now() > limit) return false;
             for (auto& device : devices) {
                 device->Frame();
-                if (autoPlay) PlayIfOwnTurn(*device->app->online);
+                if (autoPlay) PlayIfOwnTurn(*device->app->Match().Online());
             }
             std::this_thread::sleep_for(std::chrono::microseconds(300));
         }
@@ -212,8 +213,8 @@ TEST_F(FriendsInviteEndToEnd, TwoPlayersBefriendOneInvitesTheOtherAndTheMatchIsP
     const auto held = Invites(*ann->app).metaInvite;
     OpenFriends(*ann);
     ASSERT_TRUE(ann->Press("friends.last_invite"));
-    ASSERT_TRUE(ann->app->dialog);
-    EXPECT_EQ(ann->app->dialog->Name(), "Invitation");
+    ASSERT_TRUE(ann->app->Panel().IsOpen());
+    EXPECT_EQ(ann->app->Panel().Open()->Name(), "Invitation");
     EXPECT_EQ(Invites(*ann->app).metaInvite, held);
     EXPECT_EQ(ann->TextOf("Invite code"), code);
 
@@ -225,10 +226,10 @@ TEST_F(FriendsInviteEndToEnd, TwoPlayersBefriendOneInvitesTheOtherAndTheMatchIsP
     ASSERT_NE(join, nullptr);
     join->Field()->SetText(code);
     join->Action()->Activate();
-    ASSERT_TRUE(FramesUntil([&] { return bo->app->online->HasMatch(); }));
-    const std::string matchId = bo->app->online->MatchId();
-    ASSERT_TRUE(FramesUntil([&] { return ann->app->online->HasMatch(); }, 30));
-    EXPECT_EQ(ann->app->online->MatchId(), matchId);
+    ASSERT_TRUE(FramesUntil([&] { return bo->app->Match().Online()->HasMatch(); }));
+    const std::string matchId = bo->app->Match().Online()->MatchId();
+    ASSERT_TRUE(FramesUntil([&] { return ann->app->Match().Online()->HasMatch(); }, 30));
+    EXPECT_EQ(ann->app->Match().Online()->MatchId(), matchId);
     EXPECT_EQ(ann->app->CurrentScreen, ScreenId::Game);
     EXPECT_EQ(bo->app->CurrentScreen, ScreenId::Game);
     // The sheet closed over Home as the match opened; the board takes the game's framing all the same.
@@ -239,14 +240,15 @@ TEST_F(FriendsInviteEndToEnd, TwoPlayersBefriendOneInvitesTheOtherAndTheMatchIsP
     autoPlay = true;
     ASSERT_TRUE(FramesUntil(
         [&] {
-            return ann->app->online->IsFinished() && bo->app->online->IsFinished() &&
-                   ann->app->online->FinalRandomAuditComplete() &&
-                   bo->app->online->FinalRandomAuditComplete();
+            return ann->app->Match().Online()->IsFinished() && bo->app->Match().Online()->IsFinished() &&
+                   ann->app->Match().Online()->FinalRandomAuditComplete() &&
+                   bo->app->Match().Online()->FinalRandomAuditComplete();
         },
         120));
-    EXPECT_TRUE(ann->app->online->FinalRandomVerified());
-    EXPECT_TRUE(bo->app->online->FinalRandomVerified());
-    EXPECT_EQ(ann->app->online->WinnerPlayerIndex(), bo->app->online->WinnerPlayerIndex());
+    EXPECT_TRUE(ann->app->Match().Online()->FinalRandomVerified());
+    EXPECT_TRUE(bo->app->Match().Online()->FinalRandomVerified());
+    EXPECT_EQ(ann->app->Match().Online()->WinnerPlayerIndex(),
+              bo->app->Match().Online()->WinnerPlayerIndex());
     std::string status;
     server.Exclusive([&] { status = store.Status(matchId); });
     EXPECT_EQ(status, "finished");

@@ -20,6 +20,7 @@
 #include "screens/social/blocked_players_screen.h"
 #include "screens/social/friends_screen.h"
 #include "services/velmo_api_client.h"
+#include "shell/game_panel.h"
 #include "ui/form_input_field.h"
 #include "ui/input_bar.h"
 #include "ui/localized_text_label.h"
@@ -54,7 +55,7 @@ protected:
     // fades out for a moment and is not looked at).
     std::vector<Node*> Shown() {
         std::vector<Node*> roots;
-        if (Node* panel = app->dialog.Get()) roots.push_back(panel);
+        if (Node* panel = app->Panel().Open()) roots.push_back(panel);
         if (Node* screen = app->screenRoot.Get()) roots.push_back(screen);
         if (auto* outer = app->currentScreenRoot.Get()) roots.push_back(&outer->GetNode());
         return roots;
@@ -106,7 +107,7 @@ protected:
         return false;
     }
     InputBar* Bar() {
-        Node* root = app->dialog.Get();
+        Node* root = app->Panel().Open();
         if (!root) return nullptr;
         std::vector<InputBar*> bars;
         root->GetComponentsInChildren(bars);
@@ -221,7 +222,7 @@ TEST_F(FriendsScreensRender, AFailedAnswerShowsItsErrorInTheRowAndTheRequestCanB
     ASSERT_TRUE(Press("Confirm block player"));
     ASSERT_TRUE(RunUntil([&] { return server.CountRequests("GET", "/api/v1/friends/requests") >= 2; }));
     Settle();
-    EXPECT_EQ(app->dialog.Get(), nullptr);
+    EXPECT_EQ(app->Panel().Open(), nullptr);
     EXPECT_EQ(app->CurrentScreen, ScreenId::Friends);
     EXPECT_EQ(Named("Request " + request), nullptr);
     server.Exclusive([&] { EXPECT_TRUE(routes->HasBlocked(Self(), bo)); });
@@ -390,7 +391,7 @@ TEST_F(FriendsScreensRender, TheBlockSheetOpensOnlyForAnotherPlayerAndShowsItsEr
     for (const std::string& id :
          {std::string(""), std::string("x"), std::string("00000000000000000000000000000000"), Self()}) {
         Blocked(*app).ConfirmBlockContact(id, "Someone", {});
-        EXPECT_EQ(app->dialog.Get(), nullptr) << id;
+        EXPECT_EQ(app->Panel().Open(), nullptr) << id;
     }
     int returned = 0;
     std::string upper = ann;
@@ -408,7 +409,7 @@ TEST_F(FriendsScreensRender, TheBlockSheetOpensOnlyForAnotherPlayerAndShowsItsEr
 
     ASSERT_TRUE(Press("Confirm block player"));
     ASSERT_TRUE(RunUntil([&] { return returned == 1; }));
-    EXPECT_EQ(app->dialog.Get(), nullptr);
+    EXPECT_EQ(app->Panel().Open(), nullptr);
     server.Exclusive([&] { EXPECT_TRUE(routes->HasBlocked(Self(), ann)); });
 
     // A sheet whose screen was left sends nothing.

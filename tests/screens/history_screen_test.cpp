@@ -16,6 +16,7 @@
 #include "platform/ui2d/scroll_view.h"
 #include "services/wire_json.h"
 #include "shell/app_fixture.h"
+#include "shell/game_panel.h"
 #include "ui/localized_text_label.h"
 #include "ui/text_action.h"
 #include "ui/ui_control.h"
@@ -189,12 +190,13 @@ TEST_F(HistoryScreen, AnEmptyHistoryOffersTheFirstRankedGame) {
     ASSERT_NE(first, nullptr);
     // A guest is asked to sign in with e-mail before ranked play, exactly as from the home screen.
     first->Activate();
-    const std::string viaHistory =
-        std::string(ScreenName(app->CurrentScreen)) + "/" + (app->dialog ? app->dialog->Name() : "");
+    const std::string viaHistory = std::string(ScreenName(app->CurrentScreen)) + "/" +
+                                   (app->Panel().IsOpen() ? app->Panel().Open()->Name() : "");
     EXPECT_NE(viaHistory, "History/");
     History().ShowHistory();
     app->Nav().StartRanked();
-    EXPECT_EQ(std::string(ScreenName(app->CurrentScreen)) + "/" + (app->dialog ? app->dialog->Name() : ""),
+    EXPECT_EQ(std::string(ScreenName(app->CurrentScreen)) + "/" +
+                  (app->Panel().IsOpen() ? app->Panel().Open()->Name() : ""),
               viaHistory);
 }
 

@@ -14,6 +14,7 @@
 #include "screens/support/information_screen.h"
 #include "sessions/local_match_controller.h"
 #include "shell/app_fixture.h"
+#include "shell/game_panel.h"
 #include "shell/section_shell.h"
 #include "ui/localized_text_label.h"
 #include "ui/ui_control.h"
@@ -130,9 +131,9 @@ TEST_F(LearningScreens, TheLibraryShowsProgressGroupsAndTheNextLesson) {
     EXPECT_EQ(Text("Next lesson title"), English(lessons[0].Title()));
     Press(On("Continue learning"));
     EXPECT_EQ(app->CurrentScreen, ScreenId::Game);
-    ASSERT_TRUE(app->Training);
-    EXPECT_TRUE(app->Training->IsLesson());
-    EXPECT_EQ(app->Training->LessonIndex(), 0);
+    ASSERT_TRUE(app->Match().Training());
+    EXPECT_TRUE(app->Match().Training()->IsLesson());
+    EXPECT_EQ(app->Match().Training()->LessonIndex(), 0);
 }
 
 TEST_F(LearningScreens, ALessonGroupListsItsLessonsWithMarksAndStartButtons) {
@@ -164,7 +165,7 @@ TEST_F(LearningScreens, ALessonGroupListsItsLessonsWithMarksAndStartButtons) {
     EXPECT_EQ(Heading(), "Home, bearing off and winning");
     Press(On("Start " + lessons[15].Id()));
     EXPECT_EQ(app->CurrentScreen, ScreenId::Game);
-    EXPECT_EQ(app->Training->LessonIndex(), 15);
+    EXPECT_EQ(app->Match().Training()->LessonIndex(), 15);
 }
 
 TEST_F(LearningScreens, ALessonRowKeepsItsButtonWithinAThirdAndGrowsAroundIt) {
@@ -277,19 +278,19 @@ TEST_F(LearningScreens, ExercisesLeadBackToTheirChapter) {
 TEST_F(LearningScreens, RulesOpenedFromTheGameMenuReopenTheMenuOverTheSameGame) {
     VelmoScreens::Of(*app).Start().BeginTraining(BotDifficulty::Beginner, false);
     ASSERT_EQ(app->CurrentScreen, ScreenId::Game);
-    IMatchSession* session = app->activeMatch;
+    IMatchSession* session = app->Match().ActiveMatch();
     app->Nav().ShowGameMenu();
     Settle();
-    Press(Deep(app->dialog.Get(), "Match rules"));
+    Press(Deep(app->Panel().Open(), "Match rules"));
     EXPECT_EQ(app->CurrentScreen, ScreenId::Rules);
     Rules().ShowRuleChapter(3);
     Back();
     EXPECT_EQ(app->CurrentScreen, ScreenId::Rules);
     Back();
     EXPECT_EQ(app->CurrentScreen, ScreenId::Game);
-    EXPECT_EQ(app->activeMatch, session);
-    ASSERT_NE(app->dialog.Get(), nullptr);
-    EXPECT_NE(Deep(app->dialog.Get(), "Match rules"), nullptr);
+    EXPECT_EQ(app->Match().ActiveMatch(), session);
+    ASSERT_NE(app->Panel().Open(), nullptr);
+    EXPECT_NE(Deep(app->Panel().Open(), "Match rules"), nullptr);
 }
 
 TEST_F(LearningScreens, TheResetPanelOpensOnlyFromSettingsAndClearsTheMarks) {
@@ -297,21 +298,21 @@ TEST_F(LearningScreens, TheResetPanelOpensOnlyFromSettingsAndClearsTheMarks) {
     ASSERT_EQ(LocalMatchController::CompletedLessons(preferences), 2);
     app->Nav().ShowHomeScreen();
     Lessons().ConfirmResetLessons();
-    EXPECT_EQ(app->dialog.Get(), nullptr);
+    EXPECT_EQ(app->Panel().Open(), nullptr);
     Lessons().ShowTrainingLibrary();
     Lessons().ConfirmResetLessons();
-    EXPECT_EQ(app->dialog.Get(), nullptr);
+    EXPECT_EQ(app->Panel().Open(), nullptr);
 
     app->NewScreen(ScreenId::AccountSettings);
     Lessons().ConfirmResetLessons();
-    ASSERT_NE(app->dialog.Get(), nullptr);
-    EXPECT_EQ(app->dialog->Name(), "Reset lesson progress");
-    Press(Deep(app->dialog.Get(), "Cancel reset"));
-    EXPECT_EQ(app->dialog.Get(), nullptr);
+    ASSERT_NE(app->Panel().Open(), nullptr);
+    EXPECT_EQ(app->Panel().Open()->Name(), "Reset lesson progress");
+    Press(Deep(app->Panel().Open(), "Cancel reset"));
+    EXPECT_EQ(app->Panel().Open(), nullptr);
     EXPECT_EQ(LocalMatchController::CompletedLessons(preferences), 2);
     Lessons().ConfirmResetLessons();
-    Press(Deep(app->dialog.Get(), "Reset lessons"));
-    EXPECT_EQ(app->dialog.Get(), nullptr);
+    Press(Deep(app->Panel().Open(), "Reset lessons"));
+    EXPECT_EQ(app->Panel().Open(), nullptr);
     EXPECT_EQ(LocalMatchController::CompletedLessons(preferences), 0);
 }
 

@@ -23,13 +23,15 @@
 #include "platform/window/desktop_window.h"
 #include "rules/heuristic_bot.h"
 #include "screens/history/history_screen.h"
-#include "screens/history/meta_replay_frame.h"
-#include "screens/history/replay_screen.h"
 #include "screens/ranked/ladder_screen.h"
+#include "screens/history/meta_replay_frame.h"
 #include "screens/ranked/ranked_section_view.h"
-#include "screens/ranked/season_screens.h"
+#include "screens/history/replay_screen.h"
 #include "screens/screen_render_fixture.h"
+#include "screens/ranked/season_screens.h"
 #include "screens/settings/settings_screen.h"
+#include "shell/game_panel.h"
+#include "shell/look_keeper.h"
 #include "ui/ui_control.h"
 
 namespace velmo::testing {
@@ -214,7 +216,7 @@ TEST_F(SectionScreensRender, TheLadderAndTheSeasonScreensShowTheirTables) {
     Draw("ladder_other_tab");
 
     seasons.ShowSeasonAwards();
-    ASSERT_TRUE(RunUntil([&] { return app->collectionAwards.size() == 2; }));
+    ASSERT_TRUE(RunUntil([&] { return app->Looks().CollectionAwards().size() == 2; }));
     Draw("season_awards");
     // The granted badge can be worn, the exclusion appealed (a new "appeal" ticket).
     ASSERT_NE(Named("Equip award badge-s3-gold"), nullptr);
@@ -223,8 +225,8 @@ TEST_F(SectionScreensRender, TheLadderAndTheSeasonScreensShowTheirTables) {
     Named("Equip award badge-s3-gold")->GetComponentsInChildren(wear);
     ASSERT_FALSE(wear.empty());
     wear.front()->Activate();
-    ASSERT_TRUE(app->savedLook);
-    EXPECT_EQ(app->savedLook->Badge(), "badge-s3-gold");
+    ASSERT_TRUE(app->Looks().SavedLook());
+    EXPECT_EQ(app->Looks().SavedLook()->Badge(), "badge-s3-gold");
     ASSERT_NE(Named("season.appeal"), nullptr);
     std::vector<UiControl*> appeal;
     Named("season.appeal")->GetComponentsInChildren(appeal);
@@ -232,7 +234,7 @@ TEST_F(SectionScreensRender, TheLadderAndTheSeasonScreensShowTheirTables) {
     appeal.front()->Activate();
     ASSERT_TRUE(RunUntil([&] { return Named("New support ticket") != nullptr; }, 5));
     Draw("season_appeal");
-    app->CloseDialog();
+    app->Panel().CloseDialog();
 
     seasons.ShowSeasonResults(3);
     ASSERT_TRUE(RunUntil([&] { return server.CountRequests("GET", "/api/v1/seasons/3/results") >= 1; }));

@@ -15,14 +15,16 @@
 #include "localisation/l.h"
 #include "platform/ui2d/scroll_view.h"
 #include "screens/settings/settings_screen.h"
-#include "screens/settings/stored_look.h"
 #include "screens/settings/synced_settings.h"
 #include "services/account_preference_sync.h"
 #include "services/api_client_fixture.h"
 #include "services/wire_json.h"
 #include "sessions/local_match_controller.h"
 #include "shell/app_fixture.h"
+#include "shell/game_panel.h"
+#include "shell/look_keeper.h"
 #include "shell/section_shell.h"
+#include "shell/stored_look.h"
 #include "ui/game_preferences.h"
 #include "ui/localized_text_label.h"
 #include "ui/segmented.h"
@@ -192,7 +194,7 @@ TEST_F(SettingsSyncTest, SettingsChangedOnOneDeviceReachTheOtherThroughTheAccoun
     EXPECT_EQ(second.store.GetInt(SyncedSettings::ReduceMotionKey, 9), 1);
     EXPECT_EQ(second.saved, worn);
     EXPECT_EQ(second.store.GetString(StoredLook::LookKey), first.store.GetString(StoredLook::LookKey));
-    EXPECT_EQ(second.store.GetInt(VelmoApp::BoardSkinKey), static_cast<int>(BoardSkin::Obsidian));
+    EXPECT_EQ(second.store.GetInt(StoredLook::BoardSkinKey), static_cast<int>(BoardSkin::Obsidian));
     EXPECT_EQ(std::string(second.sync->Status().Key()), "settings.applied");
 
     // And back: the second device's edit is uploaded for the account.
@@ -371,7 +373,7 @@ TEST_F(SettingsScreenTest, EverySwitchIsStoredAndEveryControlReReadsWhatIsStored
     Settings().RefreshSettingsControls();
     EXPECT_FALSE(Toggle("music-enabled")->Value());
     EXPECT_TRUE(Toggle("Move hints setting")->Value());
-    EXPECT_EQ(TextOf("Value"), ThemeCatalog::Get(app->skin).Name);
+    EXPECT_EQ(TextOf("Value"), ThemeCatalog::Get(app->Looks().Skin()).Name);
 
     // The language: the screen is relabelled, the controls keep their state.
     const std::string russian = TextOf("Settings group");
@@ -442,8 +444,8 @@ TEST_F(SettingsScreenTest, SwitchesChangedOnTheScreenReachASecondDeviceOfTheAcco
     EXPECT_FALSE(Toggle("sound-enabled")->Value());
     EXPECT_EQ(StatusText(), L::T("settings.applied").Resolve());
     EXPECT_EQ(TextOf("Settings account"), L::T("section.settings.linked").Resolve());
-    ASSERT_TRUE(app->savedLook);
-    EXPECT_EQ(*app->savedLook, worn);
+    ASSERT_TRUE(app->Looks().SavedLook());
+    EXPECT_EQ(*app->Looks().SavedLook(), worn);
 
     // A switch turned on the screen is pending at once, then uploaded for the account.
     const std::size_t before = Puts();
@@ -467,9 +469,9 @@ TEST_F(SettingsScreenTest, SwitchesChangedOnTheScreenReachASecondDeviceOfTheAcco
 TEST_F(SettingsScreenTest, TheGameMenusSoundSwitchIsSyncedLikeTheSettingsOne) {
     app->api->Adopt(Session(), false);
     ASSERT_TRUE(StepsUntil([&] { return !Settings().settingsCloud->IsPending(); }));
-    app->Training->Configure(BotDifficulty::Beginner, false);
-    app->Training->StartNew();
-    app->activeMatch = app->Training.Get();
+    app->Match().Training()->Configure(BotDifficulty::Beginner, false);
+    app->Match().Training()->StartNew();
+    app->Match().BindTraining();
     app->Nav().ShowGame();
     app->Nav().ShowGameMenu();
     Steps(20);
@@ -479,8 +481,8 @@ TEST_F(SettingsScreenTest, TheGameMenusSoundSwitchIsSyncedLikeTheSettingsOne) {
             if (auto* found = find(node.Child(i))) return found;
         return static_cast<platform::ui2d::Node*>(nullptr);
     };
-    ASSERT_NE(app->dialog.Get(), nullptr);
-    platform::ui2d::Node* node = find(*app->dialog.Get());
+    ASSERT_NE(app->Panel().Open(), nullptr);
+    platform::ui2d::Node* node = find(*app->Panel().Open());
     ASSERT_NE(node, nullptr);
     Switch* toggle = node->GetComponent<Switch>();
     ASSERT_NE(toggle, nullptr);
@@ -497,7 +499,7 @@ TEST_F(SettingsScreenTest, TheGameMenusSoundSwitchIsSyncedLikeTheSettingsOne) {
             uploaded = ParseRecord<MetaPreferences>(request.body);
     ASSERT_TRUE(uploaded);
     EXPECT_FALSE(uploaded->soundEnabled);
-    app->activeMatch = nullptr;
+    app->Match().Clear();
     app->Nav().ShowHomeScreen();
 }
 

@@ -22,6 +22,7 @@
 #include "services/support_draft_binding.h"
 #include "services/velmo_api_client.h"
 #include "shell/app_fixture.h"
+#include "shell/game_panel.h"
 #include "ui/form_input_field.h"
 #include "ui/input_bar.h"
 #include "ui/keyboard_form_action.h"
@@ -98,7 +99,7 @@ protected:
         return *fresh.Open(Scope(), key);
     }
     InputBar& Form() {
-        InputBar* bar = BarUnder(app->dialog.Get());
+        InputBar* bar = BarUnder(app->Panel().Open());
         EXPECT_NE(bar, nullptr);
         return *bar;
     }
@@ -140,7 +141,7 @@ TEST_F(SupportForms, TheDraftIsKeptThroughTheBindingAndAResentTextKeepsItsComman
 
     // Closing the form saves the last edit at once and removes the binding.
     Type("The dice froze twice");
-    app->CloseDialog();
+    app->Panel().CloseDialog();
     Frame();
     EXPECT_EQ(Stored(key).body, "The dice froze twice");
     EXPECT_EQ(host.ComponentCount(), hostComponents);
@@ -159,7 +160,7 @@ TEST_F(SupportForms, TheDraftIsKeptThroughTheBindingAndAResentTextKeepsItsComman
     EXPECT_EQ(Form().Field()->Text(), "The dice froze twice");
 
     // Sent again after the form was closed and opened: the same command id; the accepted draft empties.
-    app->CloseDialog();
+    app->Panel().CloseDialog();
     Frame();
     Support().NewSupportTicket("technical", "", "", {}, "");
     Submit();
@@ -191,13 +192,13 @@ TEST_F(SupportForms, DiscardingEmptiesTheDraftWithoutCountingAsAnEdit) {
     auto draft = Support().SupportDrafts().Open(Scope(), key);
     // The confirmation replaces the form; the stale field handle is cleared when it still exists.
     Support().ConfirmDiscardSupportDraft(Scope(), draft, input);
-    ASSERT_NE(app->dialog.Get(), nullptr);
-    Node* discard = Deep(app->dialog.Get(), "Discard support draft");
+    ASSERT_NE(app->Panel().Open(), nullptr);
+    Node* discard = Deep(app->Panel().Open(), "Discard support draft");
     ASSERT_NE(discard, nullptr);
     discard->GetComponent<UiControl>()->Activate();
     Frame();
     EXPECT_EQ(Stored(key).body, "");
-    EXPECT_EQ(app->dialog.Get(), nullptr);
+    EXPECT_EQ(app->Panel().Open(), nullptr);
 
     // Discarding while the form is still there clears its field quietly.
     Support().NewSupportTicket("account", "", "", {}, "");
@@ -231,12 +232,12 @@ TEST_F(SupportForms, DestructiveActionsTakeTheDangerColour) {
     Support().NewSupportTicket("technical", "", "", {}, "");
     auto draft = Support().SupportDrafts().Open(Scope(), account::NewTicketDraftKey("technical", "", "", ""));
     Support().ConfirmDiscardSupportDraft(Scope(), draft, {});
-    Node* discard = Deep(app->dialog.Get(), "Discard support draft");
+    Node* discard = Deep(app->Panel().Open(), "Discard support draft");
     ASSERT_NE(discard, nullptr);
     for (const auto& colour : CapsuleColours(*discard)) EXPECT_EQ(colour, palette.Danger());
     ASSERT_FALSE(CapsuleColours(*discard).empty());
     // The other action of the sheet stays as it was.
-    Node* keep = Deep(app->dialog.Get(), "Keep support draft");
+    Node* keep = Deep(app->Panel().Open(), "Keep support draft");
     ASSERT_NE(keep, nullptr);
     for (const auto& colour : CapsuleColours(*keep)) EXPECT_NE(colour, palette.Danger());
 

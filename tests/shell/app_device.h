@@ -51,7 +51,7 @@ struct AppDevice {
     }
     ~AppDevice() {
         if (app) {
-            app->activeMatch = nullptr;
+            app->Match().Clear();
             host.DestroyComponent(*app);
         }
     }

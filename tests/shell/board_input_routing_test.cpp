@@ -67,7 +67,8 @@ public:
         dropped =
             ScopedSubscription<int, int>(board.CheckerDropped, [this](int, int) { Log("CheckerDropped"); });
         rejected = ScopedSubscription<const MoveRejectionNotice&>(
-            app->Training->MoveRejected(), [this](const MoveRejectionNotice&) { Log("MoveRejected"); });
+            app->Match().Training()->MoveRejected(),
+            [this](const MoveRejectionNotice&) { Log("MoveRejected"); });
     }
     void Log(const std::string& what, int value = -1) {
         gestures.push_back(value < 0 ? what : what + " " + std::to_string(value));
@@ -146,7 +147,7 @@ TEST_P(BoardInputRouting, AClickThatOpensTheGameIsNoGestureOnTheBoard) {
     Start();
     if (!entry.firstRun) {
         // A game of two players on this device, left for Home: every position takes the board's input.
-        app->Training->Configure(BotDifficulty::Beginner, true);
+        app->Match().Training()->Configure(BotDifficulty::Beginner, true);
         app->Nav().StartNewTraining();
         Settle();
         app->Nav().ShowHomeScreen();

@@ -11,6 +11,7 @@
 #include "platform/ui2d/input_field.h"
 #include "platform/ui2d/text_label.h"
 #include "shell/app_fixture.h"
+#include "shell/game_panel.h"
 #include "shell/sun_form_layout.h"
 #include "ui/form_input_field.h"
 #include "ui/input_bar.h"
@@ -40,7 +41,7 @@ protected:
         }
     }
     InputBar* Bar() {
-        Node* open = app->dialog.Get();
+        Node* open = app->Panel().Open();
         return open ? Under(*open) : nullptr;
     }
     static InputBar* Under(Node& node) {
@@ -114,13 +115,14 @@ TEST_F(FormKeyboard, EachFormTellsItsKeyboardWhatItHolds) {
         EXPECT_EQ(bar->Field()->Content, c.content);
         ASSERT_FALSE(device.KeyboardContents.empty());
         EXPECT_EQ(device.KeyboardContents.back(), c.content);
-        app->CloseDialog();
+        app->Panel().CloseDialog();
     }
 }
 
 TEST_F(FormKeyboard, AMultiLineMessageKeepsTheCaretsLineInView) {
-    app->FormPanel("Message form", L::Raw("Message"), L::Raw("Tell us"), "Support message input", L::Raw("Message"),
-                   "Send message", L::Raw("Send"), {}, static_cast<int>(ContentType::Standard), 2000, true);
+    app->Panel().FormPanel("Message form", L::Raw("Message"), L::Raw("Tell us"), "Support message input",
+                           L::Raw("Message"), "Send message", L::Raw("Send"), {},
+                           static_cast<int>(ContentType::Standard), 2000, true);
     InputBar* bar = Bar();
     ASSERT_NE(bar, nullptr);
     auto* form = bar->GetNode().GetComponent<SunFormLayout>();

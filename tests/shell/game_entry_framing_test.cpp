@@ -106,7 +106,7 @@ TEST_P(GameEntryFraming, TheBoardTakesTheGameFraming) {
     const Road& road = GetParam();
     VelmoApp& shell = *app;
     if (road.savedGame) {
-        auto* training = shell.Training.Get();
+        auto* training = shell.Match().Training().Get();
         ASSERT_NE(training, nullptr);
         training->Configure(BotDifficulty::Beginner, false);
         shell.Nav().StartNewTraining();
@@ -121,7 +121,8 @@ TEST_P(GameEntryFraming, TheBoardTakesTheGameFraming) {
         if (HasFatalFailure()) return;
     }
     if (road.online) {
-        ASSERT_TRUE(FramesUntil([&] { return shell.online && shell.online->HasMatch(); }));
+        ASSERT_TRUE(
+            FramesUntil([&] { return shell.Match().Online() && shell.Match().Online()->HasMatch(); }));
     }
     ASSERT_TRUE(FramesUntil([&] { return shell.CurrentScreen == ScreenId::Game; }, 5))
         << "on " << shell.CurrentScreen;

@@ -1,5 +1,7 @@
 // The game panel: opening and closing, its expanded and narrow geometry, the setters' ranges, the side
 // preference, and the form's field with the soft keyboard down and up. Renders a panel to a PNG.
+#include "shell/game_panel.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -44,22 +46,22 @@ protected:
 };
 
 TEST_F(GamePanelTest, WidthBeforeAnyPanelIs285) {
-    EXPECT_FLOAT_EQ(app->GamePanelWidth(), 285);
+    EXPECT_FLOAT_EQ(app->Panel().GamePanelWidth(), 285);
 }
 
 TEST_F(GamePanelTest, ExpandedGeometry) {
     VelmoApp& shell = *app;
-    Node& content = shell.OpenGamePanel(L::Raw("Game menu"), L::Raw("Subtitle"), false, false);
+    Node& content = shell.Panel().OpenGamePanel(L::Raw("Game menu"), L::Raw("Subtitle"), false, false);
     canvas.ForceLayout();
-    ASSERT_TRUE(shell.dialog);
-    EXPECT_EQ(shell.dialog->Name(), "Game panel");
-    EXPECT_EQ(&content, shell.gamePanelContent.Get());
-    const float H = 540, u = H / 720, T = shell.GamePanelTarget();
+    ASSERT_TRUE(shell.Panel().IsOpen());
+    EXPECT_EQ(shell.Panel().Open()->Name(), "Game panel");
+    EXPECT_EQ(&content, shell.Panel().Content());
+    const float H = 540, u = H / 720, T = shell.Panel().GamePanelTarget();
     EXPECT_FLOAT_EQ(T, 72);
-    GamePanelLayout& layout = *shell.gamePanelLayout.Get();
+    GamePanelLayout& layout = *shell.Panel().Layout();
     EXPECT_TRUE(layout.IsExpanded());
     EXPECT_FLOAT_EQ(layout.ContentWidth(), std::min(380 * u, 960 - 32.0f));
-    EXPECT_FLOAT_EQ(shell.GamePanelWidth(), 285);
+    EXPECT_FLOAT_EQ(shell.Panel().GamePanelWidth(), 285);
     const float W = 285;
     Node& frame = *Find("Game panel/Game panel safe content/Game panel frame");
     EXPECT_FLOAT_EQ(frame.LocalRect().Width, W);
@@ -94,7 +96,7 @@ TEST_F(GamePanelTest, ExpandedGeometry) {
     footer = Box(*frame.FindChild("Game panel actions"));
     EXPECT_NEAR(footer[3], 40, 1e-3);
 
-    shell.FinishGamePanel(0);
+    shell.Panel().FinishGamePanel(0);
     EXPECT_FLOAT_EQ(content.SizeDelta().y, 1);
     EXPECT_THROW(layout.SetNarrowActionCount(0), ArgumentOutOfRangeError);
     EXPECT_THROW(layout.SetNarrowActionCount(4), ArgumentOutOfRangeError);
@@ -114,16 +116,16 @@ TEST_F(GamePanelTest, ExpandedGeometry) {
 
 TEST_F(GamePanelTest, NarrowGeometryKeepsActionsInsideTheDisc) {
     VelmoApp& shell = *app;
-    shell.OpenGamePanel(L::Raw("Move"), L::Raw("Choose where to move"), true, false);
+    shell.Panel().OpenGamePanel(L::Raw("Move"), L::Raw("Choose where to move"), true, false);
     canvas.ForceLayout();
-    GamePanelLayout& layout = *shell.gamePanelLayout.Get();
+    GamePanelLayout& layout = *shell.Panel().Layout();
     const float H = 540, u = H / 720, T = 72;
     EXPECT_FALSE(layout.IsExpanded());
     EXPECT_FLOAT_EQ(layout.ContentWidth(), std::max(200 * u, 8 * u + 2 * T));
     EXPECT_NEAR(layout.SunRadius(), H * 860 / 720, 1e-3);
     layout.SetNarrowActionCount(2);
-    UiControl& primary = shell.GamePanelAction("Move here", L::Raw("Move"), {}, true, 0);
-    UiControl& secondary = shell.GamePanelAction("Cancel", L::Raw("Cancel"), {}, false, 0);
+    UiControl& primary = shell.Panel().GamePanelAction("Move here", L::Raw("Move"), {}, true, 0);
+    UiControl& secondary = shell.Panel().GamePanelAction("Cancel", L::Raw("Cancel"), {}, false, 0);
     auto first = Box(primary.GetNode());
     auto second = Box(secondary.GetNode());
     EXPECT_NEAR(first[1], 6 * u, 1e-3);
@@ -139,15 +141,15 @@ TEST_F(GamePanelTest, NarrowGeometryKeepsActionsInsideTheDisc) {
 
 TEST_F(GamePanelTest, OpeningAnotherPanelClosesTheFirst) {
     VelmoApp& shell = *app;
-    shell.OpenGamePanel(L::Raw("First"), UiText(), false, false);
-    Node* first = shell.dialog.Get();
-    shell.OpenGamePanel(L::Raw("Second"), UiText(), false, false);
-    EXPECT_NE(shell.dialog.Get(), first);
+    shell.Panel().OpenGamePanel(L::Raw("First"), UiText(), false, false);
+    Node* first = shell.Panel().Open();
+    shell.Panel().OpenGamePanel(L::Raw("Second"), UiText(), false, false);
+    EXPECT_NE(shell.Panel().Open(), first);
     EXPECT_TRUE(first == nullptr || first->IsDestroyPending() || !first->ActiveSelf());
-    shell.CloseDialog();
-    EXPECT_FALSE(shell.dialog);
-    EXPECT_FLOAT_EQ(shell.GamePanelWidth(), 285);
-    shell.FinishGamePanel(50);  // nothing without a panel
+    shell.Panel().CloseDialog();
+    EXPECT_FALSE(shell.Panel().IsOpen());
+    EXPECT_FLOAT_EQ(shell.Panel().GamePanelWidth(), 285);
+    shell.Panel().FinishGamePanel(50);  // nothing without a panel
 }
 
 TEST_F(GamePanelTest, SectionSheetsHideTheScreensCapsules) {
@@ -155,20 +157,20 @@ TEST_F(GamePanelTest, SectionSheetsHideTheScreensCapsules) {
     shell.NewScreen(ScreenId::Collection);
     PrimaryCapsule& capsule =
         PrimaryCapsule::Create(*shell.screenRoot.Get(), L::Raw("Save"), {}, std::nullopt, 18);
-    shell.OpenGamePanel(L::Raw("Sheet"), UiText(), false, false);
+    shell.Panel().OpenGamePanel(L::Raw("Sheet"), UiText(), false, false);
     EXPECT_FALSE(capsule.GetNode().ActiveSelf());
-    EXPECT_TRUE(shell.gamePanelLayout->SectionHeader());
-    shell.CloseDialog();
+    EXPECT_TRUE(shell.Panel().Layout()->SectionHeader());
+    shell.Panel().CloseDialog();
     EXPECT_TRUE(capsule.GetNode().ActiveSelf());
-    EXPECT_TRUE(shell.backgroundActions.empty());
+    EXPECT_TRUE(shell.Panel().BackgroundActions().empty());
 }
 
 TEST_F(GamePanelTest, FormFieldFollowsTheKeyboard) {
     VelmoApp& shell = *app;
-    InputBar& bar = shell.FormPanel(
+    InputBar& bar = shell.Panel().FormPanel(
         "Rename", L::Raw("Name"), L::Raw("Your name as others see it"), "Name field", L::Raw("Name"),
         "Save name", L::Raw("Save"), [](const std::string&) {}, 0, 24, false);
-    EXPECT_EQ(shell.dialog->Name(), "Rename");
+    EXPECT_EQ(shell.Panel().Open()->Name(), "Rename");
     SunFormLayout* form = bar.GetNode().GetComponent<SunFormLayout>();
     ASSERT_NE(form, nullptr);
     ASSERT_NE(form->Field(), nullptr);

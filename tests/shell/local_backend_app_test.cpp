@@ -13,16 +13,16 @@ using LocalBackendAppTest = LocalBackendAppFixture;
 TEST_F(LocalBackendAppTest, ALonePlayerInTheQueueMeetsTheHouseAndFollowsTheMatchOnTheSocket) {
     VelmoApp& shell = *app;
     shell.Nav().StartRanked();
-    ASSERT_TRUE(FramesUntil([&] { return shell.online && shell.online->HasMatch(); }));
-    const std::string matchId = shell.online->MatchId();
-    EXPECT_EQ(shell.activeMatch, shell.online.Get());
+    ASSERT_TRUE(FramesUntil([&] { return shell.Match().Online() && shell.Match().Online()->HasMatch(); }));
+    const std::string matchId = shell.Match().Online()->MatchId();
+    EXPECT_EQ(shell.Match().ActiveMatch(), shell.Match().Online().Get());
     // The client follows its match on the event socket of the same origin, as itself.
     ASSERT_TRUE(FramesUntil([&] {
         for (const auto& connection : backend.Hub().Connections())
             if (connection.matchId == matchId && connection.accountId == account) return true;
         return false;
     }));
-    ASSERT_TRUE(FramesUntil([&] { return shell.online->Snapshot() != nullptr; }));
+    ASSERT_TRUE(FramesUntil([&] { return shell.Match().Online()->Snapshot() != nullptr; }));
 }
 
 }  // namespace

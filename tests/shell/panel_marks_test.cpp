@@ -8,6 +8,7 @@
 #include "home/ranked_queue.h"
 #include "platform/ui2d/node.h"
 #include "shell/app_fixture.h"
+#include "shell/game_panel.h"
 #include "ui/shape_graphics.h"
 #include "ui/shape_mesh.h"
 #include "ui/theme_catalog.h"
@@ -51,7 +52,7 @@ TEST_F(PanelMarks, TheLevelRingAndTheQueueMeterSitOnTheDisc) {
         ASSERT_NE(ring, nullptr);
         EXPECT_EQ(ring->SurfaceRole(), UiRole::Wall);
         EXPECT_EQ(ring->GetColor(), ShapeMesh::SurfaceBlend(palette.OnWall(), palette.Wall(), 0.65f));
-        app->CloseDialog();
+        app->Panel().CloseDialog();
 
         VelmoScreens::Of(*app).Queue().ShowQueuePanel();
         Frame();
@@ -59,7 +60,7 @@ TEST_F(PanelMarks, TheLevelRingAndTheQueueMeterSitOnTheDisc) {
         ASSERT_NE(meter, nullptr);
         EXPECT_EQ(meter->SurfaceRole(), UiRole::Wall) << "the empty dots fade over the page, not the disc";
         EXPECT_EQ(meter->GetColor(), palette.OnWall());
-        app->CloseDialog();
+        app->Panel().CloseDialog();
     }
     UiTheme::Set(BoardSkin::Solstice);
 }

@@ -15,6 +15,7 @@
 #include "screens/ranked/ladder_screen.h"
 #include "services/meta_records.h"
 #include "shell/app_fixture.h"
+#include "shell/game_panel.h"
 #include "shell/text_fit.h"
 #include "ui/input_bar.h"
 #include "ui/list_row.h"
@@ -47,7 +48,7 @@ protected:
         Frame();
     }
     void TearDown() override {
-        if (app) app->CloseDialog();
+        if (app) app->Panel().CloseDialog();
         GameLocale::SetLanguage(UiLanguage::English);
         AppFixture::TearDown();
     }
@@ -66,30 +67,30 @@ struct ControlKind {
 };
 
 Node& Primary(VelmoApp& app, const UiText& text) {
-    return app
+    return app.Panel()
         .GamePanelAction(
             "Fitted", text, [] {}, true, 0)
         .GetNode();
 }
 Node& SecondaryBeside(VelmoApp& app, const UiText& text) {
-    return app
+    return app.Panel()
         .GamePanelAction(
             "Fitted", text, [] {}, false, 0)
         .GetNode();
 }
 Node& SecondaryBelow(VelmoApp& app, const UiText& text) {
-    return app
+    return app.Panel()
         .GamePanelAction(
             "Fitted", text, [] {}, false, 1)
         .GetNode();
 }
 Node& Toggle(VelmoApp& app, const UiText& text) {
-    app.GamePanelToggle(
+    app.Panel().GamePanelToggle(
         "Fitted", text, false, [](bool) {}, 0);
-    return *app.gamePanelContent.Get();
+    return *app.Panel().Content();
 }
 Node& Row(VelmoApp& app, const UiText& text) {
-    return app
+    return app.Panel()
         .GamePanelRow(
             "Fitted", text, [] {}, 0)
         .GetNode();
@@ -144,11 +145,11 @@ TEST_F(PanelTextFit, EveryCatalogueTextOfEveryPanelControlKeepsToItsBox) {
                 SCOPED_TRACE(std::string(kind.kind) + " " + key +
                              (language == UiLanguage::English ? " en" : " ru"));
                 ASSERT_TRUE(L::T(key).Resolve() != key) << "not in the catalogue";
-                app->OpenGamePanel(L::Raw("Fit"), UiText{}, kind.narrow, false);
+                app->Panel().OpenGamePanel(L::Raw("Fit"), UiText{}, kind.narrow, false);
                 Node& built = kind.build(*app, L::T(key));
                 Settle();
                 EXPECT_EQ(Overflows(built), std::vector<std::string>{});
-                app->CloseDialog();
+                app->Panel().CloseDialog();
             }
     }
 }
@@ -174,7 +175,7 @@ TEST_F(PanelTextFit, PanelTitlesKeepClearOfTheCloseCross) {
                     SCOPED_TRACE(std::string(key) + (left ? " left" : " right") +
                                  (section ? " section" : "") +
                                  (language == UiLanguage::English ? " en" : " ru"));
-                    app->OpenGamePanel(L::T(key), UiText{}, false, section);
+                    app->Panel().OpenGamePanel(L::T(key), UiText{}, false, section);
                     Settle();
                     Node* title =
                         Find("Game panel/Game panel safe content/Game panel frame/Game panel title");
@@ -191,7 +192,7 @@ TEST_F(PanelTextFit, PanelTitlesKeepClearOfTheCloseCross) {
                                        t.YMax() <= c.YMin() + 0.5f || c.YMax() <= t.YMin() + 0.5f;
                     EXPECT_TRUE(apart) << "title " << t.X << "," << t.Y << " " << t.Width << "x" << t.Height
                                        << " cross " << c.X << "," << c.Y << " " << c.Width << "x" << c.Height;
-                    app->CloseDialog();
+                    app->Panel().CloseDialog();
                 }
         }
     }
@@ -217,7 +218,7 @@ protected:
         Frame();
     }
     void TearDown() override {
-        if (app) app->CloseDialog();
+        if (app) app->Panel().CloseDialog();
         GameLocale::SetLanguage(UiLanguage::English);
         AppFixture::TearDown();
     }
@@ -254,7 +255,7 @@ TEST_P(PlacedTextFit, FormActionsKeepClearOfTheirCapsuleEnds) {
             SCOPED_TRACE(std::string(form.name) + " " + Named(language));
             form.open(*app);
             Settle();
-            auto* bar = FirstUnder<InputBar>(app->dialog.Get());
+            auto* bar = FirstUnder<InputBar>(app->Panel().Open());
             ASSERT_NE(bar, nullptr);
             PrimaryCapsule* action = bar->Action();
             ASSERT_NE(action, nullptr);
@@ -264,7 +265,7 @@ TEST_P(PlacedTextFit, FormActionsKeepClearOfTheirCapsuleEnds) {
             ASSERT_NE(shape, nullptr);
             EXPECT_EQ(Overflow(*action->Label()), "");
             EXPECT_EQ(text_fit::CapsuleClearance(*action->Label(), *shape, 6), "");
-            app->CloseDialog();
+            app->Panel().CloseDialog();
             Settle();
         }
     }

@@ -136,9 +136,9 @@ TEST_F(ResizeFramingTest, HomeFollowsEverySizeChangeAsIfBuiltAtThatSize) {
 }
 
 TEST_F(ResizeFramingTest, TheGameScreenFollowsEverySizeChangeAsIfOpenedAtThatSize) {
-    app->Training->Configure(BotDifficulty::Intermediate, true);
-    app->Training->StartNew();
-    app->activeMatch = app->Training.Get();
+    app->Match().Training()->Configure(BotDifficulty::Intermediate, true);
+    app->Match().Training()->StartNew();
+    app->Match().BindTraining();
     app->Nav().ShowGame();
     Settle();
     ASSERT_EQ(app->CurrentScreen, ScreenId::Game);

@@ -6,6 +6,7 @@
 #include "platform/ui2d/node.h"
 #include "services/meta_records.h"
 #include "shell/app_fixture.h"
+#include "shell/game_panel.h"
 #include "shell/meta_get.h"
 #include "shell/section_flow.h"
 #include "shell/section_shell.h"
@@ -32,14 +33,14 @@ TEST_F(ScreenNavigationTest, NewScreenTearsDownTheOldScreen) {
     VelmoApp& shell = *app;
     Node* home = Find("Home screen");
     ASSERT_NE(home, nullptr);
-    shell.OpenGamePanel(UiText::Raw("Sheet"), UiText(), false, false);
-    shell.pendingWinSound = true;
-    ASSERT_TRUE(shell.dialog);
+    shell.Panel().OpenGamePanel(UiText::Raw("Sheet"), UiText(), false, false);
+    shell.Match().MarkWinSoundPending();
+    ASSERT_TRUE(shell.Panel().IsOpen());
 
     shell.NewScreen(ScreenId::Profile);
     EXPECT_EQ(shell.CurrentScreen, ScreenId::Profile);
-    EXPECT_FALSE(shell.dialog);
-    EXPECT_FALSE(shell.pendingWinSound);
+    EXPECT_FALSE(shell.Panel().IsOpen());
+    EXPECT_FALSE(shell.Match().PendingWinSound());
     EXPECT_EQ(canvas.Selected(), nullptr);
     // The old screen fades out while the new one fades in.
     ASSERT_NE(home->GetComponent<UiScreenRoot>(), nullptr);
@@ -119,7 +120,7 @@ TEST_F(ScreenNavigationTest, RowsStackWithGapsAndGrowWithTheirText) {
     EXPECT_GT(textRow.SizeDelta().y, 20);  // grew to the text
     EXPECT_FLOAT_EQ(textRow.AnchoredPosition().y, -49);
     EXPECT_FLOAT_EQ(first.SizeDelta().y, 40);  // never below its given height
-    const float sum = 40 + 9 + textRow.SizeDelta().y + 9 + 2 * (shell.GamePanelTarget() + 9);
+    const float sum = 40 + 9 + textRow.SizeDelta().y + 9 + 2 * (shell.Panel().GamePanelTarget() + 9);
     EXPECT_NEAR(shell.metaContent->SizeDelta().y, sum, 1e-3);
 
     shell.MetaClear();

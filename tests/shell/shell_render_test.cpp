@@ -10,6 +10,7 @@
 #include "platform/offscreen_gl.h"
 #include "platform/window/desktop_window.h"
 #include "shell/app_fixture.h"
+#include "shell/game_panel.h"
 #include "ui/ui_theme.h"
 
 namespace velmo::testing {
@@ -73,12 +74,12 @@ TEST_F(ShellRenderTest, SectionScreen) {
 
 TEST_F(ShellRenderTest, GamePanel) {
     app->NewScreen(ScreenId::Friends);
-    app->OpenGamePanel(L::Raw("Invite a friend"), L::Raw("Share the code"), false, true);
-    app->GamePanelAction("Invite", L::Raw("Invite"), {}, true, 0);
-    app->GamePanelToggle(
+    app->Panel().OpenGamePanel(L::Raw("Invite a friend"), L::Raw("Share the code"), false, true);
+    app->Panel().GamePanelAction("Invite", L::Raw("Invite"), {}, true, 0);
+    app->Panel().GamePanelToggle(
         "Sound", L::Raw("Sound"), true, [](bool) {}, 0);
-    app->GamePanelRow("Rules", L::Raw("Rules"), {}, app->GamePanelTarget());
-    app->FinishGamePanel(2 * app->GamePanelTarget());
+    app->Panel().GamePanelRow("Rules", L::Raw("Rules"), {}, app->Panel().GamePanelTarget());
+    app->Panel().FinishGamePanel(2 * app->Panel().GamePanelTarget());
     Draw("game_panel");
     // The disc rises from the right edge; the far left shows the page through the backdrop.
     EXPECT_FALSE(Near(At(630, 180), At(10, 180), 20));

@@ -75,21 +75,23 @@ protected:
 
 TEST_P(TallWindowGameTest, TheBoardAndTheSideColumnShareTheWindow) {
     const WindowShape shape = GetParam();
-    app->Training->Configure(BotDifficulty::Intermediate, true);
-    app->Training->StartNew();
-    app->activeMatch = app->Training.Get();
+    app->Match().Training()->Configure(BotDifficulty::Intermediate, true);
+    app->Match().Training()->StartNew();
+    app->Match().BindTraining();
     app->Nav().ShowGame();
     Settle();
     ASSERT_EQ(app->CurrentScreen, ScreenId::Game);
     // Wait for the opening roll to hand over the turn, then pick up the first checker that can move.
-    for (int i = 0; i < 400 && !(app->Training->Snapshot() && app->Training->Snapshot()->InputEnabled); ++i)
+    for (int i = 0; i < 400 && !(app->Match().Training()->Snapshot() &&
+                                 app->Match().Training()->Snapshot()->InputEnabled);
+         ++i)
         Frames(1);
-    ASSERT_TRUE(app->Training->Snapshot() && app->Training->Snapshot()->InputEnabled);
+    ASSERT_TRUE(app->Match().Training()->Snapshot() && app->Match().Training()->Snapshot()->InputEnabled);
     bool picked = false;
-    for (int p = 0; p < 24 && !picked; ++p) picked = app->Training->SelectSource(p);
+    for (int p = 0; p < 24 && !picked; ++p) picked = app->Match().Training()->SelectSource(p);
     ASSERT_TRUE(picked);
     Settle();
-    ASSERT_FALSE(app->Training->Snapshot()->MoveTargets.empty());
+    ASSERT_FALSE(app->Match().Training()->Snapshot()->MoveTargets.empty());
 
     const platform::gfx::PixelRect board = app->Board->BoardScreenRect();
     EXPECT_GE(board.Width, shape.MinimumBoardShare * static_cast<float>(shape.Width)) << shape.Name;

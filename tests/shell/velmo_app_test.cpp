@@ -7,6 +7,7 @@
 
 #include "app/velmo_screens.h"
 #include "board/board_view.h"
+#include "game/game_hud.h"
 #include "game_screen/game_screen.h"
 #include "game_screen/match_result_card.h"
 #include "game_screen/move_choice_picker.h"
@@ -21,6 +22,8 @@
 #include "sessions/local_match_controller.h"
 #include "sessions/online_match_controller.h"
 #include "shell/app_fixture.h"
+#include "shell/game_panel.h"
+#include "shell/look_keeper.h"
 #include "ui/demand_rendering.h"
 #include "ui/ui_screen_root.h"
 #include "ui/ui_theme.h"
@@ -43,12 +46,12 @@ TEST_F(VelmoAppTest, CreationStepRunsInItsOrder) {
     EXPECT_EQ(shell.appliedSleepPolicy, VelmoApp::SystemSleepSetting);
 
     // The long-lived components, in the order the creation step adds them.
-    std::vector<const platform::Component*> order = {shell.Board.Get(),       shell.Training.Get(),
-                                                     shell.online.Get(),      shell.api.Get(),
-                                                     shell.diagnostics.Get(), DemandRendering::Current()};
+    std::vector<const platform::Component*> order = {
+        shell.Board.Get(), shell.Match().Training().Get(), shell.Match().Online().Get(),
+        shell.api.Get(),   shell.diagnostics.Get(),        DemandRendering::Current()};
     for (const auto* component : order) ASSERT_NE(component, nullptr);
     EXPECT_EQ(host.FindComponent<VelmoApp>().Get(), &shell);
-    EXPECT_NE(shell.autoFinish.Get(), nullptr);
+    EXPECT_NE(shell.Match().AutoFinish().Get(), nullptr);
     ASSERT_TRUE(VelmoScreens::Of(shell).Settings().settingsCloud);
     ASSERT_TRUE(VelmoScreens::Of(shell).Game().Reactions().matchSocial);
     ASSERT_TRUE(VelmoScreens::Of(shell).Game().Rematch().rematches);
@@ -63,24 +66,14 @@ TEST_F(VelmoAppTest, CreationStepRunsInItsOrder) {
     EXPECT_TRUE(shell.ui != nullptr);
     // Nothing is shown before the first frame.
     EXPECT_EQ(shell.CurrentScreen, ScreenId::None);
-    EXPECT_EQ(shell.activeMatch, nullptr);
+    EXPECT_EQ(shell.Match().ActiveMatch(), nullptr);
 }
 
+// The clamping itself is the look keeper's (its own test); here the creation step takes it.
 TEST_F(VelmoAppTest, StoredSkinIsClamped) {
-    struct Case {
-        std::optional<int> stored;
-        BoardSkin expected;
-    };
-    for (const Case& c : {Case{-3, BoardSkin::Prism}, Case{9, BoardSkin::Celadon},
-                          Case{std::nullopt, BoardSkin::Solstice}, Case{2, BoardSkin::HighContrast}}) {
-        MemoryPreferenceStore store;
-        if (c.stored) store.SetInt("board-skin", *c.stored);
-        const int value = store.GetInt("board-skin", 1);
-        EXPECT_EQ(static_cast<BoardSkin>(std::clamp(value, 0, BoardSkinCount - 1)), c.expected);
-    }
     preferences.SetInt("board-skin", 9);
     VelmoApp& shell = Create();
-    EXPECT_EQ(shell.skin, BoardSkin::Celadon);
+    EXPECT_EQ(shell.Looks().Skin(), BoardSkin::Celadon);
     EXPECT_EQ(UiTheme::CurrentSkin(), BoardSkin::Celadon);
 }
 
@@ -106,17 +99,17 @@ TEST_F(VelmoAppTest, BackKeyTable) {
     ASSERT_EQ(shell.CurrentScreen, ScreenId::Home);
 
     // Text entry swallows the key: the open panel stays, the screen stays.
-    shell.OpenGamePanel(UiText::Raw("Panel"), UiText(), false, false);
+    shell.Panel().OpenGamePanel(UiText::Raw("Panel"), UiText(), false, false);
     device.KeyboardVisible = true;
     shell.HandleBackKey();
     EXPECT_EQ(endedEditing, 1);
-    EXPECT_TRUE(shell.dialog);
+    EXPECT_TRUE(shell.Panel().IsOpen());
     EXPECT_EQ(quits, 0);
     device.KeyboardVisible = false;
 
     // On Home a panel closes first, then the app quits.
     shell.HandleBackKey();
-    EXPECT_FALSE(shell.dialog);
+    EXPECT_FALSE(shell.Panel().IsOpen());
     EXPECT_EQ(quits, 0);
     shell.HandleBackKey();
     EXPECT_EQ(quits, 1);
@@ -161,7 +154,7 @@ TEST_F(VelmoAppTest, BackKeyTable) {
 TEST_F(VelmoAppTest, BackKeyOnGameCancelsASelectionBeforeTheMenu) {
     VelmoApp& shell = Create();
     RecordingSession session;
-    shell.activeMatch = &session;
+    shell.Match().Bind(&session);
     shell.NewScreen(ScreenId::Game);
     auto snapshot = std::make_shared<BoardSnapshot>();
     snapshot->SelectedPoint = 5;
@@ -185,7 +178,7 @@ TEST_F(VelmoAppTest, BoardInputGoesToTheActiveSession) {
     board.ConfirmPressed.Raise();
     EXPECT_TRUE(session.Calls.empty());
 
-    shell.activeMatch = &session;
+    shell.Match().Bind(&session);
     board.PointPressed.Raise(3);
     board.DiePressed.Raise(1);     // not confirmable: selects the die
     board.ConfirmPressed.Raise();  // not confirmable: nothing
@@ -208,7 +201,7 @@ TEST_F(VelmoAppTest, SleepPolicyIsWrittenOnlyWhenItChanges) {
     shell.RefreshSleepPolicy(false);
     EXPECT_EQ(device.SleepWrites, start);  // already the system setting
 
-    shell.activeMatch = &session;
+    shell.Match().Bind(&session);
     shell.NewScreen(ScreenId::Game);  // refreshes: an unfinished game never sleeps
     EXPECT_EQ(device.Sleep, platform::SleepPolicy::NeverSleep);
     EXPECT_EQ(device.SleepWrites, start + 1);
@@ -233,44 +226,44 @@ TEST_F(VelmoAppTest, SleepPolicyIsWrittenOnlyWhenItChanges) {
 
 TEST_F(VelmoAppTest, ClockWarningSoundsOncePerTurn) {
     VelmoApp& shell = Create();
-    VelmoApp::ClockCheck check;
+    MatchHost::ClockCheck check;
     check.OnGame = check.OnlineActive = check.HasPosition = check.OwnTurn = true;
     check.Remaining = 9.5;
     check.MatchId = "m";
     check.Ply = 4;
-    EXPECT_TRUE(shell.ClockWarningDue(check, 1.0));
-    EXPECT_FALSE(shell.ClockWarningDue(check, 1.2));  // before the next check
-    EXPECT_FALSE(shell.ClockWarningDue(check, 2.0));  // same turn
+    EXPECT_TRUE(shell.Match().ClockWarningDue(check, 1.0));
+    EXPECT_FALSE(shell.Match().ClockWarningDue(check, 1.2));  // before the next check
+    EXPECT_FALSE(shell.Match().ClockWarningDue(check, 2.0));  // same turn
     check.Ply = 5;
-    EXPECT_TRUE(shell.ClockWarningDue(check, 3.0));  // a new turn may warn again
+    EXPECT_TRUE(shell.Match().ClockWarningDue(check, 3.0));  // a new turn may warn again
 
     struct Case {
         const char* name;
-        void (*change)(VelmoApp::ClockCheck&);
+        void (*change)(MatchHost::ClockCheck&);
     };
     const Case silent[] = {
-        {"paused", [](VelmoApp::ClockCheck& c) { c.Paused = true; }},
-        {"off the game screen", [](VelmoApp::ClockCheck& c) { c.OnGame = false; }},
-        {"local session", [](VelmoApp::ClockCheck& c) { c.OnlineActive = false; }},
-        {"no position", [](VelmoApp::ClockCheck& c) { c.HasPosition = false; }},
-        {"opponent's turn", [](VelmoApp::ClockCheck& c) { c.OwnTurn = false; }},
-        {"finished", [](VelmoApp::ClockCheck& c) { c.Finished = true; }},
-        {"no deadline", [](VelmoApp::ClockCheck& c) { c.Remaining.reset(); }},
-        {"0 s left", [](VelmoApp::ClockCheck& c) { c.Remaining = 0.0; }},
-        {"11 s left", [](VelmoApp::ClockCheck& c) { c.Remaining = 11.0; }},
+        {"paused", [](MatchHost::ClockCheck& c) { c.Paused = true; }},
+        {"off the game screen", [](MatchHost::ClockCheck& c) { c.OnGame = false; }},
+        {"local session", [](MatchHost::ClockCheck& c) { c.OnlineActive = false; }},
+        {"no position", [](MatchHost::ClockCheck& c) { c.HasPosition = false; }},
+        {"opponent's turn", [](MatchHost::ClockCheck& c) { c.OwnTurn = false; }},
+        {"finished", [](MatchHost::ClockCheck& c) { c.Finished = true; }},
+        {"no deadline", [](MatchHost::ClockCheck& c) { c.Remaining.reset(); }},
+        {"0 s left", [](MatchHost::ClockCheck& c) { c.Remaining = 0.0; }},
+        {"11 s left", [](MatchHost::ClockCheck& c) { c.Remaining = 11.0; }},
     };
     double now = 10;
     for (const Case& c : silent) {
-        VelmoApp::ClockCheck variant = check;
+        MatchHost::ClockCheck variant = check;
         variant.Ply = 100 + static_cast<int>(now);
         c.change(variant);
-        EXPECT_FALSE(shell.ClockWarningDue(variant, now)) << c.name;
+        EXPECT_FALSE(shell.Match().ClockWarningDue(variant, now)) << c.name;
         now += 1;
     }
-    VelmoApp::ClockCheck edge = check;
+    MatchHost::ClockCheck edge = check;
     edge.Remaining = 10.0;
     edge.Ply = 999;
-    EXPECT_TRUE(shell.ClockWarningDue(edge, now));
+    EXPECT_TRUE(shell.Match().ClockWarningDue(edge, now));
 }
 
 TEST(VelmoAppConfirmSound, OwnTurnsAreConfirmed) {
@@ -291,8 +284,8 @@ TEST(VelmoAppConfirmSound, OwnTurnsAreConfirmed) {
         {3, 4, true, true, 0, 0, false, false},    // the game just ended
     };
     for (const Case& c : cases)
-        EXPECT_EQ(VelmoApp::ConfirmSoundDue(c.audible, c.ply, c.previous, c.finished, c.previousPlayer, c.own,
-                                            c.hotseat),
+        EXPECT_EQ(MatchHost::ConfirmSoundDue(c.audible, c.ply, c.previous, c.finished, c.previousPlayer,
+                                             c.own, c.hotseat),
                   c.sounds)
             << c.audible << " " << c.ply << " " << c.previousPlayer << " " << c.own << " " << c.hotseat;
 }
@@ -301,7 +294,7 @@ TEST_F(VelmoAppTest, LateStepsOpenTheResultCardAndRoutePicker) {
     VelmoApp& shell = Create();
     GameScreen& game = VelmoScreens::Of(shell).Game();
     RecordingSession session;
-    shell.activeMatch = &session;
+    shell.Match().Bind(&session);
     shell.NewScreen(ScreenId::Game);
     session.Position = GameState::CreateInitial(Player::White);
     EXPECT_FALSE(game.ResultCardDue());
@@ -312,14 +305,14 @@ TEST_F(VelmoAppTest, LateStepsOpenTheResultCardAndRoutePicker) {
     EXPECT_FALSE(game.ResultCardDue());  // already shown for this final position
     session.Position = GameState::CreateInitial(Player::Black);
     EXPECT_TRUE(game.ResultCardDue());  // another position object
-    shell.OpenGamePanel(UiText::Raw("Menu"), UiText(), false, false);
+    shell.Panel().OpenGamePanel(UiText::Raw("Menu"), UiText(), false, false);
     EXPECT_FALSE(game.ResultCardDue());  // not over an open panel
-    shell.CloseDialog();
+    shell.Panel().CloseDialog();
 
     EXPECT_FALSE(game.RoutePickerDue());
     session.Choices.push_back(MoveChoice(std::span<const CheckerMove>()));
     EXPECT_TRUE(game.RoutePickerDue());
-    shell.OpenGamePanel(UiText::Raw("Menu"), UiText(), false, false);
+    shell.Panel().OpenGamePanel(UiText::Raw("Menu"), UiText(), false, false);
     EXPECT_FALSE(game.RoutePickerDue());  // another panel is open
     game.Precision().precisionSession = &session;
     EXPECT_TRUE(game.RoutePickerDue());  // the precision panel makes way
@@ -327,7 +320,7 @@ TEST_F(VelmoAppTest, LateStepsOpenTheResultCardAndRoutePicker) {
     EXPECT_FALSE(game.RoutePickerDue());  // a picker is already bound
     game.MoveChoices().moveChoiceSession = nullptr;
     game.Precision().precisionSession = nullptr;
-    shell.CloseDialog();
+    shell.Panel().CloseDialog();
     shell.NewScreen(ScreenId::Home);
     EXPECT_FALSE(game.RoutePickerDue());
     EXPECT_FALSE(game.ResultCardDue());
@@ -342,36 +335,52 @@ TEST_F(VelmoAppTest, LateStepsOpenTheResultCardAndRoutePicker) {
 TEST_F(VelmoAppTest, MatchChangeOnTheGameScreenUpdatesTheBoardAndSoundState) {
     VelmoApp& shell = Create();
     RecordingSession session;
-    shell.activeMatch = &session;
-    shell.MatchChanged();  // off the game screen: nothing of the game's
-    EXPECT_EQ(shell.audiblePly, -1);
+    shell.Match().Bind(&session);
+    shell.Match().MatchChanged();  // off the game screen: nothing of the game's
+    EXPECT_EQ(shell.Match().AudiblePly(), -1);
     shell.NewScreen(ScreenId::Game);
     session.Position = GameState::CreateInitial(Player::White);
     auto snapshot = std::make_shared<BoardSnapshot>();
     session.Current = snapshot;
-    shell.MatchChanged();
-    EXPECT_EQ(shell.audiblePly, session.Position->Ply());
-    EXPECT_EQ(shell.previousView, snapshot);
-    EXPECT_FALSE(shell.pendingWinSound);
+    shell.Match().MatchChanged();
+    EXPECT_EQ(shell.Match().AudiblePly(), session.Position->Ply());
+    EXPECT_EQ(shell.Match().PreviousView(), snapshot);
+    EXPECT_FALSE(shell.Match().PendingWinSound());
     session.Finished = true;
     auto finalView = std::make_shared<BoardSnapshot>();
     session.Current = finalView;
-    shell.MatchChanged();
-    EXPECT_TRUE(shell.pendingWinSound);
-    EXPECT_TRUE(shell.previousFinished);
+    shell.Match().MatchChanged();
+    EXPECT_TRUE(shell.Match().PendingWinSound());
+    EXPECT_TRUE(shell.Match().PreviousFinished());
     shell.NewScreen(ScreenId::Home);
-    EXPECT_FALSE(shell.pendingWinSound);
+    EXPECT_FALSE(shell.Match().PendingWinSound());
+}
+
+TEST_F(VelmoAppTest, TheHudGoesWithTheGameScreen) {
+    VelmoApp& shell = Create();
+    Frame();
+    Frame();
+    shell.Match().Training()->StartNew();
+    shell.Match().BindTraining();
+    shell.Nav().ShowGame();
+    ASSERT_EQ(shell.CurrentScreen, ScreenId::Game);
+    ASSERT_TRUE(shell.Match().Hud());
+    const std::weak_ptr<GameHud> held = shell.Match().Hud();
+    shell.NewScreen(ScreenId::Home);
+    EXPECT_FALSE(shell.Match().Hud());
+    EXPECT_TRUE(held.expired());                    // nothing else keeps the old screen's HUD alive
+    EXPECT_TRUE(shell.Match().TrainingIsActive());  // the session stays bound
 }
 
 TEST_F(VelmoAppTest, AccountChangeKeepsTheLocalSession) {
     VelmoApp& shell = Create();
-    shell.activeMatch = shell.Training.Get();
-    shell.ResumeAccountMatch();
-    EXPECT_EQ(shell.activeMatch, shell.Training.Get());
-    shell.activeMatch = shell.online.Get();
+    shell.Match().BindTraining();
+    shell.Match().ResumeAccountMatch();
+    EXPECT_EQ(shell.Match().ActiveMatch(), shell.Match().Training().Get());
+    shell.Match().BindOnline();
     shell.NewScreen(ScreenId::Friends);
     shell.SessionExpired();
-    EXPECT_FALSE(shell.online->HasMatch());
+    EXPECT_FALSE(shell.Match().Online()->HasMatch());
     EXPECT_FALSE(shell.queueActive);
     EXPECT_EQ(shell.queueGeneration, 1);
     EXPECT_EQ(shell.CurrentScreen, ScreenId::Home);
@@ -402,10 +411,10 @@ TEST_F(VelmoAppTest, InvalidConfigurationAndAFailingCallbackLeaveTheAppRunning) 
 TEST_F(VelmoAppTest, DestructionRestoresTheSystemSleepSetting) {
     VelmoApp& shell = Create();
     RecordingSession session;
-    shell.activeMatch = &session;
+    shell.Match().Bind(&session);
     shell.NewScreen(ScreenId::Game);
     ASSERT_EQ(device.Sleep, platform::SleepPolicy::NeverSleep);
-    shell.activeMatch = nullptr;
+    shell.Match().Clear();
     host.DestroyComponent(shell);
     EXPECT_EQ(device.Sleep, platform::SleepPolicy::SystemSetting);
 }

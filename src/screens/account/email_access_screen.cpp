@@ -9,6 +9,7 @@
 #include "platform/ui2d/node.h"
 #include "services/account_rules.h"
 #include "services/velmo_api_client.h"
+#include "shell/game_panel.h"
 #include "shell/velmo_app.h"
 #include "ui/form_input_field.h"
 #include "ui/input_bar.h"
@@ -58,7 +59,7 @@ bool EmailAccessScreen::EmailAccessCurrent(const std::shared_ptr<EmailAccessFlow
     if (!flow || flow != emailAccess) return false;
     if (flow->Modal.Get() != modal) return false;
     if (!modal || !modal->ActiveInHierarchy() || modal->IsDestroyPending()) return false;
-    const Node* panel = app.dialog.Get();
+    const Node* panel = app.Panel().Open();
     if (!panel || panel->IsDestroyPending()) return false;
     return modal == panel || modal->IsDescendantOf(*panel);
 }
@@ -70,7 +71,7 @@ bool EmailAccessScreen::ValidEmail(const std::string& email) {
 void EmailAccessScreen::ShowEmailAddress(std::shared_ptr<EmailAccessFlow> flow) {
     const bool link = flow->LinkCurrent;
     auto holder = std::make_shared<platform::ui2d::Handle<InputBar>>();
-    InputBar& bar = app.FormPanel(
+    InputBar& bar = app.Panel().FormPanel(
         "Email access", L::T(link ? "login.link_title" : "login.title"),
         L::T(link ? "login.link_description" : "login.description"), "Email", L::T("login.email"),
         "Send code", L::T("login.send_code"),
@@ -102,8 +103,8 @@ void EmailAccessScreen::ShowEmailAddress(std::shared_ptr<EmailAccessFlow> flow) 
         toldSignInNotKept = true;
         bar.SetFeedback(L::T("login.not_kept"), false);
     }
-    app.GamePanelAction(
-        "Later", L::T("common.later"), [this] { app.CloseDialog(); }, false, 0);
+    app.Panel().GamePanelAction(
+        "Later", L::T("common.later"), [this] { app.Panel().CloseDialog(); }, false, 0);
 }
 
 void EmailAccessScreen::RequestEmailAccessCode(std::shared_ptr<EmailAccessFlow> flow, Rect modal,
@@ -140,7 +141,7 @@ void EmailAccessScreen::RequestEmailAccessCode(std::shared_ptr<EmailAccessFlow> 
 void EmailAccessScreen::ShowEmailCode(std::shared_ptr<EmailAccessFlow> flow, const std::string& challenge,
                                       bool linking) {
     auto holder = std::make_shared<platform::ui2d::Handle<InputBar>>();
-    InputBar& bar = app.FormPanel(
+    InputBar& bar = app.Panel().FormPanel(
         "Verify email", L::T("login.check_email"), L::T("login.sent_to", L::Raw(flow->Email.value_or(""))),
         "Code", L::T("login.code"), "Verify", L::T(linking ? "login.link_action" : "login.sign_in"),
         [this, flow, holder, challenge, linking](const std::string& code) {
@@ -165,7 +166,7 @@ void EmailAccessScreen::ShowEmailCode(std::shared_ptr<EmailAccessFlow> flow, con
                     if (!b || !EmailAccessCurrent(flow, &b->Rect())) return;
                     if (ok) {
                         emailAccess.reset();
-                        app.CloseDialog();
+                        app.Panel().CloseDialog();
                         if (flow->SignedIn)
                             flow->SignedIn();
                         else
@@ -184,7 +185,7 @@ void EmailAccessScreen::ShowEmailCode(std::shared_ptr<EmailAccessFlow> flow, con
         IntegerContent, 6, false);
     *holder = platform::ui2d::Handle<InputBar>(&bar);
     flow->Modal = Rect(&bar.Rect());
-    app.GamePanelAction(
+    app.Panel().GamePanelAction(
         "Another address", L::T("login.other_email"),
         [this, flow, holder] {
             InputBar* b = holder->Get();
@@ -200,15 +201,16 @@ void EmailAccessScreen::UseAnotherEmail(std::shared_ptr<EmailAccessFlow> flow) {
 }
 
 void EmailAccessScreen::ShowEmailConflict(std::shared_ptr<EmailAccessFlow> flow) {
-    Node& content = app.OpenGamePanel(L::T("login.conflict_title"), UiText(), false, true);
+    Node& content = app.Panel().OpenGamePanel(L::T("login.conflict_title"), UiText(), false, true);
     flow->Modal = Rect(&content);
-    app.GamePanelText(content, "Conflict explanation", L::T("login.conflict_description"), 0, 130, 16, false);
-    auto& feedback = app.GamePanelText(content, "Conflict feedback", L::Raw(""), 132, 70, 15, false);
-    app.FinishGamePanel(202);
+    app.Panel().GamePanelText(content, "Conflict explanation", L::T("login.conflict_description"), 0, 130, 16,
+                              false);
+    auto& feedback = app.Panel().GamePanelText(content, "Conflict feedback", L::Raw(""), 132, 70, 15, false);
+    app.Panel().FinishGamePanel(202);
     const Rect modal(&content);
     const Label line(&feedback);
     auto use = std::make_shared<platform::ui2d::Handle<UiControl>>();
-    UiControl& existing = app.GamePanelAction(
+    UiControl& existing = app.Panel().GamePanelAction(
         "Use existing profile", L::T("login.sign_in"),
         [this, flow, modal, line, use] {
             if (!EmailAccessCurrent(flow, modal.Get())) return;
@@ -217,7 +219,7 @@ void EmailAccessScreen::ShowEmailConflict(std::shared_ptr<EmailAccessFlow> flow)
         },
         true, 0);
     *use = platform::ui2d::Handle<UiControl>(&existing);
-    app.GamePanelAction(
+    app.Panel().GamePanelAction(
         "Another address", L::T("login.other_email"),
         [this, flow, modal] {
             if (EmailAccessCurrent(flow, modal.Get())) UseAnotherEmail(flow);

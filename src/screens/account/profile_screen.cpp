@@ -20,6 +20,8 @@
 #include "services/personal_data_clipboard.h"
 #include "services/velmo_api_client.h"
 #include "sessions/online_match_controller.h"
+#include "shell/game_panel.h"
+#include "shell/look_keeper.h"
 #include "shell/look_operations.h"
 #include "shell/meta_get.h"
 #include "shell/section_flow.h"
@@ -157,7 +159,8 @@ void ProfileScreen::SyncAccount(const ApiAccount& account) {
 void ProfileScreen::RenderProfile(const ApiAccount& account, bool fresh, const UiText& failure) {
     Node& row = app.MetaRow("Player profile", 126);
     // The saved look's avatar wins over the account's.
-    const std::string avatar = app.savedLook ? app.savedLook->Avatar() : account.avatarId.value_or("");
+    const std::string avatar =
+        app.Looks().SavedLook() ? app.Looks().SavedLook()->Avatar() : account.avatarId.value_or("");
     auto& picture = CosmeticArtwork::Place(row, "Profile avatar", CosmeticArtwork::Avatar(avatar));
     UiElements::Box(picture.GetNode(), 0, 12, 72, 72);
     if (CosmeticPicture badge = look.OwnBadgeArtwork(account)) {
@@ -219,7 +222,7 @@ void ProfileScreen::RenameProfile(const ApiAccount& account, bool fresh) {
     if (!fresh) return ShowProfile();
     const std::string target = account.id.value_or("");
     auto holder = std::make_shared<platform::ui2d::Handle<InputBar>>();
-    InputBar& bar = app.FormPanel(
+    InputBar& bar = app.Panel().FormPanel(
         "Edit name", L::T("section.profile.edit_name"), L::T("profile.name_hint"), "Display name",
         L::T("profile.name_placeholder"), "Save name", L::T("profile.save_name"),
         [this, holder, target](const std::string& text) {
@@ -253,8 +256,8 @@ void ProfileScreen::RenameProfile(const ApiAccount& account, bool fresh) {
     }
     if (auto* feedback = bar.Feedback()) feedback->GetNode().SetName("Name feedback");
     bar.SetFeedback(L::T("profile.name_visibility"), false);
-    app.GamePanelAction(
-        "Cancel name", L::T("common.cancel"), [this] { app.CloseDialog(); }, false, 0);
+    app.Panel().GamePanelAction(
+        "Cancel name", L::T("common.cancel"), [this] { app.Panel().CloseDialog(); }, false, 0);
 }
 
 void ProfileScreen::ShowAccountData(const ApiAccount& account, bool fresh, Callback back) {
@@ -300,13 +303,13 @@ void ProfileScreen::ShowAccountData(const ApiAccount& account, bool fresh, Callb
 
 void ProfileScreen::ExportProfile() {
     Node& content =
-        app.OpenGamePanel(L::T("profile.data_title"), L::T("profile.export_warning"), false, true);
-    auto& state =
-        app.GamePanelText(content, "Export state", L::T("profile.export_preparing"), 0, 130, 16, false);
-    app.FinishGamePanel(138);
+        app.Panel().OpenGamePanel(L::T("profile.data_title"), L::T("profile.export_warning"), false, true);
+    auto& state = app.Panel().GamePanelText(content, "Export state", L::T("profile.export_preparing"), 0, 130,
+                                            16, false);
+    app.Panel().FinishGamePanel(138);
     const Label stateLabel(&state);
     auto exported = std::make_shared<std::string>();
-    UiControl& copy = app.GamePanelAction(
+    UiControl& copy = app.Panel().GamePanelAction(
         "Copy export", L::T("profile.copy_json"),
         [this, stateLabel, exported] {
             auto* line = stateLabel.Get();
@@ -318,8 +321,8 @@ void ProfileScreen::ExportProfile() {
         true, 0);
     copy.SetInteractable(false);
     const platform::ui2d::Handle<UiControl> copyHandle(&copy);
-    app.GamePanelAction(
-        "Close", L::T("common.close"), [this] { app.CloseDialog(); }, false, 0);
+    app.Panel().GamePanelAction(
+        "Close", L::T("common.close"), [this] { app.Panel().CloseDialog(); }, false, 0);
     if (!app.api) return;
     app.api->Send<ApiJsonReply>(
         "GET", "/me/export", std::nullopt,
@@ -335,13 +338,13 @@ void ProfileScreen::ExportProfile() {
 
 void ProfileScreen::ConfirmLogout() {
     Node& content =
-        app.OpenGamePanel(L::T("profile.logout_title"), L::T("profile.logout_warning"), false, true);
-    auto& feedback = app.GamePanelText(content, "Logout feedback", L::Raw(""), 0, 88, 16, false);
-    app.FinishGamePanel(96);
+        app.Panel().OpenGamePanel(L::T("profile.logout_title"), L::T("profile.logout_warning"), false, true);
+    auto& feedback = app.Panel().GamePanelText(content, "Logout feedback", L::Raw(""), 0, 88, 16, false);
+    app.Panel().FinishGamePanel(96);
     const std::string owner = CurrentId(app.api.Get());
     const Label line(&feedback);
     auto button = std::make_shared<platform::ui2d::Handle<UiControl>>();
-    UiControl& logout = app.GamePanelAction(
+    UiControl& logout = app.Panel().GamePanelAction(
         "Logout", L::T("profile.logout_confirm"),
         [this, owner, line, button] {
             if (auto* b = button->Get()) b->SetInteractable(false);
@@ -360,14 +363,14 @@ void ProfileScreen::ConfirmLogout() {
         },
         true, 0);
     *button = platform::ui2d::Handle<UiControl>(&logout);
-    app.GamePanelAction(
-        "Cancel", L::T("profile.stay"), [this] { app.CloseDialog(); }, false, 0);
+    app.Panel().GamePanelAction(
+        "Cancel", L::T("profile.stay"), [this] { app.Panel().CloseDialog(); }, false, 0);
 }
 
 void ProfileScreen::ConfirmDeleteAccount() {
     const std::string owner = CurrentId(app.api.Get());
     auto holder = std::make_shared<platform::ui2d::Handle<InputBar>>();
-    InputBar& bar = app.FormPanel(
+    InputBar& bar = app.Panel().FormPanel(
         "Delete account", L::T("profile.delete_title"), L::T("profile.delete_warning"),
         "Deletion confirmation", L::T("profile.delete_placeholder"), "Delete account",
         L::T("profile.delete_confirm"),
@@ -405,20 +408,21 @@ void ProfileScreen::ConfirmDeleteAccount() {
         StandardContent, 7, false);
     *holder = platform::ui2d::Handle<InputBar>(&bar);
     if (auto* feedback = bar.Feedback()) feedback->GetNode().SetName("Deletion warning");
-    const bool unfinished = app.online && app.online->HasMatch() && !app.online->IsFinished();
+    const bool unfinished =
+        app.Match().Online() && app.Match().Online()->HasMatch() && !app.Match().Online()->IsFinished();
     bar.SetFeedback(L::T(unfinished ? "profile.delete_finish_game" : "section.account.delete_irreversible"),
                     false);
     DangerStyle::Apply(bar, L::T("section.account.delete_action"));
-    app.GamePanelAction(
-        "Cancel", L::T("common.cancel"), [this] { app.CloseDialog(); }, false, 0);
+    app.Panel().GamePanelAction(
+        "Cancel", L::T("common.cancel"), [this] { app.Panel().CloseDialog(); }, false, 0);
 }
 
 void ProfileScreen::ClearMetaAccount() {
     ++app.queueGeneration;
     ++app.metaGeneration;
     app.Events().AccountCleared();
-    if (app.online) app.online->ClearSession();
-    app.activeMatch = nullptr;
+    if (app.Match().Online()) app.Match().Online()->ClearSession();
+    app.Match().Clear();
     if (app.api) app.api->ClearSession();
     nav.ShowHomeScreen();
 }

@@ -13,6 +13,7 @@
 #include "services/velmo_api_client.h"
 #include "sessions/online_match_awaited.h"
 #include "sessions/online_match_controller.h"
+#include "shell/game_panel.h"
 #include "shell/velmo_app.h"
 
 namespace velmo {
@@ -33,20 +34,21 @@ bool SaysNothingOfTheMatch(const ApiErrorText& error) {
 }  // namespace
 
 void SessionExpiry::ShowSessionEnded() {
-    Node& content = app.OpenGamePanel(L::T("online.session_ended"), UiText(), false, false);
-    if (Node* open = app.dialog.Get()) open->SetName("Session ended");
-    app.GamePanelText(content, "Session ended explanation", L::T("api.session_expired"), 0, 60, 17, false);
+    Node& content = app.Panel().OpenGamePanel(L::T("online.session_ended"), UiText(), false, false);
+    if (Node* open = app.Panel().Open()) open->SetName("Session ended");
+    app.Panel().GamePanelText(content, "Session ended explanation", L::T("api.session_expired"), 0, 60, 17,
+                              false);
     float height = 64;
-    if (app.expiredMatch) {
-        app.GamePanelText(content, "Session ended match", L::T("online.session_match_kept"), height, 70, 15,
-                          false);
+    if (app.Match().ExpiredMatch()) {
+        app.Panel().GamePanelText(content, "Session ended match", L::T("online.session_match_kept"), height,
+                                  70, 15, false);
         height += 74;
     }
-    app.FinishGamePanel(height);
-    app.GamePanelAction(
+    app.Panel().FinishGamePanel(height);
+    app.Panel().GamePanelAction(
         "Sign in again", L::T("login.sign_in"), [this] { SignInAfterExpiry(); }, true, 0);
-    app.GamePanelAction(
-        "Session ended later", L::T("common.later"), [this] { app.CloseDialog(); }, false, 0);
+    app.Panel().GamePanelAction(
+        "Session ended later", L::T("common.later"), [this] { app.Panel().CloseDialog(); }, false, 0);
 }
 
 void SessionExpiry::SignInAfterExpiry() {
@@ -83,8 +85,8 @@ platform::Routine SessionExpiry::RestoreExpiredMatch(std::string id, std::string
         reply->value && (reply->value->whiteId == account || reply->value->blackId == account);
     if (seated) {
         // Opened where the player is now only when nothing else holds the screen.
-        if (app.TrainingIsActive() && app.CurrentScreen == ScreenId::Game) co_return;
-        if (app.dialog && app.CurrentScreen != ScreenId::Home) co_return;
+        if (app.Match().TrainingIsActive() && app.CurrentScreen == ScreenId::Game) co_return;
+        if (app.Panel().IsOpen() && app.CurrentScreen != ScreenId::Home) co_return;
         nav.OpenOnlineMatch(id);
         co_return;
     }
@@ -95,9 +97,9 @@ platform::Routine SessionExpiry::RestoreExpiredMatch(std::string id, std::string
     }
     // The backend no longer has it for this account: forget it here too, with the pins kept to
     // verify it, which nothing can use any more.
-    if (app.online && app.online->HasMatch() && app.online->MatchId() == id) {
-        app.online->ClearSession();
-        if (app.activeMatch == app.online.Get()) app.activeMatch = nullptr;
+    if (app.Match().Online() && app.Match().Online()->HasMatch() && app.Match().Online()->MatchId() == id) {
+        app.Match().Online()->ClearSession();
+        app.Match().ClearOnline();
     }
     if (IPreferenceStore* store = app.Platform().Preferences)
         OnlineMatchController::ForgetMatchKeys(*store, OnlineMatchController::ReferenceKey(*client), id);
@@ -106,18 +108,18 @@ platform::Routine SessionExpiry::RestoreExpiredMatch(std::string id, std::string
 }
 
 void SessionExpiry::ShowMatchNotRestoredWhenFree() {
-    if (!matchNotRestoredNotice || app.dialog ||
+    if (!matchNotRestoredNotice || app.Panel().IsOpen() ||
         (app.CurrentScreen != ScreenId::Home && app.CurrentScreen != ScreenId::Game))
         return;
-    if (app.CurrentScreen == ScreenId::Game && app.activeMatch) return;
+    if (app.CurrentScreen == ScreenId::Game && app.Match().ActiveMatch()) return;
     matchNotRestoredNotice = false;
-    Node& content = app.OpenGamePanel(L::T("online.session_ended"), UiText(), false, false);
-    if (Node* open = app.dialog.Get()) open->SetName("Match not restored");
-    app.GamePanelText(content, "Match not restored explanation", L::T("online.session_match_lost"), 0, 70, 17,
-                      false);
-    app.FinishGamePanel(74);
-    app.GamePanelAction(
-        "Match not restored close", L::T("common.close"), [this] { app.CloseDialog(); }, true, 0);
+    Node& content = app.Panel().OpenGamePanel(L::T("online.session_ended"), UiText(), false, false);
+    if (Node* open = app.Panel().Open()) open->SetName("Match not restored");
+    app.Panel().GamePanelText(content, "Match not restored explanation", L::T("online.session_match_lost"), 0,
+                              70, 17, false);
+    app.Panel().FinishGamePanel(74);
+    app.Panel().GamePanelAction(
+        "Match not restored close", L::T("common.close"), [this] { app.Panel().CloseDialog(); }, true, 0);
 }
 
 }  // namespace velmo

@@ -8,6 +8,7 @@
 #include "platform/ui2d/scroll_view.h"
 #include "screens/history/match_history_list.h"
 #include "screens/history/replay_screen.h"
+#include "shell/game_panel.h"
 #include "shell/meta_get.h"
 #include "shell/velmo_app.h"
 #include "ui/cosmetic_artwork.h"
@@ -66,7 +67,7 @@ void HistoryScreen::RenderHistory() {
         app.MetaButton(
             L::T("section.history.first_game"), [this] { nav.StartRanked(); }, true);
     }
-    const float rowHeight = std::max(110.0f, app.PrecisionButtonHeight() + 40);
+    const float rowHeight = std::max(110.0f, app.Panel().PrecisionButtonHeight() + 40);
     for (const auto& entry : metaHistory) {
         const std::string id = entry.id.value_or("");
         Node& row = app.MetaRow("Match " + id, rowHeight);
@@ -83,7 +84,7 @@ void HistoryScreen::RenderHistory() {
         Node& action = UiElements::Rect("Replay", row);
         action.SetAnchors({1, 1}, {1, 1});
         action.SetPivot({1, 1});
-        action.SetSizeDelta({194, app.PrecisionButtonHeight()});
+        action.SetSizeDelta({194, app.Panel().PrecisionButtonHeight()});
         action.SetAnchoredPosition({-14, -20});
         const bool over = MatchHistoryList::IsOver(entry.status);
         app.SectionAction(

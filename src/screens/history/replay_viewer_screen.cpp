@@ -13,6 +13,7 @@
 #include "screens/history/replay_panel_view.h"
 #include "screens/history/replay_screen.h"
 #include "services/velmo_api_client.h"
+#include "shell/game_panel.h"
 #include "shell/velmo_app.h"
 #include "ui/game_preferences.h"
 #include "ui/localized_text_label.h"
@@ -41,7 +42,7 @@ ReplayScreen::~ReplayScreen() = default;
 void ReplayScreen::ShowReplayBoard(const std::string& matchId, const MatchReply& final) {
     // 1. The screen; no match is active any more.
     app.NewScreen(ScreenId::Replay);
-    app.activeMatch = nullptr;
+    app.Match().Clear();
     metaFrame = 0;
     replayPlaying = false;
     // 2. Back leads to the history.
@@ -65,7 +66,7 @@ void ReplayScreen::ShowReplayBoard(const std::string& matchId, const MatchReply&
     if (BoardView* board = app.Board.Get()) {
         board->SetPerspective(black ? 1 : 0, GamePreferences::HomeBottom());
         board->SetPanelOnLeft(GamePreferences::PanelLeft());
-        board->SetGameView(true, true, app.PrecisionButtonHeight(), 32);
+        board->SetGameView(true, true, app.Panel().PrecisionButtonHeight(), 32);
         if (outer) board->AttachOverlay(*outer, true);
     }
 

@@ -13,6 +13,7 @@
 #include "screens/learning/learning_rules.h"
 #include "screens/learning/lesson_list_row_layout.h"
 #include "sessions/local_match_controller.h"
+#include "shell/game_panel.h"
 #include "shell/navigator.h"
 #include "shell/section_flow.h"
 #include "shell/section_shell.h"
@@ -65,7 +66,7 @@ UiText LessonsLibraryScreen::CorpusText(const LessonText& value) {
 
 void LessonsLibraryScreen::ShowTrainingLibrary() {
     // 1. A lesson group or a running lesson keeps the library's way back.
-    const bool lessonRunning = app.Training && app.Training->IsLesson();
+    const bool lessonRunning = app.Match().Training() && app.Match().Training()->IsLesson();
     if (!learning::LibraryKeepsReturn(app.CurrentScreen, lessonRunning)) learningReturn = {};
     // 2. The frame, without its standard list.
     app.BeginLearningScreen(ScreenId::Lessons, L::T("training.title"), learningReturn);
@@ -78,7 +79,7 @@ void LessonsLibraryScreen::ShowTrainingLibrary() {
     platform::ui2d::ScrollView* scroll = nullptr;
     Node& groups = app.MakeSectionScroll(groupsColumn, "Lesson groups", scroll);
     SectionFlow& flow = groups.AddComponent<SectionFlow>();
-    const float h = app.PrecisionButtonHeight();
+    const float h = app.Panel().PrecisionButtonHeight();
     // In a narrow window the progress block is the list's first row (it ends with the rulebook's
     // action, placed below).
     Node& holder = UiElements::Rect("Learning progress row", groups);
@@ -153,7 +154,7 @@ void LessonsLibraryScreen::ShowLessonGroup(int group, Callback back) {
     if (!app.metaContent.Get()) return;
     const auto& lessons = TrainingLessons::All();
     const std::vector<bool> done = CompletedMarks(app.Platform().Preferences);
-    const float h = app.PrecisionButtonHeight();
+    const float h = app.Panel().PrecisionButtonHeight();
     const auto [first, end] = learning::GroupLessons(g);
     for (int i = first; i < end && i < static_cast<int>(lessons.size()); ++i) {
         const auto& lesson = lessons[static_cast<std::size_t>(i)];
@@ -187,20 +188,21 @@ void LessonsLibraryScreen::ShowLessonGroup(int group, Callback back) {
 void LessonsLibraryScreen::ConfirmResetLessons() {
     // Only settings offer the reset.
     if (app.CurrentScreen != ScreenId::AccountSettings) return;
-    Node& content = app.OpenGamePanel(L::T("training.reset_title"), UiText(), false, true);
-    if (Node* root = app.dialog.Get()) root->SetName("Reset lesson progress");
-    app.GamePanelText(content, "Reset explanation", L::T("training.reset_warning"), 0, 125, 17, false);
-    app.FinishGamePanel(125);
-    app.GamePanelAction(
+    Node& content = app.Panel().OpenGamePanel(L::T("training.reset_title"), UiText(), false, true);
+    if (Node* root = app.Panel().Open()) root->SetName("Reset lesson progress");
+    app.Panel().GamePanelText(content, "Reset explanation", L::T("training.reset_warning"), 0, 125, 17,
+                              false);
+    app.Panel().FinishGamePanel(125);
+    app.Panel().GamePanelAction(
         "Reset lessons", L::T("training.reset"),
         [this] {
             if (app.Platform().Preferences)
                 LocalMatchController::ResetLessonProgress(*app.Platform().Preferences);
-            app.CloseDialog();
+            app.Panel().CloseDialog();
         },
         true, 0);
-    app.GamePanelAction(
-        "Cancel reset", L::T("common.cancel"), [this] { app.CloseDialog(); }, false, 0);
+    app.Panel().GamePanelAction(
+        "Cancel reset", L::T("common.cancel"), [this] { app.Panel().CloseDialog(); }, false, 0);
 }
 
 void LessonsLibraryScreen::BeginClockExerciseLibrary() {

@@ -17,6 +17,7 @@
 #include "services/wire_json.h"
 #include "sessions/local_match_controller.h"
 #include "sessions/online_match_controller.h"
+#include "shell/game_panel.h"
 #include "shell/navigator.h"
 #include "shell/section_shell.h"
 #include "shell/velmo_app.h"
@@ -63,19 +64,21 @@ void RulesReferenceScreen::ShowRulesReference() {
         case learning::RulesOrigin::Keep:
             break;
         case learning::RulesOrigin::Game: {
-            IMatchSession* origin = app.activeMatch;
-            const bool ordinary = origin && origin == app.Training.Get() && !app.Training->IsLesson();
+            IMatchSession* origin = app.Match().ActiveMatch();
+            const bool ordinary =
+                origin && origin == app.Match().Training().Get() && !app.Match().Training()->IsLesson();
             rulesReturn = [this, origin, ordinary] {
-                const bool originOnline = origin && origin == app.online.Get();
-                switch (learning::DecideGameReturn(originOnline, app.online && app.online->HasMatch(),
-                                                   ordinary, app.Training && app.Training->IsLesson())) {
+                const bool originOnline = origin && origin == app.Match().Online().Get();
+                switch (learning::DecideGameReturn(
+                    originOnline, app.Match().Online() && app.Match().Online()->HasMatch(), ordinary,
+                    app.Match().Training() && app.Match().Training()->IsLesson())) {
                     case learning::GameReturn::Home:
                         return nav.ShowHomeScreen();
                     case learning::GameReturn::ResumeTraining:
                         nav.ResumeTraining();
                         break;
                     case learning::GameReturn::ShowOrigin:
-                        app.activeMatch = origin;
+                        app.Match().Bind(origin);
                         nav.ShowGame();
                         break;
                 }
@@ -104,7 +107,7 @@ void RulesReferenceScreen::ShowRulesReference() {
         L::Set(*status, L::T(learning::ChapterCountKey(count), static_cast<std::int64_t>(count)));
     if (!app.metaContent.Get()) return;
     // 4. One row per chapter.
-    const float h = app.PrecisionButtonHeight();
+    const float h = app.Panel().PrecisionButtonHeight();
     for (int i = 0; i < count; ++i) {
         const auto& chapter = chapters[static_cast<std::size_t>(i)];
         Node& row = app.MetaRow("Rule row " + chapter.Id(), h);
@@ -171,7 +174,7 @@ void RulesReferenceScreen::ShowRuleChapter(int index) {
         L::T(atEnd ? "play.contents" : "history.next"), nextRect,
         [this, i, atEnd] { atEnd ? ShowRulesReference() : ShowRuleChapter(i + 1); }, true, UiRole::Accent);
     Node& exercisesRect = UiElements::Rect("Rule exercises", footer);
-    const bool busy = OnlineUnfinished(app.online.Get());
+    const bool busy = OnlineUnfinished(app.Match().Online().Get());
     const char* exercisesKey = busy                      ? "play.exercises_after_match"
                                : chapter.Id() == "clock" ? "play.all_lessons"
                                                          : "training.exercises";
@@ -185,12 +188,12 @@ void RulesReferenceScreen::ShowRuleChapter(int index) {
     // 5. The page layout.
     content->AddComponent<RulebookPageLayout>().Initialize(illustration, diagram, caption, reading, text,
                                                            body, footer, nextRect, exercisesRect,
-                                                           app.PrecisionButtonHeight());
+                                                           app.Panel().PrecisionButtonHeight());
 }
 
 void RulesReferenceScreen::ShowRuleExercises(const std::string& chapterId, int chapterIndex) {
     // 1. An online match that is still on comes first.
-    if (OnlineUnfinished(app.online.Get())) return nav.StartRanked();
+    if (OnlineUnfinished(app.Match().Online().Get())) return nav.StartRanked();
     if (!library) return;
     // 2-3. The exercises lead back to this chapter.
     Callback back = [this, chapterIndex] { ShowRuleChapter(chapterIndex); };

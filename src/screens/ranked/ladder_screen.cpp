@@ -80,7 +80,7 @@ platform::Routine LadderScreen::LoadRanked(int generation) {
     const VelmoApiClient* client = app.api.Get();
     const auto& account = client ? client->Account() : std::nullopt;
     const bool linked = client && client->IsLinked();
-    const OnlineMatchController* session = app.online.Get();
+    const OnlineMatchController* session = app.Match().Online().Get();
     const bool unfinished = session && session->HasMatch() && !session->IsFinished();
     const std::int64_t season = own->seasonId;
     RankedSectionView::Build(

@@ -7,6 +7,7 @@
 #include "screens/ranked/ranked_tables.h"
 #include "screens/ranked/season_texts.h"
 #include "services/season_records.h"
+#include "shell/look_keeper.h"
 #include "shell/look_operations.h"
 #include "shell/meta_get.h"
 #include "shell/velmo_app.h"
@@ -74,9 +75,7 @@ platform::Routine SeasonScreens::LoadSeasonAwards(int generation) {
         app.MetaFailure(error, [this] { ShowSeasonAwards(); });
         co_return;
     }
-    app.collectionAwards.clear();
-    for (const auto& award : *list->items)
-        app.collectionAwards.push_back(std::make_shared<const SeasonAwardReply>(award));
+    app.Looks().SetCollectionAwards(*list->items);
     NameRow(app.MetaButton(
                 L::T("cosmetics.next_season"), [this] { ShowSeasonArtPreview(); }, false),
             "Season reward preview");

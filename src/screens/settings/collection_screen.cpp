@@ -12,9 +12,10 @@
 #include "platform/ui2d/scroll_view.h"
 #include "rules/cosmetic_catalog.h"
 #include "screens/settings/collection_section_view.h"
-#include "screens/settings/look_keeper.h"
 #include "services/season_records.h"
 #include "services/velmo_api_client.h"
+#include "shell/game_panel.h"
+#include "shell/look_keeper.h"
 #include "shell/meta_get.h"
 #include "shell/section_shell.h"
 #include "shell/velmo_app.h"
@@ -98,7 +99,7 @@ void CollectionScreen::ShowAvatarCollection() {
 }
 
 void CollectionScreen::ChangeCollectionSlot(CosmeticSlot slot, bool fromGame) {
-    CancelCosmeticPreview();
+    look.CancelCosmeticPreview();
     collectionSlot = slot;
     ShowCollectionScreen(fromGame, true);
 }
@@ -107,16 +108,10 @@ void CollectionScreen::ReturnFromCollection() {
     Callback back = std::move(collectionReturn);
     collectionReturn = nullptr;
     ++collectionEpoch;
-    CancelCosmeticPreview();
+    look.CancelCosmeticPreview();
     if (back) return back();
-    if (app.returnToGame && app.activeMatch) return nav.ShowGame();
+    if (app.returnToGame && app.Match().ActiveMatch()) return nav.ShowGame();
     nav.ShowHomeScreen();
-}
-
-void CollectionScreen::CancelCosmeticPreview() {
-    app.previewLook.reset();
-    app.previewSkin.reset();
-    look.PresentLook(app.savedLook ? *app.savedLook : CosmeticLook::FromLegacy(app.skin));
 }
 
 void CollectionScreen::RebuildCollectionChoices() {
@@ -127,7 +122,7 @@ void CollectionScreen::RebuildCollectionChoices() {
         // 2. The entry without badge, then the granted awards as they came; the catalogue has no badges.
         collectionChoices.push_back(
             {"", L::T("cosmetics.no_badge"), L::T("cosmetics.no_awards"), nullptr, nullptr});
-        for (const auto& award : app.collectionAwards) {
+        for (const auto& award : look.CollectionAwards()) {
             if (!award || award->status.value_or("") != "granted") continue;
             const std::string league = award->league.value_or("");
             collectionChoices.push_back(
@@ -149,9 +144,7 @@ void CollectionScreen::RebuildCollectionChoices() {
         }
     }
     // 4. The highlighted item: the one on show in this slot, else the first.
-    const CosmeticLook shown = app.previewLook ? *app.previewLook
-                               : app.savedLook ? *app.savedLook
-                                               : look.ReadSavedLook();
+    const CosmeticLook shown = look.PreviewLook() ? *look.PreviewLook() : look.SavedOrStoredLook();
     collectionItem = shown.Item(collectionSlot);
     const bool listed = std::any_of(collectionChoices.begin(), collectionChoices.end(),
                                     [this](const CosmeticChoice& c) { return c.Id == collectionItem; });
@@ -170,9 +163,7 @@ platform::Routine CollectionScreen::LoadCollectionAwards(int epoch, std::string 
     const bool current = epoch == collectionEpoch && app.CurrentScreen == ScreenId::Collection &&
                          SignedInId(app.api.Get()) == owner;
     if (!current || !reply || !reply->items) co_return;
-    app.collectionAwards.clear();
-    for (const auto& award : *reply->items)
-        app.collectionAwards.push_back(std::make_shared<const SeasonAwardReply>(award));
+    look.SetCollectionAwards(*reply->items);
     RebuildCollectionChoices();
 }
 
@@ -218,7 +209,7 @@ void CollectionScreen::RefreshCollectionSelection() {
         }
     const bool offered =
         choice && collectionSlot == CosmeticSlot::Board && CosmeticArtProfiles::Boards().Contains(choice->Id);
-    const std::string saved = app.savedLook ? app.savedLook->Item(collectionSlot) : std::string();
+    const std::string saved = look.SavedLook() ? look.SavedLook()->Item(collectionSlot) : std::string();
     const bool inUse = choice && saved == choice->Id;
     view->SetState(choice, LookKeeper::KindForSlot(collectionSlot), inUse, offered, saved);
 }
@@ -234,7 +225,7 @@ void CollectionScreen::ShowBoardPreview() {
     }
     Node* root = app.screenRoot.Get();
     if (!root || !app.ui) return;
-    const float h = app.PrecisionButtonHeight();
+    const float h = app.Panel().PrecisionButtonHeight();
     Node& holder = UiElements::Rect("Back to collection layout", *root);
     UiElements::Box(holder, 18, 12, h, h);
     IconButton& back = IconButton::Create(

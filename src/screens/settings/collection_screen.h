@@ -31,7 +31,6 @@ public:
     void ShowCollectionFromSettings();
     void ShowAvatarCollection();
     void ReturnFromCollection();
-    void CancelCosmeticPreview();
     void ChangeCollectionSlot(CosmeticSlot slot, bool fromGame);
     void ChooseCosmetic(const std::string& id);
     void SelectCollectionSkin(BoardSkin value);

@@ -12,12 +12,13 @@
 #include "localisation/l.h"
 #include "platform/ui2d/scroll_view.h"
 #include "screens/settings/collection_screen.h"
-#include "screens/settings/look_keeper.h"
 #include "screens/settings/settings_columns.h"
 #include "screens/settings/synced_settings.h"
 #include "services/account_preference_sync.h"
 #include "services/play_diagnostics.h"
 #include "services/velmo_api_client.h"
+#include "shell/game_panel.h"
+#include "shell/look_keeper.h"
 #include "shell/section_shell.h"
 #include "shell/velmo_app.h"
 #include "ui/game_preferences.h"
@@ -93,7 +94,7 @@ void SettingsScreen::ShowUnifiedSettings(bool language, bool preserveReturn) {
     settingsShell = platform::ui2d::Handle<SectionShell>(&shell);
     // 5. The two columns.
     SettingsColumns& columns = shell.Content()->AddComponent<SettingsColumns>();
-    const float h = app.PrecisionButtonHeight();
+    const float h = app.Panel().PrecisionButtonHeight();
     columns.Initialize(h);
     Node& left = *columns.Left();
     Node& right = *columns.Right();
@@ -134,9 +135,9 @@ void SettingsScreen::ShowUnifiedSettings(bool language, bool preserveReturn) {
         [](bool value) { GamePreferences::SetShowPips(value); }, leftY, h, UiText());
     SettingsToggle(
         left, "Auto finish setting", L::T("section.settings.auto_finish"),
-        [this] { return app.autoFinish && app.autoFinish->Enabled(); },
+        [this] { return app.Match().AutoFinish() && app.Match().AutoFinish()->Enabled(); },
         [this](bool value) {
-            if (app.autoFinish) app.autoFinish->SetEnabled(value);
+            if (app.Match().AutoFinish()) app.Match().AutoFinish()->SetEnabled(value);
         },
         leftY, h, L::T("section.settings.auto_delay"));
     SettingsToggle(
@@ -158,7 +159,7 @@ void SettingsScreen::ShowUnifiedSettings(bool language, bool preserveReturn) {
     ListRow& board = SettingsRow(
         right, "Settings collection", L::T("section.settings.board"),
         [this] { collection.ShowCollectionFromSettings(); }, rightY, h);
-    settingsBoard = Label(&SettingsDetail(board, L::Raw(ThemeCatalog::Get(app.skin).Name)));
+    settingsBoard = Label(&SettingsDetail(board, L::Raw(ThemeCatalog::Get(look.Skin()).Name)));
     SettingsChoice(
         right, "Language settings", L::T("common.language"), {L::Raw("Русский"), L::Raw("English")},
         [] { return GameLocale::IsEnglish() ? 1 : 0; },
@@ -335,7 +336,7 @@ LocalizedTextLabel& SettingsScreen::SettingsDetail(ListRow& row, const UiText& t
     thumbnail.SetSizeDelta({26, 18});
     settingsBoardThumbnail = platform::ui2d::Handle<Node>(&thumbnail);
     // The board's own colours, read from the skin in use whenever the theme changes.
-    auto theme = [this] { return ThemeCatalog::Get(app.skin); };
+    auto theme = [this] { return ThemeCatalog::Get(look.Skin()); };
     Capsule& field = UiElements::Shape<Capsule>(thumbnail, "Field", UiRole::Paper);
     field.Radius = 3;
     field.Bind(UiGraphic::Tint([theme](const UiPalette&) { return theme().Field; }));
@@ -390,7 +391,7 @@ void SettingsScreen::RefreshSettingsControls() {
     }
     // 5-6. The board row: the theme's name, the thumbnail just left of it.
     if (LocalizedTextLabel* board = settingsBoard.Get()) {
-        L::Set(*board, L::Raw(ThemeCatalog::Get(app.skin).Name));
+        L::Set(*board, L::Raw(ThemeCatalog::Get(look.Skin()).Name));
         if (Node* thumbnail = settingsBoardThumbnail.Get())
             thumbnail->SetAnchoredPosition({-(32 + board->PreferredWidth() + 12 + 13), 0});
     }

@@ -4,10 +4,10 @@
 #include "common/preference_store.h"
 #include "localisation/l.h"
 #include "platform/core/component_host.h"
-#include "screens/settings/look_keeper.h"
 #include "screens/settings/settings_screen.h"
 #include "screens/settings/synced_settings.h"
 #include "services/account_preference_sync.h"
+#include "shell/look_keeper.h"
 #include "shell/velmo_app.h"
 #include "sound/velmo_audio.h"
 #include "ui/game_preferences.h"
@@ -19,7 +19,7 @@ CosmeticLook SettingsScreen::PreferenceLook(const MetaPreferences& preferences) 
 }
 
 MetaPreferences SettingsScreen::ReadDevicePreferences() {
-    const CosmeticLook current = app.savedLook ? *app.savedLook : look.ReadSavedLook();
+    const CosmeticLook current = look.SavedOrStoredLook();
     if (!app.Platform().Preferences) return SyncedSettings::Read(current, MemoryPreferenceStore());
     return SyncedSettings::Read(current, *app.Platform().Preferences);
 }
@@ -30,7 +30,7 @@ void SettingsScreen::ApplyAccountPreferences(const MetaPreferences& value, bool,
     if (!current || !current()) return;
     if (app.Platform().Preferences) SyncedSettings::StoreSwitches(*app.Platform().Preferences, value);
     if (app.audioFeedback) app.audioFeedback->ApplySettings();
-    if (auto saved = SyncedSettings::LookToSave(value, app.savedLook.get(), app.previewLook != nullptr))
+    if (auto saved = SyncedSettings::LookToSave(value, look.SavedLook().get(), look.PreviewLook() != nullptr))
         look.SaveLook(*saved, false);
     if (completed) completed(L::T("settings.applied"));
 }

@@ -8,6 +8,7 @@
 #include "platform/ui2d/scroll_view.h"
 #include "screens/social/friend_rules.h"
 #include "services/velmo_api_client.h"
+#include "shell/game_panel.h"
 #include "shell/meta_get.h"
 #include "shell/velmo_app.h"
 #include "ui/localized_text_label.h"
@@ -119,7 +120,7 @@ void BlockedPlayersScreen::RenderBlockedPlayers(int generation, const UiText& fe
     app.MetaClear();
     if (blockedPlayers.empty() && blockedPlayersCursor.empty() && !loadFailed)
         app.MetaText(L::T("friends.blocked_empty"), 64, false);
-    const float target = app.PrecisionButtonHeight();
+    const float target = app.Panel().PrecisionButtonHeight();
     for (const auto& contact : blockedPlayers) {
         const std::string id = contact.id.value_or("");
         Node& row = app.MetaRow("Blocked player " + id, target + 26);
@@ -192,16 +193,16 @@ void BlockedPlayersScreen::ConfirmBlockContact(const std::string& accountId, con
                SignedInId(app.api.Get()) == own;
     };
     Node& content =
-        app.OpenGamePanel(L::T("friends.block_title"), app.MetaPlayerName(displayName), false, true);
-    Node* panel = app.dialog.Get();
+        app.Panel().OpenGamePanel(L::T("friends.block_title"), app.MetaPlayerName(displayName), false, true);
+    Node* panel = app.Panel().Open();
     if (panel) panel->SetName("Block player confirmation");
     const platform::ui2d::Handle<platform::ui2d::Node> sheet(panel);
-    auto& warning =
-        app.GamePanelText(content, "Block player warning", L::T("friends.block_warning"), 0, 150, 16, false);
-    app.FinishGamePanel(150);
+    auto& warning = app.Panel().GamePanelText(content, "Block player warning", L::T("friends.block_warning"),
+                                              0, 150, 16, false);
+    app.Panel().FinishGamePanel(150);
     const Label warningLabel(&warning);
     auto confirmHolder = std::make_shared<platform::ui2d::Handle<UiControl>>();
-    UiControl& confirm = app.GamePanelAction(
+    UiControl& confirm = app.Panel().GamePanelAction(
         "Confirm block player", L::T("friends.block"),
         [this, originCurrent, confirmHolder, sheet, warningLabel, path = *friends::BlockPath(*target),
          returnToOrigin] {
@@ -212,7 +213,7 @@ void BlockedPlayersScreen::ConfirmBlockContact(const std::string& accountId, con
                 [this, originCurrent, confirmHolder, sheet, warningLabel, returnToOrigin](
                     std::optional<EmptyReply> reply, ApiErrorText error) {
                     if (!originCurrent()) return;
-                    Node* open = app.dialog.Get();
+                    Node* open = app.Panel().Open();
                     if (!reply) {
                         auto* text = warningLabel.Get();
                         if (open && open == sheet.Get() && text) {
@@ -222,7 +223,7 @@ void BlockedPlayersScreen::ConfirmBlockContact(const std::string& accountId, con
                         return;
                     }
                     if (open && open != sheet.Get()) return;
-                    if (open) app.CloseDialog();
+                    if (open) app.Panel().CloseDialog();
                     if (returnToOrigin) returnToOrigin();
                 },
                 true, originCurrent);
@@ -230,9 +231,10 @@ void BlockedPlayersScreen::ConfirmBlockContact(const std::string& accountId, con
         true, 0);
     *confirmHolder = platform::ui2d::Handle<UiControl>(&confirm);
     // Over the whole width at the top of the footer.
-    UiElements::Box(confirm.GetNode(), 0, 0, app.GamePanelWidth(), app.PrecisionButtonHeight() - 12);
-    app.GamePanelAction(
-        "Cancel block player", L::T("common.cancel"), [this] { app.CloseDialog(); }, false, 1);
+    UiElements::Box(confirm.GetNode(), 0, 0, app.Panel().GamePanelWidth(),
+                    app.Panel().PrecisionButtonHeight() - 12);
+    app.Panel().GamePanelAction(
+        "Cancel block player", L::T("common.cancel"), [this] { app.Panel().CloseDialog(); }, false, 1);
 }
 
 }  // namespace velmo

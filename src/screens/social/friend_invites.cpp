@@ -17,6 +17,7 @@
 #include "screens/social/invite_rules.h"
 #include "services/velmo_api_client.h"
 #include "sessions/online_match_controller.h"
+#include "shell/game_panel.h"
 #include "shell/meta_get.h"
 #include "shell/velmo_app.h"
 #include "ui/board_caption.h"
@@ -78,11 +79,12 @@ void FriendInvites::CreateInvite(std::optional<std::string> friendId) {
         return;
     }
     // 3. The creation sheet.
-    Node& content = app.OpenGamePanel(L::T("friends.invite_title"), UiText{}, false, true);
-    if (Node* open = app.dialog.Get()) open->SetName("Create invitation");
-    auto& state = app.GamePanelText(content, "Invite creation", L::T("friends.creating"), 0, 100, 17, false);
-    app.FinishGamePanel(100);
-    const Rect panel = app.dialog;
+    Node& content = app.Panel().OpenGamePanel(L::T("friends.invite_title"), UiText{}, false, true);
+    if (Node* open = app.Panel().Open()) open->SetName("Create invitation");
+    auto& state =
+        app.Panel().GamePanelText(content, "Invite creation", L::T("friends.creating"), 0, 100, 17, false);
+    app.Panel().FinishGamePanel(100);
+    const Rect panel = app.Panel().Open();
     const Label line(&state);
     VelmoApiClient* client = app.api.Get();
     if (!client) return;
@@ -92,17 +94,17 @@ void FriendInvites::CreateInvite(std::optional<std::string> friendId) {
     // sheet offers the way back to that game instead.
     auto fail = [this, panel, line, friendId](const UiText& error) {
         LocalizedTextLabel* text = line.Get();
-        if (!text || !PanelShown(panel, app.dialog)) return;
+        if (!text || !PanelShown(panel, app.Panel().Open())) return;
         L::Set(*text, error);
         if (ApiErrorKey(error) == "api.active_match" && OnlineGameGoesOn())
-            app.GamePanelAction(
+            app.Panel().GamePanelAction(
                 "Return to game", L::T("ranking.resume"), [this] { ReturnToOnlineGame(); }, true, 0);
         else
-            app.GamePanelAction(
+            app.Panel().GamePanelAction(
                 "Retry invitation", L::T("common.retry"), [this, friendId] { CreateInvite(friendId); }, true,
                 0);
-        app.GamePanelAction(
-            "Close invitation error", L::T("common.close"), [this] { app.CloseDialog(); }, false, 0);
+        app.Panel().GamePanelAction(
+            "Close invitation error", L::T("common.close"), [this] { app.Panel().CloseDialog(); }, false, 0);
     };
     // A friend could never join while this player's own online game goes on (the backend refuses
     // the join): say so at creation instead of waiting for a friend who cannot come.
@@ -121,7 +123,7 @@ void FriendInvites::CreateInvite(std::optional<std::string> friendId) {
                 auto held = std::make_shared<const MetaInviteReceipt>(std::move(*receipt));
                 metaInvite = held;
                 metaInviteOwner = owner;
-                if (PanelShown(panel, app.dialog)) ShowInvite(held);
+                if (PanelShown(panel, app.Panel().Open())) ShowInvite(held);
                 app.StartRoutine(PollInvite(held, owner));
             });
     };
@@ -142,16 +144,16 @@ void FriendInvites::CreateInvite(std::optional<std::string> friendId) {
 }
 
 bool FriendInvites::OnlineGameGoesOn() const {
-    const OnlineMatchController* session = app.online.Get();
+    const OnlineMatchController* session = app.Match().Online().Get();
     return session && session->HasMatch() && !session->IsFinished();
 }
 
 void FriendInvites::ReturnToOnlineGame() {
-    app.CloseDialog();
+    app.Panel().CloseDialog();
     // A game that ended meanwhile opens on its result; one the session let go of is gone.
-    OnlineMatchController* session = app.online.Get();
+    OnlineMatchController* session = app.Match().Online().Get();
     if (!session || !session->HasMatch()) return;
-    app.activeMatch = session;
+    app.Match().Bind(session);
     nav.ShowGame();
 }
 
@@ -159,17 +161,18 @@ void FriendInvites::ShowInvite(std::shared_ptr<const MetaInviteReceipt> invite) 
     if (!invite) return;
     const std::string code = invite->code.value_or("");
     // 1. The sheet.
-    Node& content = app.OpenGamePanel(L::T("friends.your_invite"),
-                                      L::T("friends.invite_expires", L::Date(invite->expiresAt.value_or(""))),
-                                      false, true);
-    if (Node* open = app.dialog.Get()) open->SetName("Invitation");
+    Node& content = app.Panel().OpenGamePanel(
+        L::T("friends.your_invite"), L::T("friends.invite_expires", L::Date(invite->expiresAt.value_or(""))),
+        false, true);
+    if (Node* open = app.Panel().Open()) open->SetName("Invitation");
     // 2. The code and the state line.
-    app.GamePanelText(content, "Invite code", L::Raw(code), 0, 65, 34, true);
-    auto& state = app.GamePanelText(content, "Invite state", L::T("friends.waiting"), 74, 78, 15, false);
+    app.Panel().GamePanelText(content, "Invite code", L::Raw(code), 0, 65, 34, true);
+    auto& state =
+        app.Panel().GamePanelText(content, "Invite state", L::T("friends.waiting"), 74, 78, 15, false);
     inviteFeedback = Label(&state);
-    app.FinishGamePanel(152);
+    app.Panel().FinishGamePanel(152);
     // 3. Share, copy and cancel.
-    app.GamePanelAction(
+    app.Panel().GamePanelAction(
         "Share invite", L::T("section.invite.share"),
         [this, code] {
             try {
@@ -181,14 +184,14 @@ void FriendInvites::ShowInvite(std::shared_ptr<const MetaInviteReceipt> invite) 
             }
         },
         true, 0);
-    app.GamePanelAction(
+    app.Panel().GamePanelAction(
         "Copy invite", L::T("friends.copy_code"),
         [this, code] {
             if (app.Platform().Device) app.Platform().Device->SetClipboardText(code);
             if (auto* line = inviteFeedback.Get()) L::Set(*line, L::T("friends.code_copied"));
         },
         false, 0);
-    UiControl& cancel = app.GamePanelAction(
+    UiControl& cancel = app.Panel().GamePanelAction(
         "Cancel invite", L::T("friends.cancel_invite"),
         [this, invite] {
             // 4. Cancel.
@@ -201,9 +204,9 @@ void FriendInvites::ShowInvite(std::shared_ptr<const MetaInviteReceipt> invite) 
                                           if (metaInvite != invite) return;
                                           if (reply) {
                                               metaInvite.reset();
-                                              if (Node* open = app.dialog.Get();
+                                              if (Node* open = app.Panel().Open();
                                                   open && open->Name() == "Invitation")
-                                                  app.CloseDialog();
+                                                  app.Panel().CloseDialog();
                                               return;
                                           }
                                           if (auto* line = inviteFeedback.Get()) L::Set(*line, error);
@@ -312,7 +315,7 @@ platform::Routine FriendInvites::AnnounceFriendMatch(std::string matchId, std::s
 
 void FriendInvites::JoinInviteDialog() {
     auto holder = std::make_shared<platform::ui2d::Handle<InputBar>>();
-    InputBar& bar = app.FormPanel(
+    InputBar& bar = app.Panel().FormPanel(
         "Join invitation", L::T("friends.join_title"), L::T("friends.join_hint"), "Join code",
         L::T("friends.code_placeholder"), "Join", L::T("friends.join"),
         [this, holder](const std::string& typed) {
@@ -340,8 +343,8 @@ void FriendInvites::JoinInviteDialog() {
         },
         AlphanumericContent, static_cast<int>(invite::CodeLength), false);
     *holder = platform::ui2d::Handle<InputBar>(&bar);
-    app.GamePanelAction(
-        "Cancel", L::T("common.cancel"), [this] { app.CloseDialog(); }, false, 0);
+    app.Panel().GamePanelAction(
+        "Cancel", L::T("common.cancel"), [this] { app.Panel().CloseDialog(); }, false, 0);
 }
 
 }  // namespace velmo

@@ -10,6 +10,7 @@
 #include "screens/social/friend_invites.h"
 #include "screens/social/friend_rules.h"
 #include "services/velmo_api_client.h"
+#include "shell/game_panel.h"
 #include "shell/meta_get.h"
 #include "shell/velmo_app.h"
 #include "ui/cosmetic_artwork.h"
@@ -126,7 +127,7 @@ platform::Routine FriendsScreen::LoadFriends(int generation) {
             L::T("friends.last_invite"), [this, invite = invites.metaInvite] { invites.ShowInvite(invite); },
             false);
     app.MetaText(L::T("friends.requests"), 46, true);
-    const float h = app.PrecisionButtonHeight();
+    const float h = app.Panel().PrecisionButtonHeight();
     if (!requests) {
         app.MetaFailure(requestsError, [this] { ShowFriends(); });
     } else if (auto listed = friends::ListedRequests(requests->items); listed.empty()) {
@@ -226,7 +227,7 @@ void FriendsScreen::SocialAnswer(const std::string& id, bool accept, ControlHand
 
 void FriendsScreen::FriendIdDialog(bool unblock) {
     auto holder = std::make_shared<platform::ui2d::Handle<InputBar>>();
-    InputBar& bar = app.FormPanel(
+    InputBar& bar = app.Panel().FormPanel(
         "Friend ID form", L::T(unblock ? "friends.unblock_title" : "friends.add_title"),
         L::T("friends.id_hint"), "Friend ID", L::T("friends.id_placeholder"), "Send friend request",
         L::T(unblock ? "friends.unblock" : "friends.send_request"),
@@ -259,8 +260,8 @@ void FriendsScreen::FriendIdDialog(bool unblock) {
         StandardContent, friends::AccountIdLimit, false);
     *holder = platform::ui2d::Handle<InputBar>(&bar);
     if (auto* feedback = bar.Feedback()) feedback->GetNode().SetName("Friend feedback");
-    app.GamePanelAction(
-        "Close", L::T("common.close"), [this] { app.CloseDialog(); }, false, 0);
+    app.Panel().GamePanelAction(
+        "Close", L::T("common.close"), [this] { app.Panel().CloseDialog(); }, false, 0);
 }
 
 void FriendsScreen::ManageFriend(const MetaFriend& entry) {
@@ -286,11 +287,11 @@ void FriendsScreen::ManageFriendDialog(const MetaFriend& entry) {
     auto remove = friends::FriendPath(id);
     auto block = friends::BlockPath(id);
     if (!remove || !block) return;
-    Node& content = app.OpenGamePanel(L::T("friends.manage_title"),
-                                      app.MetaPlayerName(entry.displayName.value_or("")), false, true);
-    const Label warning(
-        &app.GamePanelText(content, "Friend warning", L::T("friends.block_warning"), 0, 110, 16, false));
-    app.FinishGamePanel(118);
+    Node& content = app.Panel().OpenGamePanel(
+        L::T("friends.manage_title"), app.MetaPlayerName(entry.displayName.value_or("")), false, true);
+    const Label warning(&app.Panel().GamePanelText(content, "Friend warning", L::T("friends.block_warning"),
+                                                   0, 110, 16, false));
+    app.Panel().FinishGamePanel(118);
     auto removeButton = std::make_shared<ControlHandle>();
     auto blockButton = std::make_shared<ControlHandle>();
     const auto send = [this, warning, removeButton, blockButton](std::string method, std::string path,
@@ -311,14 +312,14 @@ void FriendsScreen::ManageFriendDialog(const MetaFriend& entry) {
                                       Enable({removeButton.get(), blockButton.get()}, true);
                                   });
     };
-    *removeButton = ControlHandle(&app.GamePanelAction(
+    *removeButton = ControlHandle(&app.Panel().GamePanelAction(
         "Remove friend", L::T("friends.remove"),
         [send, path = *remove] { send("DELETE", path, std::nullopt); }, true, 0));
-    *blockButton = ControlHandle(&app.GamePanelAction(
+    *blockButton = ControlHandle(&app.Panel().GamePanelAction(
         "Block friend", L::T("friends.block"),
         [send, path = *block] { send("POST", path, std::string("{}")); }, false, 0));
-    app.GamePanelAction(
-        "Close", L::T("common.cancel"), [this] { app.CloseDialog(); }, false, 1);
+    app.Panel().GamePanelAction(
+        "Close", L::T("common.cancel"), [this] { app.Panel().CloseDialog(); }, false, 1);
 }
 
 }  // namespace velmo

@@ -12,6 +12,7 @@
 #include "services/api_call.h"
 #include "services/secure_session_store.h"
 #include "services/velmo_api_client.h"
+#include "shell/game_panel.h"
 #include "shell/meta_get.h"
 #include "shell/navigator.h"
 #include "shell/velmo_app.h"
@@ -72,7 +73,7 @@ void OpenSupportForm(SupportScreen& screen, VelmoApp& app, SupportForm form) {
     auto shared = std::make_shared<const SupportForm>(std::move(form));
     SupportScreen* self = &screen;
     VelmoApp* shell = &app;
-    InputBar& bar = app.FormPanel(
+    InputBar& bar = app.Panel().FormPanel(
         shared->panel, shared->title, shared->description, "Support message input", shared->placeholder,
         shared->action, L::T(shared->action),
         [self, shell, holder, owner, scope, draft, shared](const std::string& raw) {
@@ -111,10 +112,10 @@ void OpenSupportForm(SupportScreen& screen, VelmoApp& app, SupportForm form) {
     if (auto* field = bar.Field(); field && app.Platform().Host)
         FormDraftInput::Attach(*field, bar.Feedback(), *app.Platform().Host, screen.SupportDrafts(), scope,
                                draft);
-    app.GamePanelAction(
-        shared->closeName, L::T("common.close"), [shell] { shell->CloseDialog(); }, false, 0);
+    app.Panel().GamePanelAction(
+        shared->closeName, L::T("common.close"), [shell] { shell->Panel().CloseDialog(); }, false, 0);
     const platform::ui2d::Handle<FormInputField> input(bar.Field());
-    app.GamePanelAction(
+    app.Panel().GamePanelAction(
         "Discard draft", L::T("section.support.discard_draft"),
         [self, scope, draft, input] { self->ConfirmDiscardSupportDraft(scope, draft, input); }, false, 1);
 }
@@ -343,10 +344,10 @@ void SupportScreen::ReplySupportThread(const std::string& id) {
 void SupportScreen::ConfirmDiscardSupportDraft(const std::string& scope,
                                                std::shared_ptr<SupportDraftStore::Draft> draft,
                                                platform::ui2d::Handle<FormInputField> input) {
-    app.OpenGamePanel(L::T("section.support.discard_title"), L::T("section.support.discard_body"), false,
-                      true);
-    app.FinishGamePanel(1);
-    UiControl& discard = app.GamePanelAction(
+    app.Panel().OpenGamePanel(L::T("section.support.discard_title"), L::T("section.support.discard_body"),
+                              false, true);
+    app.Panel().FinishGamePanel(1);
+    UiControl& discard = app.Panel().GamePanelAction(
         "Discard support draft", L::T("section.support.discard_action"),
         [this, scope, draft, input] {
             draft->body = std::string();
@@ -359,12 +360,12 @@ void SupportScreen::ConfirmDiscardSupportDraft(const std::string& scope,
                 else
                     field->SetText("");
             }
-            app.CloseDialog();
+            app.Panel().CloseDialog();
         },
         true, 0);
     DangerStyle::Apply(discard);
-    app.GamePanelAction(
-        "Keep support draft", L::T("common.cancel"), [this] { app.CloseDialog(); }, false, 0);
+    app.Panel().GamePanelAction(
+        "Keep support draft", L::T("common.cancel"), [this] { app.Panel().CloseDialog(); }, false, 0);
 }
 
 }  // namespace velmo

@@ -13,8 +13,10 @@
 namespace velmo {
 
 struct StoredLook {
-    // The saved look's own key; the board-skin mirror's key is the app's (its creation step reads it).
+    // The saved look's own key, and the board-skin mirror's (the creation step reads it for the first
+    // theme).
     static constexpr const char* LookKey = "cosmetic-look.v1";
+    static constexpr const char* BoardSkinKey = "board-skin";
 
     std::string board;
     std::string checkers;

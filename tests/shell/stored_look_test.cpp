@@ -1,6 +1,6 @@
 // The saved look on the device: its exact stored text, reading it back, and the migration from the
 // older board-skin number.
-#include "screens/settings/stored_look.h"
+#include "shell/stored_look.h"
 
 #include <gtest/gtest.h>
 
@@ -9,17 +9,19 @@
 
 #include "common/preference_store.h"
 #include "rules/cosmetic_look.h"
-#include "shell/velmo_app.h"
+#include "ui/board_skin.h"
 
 namespace velmo {
 namespace {
 
 TEST(StoredLook, WritesTheFiveIdsInOrderWithoutWhiteSpace) {
-    EXPECT_EQ(StoredLook(CosmeticLook::Default()).ToJson(),
-              R"({"board":"solstice","checkers":"checkers-solstice","dice":"dice-solstice","avatar":"avatar-sun","badge":""})");
+    EXPECT_EQ(
+        StoredLook(CosmeticLook::Default()).ToJson(),
+        R"({"board":"solstice","checkers":"checkers-solstice","dice":"dice-solstice","avatar":"avatar-sun","badge":""})");
     const CosmeticLook look("celadon", "checkers-obsidian", "dice-prism", "avatar-moon", "badge-2025-gold");
-    EXPECT_EQ(StoredLook(look).ToJson(),
-              R"({"board":"celadon","checkers":"checkers-obsidian","dice":"dice-prism","avatar":"avatar-moon","badge":"badge-2025-gold"})");
+    EXPECT_EQ(
+        StoredLook(look).ToJson(),
+        R"({"board":"celadon","checkers":"checkers-obsidian","dice":"dice-prism","avatar":"avatar-moon","badge":"badge-2025-gold"})");
     // Quotes and backslashes in an id stay data.
     const std::string odd = StoredLook(CosmeticLook("a\"b\\c", "", "", "")).ToJson();
     EXPECT_TRUE(odd.starts_with(R"({"board":"a\"b\\c","checkers":)")) << odd;
@@ -56,7 +58,8 @@ TEST(StoredLook, ReadsTheSavedLookOrMigratesTheBoardSkin) {
     const std::vector<MigrationCase> cases = {
         {"saved look wins over board-skin", celadon, 0,
          CosmeticLook("celadon", "checkers-solstice", "dice-solstice", "avatar-moon"), false},
-        {"no keys: solstice", std::nullopt, std::nullopt, CosmeticLook::FromLegacy(BoardSkin::Solstice), true},
+        {"no keys: solstice", std::nullopt, std::nullopt, CosmeticLook::FromLegacy(BoardSkin::Solstice),
+         true},
         {"prism skin", std::nullopt, 0, CosmeticLook::FromLegacy(BoardSkin::Prism), true},
         {"obsidian skin", std::nullopt, 3, CosmeticLook::FromLegacy(BoardSkin::Obsidian), true},
         {"too large clamps to celadon", std::nullopt, 7, CosmeticLook::FromLegacy(BoardSkin::Celadon), true},
@@ -69,16 +72,16 @@ TEST(StoredLook, ReadsTheSavedLookOrMigratesTheBoardSkin) {
         SCOPED_TRACE(c.name);
         MemoryPreferenceStore store;
         if (c.stored) store.SetString(StoredLook::LookKey, *c.stored);
-        if (c.legacy) store.SetInt(VelmoApp::BoardSkinKey, *c.legacy);
+        if (c.legacy) store.SetInt(StoredLook::BoardSkinKey, *c.legacy);
         EXPECT_EQ(StoredLook::Read(store), c.expected);
         EXPECT_EQ(store.SaveCount(), c.rewritten ? 1 : 0);
         if (c.rewritten) {
             EXPECT_EQ(store.GetString(StoredLook::LookKey), StoredLook(c.expected).ToJson());
         }
         // The mirror is left as it was until a look is saved.
-        EXPECT_EQ(store.HasKey(VelmoApp::BoardSkinKey), c.legacy.has_value());
+        EXPECT_EQ(store.HasKey(StoredLook::BoardSkinKey), c.legacy.has_value());
         if (c.legacy) {
-            EXPECT_EQ(store.GetInt(VelmoApp::BoardSkinKey), *c.legacy);
+            EXPECT_EQ(store.GetInt(StoredLook::BoardSkinKey), *c.legacy);
         }
         // A second read finds the migrated look and writes nothing more.
         EXPECT_EQ(StoredLook::Read(store), c.expected);
@@ -91,15 +94,19 @@ TEST(StoredLook, SavingWritesTheLookAndItsBoardSkinMirror) {
         const char* board;
         int skin;
     };
-    for (const Case& c : std::vector<Case>{{"prism", 0}, {"solstice", 1}, {"high-contrast", 2}, {"obsidian", 3},
-                                           {"celadon", 4}, {"unknown-board", 1}}) {
+    for (const Case& c : std::vector<Case>{{"prism", 0},
+                                           {"solstice", 1},
+                                           {"high-contrast", 2},
+                                           {"obsidian", 3},
+                                           {"celadon", 4},
+                                           {"unknown-board", 1}}) {
         SCOPED_TRACE(c.board);
         MemoryPreferenceStore store;
-        store.SetInt(VelmoApp::BoardSkinKey, 7);
+        store.SetInt(StoredLook::BoardSkinKey, 7);
         const CosmeticLook look(c.board, "checkers-prism", "dice-celadon", "avatar-sun", "badge-x");
         StoredLook::Write(store, look);
         EXPECT_EQ(store.SaveCount(), 1);
-        EXPECT_EQ(store.GetInt(VelmoApp::BoardSkinKey), c.skin);
+        EXPECT_EQ(store.GetInt(StoredLook::BoardSkinKey), c.skin);
         EXPECT_EQ(StoredLook::Read(store), look);
     }
 }

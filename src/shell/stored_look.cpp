@@ -1,10 +1,9 @@
-#include "screens/settings/stored_look.h"
+#include "shell/stored_look.h"
 
 #include <algorithm>
 #include <nlohmann/json.hpp>
 
 #include "platform/core/bounded_json.h"
-#include "shell/velmo_app.h"
 #include "ui/board_skin.h"
 
 namespace velmo {
@@ -52,7 +51,7 @@ CosmeticLook StoredLook::Read(IPreferenceStore& store) {
     if (store.HasKey(LookKey)) {
         if (auto stored = Parse(store.GetString(LookKey))) return stored->Look();
     }
-    const int legacy = std::clamp(store.GetInt(VelmoApp::BoardSkinKey, 1), 0, BoardSkinCount - 1);
+    const int legacy = std::clamp(store.GetInt(BoardSkinKey, 1), 0, BoardSkinCount - 1);
     CosmeticLook look = CosmeticLook::FromLegacy(static_cast<BoardSkin>(legacy));
     store.SetString(LookKey, StoredLook(look).ToJson());
     store.Save();
@@ -61,7 +60,7 @@ CosmeticLook StoredLook::Read(IPreferenceStore& store) {
 
 void StoredLook::Write(IPreferenceStore& store, const CosmeticLook& look) {
     store.SetString(LookKey, StoredLook(look).ToJson());
-    store.SetInt(VelmoApp::BoardSkinKey, static_cast<int>(CosmeticLook::Skin(look.Board())));
+    store.SetInt(BoardSkinKey, static_cast<int>(CosmeticLook::Skin(look.Board())));
     store.Save();
 }
 
