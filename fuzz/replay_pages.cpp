@@ -45,7 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     while (!rest.empty() && bodies.size() < 4) bodies.push_back(next());
     if (bodies.empty()) return 0;
     std::string matchId = SomeMatch;
-    if (auto first = VelmoApp::ReadMetaReply<MetaReplayPage>(bodies.front(), false).first;
+    if (auto first = SectionPage::ReadMetaReply<MetaReplayPage>(bodies.front(), false).first;
         first && first->snapshot && first->snapshot->id)
         matchId = *first->snapshot->id;
 
@@ -53,7 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const std::string& body : bodies) {
         if (download.State() != ReplayDownload::Step::NextPage) break;
         const std::int64_t before = download.Cursor();
-        auto [value, failure] = VelmoApp::ReadMetaReply<MetaReplayPage>(body, false);
+        auto [value, failure] = SectionPage::ReadMetaReply<MetaReplayPage>(body, false);
         download.Accept(value, failure);
         FUZZ_CHECK(download.Cursor() >= before);
         FUZZ_CHECK(download.Events().size() <= ReplayDownload::MaxEvents + 10000);

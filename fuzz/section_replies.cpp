@@ -1,4 +1,4 @@
-// Every section screen's reply, read as the screens read it (VelmoApp::ReadMetaReply, a bare array
+// Every section screen's reply, read as the screens read it (SectionPage::ReadMetaReply, a bare array
 // under "items" where the screen expects one), then through the screens' rules: the history list
 // and its cursor, the standings summary and tables, friends, requests and blocked players,
 // invitations, support pages and threads, seasons, reactions and rematch offers. The first byte
@@ -40,7 +40,7 @@ void Resolve(const UiText& text) {
 
 template <typename T>
 std::optional<T> Read(const std::string& body, bool array) {
-    auto [value, failure] = VelmoApp::ReadMetaReply<T>(body, array);
+    auto [value, failure] = SectionPage::ReadMetaReply<T>(body, array);
     FUZZ_CHECK(value.has_value() != failure.IsKeyed());  // a value, or the reason there is none
     if (!value) Resolve(failure);
     return value;

@@ -71,8 +71,8 @@ public:
             state.SkipWithError(error.c_str());
             return;
         }
-        for (int i = 0; i < 600 && !(App() && App()->CurrentScreen == ScreenId::Home); ++i) Frame();
-        if (!App() || App()->CurrentScreen != ScreenId::Home) {
+        for (int i = 0; i < 600 && !(App() && App()->Frame().CurrentScreen() == ScreenId::Home); ++i) Frame();
+        if (!App() || App()->Frame().CurrentScreen() != ScreenId::Home) {
             state.SkipWithError("Home never opened");
             game.reset();
         }
@@ -80,7 +80,7 @@ public:
     explicit operator bool() const { return game != nullptr; }
     VelmoApp* App() const { return game ? game->App() : nullptr; }
     IMatchSession& Match() const { return *App()->Match().ActiveMatch(); }
-    bool Animating() const { return App()->Board->IsAnimating(); }
+    bool Animating() const { return App()->Services().Board()->IsAnimating(); }
 
     void Frame() {
         game->Host().RunFrame();

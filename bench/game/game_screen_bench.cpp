@@ -97,7 +97,8 @@ struct GameScreenRig {
         app->Match().Training()->StartNew();
         app->Match().BindTraining();
         app->Nav().ShowGame();
-        for (int i = 0; i < 400 && (i < 30 || app->Board->IsAnimating() || !Precision().precisionSession);
+        for (int i = 0;
+             i < 400 && (i < 30 || app->Services().Board()->IsAnimating() || !Precision().precisionSession);
              ++i)
             Frame(false);
     }
@@ -109,7 +110,7 @@ struct GameScreenRig {
         host.Step();
         canvas.Update(1.0f / 60);
         if (!draw) return;
-        sceneRenderer.Render(scene, *app->Board->ViewCamera(), Width, Height);
+        sceneRenderer.Render(scene, *app->Services().Board()->ViewCamera(), Width, Height);
         ui.Render(canvas.BuildDrawList(), canvas.Atlas());
         std::uint8_t pixel[4];
         glReadPixels(0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);  // waits for the frame
@@ -142,7 +143,8 @@ struct GameScreenRig {
     void Reset() {
         app->Match().ActiveMatch()->UndoAll();
         app->Match().ActiveMatch()->CancelSelection();
-        for (int i = 0; i < 300 && (app->Board->IsAnimating() || !Precision().precisionSession); ++i)
+        for (int i = 0; i < 300 && (app->Services().Board()->IsAnimating() || !Precision().precisionSession);
+             ++i)
             Frame(false);
     }
 
@@ -170,7 +172,7 @@ struct GameScreenRig {
 void IdleFrame(benchmark::State& state) {
     GameScreenRig screen;
     for (auto _ : state) screen.Frame(true);
-    state.counters["animating"] = screen.app->Board->IsAnimating() ? 1 : 0;
+    state.counters["animating"] = screen.app->Services().Board()->IsAnimating() ? 1 : 0;
 }
 BENCHMARK(IdleFrame)->Unit(benchmark::kMillisecond)->MinTime(1.0)->MeasureProcessCPUTime()->UseRealTime();
 
@@ -178,7 +180,7 @@ void FlightFrame(benchmark::State& state) {
     GameScreenRig screen;
     std::int64_t flying = 0;
     for (auto _ : state) {
-        if (!screen.app->Board->IsAnimating()) {
+        if (!screen.app->Services().Board()->IsAnimating()) {
             state.PauseTiming();
             screen.Reset();
             const std::string button = screen.SelectFirstSource();
@@ -189,7 +191,7 @@ void FlightFrame(benchmark::State& state) {
             state.ResumeTiming();
         }
         screen.Frame(true);
-        if (screen.app->Board->IsAnimating()) ++flying;
+        if (screen.app->Services().Board()->IsAnimating()) ++flying;
     }
     state.counters["flying_share"] =
         benchmark::Counter(static_cast<double>(flying) / static_cast<double>(state.iterations()));

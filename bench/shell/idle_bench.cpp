@@ -94,9 +94,9 @@ std::unique_ptr<DesktopGame> OpenOnHome(benchmark::State& state) {
         state.SkipWithError(error.c_str());
         return nullptr;
     }
-    for (int i = 0; i < 600 && !(game->App() && game->App()->CurrentScreen == ScreenId::Home); ++i)
+    for (int i = 0; i < 600 && !(game->App() && game->App()->Frame().CurrentScreen() == ScreenId::Home); ++i)
         game->Host().RunFrame();
-    if (!game->App() || game->App()->CurrentScreen != ScreenId::Home) {
+    if (!game->App() || game->App()->Frame().CurrentScreen() != ScreenId::Home) {
         state.SkipWithError("Home never opened");
         return nullptr;
     }
@@ -138,7 +138,7 @@ void BM_IdleGameScreen(benchmark::State& state) {
     app.Match().Training()->StartNew();
     app.Match().BindTraining();
     app.Nav().ShowGame();
-    for (int i = 0; i < 1200 && (i < 30 || app.Board->IsAnimating()); ++i) {
+    for (int i = 0; i < 1200 && (i < 30 || app.Services().Board()->IsAnimating()); ++i) {
         game->Host().RunFrame();
         game->Host().WaitForNextFrame();
     }
@@ -147,7 +147,7 @@ void BM_IdleGameScreen(benchmark::State& state) {
         RunFor(*game, 3);
         figures = Measure(*game, IdleSeconds());
     }
-    state.counters["on_game_screen"] = app.CurrentScreen == ScreenId::Game ? 1 : 0;
+    state.counters["on_game_screen"] = app.Frame().CurrentScreen() == ScreenId::Game ? 1 : 0;
     Report(state, *game, figures);
 }
 BENCHMARK(BM_IdleGameScreen)->Unit(benchmark::kSecond)->Iterations(1);

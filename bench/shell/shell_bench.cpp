@@ -41,7 +41,7 @@ double CpuSeconds() {
 bool RunToDrawnHome(DesktopGame& game) {
     auto& host = game.Host();
     for (int i = 0; i < 600; ++i) {
-        const bool onHome = game.App() && game.App()->CurrentScreen == ScreenId::Home;
+        const bool onHome = game.App() && game.App()->Frame().CurrentScreen() == ScreenId::Home;
         const auto drawn = host.FramesDrawn();
         host.RunFrame();
         if (onHome && host.FramesDrawn() > drawn) return true;

@@ -203,12 +203,14 @@ std::unique_ptr<DesktopGame> DesktopGame::Create(const DesktopGameOptions& optio
     p.app = host.Components().AddComponent<VelmoApp>(std::move(shell));
     // The board frames itself for its camera's size: the window's from the first frame on, so that
     // the first picture is not framed for another size and drawn again.
-    if (VelmoApp* root = p.app.Get(); root && root->Board && root->Board->ViewCamera())
-        root->Board->ViewCamera()->SetPixelSize(host.Window().PixelWidth(), host.Window().PixelHeight());
+    if (VelmoApp* root = p.app.Get();
+        root && root->Services().Board() && root->Services().Board()->ViewCamera())
+        root->Services().Board()->ViewCamera()->SetPixelSize(host.Window().PixelWidth(),
+                                                             host.Window().PixelHeight());
 
     host.DrawScene = [&p](const platform::ui2d::DrawList& interface) {
         VelmoApp* root = p.app.Get();
-        BoardView* board = root ? root->Board.Get() : nullptr;
+        BoardView* board = root ? root->Services().Board().Get() : nullptr;
         if (!board || !board->ViewCamera()) return;
         // An opaque page over the whole screen hides the board: nothing of it would show.
         if (platform::ui2d::CoversScreenOpaquely(interface)) return;
@@ -230,13 +232,13 @@ std::unique_ptr<DesktopGame> DesktopGame::Create(const DesktopGameOptions& optio
         if (event.Kind == platform::InputKind::Pause) p.preferences->Flush();
         if (event.Kind != platform::InputKind::Resize) return;
         VelmoApp* root = p.app.Get();
-        BoardView* board = root ? root->Board.Get() : nullptr;
+        BoardView* board = root ? root->Services().Board().Get() : nullptr;
         if (board && board->ViewCamera()) board->ViewCamera()->SetPixelSize(event.Width, event.Height);
     });
     // The first picture is the first screen, built whole.
     host.ReadyToPresent = [&p] {
         VelmoApp* root = p.app.Get();
-        return root && root->CurrentScreen != ScreenId::None;
+        return root && root->Frame().CurrentScreen() != ScreenId::None;
     };
     // The first screen's fade-in and a camera glide begun before anything is on screen (Home's
     // settling move) would be waited out unseen, as the first picture waits for a still one: they
@@ -244,12 +246,12 @@ std::unique_ptr<DesktopGame> DesktopGame::Create(const DesktopGameOptions& optio
     host.BeforeFirstPicture = [&p] {
         VelmoApp* root = p.app.Get();
         if (!root) return;
-        if (UiScreenRoot* screen = root->currentScreenRoot.Get()) screen->FinishEntrance();
-        if (BoardView* board = root->Board.Get()) board->FinishCameraTransition();
+        if (UiScreenRoot* screen = root->Frame().CurrentScreenRoot().Get()) screen->FinishEntrance();
+        if (BoardView* board = root->Services().Board().Get()) board->FinishCameraTransition();
     };
     host.SceneFingerprint = [&p]() -> std::uint64_t {
         VelmoApp* root = p.app.Get();
-        BoardView* board = root ? root->Board.Get() : nullptr;
+        BoardView* board = root ? root->Services().Board().Get() : nullptr;
         return FingerprintOf(p.scene, board ? board->ViewCamera() : nullptr);
     };
     return game;

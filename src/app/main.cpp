@@ -78,8 +78,8 @@ public:
     void OnDestroy() override { desktop->Presented.Unsubscribe(presented); }
     void LateUpdate() override {
         const std::uint64_t frame = Host() ? Host()->FrameCount() : 0;
-        if (auto* shell = app.Get(); shell && shell->CurrentScreen != screen) {
-            screen = shell->CurrentScreen;
+        if (auto* shell = app.Get(); shell && shell->Frame().CurrentScreen() != screen) {
+            screen = shell->Frame().CurrentScreen();
             std::printf("VELMO screen %s at frame %llu\n", std::string(ScreenName(screen)).c_str(),
                         static_cast<unsigned long long>(frame));
             std::fflush(stdout);

@@ -121,6 +121,7 @@ BoardMaterialSpec Optical(std::string_view name, glm::vec4 color, glm::vec4 edge
                    checker ? glm::vec4(0.423f, 0.228f, 0.423f, 0) : glm::vec4(7.35f, 1.25f, 4.9f, 0.64f));
     spec.SetVector("_InnerBounds", checker ? glm::vec4(0) : glm::vec4(6.34f, 4.59f, 0.2f, 0));
     spec.Set("_Shape", checker ? 1.0f : 0.0f);
+    spec.EnableKeyword(checker ? CheckerSolidKeyword : FrameSolidKeyword);
     spec.Set("_Density", checker ? 1.8f : 1.25f);
     spec.Set("_IOR", 1.49f);
     spec.Set("_Roughness", 0.08f);

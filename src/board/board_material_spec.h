@@ -17,6 +17,9 @@ namespace velmo {
 // Shader names of the board's materials.
 inline constexpr std::string_view MatteCeramicShader = "Velmo/Matte Ceramic";
 inline constexpr std::string_view OpticalGlassShader = "Velmo/Optical Glass";
+// The glass's keywords: the solid it is, a checker or the frame (without either, its "_Shape" says).
+inline constexpr std::string_view CheckerSolidKeyword = "_CHECKER_SOLID";
+inline constexpr std::string_view FrameSolidKeyword = "_FRAME_SOLID";
 inline constexpr std::string_view ProjectedCausticShader = "Velmo/Projected Caustic";
 inline constexpr std::string_view StandardLitShader = "Velmo/Lit";
 inline constexpr std::string_view StandardUnlitShader = "Velmo/Unlit";

@@ -75,11 +75,16 @@ void main() {
     // About a quarter of the scale per world unit keeps the grain a few pixels wide on a phone.
     vec3 p = v_WorldPos * (_GrainScale * 0.25);
     float g = boardGrain(p);
+#ifndef VELMO_ECONOMY
+    // The grain's bump: three more grain samples for its slope. At the Economy level it is left out:
+    // the dents it gives the highlights stay under a level of 255 on all but a few pixels of a frame,
+    // and the samples are most of the noise a pixel costs on a software rasteriser.
     const float e = 0.35;
     vec3 gradient = vec3(boardGrain(p + vec3(e, 0, 0)) - g, boardGrain(p + vec3(0, e, 0)) - g,
                          boardGrain(p + vec3(0, 0, e)) - g) / e;
     gradient -= n * dot(gradient, n);
     n = normalize(n - gradient * (_BumpStrength * clamp(_Grain * 6.0, 0.0, 1.0) * 0.35));
+#endif
 
     vec3 albedo = _BaseColor.rgb * (1.0 + (g - 0.5) * 2.2 * _Grain);
     // Ceramic stays dielectric; a higher reflectance reads as a slightly wetter glaze.
@@ -128,8 +133,20 @@ const float CheckerAbsorption = 1.5;
 const float CheckerGlow = 0.5;
 const float CheckerRimLight = 0.9;
 
+// Which solid the glass is: fixed when the material names it by keyword, so that a program marches
+// one solid only (a software rasteriser runs both sides of a branch on a uniform); else the uniform.
+bool glassIsChecker() {
+#if defined(_CHECKER_SOLID)
+    return true;
+#elif defined(_FRAME_SOLID)
+    return false;
+#else
+    return _Shape > 0.5;
+#endif
+}
+
 float glassInside(vec3 p) {
-    if (_Shape > 0.5) {
+    if (glassIsChecker()) {
         // Checker: radius x, height y, resting on y = 0.
         float side = length(p.xz) - _VolumeBounds.x;
         float caps = abs(p.y - _VolumeBounds.y * 0.5) - _VolumeBounds.y * 0.5;
@@ -151,7 +168,7 @@ void main() {
     // Path length through the solid, marched in the mesh's frame.
     mat4 toObject = inverse(velmo_Model);
     vec3 dir = normalize((toObject * vec4(view, 0.0)).xyz);
-    float reach = _Shape > 0.5 ? 2.0 * _VolumeBounds.x + _VolumeBounds.y : 2.6;
+    float reach = glassIsChecker() ? 2.0 * _VolumeBounds.x + _VolumeBounds.y : 2.6;
     const int Steps = 24;
     float dt = reach / float(Steps);
     float path = 0.0;
@@ -182,7 +199,7 @@ void main() {
     vec3 edge = _EdgeColor.rgb * pow(1.0 - cosine, 3.0) * (0.25 + 0.55 * key);
 
     vec3 color = behind * absorbed * (1.0 - fresnel) + tint + shine + edge;
-    if (_Shape > 0.5) {
+    if (glassIsChecker()) {
         // Thickness in heights of the puck: about 1 straight through the face, more through the rim.
         float thickness = path / max(_VolumeBounds.y, 1e-3);
         float scatter = 1.0 - exp(-_Density * thickness * CheckerScatter);
@@ -246,7 +263,9 @@ platform::gfx::ShaderSource MatteCeramicShaderSource() {
 platform::gfx::ShaderSource OpticalGlassShaderSource() {
     // Drawn after the opaque copy is taken; it writes full alpha because it composites the scene
     // behind it itself.
-    return Make(OpticalGlassShader, GlassFragment, platform::gfx::ShaderQueue::Transparent, true);
+    auto source = Make(OpticalGlassShader, GlassFragment, platform::gfx::ShaderQueue::Transparent, true);
+    source.Keywords = {std::string(CheckerSolidKeyword), std::string(FrameSolidKeyword)};
+    return source;
 }
 
 platform::gfx::ShaderSource ProjectedCausticShaderSource() {

@@ -74,9 +74,9 @@ void GameScreen::PanelClosing() {
 void GameScreen::GameLateUpdate() {
     moveChoices->ValidateMoveChoices();
     if (app.Match().ActiveMatch() && app.Match().Hud()) app.Match().UpdateHudClocks();
-    if (app.CurrentScreen == ScreenId::Game && app.Match().ActiveMatch() &&
+    if (app.Frame().CurrentScreen() == ScreenId::Game && app.Match().ActiveMatch() &&
         app.Match().ActiveMatch()->ShouldFastForwardPresentation() && app.Match().BoardAnimating())
-        app.Board->CancelPresentation(true);
+        app.Services().Board()->CancelPresentation(true);
     if (ResultCardDue()) result->ShowMatchResult();
     if (RoutePickerDue()) {
         moveChoices->ShowMoveChoices();
@@ -90,14 +90,14 @@ void GameScreen::GameLateUpdate() {
 }
 
 bool GameScreen::ResultCardDue() const {
-    return app.CurrentScreen == ScreenId::Game && app.Match().ActiveMatch() &&
+    return app.Frame().CurrentScreen() == ScreenId::Game && app.Match().ActiveMatch() &&
            app.Match().ActiveMatch()->IsFinished() && !app.Match().BoardAnimating() &&
            !app.Panel().IsOpen() && !(app.Match().TrainingIsActive() && app.Match().Training()->IsLesson()) &&
            (!result->resultWasShown || result->resultShownFor != app.Match().ActiveMatch()->State());
 }
 
 bool GameScreen::RoutePickerDue() const {
-    return app.CurrentScreen == ScreenId::Game && app.Match().ActiveMatch() &&
+    return app.Frame().CurrentScreen() == ScreenId::Game && app.Match().ActiveMatch() &&
            !app.Match().BoardAnimating() && !app.Match().ActiveMatch()->PendingMoveChoices().empty() &&
            !moveChoices->moveChoiceSession && (!app.Panel().IsOpen() || precision->precisionSession);
 }
@@ -110,23 +110,27 @@ void GameScreen::ShowGame() {
     // the saved look before the screen is themed.
     if (app.Looks().Previewing()) look.CancelCosmeticPreview();
     // 2-4. The screen, the board's game view and the display switches.
-    app.NewScreen(ScreenId::Game);
-    if (app.Board) app.Board->SetGameView(true, true, app.Panel().PrecisionButtonHeight(), 32);
+    app.Frame().NewScreen(ScreenId::Game);
+    if (app.Services().Board())
+        app.Services().Board()->SetGameView(true, true, app.Panel().PrecisionButtonHeight(), 32);
     app.ApplyGamePreferences();
     // 5. The turn finisher follows this session while the screen is free of panels and keyboards.
     if (app.Match().AutoFinish())
-        app.Match().AutoFinish()->Bind(app.Match().ActiveMatch(), app.Board.Get(), [this] {
-            return app.CurrentScreen == ScreenId::Game && !app.Panel().IsOpen() && !app.TextEntryActive();
+        app.Match().AutoFinish()->Bind(app.Match().ActiveMatch(), app.Services().Board().Get(), [this] {
+            return app.Frame().CurrentScreen() == ScreenId::Game && !app.Panel().IsOpen() &&
+                   !app.TextEntryActive();
         });
     if (!app.Match().ActiveMatch()) return;
     // 6. The board shows the session.
-    if (const BoardSnapshotPtr snapshot = app.Match().ActiveMatch()->Snapshot(); snapshot && app.Board)
-        app.Board->SetSnapshot(snapshot);
+    if (const BoardSnapshotPtr snapshot = app.Match().ActiveMatch()->Snapshot();
+        snapshot && app.Services().Board())
+        app.Services().Board()->SetSnapshot(snapshot);
     // 7. The HUD.
-    Node* root = app.currentScreenRoot ? &app.currentScreenRoot->GetNode() : app.screenRoot.Get();
-    if (root && app.Board) {
+    Node* root = app.Frame().CurrentScreenRoot() ? &app.Frame().CurrentScreenRoot()->GetNode()
+                                                 : app.Frame().ScreenRoot().Get();
+    if (root && app.Services().Board()) {
         app.Match().AttachHud(std::make_shared<GameHud>(
-            *root, *app.Board, *app.Match().ActiveMatch(), [this] { ShowGameMenu(); },
+            *root, *app.Services().Board(), *app.Match().ActiveMatch(), [this] { ShowGameMenu(); },
             [this] {
                 // A finished lesson has its own completion; other games show their result.
                 result->ShowMatchResult();
@@ -171,7 +175,7 @@ void GameScreen::ShowGameMenu() {
 
     const float h = app.Panel().PrecisionButtonHeight();
     float y = 0;
-    VelmoAudio* sound = app.audioFeedback.Get();
+    VelmoAudio* sound = app.Services().AudioFeedback().Get();
     app.Panel().GamePanelToggle(
         "Match sound", L::T("settings.sound"), sound ? sound->SoundEnabled() : true,
         [this](bool on) { audio.SetAudioPreference(VelmoAudio::SoundEnabledKey.data(), on); }, y);

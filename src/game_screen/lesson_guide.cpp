@@ -29,16 +29,17 @@ void LessonGuide::AddLessonGoalControl() {
     if (!app.Match().TrainingIsActive() || !app.Match().Training()->IsLesson()) return;
     const TrainingLesson* lesson = app.Match().Training()->CurrentLesson();
     if (!lesson) return;
-    if (app.Board) app.Board->ConfigureLessonOverlay();
+    if (app.Services().Board()) app.Services().Board()->ConfigureLessonOverlay();
     if (app.Match().Hud())
         app.Match().Hud()->SetLesson(LearningCopy::For(lesson->Objective()),
                                      LearningCopy::For(lesson->Hint()), [this] { UpdateLessonGuide(); });
     const int generation = ++lessonGuideGeneration;
-    Node* root = app.currentScreenRoot ? &app.currentScreenRoot->GetNode() : app.screenRoot.Get();
+    Node* root = app.Frame().CurrentScreenRoot() ? &app.Frame().CurrentScreenRoot()->GetNode()
+                                                 : app.Frame().ScreenRoot().Get();
     if (!root) return;
     root->AddComponent<LessonPanelObserver>().Initialize(
-        *app.Match().Training(), app.Board,
-        [this] { return app.CurrentScreen == ScreenId::Game && !app.Panel().IsOpen(); },
+        *app.Match().Training(), app.Services().Board(),
+        [this] { return app.Frame().CurrentScreen() == ScreenId::Game && !app.Panel().IsOpen(); },
         [this] { UpdateLessonGuide(); }, [this] { ShowLessonCompletion(); },
         [this, generation] { return generation == lessonGuideGeneration; });
 }
@@ -47,7 +48,8 @@ void LessonGuide::ShowLessonBrief() {
     if (!app.Match().TrainingIsActive() || !app.Match().Training()->IsLesson()) return;
     const TrainingLesson* lesson = app.Match().Training()->CurrentLesson();
     if (!lesson) return;
-    if (app.Board) app.Board->ShowLessonGoal(LearningCopy::For(lesson->Objective()), 3);
+    if (app.Services().Board())
+        app.Services().Board()->ShowLessonGoal(LearningCopy::For(lesson->Objective()), 3);
     if (app.Match().Hud()) app.Match().Hud()->SetLessonIntro(3);
     UpdateLessonGuide();
 }
@@ -56,16 +58,17 @@ void LessonGuide::UpdateLessonGuide() {
     if (!app.Match().TrainingIsActive() || !app.Match().Training()->IsLesson() ||
         !app.Match().Training()->CurrentLesson() || !app.Match().Training()->Snapshot() ||
         app.Match().Training()->IsFinished()) {
-        if (app.Board) app.Board->ClearLessonGuide();
+        if (app.Services().Board()) app.Services().Board()->ClearLessonGuide();
         return;
     }
     const LessonGuidance guidance = app.Match().Training()->ReadLessonGuidance();
     if (app.Match().Hud()) app.Match().Hud()->SetLessonGuidance(guidance);
-    if (!app.Board) return;
+    if (!app.Services().Board()) return;
     if (guidance.HasStep())
-        app.Board->SetLessonGuide(guidance.Step().From(), guidance.Step().To(), {guidance.Step().Die()});
+        app.Services().Board()->SetLessonGuide(guidance.Step().From(), guidance.Step().To(),
+                                               {guidance.Step().Die()});
     else
-        app.Board->ClearLessonGuide();
+        app.Services().Board()->ClearLessonGuide();
 }
 
 void LessonGuide::ShowLessonCompletion() {
@@ -77,7 +80,7 @@ void LessonGuide::ShowLessonCompletion() {
     if (!lesson) return;
     // 2. No result jingle after a lesson; the guide goes.
     app.Match().DropWinSound();
-    if (app.Board) app.Board->ClearLessonGuide();
+    if (app.Services().Board()) app.Services().Board()->ClearLessonGuide();
     // 3-4. The panel with the lesson's explanation.
     Node& content = app.Panel().OpenGamePanel(L::T("training.completed"), LearningCopy::For(lesson->Title()),
                                               false, false);

@@ -84,7 +84,7 @@ void MatchResultCard::AddResultStat(const std::string& name, const UiText& capti
 }
 
 platform::Routine MatchResultCard::LoadMatchRating(std::string id, Label label) {
-    VelmoApiClient* client = app.api.Get();
+    VelmoApiClient* client = app.Services().Api().Get();
     std::optional<MatchResultView> view;
     bool failed = true;
     if (client) {
@@ -109,7 +109,7 @@ void MatchResultCard::ShowMatchResult() {
         return game.Lessons().ShowLessonCompletion();
     // 1. Only for a finished game.
     if (!app.Match().ActiveMatch() || !app.Match().ActiveMatch()->IsFinished()) return;
-    if (app.diagnostics) app.diagnostics->Observe("finished_game");
+    if (app.Services().Diagnostics()) app.Services().Diagnostics()->Observe("finished_game");
     resultShownFor = app.Match().ActiveMatch()->State();
     resultWasShown = true;
     bool won = false, mars = false;
@@ -207,7 +207,7 @@ void MatchResultCard::ShowMatchResult() {
         LocalizedTextLabel& rating =
             app.Panel().GamePanelText(content, "Rating result", L::T("result.rating"), y, 48, 16, true);
         y += 52;
-        app.StartRoutine(LoadMatchRating(matchId, Label(&rating)));
+        app.Services().StartRoutine(LoadMatchRating(matchId, Label(&rating)));
         if (canRematch && ranked) {
             // The rematch of a ranked game is played unranked; its dialog belongs to the social layer.
             TextAction& rematch = app.Panel().GamePanelTextAction(
@@ -242,7 +242,7 @@ void MatchResultCard::ShowMatchResult() {
         nav.OpenReplay(matchId);
     })
                                   : Callback([this] {
-                                        app.chosenHotseat = false;
+                                        app.Home().Offline().ChooseComputer();
                                         nav.ShowOfflineSetup(UiText());
                                     });
     UiControl& viewButton = app.Panel().GamePanelAction("View result", view, std::move(viewAction), false, 0);
@@ -275,7 +275,7 @@ void MatchResultCard::ShowMatchResult() {
                                                                  layout && layout->IsLeft());
     // 11. The jingle, only when the game ended before the player's eyes.
     if (app.Match().TakeWinSound()) {
-        if (decided && app.audioFeedback) app.audioFeedback->Result(won, mars);
+        if (decided && app.Services().AudioFeedback()) app.Services().AudioFeedback()->Result(won, mars);
     }
 }
 

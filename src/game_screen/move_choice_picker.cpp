@@ -82,7 +82,7 @@ void MoveChoicePicker::ShowMoveChoices() {
         if (index >= picker->choices.size()) return;
         picker->selected = index;
         const std::vector<int> points = GameScreenTexts::RoutePoints(picker->choices[index]);
-        if (app.Board) app.Board->SetRoutePreview(&points);
+        if (app.Services().Board()) app.Services().Board()->SetRoutePreview(&points);
         for (std::size_t i = 0; i < picker->marks.size(); ++i)
             if (Node* mark = picker->marks[i].Get()) mark->SetActive(i == index);
     };

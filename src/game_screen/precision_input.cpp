@@ -88,7 +88,7 @@ void PrecisionInput::SetPrecisionAvailability(UiControl& control, bool enabled) 
 }
 
 void PrecisionInput::RefreshPrecisionInput() {
-    if (app.CurrentScreen != ScreenId::Game || !GamePreferences::PrecisionInput()) {
+    if (app.Frame().CurrentScreen() != ScreenId::Game || !GamePreferences::PrecisionInput()) {
         precisionObservedSnapshot.reset();
         return;
     }
@@ -102,7 +102,8 @@ void PrecisionInput::RefreshPrecisionInput() {
 }
 
 void PrecisionInput::ShowPrecisionMove() {
-    if (!app.Match().ActiveMatch() || app.CurrentScreen != ScreenId::Game || app.Match().BoardAnimating())
+    if (!app.Match().ActiveMatch() || app.Frame().CurrentScreen() != ScreenId::Game ||
+        app.Match().BoardAnimating())
         return;
     IMatchSession* session = app.Match().ActiveMatch();
     const BoardSnapshotPtr snapshot = session->Snapshot();
@@ -110,7 +111,9 @@ void PrecisionInput::ShowPrecisionMove() {
     // 1. What is being chosen.
     precisionObservedSnapshot = snapshot;
     const bool chooseSource = snapshot->SelectedPoint < 0 || precisionChooseSource;
-    auto number = [this](int point) { return app.Board ? app.Board->PointNumber(point) : point + 1; };
+    auto number = [this](int point) {
+        return app.Services().Board() ? app.Services().Board()->PointNumber(point) : point + 1;
+    };
     // 2. The subtitle.
     UiText subtitle;
     if (snapshot->InputEnabled)

@@ -47,8 +47,8 @@ ReactionsPanel::ReactionsPanel(ScreenContext context, GameScreen& game)
 void ReactionsPanel::InitializeSocial() {
     if (!matchSocial && app.Platform().Host) {
         matchSocial = app.Platform().Host->AddComponent<MatchSocialController>();
-        matchSocial->Initialize(app.api.Get(), app.Match().Online().Get(), [this] {
-            return app.CurrentScreen == ScreenId::Game && app.Match().OnlineIsActive();
+        matchSocial->Initialize(app.Services().Api().Get(), app.Match().Online().Get(), [this] {
+            return app.Frame().CurrentScreen() == ScreenId::Game && app.Match().OnlineIsActive();
         });
         matchSocial->Display.Subscribe([this](const std::optional<std::string>& id, bool own) {
             if (app.Match().Hud()) app.Match().Hud()->ShowReaction(id, own);
@@ -70,8 +70,9 @@ void ReactionsPanel::ShowReactions() {
     if (!root || !content || !layout) return;
     root->SetName("Match reactions");
     const Rect panel(root);
-    const std::optional<std::string> account =
-        app.api && app.api->Account() ? app.api->Account()->id : std::nullopt;
+    const std::optional<std::string> account = app.Services().Api() && app.Services().Api()->Account()
+                                                   ? app.Services().Api()->Account()->id
+                                                   : std::nullopt;
     const std::string matchId =
         app.Match().Online()->HasMatch() ? app.Match().Online()->MatchId() : std::string();
     // 3. No footer; a tap beside the panel closes it.
@@ -86,8 +87,9 @@ void ReactionsPanel::ShowReactions() {
     const platform::ui2d::Handle<ReactionPicker> held(&picker);
     auto stillHere = [this, panel, account, matchId] {
         Node* open = panel.Get();
-        const std::optional<std::string> now =
-            app.api && app.api->Account() ? app.api->Account()->id : std::nullopt;
+        const std::optional<std::string> now = app.Services().Api() && app.Services().Api()->Account()
+                                                   ? app.Services().Api()->Account()->id
+                                                   : std::nullopt;
         return open && app.Panel().Open() == open && now == account && app.Match().Online() &&
                app.Match().Online()->HasMatch() && app.Match().Online()->MatchId() == matchId;
     };

@@ -82,14 +82,15 @@ UiText StatusLine(const SocialRematchState& state, const std::string& account) {
 RematchDialog::RematchDialog(ScreenContext context) : app(context.App), nav(context.Nav) {}
 
 void RematchDialog::InitializeRematchCoordinator() {
-    if (rematches || !app.api || !app.Platform().Preferences || !app.Platform().Clock) return;
-    rematches = app.Platform().Host->AddComponent<RematchCoordinator>(*app.Platform().Preferences,
-                                                                      *app.Platform().Clock);
+    if (rematches || !app.Services().Api() || !app.Services().Preferences() || !app.Services().Clock())
+        return;
+    rematches = app.Platform().Host->AddComponent<RematchCoordinator>(*app.Services().Preferences(),
+                                                                      *app.Services().Clock());
     // Invitations from others only on an idle Home: no panel, no unfinished online match.
-    rematches->Initialize(*app.api, [this] {
+    rematches->Initialize(*app.Services().Api(), [this] {
         const OnlineMatchController* session = app.Match().Online().Get();
         const bool idle = !session || !session->HasMatch() || session->IsFinished();
-        return app.CurrentScreen == ScreenId::Home && !app.Panel().IsOpen() && idle;
+        return app.Frame().CurrentScreen() == ScreenId::Home && !app.Panel().IsOpen() && idle;
     });
     rematches->Accepted.Subscribe([this](const std::string& match) { nav.OpenOnlineMatch(match); });
     rematches->Incoming.Subscribe([this](const SocialRematchState& invitation) {
@@ -99,7 +100,7 @@ void RematchDialog::InitializeRematchCoordinator() {
 
 void RematchDialog::ShowRematch(const std::string& source) {
     // 1. A source and a signed-in account.
-    VelmoApiClient* client = app.api.Get();
+    VelmoApiClient* client = app.Services().Api().Get();
     const std::string account = AccountOf(client);
     if (source.empty() || account.empty()) return;
     auto d = std::make_shared<OpenRematch>();
@@ -116,7 +117,7 @@ void RematchDialog::ShowRematch(const std::string& source) {
     auto current = [this, weak] {
         auto view = weak.lock();
         return view && view->root && view->root.Get() == app.Panel().Open() &&
-               AccountOf(app.api.Get()) == view->account;
+               AccountOf(app.Services().Api().Get()) == view->account;
     };
     // 3. Content.
     d->status = Label(&app.Panel().GamePanelText(content, "Rematch status", L::T("social.rematch_loading"), 0,
@@ -239,7 +240,7 @@ void RematchDialog::ShowRematch(const std::string& source) {
 }
 
 void RematchDialog::BindResultRematch(UiControl& control, const std::string& source) {
-    VelmoApiClient* client = app.api.Get();
+    VelmoApiClient* client = app.Services().Api().Get();
     const std::string account = AccountOf(client);
     Node* root = app.Panel().Open();
     if (!client || account.empty() || !root) return;
@@ -248,7 +249,8 @@ void RematchDialog::BindResultRematch(UiControl& control, const std::string& sou
     const Rect card(root);
     const platform::ui2d::Handle<UiControl> target(&control);
     auto current = [this, card, account] {
-        return card.Get() && card.Get() == app.Panel().Open() && AccountOf(app.api.Get()) == account;
+        return card.Get() && card.Get() == app.Panel().Open() &&
+               AccountOf(app.Services().Api().Get()) == account;
     };
     // Each bound control has its own poller on the card; both stop with it.
     root->AddComponent<RematchViewPoller>().Initialize(

@@ -57,19 +57,19 @@ void GameStart::Connect(HomeScreen& home, RankedQueue& queue) {
 }
 
 void GameStart::InitializeFirstRun() {
-    if (firstRunInitialized || !app.Platform().Preferences) return;
+    if (firstRunInitialized || !app.Services().Preferences()) return;
     firstRunInitialized = true;
     game_start::FirstRunFacts facts;
     if (auto* training = app.Match().Training().Get()) {
         facts.OfflineGame = training->CurrentGameSummary();
         if (!facts.OfflineGame) facts.OfflineGame = training->SavedGameSummary();
     }
-    facts.SignedIn = app.api && app.api->Account().has_value();
+    facts.SignedIn = app.Services().Api() && app.Services().Api()->Account().has_value();
     facts.IntroLessonsCompleted =
         std::all_of(FirstRunLessonIds.begin(), FirstRunLessonIds.end(), [&](const char* id) {
-            return LocalMatchController::IsLessonCompleted(*app.Platform().Preferences, id);
+            return LocalMatchController::IsLessonCompleted(*app.Services().Preferences(), id);
         });
-    const auto state = game_start::InitializeFirstRun(*app.Platform().Preferences, facts);
+    const auto state = game_start::InitializeFirstRun(*app.Services().Preferences(), facts);
     chosenDifficulty = state.ChosenDifficulty;
     firstRunLessonsActive = state.LessonsActive;
     showFirstRun = state.ShowFirstRun;
@@ -77,23 +77,23 @@ void GameStart::InitializeFirstRun() {
 
 void GameStart::CompleteFirstRunChoice() {
     showFirstRun = false;
-    if (!app.Platform().Preferences) return;
-    app.Platform().Preferences->SetInt(game_start::FirstRunChoiceKey, 1);
-    app.Platform().Preferences->Save();
+    if (!app.Services().Preferences()) return;
+    app.Services().Preferences()->SetInt(game_start::FirstRunChoiceKey, 1);
+    app.Services().Preferences()->Save();
 }
 
 void GameStart::BeginFirstRunLessons() {
-    if (app.diagnostics) app.diagnostics->Observe("intro_started");
+    if (app.Services().Diagnostics()) app.Services().Diagnostics()->Observe("intro_started");
     firstRunLessonsActive = true;
-    if (app.Platform().Preferences) {
-        app.Platform().Preferences->SetInt(game_start::FirstRunLessonsKey, 1);
-        app.Platform().Preferences->Save();
+    if (app.Services().Preferences()) {
+        app.Services().Preferences()->SetInt(game_start::FirstRunLessonsKey, 1);
+        app.Services().Preferences()->Save();
     }
     CompleteFirstRunChoice();
     std::string id = FirstRunLessonIds[0];
-    if (app.Platform().Preferences)
+    if (app.Services().Preferences())
         for (const char* candidate : FirstRunLessonIds)
-            if (!LocalMatchController::IsLessonCompleted(*app.Platform().Preferences, candidate)) {
+            if (!LocalMatchController::IsLessonCompleted(*app.Services().Preferences(), candidate)) {
                 id = candidate;
                 break;
             }
@@ -109,15 +109,15 @@ int GameStart::FirstRunLessonIndex(const std::string& id) {
 
 void GameStart::EndFirstRunLessons() {
     firstRunLessonsActive = false;
-    if (!app.Platform().Preferences) return;
-    app.Platform().Preferences->DeleteKey(game_start::FirstRunLessonsKey);
-    app.Platform().Preferences->Save();
+    if (!app.Services().Preferences()) return;
+    app.Services().Preferences()->DeleteKey(game_start::FirstRunLessonsKey);
+    app.Services().Preferences()->Save();
 }
 
 void GameStart::StartFirstRunComputer() {
     EndFirstRunLessons();
     CompleteFirstRunChoice();
-    app.chosenHotseat = false;
+    app.Home().Offline().ChooseComputer();
     SaveChosenDifficulty(BotDifficulty::Beginner);
     BeginTraining(BotDifficulty::Beginner, false);
 }
@@ -149,7 +149,7 @@ bool GameStart::AddFirstRunLessonCompletionActions() {
             false, 1);
         return true;
     }
-    if (app.diagnostics) app.diagnostics->Observe("intro_completed");
+    if (app.Services().Diagnostics()) app.Services().Diagnostics()->Observe("intro_completed");
     if (Node* content = app.Panel().Content()) {
         float bottom = content->SizeDelta().y;
         const UiText text = L::T("onboarding.next_computer");
@@ -175,9 +175,9 @@ void GameStart::SaveChosenDifficulty(BotDifficulty difficulty) {
     const int value = static_cast<int>(difficulty);
     if (value < 0 || value > 2) throw ArgumentOutOfRangeError("difficulty", "A computer level is 0, 1 or 2.");
     chosenDifficulty = difficulty;
-    if (!app.Platform().Preferences) return;
-    app.Platform().Preferences->SetInt(game_start::ChosenDifficultyKey, value);
-    app.Platform().Preferences->Save();
+    if (!app.Services().Preferences()) return;
+    app.Services().Preferences()->SetInt(game_start::ChosenDifficultyKey, value);
+    app.Services().Preferences()->Save();
 }
 
 void GameStart::StartLesson(int index, bool showBrief) {
@@ -194,9 +194,9 @@ void GameStart::StartLesson(int index, bool showBrief) {
 }
 
 void GameStart::StartRanked() {
-    const bool linked = app.api && app.api->IsLinked();
+    const bool linked = app.Services().Api() && app.Services().Api()->IsLinked();
     switch (game_start::DecideRankedStart(linked, OnlineUnfinished(app.Match().Online().Get()),
-                                          app.queueActive, queue->queuePanel.Get())) {
+                                          app.Home().Queue().Active(), queue->queuePanel.Get())) {
         case game_start::RankedStart::EmailSignIn:
             nav.ShowEmailLogin();
             return;
@@ -206,11 +206,11 @@ void GameStart::StartRanked() {
             return;
         case game_start::RankedStart::StartQueue:
             queue->queueAdmitted = false;
-            queue->queueStarted =
-                app.Platform().Clock ? static_cast<float>(app.Platform().Clock->RealtimeSinceStartup()) : 0;
+            queue->queueStarted = app.Services().Clock()
+                                      ? static_cast<float>(app.Services().Clock()->RealtimeSinceStartup())
+                                      : 0;
             queue->ShowQueuePanel();
-            app.queueActive = true;
-            app.StartRoutine(queue->QueueForMatch(++app.queueGeneration));
+            app.Services().StartRoutine(queue->QueueForMatch(app.Home().Queue().Start()));
             return;
         case game_start::RankedStart::ShowQueueAgain:
             queue->ShowQueuePanel();
@@ -235,8 +235,8 @@ void GameStart::StartTraining() {
 }
 
 void GameStart::BuildOfflineSetup(const UiText& feedback) {
-    if (app.CurrentScreen != ScreenId::Home) home->ShowHomeScreen();
-    const bool hotseat = app.chosenHotseat;
+    if (app.Frame().CurrentScreen() != ScreenId::Home) home->ShowHomeScreen();
+    const bool hotseat = app.Home().Offline().Hotseat();
     Node& content = app.Panel().OpenGamePanel(hotseat ? L::T("home.two_players") : L::T("section.computer"),
                                               hotseat ? L::T("home.on_device") : L::T("setup.choose_a_level"),
                                               false, false);
@@ -325,7 +325,7 @@ void GameStart::BeginTraining(BotDifficulty difficulty, bool hotseat) {
 void GameStart::StartNewTraining() {
     auto* training = app.Match().Training().Get();
     if (!training) return;
-    app.NewScreen(ScreenId::Starting);
+    app.Frame().NewScreen(ScreenId::Starting);
     app.Match().Bind(training);
     training->StartNew();
     nav.ShowGame();

@@ -63,27 +63,28 @@ void HomeScreen::Connect(GameStart& start) {
 
 void HomeScreen::ShowHomeScreen() {
     if (app.Looks().Previewing()) look.CancelCosmeticPreview();
-    if (start->showFirstRun && app.api && app.api->IsLinked()) start->CompleteFirstRunChoice();
-    app.NewScreen(ScreenId::Home);
+    if (start->showFirstRun && app.Services().Api() && app.Services().Api()->IsLinked())
+        start->CompleteFirstRunChoice();
+    app.Frame().NewScreen(ScreenId::Home);
     homeSave = OfflineSummary(app.Match().Training().Get());
     RefreshHomePreview();
-    Node* root = app.screenRoot.Get();
-    if (auto* screen = app.currentScreenRoot.Get()) root = &screen->Rect();
+    Node* root = app.Frame().ScreenRoot().Get();
+    if (auto* screen = app.Frame().CurrentScreenRoot().Get()) root = &screen->Rect();
     if (!root) return;
-    auto& layout = HomeScreenLayout::Build(root, app.Board.Get(), !homeHasAppeared, start->showFirstRun,
-                                           app.Platform().Device);
+    auto& layout = HomeScreenLayout::Build(root, app.Services().Board().Get(), !homeHasAppeared,
+                                           start->showFirstRun, app.Services().Device());
     homeView = platform::ui2d::Handle<HomeScreenLayout>(&layout);
-    if (app.Board) app.Board->AttachOverlay(*root, true);
+    if (app.Services().Board()) app.Services().Board()->AttachOverlay(*root, true);
     homeHasAppeared = true;
 
     layout.MainRequested.Subscribe([this] { HomeMainAction(); });
     layout.RankedRequested.Subscribe([this] { start->StartRanked(); });
     layout.ComputerRequested.Subscribe([this] {
-        app.chosenHotseat = false;
+        app.Home().Offline().ChooseComputer();
         start->StartTraining();
     });
     layout.HotseatRequested.Subscribe([this] {
-        app.chosenHotseat = true;
+        app.Home().Offline().ChooseHotseat();
         start->StartTraining();
     });
     layout.FriendRequested.Subscribe([this] { ShowHomeFriendEntry(); });
@@ -99,19 +100,20 @@ void HomeScreen::ShowHomeScreen() {
     layout.SettingsRequested.Subscribe([this] { nav.ShowSettings(); });
     UpdateHomeActions();
     nav.ShowMatchNotRestoredWhenFree();
-    if (app.api && app.api->Account()) app.StartRoutine(RefreshHomeAccount(++homeAccountRefresh));
+    if (app.Services().Api() && app.Services().Api()->Account())
+        app.Services().StartRoutine(RefreshHomeAccount(++homeAccountRefresh));
 }
 
 platform::Routine HomeScreen::RefreshHomeAccount(int refresh) {
     // The rating and name on Home are the backend's own, read again each time Home opens (a ranked
     // game played since the sign-in changed them).
-    VelmoApiClient* client = app.api.Get();
+    VelmoApiClient* client = app.Services().Api().Get();
     if (!client || !client->Account()) co_return;
     const std::string owner = client->Account()->id.value_or("");
     auto current = [this, refresh, owner] {
-        const VelmoApiClient* c = app.api.Get();
-        return refresh == homeAccountRefresh && app.CurrentScreen == ScreenId::Home && c && c->Account() &&
-               c->Account()->id.value_or("") == owner;
+        const VelmoApiClient* c = app.Services().Api().Get();
+        return refresh == homeAccountRefresh && app.Frame().CurrentScreen() == ScreenId::Home && c &&
+               c->Account() && c->Account()->id.value_or("") == owner;
     };
     auto reply = std::make_shared<std::optional<ApiAccount>>();
     auto done = std::make_shared<bool>(false);
@@ -130,7 +132,7 @@ platform::Routine HomeScreen::RefreshHomeAccount(int refresh) {
 
 void HomeScreen::UpdateHomeActions() {
     auto* layout = homeView.Get();
-    if (app.CurrentScreen != ScreenId::Home || !layout) return;
+    if (app.Frame().CurrentScreen() != ScreenId::Home || !layout) return;
     homeSave = OfflineSummary(app.Match().Training().Get());
     game_start::HomeFacts facts;
     facts.FirstRun = start->showFirstRun;
@@ -138,8 +140,8 @@ void HomeScreen::UpdateHomeActions() {
     if (facts.OnlineUnfinished) facts.OnlineCaption = OnlineSaveCaption(app.Match().Online().Get());
     facts.Save = homeSave;
     facts.ChosenDifficulty = start->chosenDifficulty;
-    if (app.api && app.api->Account()) {
-        const auto& account = *app.api->Account();
+    if (app.Services().Api() && app.Services().Api()->Account()) {
+        const auto& account = *app.Services().Api()->Account();
         facts.HasAccount = true;
         facts.Linked = account.linked;
         facts.Rating = account.rating;
@@ -152,7 +154,7 @@ void HomeScreen::UpdateHomeActions() {
 }
 
 void HomeScreen::RefreshHomePreview() {
-    auto* board = app.Board.Get();
+    auto* board = app.Services().Board().Get();
     if (!board) return;
     auto* session = app.Match().Online().Get();
     auto* training = app.Match().Training().Get();
@@ -187,7 +189,8 @@ void HomeScreen::HomeMainAction() {
     const bool offlineUnfinished = homeSave && !homeSave->IsCompleted;
     (void)training;
     switch (game_start::DecideHomeMain(start->showFirstRun, OnlineUnfinished(app.Match().Online().Get()),
-                                       offlineUnfinished, app.api && app.api->IsLinked())) {
+                                       offlineUnfinished,
+                                       app.Services().Api() && app.Services().Api()->IsLinked())) {
         case game_start::HomeMain::FirstRunLessons:
             start->BeginFirstRunLessons();
             return;
@@ -195,7 +198,7 @@ void HomeScreen::HomeMainAction() {
             start->ResumeTraining();
             return;
         case game_start::HomeMain::NewComputerGame:
-            app.chosenHotseat = false;
+            app.Home().Offline().ChooseComputer();
             start->BeginTraining(start->chosenDifficulty, false);
             return;
         case game_start::HomeMain::Ranked:
@@ -212,7 +215,7 @@ void HomeScreen::ShowHomeFriendEntry() {
     app.Panel().GamePanelRow(
         "Create invite", L::T("friends.create_invite"),
         [this] {
-            if (app.api && app.api->IsLinked())
+            if (app.Services().Api() && app.Services().Api()->IsLinked())
                 nav.CreateInvite(std::nullopt);
             else
                 nav.ShowEmailLogin([this] { nav.CreateInvite(std::nullopt); });
@@ -221,14 +224,14 @@ void HomeScreen::ShowHomeFriendEntry() {
     app.Panel().GamePanelRow(
         "Enter invite", L::T("home.enter_code"),
         [this] {
-            if (app.api && app.api->IsLinked())
+            if (app.Services().Api() && app.Services().Api()->IsLinked())
                 nav.JoinInviteDialog();
             else
                 nav.ShowEmailLogin([this] { nav.JoinInviteDialog(); });
         },
         T);
     float height = 2 * T;
-    if (!(app.api && app.api->IsLinked())) {
+    if (!(app.Services().Api() && app.Services().Api()->IsLinked())) {
         auto& hint = app.Panel().GamePanelText(content, "Friend sign in hint", L::T("home.friend_signin"),
                                                2 * T + 12, 88, 16, false);
         (void)hint;
@@ -248,16 +251,16 @@ void HomeScreen::ShowHomeView() {
 }
 
 void HomeScreen::PanelOpening() {
-    if (app.CurrentScreen == ScreenId::Home && homeView) {
+    if (app.Frame().CurrentScreen() == ScreenId::Home && homeView) {
         HideHomeView();
-        if (app.Board) app.Board->SetHomePanelView(true);
+        if (app.Services().Board()) app.Services().Board()->SetHomePanelView(true);
     }
 }
 
 void HomeScreen::PanelClosed() {
-    if (app.CurrentScreen == ScreenId::Home && homeView) {
+    if (app.Frame().CurrentScreen() == ScreenId::Home && homeView) {
         UpdateHomeActions();
-        if (app.Board) app.Board->SetHomePanelView(false);
+        if (app.Services().Board()) app.Services().Board()->SetHomePanelView(false);
         ShowHomeView();
     }
 }

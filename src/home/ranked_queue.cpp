@@ -61,7 +61,7 @@ void RankedQueue::ShowQueuePanel() {
             // Forgotten first, so that closing the sheet keeps the queue.
             queuePanel = {};
             app.Panel().CloseDialog();
-            app.chosenHotseat = false;
+            app.Home().Offline().ChooseComputer();
             start->BuildOfflineSetup(UiText{});
         },
         false, 0);
@@ -72,7 +72,7 @@ void RankedQueue::ShowQueuePanel() {
 void RankedQueue::UpdateQueuePanel() {
     Node* sheet = queuePanel.Get();
     if (!sheet || sheet != app.Panel().Open()) return;
-    const double now = app.Platform().Clock ? app.Platform().Clock->RealtimeSinceStartup() : queueStarted;
+    const double now = app.Services().Clock() ? app.Services().Clock()->RealtimeSinceStartup() : queueStarted;
     const int s = std::max(0, static_cast<int>(now - queueStarted));
     if (auto* label = queueClock.Get())
         L::Set(*label,
@@ -83,30 +83,30 @@ void RankedQueue::UpdateQueuePanel() {
 
 platform::Routine RankedQueue::QueueForMatch(int generation) {
     RankedQueueHooks hooks{
-        .IsCurrent = [this, generation] { return generation == app.queueGeneration; },
-        .IsRunning = [this] { return app.queueActive; },
+        .IsCurrent = [this, generation] { return app.Home().Queue().IsCurrent(generation); },
+        .IsRunning = [this] { return app.Home().Queue().Active(); },
         .Cancellations = [this] { return queueCancellations; },
         .ShowState =
             [this](UiText text) {
                 if (auto* label = queueFeedback.Get()) L::Set(*label, std::move(text));
             },
         .Admitted = [this] { queueAdmitted = true; },
-        .Ended = [this] { app.queueActive = false; },
+        .Ended = [this] { app.Home().Queue().Ended(); },
         .Withdraw = [this] { StartCancelQueueRequest(); },
         .Tick = [this] { UpdateQueuePanel(); },
         .Matched = [this](const std::string& id) { OpenOnlineMatch(id); },
     };
-    return RunRankedQueue(app.api.Get(), app.Platform().Clock, std::move(hooks));
+    return RunRankedQueue(app.Services().Api().Get(), app.Services().Clock(), std::move(hooks));
 }
 
 platform::Routine RankedQueue::CancelQueueRequest() {
     ++queueCancellations;
-    return WithdrawFromQueue(app.api.Get(), [this] { --queueCancellations; });
+    return WithdrawFromQueue(app.Services().Api().Get(), [this] { --queueCancellations; });
 }
 
 void RankedQueue::StartCancelQueueRequest() {
-    if (!app.api) return;
-    app.StartRoutine(CancelQueueRequest());
+    if (!app.Services().Api()) return;
+    app.Services().StartRoutine(CancelQueueRequest());
 }
 
 void RankedQueue::OpenOnlineMatch(const std::string& id) {
@@ -116,12 +116,11 @@ void RankedQueue::OpenOnlineMatch(const std::string& id) {
         return;
     }
     auto* session = app.Match().Online().Get();
-    auto* client = app.api.Get();
+    auto* client = app.Services().Api().Get();
     if (!session || !client || !client->Account()) return;
     // A match opened from anywhere else leaves the queue: the player cannot be in two games.
-    if (app.queueActive) {
-        app.queueActive = false;
-        ++app.queueGeneration;
+    if (app.Home().Queue().Active()) {
+        app.Home().Queue().Stop();
         StartCancelQueueRequest();
     }
     // Nor wait for a friend: the invitation held would say "waiting" while nobody could join it.
@@ -134,9 +133,8 @@ void RankedQueue::OpenOnlineMatch(const std::string& id) {
 }
 
 void RankedQueue::PanelClosing(Node* open) {
-    if (app.queueActive && open && open == queuePanel.Get()) {
-        app.queueActive = false;
-        ++app.queueGeneration;
+    if (app.Home().Queue().Active() && open && open == queuePanel.Get()) {
+        app.Home().Queue().Stop();
         StartCancelQueueRequest();
     }
 }

@@ -1,5 +1,5 @@
 #pragma once
-// VelmoApp::MetaGet and its reader: a section screen's GET, its body read as one record. A bare JSON
+// SectionPage::MetaGet and its reader: a section screen's GET, its body read as one record. A bare JSON
 // array is placed in a document as the field "items", never pasted into text; anything but an array
 // where one is expected is unreadable data.
 #include <nlohmann/json.hpp>
@@ -12,12 +12,13 @@
 #include "services/api_records.h"
 #include "services/velmo_api_client.h"
 #include "services/wire_json.h"
+#include "shell/section_page.h"
 #include "shell/velmo_app.h"
 
 namespace velmo {
 
 template <typename T>
-std::pair<std::optional<T>, UiText> VelmoApp::ReadMetaReply(const std::string& body, bool array) {
+std::pair<std::optional<T>, UiText> SectionPage::ReadMetaReply(const std::string& body, bool array) {
     try {
         // An empty body for a bare-array reply reads as an empty array.
         auto document = wire::ParseDocument(body, array ? nlohmann::json::array() : nlohmann::json());
@@ -41,9 +42,9 @@ std::pair<std::optional<T>, UiText> VelmoApp::ReadMetaReply(const std::string& b
 }
 
 template <typename T>
-platform::Routine VelmoApp::MetaGet(std::string path, std::function<void(std::optional<T>, UiText)> completed,
-                                    bool array) {
-    VelmoApiClient* client = api.Get();
+platform::Routine SectionPage::MetaGet(std::string path,
+                                       std::function<void(std::optional<T>, UiText)> completed, bool array) {
+    VelmoApiClient* client = app.Services().Api().Get();
     if (!client) {
         if (completed) completed(std::nullopt, L::T("api.offline"));
         co_return;

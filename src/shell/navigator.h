@@ -7,6 +7,7 @@
 #include <string>
 
 #include "localisation/ui_text.h"
+#include "shell/back_navigation.h"
 
 namespace velmo {
 
@@ -60,12 +61,10 @@ public:
     virtual void ShowLanguageSettings() = 0;
     virtual void ReturnToSettings() = 0;
     virtual void ShowCollectionScreen(bool fromGame, bool keepPreview) = 0;
-    virtual void ReturnFromCollection() = 0;
     virtual void ShowAvatarCollection() = 0;
 
-    // Friends, blocked players and invitations.
+    // Friends and invitations.
     virtual void ShowFriends() = 0;
-    virtual void ShowBlockedPlayers() = 0;
     virtual void ConfirmBlockContact(const std::string& accountId, const std::string& displayName,
                                      Callback returnToOrigin) = 0;
     // An open invitation (none) or one addressed to a friend's account id.
@@ -78,7 +77,6 @@ public:
                                   const std::string& targetId, Callback back,
                                   const std::string& sanctionId) = 0;
     virtual void ShowInformation() = 0;
-    virtual void ShowComponentControls() = 0;
     virtual void ShowRulesReference() = 0;
     virtual void ShowTrainingLibrary() = 0;
     virtual void ConfirmResetLessons() = 0;
@@ -113,6 +111,6 @@ public:
 };
 
 // The screens of one app object, as the shell sees them.
-class ScreenSet : public Navigator, public ScreenEvents {};
+class ScreenSet : public Navigator, public ScreenEvents, public BackTargets {};
 
 }  // namespace velmo

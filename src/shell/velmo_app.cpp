@@ -1,7 +1,6 @@
 // The app's life cycle: the creation step in its fixed order, the first frame, the per-frame clock
-// warning and back key, the late per-frame triggers of the game screen, the board's preferences, the
-// sleep policy, board input routed to the match host's active session, account and language
-// changes, and destruction.
+// warning and back key (back_navigation.cpp), the late per-frame triggers of the game screen, match changes,
+// the sleep policy, board input routed to the active session, account and language changes, and destruction.
 #include "shell/velmo_app.h"
 
 #include <algorithm>
@@ -21,9 +20,11 @@
 #include "platform/ui2d/node.h"
 #include "services/play_diagnostics.h"
 #include "services/velmo_api_client.h"
+#include "sessions/local_match_controller.h"
 #include "sessions/online_match_controller.h"
 #include "shell/game_panel.h"
 #include "shell/look_keeper.h"
+#include "shell/section_page.h"
 #include "sound/velmo_audio.h"
 #include "ui/demand_rendering.h"
 #include "ui/game_preferences.h"
@@ -43,57 +44,111 @@ using platform::ui2d::Node;
 
 VelmoApp::VelmoApp(VelmoAppPlatform platform) : platform(std::move(platform)) {
     if (!this->platform.Screens) throw std::invalid_argument("VelmoApp needs the screens it shows");
+    const VelmoAppPlatform& own = this->platform;
+    services = std::make_unique<ShellServices>(
+        ShellServices::Pieces{.Preferences = own.Preferences,
+                              .Clock = own.Clock,
+                              .Device = own.Device,
+                              .Canvas = own.Canvas,
+                              .SecureStorage = own.SecureStorage,
+                              .DataFolder = own.DataFolder,
+                              .AppConfig = own.AppConfig},
+        [this](platform::Routine routine) { return StartRoutine(std::move(routine)); });
+    frame = std::make_unique<ScreenFrame>(own.Canvas, own.Device, ScreenChangeSteps());
+    home = std::make_unique<HomeState>();
     match = std::make_unique<MatchHost>(
         MatchHostServices{.Host = this->platform.Host,
                           .Clock = this->platform.Clock,
                           .Preferences = this->platform.Preferences,
                           .Device = this->platform.Device,
                           .DataFolder = this->platform.DataFolder,
-                          .Board = &Board,
-                          .Audio = &audioFeedback,
-                          .Api = &api,
-                          .OnGame = [this] { return CurrentScreen == ScreenId::Game; },
+                          .Board = &services->board,
+                          .Audio = &services->audioFeedback,
+                          .Api = &services->api,
+                          .OnGame = [this] { return frame->CurrentScreen() == ScreenId::Game; },
                           .Paused = [this] { return applicationPaused; },
                           .RefreshSleepPolicy = [this] { RefreshSleepPolicy(false); },
                           .ApplyGamePreferences = [this] { ApplyGamePreferences(); }});
     // The look before the screens, which follow what it shows.
     looks = std::make_unique<LookKeeper>(LookKeeperServices{
         .Preferences = this->platform.Preferences,
-        .Board = [this] { return Board.Get(); },
-        .Api = [this] { return api.Get(); },
+        .Board = [this] { return services->Board().Get(); },
+        .Api = [this] { return services->Api().Get(); },
         .ThemeControls =
             [this](BoardSkin skin) {
-                if (ui) ui->SetTheme(ThemeCatalog::Get(skin));
+                if (UiFactory* ui = frame->Ui()) ui->SetTheme(ThemeCatalog::Get(skin));
             },
         .RefreshHud =
             [this] {
-                if (CurrentScreen == ScreenId::Game && match->Hud()) match->UpdateHud();
+                if (frame->CurrentScreen() == ScreenId::Game && match->Hud()) match->UpdateHud();
             },
     });
+    section = std::make_unique<SectionPage>(*this);
     screens = this->platform.Screens(*this);
     match->UseEvents(screens.get());
     // As panels open and close, the board's gesture and route preview, the turn finisher and the HUD
     // follow; which screens count as sections and the skin decide how a panel looks.
     GamePanel::Hooks hooks;
     hooks.Opening = [this] {
-        if (Board) Board->CancelPointerGesture();
+        if (auto& board = services->Board()) board->CancelPointerGesture();
         match->CancelTurnFinisher();
         if (match->Hud()) match->SetHudPanelOpen(true);
     };
     hooks.SectionScreen = [this] {
-        return CurrentScreen != ScreenId::Home && CurrentScreen != ScreenId::Game &&
-               CurrentScreen != ScreenId::Replay;
+        return frame->CurrentScreen() != ScreenId::Home && frame->CurrentScreen() != ScreenId::Game &&
+               frame->CurrentScreen() != ScreenId::Replay;
     };
     hooks.HighContrast = [this] { return looks->Skin() == BoardSkin::HighContrast; };
     hooks.ClearRoutePreview = [this] {
-        if (Board) Board->SetRoutePreview(nullptr);
+        if (auto& board = services->Board()) board->SetRoutePreview(nullptr);
     };
     hooks.Closing = [this](bool expandedClosed) {
-        if (CurrentScreen == ScreenId::Game && expandedClosed && match->Hud()) match->CollapseHudSun();
+        if (frame->CurrentScreen() == ScreenId::Game && expandedClosed && match->Hud())
+            match->CollapseHudSun();
         if (match->Hud()) match->SetHudPanelOpen(false);
     };
-    panel = std::make_unique<GamePanel>(*screens, canvasRoot, safeRoot, currentScreenRoot,
-                                        this->platform.Device, this->platform.Canvas, std::move(hooks));
+    panel = std::make_unique<GamePanel>(*screens, frame->CanvasRoot(), frame->SafeRoot(),
+                                        frame->CurrentScreenRoot(), this->platform.Device,
+                                        this->platform.Canvas, std::move(hooks));
+}
+
+ScreenFrame::ChangeSteps VelmoApp::ScreenChangeSteps() {
+    ScreenFrame::ChangeSteps steps;
+    steps.Leaving = [this](ScreenId id) {
+        auto& diagnostics = Services().Diagnostics();
+        // Diagnostics of the player's first steps.
+        if (diagnostics) {
+            if (id == ScreenId::Collection) diagnostics->Observe("appearance");
+            if (id == ScreenId::Game && !(match->TrainingIsActive() && match->Training()->IsLesson()))
+                diagnostics->Observe("first_action");
+        }
+        // Whatever the old screen was about to do stops.
+        RequestFullRate(0.35f);
+        match->CancelTurnFinisher();
+        match->DropWinSound();
+        if (auto& audio = Services().AudioFeedback()) audio->StopResult();
+        // The board lets go of gestures, previews and presentations.
+        if (auto& board = Services().Board()) {
+            board->CancelPointerGesture();
+            board->SetRoutePreview(nullptr);
+            board->CancelPresentation(true);
+        }
+        // The panel and the focus.
+        panel->CloseDialog();
+        if (platform.Canvas) platform.Canvas->SetSelected(nullptr);
+    };
+    // The HUD goes with the old screen.
+    steps.Retired = [this] { match->ReleaseHud(); };
+    // The previewed skin first.
+    steps.ThemeSkin = [this] { return looks->ThemeSkin(); };
+    // Sleep follows the screen.
+    steps.Entered = [this](ScreenId) { RefreshSleepPolicy(false); };
+    // Board screens carry the board's overlay.
+    steps.Built = [this](ScreenId id, Node& outer) {
+        if ((id == ScreenId::Game || id == ScreenId::Replay) && Services().Board())
+            Services().Board()->AttachOverlay(outer, false);
+    };
+    return steps;
 }
 
 VelmoApp::~VelmoApp() = default;
@@ -121,50 +176,47 @@ void VelmoApp::Awake() {
     // 3. The two landscape orientations only; no vertical sync. The soft keyboard's cover is read
     // from the device for the forms.
     if (platform.Device) platform.Device->AllowLandscapeOnly();
-    if (platform.Device && platform.Clock) {
-        keyboardOcclusion = std::make_unique<KeyboardOcclusion>(*platform.Clock, *platform.Device,
-                                                                SoftKeyboardBridge::Current());
-        KeyboardOcclusion::Use(keyboardOcclusion.get());
-    }
+    if (platform.Device && platform.Clock) Frame().WatchKeyboard(*platform.Clock, *platform.Device);
     if (platform.SetVerticalSync) platform.SetVerticalSync(false);
 
     // 4. The board skin the collection stored.
     looks->UseStoredSkin();
 
     // 5. The board.
-    Board = host.AddComponent<BoardView>(BoardViewPlatform{.Scene = platform.Scene,
-                                                           .Device = platform.Device,
-                                                           .Input = platform.Input,
-                                                           .Canvas = platform.Canvas,
-                                                           .Preferences = platform.Preferences,
-                                                           .Clock = platform.Clock});
-    Board->Initialize();
-    Board->SetTheme(ThemeCatalog::Get(looks->Skin()));
+    services->board = host.AddComponent<BoardView>(BoardViewPlatform{.Scene = platform.Scene,
+                                                                     .Device = platform.Device,
+                                                                     .Input = platform.Input,
+                                                                     .Canvas = platform.Canvas,
+                                                                     .Preferences = platform.Preferences,
+                                                                     .Clock = platform.Clock});
+    Services().Board()->Initialize();
+    Services().Board()->SetTheme(ThemeCatalog::Get(looks->Skin()));
 
     // 6. The two sessions.
     match->CreateSessions();
 
     // 7. The backend client (it reads the configuration and the stored sign-in) and the diagnostics.
-    api = host.AddComponent<VelmoApiClient>(VelmoApiClientSetup{
+    services->api = host.AddComponent<VelmoApiClient>(VelmoApiClientSetup{
         .appConfig = platform.AppConfig, .clock = platform.Clock, .secureStorage = platform.SecureStorage});
     PlayDiagnosticsSetup diagnosticsSetup;
     if (platform.Device)
         diagnosticsSetup.screen = [device = platform.Device] {
             return ScreenMetrics{device->ScreenWidth(), device->ScreenHeight(), device->Dpi()};
         };
-    diagnostics = host.AddComponent<PlayDiagnostics>(*platform.Preferences, std::move(diagnosticsSetup));
-    diagnostics->Initialize(api.Get());
+    services->diagnostics =
+        host.AddComponent<PlayDiagnostics>(*platform.Preferences, std::move(diagnosticsSetup));
+    Services().Diagnostics()->Initialize(Services().Api().Get());
 
     // 8. Account events.
-    api->SessionExpired.Subscribe([this] { SessionExpired(); });
-    api->AccountChanged.Subscribe([this] { match->ResumeAccountMatch(); });
+    Services().Api()->SessionExpired.Subscribe([this] { SessionExpired(); });
+    Services().Api()->AccountChanged.Subscribe([this] { match->ResumeAccountMatch(); });
 
     // 9. The board's gestures go to the active session; presses that the interface or a screen
     // without play takes never reach the board.
     SubscribeBoardInput();
 
     // 10. The interface layer.
-    BuildInterfaceLayer();
+    Frame().BuildInterfaceLayer(looks->Skin());
 
     // 11. The render pacer.
     if (platform.Pacer && platform.Device && platform.Input) {
@@ -172,11 +224,11 @@ void VelmoApp::Awake() {
                                                              *platform.Input, platform.Canvas);
         renderPacingPlatform = pacing;
         auto pacer = host.AddComponent<DemandRendering>(*pacing);
-        pacer->Initialize(platform::WeakHandle<IBoardRenderState>(Board));
+        pacer->Initialize(platform::WeakHandle<IBoardRenderState>(Services().Board()));
     }
 
     // 12. Sound and haptics.
-    if (platform.Audio) audioFeedback = host.AddComponent<VelmoAudio>(*platform.Audio);
+    if (platform.Audio) services->audioFeedback = host.AddComponent<VelmoAudio>(*platform.Audio);
 
     // 13. The board's sound events.
     match->SubscribeBoardSounds();
@@ -193,28 +245,9 @@ void VelmoApp::Awake() {
     subscribedLocale = true;
 }
 
-void VelmoApp::BuildInterfaceLayer() {
-    if (!platform.Canvas) return;
-    auto& canvas = *platform.Canvas;
-    // The canvas is the root "Interface": a screen overlay scaled from 960 by 540, matching the height.
-    Node& root = canvas.Root();
-    root.SetName("Interface");
-    canvasRoot = Rect(&root);
-    canvas.ForceLayout();
-    UiFactory::UseDevice(platform.Device);
-    ui = std::make_unique<UiFactory>(ThemeCatalog::Get(looks->Skin()));
-    Node& safe = root.CreateChild("Safe area");
-    safe.SetAnchors({0, 0}, {1, 1});
-    safe.SetOffsetMin({0, 0});
-    safe.SetOffsetMax({0, 0});
-    if (platform.Device) safe.AddComponent<SafeArea>(*platform.Device).Refresh();
-    safeRoot = Rect(&safe);
-    canvas.ForceLayout();
-}
-
 platform::Routine VelmoApp::FirstFrame() {
     co_await platform::NextFrame{};
-    if (Node* safe = safeRoot.Get())
+    if (Node* safe = Frame().SafeRoot().Get())
         if (auto* area = safe->GetComponent<SafeArea>()) area->Refresh();
     if (platform.Canvas) platform.Canvas->ForceLayout();
     Nav().ShowHomeScreen();
@@ -229,7 +262,7 @@ void VelmoApp::Start() {
 
 void VelmoApp::Update() {
     CheckClockWarning();
-    if (platform.Input && platform.Input->BackPressedThisFrame()) HandleBackKey();
+    if (platform.Input && platform.Input->BackPressedThisFrame()) Section().Back().HandleBackKey();
 }
 
 void VelmoApp::CheckClockWarning() {
@@ -256,39 +289,6 @@ void VelmoApp::EndTextEditing() {
         field->DeactivateInputField();
 }
 
-void VelmoApp::HandleBackKey() {
-    if (TextEntryActive()) {
-        EndTextEditing();
-        return;
-    }
-    if (Panel().IsOpen()) {
-        Panel().CloseDialog();
-        return;
-    }
-    const ScreenId screen = CurrentScreen;
-    if (screen == ScreenId::Components) return Nav().ShowComponentControls();
-    if (screen == ScreenId::ComponentControls) return Nav().ShowHomeScreen();
-    if (screen == ScreenId::BoardPreview) return Nav().ShowCollectionScreen(returnToGame, false);
-    if (screen == ScreenId::Collection) return Nav().ReturnFromCollection();
-    if (screen == ScreenId::Replay) return Nav().ShowHistory();
-    if (TryMetaBack()) return;
-    if (screen == ScreenId::Game) {
-        IMatchSession* activeMatch = match->ActiveMatch();
-        const BoardSnapshotPtr snapshot = activeMatch ? activeMatch->Snapshot() : nullptr;
-        if (activeMatch && snapshot && snapshot->SelectedPoint >= 0) {
-            if (Board) Board->CancelPointerGesture();
-            activeMatch->CancelSelection();
-            return;
-        }
-        return Nav().ShowGameMenu();
-    }
-    if (screen == ScreenId::Home) {
-        if (platform.Quit) platform.Quit();
-        return;
-    }
-    Nav().ShowHomeScreen();
-}
-
 void VelmoApp::LateUpdate() {
     Events().LateUpdate();
 }
@@ -297,22 +297,22 @@ void VelmoApp::LateUpdate() {
 // The board's preferences, the sleep policy, account and language changes
 
 void VelmoApp::ApplyGamePreferences() {
-    if (!Board) return;
+    if (!Services().Board()) return;
     const MatchHost& host = *match;
     const int player = host.OnlineIsActive() ? std::max(0, host.Online()->OwnPlayerIndex()) : 0;
-    Board->SetPanelOnLeft(GamePreferences::PanelLeft());
-    Board->SetPerspective(player, GamePreferences::HomeBottom());
-    Board->SetMoveHintsEnabled(GamePreferences::MoveHints());
-    Board->SetPointNumbersVisible(GamePreferences::PrecisionInput());
+    Services().Board()->SetPanelOnLeft(GamePreferences::PanelLeft());
+    Services().Board()->SetPerspective(player, GamePreferences::HomeBottom());
+    Services().Board()->SetMoveHintsEnabled(GamePreferences::MoveHints());
+    Services().Board()->SetPointNumbersVisible(GamePreferences::PrecisionInput());
     if (IMatchSession* activeMatch = host.ActiveMatch())
-        Board->SetPlayerLabels(activeMatch->OwnLabel(), activeMatch->OpponentLabel());
-    if (CurrentScreen == ScreenId::Game && host.Hud()) match->UpdateHud();
+        Services().Board()->SetPlayerLabels(activeMatch->OwnLabel(), activeMatch->OpponentLabel());
+    if (Frame().CurrentScreen() == ScreenId::Game && host.Hud()) match->UpdateHud();
 }
 
 int VelmoApp::WantedSleepPolicy() const {
     const IMatchSession* activeMatch = match->ActiveMatch();
-    const bool playing =
-        !applicationPaused && CurrentScreen == ScreenId::Game && activeMatch && !activeMatch->IsFinished();
+    const bool playing = !applicationPaused && Frame().CurrentScreen() == ScreenId::Game && activeMatch &&
+                         !activeMatch->IsFinished();
     return playing ? NeverSleep : SystemSleepSetting;
 }
 
@@ -326,8 +326,7 @@ void VelmoApp::RefreshSleepPolicy(bool force) {
 }
 
 void VelmoApp::SessionExpired() {
-    queueActive = false;
-    ++queueGeneration;
+    Home().Queue().Stop();
     // The match stays known: after the next sign-in it is opened again if the backend still has
     // it for that account, or the player is told that it could not be restored.
     match->KeepMatchForNextSignIn();
@@ -336,6 +335,17 @@ void VelmoApp::SessionExpired() {
     // Only what happened, and a way to sign in: no form the player did not ask for.
     Nav().ShowHomeScreen();
     Nav().ShowSessionEnded();
+}
+
+void VelmoApp::ClearMetaAccount() {
+    home->Queue().Stop();
+    // Nothing the account's pages still load is drawn.
+    Section().DropPage();
+    Events().AccountCleared();
+    if (const auto& online = match->Online()) online->ClearSession();
+    match->Clear();
+    if (const auto& api = Services().Api()) api->ClearSession();
+    Nav().ShowHomeScreen();
 }
 
 void VelmoApp::ShellLocaleChanged() {
@@ -357,8 +367,7 @@ void VelmoApp::OnDestroy() {
     match->ReleaseHud();
     if (platform.Device) platform.Device->SetSleepPolicy(platform::SleepPolicy::SystemSetting);
     appliedSleepPolicy = SystemSleepSetting;
-    if (keyboardOcclusion && KeyboardOcclusion::Current() == keyboardOcclusion.get())
-        KeyboardOcclusion::Use(nullptr);
+    Frame().ReleaseKeyboard();
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -366,7 +375,7 @@ void VelmoApp::OnDestroy() {
 
 bool VelmoApp::PressTakenFromBoard(float x, float y) const {
     // The board plays on the screens that carry its overlay; on any other a press is the screen's.
-    if (CurrentScreen != ScreenId::Game && CurrentScreen != ScreenId::Replay) return true;
+    if (Frame().CurrentScreen() != ScreenId::Game && Frame().CurrentScreen() != ScreenId::Replay) return true;
     return platform.Canvas && platform.Canvas->HitTest({x, y}) != nullptr;
 }
 
@@ -376,7 +385,7 @@ void VelmoApp::SubscribeBoardInput() {
     // the frame, on the game screen, with the button gone.
     if (platform.Input)
         platform.Input->SetPressClaim([this](float x, float y) { return PressTakenFromBoard(x, y); });
-    BoardView& board = *Board;
+    BoardView& board = *Services().Board();
     MatchHost& host = *match;
     board.PointPressed.Subscribe([&host](int point) {
         if (IMatchSession* session = host.ActiveMatch()) session->PressPoint(point);

@@ -6,12 +6,13 @@
 // (the sessions, the active one, the HUD and the match sounds) and forwards the board's gestures to
 // the active session.
 //
-// It keeps only what every screen shares: the life cycle, main loop, back key and routing
-// (velmo_app.cpp), screen changes, the return tables and the section frame (velmo_app_screens.cpp),
-// the game panel (game_panel.cpp), the HUD and the shared state below; the player's look is kept by
-// its look keeper (Looks()). The screens are objects of their own, built by the app's composition
-// root (VelmoAppPlatform::Screens) from a ScreenContext; the app reaches them only through the
-// navigator and the screen events. Every screen change goes through NewScreen. Main thread only.
+// It keeps only what every screen shares: the life cycle, main loop, back key and routing, and the
+// first frame (velmo_app.cpp). What the screens share has owners that the app owns: the services
+// (Services()), the interface frame (Frame()), Home's choices (Home()), the match host (Match()), the look
+// keeper (Looks()), the game panel (Panel()) and the section page with its ways back (Section()). The screens
+// are objects of their own, built by the app's composition root (VelmoAppPlatform::Screens) from a
+// ScreenContext; the app reaches them only through the navigator and the screen events. Every screen change
+// goes through the frame's NewScreen. Main thread only.
 #include <climits>
 #include <cstdint>
 #include <filesystem>
@@ -32,9 +33,12 @@
 #include "rules/game_state.h"
 #include "services/api_error.h"
 #include "sessions/board_snapshot.h"
+#include "shell/home_state.h"
 #include "shell/match_host.h"
 #include "shell/navigator.h"
+#include "shell/screen_frame.h"
 #include "shell/screen_id.h"
+#include "shell/shell_services.h"
 #include "ui/board_skin.h"
 #include "ui/ui_role.h"
 
@@ -72,6 +76,7 @@ class OnlineMatchController;
 class PlayDiagnostics;
 class PrimaryCapsule;
 class SectionFlow;
+class SectionPage;
 class SectionShell;
 class TextAction;
 class UiControl;
@@ -130,6 +135,10 @@ public:
     void OnResume() override { PauseChanged(false); }
     // The window's focus is not a pause: the game goes on; only what the player must see waits.
     void OnApplicationFocus(bool focused) override { applicationFocused = focused; }
+    bool ApplicationPaused() const { return applicationPaused; }
+    bool ApplicationFocused() const { return applicationFocused; }
+    // The sleep value last applied to the device.
+    int AppliedSleepPolicy() const { return appliedSleepPolicy; }
     void OnDestroy() override;
 
     const VelmoAppPlatform& Platform() const { return platform; }
@@ -141,14 +150,27 @@ public:
     GamePanel& Panel() { return *panel; }
     // The player's look: saved, previewed and on show.
     LookKeeper& Looks() { return *looks; }
+    // What every screen uses, which only the creation step sets.
+    ShellServices& Services() { return *services; }
+    const ShellServices& Services() const { return *services; }
+    // The interface frame: the current screen, its roots, the factory of controls.
+    ScreenFrame& Frame() { return *frame; }
+    const ScreenFrame& Frame() const { return *frame; }
+    // What Home passes on: the ranked queue's run and the offline setup's choice.
+    HomeState& Home() { return *home; }
+    const HomeState& Home() const { return *home; }
+    // The section frame, its back and reload.
+    SectionPage& Section() { return *section; }
 
     // --- Life cycle, main loop and routing (velmo_app.cpp) ---
     void ApplyGamePreferences();
     void RefreshSleepPolicy(bool force);
     void SessionExpired();
+    // The device forgets the signed-in account (a sign-out, a deletion): the queue stops, the
+    // screens forget the account's state, the online session and the sign-in end; then Home.
+    void ClearMetaAccount();
     void ShellLocaleChanged();
     void CheckClockWarning();
-    void HandleBackKey();
     void PauseChanged(bool paused);
     // The sleep value the current state asks for.
     int WantedSleepPolicy() const;
@@ -158,52 +180,8 @@ public:
     const MatchHost& Match() const { return *match; }
 
     // --- Screens and the section frame (velmo_app_screens.cpp) ---
-    void NewScreen(ScreenId id);
-    int BeginMeta(ScreenId id, const UiText& title, Callback back, bool tabs);
-    int BeginLearningScreen(ScreenId id, const UiText& title, Callback back);
-    bool MetaAlive(int generation) const;
-    platform::Routine MetaSession(int generation, std::function<void(bool)> done);
-    // GET `path` and read the body as a T; a bare JSON array (array = true) is read as the field
-    // "items" of T. completed(value, none) or completed(none, error).
-    template <typename T>
-    platform::Routine MetaGet(std::string path, std::function<void(std::optional<T>, UiText)> completed,
-                              bool array);
-    // The parsing half of MetaGet, on a reply body.
-    template <typename T>
-    static std::pair<std::optional<T>, UiText> ReadMetaReply(const std::string& body, bool array);
-    platform::ui2d::Node& MetaRow(const std::string& name, float height);
-    LocalizedTextLabel& MetaText(const UiText& text, float height, bool heading);
-    LocalizedTextLabel& MetaText(const std::string& text, float height, bool heading);
-    UiControl& MetaButton(const UiText& title, Callback action, bool primary);
-    UiControl& MetaActions(const UiText& first, Callback firstAction, const UiText& second,
-                           Callback secondAction, bool primary);
-    void MetaFailure(const UiText& error, Callback retry);
-    void MetaNotice(const UiText& message);
-    void MetaDivider(platform::ui2d::Node& row);
-    void MetaClear();
-    LocalizedTextLabel& SectionLabel(const UiText& text, platform::ui2d::Node& rect, float size, UiRole role,
-                                     bool heading, int alignment);
-    UiControl& SectionAction(const UiText& title, platform::ui2d::Node& rect, Callback action, bool primary,
-                             UiRole role);
-    platform::ui2d::Node& MakeSectionScroll(platform::ui2d::Node& parent, const std::string& name,
-                                            platform::ui2d::ScrollView*& scroll);
-    static UiText MetaPlayerName(const std::string& name);
-    static UiText MetaDate(const std::string& text);
-    static UiText LeagueName(const std::string& league);
-    bool TryMetaBack();
-    Callback CaptureMetaReturn();
-    void ReloadMeta();
-    void NavigateProfileSection(const std::string& key);
     // The first frame: one frame after the creation step, the safe area, then Home.
     platform::Routine FirstFrame();
-
-    // --- Section frame helpers (velmo_app_screens.cpp) ---
-    // The opening of a section that loads: the frame, then the loading text (a 64-high row).
-    int OpenSection(ScreenId id, const UiText& title, Callback back, bool tabs, const char* loadingKey);
-    // A child of a section row stretched over it less the insets (interface units).
-    static platform::ui2d::Node& SectionInset(const std::string& name, platform::ui2d::Node& parent,
-                                              float left, float right, float top, float bottom);
-
     // Whether a press at the pixel, as it happens, is taken from the board: by an interface element
     // under it, or because the current screen is not one the board plays on.
     bool PressTakenFromBoard(float x, float y) const;
@@ -214,53 +192,25 @@ public:
     // Request full-rate drawing for `seconds` (nothing without a render pacer).
     static void RequestFullRate(float seconds);
 
-    // ===== Shared state =====
-    // The long-lived components the creation step makes (the sessions are the match host's).
-    platform::WeakHandle<BoardView> Board;
-    platform::WeakHandle<VelmoApiClient> api;
-    platform::WeakHandle<VelmoAudio> audioFeedback;
-    platform::WeakHandle<PlayDiagnostics> diagnostics;
-    // The interface: the canvas's root and safe area, the current screen and its root, the factory
-    // of controls and the keyboard's cover.
-    ScreenId CurrentScreen = ScreenId::None;
-    Rect canvasRoot;
-    Rect safeRoot;
-    Rect screenRoot;
-    platform::ui2d::Handle<UiScreenRoot> currentScreenRoot;
-    std::unique_ptr<UiFactory> ui;
-    std::unique_ptr<KeyboardOcclusion> keyboardOcclusion;
-    // The section frame.
-    int metaGeneration = 0;
-    Rect metaRoot;
-    Rect metaContent;
-    float metaY = 0;
-    Callback metaBack;
-    ScreenId metaNavigationScreen = ScreenId::None;
-    platform::ui2d::Handle<SectionShell> sectionShell;
-    platform::ui2d::Handle<SectionFlow> metaFlow;
-    platform::ui2d::Handle<platform::ui2d::ScrollView> metaScroll;
-    // What the return tables read: the season on show, and whether the collection returns to a game.
-    long viewedSeason = 0;
-    bool returnToGame = false;
-    // The opponent of the offline game being set up (one device or the computer).
-    bool chosenHotseat = false;
-    // The ranked queue, which a panel's closing, an ended sign-in and a sign-out all stop.
-    int queueGeneration = 0;
-    bool queueActive = false;
-    // The application's state and the sleep value applied.
-    bool applicationPaused = false;
-    bool applicationFocused = true;
-    int appliedSleepPolicy = INT_MIN;
-
 private:
-    void BuildInterfaceLayer();
+    ScreenFrame::ChangeSteps ScreenChangeSteps();
     void SubscribeBoardInput();
 
     VelmoAppPlatform platform;
+    // The owners, made in this order and gone in the reverse one: the panel and the screens before
+    // what they read.
+    std::unique_ptr<ShellServices> services;
+    std::unique_ptr<ScreenFrame> frame;
+    std::unique_ptr<HomeState> home;
     std::unique_ptr<MatchHost> match;
     std::unique_ptr<LookKeeper> looks;
     std::unique_ptr<ScreenSet> screens;
     std::unique_ptr<GamePanel> panel;
+    std::unique_ptr<SectionPage> section;
+    // The application's state and the sleep value applied.
+    bool applicationPaused = false;
+    bool applicationFocused = true;
+    int appliedSleepPolicy = INT_MIN;
     std::shared_ptr<void> renderPacingPlatform;  // what the render pacer (on the host) reads
     SubscriptionId preferencesSubscription = 0;
     SubscriptionId localeSubscription = 0;

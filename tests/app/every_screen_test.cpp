@@ -41,7 +41,7 @@ protected:
     void Home() {
         app->Nav().ShowHomeScreen();
         Settle();
-        ASSERT_EQ(app->CurrentScreen, ScreenId::Home);
+        ASSERT_EQ(app->Frame().CurrentScreen(), ScreenId::Home);
         EXPECT_FALSE(platform::ui2d::CoversScreenOpaquely(canvas.BuildDrawList())) << "Home hides its board";
     }
     // The first control of that name on the canvas (screens, panels and sheets), depth first.
@@ -60,7 +60,7 @@ protected:
             control = node ? node->GetComponent<UiControl>() : nullptr;
             return control && control->IsInteractable();
         })) << "no usable \""
-            << name << "\" on " << app->CurrentScreen;
+            << name << "\" on " << app->Frame().CurrentScreen();
         control->Activate();
         Settle();
     }
@@ -71,7 +71,7 @@ protected:
             node = FindActive(canvas.Root(), field);
             return node != nullptr;
         })) << "no field \""
-            << field << "\" on " << app->CurrentScreen;
+            << field << "\" on " << app->Frame().CurrentScreen();
         auto* input = node->GetComponent<platform::ui2d::InputField>();
         ASSERT_NE(input, nullptr) << field;
         input->SetText(text);
@@ -87,8 +87,8 @@ protected:
     void BecomeGuest() {
         SessionReply session;
         backend.Server().Exclusive([&] { session = backend.Server().Auth().CreateGuest(); });
-        app->api->Adopt(session, false);
-        ASSERT_FALSE(app->api->IsLinked());
+        app->Services().Api()->Adopt(session, false);
+        ASSERT_FALSE(app->Services().Api()->IsLinked());
     }
     // Signs in by e-mail on the open address form, with the code the backend mailed.
     void SignInByEmail(const std::string& email) {
@@ -101,12 +101,12 @@ protected:
         })) << "no code form";
         Type("Code", *code);
         Tap("Verify");
-        ASSERT_TRUE(FramesUntil([&] { return app->api->IsLinked(); })) << "not signed in";
+        ASSERT_TRUE(FramesUntil([&] { return app->Services().Api()->IsLinked(); })) << "not signed in";
         Settle();
     }
     void ExpectScreen(ScreenId screen) {
-        EXPECT_TRUE(FramesUntil([&] { return app->CurrentScreen == screen; }, 5))
-            << "expected " << screen << ", on " << app->CurrentScreen;
+        EXPECT_TRUE(FramesUntil([&] { return app->Frame().CurrentScreen() == screen; }, 5))
+            << "expected " << screen << ", on " << app->Frame().CurrentScreen();
     }
 };
 
@@ -167,7 +167,7 @@ TEST_F(EveryScreenTest, SigningInFromTheFriendPanelGoesOnToTheInvitation) {
     SignInByEmail("friend-maker@example.com");
     EXPECT_TRUE(FramesUntil([&] { return VelmoScreens::Of(*app).Invites().metaInvite != nullptr; }))
         << "no invitation was made";
-    EXPECT_FALSE(app->queueActive);
+    EXPECT_FALSE(app->Home().Queue().Active());
     EXPECT_FALSE(app->Match().Online() && app->Match().Online()->HasMatch());
 
     // Enter invite: after the sign-in the join form opens.
@@ -178,7 +178,7 @@ TEST_F(EveryScreenTest, SigningInFromTheFriendPanelGoesOnToTheInvitation) {
     SignInByEmail("friend-joiner@example.com");
     EXPECT_NE(FindActive(canvas.Root(), "Join invitation"), nullptr) << "the join form did not open";
     EXPECT_NE(FindActive(canvas.Root(), "Join code"), nullptr);
-    EXPECT_FALSE(app->queueActive);
+    EXPECT_FALSE(app->Home().Queue().Active());
 }
 
 TEST_F(EveryScreenTest, TheComponentGalleryOpensFromAboutAndItsSkinIsWorn) {
@@ -202,8 +202,9 @@ TEST_F(EveryScreenTest, TheComponentGalleryOpensFromAboutAndItsSkinIsWorn) {
     ASSERT_TRUE(app->Looks().SavedLook());
     EXPECT_EQ(CosmeticLook::Skin(app->Looks().SavedLook()->Board()), chosen);
     EXPECT_EQ(StoredLook::Read(preferences), *app->Looks().SavedLook()) << "the chosen skin was not stored";
-    ASSERT_TRUE(app->Board->CurrentLook());
-    EXPECT_EQ(CosmeticLook::Skin(app->Board->CurrentLook()->Board()), chosen) << "the board kept its look";
+    ASSERT_TRUE(app->Services().Board()->CurrentLook());
+    EXPECT_EQ(CosmeticLook::Skin(app->Services().Board()->CurrentLook()->Board()), chosen)
+        << "the board kept its look";
     // The reference sheet and back again.
     Home();
     EXPECT_EQ(app->Looks().Skin(), chosen);

@@ -62,6 +62,17 @@ Difference Compare(const Pixels& a, const Pixels& b) {
     return d;
 }
 
+// The share of pixels with a channel more than `levels` off.
+double ShareBeyond(const Pixels& a, const Pixels& b, int levels) {
+    std::size_t beyond = 0;
+    for (std::size_t i = 0; i + 3 < a.size(); i += 4) {
+        int worst = 0;
+        for (int c = 0; c < 3; ++c) worst = std::max(worst, std::abs(int(a[i + c]) - int(b[i + c])));
+        beyond += worst > levels;
+    }
+    return static_cast<double>(beyond) / static_cast<double>(a.size() / 4);
+}
+
 BoardSnapshotPtr Starting() {
     auto s = std::make_shared<BoardSnapshot>(BoardSnapshot::Initial());
     s->CurrentPlayerIndex = 0;
@@ -95,9 +106,10 @@ protected:
         scene.reset();
     }
 
-    std::unique_ptr<SceneRenderer> MakeRenderer(RenderQuality quality) {
+    std::unique_ptr<SceneRenderer> MakeRenderer(RenderQuality quality, bool economyShading = true) {
         auto renderer = std::make_unique<SceneRenderer>();
         renderer->SetQuality(quality);
+        renderer->SetEconomyShading(economyShading);
         std::string error;
         EXPECT_TRUE(renderer->Initialize(*shaders, error)) << error;
         return renderer;
@@ -178,6 +190,67 @@ TEST_F(BoardRenderQualityTest, EconomyLooksLikeFull) {
         EXPECT_LT(Luma(a, shade) + 20, Luma(a, open));
         EXPECT_NEAR(Luma(b, shade), Luma(a, shade), 6);
     }
+}
+
+// The Economy level's cheaper shading against the same level shaded as at Full, in every look: a pixel
+// may move by a few levels where the grain's bump dented a highlight, and nowhere by more than 6 levels
+// but on a few hundredths of a percent of the frame (a shifted or lost soft shadow edge alone is
+// thousands of pixels); the die's shadow keeps its strength, and the picture stays as near to Full's.
+TEST_F(BoardRenderQualityTest, EconomyShadingKeepsThePicture) {
+    auto full = MakeRenderer(RenderQuality::Full);
+    auto plain = MakeRenderer(RenderQuality::Economy, false);
+    auto cheaper = MakeRenderer(RenderQuality::Economy);
+    for (BoardSkin skin : {BoardSkin::Prism, BoardSkin::Solstice, BoardSkin::HighContrast, BoardSkin::Obsidian,
+                           BoardSkin::Celadon}) {
+        const std::string id = CosmeticLook::BoardId(skin);
+        SCOPED_TRACE(id);
+        Show(skin);
+        view->DieVisuals()[0]->Place(5, {2.2f, 0.72f, 0}, 0);
+        const Pixels reference = Draw(*plain, "economy_shading_before_" + id);
+        const Pixels shaded = Draw(*cheaper, "economy_shading_after_" + id);
+        const Pixels best = Draw(*full);
+        EXPECT_LT(ShareBeyond(reference, shaded, 6), 2e-4) << "the cheaper shading changes what a player sees";
+        EXPECT_LT(Compare(reference, shaded).Mean, 0.25) << "the cheaper shading drifts";
+        const Difference fromFull = Compare(best, shaded);
+        EXPECT_LT(fromFull.Mean, 0.6) << "economy drifts from the full picture";
+        EXPECT_LT(fromFull.FarShare, 0.002) << "economy changes whole regions";
+        const Vec3 towards = Vec3(scene->GetGlobalVector("_VelmoKeyDirection"));
+        const Vec3 away = glm::normalize(Vec3{-towards.x, 0, -towards.z});
+        const Vec3 shade = Vec3{2.2f, 0.245f, 0} + away * 0.8f;
+        EXPECT_NEAR(Luma(shaded, shade), Luma(reference, shade), 2) << "the die's shadow changed";
+    }
+}
+
+// A glass material that names its solid by keyword (a checker or the frame) is drawn by a program that
+// marches that solid alone; the picture is the one the uniform "_Shape" gives without the keywords.
+TEST_F(BoardRenderQualityTest, GlassSolidKeywordsKeepThePicture) {
+    auto renderer = MakeRenderer(RenderQuality::Economy);
+    Show(BoardSkin::Prism);
+    std::vector<Material*> glass;
+    scene->ForEachActive([&](const Node& node) {
+        for (const auto& component : node.Components())
+            if (auto* r = dynamic_cast<const MeshRenderer*>(component.get());
+                r && r->SharedMaterial && r->SharedMaterial->GetShader()->Name() == OpticalGlassShader &&
+                std::find(glass.begin(), glass.end(), r->SharedMaterial.get()) == glass.end())
+                glass.push_back(r->SharedMaterial.get());
+    });
+    ASSERT_GE(glass.size(), 2u) << "the checkers' and the frame's glass";
+    int checkers = 0, frames = 0;
+    for (Material* m : glass) {
+        const bool checker = m->GetFloat("_Shape") > 0.5f;
+        EXPECT_TRUE(m->IsKeywordEnabled(std::string(checker ? CheckerSolidKeyword : FrameSolidKeyword)));
+        EXPECT_FALSE(m->IsKeywordEnabled(std::string(checker ? FrameSolidKeyword : CheckerSolidKeyword)));
+        (checker ? checkers : frames) += 1;
+    }
+    EXPECT_GT(checkers, 0);
+    EXPECT_GT(frames, 0);
+    const Pixels named = Draw(*renderer, "glass_solid_by_keyword");
+    for (Material* m : glass) {
+        m->DisableKeyword(std::string(CheckerSolidKeyword));
+        m->DisableKeyword(std::string(FrameSolidKeyword));
+    }
+    const Pixels byUniform = Draw(*renderer, "glass_solid_by_uniform");
+    EXPECT_EQ(ShareBeyond(named, byUniform, 1), 0.0);
 }
 
 TEST_F(BoardRenderQualityTest, AStillBoardReusesItsShadowMapWithoutChangingThePicture) {

@@ -234,6 +234,12 @@ TEST_P(BoardStillImageRender, TheDepthPrePassLeavesThePictureAsItIs) {
         }
         const auto once = Draw(*whole);
         EXPECT_TRUE(whole->LastStats().DepthPrePass);
+        // The checkers (thousands of triangles each over a few thousand pixels) keep to the depth test;
+        // Prism's are glass, drawn after the opaque objects anyway.
+        if (GetParam() != BoardSkin::Prism) {
+            EXPECT_GE(whole->LastStats().PrePassSkipped, 30);
+        }
+        EXPECT_LT(whole->LastStats().PrePassSkipped, whole->LastStats().DrawCalls);
         const auto overdrawn = Draw(*shadedOverdrawn);
         EXPECT_FALSE(shadedOverdrawn->LastStats().DepthPrePass);
         EXPECT_EQ(whole->LastStats().ToneMappedInPass, shadedOverdrawn->LastStats().ToneMappedInPass);

@@ -33,7 +33,7 @@ protected:
         for (double t = 0; t < seconds - 1e-9; t += 0.05) Step(0.05);
     }
     bool BriefShown() {
-        BoardOverlay* overlay = app->Board ? app->Board->Overlay() : nullptr;
+        BoardOverlay* overlay = app->Services().Board() ? app->Services().Board()->Overlay() : nullptr;
         return overlay && overlay->CaptionText() != nullptr;
     }
 };
@@ -46,7 +46,7 @@ TEST_F(GameMenuFlows, RestartingALessonFromTheMenuShowsItsBriefAgain) {
     ASSERT_TRUE(Tap("Menu game"));
     ASSERT_TRUE(Tap("Restart match"));
     ASSERT_TRUE(Tap("Confirm restart"));
-    EXPECT_EQ(app->CurrentScreen, ScreenId::Game);
+    EXPECT_EQ(app->Frame().CurrentScreen(), ScreenId::Game);
     EXPECT_EQ(app->Panel().Open(), nullptr);
     EXPECT_EQ(app->Match().Training()->LessonIndex(), 2);
     EXPECT_TRUE(BriefShown()) << "the restarted lesson skipped its brief";
@@ -63,14 +63,14 @@ TEST_F(GameMenuFlows, StartingAPlainGameAgainGoesThroughTheGuardedStart) {
         // Where the app stood each time the session changed.
         std::vector<ScreenId> seen;
         ScopedSubscription<> changes(app->Match().Training()->Changed(),
-                                     [&] { seen.push_back(app->CurrentScreen); });
+                                     [&] { seen.push_back(app->Frame().CurrentScreen()); });
         ASSERT_TRUE(Tap("Menu game"));
         ASSERT_TRUE(Tap("Restart match"));
         seen.clear();
         ASSERT_TRUE(Tap("Confirm restart"));
         ASSERT_FALSE(seen.empty()) << "the session did not start again";
         EXPECT_EQ(seen.front(), ScreenId::Starting) << "the new game began under the old game screen";
-        EXPECT_EQ(app->CurrentScreen, ScreenId::Game);
+        EXPECT_EQ(app->Frame().CurrentScreen(), ScreenId::Game);
         EXPECT_EQ(app->Panel().Open(), nullptr);
         EXPECT_EQ(app->Match().ActiveMatch(), app->Match().Training().Get());
         EXPECT_EQ(app->Match().Training()->Hotseat(), hotseat);
@@ -95,15 +95,16 @@ TEST_F(GameMenuFlows, ARestartedLessonsGoalIsDrawnOnTheBoardForItsTime) {
         ASSERT_TRUE(Tap("Menu game"));
         ASSERT_TRUE(Tap("Restart match"));
         ASSERT_TRUE(Tap("Confirm restart"));
-        BoardCaption* caption =
-            app->Board && app->Board->Overlay() ? app->Board->Overlay()->Caption() : nullptr;
+        BoardCaption* caption = app->Services().Board() && app->Services().Board()->Overlay()
+                                    ? app->Services().Board()->Overlay()->Caption()
+                                    : nullptr;
         ASSERT_NE(caption, nullptr);
         const platform::ui2d::Node& shown = caption->GetNode();
         // Past the screen's fade-in, the goal is whole and inside the window for the rest of its time.
         Play(0.4);
         for (double t = 0.4; t < 2.1; t += 0.2) {
             SCOPED_TRACE(t);
-            ASSERT_NE(app->Board->Overlay()->CaptionText(), nullptr);
+            ASSERT_NE(app->Services().Board()->Overlay()->CaptionText(), nullptr);
             EXPECT_TRUE(shown.ActiveInHierarchy());
             EXPECT_GT(platform::ui2d::EffectiveAlpha(shown), 0.95f);
             const auto r = shown.ScreenRect();
@@ -140,10 +141,10 @@ TEST_F(GameMenuFlows, OpeningAMatchDuringAPreviewShowsTheSavedLookWhole) {
         EXPECT_FALSE(app->Looks().PreviewSkin());
         EXPECT_EQ(app->Looks().Skin(), saved);
         EXPECT_EQ(UiTheme::CurrentSkin(), saved);
-        ASSERT_TRUE(app->ui);
-        EXPECT_EQ(app->ui->Theme().Id, saved);
-        ASSERT_TRUE(app->Board->CurrentLook());
-        EXPECT_EQ(*app->Board->CurrentLook(), *app->Looks().SavedLook());
+        ASSERT_TRUE(app->Frame().Ui());
+        EXPECT_EQ(app->Frame().Ui()->Theme().Id, saved);
+        ASSERT_TRUE(app->Services().Board()->CurrentLook());
+        EXPECT_EQ(*app->Services().Board()->CurrentLook(), *app->Looks().SavedLook());
     }
 }
 
@@ -162,7 +163,7 @@ TEST_F(GameMenuFlows, TheHudDiscMovesBackFromExpandedWhenAPanelCloses) {
         device.Height = w.height;
         device.Safe = {0, 0, static_cast<float>(w.width) - w.rightInset, static_cast<float>(w.height)};
         canvas.SetScreenSize(w.width, w.height);
-        app->Board->ViewCamera()->SetPixelSize(w.width, w.height);
+        app->Services().Board()->ViewCamera()->SetPixelSize(w.width, w.height);
         StartLocal(BotDifficulty::Beginner, false);
         Frames(20);
         SunPanel* sun = app->Match().Hud()->Sun();

@@ -55,7 +55,7 @@ protected:
         Frame();
     }
     void Settle(int frames = 400) {
-        for (int i = 0; i < frames && app->Board->IsAnimating(); ++i) Step(0.05);
+        for (int i = 0; i < frames && app->Services().Board()->IsAnimating(); ++i) Step(0.05);
     }
 
     static Node* FindNamed(Node& root, const std::string& name) {
@@ -128,7 +128,7 @@ protected:
         int turns = 0;
         IMatchSession& session = *app->Match().ActiveMatch();
         for (int frame = 0; frame < frameBudget && !session.IsFinished(); ++frame) {
-            if (app->Board->IsAnimating()) {
+            if (app->Services().Board()->IsAnimating()) {
                 Step(0.05);
                 continue;
             }

@@ -193,7 +193,7 @@ TEST_F(GameScreenPanels, MenuRowsToggleAndConfirmations) {
     // Without a session the menu goes home.
     app->Match().Clear();
     app->Nav().ShowGameMenu();
-    EXPECT_EQ(app->CurrentScreen, ScreenId::Home);
+    EXPECT_EQ(app->Frame().CurrentScreen(), ScreenId::Home);
 }
 
 // The menu's save note stands on one line under "Go home", in both languages, its letters as far

@@ -18,7 +18,7 @@ class ComputerGame : public GameScreenFixture, public ::testing::WithParamInterf
 TEST_P(ComputerGame, PlayedWithTapsToItsResult) {
     GamePreferences::SetPrecisionInput(true);
     StartLocal(GetParam(), false);
-    ASSERT_EQ(app->CurrentScreen, ScreenId::Game);
+    ASSERT_EQ(app->Frame().CurrentScreen(), ScreenId::Game);
     ASSERT_TRUE(app->Match().Hud());
     const int turns = PlayToTheEnd(60000, 3);
     IMatchSession& session = *app->Match().ActiveMatch();
@@ -124,7 +124,8 @@ class PrecisionFreeze : public GameScreenFixture {};
 TEST_F(PrecisionFreeze, AnAnimationStartedByAButtonFreezesThePanelUntilTheBoardIsIdle) {
     GamePreferences::SetPrecisionInput(true);
     StartLocal(BotDifficulty::Intermediate, true);
-    for (int i = 0; i < 600 && (app->Board->IsAnimating() || !Game().Precision().precisionSession); ++i)
+    for (int i = 0;
+         i < 600 && (app->Services().Board()->IsAnimating() || !Game().Precision().precisionSession); ++i)
         Step(0.05);
     ASSERT_NE(Game().Precision().precisionSession, nullptr);
     ASSERT_TRUE(Tap(FirstPointButton()));  // a source
@@ -132,7 +133,7 @@ TEST_F(PrecisionFreeze, AnAnimationStartedByAButtonFreezesThePanelUntilTheBoardI
     ASSERT_FALSE(destination.empty());
     ASSERT_TRUE(Tap(destination));
     if (Game().MoveChoices().moveChoiceSession) GTEST_SKIP() << "this roll asks for a route first";
-    ASSERT_TRUE(app->Board->IsAnimating());
+    ASSERT_TRUE(app->Services().Board()->IsAnimating());
     EXPECT_TRUE(Game().Precision().precisionAwaitingAnimation);
     EXPECT_TRUE(Interactable("View selected point"));
     EXPECT_TRUE(Interactable("Precise menu"));

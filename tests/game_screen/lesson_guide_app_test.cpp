@@ -33,28 +33,28 @@ protected:
         LocalMatchController& session = *app->Match().Training();
         int steps = 0;
         for (int i = 0; i < budget && !session.IsFinished(); ++i) {
-            if (app->Board->IsAnimating()) {
+            if (app->Services().Board()->IsAnimating()) {
                 Step(0.05);
                 continue;
             }
-            if (session.CanConfirm() && app->Board->LessonSource() < 0) {
+            if (session.CanConfirm() && app->Services().Board()->LessonSource() < 0) {
                 session.Confirm();
                 Frame();
                 continue;
             }
-            const int from = app->Board->LessonSource();
-            const int to = app->Board->LessonDestination();
+            const int from = app->Services().Board()->LessonSource();
+            const int to = app->Services().Board()->LessonDestination();
             if (from < 0) {
                 Step(0.05);
                 continue;
             }
-            EXPECT_EQ(app->Board->LessonDice().size(), 1u);
+            EXPECT_EQ(app->Services().Board()->LessonDice().size(), 1u);
             if (to < 0) {
                 // The guide's die decides which checker leaves when two dice could bear it off.
                 if (session.SelectedPoint() != from) {
                     EXPECT_TRUE(session.SelectSource(from));
                 }
-                session.SelectDie(app->Board->LessonDice().front());
+                session.SelectDie(app->Services().Board()->LessonDice().front());
                 session.BearOff();
             } else {
                 EXPECT_TRUE(session.MoveFromTo(from, to)) << from << " -> " << to;
@@ -73,7 +73,7 @@ TEST_F(LessonGuideGame, EveryLessonSolvedThroughTheGuideReachesItsCompletion) {
     for (std::size_t index = 0; index < lessons.size(); ++index) {
         SCOPED_TRACE("lesson " + std::to_string(index));
         ASSERT_EQ(app->Match().Training()->LessonIndex(), static_cast<int>(index));
-        ASSERT_EQ(app->CurrentScreen, ScreenId::Game);
+        ASSERT_EQ(app->Frame().CurrentScreen(), ScreenId::Game);
         const int steps = SolveThroughTheGuide(3000);
         ASSERT_TRUE(app->Match().Training()->IsFinished()) << "after " << steps << " steps";
         // Not before the board has settled.
@@ -82,7 +82,7 @@ TEST_F(LessonGuideGame, EveryLessonSolvedThroughTheGuideReachesItsCompletion) {
         Frame();
         Frame();
         ASSERT_NE(Named("Lesson explanation"), nullptr);
-        EXPECT_EQ(app->Board->LessonSource(), -1);  // the guide went with the completion
+        EXPECT_EQ(app->Services().Board()->LessonSource(), -1);  // the guide went with the completion
         EXPECT_EQ(Named("Match result"), nullptr);  // never the result card for a lesson
         EXPECT_TRUE(LocalMatchController::IsLessonCompleted(preferences, lessons[index].Id()));
         EXPECT_EQ(TextOf("Repeat lesson"), L::T("training.repeat").Resolve());
@@ -111,7 +111,7 @@ TEST_F(LessonGuideGame, TheGoalCanBeReadFromTheLessonsFirstFrame) {
             LocalizedTextLabel* goal = app->Match().Hud()->LessonGoalLabel();
             ASSERT_NE(goal, nullptr);
             ASSERT_NE(app->Match().Hud()->LessonHintAction(), nullptr);
-            BoardOverlay* overlay = app->Board->Overlay();
+            BoardOverlay* overlay = app->Services().Board()->Overlay();
             ASSERT_NE(overlay, nullptr);
             bool onBoard = false, inHud = false;
             // Five seconds of frames, a little more than the intro's three.
@@ -159,7 +159,7 @@ TEST_F(LessonGuideGame, CompletionWaitsForAnOpenPanelAndIsLostWithTheScreen) {
     ASSERT_FALSE(session.IsFinished());
     SolveThroughTheGuide(3000);
     ASSERT_TRUE(session.IsFinished());
-    app->NewScreen(ScreenId::Rules);
+    app->Frame().NewScreen(ScreenId::Rules);
     Settle();
     for (int i = 0; i < 10; ++i) Frame();
     EXPECT_EQ(Named("Lesson explanation"), nullptr);

@@ -15,13 +15,13 @@ namespace {
 using OnlineClock = OnlineGameFixture;
 
 TEST_F(OnlineClock, AClockThatRanOutWhilePausedEndsTheMatchWithItsResult) {
-    const std::string own = *app->api->Account()->id;
+    const std::string own = *app->Services().Api()->Account()->id;
     std::string house;
     server.Exclusive([&] {
         house = backend::HouseOpponent::Attach(server, store, BotDifficulty::Beginner, "House");
         matchId = store.Create(own, house, false, 2500);  // the player is White: its clock runs first
     });
-    app->Match().Online()->Begin(*app->api, matchId);
+    app->Match().Online()->Begin(*app->Services().Api(), matchId);
     app->Match().BindOnline();
     app->Nav().ShowGame();
     OnlineMatchController& session = *app->Match().Online();

@@ -33,7 +33,7 @@ protected:
         Frame();
         Frame();
         bool done = false, ok = false;
-        app->api->EnsureGuest([&](bool success, ApiErrorText) {
+        app->Services().Api()->EnsureGuest([&](bool success, ApiErrorText) {
             done = true;
             ok = success;
         });
@@ -62,7 +62,7 @@ protected:
     // A ranked match against the house opponent (named `house`), begun on the app and shown on the
     // game screen; answers the house's account id. The house plays White when `houseFirst`.
     std::string BeginAgainstHouse(bool houseFirst, const std::string& house = "House") {
-        const std::string own = *app->api->Account()->id;
+        const std::string own = *app->Services().Api()->Account()->id;
         std::string houseId;
         server.Exclusive([&] {
             houseId = backend::HouseOpponent::Attach(server, store, BotDifficulty::Beginner, house);
@@ -70,7 +70,7 @@ protected:
                           ? store.Create(houseId, own, true, backend::MatchStore::DefaultSeatMilliseconds)
                           : store.Create(own, houseId, true, backend::MatchStore::DefaultSeatMilliseconds);
         });
-        app->Match().Online()->Begin(*app->api, matchId);
+        app->Match().Online()->Begin(*app->Services().Api(), matchId);
         app->Match().BindOnline();
         app->Nav().ShowGame();
         Frame();

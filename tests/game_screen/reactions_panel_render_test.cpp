@@ -64,7 +64,7 @@ protected:
         if (IsSkipped()) return;
         GameLocale::SetLanguage(UiLanguage::English);
         bool done = false, ok = false;
-        app->api->EnsureGuest([&](bool success, ApiErrorText) {
+        app->Services().Api()->EnsureGuest([&](bool success, ApiErrorText) {
             done = true;
             ok = success;
         });
@@ -93,12 +93,12 @@ protected:
     }
 
     void BeginAgainstHouse() {
-        const std::string own = *app->api->Account()->id;
+        const std::string own = *app->Services().Api()->Account()->id;
         server.Exclusive([&] {
             house = backend::HouseOpponent::Attach(server, store, BotDifficulty::Beginner);
             matchId = store.Create(own, house, true, backend::MatchStore::DefaultSeatMilliseconds);
         });
-        app->Match().Online()->Begin(*app->api, matchId);
+        app->Match().Online()->Begin(*app->Services().Api(), matchId);
         app->Match().BindOnline();
         app->Nav().ShowGame();
         ASSERT_TRUE(RunUntil([&] {

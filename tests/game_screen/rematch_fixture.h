@@ -87,7 +87,7 @@ struct Phone {
         host.Step();
         canvas.Update(static_cast<float>(clock.FrameStep()));
     }
-    std::string Account() const { return *app->api->Account()->id; }
+    std::string Account() const { return *app->Services().Api()->Account()->id; }
 
     static Node* FindNamed(Node& root, const std::string& name) {
         if (root.Name() == name && root.ActiveInHierarchy()) return &root;
@@ -163,10 +163,11 @@ protected:
     std::unique_ptr<Phone> TurnOn(PhoneDisk& disk, const std::string& account, int width = Width,
                                   int height = Height) {
         auto phone = std::make_unique<Phone>(disk, AppConfig(), width, height);
-        if (!phone->app->api->Account() || phone->app->api->Account()->id != account) {
+        if (!phone->app->Services().Api()->Account() ||
+            phone->app->Services().Api()->Account()->id != account) {
             SessionReply session;
             server.Exclusive([&] { session = server.Auth().IssueSession(account); });
-            phone->app->api->Adopt(session, true);
+            phone->app->Services().Api()->Adopt(session, true);
             phone->Frame();
         }
         return phone;

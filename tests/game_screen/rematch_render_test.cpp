@@ -81,7 +81,7 @@ TEST_F(RematchRender, TheResultCardTheHomeInvitationAndTheWaitingDialog) {
     // A goes Home, where the invitation is presented.
     a->app->Nav().ShowHomeScreen();
     ASSERT_TRUE(RunUntil([&] { return a->Usable("Rematch action"); }));
-    EXPECT_EQ(a->app->CurrentScreen, ScreenId::Home);
+    EXPECT_EQ(a->app->Frame().CurrentScreen(), ScreenId::Home);
     EXPECT_EQ(a->TextOf("Rematch status"), L::T("social.rematch_incoming").Resolve());
     EXPECT_GT(Draw(*a, "rematch_home_incoming"), 40u);
 

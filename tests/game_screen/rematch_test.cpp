@@ -71,7 +71,7 @@ TEST_F(Rematch, OfferedOnOnePhoneAcceptedOnTheOtherOpensTheNewMatchOnBoth) {
     int incoming = 0;
     RematchOf(*b->app).rematches->Incoming.Subscribe([&](const SocialRematchState&) { ++incoming; });
     ASSERT_TRUE(RunUntil([&] { return b->TextOf("Rematch status") == T("social.rematch_incoming"); }));
-    EXPECT_EQ(b->app->CurrentScreen, ScreenId::Home);
+    EXPECT_EQ(b->app->Frame().CurrentScreen(), ScreenId::Home);
     EXPECT_EQ(incoming, 1);
     ASSERT_TRUE(RunUntil([&] { return b->Usable("Rematch action"); }));
     EXPECT_EQ(b->TextOf("Rematch action"), T("social.rematch_accept"));
@@ -79,16 +79,16 @@ TEST_F(Rematch, OfferedOnOnePhoneAcceptedOnTheOtherOpensTheNewMatchOnBoth) {
 
     ASSERT_TRUE(b->Press("Rematch action"));
     // The acceptance answers the new match, which B opens at once.
-    ASSERT_TRUE(RunUntil([&] { return b->app->CurrentScreen == ScreenId::Game; }));
+    ASSERT_TRUE(RunUntil([&] { return b->app->Frame().CurrentScreen() == ScreenId::Game; }));
     // The dialog closed over Home as the match opened; the board takes the game's framing all the same.
     for (int i = 0; i < 30; ++i) b->Frame();
-    EXPECT_TRUE(HasGameFraming(*b->app->Board, b->scene, Width, Height));
+    EXPECT_TRUE(HasGameFraming(*b->app->Services().Board(), b->scene, Width, Height));
     const std::string rematch = b->app->Match().Online()->MatchId();
     EXPECT_TRUE(platform::Guid::IsCanonicalNonZero(rematch));
     EXPECT_NE(rematch, source);
     // A's watch reads the acceptance and opens the same match.
     ASSERT_TRUE(RunUntil([&] {
-        return a->app->CurrentScreen == ScreenId::Game && a->app->Match().Online()->HasMatch() &&
+        return a->app->Frame().CurrentScreen() == ScreenId::Game && a->app->Match().Online()->HasMatch() &&
                a->app->Match().Online()->MatchId() == rematch;
     }));
     EXPECT_EQ(a->app->Match().ActiveMatch(), a->app->Match().Online().Get());
@@ -149,7 +149,8 @@ TEST_F(Rematch, ATrackedOfferSurvivesARestartAndOpensTheMatchOnceAccepted) {
         accepted = state && state->status == "accepted";
     });
     ASSERT_TRUE(RunUntil([&] {
-        return accepted && a->app->CurrentScreen == ScreenId::Game && b->app->CurrentScreen == ScreenId::Game;
+        return accepted && a->app->Frame().CurrentScreen() == ScreenId::Game &&
+               b->app->Frame().CurrentScreen() == ScreenId::Game;
     }));
     EXPECT_EQ(a->app->Match().Online()->MatchId(), b->app->Match().Online()->MatchId());
     EXPECT_FALSE(diskA.preferences.HasKey(KeyA()));
@@ -313,7 +314,7 @@ TEST_F(Rematch, AnOfferThatIsAcceptedAtOnceOpensTheMatchFromTheOfferReply) {
     ASSERT_TRUE(a->Press("Rematch action"));
     // Still on the game screen behind the card: the new match replaces the finished one there.
     ASSERT_TRUE(RunUntil([&] { return a->app->Match().Online()->MatchId() != source; }));
-    EXPECT_EQ(a->app->CurrentScreen, ScreenId::Game);
+    EXPECT_EQ(a->app->Frame().CurrentScreen(), ScreenId::Game);
     EXPECT_EQ(a->Named("Rematch"), nullptr);
     std::string expected;
     server.Exclusive([&] { expected = book.StateOf(source).matchId.value_or(""); });

@@ -38,7 +38,7 @@ protected:
     }
     // A ranked match against the house, the device seated Black; resigned by the device once active.
     void BeginAndResign(const std::function<void()>& afterResign) {
-        own = *app->api->Account()->id;
+        own = *app->Services().Api()->Account()->id;
         BeginAgainstHouse(true);
         OnlineMatchController& session = *app->Match().Online();
         ASSERT_TRUE(
@@ -103,9 +103,10 @@ TEST_F(OnlineResultCard, TheStatisticsRowsKeepTheirTextClearOfTheirDividers) {
 TEST_F(OnlineResultCard, ViewResultOpensThisMatchsReplay) {
     BeginAndResign({});
     ASSERT_TRUE(Tap("View result"));
-    EXPECT_NE(app->CurrentScreen, ScreenId::History);
+    EXPECT_NE(app->Frame().CurrentScreen(), ScreenId::History);
     // The replay of the match just played loads its events and shows the board.
-    ASSERT_TRUE(RunUntil([&] { return app->CurrentScreen == ScreenId::Replay; }, 20)) << app->CurrentScreen;
+    ASSERT_TRUE(RunUntil([&] { return app->Frame().CurrentScreen() == ScreenId::Replay; }, 20))
+        << app->Frame().CurrentScreen();
     EXPECT_FALSE(VelmoScreens::Of(*app).Replay().metaFrames.empty());
 }
 

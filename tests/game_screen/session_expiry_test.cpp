@@ -22,13 +22,13 @@ protected:
         OnlineMatchController& session = *app->Match().Online();
         ASSERT_TRUE(
             RunUntil([&] { return session.Document() && session.Document()->status == "active"; }, 20));
-        account = *app->api->Account()->id;
+        account = *app->Services().Api()->Account()->id;
         server.Exclusive([&] {
             server.Auth().ExpireAccessTokens();
             server.Auth().ExpireRefreshTokens();
         });
         session.ResumeConnection();  // the next fetch, at once
-        ASSERT_TRUE(RunUntil([&] { return !app->api->Account(); }, 20));
+        ASSERT_TRUE(RunUntil([&] { return !app->Services().Api()->Account(); }, 20));
         Frame();
     }
     std::string account;
@@ -36,7 +36,7 @@ protected:
 
 TEST_F(ForgottenSession, ThePlayerIsToldAndTheMatchOpensAgainAfterSigningInToTheSameProfile) {
     ForgetDuringTheMatch();
-    EXPECT_EQ(app->CurrentScreen, ScreenId::Home);
+    EXPECT_EQ(app->Frame().CurrentScreen(), ScreenId::Home);
     ASSERT_NE(Named("Session ended"), nullptr) << "the player was not told";
     EXPECT_EQ(Named("Email access"), nullptr) << "a sheet the player did not ask for opened";
     EXPECT_NE(Named("Session ended match"), nullptr);
@@ -52,9 +52,10 @@ TEST_F(ForgottenSession, ThePlayerIsToldAndTheMatchOpensAgainAfterSigningInToThe
     SessionReply again;
     server.Exclusive([&] { again = server.Auth().IssueSession(account); });
     app->Panel().CloseDialog();
-    app->api->Adopt(again, true);
+    app->Services().Api()->Adopt(again, true);
     ASSERT_TRUE(RunUntil(
-        [&] { return app->CurrentScreen == ScreenId::Game && app->Match().Online()->HasMatch(); }, 20));
+        [&] { return app->Frame().CurrentScreen() == ScreenId::Game && app->Match().Online()->HasMatch(); },
+        20));
     EXPECT_EQ(app->Match().Online()->MatchId(), matchId);
     EXPECT_EQ(app->Match().ActiveMatch(), app->Match().Online().Get());
     ASSERT_TRUE(RunUntil(
@@ -76,7 +77,7 @@ TEST_F(ForgottenSession, AMatchTheBackendNoLongerHasForThePlayerIsReportedAsNotR
         ForgetDuringTheMatch();
         ASSERT_NE(Named("Session ended"), nullptr);
         // The pins of the match for its account, kept while it may still be restored.
-        const std::string reference = "velmo.match." + app->api->BaseUrl() + "." + account;
+        const std::string reference = "velmo.match." + app->Services().Api()->BaseUrl() + "." + account;
         const std::string pins[] = {reference + "." + matchId + ".commitment",
                                     reference + "." + matchId + ".nonce"};
         for (const auto& pin : pins) ASSERT_TRUE(preferences.HasKey(pin)) << pin;
@@ -90,11 +91,12 @@ TEST_F(ForgottenSession, AMatchTheBackendNoLongerHasForThePlayerIsReportedAsNotR
         server.Exclusive([&] {
             again = c.sameAccount ? server.Auth().IssueSession(account) : server.Auth().CreateGuest();
         });
-        app->api->Adopt(again, true);
+        app->Services().Api()->Adopt(again, true);
         ASSERT_TRUE(RunUntil([&] { return Named("Match not restored") != nullptr; }, 20));
-        EXPECT_EQ(app->CurrentScreen, ScreenId::Home);
+        EXPECT_EQ(app->Frame().CurrentScreen(), ScreenId::Home);
         EXPECT_FALSE(app->Match().Online()->HasMatch());
-        EXPECT_FALSE(app->Match().Online()->TryResume(*app->api)) << "the lost match would be offered again";
+        EXPECT_FALSE(app->Match().Online()->TryResume(*app->Services().Api()))
+            << "the lost match would be offered again";
         // The account that lost the match keeps nothing to verify it with; another profile's
         // loss says nothing of the first account's match, whose pins stay for its return.
         for (const auto& pin : pins) EXPECT_EQ(preferences.HasKey(pin), !c.sameAccount) << pin;
@@ -111,13 +113,13 @@ TEST_F(ForgottenSession, AnUnreadableSnapshotReplyForgetsNothing) {
     ASSERT_NE(Named("Session ended"), nullptr);
     app->Panel().CloseDialog();
     Frame();
-    const std::string reference = "velmo.match." + app->api->BaseUrl() + "." + account;
+    const std::string reference = "velmo.match." + app->Services().Api()->BaseUrl() + "." + account;
     server.Script(
         "GET", "/api/v1/matches/" + matchId + "/snapshot",
         backend::ScriptedReply{.body = std::string(4000, ' '), .times = -1, .cutBodyAfterBytes = 100});
     SessionReply again;
     server.Exclusive([&] { again = server.Auth().IssueSession(account); });
-    app->api->Adopt(again, true);
+    app->Services().Api()->Adopt(again, true);
     ASSERT_TRUE(RunUntil(
         [&] { return server.CountRequests("GET", "/api/v1/matches/" + matchId + "/snapshot") >= 3; }, 20));
     for (int i = 0; i < 30; ++i) Frame();

@@ -62,7 +62,7 @@ template <typename FrameFn>
     const auto step = FirstLegalStep(session);
     if (!step) return ::testing::AssertionFailure() << "no legal step while the HUD says \"Your turn\"";
     const std::int64_t before = session.UserActionRevision();
-    BoardView& board = *app.Board;
+    BoardView& board = *app.Services().Board();
     BoardFinger finger(board);
     const glm::vec2 from = Flat(board.StackTopScreenPoint(step->From()));
     finger.Send(BoardTouchPhase::Began, from);
@@ -99,7 +99,7 @@ TEST_F(OfflineTurnInput, ADragIsTakenFromTheFirstFrameTheHudSaysYourTurn) {
             app->Nav().ShowHomeScreen();
             for (int i = 0; i < 5; ++i) Frame();
             app->Nav().ResumeTraining();
-            ASSERT_EQ(app->CurrentScreen, ScreenId::Game);
+            ASSERT_EQ(app->Frame().CurrentScreen(), ScreenId::Game);
         }
         EXPECT_TRUE(DragAtFirstOwnTurn(
             *app, [this] { Frame(); }, 2000));
@@ -127,7 +127,7 @@ TEST_F(OfflineTurnInput, AFinishTapWhileTheLastCheckerLandsFinishesTheTurn) {
     ASSERT_TRUE(session.MoveFromTo(steps.back().From(), steps.back().To()));
     Frame();
     ASSERT_TRUE(session.CanConfirm());
-    ASSERT_TRUE(app->Board->IsAnimating()) << "the last checker should still be landing";
+    ASSERT_TRUE(app->Services().Board()->IsAnimating()) << "the last checker should still be landing";
     EXPECT_EQ(app->Match().Hud()->TurnKey(), "play.turn_ready");
     const int ply = session.State()->Ply();
     ASSERT_TRUE(Tap("Finish turn"));
@@ -146,7 +146,7 @@ TEST_F(OnlineTurnInput, ADragIsTakenWheneverTheHudSaysYourTurn) {
     };
     ASSERT_TRUE(DragAtFirstOwnTurn(*app, frame, 200000)) << session.Status();
     session.UndoAll();
-    ASSERT_TRUE(RunUntil([&] { return !app->Board->IsAnimating(); }, 10));
+    ASSERT_TRUE(RunUntil([&] { return !app->Services().Board()->IsAnimating(); }, 10));
 
     // The link breaks during the player's turn (one failed fetch) and comes back with the same
     // snapshot: the board takes the drag again as soon as the HUD says it is the player's turn.

@@ -161,7 +161,7 @@ TEST_F(HomeScreenTest, SavedGameIsOfferedToContinueWithItsCaption) {
 TEST_F(HomeScreenTest, OfflineSetupKeepsTheChosenLevel) {
     preferences.SetInt(game_start::FirstRunChoiceKey, 1);
     VelmoApp& shell = Start();
-    shell.chosenHotseat = false;
+    shell.Home().Offline().ChooseComputer();
     Starting().StartTraining();
     ASSERT_TRUE(shell.Panel().IsOpen());
     EXPECT_EQ(shell.Panel().Open()->Name(), "Offline setup");
@@ -180,7 +180,7 @@ TEST_F(HomeScreenTest, OfflineSetupKeepsTheChosenLevel) {
     EXPECT_THROW(Starting().SaveChosenDifficulty(static_cast<BotDifficulty>(3)), ArgumentOutOfRangeError);
 
     // Two players: no level rows.
-    shell.chosenHotseat = true;
+    shell.Home().Offline().ChooseHotseat();
     Starting().BuildOfflineSetup(UiText{});
     EXPECT_EQ(
         shell.Panel().Open()->Find("Game panel safe content/Game panel frame/Game panel viewport/Game panel "
@@ -231,7 +231,7 @@ TEST_F(HomeScreenTest, OnlyCanonicalMatchIdsOpen) {
                            "../me", "{a1b2c3d4-0000-4000-8000-000000000001}"}) {
         shell.Nav().OpenOnlineMatch(id);
         EXPECT_EQ(shell.Match().ActiveMatch(), before) << id;
-        EXPECT_EQ(shell.CurrentScreen, ScreenId::Home) << id;
+        EXPECT_EQ(shell.Frame().CurrentScreen(), ScreenId::Home) << id;
     }
 }
 

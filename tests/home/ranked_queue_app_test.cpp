@@ -1,6 +1,6 @@
 // The ranked queue on the app object against the local backend: the sheet, a match found that
-// opens the online session, cancelling from the sheet, and an online match opened from elsewhere
-// withdrawing a running queue.
+// opens the online session, cancelling from the sheet, an online match opened from elsewhere
+// withdrawing a running queue, and a sign-out ending it.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -16,6 +16,7 @@
 #include "home/ranked_queue.h"
 #include "localisation/game_locale.h"
 #include "platform/ui2d/node.h"
+#include "screens/account/profile_screen.h"
 #include "services/velmo_api_client.h"
 #include "sessions/online_match_controller.h"
 #include "shell/app_fixture.h"
@@ -54,7 +55,7 @@ protected:
             server.Auth().FindAccount(*session.account->id)->linked = true;
         });
         session.account->linked = true;
-        app->api->Adopt(session, false);
+        app->Services().Api()->Adopt(session, false);
         account = *session.account->id;
     }
     void TearDown() override {
@@ -86,14 +87,14 @@ TEST_F(RankedQueueAppTest, AMatchFoundOpensTheOnlineSession) {
     shell.Nav().StartRanked();
     ASSERT_TRUE(shell.Panel().IsOpen());
     EXPECT_EQ(shell.Panel().Open()->Name(), "Ranked queue");
-    EXPECT_TRUE(shell.queueActive);
+    EXPECT_TRUE(shell.Home().Queue().Active());
     ASSERT_NE(Queue().queueClock.Get(), nullptr);
     EXPECT_EQ(Queue().queueClock->Text(), "0:00");
     ASSERT_TRUE(FramesUntil([&] { return Queue().queueAdmitted; }));
     EXPECT_EQ(Queue().queueFeedback->Text(), "Looking for an opponent…");
     EXPECT_FALSE(Queue().queueComputer->GetNode().ActiveSelf());  // only after a minute
     ASSERT_TRUE(FramesUntil([&] { return shell.Match().Online()->HasMatch(); }));
-    EXPECT_FALSE(shell.queueActive);
+    EXPECT_FALSE(shell.Home().Queue().Active());
     EXPECT_EQ(shell.Match().ActiveMatch(), shell.Match().Online().Get());
     std::optional<std::string> matched;
     server.Exclusive([&] { matched = queue.MatchOf(account); });
@@ -107,10 +108,10 @@ TEST_F(RankedQueueAppTest, CancellingTheSheetWithdrawsTheEntry) {
     VelmoApp& shell = *app;
     shell.Nav().StartRanked();
     ASSERT_TRUE(FramesUntil([&] { return Queue().queueAdmitted; }));
-    const int generation = shell.queueGeneration;
+    const int generation = shell.Home().Queue().Generation();
     shell.Panel().CloseDialog();
-    EXPECT_FALSE(shell.queueActive);
-    EXPECT_EQ(shell.queueGeneration, generation + 1);
+    EXPECT_FALSE(shell.Home().Queue().Active());
+    EXPECT_EQ(shell.Home().Queue().Generation(), generation + 1);
     ASSERT_TRUE(FramesUntil([&] { return Count("DELETE") == 1 && Queue().queueCancellations == 0; }));
     std::vector<std::string> waiting{"x"};
     server.Exclusive([&] { waiting = queue.Waiting(); });
@@ -124,18 +125,44 @@ TEST_F(RankedQueueAppTest, AMatchOpenedFromElsewhereWithdrawsTheQueue) {
     // The queue sheet was left for an offline game; an invitation's match opens meanwhile.
     Queue().queuePanel = {};
     shell.Panel().CloseDialog();
-    EXPECT_TRUE(shell.queueActive);
+    EXPECT_TRUE(shell.Home().Queue().Active());
     std::string id;
     server.Exclusive([&] { id = store.Create(account, house, false); });
     shell.Nav().OpenOnlineMatch(id);
-    EXPECT_FALSE(shell.queueActive);
+    EXPECT_FALSE(shell.Home().Queue().Active());
     EXPECT_EQ(shell.Match().Online()->MatchId(), id);
     ASSERT_TRUE(FramesUntil([&] { return Count("DELETE") == 1; }));
     // Starting a ranked game now goes to the match in progress, not to a new queue.
     const auto joins = Count("POST");
     shell.Nav().StartRanked();
-    EXPECT_FALSE(shell.queueActive);
+    EXPECT_FALSE(shell.Home().Queue().Active());
     EXPECT_EQ(Count("POST"), joins);
+}
+
+TEST_F(RankedQueueAppTest, ASignOutEndsTheQueueSoTheNextRankedGameQueuesAgain) {
+    VelmoApp& shell = *app;
+    shell.Nav().StartRanked();
+    ASSERT_TRUE(FramesUntil([&] { return Queue().queueAdmitted; }));
+    // The sheet was left for an offline game while the queue went on.
+    Queue().queuePanel = {};
+    shell.Panel().CloseDialog();
+    ASSERT_TRUE(shell.Home().Queue().Active());
+    const int generation = shell.Home().Queue().Generation();
+    shell.ClearMetaAccount();
+    EXPECT_FALSE(shell.Home().Queue().Active());
+    EXPECT_FALSE(shell.Home().Queue().IsCurrent(generation));
+    // Signed in again, a ranked game joins a new queue instead of showing the sheet of the old one.
+    SessionReply session;
+    server.Exclusive([&] {
+        session = server.Auth().CreateGuest();
+        server.Auth().FindAccount(*session.account->id)->linked = true;
+    });
+    session.account->linked = true;
+    shell.Services().Api()->Adopt(session, false);
+    const auto joins = Count("POST");
+    shell.Nav().StartRanked();
+    EXPECT_TRUE(shell.Home().Queue().Active());
+    ASSERT_TRUE(FramesUntil([&] { return Count("POST") == joins + 1; }));
 }
 
 }  // namespace

@@ -89,7 +89,7 @@ protected:
         return texts;
     }
 
-    VelmoApiClient& Client() { return *app->api.Get(); }
+    VelmoApiClient& Client() { return *app->Services().Api().Get(); }
     std::string AccountId() { return Client().Account() ? Client().Account()->id.value_or("") : ""; }
 
     std::unique_ptr<backend::AccountDataRoutes> accountData;
@@ -101,13 +101,14 @@ TEST_P(AccountScreensRender, ProfileAccountDataAndRestrictions) {
     ASSERT_TRUE(
         RunUntil([&] { return server.CountRequests("GET", "/api/v1/me") >= 1 && !AccountId().empty(); }));
     // The profile is drawn once the account's reply has been read (a loaded machine reads it late).
-    ASSERT_TRUE(RunUntil([&] { return !LabelTexts(app->currentScreenRoot->Rect(), "Player name").empty(); }));
+    ASSERT_TRUE(RunUntil(
+        [&] { return !LabelTexts(app->Frame().CurrentScreenRoot()->Rect(), "Player name").empty(); }));
     for (int i = 0; i < 10; ++i) Frame();
-    EXPECT_EQ(app->CurrentScreen, ScreenId::Profile);
+    EXPECT_EQ(app->Frame().CurrentScreen(), ScreenId::Profile);
     // A new guest has no name yet: the profile calls the player what Home does.
     ASSERT_TRUE(Client().Account().has_value());
     EXPECT_TRUE(Client().Account()->displayName.value_or("").find_first_not_of(' ') == std::string::npos);
-    EXPECT_EQ(LabelTexts(app->currentScreenRoot->Rect(), "Player name"),
+    EXPECT_EQ(LabelTexts(app->Frame().CurrentScreenRoot()->Rect(), "Player name"),
               std::vector<std::string>{L::T("home.guest").Resolve()});
     Draw("profile");
 
@@ -116,7 +117,7 @@ TEST_P(AccountScreensRender, ProfileAccountDataAndRestrictions) {
     // The whole id, where the add-by-id form sends a friend to read it.
     ASSERT_GT(id.size(), 8u);
     bool whole = false;
-    for (const std::string& text : LabelTexts(app->currentScreenRoot->Rect(), ""))
+    for (const std::string& text : LabelTexts(app->Frame().CurrentScreenRoot()->Rect(), ""))
         whole = whole || text == L::T("section.account.short_id", L::Raw(id)).Resolve();
     EXPECT_TRUE(whole);
     Draw("account_data");
@@ -147,7 +148,7 @@ TEST_P(AccountScreensRender, ProfileAccountDataAndRestrictions) {
     Submit(*bar, "DELETED");
     EXPECT_EQ(server.CountRequests("DELETE", "/api/v1/me"), 0u);
     Submit(*bar, GetParam() == UiLanguage::English ? "Delete" : "УдАлИтЬ");
-    ASSERT_TRUE(RunUntil([&] { return app->CurrentScreen == ScreenId::AccountDeleted; }));
+    ASSERT_TRUE(RunUntil([&] { return app->Frame().CurrentScreen() == ScreenId::AccountDeleted; }));
     EXPECT_TRUE(AccountId().empty());
     server.Exclusive([&] { EXPECT_EQ(accountData->deleted, std::vector<std::string>{id}); });
     // Nothing can verify a deleted account's match again: its keys went with it.
@@ -175,7 +176,7 @@ TEST_P(AccountScreensRender, AGuestLinksAnAddressThroughTheSheets) {
     EXPECT_EQ(AccountId(), guest);
 
     // A second guest who links the same address meets the conflict sheet.
-    Screens().Profile().ClearMetaAccount();
+    app->ClearMetaAccount();
     Screens().Profile().ShowProfile();
     ASSERT_TRUE(RunUntil([&] { return !AccountId().empty(); }));
     Screens().EmailAccess().ShowEmailLogin(VelmoApp::Callback());
@@ -205,7 +206,7 @@ TEST_P(AccountScreensRender, ADeviceThatCannotKeepTheSignInSaysSoOnceWhereThePla
 
     // The store goes away: the sign-in that follows is not written anywhere.
     secure.SetAvailable(false);
-    Screens().Profile().ClearMetaAccount();
+    app->ClearMetaAccount();
     Screens().Profile().ShowProfile();
     ASSERT_TRUE(RunUntil([&] { return !AccountId().empty(); }));
     EXPECT_FALSE(Client().KeepsSignIn());
@@ -264,7 +265,7 @@ TEST_P(AccountScreensRender, SupportTicketsThreadsAndAbout) {
     bar->Field()->SetText("The dice <b>froze</b>");
     Draw("support_new");
     bar->Action()->Activate();
-    ASSERT_TRUE(RunUntil([&] { return app->CurrentScreen == ScreenId::SupportThread; }));
+    ASSERT_TRUE(RunUntil([&] { return app->Frame().CurrentScreen() == ScreenId::SupportThread; }));
     std::string ticket;
     server.Exclusive([&] {
         ASSERT_EQ(support->tickets.size(), 1u);
@@ -306,7 +307,7 @@ TEST_P(AccountScreensRender, CopyingTheIdSaysWhatTheCopyDid) {
         Screens().Profile().ShowAccountData(*Client().Account(), true, {});
         // The screen takes input once it has come in.
         for (int i = 0; i < 40; ++i) Frame();
-        Node& screen = app->currentScreenRoot->Rect();
+        Node& screen = app->Frame().CurrentScreenRoot()->Rect();
         // Nothing is said before the copy.
         EXPECT_TRUE(LabelTexts(screen, "Copy notice").empty());
         const std::string text = std::string(c.action) == "section.account.short_id"
@@ -335,12 +336,13 @@ TEST_P(AccountScreensRender, TheProfileHeadKeepsItsTextsInATallWindow) {
     device.Height = 360;
     device.Safe = {0, 0, 320, 360};
     Screens().Profile().ShowProfile();
-    ASSERT_TRUE(RunUntil([&] { return !LabelTexts(app->currentScreenRoot->Rect(), "Player name").empty(); }));
+    ASSERT_TRUE(RunUntil(
+        [&] { return !LabelTexts(app->Frame().CurrentScreenRoot()->Rect(), "Player name").empty(); }));
     for (int i = 0; i < 10; ++i) Frame();
     canvas.ForceLayout();
     platform::ui2d::Node* head = nullptr;
     std::vector<platform::ui2d::TextLabel*> labels;
-    app->currentScreenRoot->Rect().GetComponentsInChildren(labels, false);
+    app->Frame().CurrentScreenRoot()->Rect().GetComponentsInChildren(labels, false);
     for (auto* label : labels)
         for (platform::ui2d::Node* at = &label->GetNode(); at && !head; at = at->Parent())
             if (at->Name() == "Player profile") head = at;

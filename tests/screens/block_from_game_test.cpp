@@ -24,7 +24,7 @@ protected:
 };
 
 TEST_F(BlockFromGame, TheMenuBlocksTheOpponentAndOpensAgain) {
-    const std::string own = *app->api->Account()->id;
+    const std::string own = *app->Services().Api()->Account()->id;
     const std::string house = BeginAgainstHouse(false, "Marta");
     OnlineMatchController& session = *app->Match().Online();
     ASSERT_TRUE(RunUntil([&] { return session.Document() && session.Document()->status == "active"; }, 20));
@@ -36,7 +36,7 @@ TEST_F(BlockFromGame, TheMenuBlocksTheOpponentAndOpensAgain) {
     ASSERT_NE(Named("Block player confirmation"), nullptr);
     ASSERT_TRUE(Tap("Confirm block player"));
     ASSERT_TRUE(RunUntil([&] { return Named("Match sound") != nullptr; }, 20));
-    EXPECT_EQ(app->CurrentScreen, ScreenId::Game);
+    EXPECT_EQ(app->Frame().CurrentScreen(), ScreenId::Game);
     EXPECT_NE(Named("Block opponent"), nullptr);
     bool blocked = false;
     server.Exclusive([&] { blocked = friendRoutes.HasBlocked(own, house); });

@@ -26,6 +26,7 @@
 #include "services/velmo_api_client.h"
 #include "shell/app_fixture.h"
 #include "shell/look_keeper.h"
+#include "shell/section_page.h"
 #include "shell/section_shell.h"
 #include "shell/stored_look.h"
 #include "ui/cosmetic_art_profiles.h"
@@ -80,13 +81,13 @@ protected:
         return true;
     }
     std::string AccountId() {
-        auto* client = app->api.Get();
+        auto* client = app->Services().Api().Get();
         return client && client->Account() ? client->Account()->id.value_or("") : "";
     }
     // Signs in as a fresh guest through the app's client.
     void SignIn() {
         bool done = false;
-        auto call = app->api->EnsureGuest([&done](bool, ApiErrorText) { done = true; });
+        auto call = app->Services().Api()->EnsureGuest([&done](bool, ApiErrorText) { done = true; });
         ASSERT_TRUE(RunUntil([&] { return done; }));
         ASSERT_FALSE(AccountId().empty());
     }
@@ -129,7 +130,7 @@ protected:
 TEST_F(CollectionScreen, EachSlotListsItsCatalogueItemsAndHighlightsTheSavedOne) {
     Look().SaveLook(CosmeticLook("obsidian", "checkers-prism", "dice-celadon", "avatar-orbit"), false);
     Collection().ShowCollectionScreen(false, false);
-    ASSERT_EQ(app->CurrentScreen, ScreenId::Collection);
+    ASSERT_EQ(app->Frame().CurrentScreen(), ScreenId::Collection);
     EXPECT_EQ(Collection().collectionSlot, CosmeticSlot::Board);
 
     struct Case {
@@ -283,8 +284,8 @@ TEST_F(CollectionScreen, TappedItemsArePreviewedAndLeavingOrChangingSlotDropsThe
     EXPECT_EQ(Collection().collectionItem, "obsidian");
     EXPECT_EQ(app->Looks().Skin(), BoardSkin::Obsidian);
     EXPECT_EQ(Look().DisplayLook().Board(), "obsidian");
-    ASSERT_NE(app->Board->CurrentLook(), nullptr);
-    EXPECT_EQ(app->Board->CurrentLook()->Board(), "obsidian");
+    ASSERT_NE(app->Services().Board()->CurrentLook(), nullptr);
+    EXPECT_EQ(app->Services().Board()->CurrentLook()->Board(), "obsidian");
     // The dot stays on the board in use while another is previewed; the previewed one can be applied
     // and its apply button looks pressable; the one in use cannot and looks it.
     EXPECT_EQ(ShownDot(), "celadon");
@@ -306,19 +307,19 @@ TEST_F(CollectionScreen, TappedItemsArePreviewedAndLeavingOrChangingSlotDropsThe
     EXPECT_EQ(Collection().collectionSlot, CosmeticSlot::Dice);
     EXPECT_EQ(app->Looks().PreviewLook(), nullptr);
     EXPECT_EQ(app->Looks().Skin(), BoardSkin::Celadon);
-    EXPECT_EQ(app->Board->CurrentLook()->Board(), "celadon");
+    EXPECT_EQ(app->Services().Board()->CurrentLook()->Board(), "celadon");
     EXPECT_EQ(Collection().collectionItem, "dice-celadon");
 
     Tap("Choose dice-prism");
     EXPECT_EQ(Look().DisplayLook().Dice(), "dice-prism");
-    EXPECT_EQ(app->Board->CurrentLook()->Dice(), "dice-prism");
-    ASSERT_NE(app->sectionShell.Get(), nullptr);
-    app->sectionShell->BackButton()->Activate();
-    EXPECT_EQ(app->CurrentScreen, ScreenId::Home);
+    EXPECT_EQ(app->Services().Board()->CurrentLook()->Dice(), "dice-prism");
+    ASSERT_NE(app->Section().Shell(), nullptr);
+    app->Section().Shell()->BackButton()->Activate();
+    EXPECT_EQ(app->Frame().CurrentScreen(), ScreenId::Home);
     EXPECT_EQ(app->Looks().PreviewLook(), nullptr);
     EXPECT_EQ(app->Looks().PreviewSkin(), std::nullopt);
     EXPECT_EQ(Look().DisplayLook(), CosmeticLook::FromLegacy(BoardSkin::Celadon));
-    EXPECT_EQ(*app->Board->CurrentLook(), CosmeticLook::FromLegacy(BoardSkin::Celadon));
+    EXPECT_EQ(*app->Services().Board()->CurrentLook(), CosmeticLook::FromLegacy(BoardSkin::Celadon));
     EXPECT_EQ(*app->Looks().SavedLook(), CosmeticLook::FromLegacy(BoardSkin::Celadon));
 }
 
@@ -327,28 +328,28 @@ TEST_F(CollectionScreen, ReturnsFollowWhereTheCollectionWasOpened) {
     app->Nav().ShowProfile();
     ASSERT_TRUE(RunUntil([&] { return !AccountId().empty(); }));  // an account change drops previews
     Collection().ShowAvatarCollection();
-    EXPECT_EQ(app->CurrentScreen, ScreenId::Collection);
+    EXPECT_EQ(app->Frame().CurrentScreen(), ScreenId::Collection);
     EXPECT_EQ(Collection().collectionSlot, CosmeticSlot::Avatar);
-    EXPECT_EQ(app->metaNavigationScreen, ScreenId::Collection);
+    EXPECT_EQ(app->Section().Back().MetaNavigationScreen(), ScreenId::Collection);
 
     // Examining a board and coming back keeps the slot and the way back.
     Collection().ChangeCollectionSlot(CosmeticSlot::Board, false);
     Collection().ChooseCosmetic("celadon");
     Collection().PreviewSelectedCosmetic();
-    EXPECT_EQ(app->CurrentScreen, ScreenId::BoardPreview);
+    EXPECT_EQ(app->Frame().CurrentScreen(), ScreenId::BoardPreview);
     ASSERT_NE(app->Looks().PreviewLook(), nullptr);
-    auto* back = app->screenRoot->Find("Back to collection layout/Back to collection");
+    auto* back = app->Frame().ScreenRoot()->Find("Back to collection layout/Back to collection");
     ASSERT_NE(back, nullptr);
     ASSERT_NE(back->GetComponent<IconButton>(), nullptr);
     for (int i = 0; i < 30; ++i) Frame();  // the screen's entrance
     back->GetComponent<IconButton>()->Activate();
-    EXPECT_EQ(app->CurrentScreen, ScreenId::Collection);
+    EXPECT_EQ(app->Frame().CurrentScreen(), ScreenId::Collection);
     EXPECT_EQ(Collection().collectionSlot, CosmeticSlot::Board);
     EXPECT_EQ(Collection().collectionItem, "celadon");  // the preview is still on show
-    ASSERT_TRUE(app->TryMetaBack());
-    EXPECT_EQ(app->CurrentScreen, ScreenId::Profile);
+    ASSERT_TRUE(app->Section().Back().TryMetaBack());
+    EXPECT_EQ(app->Frame().CurrentScreen(), ScreenId::Profile);
     EXPECT_EQ(app->Looks().PreviewLook(), nullptr);
-    EXPECT_FALSE(Collection().collectionReturn);
+    EXPECT_FALSE(app->Section().Back().KeptReturn(BackNavigation::Family::Collection));
 
     // From home: boards first, and back home; a second back has nothing left to run but home.
     Collection().collectionSlot = CosmeticSlot::Dice;
@@ -356,20 +357,20 @@ TEST_F(CollectionScreen, ReturnsFollowWhereTheCollectionWasOpened) {
     Collection().ShowCollectionScreen(false, false);
     EXPECT_EQ(Collection().collectionSlot, CosmeticSlot::Board);
     Collection().ReturnFromCollection();
-    EXPECT_EQ(app->CurrentScreen, ScreenId::Home);
+    EXPECT_EQ(app->Frame().CurrentScreen(), ScreenId::Home);
 
     // From settings: the last used slot stays and the return is kept through slot changes.
     Collection().collectionSlot = CosmeticSlot::Checkers;
     Collection().ShowCollectionFromSettings();
     EXPECT_EQ(Collection().collectionSlot, CosmeticSlot::Checkers);
     Collection().ChangeCollectionSlot(CosmeticSlot::Dice, false);
-    EXPECT_TRUE(Collection().collectionReturn);
+    EXPECT_TRUE(app->Section().Back().KeptReturn(BackNavigation::Family::Collection));
 
     // Opened from the game without a match to return to: home.
-    Collection().collectionReturn = nullptr;
-    app->returnToGame = true;
+    app->Section().Back().KeepReturn(BackNavigation::Family::Collection, nullptr);
+    app->Section().Back().SetReturnToGame(true);
     Collection().ReturnFromCollection();
-    EXPECT_EQ(app->CurrentScreen, ScreenId::Home);
+    EXPECT_EQ(app->Frame().CurrentScreen(), ScreenId::Home);
 }
 
 TEST_F(CollectionScreen, TheListKeepsItsScrollThroughThePreviewAndEveryChangeOfLook) {
@@ -407,17 +408,19 @@ TEST_F(CollectionScreen, TheListKeepsItsScrollThroughThePreviewAndEveryChangeOfL
         {"examine, then the back button",
          [this] {
              Tap("Examine board");
-             ASSERT_EQ(app->CurrentScreen, ScreenId::BoardPreview);
+             ASSERT_EQ(app->Frame().CurrentScreen(), ScreenId::BoardPreview);
              for (int i = 0; i < 30; ++i) Frame();
-             app->screenRoot->Find("Back to collection layout/Back to collection")
+             app->Frame()
+                 .ScreenRoot()
+                 ->Find("Back to collection layout/Back to collection")
                  ->GetComponent<IconButton>()
                  ->Activate();
          }},
         {"examine, then the back key",
          [this] {
              Tap("Examine board");
-             ASSERT_EQ(app->CurrentScreen, ScreenId::BoardPreview);
-             app->HandleBackKey();
+             ASSERT_EQ(app->Frame().CurrentScreen(), ScreenId::BoardPreview);
+             app->Section().Back().HandleBackKey();
          }},
     };
     for (const Case& c : cases) {
@@ -427,7 +430,7 @@ TEST_F(CollectionScreen, TheListKeepsItsScrollThroughThePreviewAndEveryChangeOfL
         ASSERT_GT(scrolled, 0) << "the list does not scroll in this window";
         ASSERT_TRUE(lastRowShown());
         c.act();
-        ASSERT_EQ(app->CurrentScreen, ScreenId::Collection);
+        ASSERT_EQ(app->Frame().CurrentScreen(), ScreenId::Collection);
         for (int i = 0; i < 5; ++i) Frame();
         EXPECT_FLOAT_EQ(View().listScroll->Position(), scrolled);
         EXPECT_TRUE(lastRowShown()) << "the chosen board went off the list";

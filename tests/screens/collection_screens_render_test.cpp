@@ -25,6 +25,7 @@
 #include "services/season_records.h"
 #include "services/velmo_api_client.h"
 #include "shell/app_fixture.h"
+#include "shell/section_page.h"
 #include "ui/localized_text_label.h"
 #include "ui/primary_capsule.h"
 #include "ui/text_action.h"
@@ -76,7 +77,7 @@ protected:
         return true;
     }
     std::string AccountId() {
-        auto* client = app->api.Get();
+        auto* client = app->Services().Api().Get();
         return client && client->Account() ? client->Account()->id.value_or("") : "";
     }
 
@@ -84,7 +85,7 @@ protected:
     void Draw(const std::string& name) {
         for (int i = 0; i < 20; ++i) Frame();
         renderer.Clear(1, 0, 1, 1);
-        if (auto* view = app->Board.Get(); view && view->ViewCamera()) {
+        if (auto* view = app->Services().Board().Get(); view && view->ViewCamera()) {
             view->ViewCamera()->SetPixelSize(Width, Height);
             board.Render(scene, *view->ViewCamera(), Width, Height);
         }
@@ -118,7 +119,7 @@ protected:
 
 TEST_P(CollectionScreensRender, EverySlotAndTheBoardPreview) {
     bool signedIn = false;
-    auto call = app->api->EnsureGuest([&signedIn](bool, ApiErrorText) { signedIn = true; });
+    auto call = app->Services().Api()->EnsureGuest([&signedIn](bool, ApiErrorText) { signedIn = true; });
     ASSERT_TRUE(RunUntil([&] { return signedIn && !AccountId().empty(); }));
     server.Exclusive([&] {
         SeasonAwardReply award;
@@ -184,18 +185,18 @@ TEST_P(CollectionScreensRender, EverySlotAndTheBoardPreview) {
     Collection().ChangeCollectionSlot(CosmeticSlot::Board, false);
     Collection().ChooseCosmetic("solstice");
     Collection().PreviewSelectedCosmetic();
-    ASSERT_EQ(app->CurrentScreen, ScreenId::BoardPreview);
+    ASSERT_EQ(app->Frame().CurrentScreen(), ScreenId::BoardPreview);
     Draw("board_preview_solstice");
     const double light = MiddleBrightness();
-    Collection().ShowCollectionScreen(app->returnToGame, false);
+    Collection().ShowCollectionScreen(app->Section().Back().ReturnToGame(), false);
     Collection().ChooseCosmetic("obsidian");
     Collection().PreviewSelectedCosmetic();
     Draw("board_preview");
     EXPECT_LT(MiddleBrightness() + 20, light);
-    ASSERT_NE(app->screenRoot->Find("Preview name"), nullptr);
+    ASSERT_NE(app->Frame().ScreenRoot()->Find("Preview name"), nullptr);
 
     // Back from the preview of the list's last board, the list still shows that board.
-    Collection().ShowCollectionScreen(app->returnToGame, false);
+    Collection().ShowCollectionScreen(app->Section().Back().ReturnToGame(), false);
     {
         platform::ui2d::ScrollView* list = Collection().collectionView->listScroll.Get();
         ASSERT_NE(list, nullptr);
@@ -205,19 +206,19 @@ TEST_P(CollectionScreensRender, EverySlotAndTheBoardPreview) {
         Collection().ChooseCosmetic(Collection().collectionChoices.back().Id);
         const float scrolled = list->Position();
         Collection().PreviewSelectedCosmetic();
-        Collection().ShowCollectionScreen(app->returnToGame, false);
+        Collection().ShowCollectionScreen(app->Section().Back().ReturnToGame(), false);
         ASSERT_NE(Collection().collectionView->listScroll.Get(), nullptr);
         EXPECT_FLOAT_EQ(Collection().collectionView->listScroll->Position(), scrolled);
     }
     Draw("boards_back_from_preview");
 
     // The profile wears the saved avatar and badge.
-    Collection().ShowCollectionScreen(app->returnToGame, false);
+    Collection().ShowCollectionScreen(app->Section().Back().ReturnToGame(), false);
     Collection().ReturnFromCollection();
     app->Nav().ShowProfile();
     ASSERT_TRUE(RunUntil([&] { return server.CountRequests("GET", "/api/v1/me") >= 1; }));
     for (int i = 0; i < 10; ++i) Frame();
-    ASSERT_EQ(app->CurrentScreen, ScreenId::Profile);
+    ASSERT_EQ(app->Frame().CurrentScreen(), ScreenId::Profile);
     std::vector<platform::ui2d::Node*> found;
     std::function<void(platform::ui2d::Node&)> walk = [&](platform::ui2d::Node& node) {
         if (node.Name() == "Profile avatar" || node.Name() == "Equipped season badge" ||
@@ -225,7 +226,7 @@ TEST_P(CollectionScreensRender, EverySlotAndTheBoardPreview) {
             found.push_back(&node);
         for (int i = 0; i < node.ChildCount(); ++i) walk(node.Child(i));
     };
-    walk(app->currentScreenRoot->Rect());
+    walk(app->Frame().CurrentScreenRoot()->Rect());
     ASSERT_EQ(found.size(), 3u);
     for (auto* node : found) EXPECT_TRUE(node->ActiveInHierarchy()) << node->Name();
     Draw("profile");

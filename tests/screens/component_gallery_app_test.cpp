@@ -30,7 +30,7 @@ protected:
         Frame();
     }
     ComponentSpecimen* Page() {
-        Node* root = app->screenRoot.Get();
+        Node* root = app->Frame().ScreenRoot().Get();
         return root ? FindSpecimen(*root) : nullptr;
     }
     static ComponentSpecimen* FindSpecimen(Node& node) {
@@ -82,7 +82,7 @@ TEST_F(ComponentGalleryApp, ChoosingALookKeepsThePageWhereTheChooserIs) {
         ASSERT_NE(choice, nullptr);
         choice->Activate();
         for (int i = 0; i < 30; ++i) Frame();  // the new page's entrance
-        EXPECT_EQ(app->CurrentScreen, ScreenId::ComponentControls);
+        EXPECT_EQ(app->Frame().CurrentScreen(), ScreenId::ComponentControls);
         ASSERT_NE(Page(), nullptr);
         EXPECT_EQ(app->Looks().Skin(), look.skin);
         EXPECT_EQ(Page()->ThemeChooser()->SelectedIndex(), look.choice);

@@ -57,7 +57,7 @@ protected:
         ASSERT_TRUE(RunUntil([&] { return !Flow() && Client().IsLinked(); }));
         ASSERT_EQ(AccountId(), owner);
         // This device forgets it and starts again as a new guest.
-        Screens().Profile().ClearMetaAccount();
+        app->ClearMetaAccount();
         guest = SignInGuest();
         ASSERT_NE(guest, owner);
     }
@@ -83,7 +83,7 @@ protected:
     VelmoScreens& Screens() { return VelmoScreens::Of(*app); }
     // The e-mail flow under way; none when its sheets are done.
     std::shared_ptr<EmailAccessFlow>& Flow() { return Screens().EmailAccess().emailAccess; }
-    VelmoApiClient& Client() { return *app->api.Get(); }
+    VelmoApiClient& Client() { return *app->Services().Api().Get(); }
     std::string AccountId() { return Client().Account() ? Client().Account()->id.value_or("") : ""; }
     InputBar* FlowBar() {
         if (!Flow()) return nullptr;
@@ -168,7 +168,7 @@ TEST_F(EmailConflictRoad, AnotherAddressLinksAgainForAFlowThatBeganAsAGuest) {
     ASSERT_TRUE(RunUntil([&] { return !Flow(); }));
     EXPECT_EQ(AccountId(), guest);
     EXPECT_TRUE(Client().IsLinked());
-    EXPECT_EQ(app->CurrentScreen, ScreenId::Profile);  // no continuation: the profile opens
+    EXPECT_EQ(app->Frame().CurrentScreen(), ScreenId::Profile);  // no continuation: the profile opens
 }
 
 TEST_F(EmailConflictRoad, ClosingTheConflictSheetSilencesItsRequest) {

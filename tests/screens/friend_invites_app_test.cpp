@@ -97,7 +97,9 @@ struct AppClient : AppDevice {
         form->Action()->Activate();
         Frame();
     }
-    Node* Caption() { return app->safeRoot ? Find(*app->safeRoot.Get(), "Friend joined") : nullptr; }
+    Node* Caption() {
+        return app->Frame().SafeRoot() ? Find(*app->Frame().SafeRoot().Get(), "Friend joined") : nullptr;
+    }
 };
 
 class FriendInvitesApp : public ::testing::Test {
@@ -173,11 +175,11 @@ protected:
                      std::optional<std::string> body) {
         bool done = false;
         std::string key;
-        client.app->api->Send<ApiJsonReply>(method, path, std::move(body),
-                                            [&](std::optional<ApiJsonReply>, ApiErrorText error) {
-                                                key = std::string(ApiErrorKey(error));
-                                                done = true;
-                                            });
+        client.app->Services().Api()->Send<ApiJsonReply>(
+            method, path, std::move(body), [&](std::optional<ApiJsonReply>, ApiErrorText error) {
+                key = std::string(ApiErrorKey(error));
+                done = true;
+            });
         EXPECT_TRUE(FramesUntil([&] { return done; }));
         return key;
     }
@@ -243,7 +245,7 @@ TEST_F(FriendInvitesApp, AFriendJoinsByCodeAndTheMatchIsPlayedToItsEndOnBothDevi
     EXPECT_EQ(nlohmann::json::parse(join->body), nlohmann::json({{"code", code}}));
     const std::string matchId = friendApp.Match().Online()->MatchId();
     EXPECT_EQ(Backend(*held->id).matchId, matchId);
-    EXPECT_EQ(friendApp.CurrentScreen, ScreenId::Game);
+    EXPECT_EQ(friendApp.Frame().CurrentScreen(), ScreenId::Game);
     EXPECT_EQ(friendApp.Match().ActiveMatch(), friendApp.Match().Online().Get());
 
     // The inviter's poll sees it: the caption, above every screen, then the same match.
@@ -273,7 +275,7 @@ TEST_F(FriendInvitesApp, AFriendJoinsByCodeAndTheMatchIsPlayedToItsEndOnBothDevi
     ASSERT_TRUE(FramesUntil([&] { return inviter.Match().Online()->HasMatch(); }));
     EXPECT_EQ(host->Caption(), nullptr);
     EXPECT_EQ(inviter.Match().Online()->MatchId(), matchId);
-    EXPECT_EQ(inviter.CurrentScreen, ScreenId::Game);
+    EXPECT_EQ(inviter.Frame().CurrentScreen(), ScreenId::Game);
 
     // Played to its end by both devices.
     autoPlay = true;
@@ -400,7 +402,7 @@ TEST_F(FriendInvitesApp, NoInvitationIsMadeWhileItsCreatorIsInAnOnlineGame) {
                 backend::HouseOpponent::Attach(server, store, BotDifficulty::Beginner, "Rival");
             match = store.Create(host->Account(), rival, true);
         });
-        if (c.boundHere) host->app->Match().Online()->Begin(*host->app->api, match);
+        if (c.boundHere) host->app->Match().Online()->Begin(*host->app->Services().Api(), match);
         const auto posts = Count("POST", "/invites");
         for (const auto& target :
              {std::optional<std::string>(), std::optional<std::string>(guest->Account())}) {
@@ -421,14 +423,14 @@ TEST_F(FriendInvitesApp, NoInvitationIsMadeWhileItsCreatorIsInAnOnlineGame) {
             EXPECT_EQ(action->Label()->Text(), L::T("ranking.resume").Resolve());
             ASSERT_TRUE(host->Press("Return to game"));
             Frames(2);
-            EXPECT_EQ(host->app->CurrentScreen, ScreenId::Game);
+            EXPECT_EQ(host->app->Frame().CurrentScreen(), ScreenId::Game);
             EXPECT_EQ(host->app->Match().ActiveMatch(), host->app->Match().Online().Get());
             EXPECT_EQ(host->app->Match().Online()->MatchId(), match);
             EXPECT_FALSE(host->app->Panel().IsOpen());
         }
         EXPECT_EQ(Count("POST", "/invites"), posts + 2 * c.posts);
         // Once the game is over an invitation is made again.
-        if (!c.boundHere) host->app->Match().Online()->Begin(*host->app->api, match);
+        if (!c.boundHere) host->app->Match().Online()->Begin(*host->app->Services().Api(), match);
         auto status = [&] {
             std::string value;
             server.Exclusive([&] { value = store.Status(match); });
@@ -604,11 +606,11 @@ TEST_F(FriendInvitesApp, TheJoinFormChecksTheCodeAndShowsTheBackendsRefusals) {
     server.Exclusive([&] { invites->lifetimeMs = 0; });
     const std::string body = "{}";
     bool done = false;
-    late->app->api->Send<MetaInviteReceipt>("POST", "/invites", body,
-                                            [&](std::optional<MetaInviteReceipt> r, ApiErrorText) {
-                                                if (r) expired = r->code.value_or("");
-                                                done = true;
-                                            });
+    late->app->Services().Api()->Send<MetaInviteReceipt>(
+        "POST", "/invites", body, [&](std::optional<MetaInviteReceipt> r, ApiErrorText) {
+            if (r) expired = r->code.value_or("");
+            done = true;
+        });
     ASSERT_TRUE(FramesUntil([&] { return done; }));
     ASSERT_FALSE(expired.empty());
     EXPECT_EQ(Call(*SignedIn(), "POST", "/invites/join", join(expired)), "api.invite_unavailable");
@@ -625,7 +627,7 @@ TEST_F(FriendInvitesApp, SigningOutStopsThePollAndAnAnnouncementOpensNothing) {
     auto held = Invite(*host);
     const std::string poll = "/invites/" + *held->id;
     ASSERT_TRUE(FramesUntil([&] { return Count("GET", poll) >= 1; }));
-    VelmoScreens::Of(inviter).Profile().ClearMetaAccount();
+    inviter.ClearMetaAccount();
     EXPECT_FALSE(Invites(inviter).metaInvite);
     Frames(400);
     const auto polls = Count("GET", poll);
@@ -635,14 +637,14 @@ TEST_F(FriendInvitesApp, SigningOutStopsThePollAndAnAnnouncementOpensNothing) {
     // Signed in again: a friend joins, and the account changes while the caption is up.
     SessionReply session;
     server.Exclusive([&] { session = server.Auth().CreateGuest(); });
-    inviter.api->Adopt(session, false);
+    inviter.Services().Api()->Adopt(session, false);
     held = Invite(*host);
     Invites(*guest->app).JoinInviteDialog();
     guest->Join(*held->code);
     ASSERT_TRUE(FramesUntil([&] { return host->Caption() != nullptr; }));
     SessionReply other;
     server.Exclusive([&] { other = server.Auth().CreateGuest(); });
-    inviter.api->Adopt(other, false);
+    inviter.Services().Api()->Adopt(other, false);
     Frames(2);
     EXPECT_EQ(host->Caption(), nullptr);
     Frames(300);

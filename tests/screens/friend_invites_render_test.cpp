@@ -70,7 +70,7 @@ protected:
             friendSession = server.Auth().CreateGuest();
         });
         session.account->linked = true;
-        app->api->Adopt(session, false);
+        app->Services().Api()->Adopt(session, false);
     }
     void TearDown() override {
         if (app) app->Match().Clear();
@@ -163,7 +163,7 @@ TEST_P(FriendInvitesRender, TheInvitationSheetsAndTheCaption) {
         held->matchId = store.Create(held->owner, *friendSession.account->id, false);
         held->status = "joined";
     });
-    ASSERT_TRUE(RunUntil([&] { return Named(app->safeRoot.Get(), "Friend joined") != nullptr; }));
+    ASSERT_TRUE(RunUntil([&] { return Named(app->Frame().SafeRoot().Get(), "Friend joined") != nullptr; }));
     Draw("friend_joined", 30);
     ASSERT_TRUE(RunUntil([&] { return app->Match().Online()->HasMatch(); }));
 

@@ -74,7 +74,9 @@ struct Device : AppDevice {
     Node* Named(const std::string& name, bool control = false) {
         if (app->Panel().IsOpen())
             if (Node* found = Find(*app->Panel().Open(), name, control)) return found;
-        return app->currentScreenRoot ? Find(app->currentScreenRoot->Rect(), name, control) : nullptr;
+        return app->Frame().CurrentScreenRoot()
+                   ? Find(app->Frame().CurrentScreenRoot()->Rect(), name, control)
+                   : nullptr;
     }
     // Presses the named control once it takes input; false when there is none.
     bool Press(const std::string& name, Node* under = nullptr) {
@@ -220,7 +222,7 @@ TEST_F(FriendsInviteEndToEnd, TwoPlayersBefriendOneInvitesTheOtherAndTheMatchIsP
 
     // Bo joins with the code from Home's join sheet; the match opens on both devices.
     bo->app->Nav().ShowHomeScreen();
-    ASSERT_TRUE(FramesUntil([&] { return bo->app->CurrentScreen == ScreenId::Home; }));
+    ASSERT_TRUE(FramesUntil([&] { return bo->app->Frame().CurrentScreen() == ScreenId::Home; }));
     Invites(*bo->app).JoinInviteDialog();
     InputBar* join = bo->Form();
     ASSERT_NE(join, nullptr);
@@ -230,11 +232,11 @@ TEST_F(FriendsInviteEndToEnd, TwoPlayersBefriendOneInvitesTheOtherAndTheMatchIsP
     const std::string matchId = bo->app->Match().Online()->MatchId();
     ASSERT_TRUE(FramesUntil([&] { return ann->app->Match().Online()->HasMatch(); }, 30));
     EXPECT_EQ(ann->app->Match().Online()->MatchId(), matchId);
-    EXPECT_EQ(ann->app->CurrentScreen, ScreenId::Game);
-    EXPECT_EQ(bo->app->CurrentScreen, ScreenId::Game);
+    EXPECT_EQ(ann->app->Frame().CurrentScreen(), ScreenId::Game);
+    EXPECT_EQ(bo->app->Frame().CurrentScreen(), ScreenId::Game);
     // The sheet closed over Home as the match opened; the board takes the game's framing all the same.
     for (int i = 0; i < 30; ++i) bo->Frame();
-    EXPECT_TRUE(HasGameFraming(*bo->app->Board, bo->scene, 1280, 720));
+    EXPECT_TRUE(HasGameFraming(*bo->app->Services().Board(), bo->scene, 1280, 720));
 
     // Played to its end by both, the dice verified on each side.
     autoPlay = true;

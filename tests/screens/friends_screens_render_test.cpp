@@ -21,6 +21,8 @@
 #include "screens/social/friends_screen.h"
 #include "services/velmo_api_client.h"
 #include "shell/game_panel.h"
+#include "shell/section_flow.h"
+#include "shell/section_page.h"
 #include "ui/form_input_field.h"
 #include "ui/input_bar.h"
 #include "ui/localized_text_label.h"
@@ -56,8 +58,8 @@ protected:
     std::vector<Node*> Shown() {
         std::vector<Node*> roots;
         if (Node* panel = app->Panel().Open()) roots.push_back(panel);
-        if (Node* screen = app->screenRoot.Get()) roots.push_back(screen);
-        if (auto* outer = app->currentScreenRoot.Get()) roots.push_back(&outer->GetNode());
+        if (Node* screen = app->Frame().ScreenRoot().Get()) roots.push_back(screen);
+        if (auto* outer = app->Frame().CurrentScreenRoot().Get()) roots.push_back(&outer->GetNode());
         return roots;
     }
     // The first active node of that name under `from` (the shown screen by default), depth first;
@@ -75,7 +77,8 @@ protected:
         return nullptr;
     }
     int CountNamed(const std::string& name, Node* from = nullptr) {
-        if (!from && app->currentScreenRoot.Get()) from = &app->currentScreenRoot.Get()->GetNode();
+        if (!from && app->Frame().CurrentScreenRoot().Get())
+            from = &app->Frame().CurrentScreenRoot().Get()->GetNode();
         if (!from || !from->ActiveInHierarchy()) return 0;
         int count = from->Name() == name ? 1 : 0;
         for (int i = 0; i < from->ChildCount(); ++i) count += CountNamed(name, &from->Child(i));
@@ -114,7 +117,7 @@ protected:
         return bars.empty() ? nullptr : bars.front();
     }
 
-    VelmoApiClient& Client() { return *app->api.Get(); }
+    VelmoApiClient& Client() { return *app->Services().Api().Get(); }
     std::string Self() { return Client().Account() ? Client().Account()->id.value_or("") : ""; }
 
     // Opens the friends section once (as a guest), then links the account on both sides.
@@ -141,7 +144,7 @@ protected:
         // The section is built once that reply has come back, which a busy machine may take a while for.
         ASSERT_TRUE(RunUntil([&] { return Shows("friends.requests"); }));
         Settle();
-        ASSERT_EQ(app->CurrentScreen, ScreenId::Friends);
+        ASSERT_EQ(app->Frame().CurrentScreen(), ScreenId::Friends);
     }
 
     std::unique_ptr<backend::FriendRoutes> routes;
@@ -156,7 +159,7 @@ TEST_F(FriendsScreensRender, AGuestIsAskedToSignInAndAnEmptyListSaysSo) {
     // The blocked players ask a guest to sign in as well.
     Blocked(*app).ShowBlockedPlayers();
     ASSERT_TRUE(RunUntil([&] { return Shows("friends.sign_in_hint"); }));
-    EXPECT_EQ(app->CurrentScreen, ScreenId::BlockedPlayers);
+    EXPECT_EQ(app->Frame().CurrentScreen(), ScreenId::BlockedPlayers);
     EXPECT_FALSE(Blocked(*app).blockedPlayersBusy);
     EXPECT_EQ(server.CountRequests("GET", "/api/v1/friends/blocked"), 0u);
 
@@ -223,7 +226,7 @@ TEST_F(FriendsScreensRender, AFailedAnswerShowsItsErrorInTheRowAndTheRequestCanB
     ASSERT_TRUE(RunUntil([&] { return server.CountRequests("GET", "/api/v1/friends/requests") >= 2; }));
     Settle();
     EXPECT_EQ(app->Panel().Open(), nullptr);
-    EXPECT_EQ(app->CurrentScreen, ScreenId::Friends);
+    EXPECT_EQ(app->Frame().CurrentScreen(), ScreenId::Friends);
     EXPECT_EQ(Named("Request " + request), nullptr);
     server.Exclusive([&] { EXPECT_TRUE(routes->HasBlocked(Self(), bo)); });
 }
@@ -244,8 +247,32 @@ TEST_F(FriendsScreensRender, AnAnswerArrivingOnAnotherSectionChangesNothing) {
         return befriended;
     }));
     Settle(30);
-    EXPECT_EQ(app->CurrentScreen, ScreenId::BlockedPlayers);
+    EXPECT_EQ(app->Frame().CurrentScreen(), ScreenId::BlockedPlayers);
     EXPECT_EQ(server.CountRequests("GET", "/api/v1/friends"), 1u);  // the friends section was not reloaded
+}
+
+TEST_F(FriendsScreensRender, AListArrivingAfterThePlayerLeftDrawsNothing) {
+    SignInLinked();
+    const std::string ann = Player("Ann");
+    server.Exclusive([&] { routes->friendships.insert(std::minmax(Self(), ann)); });
+    server.Script("GET", "/api/v1/friends/requests",
+                  backend::ScriptedReply{.delaySeconds = 0.3, .passThrough = true});
+    const auto before = server.CountRequests("GET", "/api/v1/friends/requests");
+    Friends(*app).ShowFriends();
+    const SectionPage::Page left = app->Section().CurrentPage();
+    ASSERT_TRUE(RunUntil([&] { return server.CountRequests("GET", "/api/v1/friends/requests") > before; }));
+    // The player moves on while the last of the lists is on its way.
+    Blocked(*app).ShowBlockedPlayers();
+    EXPECT_FALSE(left.Alive());
+    ASSERT_TRUE(RunUntil([&] { return Shows("friends.blocked_empty"); }));
+    const std::size_t rows = app->Section().MetaFlow()->Items().size();
+    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    Settle(20);
+    EXPECT_EQ(app->Frame().CurrentScreen(), ScreenId::BlockedPlayers);
+    EXPECT_EQ(Named("Friend " + ann), nullptr);
+    EXPECT_FALSE(Shows("friends.requests"));
+    EXPECT_TRUE(Shows("friends.blocked_empty"));
+    EXPECT_EQ(app->Section().MetaFlow()->Items().size(), rows);
 }
 
 TEST_F(FriendsScreensRender, TheIdFormRefusesBadIdsAndSendsTheCanonicalOne) {
@@ -302,22 +329,24 @@ TEST_F(FriendsScreensRender, AFriendIsManagedRemovedAndBlocked) {
     });
     OpenFriends();
     ASSERT_TRUE(Press("Manage friend", Named("Friend " + ann)));
-    EXPECT_EQ(app->CurrentScreen, ScreenId::FriendActions);
+    EXPECT_EQ(app->Frame().CurrentScreen(), ScreenId::FriendActions);
     EXPECT_NE(Named("friends.report_profile"), nullptr);
     Draw("friend_actions");
     ASSERT_TRUE(Press("friends.remove_or_block"));
     EXPECT_NE(Named("Friend warning"), nullptr);
     Draw("manage_sheet");
     ASSERT_TRUE(Press("Remove friend"));
-    ASSERT_TRUE(RunUntil(
-        [&] { return app->CurrentScreen == ScreenId::Friends && Named("Friend " + bo) != nullptr; }));
+    ASSERT_TRUE(RunUntil([&] {
+        return app->Frame().CurrentScreen() == ScreenId::Friends && Named("Friend " + bo) != nullptr;
+    }));
     EXPECT_EQ(Named("Friend " + ann), nullptr);
     server.Exclusive([&] { EXPECT_FALSE(routes->AreFriends(Self(), ann)); });
 
     ASSERT_TRUE(Press("Manage friend", Named("Friend " + bo)));
     ASSERT_TRUE(Press("friends.remove_or_block"));
     ASSERT_TRUE(Press("Block friend"));
-    ASSERT_TRUE(RunUntil([&] { return app->CurrentScreen == ScreenId::Friends && Shows("friends.empty"); }));
+    ASSERT_TRUE(RunUntil(
+        [&] { return app->Frame().CurrentScreen() == ScreenId::Friends && Shows("friends.empty"); }));
     server.Exclusive([&] { EXPECT_TRUE(routes->HasBlocked(Self(), bo)); });
 }
 
@@ -339,7 +368,7 @@ TEST_F(FriendsScreensRender, BlockedPlayersPageUnblockAndRefuseACursorThatDoesNo
     EXPECT_TRUE(Blocked(*app).blockedPlayersBusy);
     // While the page loads nothing else starts.
     EXPECT_FALSE(Control("Unblock player " + ids[0])->IsInteractable());
-    Blocked(*app).UnblockPlayer(app->metaGeneration, Blocked(*app).blockedPlayers[0]);
+    Blocked(*app).UnblockPlayer(app->Section().CurrentPage(), Blocked(*app).blockedPlayers[0]);
     ASSERT_TRUE(RunUntil(
         [&] { return Blocked(*app).blockedPlayers.size() == 3 && !Blocked(*app).blockedPlayersBusy; }));
     Settle();

@@ -17,6 +17,7 @@
 #include "services/wire_json.h"
 #include "shell/app_fixture.h"
 #include "shell/game_panel.h"
+#include "shell/section_page.h"
 #include "ui/localized_text_label.h"
 #include "ui/text_action.h"
 #include "ui/ui_control.h"
@@ -175,7 +176,7 @@ TEST_F(HistoryScreen, EachStatusHasItsActionAndOnlyARealOpponentGetsABlockRow) {
     auto* resume = Named("Match " + MatchId(2));
     ASSERT_NE(resume, nullptr);
     FindNamed(*resume, "Replay")->GetComponent<UiControl>()->Activate();
-    EXPECT_EQ(app->CurrentScreen, ScreenId::Game);
+    EXPECT_EQ(app->Frame().CurrentScreen(), ScreenId::Game);
 }
 
 TEST_F(HistoryScreen, AnEmptyHistoryOffersTheFirstRankedGame) {
@@ -190,12 +191,12 @@ TEST_F(HistoryScreen, AnEmptyHistoryOffersTheFirstRankedGame) {
     ASSERT_NE(first, nullptr);
     // A guest is asked to sign in with e-mail before ranked play, exactly as from the home screen.
     first->Activate();
-    const std::string viaHistory = std::string(ScreenName(app->CurrentScreen)) + "/" +
+    const std::string viaHistory = std::string(ScreenName(app->Frame().CurrentScreen())) + "/" +
                                    (app->Panel().IsOpen() ? app->Panel().Open()->Name() : "");
     EXPECT_NE(viaHistory, "History/");
     History().ShowHistory();
     app->Nav().StartRanked();
-    EXPECT_EQ(std::string(ScreenName(app->CurrentScreen)) + "/" +
+    EXPECT_EQ(std::string(ScreenName(app->Frame().CurrentScreen())) + "/" +
                   (app->Panel().IsOpen() ? app->Panel().Open()->Name() : ""),
               viaHistory);
 }
@@ -210,7 +211,7 @@ TEST_F(HistoryScreen, MoreLoadsOncePerPressKeepsTheScrollAndAFailedPageIsRetried
     pages[MatchId(12)] = Page(second, std::nullopt);
     Open([&] { return History().metaHistory.size() == 12u; });
     ASSERT_EQ(History().metaHistory.size(), 12u);
-    platform::ui2d::ScrollView* scroll = app->metaScroll.Get();
+    platform::ui2d::ScrollView* scroll = app->Section().MetaScroll();
     ASSERT_NE(scroll, nullptr);
     EXPECT_EQ(scroll->Position(), 0);
     canvas.ForceLayout();
@@ -243,8 +244,8 @@ TEST_F(HistoryScreen, MoreLoadsOncePerPressKeepsTheScrollAndAFailedPageIsRetried
 
     // Opening the section again starts from the first page, at the top.
     Open([&] { return History().metaHistory.size() == 12u && Named("history.more"); });
-    ASSERT_NE(app->metaScroll.Get(), nullptr);
-    EXPECT_EQ(app->metaScroll->Position(), 0);
+    ASSERT_NE(app->Section().MetaScroll(), nullptr);
+    EXPECT_EQ(app->Section().MetaScroll()->Position(), 0);
 }
 
 }  // namespace

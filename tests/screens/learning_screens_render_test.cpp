@@ -72,7 +72,8 @@ protected:
         return pixels;
     }
     Node* On(const std::string& name) {
-        return Deep(app->currentScreenRoot ? &app->currentScreenRoot->Rect() : nullptr, name);
+        return Deep(app->Frame().CurrentScreenRoot() ? &app->Frame().CurrentScreenRoot()->Rect() : nullptr,
+                    name);
     }
     static platform::ui2d::Rgba8 Pixel(const std::vector<std::uint8_t>& pixels, int x, int y) {
         const std::size_t i =

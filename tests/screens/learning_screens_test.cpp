@@ -15,6 +15,7 @@
 #include "sessions/local_match_controller.h"
 #include "shell/app_fixture.h"
 #include "shell/game_panel.h"
+#include "shell/section_page.h"
 #include "shell/section_shell.h"
 #include "ui/localized_text_label.h"
 #include "ui/ui_control.h"
@@ -56,7 +57,9 @@ protected:
     LessonsLibraryScreen& Lessons() { return VelmoScreens::Of(*app).Lessons(); }
     RulesReferenceScreen& Rules() { return VelmoScreens::Of(*app).Rules(); }
 
-    Node* Screen() { return app->currentScreenRoot ? &app->currentScreenRoot->Rect() : nullptr; }
+    Node* Screen() {
+        return app->Frame().CurrentScreenRoot() ? &app->Frame().CurrentScreenRoot()->Rect() : nullptr;
+    }
     Node* On(const std::string& name) { return Deep(Screen(), name); }
     std::string Text(Node* node) {
         auto* label = node ? node->GetComponent<LocalizedTextLabel>() : nullptr;
@@ -82,7 +85,7 @@ protected:
         for (int i = 0; i < 30; ++i) Frame();
     }
     void Back() {
-        ASSERT_TRUE(app->TryMetaBack()) << app->CurrentScreen;
+        ASSERT_TRUE(app->Section().Back().TryMetaBack()) << app->Frame().CurrentScreen();
         Settle();
     }
     void Complete(std::initializer_list<int> lessons) {
@@ -92,7 +95,7 @@ protected:
                                1);
     }
     std::string Heading() {
-        auto* heading = app->sectionShell ? app->sectionShell->Heading() : nullptr;
+        auto* heading = app->Section().Shell() ? app->Section().Shell()->Heading() : nullptr;
         return heading ? heading->Text() : std::string();
     }
     static std::string English(const LessonText& text) { return text.English(); }
@@ -102,7 +105,7 @@ TEST_F(LearningScreens, TheLibraryShowsProgressGroupsAndTheNextLesson) {
     const auto& lessons = TrainingLessons::All();
     Lessons().ShowTrainingLibrary();
     Settle();
-    EXPECT_EQ(app->CurrentScreen, ScreenId::Lessons);
+    EXPECT_EQ(app->Frame().CurrentScreen(), ScreenId::Lessons);
     EXPECT_EQ(Text("Completed lesson count"), "0 / 20");
     for (const auto& lesson : lessons)
         EXPECT_NE(On("Lesson progress " + lesson.Id()), nullptr) << lesson.Id();
@@ -130,7 +133,7 @@ TEST_F(LearningScreens, TheLibraryShowsProgressGroupsAndTheNextLesson) {
     EXPECT_EQ(Text(Deep(On("Continue learning"), "Label")), "Repeat lesson");
     EXPECT_EQ(Text("Next lesson title"), English(lessons[0].Title()));
     Press(On("Continue learning"));
-    EXPECT_EQ(app->CurrentScreen, ScreenId::Game);
+    EXPECT_EQ(app->Frame().CurrentScreen(), ScreenId::Game);
     ASSERT_TRUE(app->Match().Training());
     EXPECT_TRUE(app->Match().Training()->IsLesson());
     EXPECT_EQ(app->Match().Training()->LessonIndex(), 0);
@@ -141,7 +144,7 @@ TEST_F(LearningScreens, ALessonGroupListsItsLessonsWithMarksAndStartButtons) {
     Lessons().ShowTrainingLibrary();
     Settle();
     Press(On("Open lesson group 1"));
-    EXPECT_EQ(app->CurrentScreen, ScreenId::LessonGroup);
+    EXPECT_EQ(app->Frame().CurrentScreen(), ScreenId::LessonGroup);
     EXPECT_EQ(Heading(), "Dice and complete turns");
     const auto& lessons = TrainingLessons::All();
     for (int i = 3; i < 11; ++i) {
@@ -156,15 +159,15 @@ TEST_F(LearningScreens, ALessonGroupListsItsLessonsWithMarksAndStartButtons) {
     EXPECT_EQ(On("Lesson " + lessons[2].Id()), nullptr);
     EXPECT_EQ(On("Lesson " + lessons[11].Id()), nullptr);
     Back();
-    EXPECT_EQ(app->CurrentScreen, ScreenId::Lessons);
+    EXPECT_EQ(app->Frame().CurrentScreen(), ScreenId::Lessons);
     Back();
-    EXPECT_EQ(app->CurrentScreen, ScreenId::Home);
+    EXPECT_EQ(app->Frame().CurrentScreen(), ScreenId::Home);
 
     Lessons().ShowLessonGroup(7, {});  // clamped to the last group
     Settle();
     EXPECT_EQ(Heading(), "Home, bearing off and winning");
     Press(On("Start " + lessons[15].Id()));
-    EXPECT_EQ(app->CurrentScreen, ScreenId::Game);
+    EXPECT_EQ(app->Frame().CurrentScreen(), ScreenId::Game);
     EXPECT_EQ(app->Match().Training()->LessonIndex(), 15);
 }
 
@@ -201,8 +204,8 @@ TEST_F(LearningScreens, TheRulesListCountsItsChaptersAndOffersTheHttpsSource) {
     VelmoScreens::Of(*app).Information().ShowInformation();
     Settle();
     Press(ControlNamed(Screen(), "info.rules"));
-    EXPECT_EQ(app->CurrentScreen, ScreenId::Rules);
-    auto* status = app->sectionShell->Status();
+    EXPECT_EQ(app->Frame().CurrentScreen(), ScreenId::Rules);
+    auto* status = app->Section().Shell()->Status();
     ASSERT_NE(status, nullptr);
     ASSERT_NE(status->Localized(), nullptr);
     EXPECT_EQ(status->Localized()->Key(), "play.chapters_many");
@@ -217,7 +220,7 @@ TEST_F(LearningScreens, TheRulesListCountsItsChaptersAndOffersTheHttpsSource) {
     EXPECT_NE(On("Rule source"), nullptr);
 
     Press(On("Rule chapter " + chapters[0].Id()));
-    EXPECT_EQ(app->CurrentScreen, ScreenId::RuleChapter);
+    EXPECT_EQ(app->Frame().CurrentScreen(), ScreenId::RuleChapter);
     EXPECT_EQ(Heading(), English(chapters[0].Title()));
     EXPECT_NE(On("Rule illustration " + chapters[0].Id()), nullptr);
     EXPECT_NE(On("Rule diagram"), nullptr);
@@ -231,10 +234,10 @@ TEST_F(LearningScreens, TheRulesListCountsItsChaptersAndOffersTheHttpsSource) {
     EXPECT_EQ(On("Rule next"), nullptr);
     EXPECT_EQ(Key(Deep(On("Rule exercises"), "Label")), "play.all_lessons");
     Press(On("Rule contents"));
-    EXPECT_EQ(app->CurrentScreen, ScreenId::Rules);
+    EXPECT_EQ(app->Frame().CurrentScreen(), ScreenId::Rules);
     // Moving between the rules screens kept the way back to About.
     Back();
-    EXPECT_EQ(app->CurrentScreen, ScreenId::Information);
+    EXPECT_EQ(app->Frame().CurrentScreen(), ScreenId::Information);
 }
 
 TEST_F(LearningScreens, ExercisesLeadBackToTheirChapter) {
@@ -244,50 +247,50 @@ TEST_F(LearningScreens, ExercisesLeadBackToTheirChapter) {
     Settle();
     ASSERT_EQ(chapters[8].Id(), "clock");
     Press(On("Rule exercises"));
-    EXPECT_EQ(app->CurrentScreen, ScreenId::Lessons);
+    EXPECT_EQ(app->Frame().CurrentScreen(), ScreenId::Lessons);
     Back();
-    EXPECT_EQ(app->CurrentScreen, ScreenId::RuleChapter);
+    EXPECT_EQ(app->Frame().CurrentScreen(), ScreenId::RuleChapter);
     EXPECT_EQ(Heading(), English(chapters[8].Title()));
     Back();
-    EXPECT_EQ(app->CurrentScreen, ScreenId::Rules);
+    EXPECT_EQ(app->Frame().CurrentScreen(), ScreenId::Rules);
     Back();
-    EXPECT_EQ(app->CurrentScreen, ScreenId::Lessons);
+    EXPECT_EQ(app->Frame().CurrentScreen(), ScreenId::Lessons);
     Back();  // opened from the rules, not from a chapter's exercises: home
-    EXPECT_EQ(app->CurrentScreen, ScreenId::Home);
+    EXPECT_EQ(app->Frame().CurrentScreen(), ScreenId::Home);
 
     // A chapter with a group: the group, then a lesson from it; the library opened from the lesson
     // still leads back to the chapter.
     Rules().ShowRuleChapter(2);
     Settle();
     Press(On("Rule exercises"));
-    EXPECT_EQ(app->CurrentScreen, ScreenId::LessonGroup);
+    EXPECT_EQ(app->Frame().CurrentScreen(), ScreenId::LessonGroup);
     EXPECT_EQ(Heading(), "Dice and complete turns");
     app->Nav().StartLesson(3, false);
-    EXPECT_EQ(app->CurrentScreen, ScreenId::Game);
+    EXPECT_EQ(app->Frame().CurrentScreen(), ScreenId::Game);
     Lessons().ShowTrainingLibrary();
     Back();
-    EXPECT_EQ(app->CurrentScreen, ScreenId::RuleChapter);
+    EXPECT_EQ(app->Frame().CurrentScreen(), ScreenId::RuleChapter);
     EXPECT_EQ(Heading(), English(chapters[2].Title()));
     // From anywhere else the library forgets it.
     app->Nav().ShowHomeScreen();
     Lessons().ShowTrainingLibrary();
     Back();
-    EXPECT_EQ(app->CurrentScreen, ScreenId::Home);
+    EXPECT_EQ(app->Frame().CurrentScreen(), ScreenId::Home);
 }
 
 TEST_F(LearningScreens, RulesOpenedFromTheGameMenuReopenTheMenuOverTheSameGame) {
     VelmoScreens::Of(*app).Start().BeginTraining(BotDifficulty::Beginner, false);
-    ASSERT_EQ(app->CurrentScreen, ScreenId::Game);
+    ASSERT_EQ(app->Frame().CurrentScreen(), ScreenId::Game);
     IMatchSession* session = app->Match().ActiveMatch();
     app->Nav().ShowGameMenu();
     Settle();
     Press(Deep(app->Panel().Open(), "Match rules"));
-    EXPECT_EQ(app->CurrentScreen, ScreenId::Rules);
+    EXPECT_EQ(app->Frame().CurrentScreen(), ScreenId::Rules);
     Rules().ShowRuleChapter(3);
     Back();
-    EXPECT_EQ(app->CurrentScreen, ScreenId::Rules);
+    EXPECT_EQ(app->Frame().CurrentScreen(), ScreenId::Rules);
     Back();
-    EXPECT_EQ(app->CurrentScreen, ScreenId::Game);
+    EXPECT_EQ(app->Frame().CurrentScreen(), ScreenId::Game);
     EXPECT_EQ(app->Match().ActiveMatch(), session);
     ASSERT_NE(app->Panel().Open(), nullptr);
     EXPECT_NE(Deep(app->Panel().Open(), "Match rules"), nullptr);
@@ -303,7 +306,7 @@ TEST_F(LearningScreens, TheResetPanelOpensOnlyFromSettingsAndClearsTheMarks) {
     Lessons().ConfirmResetLessons();
     EXPECT_EQ(app->Panel().Open(), nullptr);
 
-    app->NewScreen(ScreenId::AccountSettings);
+    app->Frame().NewScreen(ScreenId::AccountSettings);
     Lessons().ConfirmResetLessons();
     ASSERT_NE(app->Panel().Open(), nullptr);
     EXPECT_EQ(app->Panel().Open()->Name(), "Reset lesson progress");

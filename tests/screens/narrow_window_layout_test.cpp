@@ -43,7 +43,7 @@ protected:
         if (IsSkipped()) return;
         Create();
         Settle();
-        ASSERT_EQ(app->CurrentScreen, ScreenId::Home);
+        ASSERT_EQ(app->Frame().CurrentScreen(), ScreenId::Home);
     }
     void TearDown() override {
         GameLocale::SetLanguage(UiLanguage::English);
@@ -69,10 +69,10 @@ TEST_P(WindowShapes, EveryTextKeepsToItsPlaceInBothLanguages) {
         SCOPED_TRACE(language == UiLanguage::English ? "English" : "Russian");
         GameLocale::SetLanguage(language);
         VelmoScreens::Of(*app).Settings().ShowSettings();
-        ASSERT_EQ(app->CurrentScreen, ScreenId::AccountSettings);
+        ASSERT_EQ(app->Frame().CurrentScreen(), ScreenId::AccountSettings);
         Settle();
-        ASSERT_TRUE(app->currentScreenRoot);
-        Node& root = app->currentScreenRoot->Rect();
+        ASSERT_TRUE(app->Frame().CurrentScreenRoot());
+        Node& root = app->Frame().CurrentScreenRoot()->Rect();
         EXPECT_EQ(text_fit::Overflows(root), std::vector<std::string>{});
         EXPECT_EQ(text_fit::TextOverLines(root, 2), std::vector<std::string>{});
         std::vector<Segmented*> choices;
@@ -98,10 +98,10 @@ TEST_P(WindowShapes, EveryTextKeepsToItsPlaceInBothLanguages) {
 // Opened for the language, the screen shows the language choice whole, in every window shape.
 TEST_P(WindowShapes, TheLanguageEntryShowsTheLanguageChoice) {
     VelmoScreens::Of(*app).Settings().ShowLanguageSettings();
-    ASSERT_EQ(app->CurrentScreen, ScreenId::AccountSettings);
+    ASSERT_EQ(app->Frame().CurrentScreen(), ScreenId::AccountSettings);
     Settle();
-    ASSERT_TRUE(app->currentScreenRoot);
-    Node* choice = Find(app->currentScreenRoot->Rect(), "Language settings");
+    ASSERT_TRUE(app->Frame().CurrentScreenRoot());
+    Node* choice = Find(app->Frame().CurrentScreenRoot()->Rect(), "Language settings");
     ASSERT_NE(choice, nullptr);
     ASSERT_TRUE(choice->ActiveInHierarchy());
     const auto shown = choice->ScreenRect();
@@ -117,10 +117,10 @@ TEST_P(WindowShapes, TheLessonsLibraryKeepsItsProgressClearOfItsGroups) {
         SCOPED_TRACE(language == UiLanguage::English ? "English" : "Russian");
         GameLocale::SetLanguage(language);
         VelmoScreens::Of(*app).Lessons().ShowTrainingLibrary();
-        ASSERT_EQ(app->CurrentScreen, ScreenId::Lessons);
+        ASSERT_EQ(app->Frame().CurrentScreen(), ScreenId::Lessons);
         Settle();
-        ASSERT_TRUE(app->currentScreenRoot);
-        Node& root = app->currentScreenRoot->Rect();
+        ASSERT_TRUE(app->Frame().CurrentScreenRoot());
+        Node& root = app->Frame().CurrentScreenRoot()->Rect();
         std::vector<Node*> progress;
         for (const char* name : {"Continue learning", "Learning rules", "Completed lesson count"})
             if (Node* node = Find(root, name)) progress.push_back(node);
@@ -148,8 +148,8 @@ TEST_P(WindowShapes, TheCollectionKeepsItsTextsInTheirBoxes) {
         GameLocale::SetLanguage(language);
         VelmoScreens::Of(*app).Collection().ShowCollectionScreen(false, false);
         Settle();
-        ASSERT_TRUE(app->currentScreenRoot);
-        EXPECT_EQ(text_fit::Overflows(app->currentScreenRoot->Rect()), std::vector<std::string>{});
+        ASSERT_TRUE(app->Frame().CurrentScreenRoot());
+        EXPECT_EQ(text_fit::Overflows(app->Frame().CurrentScreenRoot()->Rect()), std::vector<std::string>{});
     }
 }
 

@@ -12,6 +12,7 @@
 #include "localisation/l.h"
 #include "platform/ui2d/scroll_view.h"
 #include "shell/app_fixture.h"
+#include "shell/section_page.h"
 #include "shell/section_shell.h"
 #include "shell/text_fit.h"
 #include "ui/localized_text_label.h"
@@ -100,10 +101,10 @@ protected:
     RankedSectionView& Build(std::optional<std::vector<MetaRankingEntry>> leaders,
                              std::optional<std::vector<MetaRankingEntry>> provisional, UiText error = {},
                              UiText provisionalError = {}) {
-        app->BeginMeta(ScreenId::Ladder, L::T("section.rating"), {}, true);
+        app->Section().BeginMeta(ScreenId::Ladder, L::T("section.rating"), {}, true);
         const std::int64_t now = *Iso8601::TryParseUnixMs("2026-12-27T12:00:00Z");
         RankedSectionView& view = RankedSectionView::Build(
-            *app->sectionShell.Get(), own, std::move(leaders), std::move(provisional), "me",
+            *app->Section().Shell(), own, std::move(leaders), std::move(provisional), "me",
             std::string("Mira"), true, L::T("section.ranked_action"), [this] { ++plays; },
             [this] { ++guides; }, [this] { ++retries; }, error, provisionalError,
             [this](int after, RankedSectionView::PageCompletion completion) {
@@ -150,7 +151,7 @@ TEST_F(RankedSectionViewTest, TheSummaryShowsTheSeasonClampedAndThePinnedOwnStan
     EXPECT_EQ(TextIn(Named("Ranking play")), L::T("section.ranked_action").Resolve());
     EXPECT_EQ(TextIn(Named("Own place")), L::T("section.season.own_row", 2, L::Raw("Mira")).Resolve());
     EXPECT_EQ(TextIn(Named("Own rating")), "1312");
-    EXPECT_EQ(app->sectionShell->Status()->Text(), L::T("section.season.remaining", 4, 2).Resolve());
+    EXPECT_EQ(app->Section().Shell()->Status()->Text(), L::T("section.season.remaining", 4, 2).Resolve());
     Press("Ranking play");
     Press("Season guide");
     EXPECT_EQ(plays, 1);
@@ -161,7 +162,7 @@ TEST_F(RankedSectionViewTest, TheSummaryShowsTheSeasonClampedAndThePinnedOwnStan
     own.endsAt = "whenever";
     Build(Page(1, 3), Page(1, 3));
     EXPECT_EQ(FindAny(Layout(), "Current league emblem"), nullptr);
-    EXPECT_EQ(app->sectionShell->Status()->Text(), L::T("section.season.date_unknown", 4).Resolve());
+    EXPECT_EQ(app->Section().Shell()->Status()->Text(), L::T("section.season.date_unknown", 4).Resolve());
 }
 
 // In both languages the summary's play action keeps its text inside its capsule, clear of the

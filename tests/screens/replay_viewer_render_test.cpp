@@ -105,7 +105,8 @@ TEST_P(ReplayViewerRender, TheTimelineLeadsToTheLastTurnAndPlaybackToTheLastFram
     Draw("history");
 
     Replay().OpenReplay(played);
-    ASSERT_TRUE(RunUntil([&] { return app->CurrentScreen == ScreenId::Replay; })) << app->CurrentScreen;
+    ASSERT_TRUE(RunUntil([&] { return app->Frame().CurrentScreen() == ScreenId::Replay; }))
+        << app->Frame().CurrentScreen();
     for (int i = 0; i < 30; ++i) Frame();  // the screen fades in before it takes input
     const int frames = static_cast<int>(Replay().metaFrames.size());
     const int turns = static_cast<int>(Replay().replayTurns.size());
@@ -117,8 +118,8 @@ TEST_P(ReplayViewerRender, TheTimelineLeadsToTheLastTurnAndPlaybackToTheLastFram
     ASSERT_NE(view, nullptr);
     ASSERT_NE(view->Sun(), nullptr);
     EXPECT_GT(view->Sun()->Radius(), 0);
-    ASSERT_NE(app->Board->Overlay(), nullptr);
-    EXPECT_TRUE(app->Board->Overlay()->CountsOnly);
+    ASSERT_NE(app->Services().Board()->Overlay(), nullptr);
+    EXPECT_TRUE(app->Services().Board()->Overlay()->CountsOnly);
     UiSlider* timeline = Replay().replayTimeline.Get();
     ASSERT_NE(timeline, nullptr);
     EXPECT_EQ(timeline->MaxValue(), static_cast<float>(turns - 1));
@@ -146,9 +147,9 @@ TEST_P(ReplayViewerRender, TheTimelineLeadsToTheLastTurnAndPlaybackToTheLastFram
     EXPECT_EQ(timeline->Value(), static_cast<float>(turns - 1));
     EXPECT_EQ(Replay().metaFrame, Replay().replayTurns.back());
     EXPECT_FALSE(Replay().replayPlaying);
-    ASSERT_NE(app->Board->CurrentSnapshot(), nullptr);
-    ASSERT_NE(app->Board->CurrentSnapshot()->Presentation, nullptr);
-    EXPECT_EQ(app->Board->CurrentSnapshot()->Presentation->Kind, BoardPresentationKind::Reset);
+    ASSERT_NE(app->Services().Board()->CurrentSnapshot(), nullptr);
+    ASSERT_NE(app->Services().Board()->CurrentSnapshot()->Presentation, nullptr);
+    EXPECT_EQ(app->Services().Board()->CurrentSnapshot()->Presentation->Kind, BoardPresentationKind::Reset);
 
     // Play from there to the last frame.
     Replay().replayPlay->Activate();
@@ -157,7 +158,7 @@ TEST_P(ReplayViewerRender, TheTimelineLeadsToTheLastTurnAndPlaybackToTheLastFram
     ASSERT_TRUE(RunUntil([&] { return !Replay().replayPlaying; }, 120));
     EXPECT_EQ(Replay().metaFrame, frames - 1);
     EXPECT_TRUE(last.snapshot.WhiteOff == 15 || last.snapshot.BlackOff == 15);
-    EXPECT_EQ(app->Board->CurrentSnapshot()->Points, last.snapshot.Points);
+    EXPECT_EQ(app->Services().Board()->CurrentSnapshot()->Points, last.snapshot.Points);
     EXPECT_EQ(PlayText(), L::T("section.replay.play").Resolve());
     EXPECT_FALSE(Replay().metaReplayNext->Interactable());
     EXPECT_LT(VisualAlpha(*Replay().metaReplayNext.Get()), 0.6f);
@@ -200,9 +201,9 @@ TEST_P(ReplayViewerRender, TheTimelineLeadsToTheLastTurnAndPlaybackToTheLastFram
 
     // The back button leads to the history; the playback routine ends on its own.
     view->BackButton()->Activate();
-    EXPECT_EQ(app->CurrentScreen, ScreenId::History);
+    EXPECT_EQ(app->Frame().CurrentScreen(), ScreenId::History);
     for (int i = 0; i < 10; ++i) Frame();
-    EXPECT_EQ(app->CurrentScreen, ScreenId::History);
+    EXPECT_EQ(app->Frame().CurrentScreen(), ScreenId::History);
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, ReplayViewerRender,

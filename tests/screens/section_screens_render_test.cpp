@@ -32,6 +32,7 @@
 #include "screens/settings/settings_screen.h"
 #include "shell/game_panel.h"
 #include "shell/look_keeper.h"
+#include "shell/section_page.h"
 #include "ui/ui_control.h"
 
 namespace velmo::testing {
@@ -116,7 +117,8 @@ TEST_F(SectionScreensRender, HistoryListsTheMatchesAndItsReplayPlaysToTheLastFra
     Draw("history");
 
     replay.OpenReplay(last);
-    ASSERT_TRUE(RunUntil([&] { return app->CurrentScreen == ScreenId::Replay; })) << app->CurrentScreen;
+    ASSERT_TRUE(RunUntil([&] { return app->Frame().CurrentScreen() == ScreenId::Replay; }))
+        << app->Frame().CurrentScreen();
     ASSERT_GT(replay.metaFrames.size(), 20u);
     EXPECT_EQ(replay.metaFrame, 0);
     Draw("replay_viewer");
@@ -150,7 +152,7 @@ TEST_F(SectionScreensRender, HistoryListsTheMatchesAndItsReplayPlaysToTheLastFra
     ASSERT_TRUE(
         RunUntil([&] { return server.CountRequests("GET", "/api/v1/matches/" + last + "/replay") >= 2; }));
     for (int i = 0; i < 30; ++i) Frame();
-    EXPECT_EQ(app->CurrentScreen, ScreenId::ReplayLoading);
+    EXPECT_EQ(app->Frame().CurrentScreen(), ScreenId::ReplayLoading);
     Draw("replay_refused");
 }
 
@@ -239,7 +241,7 @@ TEST_F(SectionScreensRender, TheLadderAndTheSeasonScreensShowTheirTables) {
     seasons.ShowSeasonResults(3);
     ASSERT_TRUE(RunUntil([&] { return server.CountRequests("GET", "/api/v1/seasons/3/results") >= 1; }));
     for (int i = 0; i < 30; ++i) Frame();
-    EXPECT_EQ(app->viewedSeason, 3);
+    EXPECT_EQ(app->Section().Back().ViewedSeason(), 3);
     Draw("season_results");
 
     seasons.ShowSeasonArtPreview();
@@ -263,7 +265,7 @@ TEST_F(SectionScreensRender, TheSettingsScreenInBothLanguages) {
     for (const auto language : {UiLanguage::Russian, UiLanguage::English}) {
         GameLocale::SetLanguage(language);
         VelmoScreens::Of(*app).Settings().ShowSettings();
-        ASSERT_EQ(app->CurrentScreen, ScreenId::AccountSettings);
+        ASSERT_EQ(app->Frame().CurrentScreen(), ScreenId::AccountSettings);
         Draw(language == UiLanguage::Russian ? "settings_ru" : "settings_en");
     }
     VelmoScreens::Of(*app).Settings().ShowLanguageSettings();

@@ -23,6 +23,7 @@
 #include "shell/app_fixture.h"
 #include "shell/game_panel.h"
 #include "shell/look_keeper.h"
+#include "shell/section_page.h"
 #include "shell/section_shell.h"
 #include "shell/stored_look.h"
 #include "ui/game_preferences.h"
@@ -282,7 +283,7 @@ protected:
                 if (auto* found = find(node.Child(i))) return found;
             return static_cast<platform::ui2d::Node*>(nullptr);
         };
-        auto* screen = app->currentScreenRoot.Get();
+        auto* screen = app->Frame().CurrentScreenRoot().Get();
         return screen ? find(screen->GetNode()) : nullptr;
     }
     Switch* Toggle(const std::string& name) {
@@ -323,8 +324,8 @@ protected:
 TEST_F(SettingsScreenTest, EverySwitchIsStoredAndEveryControlReReadsWhatIsStored) {
     Settings().ShowSettings();
     Steps(15);
-    ASSERT_EQ(app->CurrentScreen, ScreenId::AccountSettings);
-    EXPECT_EQ(app->metaNavigationScreen, ScreenId::AccountSettings);
+    ASSERT_EQ(app->Frame().CurrentScreen(), ScreenId::AccountSettings);
+    EXPECT_EQ(app->Section().Back().MetaNavigationScreen(), ScreenId::AccountSettings);
     // The four synced switches with their defaults, each written on every change.
     const std::pair<const char*, bool> synced[] = {{"sound-enabled", true},
                                                    {"music-enabled", true},
@@ -398,13 +399,13 @@ TEST_F(SettingsScreenTest, SettingsKeepTheirFirstWayBackAndTheLanguageEntryShows
     ASSERT_NE(Named("Settings data"), nullptr);
     Named("Settings data")->GetComponent<UiControl>()->Activate();
     Steps(3);
-    EXPECT_EQ(app->CurrentScreen, ScreenId::AccountData);
-    ASSERT_TRUE(app->TryMetaBack());
+    EXPECT_EQ(app->Frame().CurrentScreen(), ScreenId::AccountData);
+    ASSERT_TRUE(app->Section().Back().TryMetaBack());
     Steps(15);
-    EXPECT_EQ(app->CurrentScreen, ScreenId::AccountSettings);
-    ASSERT_TRUE(app->TryMetaBack());
+    EXPECT_EQ(app->Frame().CurrentScreen(), ScreenId::AccountSettings);
+    ASSERT_TRUE(app->Section().Back().TryMetaBack());
     Steps(3);
-    EXPECT_EQ(app->CurrentScreen, ScreenId::Profile);
+    EXPECT_EQ(app->Frame().CurrentScreen(), ScreenId::Profile);
 
     Settings().ShowSettings();
     Steps(15);
@@ -438,7 +439,7 @@ TEST_F(SettingsScreenTest, SwitchesChangedOnTheScreenReachASecondDeviceOfTheAcco
     ASSERT_TRUE(StepsUntil([&] { return Puts() >= 1 && !other.sync->IsPending(); }));
 
     // The app signs in to the account: it adopts them and the open screen shows them.
-    app->api->Adopt(Session(), false);
+    app->Services().Api()->Adopt(Session(), false);
     ASSERT_TRUE(StepsUntil([&] { return preferences.GetInt(SyncedSettings::SoundKey, 9) == 0; }));
     Steps(5);
     EXPECT_FALSE(Toggle("sound-enabled")->Value());
@@ -467,7 +468,7 @@ TEST_F(SettingsScreenTest, SwitchesChangedOnTheScreenReachASecondDeviceOfTheAcco
 }
 
 TEST_F(SettingsScreenTest, TheGameMenusSoundSwitchIsSyncedLikeTheSettingsOne) {
-    app->api->Adopt(Session(), false);
+    app->Services().Api()->Adopt(Session(), false);
     ASSERT_TRUE(StepsUntil([&] { return !Settings().settingsCloud->IsPending(); }));
     app->Match().Training()->Configure(BotDifficulty::Beginner, false);
     app->Match().Training()->StartNew();

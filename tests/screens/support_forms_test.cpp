@@ -90,7 +90,7 @@ protected:
         for (int i = 0; i < count; ++i) Frame();
     }
 
-    VelmoApiClient& Client() { return *app->api.Get(); }
+    VelmoApiClient& Client() { return *app->Services().Api().Get(); }
     std::string Scope() { return SupportDraftStore::Scope(Client().BaseUrl(), *Client().Account()->id); }
     // The draft as a fresh start of the app would read it from the device.
     SupportDraftStore::Draft Stored(const std::string& key) {
@@ -164,7 +164,7 @@ TEST_F(SupportForms, TheDraftIsKeptThroughTheBindingAndAResentTextKeepsItsComman
     Frame();
     Support().NewSupportTicket("technical", "", "", {}, "");
     Submit();
-    ASSERT_TRUE(RunUntil([&] { return app->CurrentScreen == ScreenId::SupportThread; }));
+    ASSERT_TRUE(RunUntil([&] { return app->Frame().CurrentScreen() == ScreenId::SupportThread; }));
     const auto commands = TicketCommands();
     ASSERT_EQ(commands.size(), 2u);
     EXPECT_EQ(commands[1], commands[0]);

@@ -35,7 +35,7 @@ std::optional<T> Get(VelmoApiClient& client, const std::string& path,
 TEST_F(AccountStandings, TheAccountRecordTheStandingsAndTheResultAgreeAndHomeShowsThem) {
     auto until = [this](const std::function<bool()>& done) { return FramesUntil(done); };
     app->Nav().ShowHomeScreen();
-    ASSERT_TRUE(FramesUntil([&] { return app->api->Account()->rating == 1000; }))
+    ASSERT_TRUE(FramesUntil([&] { return app->Services().Api()->Account()->rating == 1000; }))
         << "a new player's record starts where the standings do";
 
     // Two ranked games, both played for the player by a bot against a second one.
@@ -53,9 +53,10 @@ TEST_F(AccountStandings, TheAccountRecordTheStandingsAndTheResultAgreeAndHomeSho
         for (const auto& id : matches) ASSERT_EQ(store.Status(id), "finished");
     });
 
-    const auto record = Get<ApiAccount>(*app->api, "/me", until);
-    const auto ranking = Get<MetaRanking>(*app->api, "/ranking/me", until);
-    const auto result = Get<ApiJsonReply>(*app->api, "/matches/" + matches.back() + "/result", until);
+    const auto record = Get<ApiAccount>(*app->Services().Api(), "/me", until);
+    const auto ranking = Get<MetaRanking>(*app->Services().Api(), "/ranking/me", until);
+    const auto result =
+        Get<ApiJsonReply>(*app->Services().Api(), "/matches/" + matches.back() + "/result", until);
     ASSERT_TRUE(record && ranking && result);
     const auto settled = nlohmann::json::parse(result->json);
     EXPECT_EQ(record->rating, ranking->rating);
@@ -74,7 +75,7 @@ TEST_F(AccountStandings, TheAccountRecordTheStandingsAndTheResultAgreeAndHomeSho
     app->Nav().ShowProfile();
     Frame();
     app->Nav().ShowHomeScreen();
-    ASSERT_TRUE(FramesUntil([&] { return app->api->Account()->rating == record->rating; }));
+    ASSERT_TRUE(FramesUntil([&] { return app->Services().Api()->Account()->rating == record->rating; }));
     Frame();
     bool shown = false;
     std::function<void(platform::ui2d::Node&)> visit = [&](platform::ui2d::Node& node) {

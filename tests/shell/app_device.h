@@ -63,7 +63,8 @@ struct AppDevice {
         canvas.Update(1.0f / 60);
     }
     std::string Account() const {
-        return app->api->Account() ? app->api->Account()->id.value_or("") : std::string();
+        return app->Services().Api()->Account() ? app->Services().Api()->Account()->id.value_or("")
+                                                : std::string();
     }
     // Signs the app in to a new account of the backend, linked to an e-mail address.
     void SignInLinked(backend::TestBackend& server, const std::string& displayName = {}) {
@@ -76,7 +77,7 @@ struct AppDevice {
         });
         session.account->linked = true;
         if (!displayName.empty()) session.account->displayName = displayName;
-        app->api->Adopt(session, false);
+        app->Services().Api()->Adopt(session, false);
     }
 
     platform::FakeClock clock{1.0 / 60};

@@ -56,7 +56,7 @@ public:
         Create();
         Frame();
         Frame();
-        BoardView& board = *app->Board;
+        BoardView& board = *app->Services().Board();
         subscriptions.emplace_back(board.PointPressed, [this](int p) { Log("PointPressed", p); });
         subscriptions.emplace_back(board.DiePressed, [this](int d) { Log("DiePressed", d); });
         subscriptions.emplace_back(board.SourceFocused, [this](int p) { Log("SourceFocused", p); });
@@ -159,7 +159,7 @@ TEST_P(BoardInputRouting, AClickThatOpensTheGameIsNoGestureOnTheBoard) {
     ASSERT_TRUE(at) << entry.control;
     gestures.clear();
     Click(*at, entry.oneFrame);
-    ASSERT_EQ(app->CurrentScreen, ScreenId::Game) << "the click did not open the game";
+    ASSERT_EQ(app->Frame().CurrentScreen(), ScreenId::Game) << "the click did not open the game";
     for (int i = 0; i < 5; ++i) HostFrame();
     EXPECT_TRUE(gestures.empty()) << "first: " << gestures.front();
 

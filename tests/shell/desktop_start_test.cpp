@@ -53,22 +53,22 @@ TEST_F(DesktopStartTest, TheFirstPictureIsHomeCompleteAndAStillHomeDrawsNothingM
     ASSERT_EQ(host.FramesDrawn(), 1u) << "nothing was presented in " << frames << " frames";
     VelmoApp* app = game->App();
     ASSERT_NE(app, nullptr);
-    EXPECT_EQ(app->CurrentScreen, ScreenId::Home);
+    EXPECT_EQ(app->Frame().CurrentScreen(), ScreenId::Home);
     // Within a few frames of Home being built, not after its motions were waited out.
     EXPECT_LE(frames, 6);
     // What was presented is Home at rest: fully faded in, the camera's settling move ended.
-    UiScreenRoot* screen = app->currentScreenRoot.Get();
+    UiScreenRoot* screen = app->Frame().CurrentScreenRoot().Get();
     ASSERT_NE(screen, nullptr);
     const auto* group = screen->Rect().GetComponent<platform::ui2d::AlphaGroup>();
     ASSERT_NE(group, nullptr);
     EXPECT_EQ(group->Alpha, 1);
     EXPECT_TRUE(group->Interactable);
-    ASSERT_NE(app->Board.Get(), nullptr);
-    EXPECT_FALSE(app->Board->IsCameraMoving());
+    ASSERT_NE(app->Services().Board().Get(), nullptr);
+    EXPECT_FALSE(app->Services().Board()->IsCameraMoving());
     // Framed for this window from the first frame, not for a default size and then again.
-    ASSERT_NE(app->Board->ViewCamera(), nullptr);
-    EXPECT_EQ(app->Board->ViewCamera()->PixelWidth(), host.Window().PixelWidth());
-    EXPECT_EQ(app->Board->ViewCamera()->PixelHeight(), host.Window().PixelHeight());
+    ASSERT_NE(app->Services().Board()->ViewCamera(), nullptr);
+    EXPECT_EQ(app->Services().Board()->ViewCamera()->PixelWidth(), host.Window().PixelWidth());
+    EXPECT_EQ(app->Services().Board()->ViewCamera()->PixelHeight(), host.Window().PixelHeight());
 
     // Two seconds of a still Home: the pacer's full-rate start and its settling draw nothing new.
     for (int i = 0; i < 120; ++i) ASSERT_TRUE(host.RunFrame());

@@ -68,7 +68,7 @@ protected:
     // The board under the interface, as the game window shows them.
     void Draw(const std::string& name) {
         ASSERT_NE(ui, nullptr) << "no offscreen GL context";
-        auto* camera = app->Board->ViewCamera();
+        auto* camera = app->Services().Board()->ViewCamera();
         ASSERT_NE(camera, nullptr);
         scenes->Render(scene, *camera, 1280, 720);
         ui->Render(canvas.BuildDrawList(), canvas.Atlas());
@@ -96,7 +96,7 @@ protected:
             control = node ? node->GetComponent<UiControl>() : nullptr;
             return control && control->IsInteractable();
         })) << "no usable \""
-            << name << "\" on " << app->CurrentScreen;
+            << name << "\" on " << app->Frame().CurrentScreen();
         control->Activate();
         Frame();
     }
@@ -114,8 +114,8 @@ TEST_P(GameEntryFraming, TheBoardTakesTheGameFraming) {
     }
     shell.Nav().ShowHomeScreen();
     Settle();
-    ASSERT_EQ(shell.CurrentScreen, ScreenId::Home);
-    ASSERT_TRUE(shell.Board->IsHomeShowcaseView());
+    ASSERT_EQ(shell.Frame().CurrentScreen(), ScreenId::Home);
+    ASSERT_TRUE(shell.Services().Board()->IsHomeShowcaseView());
     for (const auto& tap : road.taps) {
         Tap(tap);
         if (HasFatalFailure()) return;
@@ -124,11 +124,11 @@ TEST_P(GameEntryFraming, TheBoardTakesTheGameFraming) {
         ASSERT_TRUE(
             FramesUntil([&] { return shell.Match().Online() && shell.Match().Online()->HasMatch(); }));
     }
-    ASSERT_TRUE(FramesUntil([&] { return shell.CurrentScreen == ScreenId::Game; }, 5))
-        << "on " << shell.CurrentScreen;
+    ASSERT_TRUE(FramesUntil([&] { return shell.Frame().CurrentScreen() == ScreenId::Game; }, 5))
+        << "on " << shell.Frame().CurrentScreen();
     // The home screen fades out over some frames; whatever it does meanwhile must not reframe the board.
     Settle();
-    EXPECT_TRUE(HasGameFraming(*shell.Board, scene, 1280, 720));
+    EXPECT_TRUE(HasGameFraming(*shell.Services().Board(), scene, 1280, 720));
     EXPECT_EQ(VelmoScreens::Of(shell).Home().homeView.Get(), nullptr) << "the home screen is still there";
     Draw(std::string("game_entry_") + road.name);
 }

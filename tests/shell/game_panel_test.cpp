@@ -154,9 +154,9 @@ TEST_F(GamePanelTest, OpeningAnotherPanelClosesTheFirst) {
 
 TEST_F(GamePanelTest, SectionSheetsHideTheScreensCapsules) {
     VelmoApp& shell = *app;
-    shell.NewScreen(ScreenId::Collection);
+    shell.Frame().NewScreen(ScreenId::Collection);
     PrimaryCapsule& capsule =
-        PrimaryCapsule::Create(*shell.screenRoot.Get(), L::Raw("Save"), {}, std::nullopt, 18);
+        PrimaryCapsule::Create(*shell.Frame().ScreenRoot().Get(), L::Raw("Save"), {}, std::nullopt, 18);
     shell.Panel().OpenGamePanel(L::Raw("Sheet"), UiText(), false, false);
     EXPECT_FALSE(capsule.GetNode().ActiveSelf());
     EXPECT_TRUE(shell.Panel().Layout()->SectionHeader());

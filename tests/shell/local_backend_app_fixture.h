@@ -39,7 +39,7 @@ protected:
             backend.Server().Auth().FindAccount(*session.account->id)->linked = true;
         });
         session.account->linked = true;
-        app->api->Adopt(session, false);
+        app->Services().Api()->Adopt(session, false);
         account = *session.account->id;
     }
     void TearDown() override {

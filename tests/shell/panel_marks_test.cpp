@@ -45,7 +45,7 @@ TEST_F(PanelMarks, TheLevelRingAndTheQueueMeterSitOnTheDisc) {
         SCOPED_TRACE(s);
         UiTheme::Set(skin);
         const UiPalette& palette = UiTheme::Palette();
-        app->chosenHotseat = false;
+        app->Home().Offline().ChooseComputer();
         app->Nav().ShowOfflineSetup(UiText());
         Frame();
         Ring* ring = Shape<Ring>("Level outline");

@@ -16,6 +16,7 @@
 #include "services/meta_records.h"
 #include "shell/app_fixture.h"
 #include "shell/game_panel.h"
+#include "shell/section_page.h"
 #include "shell/text_fit.h"
 #include "ui/input_bar.h"
 #include "ui/list_row.h"
@@ -282,7 +283,7 @@ TEST_P(PlacedTextFit, SeasonGuideParagraphsLeaveNoEmptyBands) {
         GameLocale::SetLanguage(language);
         VelmoScreens::Of(*app).Ladder().ShowSeasonGuide(own);
         Settle();
-        Node* content = app->metaContent.Get();
+        Node* content = app->Section().MetaContent();
         ASSERT_NE(content, nullptr);
         int paragraphs = 0;
         for (int i = 0; i < content->ChildCount(); ++i) {

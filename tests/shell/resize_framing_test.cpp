@@ -47,7 +47,7 @@ protected:
         ASSERT_TRUE(sceneRenderer.Initialize(scene.Shaders(), error)) << error;
         Create();
         Frames(4);
-        ASSERT_EQ(app->CurrentScreen, ScreenId::Home);
+        ASSERT_EQ(app->Frame().CurrentScreen(), ScreenId::Home);
     }
     void Frames(int count) {
         for (int i = 0; i < count; ++i) {
@@ -57,7 +57,7 @@ protected:
     }
     void Settle() {
         Frames(10);
-        for (int i = 0; i < 600 && app->Board->RequiresContinuousRendering(); ++i) Frames(1);
+        for (int i = 0; i < 600 && app->Services().Board()->RequiresContinuousRendering(); ++i) Frames(1);
     }
     void Resize(Size size) {
         device.Width = size.Width;
@@ -67,13 +67,13 @@ protected:
         // The desktop draws every frame of a resize at the window's new size.
         for (int i = 0; i < 3; ++i) {
             Frames(1);
-            sceneRenderer.Render(scene, *app->Board->ViewCamera(), size.Width, size.Height);
+            sceneRenderer.Render(scene, *app->Services().Board()->ViewCamera(), size.Width, size.Height);
         }
         Settle();
     }
     Framing Measure(std::initializer_list<const char*> names) {
         canvas.ForceLayout();
-        Framing framing{app->Board->BoardScreenRect(), {}};
+        Framing framing{app->Services().Board()->BoardScreenRect(), {}};
         for (const char* name : names) {
             Node* node = FindActive(canvas.Root(), name);
             EXPECT_NE(node, nullptr) << name;
@@ -102,7 +102,7 @@ protected:
         }
     }
     void Draw(const std::string& name, Size size) {
-        sceneRenderer.Render(scene, *app->Board->ViewCamera(), size.Width, size.Height);
+        sceneRenderer.Render(scene, *app->Services().Board()->ViewCamera(), size.Width, size.Height);
         ui.Render(canvas.BuildDrawList(), canvas.Atlas());
         const auto pixels = platform::ReadFramebuffer(size.Width, size.Height);
         ASSERT_TRUE(platform::WritePng(std::string(VELMO_TEST_OUTPUT) + "/" + name + "_" +
@@ -123,7 +123,7 @@ TEST_F(ResizeFramingTest, HomeFollowsEverySizeChangeAsIfBuiltAtThatSize) {
     for (const Size size : Sizes) {
         const std::string where = std::to_string(size.Width) + "x" + std::to_string(size.Height);
         Resize(size);
-        ASSERT_EQ(app->CurrentScreen, ScreenId::Home);
+        ASSERT_EQ(app->Frame().CurrentScreen(), ScreenId::Home);
         const Framing resized = Measure({"Profile", "Settings", "Collection", "Home showcase"});
         Draw("resized_home", size);
         app->Nav().ShowHomeScreen();
@@ -141,7 +141,7 @@ TEST_F(ResizeFramingTest, TheGameScreenFollowsEverySizeChangeAsIfOpenedAtThatSiz
     app->Match().BindTraining();
     app->Nav().ShowGame();
     Settle();
-    ASSERT_EQ(app->CurrentScreen, ScreenId::Game);
+    ASSERT_EQ(app->Frame().CurrentScreen(), ScreenId::Game);
     for (const Size size : Sizes) {
         const std::string where = std::to_string(size.Width) + "x" + std::to_string(size.Height);
         Resize(size);

@@ -11,6 +11,7 @@
 #include "platform/window/desktop_window.h"
 #include "shell/app_fixture.h"
 #include "shell/game_panel.h"
+#include "shell/section_page.h"
 #include "ui/ui_theme.h"
 
 namespace velmo::testing {
@@ -64,16 +65,16 @@ protected:
 };
 
 TEST_F(ShellRenderTest, SectionScreen) {
-    app->BeginMeta(ScreenId::Profile, L::Raw("Profile"), {}, true);
-    app->MetaText(std::string("Rows of a section screen, stacked with gaps."), 30, true);
-    app->MetaButton(L::T("common.retry"), {}, true);
+    app->Section().BeginMeta(ScreenId::Profile, L::Raw("Profile"), {}, true);
+    app->Section().MetaText(std::string("Rows of a section screen, stacked with gaps."), 30, true);
+    app->Section().MetaButton(L::T("common.retry"), {}, true);
     Draw("section_profile");
     EXPECT_TRUE(Near(At(4, 200), Of(UiRole::Wall))) << "rail";
     EXPECT_TRUE(Near(At(600, 340), Of(UiRole::Paper))) << "page";
 }
 
 TEST_F(ShellRenderTest, GamePanel) {
-    app->NewScreen(ScreenId::Friends);
+    app->Frame().NewScreen(ScreenId::Friends);
     app->Panel().OpenGamePanel(L::Raw("Invite a friend"), L::Raw("Share the code"), false, true);
     app->Panel().GamePanelAction("Invite", L::Raw("Invite"), {}, true, 0);
     app->Panel().GamePanelToggle(

@@ -48,7 +48,7 @@ protected:
         // The desktop draws at the window's size from the first frame.
         for (int i = 0; i < 4; ++i) {
             Frames(1);
-            sceneRenderer.Render(scene, *app->Board->ViewCamera(), shape.Width, shape.Height);
+            sceneRenderer.Render(scene, *app->Services().Board()->ViewCamera(), shape.Width, shape.Height);
         }
     }
     void Frames(int count) {
@@ -59,7 +59,7 @@ protected:
     }
     void Settle() {
         Frames(10);
-        for (int i = 0; i < 600 && app->Board->RequiresContinuousRendering(); ++i) Frames(1);
+        for (int i = 0; i < 600 && app->Services().Board()->RequiresContinuousRendering(); ++i) Frames(1);
     }
     static Node* FindActive(Node& root, const std::string& name) {
         if (root.Name() == name && root.ActiveInHierarchy()) return &root;
@@ -80,7 +80,7 @@ TEST_P(TallWindowGameTest, TheBoardAndTheSideColumnShareTheWindow) {
     app->Match().BindTraining();
     app->Nav().ShowGame();
     Settle();
-    ASSERT_EQ(app->CurrentScreen, ScreenId::Game);
+    ASSERT_EQ(app->Frame().CurrentScreen(), ScreenId::Game);
     // Wait for the opening roll to hand over the turn, then pick up the first checker that can move.
     for (int i = 0; i < 400 && !(app->Match().Training()->Snapshot() &&
                                  app->Match().Training()->Snapshot()->InputEnabled);
@@ -93,7 +93,7 @@ TEST_P(TallWindowGameTest, TheBoardAndTheSideColumnShareTheWindow) {
     Settle();
     ASSERT_FALSE(app->Match().Training()->Snapshot()->MoveTargets.empty());
 
-    const platform::gfx::PixelRect board = app->Board->BoardScreenRect();
+    const platform::gfx::PixelRect board = app->Services().Board()->BoardScreenRect();
     EXPECT_GE(board.Width, shape.MinimumBoardShare * static_cast<float>(shape.Width)) << shape.Name;
     EXPECT_GE(board.X, 0);
     EXPECT_GE(board.Y, 0);
@@ -110,7 +110,7 @@ TEST_P(TallWindowGameTest, TheBoardAndTheSideColumnShareTheWindow) {
         EXPECT_LE(r.Y + r.Height, static_cast<float>(shape.Height) + 1) << name;
     }
 
-    sceneRenderer.Render(scene, *app->Board->ViewCamera(), shape.Width, shape.Height);
+    sceneRenderer.Render(scene, *app->Services().Board()->ViewCamera(), shape.Width, shape.Height);
     ui.Render(canvas.BuildDrawList(), canvas.Atlas());
     const auto pixels = platform::ReadFramebuffer(shape.Width, shape.Height);
     ASSERT_TRUE(platform::WritePng(std::string(VELMO_TEST_OUTPUT) + "/game_targets_" +

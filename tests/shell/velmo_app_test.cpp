@@ -24,6 +24,7 @@
 #include "shell/app_fixture.h"
 #include "shell/game_panel.h"
 #include "shell/look_keeper.h"
+#include "shell/section_page.h"
 #include "ui/demand_rendering.h"
 #include "ui/ui_screen_root.h"
 #include "ui/ui_theme.h"
@@ -43,12 +44,12 @@ TEST_F(VelmoAppTest, CreationStepRunsInItsOrder) {
     EXPECT_EQ(device.Calls[1], "landscape@1");
     EXPECT_EQ(device.Calls[2], "vsync:off@1");
     EXPECT_EQ(pacer.FrameRate(), 60);
-    EXPECT_EQ(shell.appliedSleepPolicy, VelmoApp::SystemSleepSetting);
+    EXPECT_EQ(shell.AppliedSleepPolicy(), VelmoApp::SystemSleepSetting);
 
     // The long-lived components, in the order the creation step adds them.
     std::vector<const platform::Component*> order = {
-        shell.Board.Get(), shell.Match().Training().Get(), shell.Match().Online().Get(),
-        shell.api.Get(),   shell.diagnostics.Get(),        DemandRendering::Current()};
+        shell.Services().Board().Get(), shell.Match().Training().Get(),       shell.Match().Online().Get(),
+        shell.Services().Api().Get(),   shell.Services().Diagnostics().Get(), DemandRendering::Current()};
     for (const auto* component : order) ASSERT_NE(component, nullptr);
     EXPECT_EQ(host.FindComponent<VelmoApp>().Get(), &shell);
     EXPECT_NE(shell.Match().AutoFinish().Get(), nullptr);
@@ -61,11 +62,11 @@ TEST_F(VelmoAppTest, CreationStepRunsInItsOrder) {
     // The interface layer exists before the pacer (which needs the board and reads the canvas).
     EXPECT_EQ(canvas.Root().Name(), "Interface");
     ASSERT_NE(Find("Safe area"), nullptr);
-    EXPECT_EQ(shell.safeRoot.Get(), Find("Safe area"));
-    EXPECT_EQ(shell.canvasRoot.Get(), &canvas.Root());
-    EXPECT_TRUE(shell.ui != nullptr);
+    EXPECT_EQ(shell.Frame().SafeRoot().Get(), Find("Safe area"));
+    EXPECT_EQ(shell.Frame().CanvasRoot().Get(), &canvas.Root());
+    EXPECT_TRUE(shell.Frame().Ui() != nullptr);
     // Nothing is shown before the first frame.
-    EXPECT_EQ(shell.CurrentScreen, ScreenId::None);
+    EXPECT_EQ(shell.Frame().CurrentScreen(), ScreenId::None);
     EXPECT_EQ(shell.Match().ActiveMatch(), nullptr);
 }
 
@@ -80,14 +81,14 @@ TEST_F(VelmoAppTest, StoredSkinIsClamped) {
 TEST_F(VelmoAppTest, HomeShowsOnTheSecondFrame) {
     VelmoApp& shell = Create();
     Frame();
-    EXPECT_EQ(shell.CurrentScreen, ScreenId::None);
+    EXPECT_EQ(shell.Frame().CurrentScreen(), ScreenId::None);
     Frame();
-    EXPECT_EQ(shell.CurrentScreen, ScreenId::Home);
+    EXPECT_EQ(shell.Frame().CurrentScreen(), ScreenId::Home);
     Node* outer = Find("Home screen");
     ASSERT_NE(outer, nullptr);
     EXPECT_NE(outer->GetComponent<UiScreenRoot>(), nullptr);
     ASSERT_NE(outer->FindChild("Home"), nullptr);
-    EXPECT_EQ(shell.screenRoot.Get(), outer->FindChild("Home"));
+    EXPECT_EQ(shell.Frame().ScreenRoot().Get(), outer->FindChild("Home"));
     // The notice layer stays in front.
     EXPECT_EQ(&canvas.Root().Child(canvas.Root().ChildCount() - 1), Find("Safe area"));
 }
@@ -96,57 +97,58 @@ TEST_F(VelmoAppTest, BackKeyTable) {
     VelmoApp& shell = Create();
     Frame();
     Frame();
-    ASSERT_EQ(shell.CurrentScreen, ScreenId::Home);
+    ASSERT_EQ(shell.Frame().CurrentScreen(), ScreenId::Home);
 
     // Text entry swallows the key: the open panel stays, the screen stays.
     shell.Panel().OpenGamePanel(UiText::Raw("Panel"), UiText(), false, false);
     device.KeyboardVisible = true;
-    shell.HandleBackKey();
+    shell.Section().Back().HandleBackKey();
     EXPECT_EQ(endedEditing, 1);
     EXPECT_TRUE(shell.Panel().IsOpen());
     EXPECT_EQ(quits, 0);
     device.KeyboardVisible = false;
 
     // On Home a panel closes first, then the app quits.
-    shell.HandleBackKey();
+    shell.Section().Back().HandleBackKey();
     EXPECT_FALSE(shell.Panel().IsOpen());
     EXPECT_EQ(quits, 0);
-    shell.HandleBackKey();
+    shell.Section().Back().HandleBackKey();
     EXPECT_EQ(quits, 1);
 
     // A section screen's back action runs while its screen is on show.
     int backs = 0;
-    shell.BeginMeta(
+    shell.Section().BeginMeta(
         ScreenId::Friends, UiText::Raw("Friends"), [&backs] { ++backs; }, true);
-    shell.HandleBackKey();
+    shell.Section().Back().HandleBackKey();
     EXPECT_EQ(backs, 1);
-    EXPECT_EQ(shell.CurrentScreen, ScreenId::Friends);
+    EXPECT_EQ(shell.Frame().CurrentScreen(), ScreenId::Friends);
 
     // A screen without a back action of its own goes home.
-    shell.NewScreen(ScreenId::Starting);
-    shell.HandleBackKey();
-    EXPECT_EQ(shell.CurrentScreen, ScreenId::Home);
+    shell.Frame().NewScreen(ScreenId::Starting);
+    shell.Section().Back().HandleBackKey();
+    EXPECT_EQ(shell.Frame().CurrentScreen(), ScreenId::Home);
     EXPECT_EQ(backs, 1);
 
     // Screens that route elsewhere neither quit nor fall back to Home.
     for (ScreenId screen : {ScreenId::Components, ScreenId::ComponentControls, ScreenId::BoardPreview,
                             ScreenId::Collection, ScreenId::Replay}) {
-        shell.NewScreen(screen);
+        shell.Frame().NewScreen(screen);
         const int before = quits;
-        shell.HandleBackKey();
+        shell.Section().Back().HandleBackKey();
         EXPECT_EQ(quits, before) << screen;
         if (screen == ScreenId::Replay) {
-            EXPECT_EQ(shell.CurrentScreen, ScreenId::History);  // the replay's back key opens the history
+            EXPECT_EQ(shell.Frame().CurrentScreen(),
+                      ScreenId::History);  // the replay's back key opens the history
         } else if (screen == ScreenId::Components) {
-            EXPECT_EQ(shell.CurrentScreen,
+            EXPECT_EQ(shell.Frame().CurrentScreen(),
                       ScreenId::ComponentControls);  // the reference sheet goes back to the controls
         } else if (screen == ScreenId::BoardPreview) {
-            EXPECT_EQ(shell.CurrentScreen,
+            EXPECT_EQ(shell.Frame().CurrentScreen(),
                       ScreenId::Collection);  // the full-screen preview goes back to the collection
         } else if (screen == ScreenId::Collection) {
-            EXPECT_EQ(shell.CurrentScreen, ScreenId::Home);  // opened with nowhere to return to
+            EXPECT_EQ(shell.Frame().CurrentScreen(), ScreenId::Home);  // opened with nowhere to return to
         } else if (screen != ScreenId::ComponentControls) {
-            EXPECT_EQ(shell.CurrentScreen, screen);
+            EXPECT_EQ(shell.Frame().CurrentScreen(), screen);
         }
     }
 }
@@ -155,23 +157,23 @@ TEST_F(VelmoAppTest, BackKeyOnGameCancelsASelectionBeforeTheMenu) {
     VelmoApp& shell = Create();
     RecordingSession session;
     shell.Match().Bind(&session);
-    shell.NewScreen(ScreenId::Game);
+    shell.Frame().NewScreen(ScreenId::Game);
     auto snapshot = std::make_shared<BoardSnapshot>();
     snapshot->SelectedPoint = 5;
     session.Current = snapshot;
-    shell.HandleBackKey();
+    shell.Section().Back().HandleBackKey();
     EXPECT_EQ(session.Calls, std::vector<std::string>{"CancelSelection"});
     auto cleared = std::make_shared<BoardSnapshot>();
     session.Current = cleared;
-    shell.HandleBackKey();  // the game menu; the session is not touched again
+    shell.Section().Back().HandleBackKey();  // the game menu; the session is not touched again
     EXPECT_EQ(session.Calls.size(), 1u);
-    EXPECT_EQ(shell.CurrentScreen, ScreenId::Game);
+    EXPECT_EQ(shell.Frame().CurrentScreen(), ScreenId::Game);
     EXPECT_EQ(quits, 0);
 }
 
 TEST_F(VelmoAppTest, BoardInputGoesToTheActiveSession) {
     VelmoApp& shell = Create();
-    BoardView& board = *shell.Board;
+    BoardView& board = *shell.Services().Board();
     RecordingSession session;
     // Without an active session nothing happens.
     board.PointPressed.Raise(3);
@@ -202,7 +204,7 @@ TEST_F(VelmoAppTest, SleepPolicyIsWrittenOnlyWhenItChanges) {
     EXPECT_EQ(device.SleepWrites, start);  // already the system setting
 
     shell.Match().Bind(&session);
-    shell.NewScreen(ScreenId::Game);  // refreshes: an unfinished game never sleeps
+    shell.Frame().NewScreen(ScreenId::Game);  // refreshes: an unfinished game never sleeps
     EXPECT_EQ(device.Sleep, platform::SleepPolicy::NeverSleep);
     EXPECT_EQ(device.SleepWrites, start + 1);
     shell.RefreshSleepPolicy(false);
@@ -212,7 +214,7 @@ TEST_F(VelmoAppTest, SleepPolicyIsWrittenOnlyWhenItChanges) {
 
     shell.OnPause();
     EXPECT_EQ(device.Sleep, platform::SleepPolicy::SystemSetting);
-    EXPECT_TRUE(shell.applicationPaused);
+    EXPECT_TRUE(shell.ApplicationPaused());
     shell.OnResume();
     EXPECT_EQ(device.Sleep, platform::SleepPolicy::NeverSleep);
 
@@ -220,7 +222,7 @@ TEST_F(VelmoAppTest, SleepPolicyIsWrittenOnlyWhenItChanges) {
     shell.RefreshSleepPolicy(false);
     EXPECT_EQ(device.Sleep, platform::SleepPolicy::SystemSetting);
     session.Finished = false;
-    shell.NewScreen(ScreenId::Friends);
+    shell.Frame().NewScreen(ScreenId::Friends);
     EXPECT_EQ(device.Sleep, platform::SleepPolicy::SystemSetting);
 }
 
@@ -295,7 +297,7 @@ TEST_F(VelmoAppTest, LateStepsOpenTheResultCardAndRoutePicker) {
     GameScreen& game = VelmoScreens::Of(shell).Game();
     RecordingSession session;
     shell.Match().Bind(&session);
-    shell.NewScreen(ScreenId::Game);
+    shell.Frame().NewScreen(ScreenId::Game);
     session.Position = GameState::CreateInitial(Player::White);
     EXPECT_FALSE(game.ResultCardDue());
     session.Finished = true;
@@ -321,12 +323,12 @@ TEST_F(VelmoAppTest, LateStepsOpenTheResultCardAndRoutePicker) {
     game.MoveChoices().moveChoiceSession = nullptr;
     game.Precision().precisionSession = nullptr;
     shell.Panel().CloseDialog();
-    shell.NewScreen(ScreenId::Home);
+    shell.Frame().NewScreen(ScreenId::Home);
     EXPECT_FALSE(game.RoutePickerDue());
     EXPECT_FALSE(game.ResultCardDue());
 
     // The late step itself runs without a HUD or panels and leaves the session alone.
-    shell.NewScreen(ScreenId::Game);
+    shell.Frame().NewScreen(ScreenId::Game);
     Frame();
     EXPECT_TRUE(std::none_of(session.Calls.begin(), session.Calls.end(),
                              [](const std::string& call) { return call == "Confirm"; }));
@@ -338,7 +340,7 @@ TEST_F(VelmoAppTest, MatchChangeOnTheGameScreenUpdatesTheBoardAndSoundState) {
     shell.Match().Bind(&session);
     shell.Match().MatchChanged();  // off the game screen: nothing of the game's
     EXPECT_EQ(shell.Match().AudiblePly(), -1);
-    shell.NewScreen(ScreenId::Game);
+    shell.Frame().NewScreen(ScreenId::Game);
     session.Position = GameState::CreateInitial(Player::White);
     auto snapshot = std::make_shared<BoardSnapshot>();
     session.Current = snapshot;
@@ -352,7 +354,7 @@ TEST_F(VelmoAppTest, MatchChangeOnTheGameScreenUpdatesTheBoardAndSoundState) {
     shell.Match().MatchChanged();
     EXPECT_TRUE(shell.Match().PendingWinSound());
     EXPECT_TRUE(shell.Match().PreviousFinished());
-    shell.NewScreen(ScreenId::Home);
+    shell.Frame().NewScreen(ScreenId::Home);
     EXPECT_FALSE(shell.Match().PendingWinSound());
 }
 
@@ -363,10 +365,10 @@ TEST_F(VelmoAppTest, TheHudGoesWithTheGameScreen) {
     shell.Match().Training()->StartNew();
     shell.Match().BindTraining();
     shell.Nav().ShowGame();
-    ASSERT_EQ(shell.CurrentScreen, ScreenId::Game);
+    ASSERT_EQ(shell.Frame().CurrentScreen(), ScreenId::Game);
     ASSERT_TRUE(shell.Match().Hud());
     const std::weak_ptr<GameHud> held = shell.Match().Hud();
-    shell.NewScreen(ScreenId::Home);
+    shell.Frame().NewScreen(ScreenId::Home);
     EXPECT_FALSE(shell.Match().Hud());
     EXPECT_TRUE(held.expired());                    // nothing else keeps the old screen's HUD alive
     EXPECT_TRUE(shell.Match().TrainingIsActive());  // the session stays bound
@@ -378,12 +380,12 @@ TEST_F(VelmoAppTest, AccountChangeKeepsTheLocalSession) {
     shell.Match().ResumeAccountMatch();
     EXPECT_EQ(shell.Match().ActiveMatch(), shell.Match().Training().Get());
     shell.Match().BindOnline();
-    shell.NewScreen(ScreenId::Friends);
+    shell.Frame().NewScreen(ScreenId::Friends);
     shell.SessionExpired();
     EXPECT_FALSE(shell.Match().Online()->HasMatch());
-    EXPECT_FALSE(shell.queueActive);
-    EXPECT_EQ(shell.queueGeneration, 1);
-    EXPECT_EQ(shell.CurrentScreen, ScreenId::Home);
+    EXPECT_FALSE(shell.Home().Queue().Active());
+    EXPECT_EQ(shell.Home().Queue().Generation(), 1);
+    EXPECT_EQ(shell.Frame().CurrentScreen(), ScreenId::Home);
 }
 
 TEST_F(VelmoAppTest, InvalidConfigurationAndAFailingCallbackLeaveTheAppRunning) {
@@ -391,10 +393,12 @@ TEST_F(VelmoAppTest, InvalidConfigurationAndAFailingCallbackLeaveTheAppRunning) 
     VelmoApp& shell = Create();
     Frame();
     Frame();
-    ASSERT_EQ(shell.CurrentScreen, ScreenId::Home);
-    EXPECT_FALSE(shell.api->IsConfigured());  // the client answers every request with its configuration error
+    ASSERT_EQ(shell.Frame().CurrentScreen(), ScreenId::Home);
+    EXPECT_FALSE(shell.Services()
+                     .Api()
+                     ->IsConfigured());  // the client answers every request with its configuration error
     // A back action that throws is logged by the frame; the app goes on.
-    shell.BeginMeta(
+    shell.Section().BeginMeta(
         ScreenId::Support, UiText::Raw("Support"), [] { throw std::runtime_error("broken screen"); }, false);
     input.BeginFrame();
     platform::InputEvent back;
@@ -405,14 +409,14 @@ TEST_F(VelmoAppTest, InvalidConfigurationAndAFailingCallbackLeaveTheAppRunning) 
     EXPECT_TRUE(shell.IsAlive());
     EXPECT_FALSE(shell.IsDestroyed());
     Frame();
-    EXPECT_EQ(shell.CurrentScreen, ScreenId::Support);
+    EXPECT_EQ(shell.Frame().CurrentScreen(), ScreenId::Support);
 }
 
 TEST_F(VelmoAppTest, DestructionRestoresTheSystemSleepSetting) {
     VelmoApp& shell = Create();
     RecordingSession session;
     shell.Match().Bind(&session);
-    shell.NewScreen(ScreenId::Game);
+    shell.Frame().NewScreen(ScreenId::Game);
     ASSERT_EQ(device.Sleep, platform::SleepPolicy::NeverSleep);
     shell.Match().Clear();
     host.DestroyComponent(shell);

@@ -63,6 +63,18 @@ float VelmoShadow(vec3 worldPos, vec3 worldNormal) {
     vec3 c = light.xyz / light.w * 0.5 + 0.5;
     if (c.z >= 1.0 || c.x <= 0.0 || c.y <= 0.0 || c.x >= 1.0 || c.y >= 1.0) return 1.0;
     c.z -= velmo_ShadowDepthBias;
+#ifdef VELMO_ECONOMY
+    // The Economy level's map is filtered over 2 x 2 taps. Written out (the same offsets and order as
+    // the loop, so the same light to the bit) they cost less than the loop on a software rasteriser.
+    if (velmo_ShadowTaps == 2) {
+        float h = velmo_ShadowTexel * 0.5;
+        float taps = texture(velmo_ShadowMap, vec3(c.xy + vec2(-h, -h), c.z)) +
+                     texture(velmo_ShadowMap, vec3(c.xy + vec2(h, -h), c.z)) +
+                     texture(velmo_ShadowMap, vec3(c.xy + vec2(-h, h), c.z)) +
+                     texture(velmo_ShadowMap, vec3(c.xy + vec2(h, h), c.z));
+        return mix(1.0, taps * 0.25, velmo_ShadowStrength);
+    }
+#endif
     float sum = 0.0;
     float centre = float(velmo_ShadowTaps - 1) * 0.5;
     for (int y = 0; y < velmo_ShadowTaps; ++y)
@@ -115,7 +127,14 @@ vec3 VelmoLit(vec3 albedo, float metallic, float smoothness, vec3 worldPos, vec3
     float D = a2 / (PI * dd * dd + 1e-7);
     float k = a * 0.5;
     float V = 0.25 / ((nl * (1.0 - k) + k) * (nv * (1.0 - k) + k));
+#ifdef VELMO_ECONOMY
+    // The fifth power as products: a software rasteriser pays a logarithm and an exponential for pow.
+    float m = 1.0 - lh;
+    float m2 = m * m;
+    vec3 F = f0 + (1.0 - f0) * (m2 * m2 * m);
+#else
     vec3 F = f0 + (1.0 - f0) * pow(1.0 - lh, 5.0);
+#endif
     vec3 specular = D * V * F * PI;
     vec3 direct = (diffuse + specular) * velmo_LightColor * nl * VelmoShadow(worldPos, n);
     vec3 ambient = diffuse * VelmoAmbient(n);

@@ -144,6 +144,8 @@ struct DrawItem {
     const void* Owner = nullptr;
     bool Moving = false;
     Bounds World;
+    // Whether the depth pre-pass draws it: not when its triangles are many for the pixels it covers.
+    bool PrePass = true;
 };
 
 // What a frame draws of one opaque object or shadow caster: when every field is as it was, the object
@@ -216,6 +218,7 @@ struct SceneRenderer::State {
         std::string Vertex, Fragment;
     };
     bool deferInPass = false;
+    bool economyShading = true;
     std::vector<DeferredProgram> deferred;
     // Material programs not compiled yet (SetCompileOnFirstUse): their two sources, by the program's key.
     // The program stands in `programs` with no id until a frame draws with it or the rest are compiled.
@@ -594,6 +597,10 @@ void SceneRenderer::SetDepthPrePass(bool prePass) {
     state->depthPrePass = prePass;
 }
 
+void SceneRenderer::SetEconomyShading(bool cheaper) {
+    if (!state->initialized) state->economyShading = cheaper;
+}
+
 void SceneRenderer::SetDeferInPassPrograms(bool defer) {
     if (!state->initialized) state->deferInPass = defer;
 }
@@ -717,7 +724,7 @@ bool SceneRenderer::Initialize(const ShaderLibrary& library, std::string& error)
         const auto& source = shader->Source();
         unsigned variants = 1u << std::min<std::size_t>(source.Keywords.size(), 8);
         for (unsigned mask = 0; mask < variants; ++mask) {
-            std::string defines;
+            std::string defines = economy && s.economyShading ? "#define VELMO_ECONOMY 1\n" : "";
             for (std::size_t k = 0; k < source.Keywords.size() && k < 8; ++k)
                 if (mask & (1u << k)) defines += "#define " + source.Keywords[k] + " 1\n";
             std::string vertex =
@@ -832,6 +839,29 @@ bool OutsideFrustum(const Bounds& bounds, const Mat4& viewProjection) {
         outside[5] += c.z > c.w;
     }
     return std::any_of(std::begin(outside), std::end(outside), [](int n) { return n == 8; });
+}
+
+// The pre-pass draws an object's depth only where that spares more than it costs: a second pass over
+// its triangles (binned and set up again, most of a small, finely tessellated object's cost on a
+// software rasteriser, and memory the driver holds for the frame) against shading its hidden pixels
+// once. An object is drawn there when its box covers at least this many pixels per triangle; a
+// checker (thousands of triangles over a few thousand pixels) is left to the ordinary depth test.
+constexpr float PrePassPixelsPerTriangle = 4.0f;
+
+// The pixels of the screen rectangle that `bounds` covers (the whole screen when a corner lies
+// behind the camera).
+float ScreenArea(const Bounds& bounds, const Mat4& viewProjection, int width, int height) {
+    const Vec3 lo = bounds.Min(), hi = bounds.Max();
+    float x0 = INFINITY, y0 = INFINITY, x1 = -INFINITY, y1 = -INFINITY;
+    for (int i = 0; i < 8; ++i) {
+        const Vec4 c = viewProjection * Vec4(i & 1 ? hi.x : lo.x, i & 2 ? hi.y : lo.y, i & 4 ? hi.z : lo.z, 1);
+        if (c.w <= 1e-4f) return static_cast<float>(width) * static_cast<float>(height);
+        x0 = std::min(x0, c.x / c.w), x1 = std::max(x1, c.x / c.w);
+        y0 = std::min(y0, c.y / c.w), y1 = std::max(y1, c.y / c.w);
+    }
+    const float w = (std::min(x1, 1.0f) - std::max(x0, -1.0f)) * 0.5f * static_cast<float>(width);
+    const float h = (std::min(y1, 1.0f) - std::max(y0, -1.0f)) * 0.5f * static_cast<float>(height);
+    return std::max(w, 0.0f) * std::max(h, 0.0f);
 }
 
 // The light's view-projection that covers the casters over the part of the ground the camera sees.
@@ -967,6 +997,9 @@ void SceneRenderer::Render(const Scene& scene, Camera& camera, int width, int he
                 continue;
             }
             item.Depth = glm::dot(world.Center - cameraPosition, cameraForward);
+            if (!program->Transparent)
+                item.PrePass = ScreenArea(world, viewProjection, width, height) >=
+                               PrePassPixelsPerTriangle * static_cast<float>(item.MeshOf->Indices().size() / 3);
             (program->Transparent ? s.transparent : s.opaque).push_back(std::move(item));
         }
     });
@@ -1384,19 +1417,26 @@ void SceneRenderer::Render(const Scene& scene, Camera& camera, int width, int he
             const GLint model = s.depth.Location("velmo_Model");
             for (const auto& item : s.opaque) {
                 if (stillOnly && item.Moving) continue;
+                if (!item.PrePass) {
+                    ++s.stats.PrePassSkipped;
+                    continue;
+                }
                 auto* mesh = s.Upload(item.MeshOf);
                 glUniformMatrix4fv(model, 1, GL_FALSE, glm::value_ptr(item.Model));
                 glBindVertexArray(mesh->Vao);
                 glDrawElements(GL_TRIANGLES, mesh->IndexCount, GL_UNSIGNED_INT, nullptr);
             }
             glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-            glDepthMask(GL_FALSE);
             bound = nullptr;
             boundMaterial = nullptr;
             s.stats.DepthPrePass = true;
         }
-        for (const auto& item : s.opaque)
-            if (!stillOnly || !item.Moving) draw(item);
+        for (const auto& item : s.opaque) {
+            if (stillOnly && item.Moving) continue;
+            // What the pre-pass drew has its depth already; what it left out writes its own.
+            if (prePass && whole) glDepthMask(item.PrePass ? GL_FALSE : GL_TRUE);
+            draw(item);
+        }
         glDepthMask(GL_TRUE);
     };
 

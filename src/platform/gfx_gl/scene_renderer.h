@@ -35,6 +35,8 @@ struct RenderStats {
     bool ToneMappedInPass = false;
     // The opaque objects' depth was drawn before their materials.
     bool DepthPrePass = false;
+    // Opaque objects the pre-pass left to the ordinary depth test (many triangles for their pixels).
+    int PrePassSkipped = 0;
     // Draw calls per shader name (the renderer's own passes not counted): shows which pass ran and
     // whether a material fell back to another shader.
     std::map<std::string, int> DrawsByShader;
@@ -87,6 +89,11 @@ public:
     // the nearest one (a software rasteriser pays for every shaded pixel, a GPU removes hidden surfaces
     // itself). The picture is the same to the bit. On by default at the Economy level, off at Full.
     void SetDepthPrePass(bool prePass);
+    // Before Initialize: at the Economy level the materials are built with VELMO_ECONOMY defined, under
+    // which a shader leaves out or writes more cheaply what the picture does not show at that level
+    // (the shadow taps written out, no pow for the Fresnel term, no bump from the ceramic's grain).
+    // On by default; off builds them as at Full (to compare the two pictures).
+    void SetEconomyShading(bool cheaper);
     // Before Initialize: leaves the Economy level's in-pass programs (a faster way to draw what the
     // separate pass draws as well) for CompileDeferredPrograms, which the game calls in the idle time
     // after its first frame; until then frames keep the separate pass. A program that fails there is

@@ -38,7 +38,7 @@ void EmailAccessScreen::ShowEmailLogin() {
 
 void EmailAccessScreen::ShowEmailLogin(Callback signedIn) {
     auto flow = std::make_shared<EmailAccessFlow>();
-    if (VelmoApiClient* client = app.api.Get()) {
+    if (VelmoApiClient* client = app.Services().Api().Get()) {
         if (client->Account()) flow->AccountId = client->Account()->id;
         flow->StartedAsGuest = flow->LinkCurrent = !client->IsLinked();
     } else {
@@ -50,7 +50,7 @@ void EmailAccessScreen::ShowEmailLogin(Callback signedIn) {
 }
 
 void EmailAccessScreen::LinkProfileEmail(const std::string& account) {
-    VelmoApiClient* client = app.api.Get();
+    VelmoApiClient* client = app.Services().Api().Get();
     if (!client || !client->Account() || client->Account()->id != account) return;
     ShowEmailLogin([this] { nav.ShowProfile(); });
 }
@@ -99,7 +99,8 @@ void EmailAccessScreen::ShowEmailAddress(std::shared_ptr<EmailAccessFlow> flow) 
     if (auto* field = bar.Field()) field->SetText(flow->Email.value_or(""));
     // A device without a secure store forgets the sign-in when the game closes: said once a run,
     // where the player signs in, and the sign-in is not kept anywhere else instead.
-    if (VelmoApiClient* client = app.api.Get(); client && !toldSignInNotKept && !client->KeepsSignIn()) {
+    if (VelmoApiClient* client = app.Services().Api().Get();
+        client && !toldSignInNotKept && !client->KeepsSignIn()) {
         toldSignInNotKept = true;
         bar.SetFeedback(L::T("login.not_kept"), false);
     }
@@ -113,7 +114,7 @@ void EmailAccessScreen::RequestEmailAccessCode(std::shared_ptr<EmailAccessFlow> 
     if (!EmailAccessCurrent(flow, modal.Get())) return;
     UiControl* button = send.Get();
     if (!button || !button->IsInteractable()) return;  // a second tap while a request runs
-    VelmoApiClient* client = app.api.Get();
+    VelmoApiClient* client = app.Services().Api().Get();
     if (!client) return;
     const bool linking = flow->LinkCurrent;
     button->SetInteractable(false);
@@ -126,7 +127,8 @@ void EmailAccessScreen::RequestEmailAccessCode(std::shared_ptr<EmailAccessFlow> 
                                                             ApiErrorText error) {
             if (!EmailAccessCurrent(flow, modal.Get())) return;
             if (!flow->AccountId)
-                if (VelmoApiClient* c = app.api.Get(); c && c->Account()) flow->AccountId = c->Account()->id;
+                if (VelmoApiClient* c = app.Services().Api().Get(); c && c->Account())
+                    flow->AccountId = c->Account()->id;
             if (reply && reply->challengeId) {
                 flow->Email = email;
                 ShowEmailCode(flow, *reply->challengeId, linking);
@@ -151,7 +153,7 @@ void EmailAccessScreen::ShowEmailCode(std::shared_ptr<EmailAccessFlow> flow, con
                 bar->SetFeedback(L::T("login.incomplete_code"), true);
                 return;
             }
-            VelmoApiClient* client = app.api.Get();
+            VelmoApiClient* client = app.Services().Api().Get();
             if (!client) return;
             if (auto* action = bar->Action()) action->SetInteractable(false);
             bar->SetFeedback(L::T("login.verifying"), false);

@@ -111,45 +111,46 @@ private:
 }  // namespace
 
 void ProfileScreen::ShowProfile() {
-    const int generation = app.BeginMeta(ScreenId::Profile, L::T("profile.title"), {}, true);
-    VelmoApiClient* client = app.api.Get();
+    const SectionPage::Page page =
+        app.Section().BeginMeta(ScreenId::Profile, L::T("profile.title"), {}, true);
+    VelmoApiClient* client = app.Services().Api().Get();
     if (client && client->Account())
         RenderProfile(*client->Account(), false, UiText());
     else
-        app.MetaText(L::T("profile.loading"), 64, false);
-    app.StartRoutine(LoadProfile(generation));
+        app.Section().MetaText(L::T("profile.loading"), 64, false);
+    app.Services().StartRoutine(LoadProfile(page));
 }
 
-platform::Routine ProfileScreen::LoadProfile(int generation) {
-    if (!app.api || !app.api->Account()) {
+platform::Routine ProfileScreen::LoadProfile(SectionPage::Page page) {
+    if (!app.Services().Api() || !app.Services().Api()->Account()) {
         bool ready = false;
-        co_await app.MetaSession(generation, [&ready](bool ok) { ready = ok; });
-        if (!ready || !app.MetaAlive(generation)) co_return;
+        co_await app.Section().MetaSession(page, [&ready](bool ok) { ready = ok; });
+        if (!ready || !page.Alive()) co_return;
     }
-    const std::string owner = CurrentId(app.api.Get());
+    const std::string owner = CurrentId(app.Services().Api().Get());
     std::optional<ApiAccount> reply;
     UiText error;
-    co_await app.MetaGet<ApiAccount>(
+    co_await app.Section().MetaGet<ApiAccount>(
         "/me",
         [&reply, &error](std::optional<ApiAccount> value, UiText failure) {
             reply = std::move(value);
             error = std::move(failure);
         },
         false);
-    if (!app.MetaAlive(generation) || CurrentId(app.api.Get()) != owner) co_return;
-    app.MetaClear();
+    if (!page.Alive() || CurrentId(app.Services().Api().Get()) != owner) co_return;
+    app.Section().MetaClear();
     if (reply) {
         SyncAccount(*reply);
         RenderProfile(*reply, true, UiText());
-    } else if (app.api && app.api->Account()) {
-        RenderProfile(*app.api->Account(), false, error ? error : L::T("section.load_failed"));
+    } else if (app.Services().Api() && app.Services().Api()->Account()) {
+        RenderProfile(*app.Services().Api()->Account(), false, error ? error : L::T("section.load_failed"));
     } else {
-        app.MetaFailure(error, [this] { ShowProfile(); });
+        app.Section().MetaFailure(error, [this] { ShowProfile(); });
     }
 }
 
 void ProfileScreen::SyncAccount(const ApiAccount& account) {
-    ApiAccount* current = app.api ? app.api->MutableAccount() : nullptr;
+    ApiAccount* current = app.Services().Api() ? app.Services().Api()->MutableAccount() : nullptr;
     if (!current || current->id != account.id) return;
     const WireText id = current->id;
     *current = account;
@@ -157,7 +158,7 @@ void ProfileScreen::SyncAccount(const ApiAccount& account) {
 }
 
 void ProfileScreen::RenderProfile(const ApiAccount& account, bool fresh, const UiText& failure) {
-    Node& row = app.MetaRow("Player profile", 126);
+    Node& row = app.Section().MetaRow("Player profile", 126);
     // The saved look's avatar wins over the account's.
     const std::string avatar =
         app.Looks().SavedLook() ? app.Looks().SavedLook()->Avatar() : account.avatarId.value_or("");
@@ -168,54 +169,58 @@ void ProfileScreen::RenderProfile(const ApiAccount& account, bool fresh, const U
         UiElements::Box(emblem.GetNode(), 44, 62, 36, 36);
     }
     Node& name = Inset("Player name", row, 94, 188, 2, 126 - 69);
-    auto& nameLabel = app.SectionLabel(game_start::OwnPlayerName(true, account.displayName.value_or("")),
-                                       name, 24, UiRole::Ink, true, 3);
+    auto& nameLabel = app.Section().SectionLabel(
+        game_start::OwnPlayerName(true, account.displayName.value_or("")), name, 24, UiRole::Ink, true, 3);
     nameLabel.SetRichText(false);
     Node& record = Inset("Player record", row, 94, 188, 72, 6);
     const UiText recordText = account.ratedGames >= 10
                                   ? L::T("profile.record", account.rating, account.wins, account.ratedGames)
                                   : L::T("profile.calibration", account.ratedGames);
-    app.SectionLabel(recordText, record, 17, UiRole::Muted, false, 3);
+    app.Section().SectionLabel(recordText, record, 17, UiRole::Muted, false, 3);
     Node& data = UiElements::Rect("Account data", row);
     row.AddComponent<ProfileHeadLayout>().Initialize(name, record, data);
-    app.SectionAction(
+    app.Section().SectionAction(
         L::T("section.account.data"), data,
         [this, account, fresh] { ShowAccountData(account, fresh, Callback()); }, false, UiRole::Accent);
-    app.MetaDivider(row);
+    app.Section().MetaDivider(row);
 
     if (failure) {
-        app.MetaText(L::T("section.profile.cached"), 64, false);
-        app.MetaButton(
+        app.Section().MetaText(L::T("section.profile.cached"), 64, false);
+        app.Section().MetaButton(
             L::T("common.retry"), [this] { ShowProfile(); }, false);
     }
     if (!account.linked) {
         const std::string id = account.id.value_or("");
-        app.MetaButton(
-               L::T("login.link_action"), [this, id] { email.LinkProfileEmail(id); }, true)
+        app.Section()
+            .MetaButton(
+                L::T("login.link_action"), [this, id] { email.LinkProfileEmail(id); }, true)
             .Rect()
             .SetName("Link profile email");
     }
-    UiControl& edit = app.MetaButton(
+    UiControl& edit = app.Section().MetaButton(
         L::T("section.profile.edit_name"), [this, account, fresh] { RenameProfile(account, fresh); }, false);
     edit.Rect().SetName("Edit profile name");
     edit.SetInteractable(fresh);
     if (account.linked && account.outcomes) {
-        app.MetaText(L::T("profile.outcomes_scope"), 42, false);
+        app.Section().MetaText(L::T("profile.outcomes_scope"), 42, false);
         const auto& o = *account.outcomes;
-        app.MetaText(L::T("profile.outcomes_record", o.oinWins, o.oinLosses, o.marsWins, o.marsLosses), 76,
-                     true)
+        app.Section()
+            .MetaText(L::T("profile.outcomes_record", o.oinWins, o.oinLosses, o.marsWins, o.marsLosses), 76,
+                      true)
             .GetNode()
             .SetName("Profile outcomes");
     }
-    app.MetaButton(
-           L::T("cosmetics.avatars"), [this] { nav.ShowAvatarCollection(); }, false)
+    app.Section()
+        .MetaButton(
+            L::T("cosmetics.avatars"), [this] { nav.ShowAvatarCollection(); }, false)
         .Rect()
         .SetName("Choose avatar");
-    app.MetaButton(
-           L::T("social.restrictions"), [this] { ShowRankedRestrictions(); }, false)
+    app.Section()
+        .MetaButton(
+            L::T("social.restrictions"), [this] { ShowRankedRestrictions(); }, false)
         .Rect()
         .SetName("Ranked access");
-    if (account.linked) app.MetaText(L::T("profile.linked"), 36, false);
+    if (account.linked) app.Section().MetaText(L::T("profile.linked"), 36, false);
 }
 
 void ProfileScreen::RenameProfile(const ApiAccount& account, bool fresh) {
@@ -227,7 +232,7 @@ void ProfileScreen::RenameProfile(const ApiAccount& account, bool fresh) {
         L::T("profile.name_placeholder"), "Save name", L::T("profile.save_name"),
         [this, holder, target](const std::string& text) {
             InputBar* bar = holder->Get();
-            if (!bar || !app.api) return;
+            if (!bar || !app.Services().Api()) return;
             auto name = account::ValidDisplayName(text);
             if (!name) {
                 bar->SetFeedback(L::T("profile.invalid_name"), true);
@@ -236,10 +241,10 @@ void ProfileScreen::RenameProfile(const ApiAccount& account, bool fresh) {
             }
             if (auto* action = bar->Action()) action->SetInteractable(false);
             bar->SetFeedback(L::T("profile.saving"), false);
-            app.api->Send<ApiAccount>(
+            app.Services().Api()->Send<ApiAccount>(
                 "PATCH", "/me/profile", ToJson(MetaRename{*name}),
                 [this, holder, target](std::optional<ApiAccount> reply, ApiErrorText error) {
-                    if (reply && CurrentId(app.api.Get()) == target) SyncAccount(*reply);
+                    if (reply && CurrentId(app.Services().Api().Get()) == target) SyncAccount(*reply);
                     InputBar* b = holder->Get();
                     if (!b) return;
                     if (reply) return ShowProfile();
@@ -261,40 +266,42 @@ void ProfileScreen::RenameProfile(const ApiAccount& account, bool fresh) {
 }
 
 void ProfileScreen::ShowAccountData(const ApiAccount& account, bool fresh, Callback back) {
-    app.BeginMeta(ScreenId::AccountData, L::T("section.account.data"),
-                  back ? std::move(back) : Callback([this] { ShowProfile(); }), false);
+    app.Section().BeginMeta(ScreenId::AccountData, L::T("section.account.data"),
+                            back ? std::move(back) : Callback([this] { ShowProfile(); }), false);
     const std::string id = account.id.value_or("");
     if (id.empty()) {
-        app.MetaText(L::T("section.account.id_unavailable"), 64, false);
+        app.Section().MetaText(L::T("section.account.id_unavailable"), 64, false);
         return;
     }
     // The line under the id says what the copy did; it is hidden (and takes no room) until then.
     auto holder = std::make_shared<Label>();
     auto copy = [this, id, holder] {
-        PersonalDataClipboard clipboard(app.Platform().Device);
+        PersonalDataClipboard clipboard(app.Services().Device());
         const bool copied = clipboard.TryCopy(id);
         auto* line = holder->Get();
         if (!line) return;
         L::Set(*line, L::T(copied ? "profile.id_copied" : "profile.json_copy_failed"));
         if (Node* row = line->GetNode().Parent()) row->SetActive(true);
-        if (auto* flow = app.metaFlow.Get()) flow->Invalidate();
+        if (auto* flow = app.Section().MetaFlow()) flow->Invalidate();
     };
     // The whole id: the add-by-id form sends players here to read it.
-    app.MetaActions(L::T("section.account.short_id", L::Raw(id)), copy, L::T("section.account.copy_id"), copy,
-                    false);
-    auto& notice = app.MetaText(L::Raw(""), 0, false);
+    app.Section().MetaActions(L::T("section.account.short_id", L::Raw(id)), copy,
+                              L::T("section.account.copy_id"), copy, false);
+    auto& notice = app.Section().MetaText(L::Raw(""), 0, false);
     notice.GetNode().SetName("Copy notice");
     UiElements::TextTint(notice, UiRole::Ink, 1);
     if (Node* row = notice.GetNode().Parent()) row->SetActive(false);
     *holder = Label(&notice);
-    if (!fresh) app.MetaText(L::T("section.account.offline"), 64, false);
-    app.MetaButton(
-           L::T("profile.export"), [this] { ExportProfile(); }, false)
+    if (!fresh) app.Section().MetaText(L::T("section.account.offline"), 64, false);
+    app.Section()
+        .MetaButton(
+            L::T("profile.export"), [this] { ExportProfile(); }, false)
         .SetInteractable(fresh);
-    app.MetaButton(
-           L::T("profile.logout"), [this] { ConfirmLogout(); }, false)
+    app.Section()
+        .MetaButton(
+            L::T("profile.logout"), [this] { ConfirmLogout(); }, false)
         .SetInteractable(fresh);
-    UiControl& remove = app.MetaButton(
+    UiControl& remove = app.Section().MetaButton(
         L::T("profile.delete"), [this] { ConfirmDeleteAccount(); }, false);
     remove.SetInteractable(fresh);
     if (auto* row = dynamic_cast<ListRow*>(&remove))
@@ -314,7 +321,7 @@ void ProfileScreen::ExportProfile() {
         [this, stateLabel, exported] {
             auto* line = stateLabel.Get();
             if (!line || exported->empty()) return;
-            PersonalDataClipboard clipboard(app.Platform().Device);
+            PersonalDataClipboard clipboard(app.Services().Device());
             L::Set(*line,
                    L::T(clipboard.TryCopy(*exported) ? "profile.json_copied" : "profile.json_copy_failed"));
         },
@@ -323,8 +330,8 @@ void ProfileScreen::ExportProfile() {
     const platform::ui2d::Handle<UiControl> copyHandle(&copy);
     app.Panel().GamePanelAction(
         "Close", L::T("common.close"), [this] { app.Panel().CloseDialog(); }, false, 0);
-    if (!app.api) return;
-    app.api->Send<ApiJsonReply>(
+    if (!app.Services().Api()) return;
+    app.Services().Api()->Send<ApiJsonReply>(
         "GET", "/me/export", std::nullopt,
         [stateLabel, exported, copyHandle](std::optional<ApiJsonReply> reply, ApiErrorText error) {
             auto* line = stateLabel.Get();
@@ -341,22 +348,22 @@ void ProfileScreen::ConfirmLogout() {
         app.Panel().OpenGamePanel(L::T("profile.logout_title"), L::T("profile.logout_warning"), false, true);
     auto& feedback = app.Panel().GamePanelText(content, "Logout feedback", L::Raw(""), 0, 88, 16, false);
     app.Panel().FinishGamePanel(96);
-    const std::string owner = CurrentId(app.api.Get());
+    const std::string owner = CurrentId(app.Services().Api().Get());
     const Label line(&feedback);
     auto button = std::make_shared<platform::ui2d::Handle<UiControl>>();
     UiControl& logout = app.Panel().GamePanelAction(
         "Logout", L::T("profile.logout_confirm"),
         [this, owner, line, button] {
             if (auto* b = button->Get()) b->SetInteractable(false);
-            if (!app.api) return;
-            app.api->Send<EmptyReply>(
+            if (!app.Services().Api()) return;
+            app.Services().Api()->Send<EmptyReply>(
                 "POST", "/auth/logout", std::string("{}"),
                 [this, owner, line, button](std::optional<EmptyReply> reply, ApiErrorText error) {
                     const bool ok = reply.has_value();
                     // The device forgets the sign-in also when the backend cannot be reached.
-                    if (CurrentId(app.api.Get()) == owner &&
+                    if (CurrentId(app.Services().Api().Get()) == owner &&
                         account::SignOutClearsDevice(ok, ApiErrorKey(error)))
-                        return ClearMetaAccount();
+                        return app.ClearMetaAccount();
                     if (auto* l = line.Get()) L::Set(*l, error ? error : L::T("api.auth_flow_changed"));
                     if (auto* b = button->Get()) b->SetInteractable(true);
                 });
@@ -368,7 +375,7 @@ void ProfileScreen::ConfirmLogout() {
 }
 
 void ProfileScreen::ConfirmDeleteAccount() {
-    const std::string owner = CurrentId(app.api.Get());
+    const std::string owner = CurrentId(app.Services().Api().Get());
     auto holder = std::make_shared<platform::ui2d::Handle<InputBar>>();
     InputBar& bar = app.Panel().FormPanel(
         "Delete account", L::T("profile.delete_title"), L::T("profile.delete_warning"),
@@ -376,26 +383,28 @@ void ProfileScreen::ConfirmDeleteAccount() {
         L::T("profile.delete_confirm"),
         [this, holder, owner](const std::string& text) {
             InputBar* bar = holder->Get();
-            if (!bar || !app.api) return;
+            if (!bar || !app.Services().Api()) return;
             if (!account::IsDeletionWord(text)) {
                 bar->SetFeedback(L::T("profile.delete_word_hint"), true);
                 return;
             }
             if (auto* action = bar->Action()) action->SetInteractable(false);
-            app.api->Send<EmptyReply>(
+            app.Services().Api()->Send<EmptyReply>(
                 "DELETE", "/me", std::string(R"({"confirmPermanentDeletion":true})"),
                 [this, holder, owner](std::optional<EmptyReply> reply, ApiErrorText error) {
-                    if (reply && CurrentId(app.api.Get()) == owner) {
-                        support.SupportDrafts().Forget(SupportDraftStore::Scope(app.api->BaseUrl(), owner));
-                        if (IPreferenceStore* store = app.Platform().Preferences) {
+                    if (reply && CurrentId(app.Services().Api().Get()) == owner) {
+                        support.SupportDrafts().Forget(
+                            SupportDraftStore::Scope(app.Services().Api()->BaseUrl(), owner));
+                        if (IPreferenceStore* store = app.Services().Preferences()) {
                             AccountPreferenceSync::ForgetAccount(*store, owner);
                             // No match of a deleted account can be verified again.
                             OnlineMatchController::ForgetAccountMatch(
-                                *store, OnlineMatchController::ReferenceKey(*app.api));
+                                *store, OnlineMatchController::ReferenceKey(*app.Services().Api()));
                         }
-                        ClearMetaAccount();
-                        app.BeginMeta(ScreenId::AccountDeleted, L::T("section.account.deleted"), {}, false);
-                        app.MetaButton(
+                        app.ClearMetaAccount();
+                        app.Section().BeginMeta(ScreenId::AccountDeleted, L::T("section.account.deleted"), {},
+                                                false);
+                        app.Section().MetaButton(
                             L::T("section.home_action"), [this] { nav.ShowHomeScreen(); }, true);
                         return;
                     }
@@ -417,66 +426,57 @@ void ProfileScreen::ConfirmDeleteAccount() {
         "Cancel", L::T("common.cancel"), [this] { app.Panel().CloseDialog(); }, false, 0);
 }
 
-void ProfileScreen::ClearMetaAccount() {
-    ++app.queueGeneration;
-    ++app.metaGeneration;
-    app.Events().AccountCleared();
-    if (app.Match().Online()) app.Match().Online()->ClearSession();
-    app.Match().Clear();
-    if (app.api) app.api->ClearSession();
-    nav.ShowHomeScreen();
-}
-
 void ProfileScreen::ShowRankedRestrictions() {
-    const int generation = app.BeginMeta(
+    const SectionPage::Page page = app.Section().BeginMeta(
         ScreenId::RankedRestrictions, L::T("social.restrictions"), [this] { ShowProfile(); }, false);
-    app.MetaText(L::T("profile.loading"), 64, false);
-    app.StartRoutine(LoadRankedRestrictions(generation));
+    app.Section().MetaText(L::T("profile.loading"), 64, false);
+    app.Services().StartRoutine(LoadRankedRestrictions(page));
 }
 
-platform::Routine ProfileScreen::LoadRankedRestrictions(int generation) {
+platform::Routine ProfileScreen::LoadRankedRestrictions(SectionPage::Page page) {
     bool ready = false;
-    co_await app.MetaSession(generation, [&ready](bool ok) { ready = ok; });
-    if (!ready || !app.MetaAlive(generation) || !app.api) co_return;
-    const std::string owner = CurrentId(app.api.Get());
+    co_await app.Section().MetaSession(page, [&ready](bool ok) { ready = ok; });
+    if (!ready || !page.Alive() || !app.Services().Api()) co_return;
+    const std::string owner = CurrentId(app.Services().Api().Get());
     bool done = false;
     std::optional<SocialRestrictions> reply;
     UiText error;
-    auto call = app.api->Send<SocialRestrictions>(
+    auto call = app.Services().Api()->Send<SocialRestrictions>(
         "GET", "/me/restrictions", std::nullopt,
         [&done, &reply, &error](std::optional<SocialRestrictions> value, ApiErrorText failure) {
             reply = std::move(value);
             error = std::move(failure);
             done = true;
         },
-        true,
-        [this, generation, owner] { return app.MetaAlive(generation) && CurrentId(app.api.Get()) == owner; });
+        true, [this, page, owner] { return page.Alive() && CurrentId(app.Services().Api().Get()) == owner; });
     co_await AwaitCall(std::move(call));
-    if (!done || !app.MetaAlive(generation) || CurrentId(app.api.Get()) != owner) co_return;
-    app.MetaClear();
+    if (!done || !page.Alive() || CurrentId(app.Services().Api().Get()) != owner) co_return;
+    app.Section().MetaClear();
     if (!reply) {
-        app.MetaFailure(error, [this] { ShowRankedRestrictions(); });
+        app.Section().MetaFailure(error, [this] { ShowRankedRestrictions(); });
         co_return;
     }
     if (!reply->restrictions || reply->restrictions->empty()) {
-        app.MetaText(L::T("social.restriction_none"), 64, false);
+        app.Section().MetaText(L::T("social.restriction_none"), 64, false);
         co_return;
     }
     for (const auto& restriction : *reply->restrictions) {
         auto decision = account::CanonicalGuid(restriction.decisionId.value_or(""));
         if (!decision) continue;
-        app.MetaText(L::T("social.restriction_until", app.MetaDate(restriction.expiresAt.value_or(""))), 64,
-                     true);
-        app.MetaText(restriction.reason.value_or(""), 120, false);  // raw text, never markup
-        app.MetaText(L::T("social.restriction_detail"), 120, false);
+        app.Section().MetaText(
+            L::T("social.restriction_until", app.Section().MetaDate(restriction.expiresAt.value_or(""))), 64,
+            true);
+        app.Section().MetaText(restriction.reason.value_or(""), 120, false);  // raw text, never markup
+        app.Section().MetaText(L::T("social.restriction_detail"), 120, false);
         const std::string id = *decision;
-        app.MetaButton(
-               L::T("social.restriction_appeal"),
-               [this, id] {
-                   nav.NewSupportTicket(
-                       "appeal", "", "", [this] { ShowRankedRestrictions(); }, id);
-               },
-               true)
+        app.Section()
+            .MetaButton(
+                L::T("social.restriction_appeal"),
+                [this, id] {
+                    nav.NewSupportTicket(
+                        "appeal", "", "", [this] { ShowRankedRestrictions(); }, id);
+                },
+                true)
             .Rect()
             .SetName("Appeal ranked restriction");
     }

@@ -8,6 +8,7 @@
 #include "platform/ui2d/handle.h"
 #include "services/api_records.h"
 #include "shell/screen_context.h"
+#include "shell/section_page.h"
 
 namespace velmo {
 
@@ -36,16 +37,14 @@ public:
     void ShowAccountData(const ApiAccount& account, bool fresh, Callback back);
     void ExportProfile();
     void ConfirmDeleteAccount();
-    // Forgets the signed-in account on this device and goes Home.
-    void ClearMetaAccount();
     void ShowRankedRestrictions();
 
 private:
-    platform::Routine LoadProfile(int generation);
+    platform::Routine LoadProfile(SectionPage::Page page);
     void RenderProfile(const ApiAccount& account, bool fresh, const UiText& failure);
     void RenameProfile(const ApiAccount& account, bool fresh);
     void ConfirmLogout();
-    platform::Routine LoadRankedRestrictions(int generation);
+    platform::Routine LoadRankedRestrictions(SectionPage::Page page);
 
     VelmoApp& app;
     Navigator& nav;

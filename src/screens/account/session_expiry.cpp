@@ -54,22 +54,22 @@ void SessionExpiry::ShowSessionEnded() {
 void SessionExpiry::SignInAfterExpiry() {
     // A sign-in by e-mail, not a linking of a new guest: the player asked to get the profile back.
     auto flow = std::make_shared<EmailAccessFlow>();
-    if (VelmoApiClient* client = app.api.Get(); client && client->Account())
+    if (VelmoApiClient* client = app.Services().Api().Get(); client && client->Account())
         flow->AccountId = client->Account()->id;
     flow->StartedAsGuest = false;
     flow->LinkCurrent = false;
     flow->SignedIn = [this] {
-        if (app.CurrentScreen != ScreenId::Game) nav.ShowHomeScreen();
+        if (app.Frame().CurrentScreen() != ScreenId::Game) nav.ShowHomeScreen();
     };
     email.emailAccess = flow;
     email.ShowEmailAddress(flow);
 }
 
 platform::Routine SessionExpiry::RestoreExpiredMatch(std::string id, std::string account) {
-    VelmoApiClient* client = app.api.Get();
+    VelmoApiClient* client = app.Services().Api().Get();
     if (!client || !platform::Guid::IsCanonicalNonZero(id)) co_return;
     auto stillOwner = [this, account] {
-        const VelmoApiClient* c = app.api.Get();
+        const VelmoApiClient* c = app.Services().Api().Get();
         return c && c->Account() && c->Account()->id.value_or("") == account;
     };
     auto reply = std::make_shared<Awaited<MatchReply>>();
@@ -85,8 +85,8 @@ platform::Routine SessionExpiry::RestoreExpiredMatch(std::string id, std::string
         reply->value && (reply->value->whiteId == account || reply->value->blackId == account);
     if (seated) {
         // Opened where the player is now only when nothing else holds the screen.
-        if (app.Match().TrainingIsActive() && app.CurrentScreen == ScreenId::Game) co_return;
-        if (app.Panel().IsOpen() && app.CurrentScreen != ScreenId::Home) co_return;
+        if (app.Match().TrainingIsActive() && app.Frame().CurrentScreen() == ScreenId::Game) co_return;
+        if (app.Panel().IsOpen() && app.Frame().CurrentScreen() != ScreenId::Home) co_return;
         nav.OpenOnlineMatch(id);
         co_return;
     }
@@ -101,7 +101,7 @@ platform::Routine SessionExpiry::RestoreExpiredMatch(std::string id, std::string
         app.Match().Online()->ClearSession();
         app.Match().ClearOnline();
     }
-    if (IPreferenceStore* store = app.Platform().Preferences)
+    if (IPreferenceStore* store = app.Services().Preferences())
         OnlineMatchController::ForgetMatchKeys(*store, OnlineMatchController::ReferenceKey(*client), id);
     matchNotRestoredNotice = true;
     ShowMatchNotRestoredWhenFree();
@@ -109,9 +109,9 @@ platform::Routine SessionExpiry::RestoreExpiredMatch(std::string id, std::string
 
 void SessionExpiry::ShowMatchNotRestoredWhenFree() {
     if (!matchNotRestoredNotice || app.Panel().IsOpen() ||
-        (app.CurrentScreen != ScreenId::Home && app.CurrentScreen != ScreenId::Game))
+        (app.Frame().CurrentScreen() != ScreenId::Home && app.Frame().CurrentScreen() != ScreenId::Game))
         return;
-    if (app.CurrentScreen == ScreenId::Game && app.Match().ActiveMatch()) return;
+    if (app.Frame().CurrentScreen() == ScreenId::Game && app.Match().ActiveMatch()) return;
     matchNotRestoredNotice = false;
     Node& content = app.Panel().OpenGamePanel(L::T("online.session_ended"), UiText(), false, false);
     if (Node* open = app.Panel().Open()) open->SetName("Match not restored");

@@ -24,30 +24,30 @@ HistoryScreen::HistoryScreen(ScreenContext context) : app(context.App), nav(cont
 void HistoryScreen::ShowHistory() {
     metaHistory.clear();
     metaHistoryCursor.clear();
-    const int generation =
-        app.OpenSection(ScreenId::History, L::T("history.title"), {}, true, "history.loading");
-    app.StartRoutine(LoadHistory(generation, false));
+    const SectionPage::Page page =
+        app.Section().OpenSection(ScreenId::History, L::T("history.title"), {}, true, "history.loading");
+    app.Services().StartRoutine(LoadHistory(page, false));
 }
 
-platform::Routine HistoryScreen::LoadHistory(int generation, bool more) {
+platform::Routine HistoryScreen::LoadHistory(SectionPage::Page page, bool more) {
     bool ready = false;
-    co_await app.MetaSession(generation, [&ready](bool ok) { ready = ok; });
-    if (!ready || !app.MetaAlive(generation)) co_return;
-    std::optional<MetaHistoryPage> page;
+    co_await app.Section().MetaSession(page, [&ready](bool ok) { ready = ok; });
+    if (!ready || !page.Alive()) co_return;
+    std::optional<MetaHistoryPage> loaded;
     UiText error;
-    co_await app.MetaGet<MetaHistoryPage>(
+    co_await app.Section().MetaGet<MetaHistoryPage>(
         MatchHistoryList::PathFor(more, metaHistoryCursor),
-        [&page, &error](std::optional<MetaHistoryPage> value, UiText failure) {
-            page = std::move(value);
+        [&loaded, &error](std::optional<MetaHistoryPage> value, UiText failure) {
+            loaded = std::move(value);
             error = std::move(failure);
         },
         false);
-    if (!app.MetaAlive(generation)) co_return;
-    if (page) {
-        MatchHistoryList::AppendTo(metaHistory, metaHistoryCursor, *page);
-        platform::ui2d::ScrollView* scroll = app.metaScroll.Get();
+    if (!page.Alive()) co_return;
+    if (loaded) {
+        MatchHistoryList::AppendTo(metaHistory, metaHistoryCursor, *loaded);
+        platform::ui2d::ScrollView* scroll = app.Section().MetaScroll();
         const float position = scroll ? scroll->Position() : 0;
-        app.MetaClear();
+        app.Section().MetaClear();
         RenderHistory();
         // A further page keeps the list where the player was reading; the first one starts at the top.
         if (scroll) {
@@ -56,38 +56,39 @@ platform::Routine HistoryScreen::LoadHistory(int generation, bool more) {
         }
         co_return;
     }
-    app.MetaClear();
+    app.Section().MetaClear();
     RenderHistory();
-    app.MetaFailure(error, [this, generation, more] { app.StartRoutine(LoadHistory(generation, more)); });
+    app.Section().MetaFailure(error,
+                              [this, page, more] { app.Services().StartRoutine(LoadHistory(page, more)); });
 }
 
 void HistoryScreen::RenderHistory() {
     if (metaHistory.empty()) {
-        app.MetaText(L::T("history.empty"), 64, false);
-        app.MetaButton(
+        app.Section().MetaText(L::T("history.empty"), 64, false);
+        app.Section().MetaButton(
             L::T("section.history.first_game"), [this] { nav.StartRanked(); }, true);
     }
     const float rowHeight = std::max(110.0f, app.Panel().PrecisionButtonHeight() + 40);
     for (const auto& entry : metaHistory) {
         const std::string id = entry.id.value_or("");
-        Node& row = app.MetaRow("Match " + id, rowHeight);
-        app.MetaDivider(row);
+        Node& row = app.Section().MetaRow("Match " + id, rowHeight);
+        app.Section().MetaDivider(row);
         const WireText avatarId = entry.opponentAppearance ? entry.opponentAppearance->avatarId : WireText();
         auto& avatar =
             CosmeticArtwork::Place(row, "Opponent avatar", CosmeticArtwork::Avatar(avatarId.value_or("")));
         UiElements::Box(avatar.GetNode(), 14, 17, 38, 38);
-        Node& name = app.SectionInset("Opponent", row, 64, 230, 12, 60);
-        app.SectionLabel(app.MetaPlayerName(entry.opponentName.value_or("")), name, 19, UiRole::Ink, false,
-                         3);
-        Node& result = app.SectionInset("Result", row, 18, 230, 48, 8);
-        app.SectionLabel(MatchHistoryList::ResultLine(entry), result, 16, UiRole::Muted, false, 3);
+        Node& name = app.Section().SectionInset("Opponent", row, 64, 230, 12, 60);
+        app.Section().SectionLabel(app.Section().MetaPlayerName(entry.opponentName.value_or("")), name, 19,
+                                   UiRole::Ink, false, 3);
+        Node& result = app.Section().SectionInset("Result", row, 18, 230, 48, 8);
+        app.Section().SectionLabel(MatchHistoryList::ResultLine(entry), result, 16, UiRole::Muted, false, 3);
         Node& action = UiElements::Rect("Replay", row);
         action.SetAnchors({1, 1}, {1, 1});
         action.SetPivot({1, 1});
         action.SetSizeDelta({194, app.Panel().PrecisionButtonHeight()});
         action.SetAnchoredPosition({-14, -20});
         const bool over = MatchHistoryList::IsOver(entry.status);
-        app.SectionAction(
+        app.Section().SectionAction(
             MatchHistoryList::ActionText(entry), action,
             [this, id, over] {
                 if (over)
@@ -98,7 +99,7 @@ void HistoryScreen::RenderHistory() {
             false, UiRole::Accent);
         if (auto opponent = MatchHistoryList::BlockableOpponent(entry.opponentId)) {
             const std::string opponentName = entry.opponentName.value_or("");
-            UiControl& block = app.MetaButton(
+            UiControl& block = app.Section().MetaButton(
                 L::T("friends.block_opponent"),
                 [this, account = *opponent, opponentName] {
                     nav.ConfirmBlockContact(account, opponentName, [this] { ShowHistory(); });
@@ -109,18 +110,18 @@ void HistoryScreen::RenderHistory() {
     }
     // The cursor goes into the next request's query: only a match id in canonical form continues.
     if (!platform::Guid::IsCanonicalNonZero(metaHistoryCursor)) return;
-    const int generation = app.metaGeneration;
+    const SectionPage::Page page = app.Section().CurrentPage();
     auto holder = std::make_shared<platform::ui2d::Handle<UiControl>>();
-    UiControl& button = app.MetaButton(
+    UiControl& button = app.Section().MetaButton(
         L::T("history.more"),
-        [this, holder, generation] {
+        [this, holder, page] {
             // Off first, so that a second press cannot start a second load.
             if (UiControl* control = holder->Get()) {
                 if (!control->Interactable()) return;
                 control->SetInteractable(false);
                 control->SetInputEnabled(false);
             }
-            app.StartRoutine(LoadHistory(generation, true));
+            app.Services().StartRoutine(LoadHistory(page, true));
         },
         false);
     *holder = platform::ui2d::Handle<UiControl>(&button);

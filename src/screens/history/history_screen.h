@@ -10,6 +10,7 @@
 #include "platform/core/routine.h"
 #include "services/meta_records.h"
 #include "shell/screen_context.h"
+#include "shell/section_page.h"
 
 namespace velmo {
 
@@ -24,7 +25,7 @@ public:
 
     // Opens the section from its first page.
     void ShowHistory();
-    platform::Routine LoadHistory(int generation, bool more);
+    platform::Routine LoadHistory(SectionPage::Page page, bool more);
     void RenderHistory();
     // Another account signed in, or none: the rows read for the last one go.
     void AccountCleared() { metaHistory.clear(); }

@@ -16,17 +16,17 @@
 namespace velmo {
 
 void ReplayScreen::OpenReplay(const std::string& matchId) {
-    const int generation = app.BeginMeta(
+    const SectionPage::Page page = app.Section().BeginMeta(
         ScreenId::ReplayLoading, L::T("history.replay_title"), [this] { history->ShowHistory(); }, false);
-    app.MetaText(L::T("history.replay_loading"), 92, false);
-    app.MetaButton(
+    app.Section().MetaText(L::T("history.replay_loading"), 92, false);
+    app.Section().MetaButton(
         L::T("history.back"), [this] { history->ShowHistory(); }, false);
-    app.StartRoutine(LoadReplay(matchId, generation));
+    app.Services().StartRoutine(LoadReplay(matchId, page));
 }
 
 void ReplayScreen::BuildReplay(const std::optional<MatchReply>& final,
                                const std::vector<MetaReplayEvent>& events) {
-    VelmoApiClient* client = app.api.Get();
+    VelmoApiClient* client = app.Services().Api().Get();
     std::optional<std::string> account;
     if (client && client->Account()) account = client->Account()->id;
     ReplayBuilder::Build(metaFrames, final, events, account, [client](const WireText& keyId) {
@@ -34,21 +34,21 @@ void ReplayScreen::BuildReplay(const std::optional<MatchReply>& final,
     });
 }
 
-platform::Routine ReplayScreen::LoadReplay(std::string matchId, int generation) {
+platform::Routine ReplayScreen::LoadReplay(std::string matchId, SectionPage::Page page) {
     auto fail = [this, matchId](const UiText& text) {
-        app.MetaClear();
-        app.MetaFailure(text, [this, matchId] { OpenReplay(matchId); });
+        app.Section().MetaClear();
+        app.Section().MetaFailure(text, [this, matchId] { OpenReplay(matchId); });
     };
     bool keyed = false;
     bool keyDone = false;
-    if (VelmoApiClient* client = app.api.Get()) {
+    if (VelmoApiClient* client = app.Services().Api().Get()) {
         auto call = client->EnsureFairnessKey([&keyed, &keyDone](bool ok, ApiErrorText) {
             keyed = ok;
             keyDone = true;
         });
         co_await AwaitCall(std::move(call));
     }
-    if (!app.MetaAlive(generation)) co_return;
+    if (!page.Alive()) co_return;
     if (!keyDone || !keyed) {
         fail(L::T("history.key_failed"));
         co_return;
@@ -56,19 +56,19 @@ platform::Routine ReplayScreen::LoadReplay(std::string matchId, int generation) 
 
     ReplayDownload download(matchId);
     while (download.State() == ReplayDownload::Step::NextPage) {
-        std::optional<MetaReplayPage> page;
+        std::optional<MetaReplayPage> loaded;
         UiText error;
-        co_await app.MetaGet<MetaReplayPage>(
+        co_await app.Section().MetaGet<MetaReplayPage>(
             download.Path(),
-            [&page, &error](std::optional<MetaReplayPage> value, UiText failure) {
-                page = std::move(value);
+            [&loaded, &error](std::optional<MetaReplayPage> value, UiText failure) {
+                loaded = std::move(value);
                 error = std::move(failure);
             },
             false);
-        if (!app.MetaAlive(generation)) co_return;
-        if (download.Accept(page, error) != ReplayDownload::Step::NextPage) break;
+        if (!page.Alive()) co_return;
+        if (download.Accept(loaded, error) != ReplayDownload::Step::NextPage) break;
         co_await platform::NextFrame{};  // one page a frame
-        if (!app.MetaAlive(generation)) co_return;
+        if (!page.Alive()) co_return;
     }
     if (download.State() == ReplayDownload::Step::Failed) {
         fail(download.Failure());
@@ -91,9 +91,9 @@ platform::Routine ReplayScreen::LoadReplay(std::string matchId, int generation) 
         co_return;
     }
     if (metaFrames.empty()) {
-        app.MetaClear();
-        app.MetaText(L::T("history.cancelled"), 100, false);
-        app.MetaButton(
+        app.Section().MetaClear();
+        app.Section().MetaText(L::T("history.cancelled"), 100, false);
+        app.Section().MetaButton(
             L::T("history.back"), [this] { history->ShowHistory(); }, false);
         co_return;
     }

@@ -15,6 +15,7 @@
 #include "services/meta_records.h"
 #include "sessions/board_snapshot.h"
 #include "shell/screen_context.h"
+#include "shell/section_page.h"
 
 namespace velmo {
 
@@ -43,7 +44,7 @@ public:
 
     // The loading section of one match, then its replay when the log checks out.
     void OpenReplay(const std::string& matchId);
-    platform::Routine LoadReplay(std::string matchId, int generation);
+    platform::Routine LoadReplay(std::string matchId, SectionPage::Page page);
     // Re-plays the log into metaFrames; throws when the log does not check out.
     void BuildReplay(const std::optional<MatchReply>& final, const std::vector<MetaReplayEvent>& events);
     void ShowReplayBoard(const std::string& matchId, const MatchReply& final);

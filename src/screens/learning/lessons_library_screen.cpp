@@ -16,6 +16,7 @@
 #include "shell/game_panel.h"
 #include "shell/navigator.h"
 #include "shell/section_flow.h"
+#include "shell/section_page.h"
 #include "shell/section_shell.h"
 #include "shell/velmo_app.h"
 #include "ui/glyph.h"
@@ -67,17 +68,19 @@ UiText LessonsLibraryScreen::CorpusText(const LessonText& value) {
 void LessonsLibraryScreen::ShowTrainingLibrary() {
     // 1. A lesson group or a running lesson keeps the library's way back.
     const bool lessonRunning = app.Match().Training() && app.Match().Training()->IsLesson();
-    if (!learning::LibraryKeepsReturn(app.CurrentScreen, lessonRunning)) learningReturn = {};
+    if (!learning::LibraryKeepsReturn(app.Frame().CurrentScreen(), lessonRunning))
+        app.Section().Back().KeepReturn(BackNavigation::Family::Learning, {});
     // 2. The frame, without its standard list.
-    app.BeginLearningScreen(ScreenId::Lessons, L::T("training.title"), learningReturn);
-    if (auto* scroll = app.metaScroll.Get()) scroll->GetNode().SetActive(false);
-    Node* content = app.sectionShell ? app.sectionShell->Content() : nullptr;
+    app.Section().BeginLearningScreen(ScreenId::Lessons, L::T("training.title"),
+                                      app.Section().Back().KeptReturn(BackNavigation::Family::Learning));
+    if (auto* scroll = app.Section().MetaScroll()) scroll->GetNode().SetActive(false);
+    Node* content = app.Section().Shell() ? app.Section().Shell()->Content() : nullptr;
     if (!content) return;
     // 3. The two columns.
     Node& progress = UiElements::Rect("Learning progress", *content);
     Node& groupsColumn = UiElements::Rect("Learning groups", *content);
     platform::ui2d::ScrollView* scroll = nullptr;
-    Node& groups = app.MakeSectionScroll(groupsColumn, "Lesson groups", scroll);
+    Node& groups = app.Section().MakeSectionScroll(groupsColumn, "Lesson groups", scroll);
     SectionFlow& flow = groups.AddComponent<SectionFlow>();
     const float h = app.Panel().PrecisionButtonHeight();
     // In a narrow window the progress block is the list's first row (it ends with the rulebook's
@@ -89,7 +92,7 @@ void LessonsLibraryScreen::ShowTrainingLibrary() {
 
     // 4. Progress on the left.
     const auto& lessons = TrainingLessons::All();
-    const std::vector<bool> done = CompletedMarks(app.Platform().Preferences);
+    const std::vector<bool> done = CompletedMarks(app.Services().Preferences());
     const auto completed = static_cast<std::int64_t>(std::count(done.begin(), done.end(), true));
     const auto total = static_cast<std::int64_t>(lessons.size());
     BoxedLabel(progress, "Completed lesson count", L::T("play.progress_count", completed, total), 32,
@@ -149,18 +152,18 @@ void LessonsLibraryScreen::ShowTrainingLibrary() {
 
 void LessonsLibraryScreen::ShowLessonGroup(int group, Callback back) {
     const int g = learning::ClampGroup(group);
-    app.BeginLearningScreen(ScreenId::LessonGroup, LessonGroupTitle(g),
-                            back ? std::move(back) : Callback([this] { ShowTrainingLibrary(); }));
-    if (!app.metaContent.Get()) return;
+    app.Section().BeginLearningScreen(ScreenId::LessonGroup, LessonGroupTitle(g),
+                                      back ? std::move(back) : Callback([this] { ShowTrainingLibrary(); }));
+    if (!app.Section().MetaContent()) return;
     const auto& lessons = TrainingLessons::All();
-    const std::vector<bool> done = CompletedMarks(app.Platform().Preferences);
+    const std::vector<bool> done = CompletedMarks(app.Services().Preferences());
     const float h = app.Panel().PrecisionButtonHeight();
     const auto [first, end] = learning::GroupLessons(g);
     for (int i = first; i < end && i < static_cast<int>(lessons.size()); ++i) {
         const auto& lesson = lessons[static_cast<std::size_t>(i)];
         const bool completed = done[static_cast<std::size_t>(i)];
-        Node& row = app.MetaRow("Lesson " + lesson.Id(), 144);
-        app.MetaDivider(row);
+        Node& row = app.Section().MetaRow("Lesson " + lesson.Id(), 144);
+        app.Section().MetaDivider(row);
         BoxedLabel(row, "Lesson number", L::Raw(learning::TwoDigits(i)), 22,
                    completed ? UiRole::Accent : UiRole::Muted, 600, true, 0, 14, 50, 40);
         if (completed) {
@@ -175,19 +178,19 @@ void LessonsLibraryScreen::ShowLessonGroup(int group, Callback back) {
                                      UiRole::Muted, 400, false, 62, 54, 100, 38);
         objective.SetWrap(true);
         Node& actionRect = UiElements::Rect("Start " + lesson.Id(), row);
-        UiControl& start = app.SectionAction(
+        UiControl& start = app.Section().SectionAction(
             L::T(completed ? "training.repeat" : "training.start"), actionRect,
             [this, i] { nav.StartLesson(i, true); }, false, UiRole::Accent);
         auto* text = dynamic_cast<TextAction*>(&start);
         if (!text || !text->Label()) continue;
         row.AddComponent<LessonListRowLayout>().Initialize(title, objective, actionRect, *text->Label(),
-                                                           app.metaFlow.Get(), h);
+                                                           app.Section().MetaFlow(), h);
     }
 }
 
 void LessonsLibraryScreen::ConfirmResetLessons() {
     // Only settings offer the reset.
-    if (app.CurrentScreen != ScreenId::AccountSettings) return;
+    if (app.Frame().CurrentScreen() != ScreenId::AccountSettings) return;
     Node& content = app.Panel().OpenGamePanel(L::T("training.reset_title"), UiText(), false, true);
     if (Node* root = app.Panel().Open()) root->SetName("Reset lesson progress");
     app.Panel().GamePanelText(content, "Reset explanation", L::T("training.reset_warning"), 0, 125, 17,
@@ -196,8 +199,8 @@ void LessonsLibraryScreen::ConfirmResetLessons() {
     app.Panel().GamePanelAction(
         "Reset lessons", L::T("training.reset"),
         [this] {
-            if (app.Platform().Preferences)
-                LocalMatchController::ResetLessonProgress(*app.Platform().Preferences);
+            if (app.Services().Preferences())
+                LocalMatchController::ResetLessonProgress(*app.Services().Preferences());
             app.Panel().CloseDialog();
         },
         true, 0);
@@ -206,10 +209,10 @@ void LessonsLibraryScreen::ConfirmResetLessons() {
 }
 
 void LessonsLibraryScreen::BeginClockExerciseLibrary() {
-    Callback keep = learningReturn;
-    ShowTrainingLibrary();  // clears learningReturn
-    learningReturn = keep;
-    app.metaBack = keep ? keep : Callback([this] { nav.ShowHomeScreen(); });
+    Callback keep = app.Section().Back().KeptReturn(BackNavigation::Family::Learning);
+    ShowTrainingLibrary();  // forgets the kept way back
+    app.Section().Back().KeepReturn(BackNavigation::Family::Learning, keep);
+    app.Section().Back().SetMetaBack(keep ? keep : Callback([this] { nav.ShowHomeScreen(); }));
 }
 
 }  // namespace velmo

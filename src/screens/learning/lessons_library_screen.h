@@ -24,7 +24,8 @@ public:
     void ShowTrainingLibrary();
     // One group; its back leads to the library unless `back` is given.
     void ShowLessonGroup(int group, Callback back);
-    // The library whose back leads where `learningReturn` leads (a rule chapter's exercises).
+    // The library whose back leads where the kept way back of the learning screens leads (a rule
+    // chapter's exercises).
     void BeginClockExerciseLibrary();
     void ConfirmResetLessons();
 
@@ -32,7 +33,6 @@ public:
     static UiText CorpusText(const LessonText& value);
 
     // Where the library leads back; empty: the standard way back.
-    Callback learningReturn;
 
 private:
     VelmoApp& app;

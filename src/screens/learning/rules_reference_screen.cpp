@@ -19,6 +19,7 @@
 #include "sessions/online_match_controller.h"
 #include "shell/game_panel.h"
 #include "shell/navigator.h"
+#include "shell/section_page.h"
 #include "shell/section_shell.h"
 #include "shell/velmo_app.h"
 #include "ui/list_row.h"
@@ -60,14 +61,14 @@ void RulesReferenceScreen::UseLibrary(LessonsLibraryScreen& lessons) {
 
 void RulesReferenceScreen::ShowRulesReference() {
     // 1. Where the rules lead back, unless moving between the rules screens.
-    switch (learning::RulesReturnFrom(app.CurrentScreen)) {
+    switch (learning::RulesReturnFrom(app.Frame().CurrentScreen())) {
         case learning::RulesOrigin::Keep:
             break;
         case learning::RulesOrigin::Game: {
             IMatchSession* origin = app.Match().ActiveMatch();
             const bool ordinary =
                 origin && origin == app.Match().Training().Get() && !app.Match().Training()->IsLesson();
-            rulesReturn = [this, origin, ordinary] {
+            app.Section().Back().KeepReturn(BackNavigation::Family::Rules, [this, origin, ordinary] {
                 const bool originOnline = origin && origin == app.Match().Online().Get();
                 switch (learning::DecideGameReturn(
                     originOnline, app.Match().Online() && app.Match().Online()->HasMatch(), ordinary,
@@ -83,34 +84,37 @@ void RulesReferenceScreen::ShowRulesReference() {
                         break;
                 }
                 // The rules were opened from the game menu: it opens again.
-                if (app.CurrentScreen == ScreenId::Game) nav.ShowGameMenu();
-            };
+                if (app.Frame().CurrentScreen() == ScreenId::Game) nav.ShowGameMenu();
+            });
             break;
         }
         case learning::RulesOrigin::Settings:
-            rulesReturn = [this] { nav.ReturnToSettings(); };
+            app.Section().Back().KeepReturn(BackNavigation::Family::Rules,
+                                            [this] { nav.ReturnToSettings(); });
             break;
         case learning::RulesOrigin::Information:
-            rulesReturn = [this] { nav.ShowInformation(); };
+            app.Section().Back().KeepReturn(BackNavigation::Family::Rules, [this] { nav.ShowInformation(); });
             break;
         case learning::RulesOrigin::Library:
-            rulesReturn = [this] { nav.ShowTrainingLibrary(); };
+            app.Section().Back().KeepReturn(BackNavigation::Family::Rules,
+                                            [this] { nav.ShowTrainingLibrary(); });
             break;
     }
     // 2. The frame.
-    app.BeginLearningScreen(ScreenId::Rules, L::T("training.rules_title"),
-                            rulesReturn ? rulesReturn : Callback([this] { nav.ShowTrainingLibrary(); }));
+    const Callback& kept = app.Section().Back().KeptReturn(BackNavigation::Family::Rules);
+    app.Section().BeginLearningScreen(ScreenId::Rules, L::T("training.rules_title"),
+                                      kept ? kept : Callback([this] { nav.ShowTrainingLibrary(); }));
     const auto& chapters = TrainingLessons::Reference();
     const int count = static_cast<int>(chapters.size());
     // 3. The number of chapters, in the language's counted form.
-    if (auto* status = app.sectionShell ? app.sectionShell->Status() : nullptr)
+    if (auto* status = app.Section().Shell() ? app.Section().Shell()->Status() : nullptr)
         L::Set(*status, L::T(learning::ChapterCountKey(count), static_cast<std::int64_t>(count)));
-    if (!app.metaContent.Get()) return;
+    if (!app.Section().MetaContent()) return;
     // 4. One row per chapter.
     const float h = app.Panel().PrecisionButtonHeight();
     for (int i = 0; i < count; ++i) {
         const auto& chapter = chapters[static_cast<std::size_t>(i)];
-        Node& row = app.MetaRow("Rule row " + chapter.Id(), h);
+        Node& row = app.Section().MetaRow("Rule row " + chapter.Id(), h);
         ListRow& list = ListRow::Create(row, CorpusText(chapter.Title()), [this, i] { ShowRuleChapter(i); });
         list.GetNode().SetName("Rule chapter " + chapter.Id());
         UiElements::Stretch(list.GetNode());
@@ -127,10 +131,10 @@ void RulesReferenceScreen::ShowRulesReference() {
     }
     // 5. The outside rules document, only at an https address.
     if (auto url = RulesDocument()) {
-        UiControl& source = app.MetaButton(
+        UiControl& source = app.Section().MetaButton(
             L::T("training.open_source"),
             [this, link = *url] {
-                if (app.Platform().Device) app.Platform().Device->OpenUrl(link);
+                if (app.Services().Device()) app.Services().Device()->OpenUrl(link);
             },
             false);
         source.GetNode().SetName("Rule source");
@@ -144,10 +148,10 @@ void RulesReferenceScreen::ShowRuleChapter(int index) {
     const int i = std::clamp(index, 0, last);
     const auto& chapter = chapters[static_cast<std::size_t>(i)];
     // 1. The frame, without its standard list.
-    app.BeginLearningScreen(ScreenId::RuleChapter, CorpusText(chapter.Title()),
-                            [this] { ShowRulesReference(); });
-    if (auto* scroll = app.metaScroll.Get()) scroll->GetNode().SetActive(false);
-    Node* content = app.sectionShell ? app.sectionShell->Content() : nullptr;
+    app.Section().BeginLearningScreen(ScreenId::RuleChapter, CorpusText(chapter.Title()),
+                                      [this] { ShowRulesReference(); });
+    if (auto* scroll = app.Section().MetaScroll()) scroll->GetNode().SetActive(false);
+    Node* content = app.Section().Shell() ? app.Section().Shell()->Content() : nullptr;
     if (!content) return;
     // 2. The diagram and its caption.
     Node& illustration = UiElements::Rect("Rule illustration " + chapter.Id(), *content);
@@ -160,7 +164,7 @@ void RulesReferenceScreen::ShowRuleChapter(int index) {
     // 3. The chapter text.
     Node& reading = UiElements::Rect("Rule reading", *content);
     platform::ui2d::ScrollView* scroll = nullptr;
-    Node& text = app.MakeSectionScroll(reading, "Rule text", scroll);
+    Node& text = app.Section().MakeSectionScroll(reading, "Rule text", scroll);
     auto& body = UiElements::Label(text, "Rule explanation", CorpusText(chapter.Body()), 18, UiRole::Ink, 400,
                                    false, true);
     body.SetRichText(false);
@@ -170,7 +174,7 @@ void RulesReferenceScreen::ShowRuleChapter(int index) {
     Node& footer = UiElements::Rect("Rule actions", *content);
     const bool atEnd = i == last;
     Node& nextRect = UiElements::Rect(atEnd ? "Rule contents" : "Rule next", footer);
-    app.SectionAction(
+    app.Section().SectionAction(
         L::T(atEnd ? "play.contents" : "history.next"), nextRect,
         [this, i, atEnd] { atEnd ? ShowRulesReference() : ShowRuleChapter(i + 1); }, true, UiRole::Accent);
     Node& exercisesRect = UiElements::Rect("Rule exercises", footer);
@@ -179,7 +183,7 @@ void RulesReferenceScreen::ShowRuleChapter(int index) {
                                : chapter.Id() == "clock" ? "play.all_lessons"
                                                          : "training.exercises";
     const std::string id = chapter.Id();
-    UiControl& exercises = app.SectionAction(
+    UiControl& exercises = app.Section().SectionAction(
         L::T(exercisesKey), exercisesRect, [this, id, i] { ShowRuleExercises(id, i); }, false,
         busy ? UiRole::Muted : UiRole::Accent);
     if (auto* action = dynamic_cast<TextAction*>(&exercises))
@@ -197,7 +201,7 @@ void RulesReferenceScreen::ShowRuleExercises(const std::string& chapterId, int c
     if (!library) return;
     // 2-3. The exercises lead back to this chapter.
     Callback back = [this, chapterIndex] { ShowRuleChapter(chapterIndex); };
-    library->learningReturn = back;
+    app.Section().Back().KeepReturn(BackNavigation::Family::Learning, back);
     if (auto group = learning::ExerciseGroup(chapterId))
         return library->ShowLessonGroup(*group, std::move(back));
     library->BeginClockExerciseLibrary();

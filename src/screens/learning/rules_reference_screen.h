@@ -23,8 +23,6 @@ public:
     void ShowRuleChapter(int index);
     void ShowRuleExercises(const std::string& chapterId, int chapterIndex);
 
-    Callback rulesReturn;
-
 private:
     VelmoApp& app;
     Navigator& nav;

@@ -19,65 +19,65 @@ namespace velmo {
 LadderScreen::LadderScreen(ScreenContext context) : app(context.App), nav(context.Nav) {}
 
 void LadderScreen::ShowRankedOverview() {
-    const int generation =
-        app.OpenSection(ScreenId::Ladder, L::T("section.rating"), {}, true, "ranking.loading");
-    app.StartRoutine(LoadRanked(generation));
+    const SectionPage::Page page =
+        app.Section().OpenSection(ScreenId::Ladder, L::T("section.rating"), {}, true, "ranking.loading");
+    app.Services().StartRoutine(LoadRanked(page));
 }
 
 void LadderScreen::ShowLadder() {
     ShowRankedOverview();
 }
 
-platform::Routine LadderScreen::LoadRanked(int generation) {
+platform::Routine LadderScreen::LoadRanked(SectionPage::Page page) {
     // 1. The account.
     bool ready = false;
-    co_await app.MetaSession(generation, [&ready](bool ok) { ready = ok; });
-    if (!ready || !app.MetaAlive(generation)) co_return;
+    co_await app.Section().MetaSession(page, [&ready](bool ok) { ready = ok; });
+    if (!ready || !page.Alive()) co_return;
     // 2. The player's ranking.
     std::optional<MetaRanking> own;
     UiText error;
-    co_await app.MetaGet<MetaRanking>(
+    co_await app.Section().MetaGet<MetaRanking>(
         "/ranking/me",
         [&own, &error](std::optional<MetaRanking> value, UiText failure) {
             own = std::move(value);
             error = std::move(failure);
         },
         false);
-    if (!app.MetaAlive(generation)) co_return;
+    if (!page.Alive()) co_return;
     if (!own) {
-        app.MetaClear();
-        app.MetaFailure(error, [this] { ShowRankedOverview(); });
+        app.Section().MetaClear();
+        app.Section().MetaFailure(error, [this] { ShowRankedOverview(); });
         co_return;
     }
     // 3. The season table.
     std::optional<MetaRankingList> leaders;
     UiText leadersError;
-    co_await app.MetaGet<MetaRankingList>(
+    co_await app.Section().MetaGet<MetaRankingList>(
         "/leaderboard",
         [&leaders, &leadersError](std::optional<MetaRankingList> value, UiText failure) {
             leaders = std::move(value);
             leadersError = std::move(failure);
         },
         true);
-    if (!app.MetaAlive(generation)) co_return;
+    if (!page.Alive()) co_return;
     // 4. The first provisional page.
     std::optional<MetaRankingList> provisional;
     UiText provisionalError;
-    co_await app.MetaGet<MetaRankingList>(
+    co_await app.Section().MetaGet<MetaRankingList>(
         RankedTables::ProvisionalPath(own->seasonId),
         [&provisional, &provisionalError](std::optional<MetaRankingList> value, UiText failure) {
             provisional = std::move(value);
             provisionalError = std::move(failure);
         },
         true);
-    if (!app.MetaAlive(generation)) co_return;
+    if (!page.Alive()) co_return;
 
     // 5. The view.
-    app.MetaClear();
-    if (auto* scroll = app.metaScroll.Get()) scroll->GetNode().SetActive(false);
-    SectionShell* shell = app.sectionShell.Get();
+    app.Section().MetaClear();
+    if (auto* scroll = app.Section().MetaScroll()) scroll->GetNode().SetActive(false);
+    SectionShell* shell = app.Section().Shell();
     if (!shell || !shell->Content()) co_return;
-    const VelmoApiClient* client = app.api.Get();
+    const VelmoApiClient* client = app.Services().Api().Get();
     const auto& account = client ? client->Account() : std::nullopt;
     const bool linked = client && client->IsLinked();
     const OnlineMatchController* session = app.Match().Online().Get();
@@ -89,41 +89,43 @@ platform::Routine LadderScreen::LoadRanked(int generation) {
         account ? account->displayName : WireText(), linked, RankedTables::PlayLabel(linked, unfinished),
         [this] { nav.StartRanked(); }, [this, ranking = *own] { ShowSeasonGuide(ranking); },
         [this] { ShowRankedOverview(); }, leadersError, provisionalError,
-        [this, generation, season](int after, RankedSectionView::PageCompletion completion) {
-            app.StartRoutine(LoadProvisionalPage(generation, season, after, std::move(completion)));
+        [this, page, season](int after, RankedSectionView::PageCompletion completion) {
+            app.Services().StartRoutine(LoadProvisionalPage(page, season, after, std::move(completion)));
         },
-        app.Platform().Clock ? app.Platform().Clock->UtcNowUnixMs() : 0);
+        app.Services().Clock() ? app.Services().Clock()->UtcNowUnixMs() : 0);
 }
 
 platform::Routine LadderScreen::LoadProvisionalPage(
-    int generation, std::int64_t season, int after,
+    SectionPage::Page page, std::int64_t season, int after,
     std::function<void(std::optional<std::vector<MetaRankingEntry>>, UiText)> completion) {
-    std::optional<MetaRankingList> page;
+    std::optional<MetaRankingList> loaded;
     UiText error;
-    co_await app.MetaGet<MetaRankingList>(
+    co_await app.Section().MetaGet<MetaRankingList>(
         RankedTables::ProvisionalPath(season, after),
-        [&page, &error](std::optional<MetaRankingList> value, UiText failure) {
-            page = std::move(value);
+        [&loaded, &error](std::optional<MetaRankingList> value, UiText failure) {
+            loaded = std::move(value);
             error = std::move(failure);
         },
         true);
-    if (!app.MetaAlive(generation) || !completion) co_return;
-    completion(page ? page->items : std::nullopt, std::move(error));
+    if (!page.Alive() || !completion) co_return;
+    completion(loaded ? loaded->items : std::nullopt, std::move(error));
 }
 
 void LadderScreen::ShowSeasonGuide(const MetaRanking& own) {
-    app.BeginMeta(
+    app.Section().BeginMeta(
         ScreenId::SeasonGuide, L::T("section.season.guide"), [this] { ShowRankedOverview(); }, false);
     // The paragraphs take the height of their text: a fixed height made for a narrow column left wide
     // empty bands between them in a wide one.
-    auto& body = app.MetaText(L::T("section.season.guide_body"), 0, false);
+    auto& body = app.Section().MetaText(L::T("section.season.guide_body"), 0, false);
     UiElements::TextTint(body, UiRole::Ink, 1);
-    app.MetaText(L::T("ranking.provisional.guide"), 0, false);
-    app.MetaText(L::T("ranking.opponents.guide"), 0, false);
-    app.MetaText(L::T("ranking.season_dates", own.seasonId, L::Date(own.endsAt.value_or(""))), 0, false);
+    app.Section().MetaText(L::T("ranking.provisional.guide"), 0, false);
+    app.Section().MetaText(L::T("ranking.opponents.guide"), 0, false);
+    app.Section().MetaText(L::T("ranking.season_dates", own.seasonId, L::Date(own.endsAt.value_or(""))), 0,
+                           false);
     for (const auto& [league, band] : RankedTables::LeagueBands())
-        app.MetaText(L::T("ranking.league_tile", app.LeagueName(league), L::Raw(band)), 48, true);
-    app.MetaButton(
+        app.Section().MetaText(L::T("ranking.league_tile", app.Section().LeagueName(league), L::Raw(band)),
+                               48, true);
+    app.Section().MetaButton(
         L::T("profile.season_awards"), [this] { seasons->ShowSeasonAwards(); }, false);
 }
 

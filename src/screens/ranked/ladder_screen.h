@@ -10,6 +10,7 @@
 #include "platform/core/routine.h"
 #include "services/meta_records.h"
 #include "shell/screen_context.h"
+#include "shell/section_page.h"
 
 namespace velmo {
 
@@ -24,9 +25,9 @@ public:
 
     void ShowRankedOverview();
     void ShowLadder();
-    platform::Routine LoadRanked(int generation);
+    platform::Routine LoadRanked(SectionPage::Page page);
     platform::Routine LoadProvisionalPage(
-        int generation, std::int64_t season, int after,
+        SectionPage::Page page, std::int64_t season, int after,
         std::function<void(std::optional<std::vector<MetaRankingEntry>>, UiText)> completion);
     void ShowSeasonGuide(const MetaRanking& own);
 

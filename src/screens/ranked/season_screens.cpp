@@ -47,54 +47,54 @@ UiText SeasonScreens::AwardStatus(const SeasonAwardReply& award) {
 }
 
 void SeasonScreens::ShowSeasonAwards() {
-    const int generation = app.OpenSection(
+    const SectionPage::Page page = app.Section().OpenSection(
         ScreenId::SeasonAwards, L::T("season.title"), [this] { nav.ShowProfile(); }, true, "season.loading");
-    app.StartRoutine(LoadSeasonAwards(generation));
+    app.Services().StartRoutine(LoadSeasonAwards(page));
 }
 
-platform::Routine SeasonScreens::LoadSeasonAwards(int generation) {
+platform::Routine SeasonScreens::LoadSeasonAwards(SectionPage::Page page) {
     bool ready = false;
-    co_await app.MetaSession(generation, [&ready](bool ok) { ready = ok; });
-    if (!ready || !app.MetaAlive(generation)) co_return;
-    const VelmoApiClient* client = app.api.Get();
+    co_await app.Section().MetaSession(page, [&ready](bool ok) { ready = ok; });
+    if (!ready || !page.Alive()) co_return;
+    const VelmoApiClient* client = app.Services().Api().Get();
     const WireText account = client && client->Account() ? client->Account()->id : WireText();
     std::optional<SeasonAwardList> list;
     UiText error;
-    co_await app.MetaGet<SeasonAwardList>(
+    co_await app.Section().MetaGet<SeasonAwardList>(
         SeasonTexts::AwardsPath,
         [&list, &error](std::optional<SeasonAwardList> value, UiText failure) {
             list = std::move(value);
             error = std::move(failure);
         },
         true);
-    client = app.api.Get();
-    if (!app.MetaAlive(generation) || !client || !client->Account() || client->Account()->id != account)
-        co_return;
-    app.MetaClear();
+    client = app.Services().Api().Get();
+    if (!page.Alive() || !client || !client->Account() || client->Account()->id != account) co_return;
+    app.Section().MetaClear();
     if (!list || !list->items) {
-        app.MetaFailure(error, [this] { ShowSeasonAwards(); });
+        app.Section().MetaFailure(error, [this] { ShowSeasonAwards(); });
         co_return;
     }
     app.Looks().SetCollectionAwards(*list->items);
-    NameRow(app.MetaButton(
+    NameRow(app.Section().MetaButton(
                 L::T("cosmetics.next_season"), [this] { ShowSeasonArtPreview(); }, false),
             "Season reward preview");
     if (list->items->empty()) {
-        app.MetaText(L::T("season.empty"), 64, false);
-        app.MetaButton(
+        app.Section().MetaText(L::T("season.empty"), 64, false);
+        app.Section().MetaButton(
             L::T("season.current"), [this] { ladder->ShowRankedOverview(); }, true);
         co_return;
     }
     for (const auto& award : *list->items) {
-        Node& row = app.MetaRow("Season award " + std::to_string(award.seasonId), 156);
-        app.MetaDivider(row);
+        Node& row = app.Section().MetaRow("Season award " + std::to_string(award.seasonId), 156);
+        app.Section().MetaDivider(row);
         RewardArt(row, "Season badge", "Season reward art", 16, 16, 112, 124, award.artEdition, award.league);
-        Node& title = app.SectionInset("Award title", row, 148, 18, 10, 156 - 54);
-        app.SectionLabel(
-            L::T("season.badge_title", award.seasonId, app.LeagueName(award.league.value_or(""))), title, 20,
-            UiRole::Ink, true, 3);
-        Node& state = app.SectionInset("Award state " + award.status.value_or(""), row, 148, 18, 60, 12);
-        app.SectionLabel(SeasonTexts::AwardStateLine(award), state, 16, UiRole::Muted, false, 3);
+        Node& title = app.Section().SectionInset("Award title", row, 148, 18, 10, 156 - 54);
+        app.Section().SectionLabel(
+            L::T("season.badge_title", award.seasonId, app.Section().LeagueName(award.league.value_or(""))),
+            title, 20, UiRole::Ink, true, 3);
+        Node& state =
+            app.Section().SectionInset("Award state " + award.status.value_or(""), row, 148, 18, 60, 12);
+        app.Section().SectionLabel(SeasonTexts::AwardStateLine(award), state, 16, UiRole::Muted, false, 3);
         const long season = static_cast<long>(award.seasonId);
         const std::string cosmeticId = award.cosmeticId.value_or("");
         for (const auto& action : SeasonTexts::AwardActions(award)) {
@@ -110,123 +110,125 @@ platform::Routine SeasonScreens::LoadSeasonAwards(int generation) {
                     run = [this] { nav.NewSupportTicket("appeal", "", "", Callback(), ""); };
                     break;
             }
-            NameRow(app.MetaButton(action.Title, std::move(run), false), action.Name);
+            NameRow(app.Section().MetaButton(action.Title, std::move(run), false), action.Name);
         }
     }
-    app.MetaText(L::T("season.explanation"), 88, false);
-    app.MetaButton(
+    app.Section().MetaText(L::T("season.explanation"), 88, false);
+    app.Section().MetaButton(
         L::T("season.refresh_awards"), [this] { ShowSeasonAwards(); }, false);
 }
 
 void SeasonScreens::ShowSeasonArtPreview() {
-    const int generation = app.BeginMeta(
+    const SectionPage::Page page = app.Section().BeginMeta(
         ScreenId::SeasonArt, L::T("cosmetics.next_season"), [this] { ShowSeasonAwards(); }, false);
-    app.StartRoutine(LoadSeasonArtPreview(generation));
+    app.Services().StartRoutine(LoadSeasonArtPreview(page));
 }
 
-platform::Routine SeasonScreens::LoadSeasonArtPreview(int generation) {
+platform::Routine SeasonScreens::LoadSeasonArtPreview(SectionPage::Page page) {
     std::optional<SeasonArtList> list;
     UiText error;
-    co_await app.MetaGet<SeasonArtList>(
+    co_await app.Section().MetaGet<SeasonArtList>(
         SeasonTexts::ArtPath,
         [&list, &error](std::optional<SeasonArtList> value, UiText failure) {
             list = std::move(value);
             error = std::move(failure);
         },
         true);
-    if (!app.MetaAlive(generation)) co_return;
-    app.MetaClear();
+    if (!page.Alive()) co_return;
+    app.Section().MetaClear();
     if (!list || !list->items) {
-        app.MetaFailure(error, [this] { ShowSeasonArtPreview(); });
+        app.Section().MetaFailure(error, [this] { ShowSeasonArtPreview(); });
         co_return;
     }
     // No season announced yet: say so rather than leave the page blank above the explanation.
-    if (list->items->empty()) app.MetaText(L::T("cosmetics.art_pending"), 64, false);
+    if (list->items->empty()) app.Section().MetaText(L::T("cosmetics.art_pending"), 64, false);
     for (const auto& art : *list->items) {
-        app.MetaText(L::T("cosmetics.season_dates", art.seasonId, app.MetaDate(art.startsAt.value_or("")),
-                          app.MetaDate(art.endsAt.value_or(""))),
-                     72, true);
+        app.Section().MetaText(
+            L::T("cosmetics.season_dates", art.seasonId, app.Section().MetaDate(art.startsAt.value_or("")),
+                 app.Section().MetaDate(art.endsAt.value_or(""))),
+            72, true);
         if (!SeasonTexts::ShowsLeagues(art)) {
-            app.MetaText(SeasonTexts::EditionText(art), 64, false);
+            app.Section().MetaText(SeasonTexts::EditionText(art), 64, false);
             continue;
         }
-        app.MetaText(SeasonTexts::EditionText(art), 48, false);
+        app.Section().MetaText(SeasonTexts::EditionText(art), 48, false);
         for (const auto& league : art.leagues.value_or(std::vector<std::string>{})) {
-            Node& row = app.MetaRow("Reward preview " + std::to_string(art.seasonId) + " " + league, 96);
+            Node& row =
+                app.Section().MetaRow("Reward preview " + std::to_string(art.seasonId) + " " + league, 96);
             RewardArt(row, "Reward artwork box", "Reward artwork", 0, 4, 84, 84, art.artEdition, league);
-            Node& name = app.SectionInset("League", row, 108, 12, 12, 12);
-            app.SectionLabel(app.LeagueName(league), name, 20, UiRole::Ink, true, 3);
+            Node& name = app.Section().SectionInset("League", row, 108, 12, 12, 12);
+            app.Section().SectionLabel(app.Section().LeagueName(league), name, 20, UiRole::Ink, true, 3);
         }
     }
-    app.MetaText(L::T("season.explanation"), 88, false);
+    app.Section().MetaText(L::T("season.explanation"), 88, false);
 }
 
 void SeasonScreens::ShowSeasonResults(long season) {
-    app.viewedSeason = season;
-    const int generation = app.OpenSection(
+    app.Section().Back().SetViewedSeason(season);
+    const SectionPage::Page page = app.Section().OpenSection(
         ScreenId::SeasonResults, L::T("season.results_title", season), [this] { ShowSeasonAwards(); }, true,
         "season.results_loading");
-    app.StartRoutine(LoadSeasonResults(season, generation));
+    app.Services().StartRoutine(LoadSeasonResults(season, page));
 }
 
-platform::Routine SeasonScreens::LoadSeasonResults(long season, int generation) {
+platform::Routine SeasonScreens::LoadSeasonResults(long season, SectionPage::Page page) {
     bool ready = false;
-    co_await app.MetaSession(generation, [&ready](bool ok) { ready = ok; });
-    if (!ready || !app.MetaAlive(generation)) co_return;
+    co_await app.Section().MetaSession(page, [&ready](bool ok) { ready = ok; });
+    if (!ready || !page.Alive()) co_return;
     std::optional<ClosedSeasonReply> results;
     UiText error;
-    co_await app.MetaGet<ClosedSeasonReply>(
+    co_await app.Section().MetaGet<ClosedSeasonReply>(
         SeasonTexts::ResultsPath(season),
         [&results, &error](std::optional<ClosedSeasonReply> value, UiText failure) {
             results = std::move(value);
             error = std::move(failure);
         },
         false);
-    if (!app.MetaAlive(generation)) co_return;
-    app.MetaClear();
+    if (!page.Alive()) co_return;
+    app.Section().MetaClear();
     if (!results || !results->leaders) {
-        app.MetaFailure(error, [this, season] { ShowSeasonResults(season); });
+        app.Section().MetaFailure(error, [this, season] { ShowSeasonResults(season); });
         co_return;
     }
     if (auto own = SeasonTexts::OwnPlace(*results)) {
-        app.MetaText(*own, 56, true);
+        app.Section().MetaText(*own, 56, true);
         SeasonResultRow(*results->ownEntry);
     } else {
-        app.MetaText(L::T("season.no_place"), 68, false);
+        app.Section().MetaText(L::T("season.no_place"), 68, false);
     }
-    app.MetaText(SeasonTexts::ResultsState(*results), 56, false);
-    app.MetaButton(
+    app.Section().MetaText(SeasonTexts::ResultsState(*results), 56, false);
+    app.Section().MetaButton(
         L::T("section.season.results_about"),
         [this, season] {
-            app.BeginMeta(
+            app.Section().BeginMeta(
                 ScreenId::SeasonResultInfo, L::T("section.season.results_about"),
                 [this, season] { ShowSeasonResults(season); }, false);
-            app.MetaNotice(L::T("season.results_hint"));
+            app.Section().MetaNotice(L::T("season.results_hint"));
         },
         false);
-    app.MetaText(L::T("season.top100"), 48, true);
-    if (results->leaders->empty()) app.MetaText(L::T("season.no_results"), 68, false);
+    app.Section().MetaText(L::T("season.top100"), 48, true);
+    if (results->leaders->empty()) app.Section().MetaText(L::T("season.no_results"), 68, false);
     for (const auto& entry : *results->leaders) SeasonResultRow(entry);
-    app.MetaButton(
+    app.Section().MetaButton(
         L::T("season.refresh_results"), [this, season] { ShowSeasonResults(season); }, false);
-    app.MetaButton(
+    app.Section().MetaButton(
         L::T("season.my_awards"), [this] { ShowSeasonAwards(); }, false);
 }
 
 void SeasonScreens::SeasonResultRow(const ClosedSeasonEntryReply& entry) {
-    const VelmoApiClient* client = app.api.Get();
+    const VelmoApiClient* client = app.Services().Api().Get();
     const std::optional<std::string> account =
         client && client->Account() ? client->Account()->id : std::nullopt;
-    Node& row = app.MetaRow("Season player " + entry.accountId.value_or(""), 78);
-    app.MetaDivider(row);
-    Node& name = app.SectionInset("Season player name", row, 18, 200, 12, 12);
-    app.SectionLabel(SeasonTexts::ResultRow(entry, account), name, 18, UiRole::Ink, false, 3);
+    Node& row = app.Section().MetaRow("Season player " + entry.accountId.value_or(""), 78);
+    app.Section().MetaDivider(row);
+    Node& name = app.Section().SectionInset("Season player name", row, 18, 200, 12, 12);
+    app.Section().SectionLabel(SeasonTexts::ResultRow(entry, account), name, 18, UiRole::Ink, false, 3);
     Node& rating = UiElements::Rect("Season rating", row);
     rating.SetAnchors({1, 1}, {1, 1});
     rating.SetPivot({1, 1});
     rating.SetSizeDelta({150, 54});
     rating.SetAnchoredPosition({-18, -12});
-    app.SectionLabel(SeasonTexts::ResultRating(entry), rating, 17, UiRole::Ink, true, 5);
+    app.Section().SectionLabel(SeasonTexts::ResultRating(entry), rating, 17, UiRole::Ink, true, 5);
 }
 
 }  // namespace velmo

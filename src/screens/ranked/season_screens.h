@@ -7,6 +7,7 @@
 #include "localisation/ui_text.h"
 #include "platform/core/routine.h"
 #include "shell/screen_context.h"
+#include "shell/section_page.h"
 
 namespace velmo {
 
@@ -25,12 +26,12 @@ public:
     void SetLadder(LadderScreen& value) { ladder = &value; }
 
     void ShowSeasonAwards();
-    platform::Routine LoadSeasonAwards(int generation);
+    platform::Routine LoadSeasonAwards(SectionPage::Page page);
     static UiText AwardStatus(const SeasonAwardReply& award);
     void ShowSeasonArtPreview();
-    platform::Routine LoadSeasonArtPreview(int generation);
+    platform::Routine LoadSeasonArtPreview(SectionPage::Page page);
     void ShowSeasonResults(long season);
-    platform::Routine LoadSeasonResults(long season, int generation);
+    platform::Routine LoadSeasonResults(long season, SectionPage::Page page);
     void SeasonResultRow(const ClosedSeasonEntryReply& entry);
 
 private:

@@ -46,30 +46,25 @@ CollectionScreen::CollectionScreen(ScreenContext context, LookKeeper& look)
 
 void CollectionScreen::ShowCollectionScreen(bool fromGame, bool preserveReturn) {
     // Back from the full-screen preview, on the same slot, the list shows what it showed before.
-    const bool backFromPreview = app.CurrentScreen == ScreenId::BoardPreview;
+    const bool backFromPreview = app.Frame().CurrentScreen() == ScreenId::BoardPreview;
     const float keptScroll = previewListScroll;
     // 1. A fresh visit remembers where it came from and starts on boards; rebuilds keep both.
-    if (!preserveReturn && app.CurrentScreen != ScreenId::Collection &&
-        app.CurrentScreen != ScreenId::BoardPreview) {
-        collectionReturn = fromGame ? Callback([this] { nav.ShowGame(); }) : app.CaptureMetaReturn();
+    if (!preserveReturn && app.Frame().CurrentScreen() != ScreenId::Collection &&
+        app.Frame().CurrentScreen() != ScreenId::BoardPreview) {
+        app.Section().Back().KeepReturn(
+            BackNavigation::Family::Collection,
+            fromGame ? Callback([this] { nav.ShowGame(); }) : app.Section().Back().CaptureMetaReturn());
         collectionSlot = CosmeticSlot::Board;
     }
     // 2.
-    app.returnToGame = fromGame;
+    app.Section().Back().SetReturnToGame(fromGame);
     const int epoch = ++collectionEpoch;
-    // 3. The board stays in sight behind the screen.
-    app.NewScreen(ScreenId::Collection);
-    if (app.Board) app.Board->SetGameView(false, false, 72, 32);
-    // 4.
-    app.metaBack = [this] { ReturnFromCollection(); };
-    app.metaNavigationScreen = ScreenId::Collection;
-    // 5. The section frame.
-    Node* outer = app.currentScreenRoot ? &app.currentScreenRoot->Rect() : nullptr;
-    if (!outer) return;
-    SectionShell& shell = SectionShell::Create(
-        *outer, L::T("home.collection"), "Collection", [this] { ReturnFromCollection(); }, {}, false,
-        app.Platform().Device);
-    app.sectionShell = platform::ui2d::Handle<SectionShell>(&shell);
+    // 3-5. The section frame, the board in sight behind it; back leaves the collection.
+    app.Section().BeginFrame(ScreenId::Collection, L::T("home.collection"), "Collection",
+                             [this] { ReturnFromCollection(); });
+    SectionShell* frame = app.Section().Shell();
+    if (!frame) return;
+    SectionShell& shell = *frame;
     // 6. The view; every callback may rebuild the screen, so none keeps a reference into it.
     CollectionSectionView& view = CollectionSectionView::Build(
         *shell.Content(), static_cast<int>(collectionSlot),
@@ -82,19 +77,19 @@ void CollectionScreen::ShowCollectionScreen(bool fromGame, bool preserveReturn) 
     if (backFromPreview)
         if (auto* scroll = view.listScroll.Get()) scroll->SetPosition(keptScroll);
     // 8. Badges are the account's awards.
-    const std::string account = SignedInId(app.api.Get());
+    const std::string account = SignedInId(app.Services().Api().Get());
     if (collectionSlot == CosmeticSlot::Badge && !account.empty())
-        app.StartRoutine(LoadCollectionAwards(epoch, account));
+        app.Services().StartRoutine(LoadCollectionAwards(epoch, account));
 }
 
 void CollectionScreen::ShowCollectionFromSettings() {
-    collectionReturn = [this] { nav.ReturnToSettings(); };
+    app.Section().Back().KeepReturn(BackNavigation::Family::Collection, [this] { nav.ReturnToSettings(); });
     ShowCollectionScreen(false, true);
 }
 
 void CollectionScreen::ShowAvatarCollection() {
     collectionSlot = CosmeticSlot::Avatar;
-    collectionReturn = [this] { nav.ShowProfile(); };
+    app.Section().Back().KeepReturn(BackNavigation::Family::Collection, [this] { nav.ShowProfile(); });
     ShowCollectionScreen(false, true);
 }
 
@@ -105,12 +100,11 @@ void CollectionScreen::ChangeCollectionSlot(CosmeticSlot slot, bool fromGame) {
 }
 
 void CollectionScreen::ReturnFromCollection() {
-    Callback back = std::move(collectionReturn);
-    collectionReturn = nullptr;
+    Callback back = app.Section().Back().TakeReturn(BackNavigation::Family::Collection);
     ++collectionEpoch;
     look.CancelCosmeticPreview();
     if (back) return back();
-    if (app.returnToGame && app.Match().ActiveMatch()) return nav.ShowGame();
+    if (app.Section().Back().ReturnToGame() && app.Match().ActiveMatch()) return nav.ShowGame();
     nav.ShowHomeScreen();
 }
 
@@ -127,7 +121,7 @@ void CollectionScreen::RebuildCollectionChoices() {
             const std::string league = award->league.value_or("");
             collectionChoices.push_back(
                 {award->cosmeticId.value_or(""),
-                 L::T("cosmetics.season_award", award->seasonId, app.LeagueName(league)),
+                 L::T("cosmetics.season_award", award->seasonId, app.Section().LeagueName(league)),
                  L::T("season.granted", L::Date(award->grantedAt.value_or(""))),
                  CosmeticArtwork::Award(award->artEdition.value_or(""), league), nullptr});
         }
@@ -156,12 +150,12 @@ void CollectionScreen::RebuildCollectionChoices() {
 
 platform::Routine CollectionScreen::LoadCollectionAwards(int epoch, std::string owner) {
     std::optional<SeasonAwardList> reply;
-    co_await app.MetaGet<SeasonAwardList>(
+    co_await app.Section().MetaGet<SeasonAwardList>(
         "/me/season-awards",
         [&reply](std::optional<SeasonAwardList> value, UiText) { reply = std::move(value); }, true);
     // Dropped when the screen was rebuilt or left, or the account changed meanwhile.
-    const bool current = epoch == collectionEpoch && app.CurrentScreen == ScreenId::Collection &&
-                         SignedInId(app.api.Get()) == owner;
+    const bool current = epoch == collectionEpoch && app.Frame().CurrentScreen() == ScreenId::Collection &&
+                         SignedInId(app.Services().Api().Get()) == owner;
     if (!current || !reply || !reply->items) co_return;
     look.SetCollectionAwards(*reply->items);
     RebuildCollectionChoices();
@@ -200,7 +194,7 @@ void CollectionScreen::PreviewSelectedCosmetic() {
 
 void CollectionScreen::RefreshCollectionSelection() {
     CollectionSectionView* view = collectionView.Get();
-    if (app.CurrentScreen != ScreenId::Collection || !view) return;
+    if (app.Frame().CurrentScreen() != ScreenId::Collection || !view) return;
     const CosmeticChoice* choice = nullptr;
     for (const CosmeticChoice& c : collectionChoices)
         if (c.Id == collectionItem) {
@@ -217,28 +211,29 @@ void CollectionScreen::RefreshCollectionSelection() {
 void CollectionScreen::ShowBoardPreview() {
     const CollectionSectionView* view = collectionView.Get();
     const platform::ui2d::ScrollView* scroll = view ? view->listScroll.Get() : nullptr;
-    previewListScroll = scroll && app.CurrentScreen == ScreenId::Collection ? scroll->Position() : 0;
-    app.NewScreen(ScreenId::BoardPreview);
-    if (app.Board) {
-        app.Board->SetLook(std::make_shared<const CosmeticLook>(look.DisplayLook()));
-        app.Board->SetArtView(true);
+    previewListScroll =
+        scroll && app.Frame().CurrentScreen() == ScreenId::Collection ? scroll->Position() : 0;
+    app.Frame().NewScreen(ScreenId::BoardPreview);
+    if (app.Services().Board()) {
+        app.Services().Board()->SetLook(std::make_shared<const CosmeticLook>(look.DisplayLook()));
+        app.Services().Board()->SetArtView(true);
     }
-    Node* root = app.screenRoot.Get();
-    if (!root || !app.ui) return;
+    Node* root = app.Frame().ScreenRoot().Get();
+    if (!root || !app.Frame().Ui()) return;
     const float h = app.Panel().PrecisionButtonHeight();
     Node& holder = UiElements::Rect("Back to collection layout", *root);
     UiElements::Box(holder, 18, 12, h, h);
     IconButton& back = IconButton::Create(
-        holder, GlyphKind::Back, [this] { ShowCollectionScreen(app.returnToGame, false); }, UiRole::OnWall,
-        false);
+        holder, GlyphKind::Back, [this] { ShowCollectionScreen(app.Section().Back().ReturnToGame(), false); },
+        UiRole::OnWall, false);
     back.Rect().SetName("Back to collection");
     UiElements::Stretch(back.Rect());
     Node& glyphParent = back.Visual() ? *back.Visual() : back.Rect();
     Disc& disc = UiElements::Shape<Disc>(glyphParent, "Back disc", UiRole::Wall);
     disc.GetNode().SetSizeDelta({40, 40});
     disc.GetNode().SetAsFirstSibling();
-    Node& name = app.ui->Box("Preview name", *root, 22, 20, 200, 40, true, false);
-    app.ui->Label(app.ui->Theme().Name, name, 22, app.ui->Theme().Ink, true, 5);
+    Node& name = app.Frame().Ui()->Box("Preview name", *root, 22, 20, 200, 40, true, false);
+    app.Frame().Ui()->Label(app.Frame().Ui()->Theme().Name, name, 22, app.Frame().Ui()->Theme().Ink, true, 5);
 }
 
 }  // namespace velmo

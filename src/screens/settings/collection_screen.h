@@ -42,7 +42,6 @@ public:
     platform::Routine LoadCollectionAwards(int epoch, std::string owner);
     void ShowBoardPreview();
 
-    Callback collectionReturn;
     platform::ui2d::Handle<CollectionSectionView> collectionView;
     CosmeticSlot collectionSlot = CosmeticSlot::Board;
     std::string collectionItem;

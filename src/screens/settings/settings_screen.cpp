@@ -19,6 +19,7 @@
 #include "services/velmo_api_client.h"
 #include "shell/game_panel.h"
 #include "shell/look_keeper.h"
+#include "shell/section_page.h"
 #include "shell/section_shell.h"
 #include "shell/velmo_app.h"
 #include "ui/game_preferences.h"
@@ -70,12 +71,15 @@ void SettingsScreen::ReturnToSettings() {
 
 void SettingsScreen::ShowUnifiedSettings(bool language, bool preserveReturn) {
     // 1. Coming back from one of its own sub-screens keeps the first way back.
-    if (!preserveReturn && app.CurrentScreen != ScreenId::AccountSettings)
-        settingsReturn = app.CaptureMetaReturn();
+    if (!preserveReturn && app.Frame().CurrentScreen() != ScreenId::AccountSettings)
+        app.Section().Back().KeepReturn(BackNavigation::Family::Settings,
+                                        app.Section().Back().CaptureMetaReturn());
     // 2. The screen and its back.
-    app.NewScreen(ScreenId::AccountSettings);
-    app.metaNavigationScreen = ScreenId::AccountSettings;
-    app.metaBack = settingsReturn ? settingsReturn : Callback([this] { nav.ShowHomeScreen(); });
+    app.Frame().NewScreen(ScreenId::AccountSettings);
+    app.Section().Back().SetMetaBack(ScreenId::AccountSettings,
+                                     app.Section().Back().KeptReturn(BackNavigation::Family::Settings)
+                                         ? app.Section().Back().KeptReturn(BackNavigation::Family::Settings)
+                                         : Callback([this] { nav.ShowHomeScreen(); }));
     // 3. The refresh actions of the last build go.
     settingsRefresh.clear();
     settingsAccount = {};
@@ -83,14 +87,14 @@ void SettingsScreen::ShowUnifiedSettings(bool language, bool preserveReturn) {
     settingsBoardThumbnail = {};
     settingsShell = {};
     // 4. The section shell.
-    Node* outer = app.currentScreenRoot ? &app.currentScreenRoot->Rect() : nullptr;
+    Node* outer = app.Frame().CurrentScreenRoot() ? &app.Frame().CurrentScreenRoot()->Rect() : nullptr;
     if (!outer) return;
     SectionShell& shell = SectionShell::Create(
         *outer, L::T("common.settings"), "Settings",
         [this] {
-            if (Callback action = app.metaBack) action();
+            if (Callback action = app.Section().Back().MetaBack()) action();
         },
-        {}, false, app.Platform().Device);
+        {}, false, app.Services().Device());
     settingsShell = platform::ui2d::Handle<SectionShell>(&shell);
     // 5. The two columns.
     SettingsColumns& columns = shell.Content()->AddComponent<SettingsColumns>();
@@ -99,7 +103,7 @@ void SettingsScreen::ShowUnifiedSettings(bool language, bool preserveReturn) {
     Node& left = *columns.Left();
     Node& right = *columns.Right();
     float leftY = 0, rightY = 0;
-    IPreferenceStore* store = app.Platform().Preferences;
+    IPreferenceStore* store = app.Services().Preferences();
     auto stored = [store](const char* key, int fallback) {
         return [store, key, fallback] { return store && store->GetInt(key, fallback) == 1; };
     };
@@ -169,13 +173,13 @@ void SettingsScreen::ShowUnifiedSettings(bool language, bool preserveReturn) {
     ListRow& account = SettingsRow(
         right, "Settings account", L::T("section.settings.link_account"),
         [this] {
-            const VelmoApiClient* client = app.api.Get();
+            const VelmoApiClient* client = app.Services().Api().Get();
             if (!client || !client->IsLinked()) {
                 nav.ShowEmailLogin([this] { ReturnToSettings(); });
                 return;
             }
             nav.ShowProfile();
-            app.metaBack = [this] { ReturnToSettings(); };
+            app.Section().Back().SetMetaBack([this] { ReturnToSettings(); });
         },
         rightY, h);
     settingsAccount = Label(account.Label());
@@ -185,9 +189,9 @@ void SettingsScreen::ShowUnifiedSettings(bool language, bool preserveReturn) {
     SettingsHeading(right, L::T("section.settings.help_group"), rightY);
     SettingsToggle(
         right, "Share diagnostics", L::T("settings.diagnostics"),
-        [this] { return app.diagnostics && app.diagnostics->Enabled(); },
+        [this] { return app.Services().Diagnostics() && app.Services().Diagnostics()->Enabled(); },
         [this](bool value) {
-            if (app.diagnostics) app.diagnostics->SetConsent(value);
+            if (app.Services().Diagnostics()) app.Services().Diagnostics()->SetConsent(value);
         },
         rightY, h, L::T("settings.diagnostics_detail"));
     SettingsRow(
@@ -374,7 +378,7 @@ void SettingsScreen::SettingsDivider(Node& row) {
 void SettingsScreen::RefreshSettingsControls() {
     // 1. Only the settings screen on show.
     SectionShell* shell = settingsShell.Get();
-    if (app.CurrentScreen != ScreenId::AccountSettings || !shell) return;
+    if (app.Frame().CurrentScreen() != ScreenId::AccountSettings || !shell) return;
     // 2. Every control from what is stored (a refresh may rebuild the list: run a copy).
     for (const Callback& refresh : std::vector<Callback>(settingsRefresh))
         if (refresh) refresh();
@@ -385,7 +389,7 @@ void SettingsScreen::RefreshSettingsControls() {
     }
     // 4. The account row.
     if (LocalizedTextLabel* account = settingsAccount.Get()) {
-        const VelmoApiClient* client = app.api.Get();
+        const VelmoApiClient* client = app.Services().Api().Get();
         L::Set(*account, L::T(client && client->IsLinked() ? "section.settings.linked"
                                                            : "section.settings.link_account"));
     }
@@ -401,39 +405,39 @@ void SettingsScreen::RefreshSettingsControls() {
 // Account data
 
 void SettingsScreen::OpenSettingsData() {
-    const int generation = app.OpenSection(
+    const SectionPage::Page page = app.Section().OpenSection(
         ScreenId::AccountData, L::T("section.account.data"), [this] { ReturnToSettings(); }, false,
         "profile.loading");
-    app.StartRoutine(LoadSettingsData(generation));
+    app.Services().StartRoutine(LoadSettingsData(page));
 }
 
-platform::Routine SettingsScreen::LoadSettingsData(int generation) {
+platform::Routine SettingsScreen::LoadSettingsData(SectionPage::Page page) {
     // 1. Some account, a guest when none is signed in.
     bool finished = false, ok = false;
     UiText error;
-    if (VelmoApiClient* client = app.api.Get()) {
+    if (VelmoApiClient* client = app.Services().Api().Get()) {
         auto call = client->EnsureGuest(
             [&finished, &ok, &error](bool success, ApiErrorText failure) {
                 finished = true;
                 ok = success;
                 error = std::move(failure);
             },
-            [this, generation] { return app.MetaAlive(generation); });
+            [this, page] { return page.Alive(); });
         co_await AwaitCall(std::move(call));
     } else {
         error = L::T("api.offline");
     }
     // 2. The page may be gone; a failure shows with its retry.
-    if (!app.MetaAlive(generation)) co_return;
+    if (!page.Alive()) co_return;
     if (!finished || !ok) {
-        app.MetaClear();
-        app.MetaFailure(error, [this] { OpenSettingsData(); });
+        app.Section().MetaClear();
+        app.Section().MetaFailure(error, [this] { OpenSettingsData(); });
         co_return;
     }
     // 3. The account as the backend has it now, for the account that asked.
-    VelmoApiClient* client = app.api.Get();
+    VelmoApiClient* client = app.Services().Api().Get();
     auto ownerOf = [this] {
-        const VelmoApiClient* c = app.api.Get();
+        const VelmoApiClient* c = app.Services().Api().Get();
         return c && c->Account() ? c->Account()->id.value_or("") : std::string();
     };
     const std::string owner = ownerOf();
@@ -442,12 +446,12 @@ platform::Routine SettingsScreen::LoadSettingsData(int generation) {
         auto call = client->Send<ApiAccount>(
             "GET", "/me", std::nullopt,
             [&reply](std::optional<ApiAccount> value, ApiErrorText) { reply = std::move(value); }, true,
-            [this, generation, owner, ownerOf] { return app.MetaAlive(generation) && ownerOf() == owner; });
+            [this, page, owner, ownerOf] { return page.Alive() && ownerOf() == owner; });
         co_await AwaitCall(std::move(call));
     }
     // 4. The page, fresh when the reply came.
-    if (!app.MetaAlive(generation) || ownerOf() != owner) co_return;
-    client = app.api.Get();
+    if (!page.Alive() || ownerOf() != owner) co_return;
+    client = app.Services().Api().Get();
     if (reply) {
         nav.ShowAccountData(*reply, true, [this] { ReturnToSettings(); });
     } else if (client && client->Account()) {

@@ -13,6 +13,7 @@
 #include "rules/cosmetic_look.h"
 #include "services/meta_records.h"
 #include "shell/screen_context.h"
+#include "shell/section_page.h"
 
 namespace velmo {
 
@@ -47,7 +48,7 @@ public:
     void ShowUnifiedSettings(bool language, bool preserveReturn);
     void RefreshSettingsControls();
     void OpenSettingsData();
-    platform::Routine LoadSettingsData(int generation);
+    platform::Routine LoadSettingsData(SectionPage::Page page);
 
     // The synced settings (settings_sync.cpp).
     static CosmeticLook PreferenceLook(const MetaPreferences& preferences);
@@ -58,7 +59,6 @@ public:
     // The creation step: the board's panel side, the owner's look, and the sync.
     void InitializeSettingsSync();
 
-    Callback settingsReturn;
     platform::WeakHandle<AccountPreferenceSync> settingsCloud;
     platform::ui2d::Handle<SectionShell> settingsShell;
     std::vector<Callback> settingsRefresh;

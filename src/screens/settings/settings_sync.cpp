@@ -20,38 +20,38 @@ CosmeticLook SettingsScreen::PreferenceLook(const MetaPreferences& preferences) 
 
 MetaPreferences SettingsScreen::ReadDevicePreferences() {
     const CosmeticLook current = look.SavedOrStoredLook();
-    if (!app.Platform().Preferences) return SyncedSettings::Read(current, MemoryPreferenceStore());
-    return SyncedSettings::Read(current, *app.Platform().Preferences);
+    if (!app.Services().Preferences()) return SyncedSettings::Read(current, MemoryPreferenceStore());
+    return SyncedSettings::Read(current, *app.Services().Preferences());
 }
 
 void SettingsScreen::ApplyAccountPreferences(const MetaPreferences& value, bool,
                                              std::function<bool()> current,
                                              std::function<void(UiText)> completed) {
     if (!current || !current()) return;
-    if (app.Platform().Preferences) SyncedSettings::StoreSwitches(*app.Platform().Preferences, value);
-    if (app.audioFeedback) app.audioFeedback->ApplySettings();
+    if (app.Services().Preferences()) SyncedSettings::StoreSwitches(*app.Services().Preferences(), value);
+    if (app.Services().AudioFeedback()) app.Services().AudioFeedback()->ApplySettings();
     if (auto saved = SyncedSettings::LookToSave(value, look.SavedLook().get(), look.PreviewLook() != nullptr))
         look.SaveLook(*saved, false);
     if (completed) completed(L::T("settings.applied"));
 }
 
 void SettingsScreen::SetAudioPreference(const char* key, bool enabled) {
-    if (app.Platform().Preferences) {
-        app.Platform().Preferences->SetInt(key, enabled ? 1 : 0);
-        app.Platform().Preferences->Save();
+    if (app.Services().Preferences()) {
+        app.Services().Preferences()->SetInt(key, enabled ? 1 : 0);
+        app.Services().Preferences()->Save();
     }
-    if (app.audioFeedback) app.audioFeedback->ApplySettings();
+    if (app.Services().AudioFeedback()) app.Services().AudioFeedback()->ApplySettings();
     if (settingsCloud) settingsCloud->NotifyLocalChange();
     app.RequestFullRate(0.35f);
 }
 
 void SettingsScreen::InitializeSettingsSync() {
-    if (app.Board) app.Board->SetPanelOnLeft(GamePreferences::PanelLeft());
+    if (app.Services().Board()) app.Services().Board()->SetPanelOnLeft(GamePreferences::PanelLeft());
     look.RestoreOwnerArtForIdentity();
-    if (!app.Platform().Preferences || !app.Platform().Host) return;
-    settingsCloud = app.Platform().Host->AddComponent<AccountPreferenceSync>(*app.Platform().Preferences);
+    if (!app.Services().Preferences() || !app.Platform().Host) return;
+    settingsCloud = app.Platform().Host->AddComponent<AccountPreferenceSync>(*app.Services().Preferences());
     settingsCloud->Initialize(
-        app.api.Get(), [this] { return ReadDevicePreferences(); },
+        app.Services().Api().Get(), [this] { return ReadDevicePreferences(); },
         [this](const MetaPreferences& value, bool fromPending, std::function<bool()> current,
                std::function<void(UiText)> completed) {
             ApplyAccountPreferences(value, fromPending, std::move(current), std::move(completed));

@@ -42,114 +42,116 @@ constexpr int LeftMiddle = 3;
 BlockedPlayersScreen::BlockedPlayersScreen(ScreenContext context) : app(context.App), nav(context.Nav) {}
 
 void BlockedPlayersScreen::ShowBlockedPlayers() {
-    const int generation = app.BeginMeta(
+    const SectionPage::Page page = app.Section().BeginMeta(
         ScreenId::BlockedPlayers, L::T("friends.blocked_title"), [this] { nav.ShowFriends(); }, false);
     blockedPlayers.clear();
     blockedPlayersOwner.clear();
     blockedPlayersCursor.clear();
     blockedPlayersBusy = false;
-    app.MetaText(L::T("friends.blocked_loading"), 64, false);
-    app.StartRoutine(LoadBlockedPlayers(generation, false));
+    app.Section().MetaText(L::T("friends.blocked_loading"), 64, false);
+    app.Services().StartRoutine(LoadBlockedPlayers(page, false));
 }
 
-bool BlockedPlayersScreen::BlockedPlayersCurrent(int generation, const std::string& owner) const {
-    return app.MetaAlive(generation) && app.CurrentScreen == ScreenId::BlockedPlayers && !owner.empty() &&
-           owner == blockedPlayersOwner && owner == SignedInId(app.api.Get());
+bool BlockedPlayersScreen::BlockedPlayersCurrent(SectionPage::Page page, const std::string& owner) const {
+    return page.Alive() && app.Frame().CurrentScreen() == ScreenId::BlockedPlayers && !owner.empty() &&
+           owner == blockedPlayersOwner && owner == SignedInId(app.Services().Api().Get());
 }
 
-platform::Routine BlockedPlayersScreen::LoadBlockedPlayers(int generation, bool more) {
-    if (!app.MetaAlive(generation) || app.CurrentScreen != ScreenId::BlockedPlayers || blockedPlayersBusy)
+platform::Routine BlockedPlayersScreen::LoadBlockedPlayers(SectionPage::Page page, bool more) {
+    if (!page.Alive() || app.Frame().CurrentScreen() != ScreenId::BlockedPlayers || blockedPlayersBusy)
         co_return;
     blockedPlayersBusy = true;
     // The busy flag belongs to this screen: a routine of a screen that is gone leaves it alone.
-    const auto release = [this, generation] {
-        if (app.MetaAlive(generation)) blockedPlayersBusy = false;
+    const auto release = [this, page] {
+        if (page.Alive()) blockedPlayersBusy = false;
     };
     if (!more) {
         bool ready = false;
-        co_await app.MetaSession(generation, [&ready](bool ok) { ready = ok; });
-        if (!ready || !app.MetaAlive(generation)) {
+        co_await app.Section().MetaSession(page, [&ready](bool ok) { ready = ok; });
+        if (!ready || !page.Alive()) {
             release();
             co_return;
         }
-        if (!app.api || !app.api->IsLinked()) {
+        if (!app.Services().Api() || !app.Services().Api()->IsLinked()) {
             release();
-            app.MetaClear();
-            app.MetaText(L::T("friends.sign_in_hint"), 88, false);
-            app.MetaButton(
+            app.Section().MetaClear();
+            app.Section().MetaText(L::T("friends.sign_in_hint"), 88, false);
+            app.Section().MetaButton(
                 L::T("friends.sign_in"), [this] { nav.ShowEmailLogin([this] { ShowBlockedPlayers(); }); },
                 true);
             co_return;
         }
-        blockedPlayersOwner = SignedInId(app.api.Get());
+        blockedPlayersOwner = SignedInId(app.Services().Api().Get());
     }
     const std::string owner = blockedPlayersOwner;
     const std::string previous = blockedPlayersCursor;
-    if (!BlockedPlayersCurrent(generation, owner)) {
+    if (!BlockedPlayersCurrent(page, owner)) {
         release();
         co_return;
     }
     // The more button and the unblock actions show as disabled while the page loads.
-    if (more) RenderBlockedPlayers(generation, UiText(), false);
-    std::optional<MetaBlockedContactsPage> page;
+    if (more) RenderBlockedPlayers(page, UiText(), false);
+    std::optional<MetaBlockedContactsPage> loaded;
     UiText error;
-    co_await app.MetaGet<MetaBlockedContactsPage>(
+    co_await app.Section().MetaGet<MetaBlockedContactsPage>(
         friends::BlockedPagePath(more, previous),
-        [&page, &error](std::optional<MetaBlockedContactsPage> value, UiText failure) {
-            page = std::move(value);
+        [&loaded, &error](std::optional<MetaBlockedContactsPage> value, UiText failure) {
+            loaded = std::move(value);
             error = std::move(failure);
         },
         false);
-    if (!BlockedPlayersCurrent(generation, owner)) co_return;
+    if (!BlockedPlayersCurrent(page, owner)) co_return;
     blockedPlayersBusy = false;
-    if (!friends::BlockedPageAccepted(page, previous)) {
-        RenderBlockedPlayers(generation, page || error.IsNone() ? L::T("meta.invalid_data") : error, true);
+    if (!friends::BlockedPageAccepted(loaded, previous)) {
+        RenderBlockedPlayers(page, loaded || error.IsNone() ? L::T("meta.invalid_data") : error, true);
         co_return;
     }
     if (!more) blockedPlayers.clear();
-    friends::AppendBlocked(blockedPlayers, *page);
-    blockedPlayersCursor = page->nextAfterId.value_or("");
-    RenderBlockedPlayers(generation, UiText(), false);
+    friends::AppendBlocked(blockedPlayers, *loaded);
+    blockedPlayersCursor = loaded->nextAfterId.value_or("");
+    RenderBlockedPlayers(page, UiText(), false);
 }
 
-void BlockedPlayersScreen::RenderBlockedPlayers(int generation, const UiText& feedback, bool loadFailed) {
-    if (!BlockedPlayersCurrent(generation, blockedPlayersOwner)) return;
-    platform::ui2d::ScrollView* scroll = app.metaScroll.Get();
+void BlockedPlayersScreen::RenderBlockedPlayers(SectionPage::Page page, const UiText& feedback,
+                                                bool loadFailed) {
+    if (!BlockedPlayersCurrent(page, blockedPlayersOwner)) return;
+    platform::ui2d::ScrollView* scroll = app.Section().MetaScroll();
     const float position = scroll ? scroll->Position() : 0;
     if (scroll) scroll->StopMovement();
-    app.MetaClear();
+    app.Section().MetaClear();
     if (blockedPlayers.empty() && blockedPlayersCursor.empty() && !loadFailed)
-        app.MetaText(L::T("friends.blocked_empty"), 64, false);
+        app.Section().MetaText(L::T("friends.blocked_empty"), 64, false);
     const float target = app.Panel().PrecisionButtonHeight();
     for (const auto& contact : blockedPlayers) {
         const std::string id = contact.id.value_or("");
-        Node& row = app.MetaRow("Blocked player " + id, target + 26);
-        app.MetaDivider(row);
+        Node& row = app.Section().MetaRow("Blocked player " + id, target + 26);
+        app.Section().MetaDivider(row);
         Node& name = Inset("Blocked player name", row, 16, 230, 10, 10);
-        app.SectionLabel(contact.unavailable ? L::T("friends.deleted_player")
-                                             : app.MetaPlayerName(contact.displayName.value_or("")),
-                         name, 19, UiRole::Ink, false, LeftMiddle);
+        app.Section().SectionLabel(contact.unavailable
+                                       ? L::T("friends.deleted_player")
+                                       : app.Section().MetaPlayerName(contact.displayName.value_or("")),
+                                   name, 19, UiRole::Ink, false, LeftMiddle);
         Node& action = UiElements::Rect("Unblock player " + id, row);
         action.SetAnchors({1, 1}, {1, 1});
         action.SetPivot({1, 1});
         action.SetSizeDelta({194, target});
         action.SetAnchoredPosition({-12, -13});
-        UiControl& unblock = app.SectionAction(
-            L::T("friends.unblock"), action,
-            [this, generation, contact] { UnblockPlayer(generation, contact); }, false, UiRole::Accent);
+        UiControl& unblock = app.Section().SectionAction(
+            L::T("friends.unblock"), action, [this, page, contact] { UnblockPlayer(page, contact); }, false,
+            UiRole::Accent);
         unblock.SetInteractable(!blockedPlayersBusy);
     }
     if (loadFailed) {
-        app.MetaFailure(feedback, [this, generation] {
+        app.Section().MetaFailure(feedback, [this, page] {
             // A failed further page is asked for again; a failed first page reloads from the start.
-            app.StartRoutine(LoadBlockedPlayers(generation, !blockedPlayersCursor.empty()));
+            app.Services().StartRoutine(LoadBlockedPlayers(page, !blockedPlayersCursor.empty()));
         });
     } else {
-        if (!feedback.IsNone()) app.MetaNotice(feedback);
+        if (!feedback.IsNone()) app.Section().MetaNotice(feedback);
         if (!blockedPlayersCursor.empty()) {
-            UiControl& more = app.MetaButton(
+            UiControl& more = app.Section().MetaButton(
                 L::T("friends.blocked_more"),
-                [this, generation] { app.StartRoutine(LoadBlockedPlayers(generation, true)); }, false);
+                [this, page] { app.Services().StartRoutine(LoadBlockedPlayers(page, true)); }, false);
             more.GetNode().SetName("More blocked players");
             if (Node* row = more.GetNode().Parent()) row->SetName("More blocked players");
             more.SetInteractable(!blockedPlayersBusy);
@@ -158,42 +160,43 @@ void BlockedPlayersScreen::RenderBlockedPlayers(int generation, const UiText& fe
     if (scroll) scroll->SetPosition(position);
 }
 
-void BlockedPlayersScreen::UnblockPlayer(int generation, const MetaBlockedContact& contact) {
-    if (blockedPlayersBusy || !BlockedPlayersCurrent(generation, blockedPlayersOwner) || !app.api) return;
+void BlockedPlayersScreen::UnblockPlayer(SectionPage::Page page, const MetaBlockedContact& contact) {
+    if (blockedPlayersBusy || !BlockedPlayersCurrent(page, blockedPlayersOwner) || !app.Services().Api())
+        return;
     const std::string owner = blockedPlayersOwner;
     const std::string id = contact.id.value_or("");
     auto path = friends::BlockPath(id);
     if (!path) return;
     blockedPlayersBusy = true;
-    RenderBlockedPlayers(generation, UiText(), false);
-    app.api->Send<EmptyReply>(
+    RenderBlockedPlayers(page, UiText(), false);
+    app.Services().Api()->Send<EmptyReply>(
         "DELETE", *path, std::nullopt,
-        [this, generation, owner, id](std::optional<EmptyReply> reply, ApiErrorText error) {
-            if (!BlockedPlayersCurrent(generation, owner)) return;
+        [this, page, owner, id](std::optional<EmptyReply> reply, ApiErrorText error) {
+            if (!BlockedPlayersCurrent(page, owner)) return;
             blockedPlayersBusy = false;
-            if (!reply) return RenderBlockedPlayers(generation, error, false);
+            if (!reply) return RenderBlockedPlayers(page, error, false);
             friends::RemoveBlocked(blockedPlayers, id);
-            RenderBlockedPlayers(generation, L::T("friends.unblocked"), false);
+            RenderBlockedPlayers(page, L::T("friends.unblocked"), false);
         },
-        true, [this, generation, owner] { return BlockedPlayersCurrent(generation, owner); });
+        true, [this, page, owner] { return BlockedPlayersCurrent(page, owner); });
 }
 
 void BlockedPlayersScreen::ConfirmBlockContact(const std::string& accountId, const std::string& displayName,
                                                Callback returnToOrigin) {
-    const std::string own = SignedInId(app.api.Get());
+    const std::string own = SignedInId(app.Services().Api().Get());
     if (own.empty()) return;
     auto target = friends::OtherAccountId(accountId, own);
     if (!target) return;
     // The origin: the screen the sheet was opened on, its section load and the account.
-    const platform::ui2d::Handle<platform::ui2d::Node> origin = app.screenRoot;
-    const int originGeneration = app.metaGeneration;
-    auto originCurrent = [this, origin, originGeneration, own] {
+    const platform::ui2d::Handle<platform::ui2d::Node> origin = app.Frame().ScreenRoot();
+    const SectionPage::Page originPage = app.Section().CurrentPage();
+    auto originCurrent = [this, origin, originPage, own] {
         const Node* root = origin.Get();
-        return root && root == app.screenRoot.Get() && app.metaGeneration == originGeneration &&
-               SignedInId(app.api.Get()) == own;
+        return root && root == app.Frame().ScreenRoot().Get() && !originPage.Replaced() &&
+               SignedInId(app.Services().Api().Get()) == own;
     };
-    Node& content =
-        app.Panel().OpenGamePanel(L::T("friends.block_title"), app.MetaPlayerName(displayName), false, true);
+    Node& content = app.Panel().OpenGamePanel(L::T("friends.block_title"),
+                                              app.Section().MetaPlayerName(displayName), false, true);
     Node* panel = app.Panel().Open();
     if (panel) panel->SetName("Block player confirmation");
     const platform::ui2d::Handle<platform::ui2d::Node> sheet(panel);
@@ -206,9 +209,9 @@ void BlockedPlayersScreen::ConfirmBlockContact(const std::string& accountId, con
         "Confirm block player", L::T("friends.block"),
         [this, originCurrent, confirmHolder, sheet, warningLabel, path = *friends::BlockPath(*target),
          returnToOrigin] {
-            if (!originCurrent() || !app.api) return;
+            if (!originCurrent() || !app.Services().Api()) return;
             if (auto* button = confirmHolder->Get()) button->SetInteractable(false);
-            app.api->Send<EmptyReply>(
+            app.Services().Api()->Send<EmptyReply>(
                 "POST", path, std::string("{}"),
                 [this, originCurrent, confirmHolder, sheet, warningLabel, returnToOrigin](
                     std::optional<EmptyReply> reply, ApiErrorText error) {

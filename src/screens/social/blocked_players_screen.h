@@ -10,6 +10,7 @@
 #include "platform/core/routine.h"
 #include "services/meta_records.h"
 #include "shell/screen_context.h"
+#include "shell/section_page.h"
 
 namespace velmo {
 
@@ -24,11 +25,11 @@ public:
     explicit BlockedPlayersScreen(ScreenContext context);
 
     void ShowBlockedPlayers();
-    platform::Routine LoadBlockedPlayers(int generation, bool more);
-    // The section load `generation` is still shown, for the signed-in account `owner` it lists.
-    bool BlockedPlayersCurrent(int generation, const std::string& owner) const;
-    void RenderBlockedPlayers(int generation, const UiText& feedback, bool loadFailed);
-    void UnblockPlayer(int generation, const MetaBlockedContact& contact);
+    platform::Routine LoadBlockedPlayers(SectionPage::Page page, bool more);
+    // The section load `page` is still shown, for the signed-in account `owner` it lists.
+    bool BlockedPlayersCurrent(SectionPage::Page page, const std::string& owner) const;
+    void RenderBlockedPlayers(SectionPage::Page page, const UiText& feedback, bool loadFailed);
+    void UnblockPlayer(SectionPage::Page page, const MetaBlockedContact& contact);
     // The block sheet for an account; once blocked, returnToOrigin runs if the screen it was opened
     // on still shows.
     void ConfirmBlockContact(const std::string& accountId, const std::string& displayName,

@@ -59,7 +59,7 @@ void FriendInvites::AccountCleared() {
 
 void FriendInvites::CreateInvite(std::optional<std::string> friendId) {
     // 1. An invitation belongs to an account: without one the player signs in first.
-    const std::string owner = CurrentId(app.api.Get());
+    const std::string owner = CurrentId(app.Services().Api().Get());
     if (owner.empty()) {
         nav.ShowEmailLogin([this, friendId] { CreateInvite(friendId); });
         return;
@@ -86,7 +86,7 @@ void FriendInvites::CreateInvite(std::optional<std::string> friendId) {
     app.Panel().FinishGamePanel(100);
     const Rect panel = app.Panel().Open();
     const Label line(&state);
-    VelmoApiClient* client = app.api.Get();
+    VelmoApiClient* client = app.Services().Api().Get();
     if (!client) return;
 
     // A failure, shown only while the sheet that asked is still up, with retry and close. While the
@@ -117,14 +117,14 @@ void FriendInvites::CreateInvite(std::optional<std::string> friendId) {
         client->Send<MetaInviteReceipt>(
             "POST", "/invites", invite::CreateBody(target),
             [this, owner, panel, fail](std::optional<MetaInviteReceipt> receipt, ApiErrorText error) {
-                if (CurrentId(app.api.Get()) != owner) return;
+                if (CurrentId(app.Services().Api().Get()) != owner) return;
                 if (!receipt || !invite::UsableReceipt(*receipt))
                     return fail(receipt ? L::T("api.invalid_response") : error);
                 auto held = std::make_shared<const MetaInviteReceipt>(std::move(*receipt));
                 metaInvite = held;
                 metaInviteOwner = owner;
                 if (PanelShown(panel, app.Panel().Open())) ShowInvite(held);
-                app.StartRoutine(PollInvite(held, owner));
+                app.Services().StartRoutine(PollInvite(held, owner));
             });
     };
     if (!target || !held) return create();
@@ -135,7 +135,7 @@ void FriendInvites::CreateInvite(std::optional<std::string> friendId) {
     client->Send<EmptyReply>(
         "DELETE", invite::InvitePath(*replaced->id), std::nullopt,
         [this, owner, replaced, create, fail](std::optional<EmptyReply> reply, ApiErrorText error) {
-            if (CurrentId(app.api.Get()) != owner) return;
+            if (CurrentId(app.Services().Api().Get()) != owner) return;
             // One that has already ended elsewhere no longer stands in the way.
             if (!reply && ApiErrorKey(error) != "api.invite_unavailable") return fail(error);
             if (metaInvite == replaced) metaInvite.reset();
@@ -187,7 +187,7 @@ void FriendInvites::ShowInvite(std::shared_ptr<const MetaInviteReceipt> invite) 
     app.Panel().GamePanelAction(
         "Copy invite", L::T("friends.copy_code"),
         [this, code] {
-            if (app.Platform().Device) app.Platform().Device->SetClipboardText(code);
+            if (app.Services().Device()) app.Services().Device()->SetClipboardText(code);
             if (auto* line = inviteFeedback.Get()) L::Set(*line, L::T("friends.code_copied"));
         },
         false, 0);
@@ -196,23 +196,22 @@ void FriendInvites::ShowInvite(std::shared_ptr<const MetaInviteReceipt> invite) 
         [this, invite] {
             // 4. Cancel.
             if (auto* button = inviteCancel.Get()) button->SetInteractable(false);
-            if (!app.api) return;
-            app.api->Send<EmptyReply>("DELETE", invite::InvitePath(*invite->id), std::nullopt,
-                                      [this, invite](std::optional<EmptyReply> reply, ApiErrorText error) {
-                                          // Joined, ended or replaced meanwhile: the poll or the new
-                                          // invitation has it.
-                                          if (metaInvite != invite) return;
-                                          if (reply) {
-                                              metaInvite.reset();
-                                              if (Node* open = app.Panel().Open();
-                                                  open && open->Name() == "Invitation")
-                                                  app.Panel().CloseDialog();
-                                              return;
-                                          }
-                                          if (auto* line = inviteFeedback.Get()) L::Set(*line, error);
-                                          if (auto* button = inviteCancel.Get())
-                                              button->SetInteractable(true);
-                                      });
+            if (!app.Services().Api()) return;
+            app.Services().Api()->Send<EmptyReply>(
+                "DELETE", invite::InvitePath(*invite->id), std::nullopt,
+                [this, invite](std::optional<EmptyReply> reply, ApiErrorText error) {
+                    // Joined, ended or replaced meanwhile: the poll or the new
+                    // invitation has it.
+                    if (metaInvite != invite) return;
+                    if (reply) {
+                        metaInvite.reset();
+                        if (Node* open = app.Panel().Open(); open && open->Name() == "Invitation")
+                            app.Panel().CloseDialog();
+                        return;
+                    }
+                    if (auto* line = inviteFeedback.Get()) L::Set(*line, error);
+                    if (auto* button = inviteCancel.Get()) button->SetInteractable(true);
+                });
         },
         false, 1);
     inviteCancel = platform::ui2d::Handle<UiControl>(&cancel);
@@ -225,7 +224,7 @@ void FriendInvites::WithdrawHeldInvite() {
     metaInvite.reset();
     if (auto* line = inviteFeedback.Get()) L::Set(*line, L::T("friends.cancelled"));
     if (auto* button = inviteCancel.Get()) button->SetInteractable(false);
-    VelmoApiClient* client = app.api.Get();
+    VelmoApiClient* client = app.Services().Api().Get();
     // Only its own account may cancel it; one made by an account signed out since is not this one's.
     if (!client || CurrentId(client) != metaInviteOwner || !held->id) return;
     client->Send<EmptyReply>(
@@ -240,25 +239,25 @@ void FriendInvites::WithdrawHeldInvite() {
 }
 
 void FriendInvites::ShareInvite(const std::string& code) {
-    InvitationShare::Share(app.Platform().Device, code);
+    InvitationShare::Share(app.Services().Device(), code);
 }
 
 platform::Routine FriendInvites::PollInvite(std::shared_ptr<const MetaInviteReceipt> invite,
                                             std::string owner) {
     while (true) {
         // 1. Only the invitation held, for the account that made it.
-        if (metaInvite != invite || CurrentId(app.api.Get()) != owner) co_return;
+        if (metaInvite != invite || CurrentId(app.Services().Api().Get()) != owner) co_return;
         // 2. Its state.
         std::optional<MetaInviteStatus> status;
         {
-            platform::Routine read = app.MetaGet<MetaInviteStatus>(
+            platform::Routine read = app.Section().MetaGet<MetaInviteStatus>(
                 invite::InvitePath(*invite->id),
                 [&status](std::optional<MetaInviteStatus> value, UiText) { status = std::move(value); },
                 false);
             co_await std::move(read);
         }
         // 3. Replaced, forgotten or signed out meanwhile.
-        if (metaInvite != invite || CurrentId(app.api.Get()) != owner) co_return;
+        if (metaInvite != invite || CurrentId(app.Services().Api().Get()) != owner) co_return;
         const auto outcome = invite::ReadPoll(status);
         // 4. Someone joined.
         if (outcome == invite::PollOutcome::Joined) {
@@ -284,7 +283,7 @@ platform::Routine FriendInvites::PollInvite(std::shared_ptr<const MetaInviteRece
 
 platform::Routine FriendInvites::AnnounceFriendMatch(std::string matchId, std::string account) {
     // 1. The caption on the notice layer, at the top centre.
-    Node* layer = app.safeRoot.Get();
+    Node* layer = app.Frame().SafeRoot().Get();
     Rect caption;
     if (layer) {
         BoardCaption& made = BoardCaption::Create(*layer, L::T("section.invite.joined"), UiRole::Wall, 17);
@@ -302,15 +301,15 @@ platform::Routine FriendInvites::AnnounceFriendMatch(std::string matchId, std::s
     app.RequestFullRate(0.2f);
     // 2. Shown for 2.5 s of time the player could see it.
     float visible = 0;
-    while (visible < 2.5f && CurrentId(app.api.Get()) == account) {
-        if (Node* notices = app.safeRoot.Get()) notices->SetAsLastSibling();
-        if (!app.applicationPaused && app.applicationFocused && app.Platform().Clock)
-            visible += static_cast<float>(std::min(app.Platform().Clock->UnscaledDeltaTime(), 0.25));
+    while (visible < 2.5f && CurrentId(app.Services().Api().Get()) == account) {
+        if (Node* notices = app.Frame().SafeRoot().Get()) notices->SetAsLastSibling();
+        if (!app.ApplicationPaused() && app.ApplicationFocused() && app.Services().Clock())
+            visible += static_cast<float>(std::min(app.Services().Clock()->UnscaledDeltaTime(), 0.25));
         co_await platform::NextFrame{};
     }
     // 3. The caption goes; the match opens only for the account that was invited to it.
     if (Node* shown = caption.Get()) shown->Destroy();
-    if (CurrentId(app.api.Get()) == account) nav.OpenOnlineMatch(matchId);
+    if (CurrentId(app.Services().Api().Get()) == account) nav.OpenOnlineMatch(matchId);
 }
 
 void FriendInvites::JoinInviteDialog() {
@@ -327,12 +326,12 @@ void FriendInvites::JoinInviteDialog() {
                 return;
             }
             if (auto* action = form->Action()) action->SetInteractable(false);
-            const std::string owner = CurrentId(app.api.Get());
-            if (!app.api) return;
-            app.api->Send<MatchReply>(
+            const std::string owner = CurrentId(app.Services().Api().Get());
+            if (!app.Services().Api()) return;
+            app.Services().Api()->Send<MatchReply>(
                 "POST", "/invites/join", invite::JoinBody(*code),
                 [this, holder, owner](std::optional<MatchReply> reply, ApiErrorText error) {
-                    if (CurrentId(app.api.Get()) != owner) return;
+                    if (CurrentId(app.Services().Api().Get()) != owner) return;
                     if (reply && reply->id && platform::Guid::IsCanonicalNonZero(*reply->id))
                         return nav.OpenOnlineMatch(*reply->id);
                     InputBar* shown = holder->Get();

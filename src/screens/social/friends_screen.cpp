@@ -76,29 +76,30 @@ FriendsScreen::FriendsScreen(ScreenContext context, FriendInvites& invites, Bloc
     : app(context.App), nav(context.Nav), invites(invites), blocked(blocked) {}
 
 void FriendsScreen::ShowFriends() {
-    const int generation = app.BeginMeta(ScreenId::Friends, L::T("friends.title"), {}, true);
-    app.MetaText(L::T("friends.loading"), 64, false);
-    app.StartRoutine(LoadFriends(generation));
+    const SectionPage::Page page =
+        app.Section().BeginMeta(ScreenId::Friends, L::T("friends.title"), {}, true);
+    app.Section().MetaText(L::T("friends.loading"), 64, false);
+    app.Services().StartRoutine(LoadFriends(page));
 }
 
-platform::Routine FriendsScreen::LoadFriends(int generation) {
+platform::Routine FriendsScreen::LoadFriends(SectionPage::Page page) {
     bool ready = false;
-    co_await app.MetaSession(generation, [&ready](bool ok) { ready = ok; });
-    if (!ready || !app.MetaAlive(generation)) co_return;
-    if (!app.api || !app.api->IsLinked()) {
-        app.MetaClear();
-        app.MetaText(L::T("friends.sign_in_hint"), 88, false);
-        app.MetaButton(
+    co_await app.Section().MetaSession(page, [&ready](bool ok) { ready = ok; });
+    if (!ready || !page.Alive()) co_return;
+    if (!app.Services().Api() || !app.Services().Api()->IsLinked()) {
+        app.Section().MetaClear();
+        app.Section().MetaText(L::T("friends.sign_in_hint"), 88, false);
+        app.Section().MetaButton(
             L::T("friends.sign_in"), [this] { nav.ShowEmailLogin([this] { ShowFriends(); }); }, true);
         co_return;
     }
-    const std::string owner = SignedInId(app.api.Get());
-    const auto current = [this, generation, owner] {
-        return app.MetaAlive(generation) && SignedInId(app.api.Get()) == owner;
+    const std::string owner = SignedInId(app.Services().Api().Get());
+    const auto current = [this, page, owner] {
+        return page.Alive() && SignedInId(app.Services().Api().Get()) == owner;
     };
     std::optional<MetaFriends> friendList;
     UiText friendsError;
-    co_await app.MetaGet<MetaFriends>(
+    co_await app.Section().MetaGet<MetaFriends>(
         "/friends",
         [&friendList, &friendsError](std::optional<MetaFriends> value, UiText failure) {
             friendList = std::move(value);
@@ -108,7 +109,7 @@ platform::Routine FriendsScreen::LoadFriends(int generation) {
     if (!current()) co_return;
     std::optional<MetaFriendRequests> requests;
     UiText requestsError;
-    co_await app.MetaGet<MetaFriendRequests>(
+    co_await app.Section().MetaGet<MetaFriendRequests>(
         "/friends/requests",
         [&requests, &requestsError](std::optional<MetaFriendRequests> value, UiText failure) {
             requests = std::move(value);
@@ -117,49 +118,49 @@ platform::Routine FriendsScreen::LoadFriends(int generation) {
         true);
     if (!current()) co_return;
 
-    app.MetaClear();
-    app.MetaActions(
+    app.Section().MetaClear();
+    app.Section().MetaActions(
         L::T("friends.create_invite"), [this] { invites.CreateInvite(std::nullopt); },
         L::T("friends.enter_code"), [this] { invites.JoinInviteDialog(); }, true);
-    app.MetaText(L::T("friends.unranked_hint"), 48, false);
+    app.Section().MetaText(L::T("friends.unranked_hint"), 48, false);
     if (invites.metaInvite && invites.metaInviteOwner == owner)
-        app.MetaButton(
+        app.Section().MetaButton(
             L::T("friends.last_invite"), [this, invite = invites.metaInvite] { invites.ShowInvite(invite); },
             false);
-    app.MetaText(L::T("friends.requests"), 46, true);
+    app.Section().MetaText(L::T("friends.requests"), 46, true);
     const float h = app.Panel().PrecisionButtonHeight();
     if (!requests) {
-        app.MetaFailure(requestsError, [this] { ShowFriends(); });
+        app.Section().MetaFailure(requestsError, [this] { ShowFriends(); });
     } else if (auto listed = friends::ListedRequests(requests->items); listed.empty()) {
-        app.MetaText(L::T("friends.no_requests"), 36, false);
+        app.Section().MetaText(L::T("friends.no_requests"), 36, false);
     } else {
         for (const auto& request : listed) {
             const std::string id = request.id.value_or("");
             const std::string senderId = request.senderId.value_or("");
             const std::string senderName = request.senderName.value_or("");
-            Node& row = app.MetaRow("Request " + id, 2 * h + 90);
-            app.MetaDivider(row);
+            Node& row = app.Section().MetaRow("Request " + id, 2 * h + 90);
+            app.Section().MetaDivider(row);
             Node& senderRect = TopBand("Sender", row, 16, 16, 7, 51);
-            const Label sender(&app.SectionLabel(app.MetaPlayerName(senderName), senderRect, 19, UiRole::Ink,
-                                                 false, LeftMiddle));
+            const Label sender(&app.Section().SectionLabel(app.Section().MetaPlayerName(senderName),
+                                                           senderRect, 19, UiRole::Ink, false, LeftMiddle));
             auto yes = std::make_shared<ControlHandle>();
             auto no = std::make_shared<ControlHandle>();
             auto block = std::make_shared<ControlHandle>();
             Node& accept = UiElements::Rect("Accept", row);
             UiElements::Box(accept, 16, 66, 190, h);
-            *yes = ControlHandle(&app.SectionAction(
+            *yes = ControlHandle(&app.Section().SectionAction(
                 L::T("friends.accept"), accept,
                 [this, id, yes, no, block, sender] { SocialAnswer(id, true, *yes, *no, *block, sender); },
                 false, UiRole::Accent));
             Node& decline = UiElements::Rect("Decline", row);
             UiElements::Box(decline, 218, 66, 190, h);
-            *no = ControlHandle(&app.SectionAction(
+            *no = ControlHandle(&app.Section().SectionAction(
                 L::T("friends.decline"), decline,
                 [this, id, yes, no, block, sender] { SocialAnswer(id, false, *yes, *no, *block, sender); },
                 false, UiRole::Accent));
             Node& blockRect = UiElements::Rect("Block request " + id, row);
             UiElements::Box(blockRect, 16, h + 74, 260, h);
-            UiControl& blockAction = app.SectionAction(
+            UiControl& blockAction = app.Section().SectionAction(
                 L::T("friends.block"), blockRect,
                 [this, senderId, senderName] {
                     blocked.ConfirmBlockContact(senderId, senderName, [this] { ShowFriends(); });
@@ -170,36 +171,36 @@ platform::Routine FriendsScreen::LoadFriends(int generation) {
             *block = ControlHandle(&blockAction);
         }
     }
-    app.MetaText(L::T("friends.your_friends"), 46, true);
+    app.Section().MetaText(L::T("friends.your_friends"), 46, true);
     if (!friendList) {
-        app.MetaFailure(friendsError, [this] { ShowFriends(); });
+        app.Section().MetaFailure(friendsError, [this] { ShowFriends(); });
     } else if (auto listed = friends::ListedFriends(friendList->items); listed.empty()) {
-        app.MetaText(L::T("friends.empty"), 84, false);
+        app.Section().MetaText(L::T("friends.empty"), 84, false);
     } else {
         for (const auto& entry : listed) {
             const std::string id = entry.id.value_or("");
-            Node& row = app.MetaRow("Friend " + id, h + 24);
-            app.MetaDivider(row);
+            Node& row = app.Section().MetaRow("Friend " + id, h + 24);
+            app.Section().MetaDivider(row);
             const std::string avatar =
                 entry.appearance ? entry.appearance->avatarId.value_or("") : std::string();
             auto& picture = CosmeticArtwork::Place(row, "Friend avatar", CosmeticArtwork::Avatar(avatar));
             UiElements::Box(picture.GetNode(), 0, 24, 36, 36);
             Node& name = Inset("Friend name", row, 48, 362, 10, 10);
-            app.SectionLabel(app.MetaPlayerName(entry.displayName.value_or("")), name, 19, UiRole::Ink, false,
-                             LeftMiddle);
+            app.Section().SectionLabel(app.Section().MetaPlayerName(entry.displayName.value_or("")), name, 19,
+                                       UiRole::Ink, false, LeftMiddle);
             Node& invite = TopRight("Invite friend", row, 190, 12, 156, h);
-            app.SectionAction(
+            app.Section().SectionAction(
                 L::T("friends.play"), invite, [this, id] { invites.CreateInvite(id); }, false,
                 UiRole::Accent);
             Node& manage = TopRight("Manage friend", row, 12, 12, 166, h);
-            app.SectionAction(
+            app.Section().SectionAction(
                 L::T("friends.manage"), manage, [this, entry] { ManageFriend(entry); }, false,
                 UiRole::Accent);
         }
     }
-    app.MetaButton(
+    app.Section().MetaButton(
         L::T("friends.add_by_id"), [this] { FriendIdDialog(false); }, false);
-    UiControl& blockedList = app.MetaButton(
+    UiControl& blockedList = app.Section().MetaButton(
         L::T("friends.blocked_title"), [this] { blocked.ShowBlockedPlayers(); }, false);
     blockedList.GetNode().SetName("Blocked players");
     if (Node* row = blockedList.GetNode().Parent()) row->SetName("Blocked players");
@@ -208,21 +209,21 @@ platform::Routine FriendsScreen::LoadFriends(int generation) {
 void FriendsScreen::SocialAnswer(const std::string& id, bool accept, ControlHandle yes, ControlHandle no,
                                  ControlHandle block, Label feedback) {
     auto path = friends::RequestPath(id);
-    if (!path || !app.api) return;
+    if (!path || !app.Services().Api()) return;
     const bool blockable = block.Get() && block.Get()->IsInteractable();
     Enable({&yes, &no, &block}, false);
-    const int generation = app.metaGeneration;
-    app.api->Send<EmptyReply>("POST", *path, ToJson(MetaFriendAnswer{accept}),
-                              [this, generation, yes, no, block, feedback, blockable](
-                                  std::optional<EmptyReply> reply, ApiErrorText error) {
-                                  if (!app.MetaAlive(generation)) return;
-                                  auto* label = feedback.Get();
-                                  if (!label) return;
-                                  if (reply) return ShowFriends();
-                                  L::Set(*label, error);
-                                  Enable({&yes, &no}, true);
-                                  if (blockable) Enable({&block}, true);
-                              });
+    const SectionPage::Page page = app.Section().CurrentPage();
+    app.Services().Api()->Send<EmptyReply>("POST", *path, ToJson(MetaFriendAnswer{accept}),
+                                           [this, page, yes, no, block, feedback, blockable](
+                                               std::optional<EmptyReply> reply, ApiErrorText error) {
+                                               if (!page.Alive()) return;
+                                               auto* label = feedback.Get();
+                                               if (!label) return;
+                                               if (reply) return ShowFriends();
+                                               L::Set(*label, error);
+                                               Enable({&yes, &no}, true);
+                                               if (blockable) Enable({&block}, true);
+                                           });
 }
 
 void FriendsScreen::FriendIdDialog(bool unblock) {
@@ -233,11 +234,11 @@ void FriendsScreen::FriendIdDialog(bool unblock) {
         L::T(unblock ? "friends.unblock" : "friends.send_request"),
         [this, holder, unblock](const std::string& text) {
             InputBar* form = holder->Get();
-            if (!form || !app.api) return;
+            if (!form || !app.Services().Api()) return;
             PrimaryCapsule* action = form->Action();
             // A request that went through keeps the form closed to a second one.
             if (action && !action->IsInteractable()) return;
-            auto id = friends::OtherAccountId(text, SignedInId(app.api.Get()));
+            auto id = friends::OtherAccountId(text, SignedInId(app.Services().Api().Get()));
             if (!id) return form->SetFeedback(L::T("friends.invalid_id"), true);
             form->SetFeedback(UiText(), false);
             if (action) action->SetInteractable(false);
@@ -252,10 +253,11 @@ void FriendsScreen::FriendIdDialog(bool unblock) {
                 open->SetFeedback(L::T(unblock ? "friends.unblocked" : "friends.request_sent"), false);
             };
             if (unblock)
-                app.api->Send<EmptyReply>("DELETE", *friends::BlockPath(*id), std::nullopt, answered);
+                app.Services().Api()->Send<EmptyReply>("DELETE", *friends::BlockPath(*id), std::nullopt,
+                                                       answered);
             else
-                app.api->Send<EmptyReply>("POST", "/friends/requests", ToJson(MetaFriendTarget{*id}),
-                                          answered);
+                app.Services().Api()->Send<EmptyReply>("POST", "/friends/requests",
+                                                       ToJson(MetaFriendTarget{*id}), answered);
         },
         StandardContent, friends::AccountIdLimit, false);
     *holder = platform::ui2d::Handle<InputBar>(&bar);
@@ -265,20 +267,20 @@ void FriendsScreen::FriendIdDialog(bool unblock) {
 }
 
 void FriendsScreen::ManageFriend(const MetaFriend& entry) {
-    app.BeginMeta(
+    app.Section().BeginMeta(
         ScreenId::FriendActions, L::T("friends.profile"), [this] { ShowFriends(); }, false);
     const std::string id = entry.id.value_or("");
-    app.MetaText(app.MetaPlayerName(entry.displayName.value_or("")), 70, true);
-    app.MetaButton(
+    app.Section().MetaText(app.Section().MetaPlayerName(entry.displayName.value_or("")), 70, true);
+    app.Section().MetaButton(
         L::T("friends.report_profile"),
         [this, entry, id] {
             nav.NewSupportTicket(
                 "profile", "", id, [this, entry] { ManageFriend(entry); }, "");
         },
         false);
-    app.MetaButton(
+    app.Section().MetaButton(
         L::T("friends.remove_or_block"), [this, entry] { ManageFriendDialog(entry); }, false);
-    app.MetaButton(
+    app.Section().MetaButton(
         L::T("friends.back"), [this] { ShowFriends(); }, false);
 }
 
@@ -287,8 +289,9 @@ void FriendsScreen::ManageFriendDialog(const MetaFriend& entry) {
     auto remove = friends::FriendPath(id);
     auto block = friends::BlockPath(id);
     if (!remove || !block) return;
-    Node& content = app.Panel().OpenGamePanel(
-        L::T("friends.manage_title"), app.MetaPlayerName(entry.displayName.value_or("")), false, true);
+    Node& content =
+        app.Panel().OpenGamePanel(L::T("friends.manage_title"),
+                                  app.Section().MetaPlayerName(entry.displayName.value_or("")), false, true);
     const Label warning(&app.Panel().GamePanelText(content, "Friend warning", L::T("friends.block_warning"),
                                                    0, 110, 16, false));
     app.Panel().FinishGamePanel(118);
@@ -296,21 +299,21 @@ void FriendsScreen::ManageFriendDialog(const MetaFriend& entry) {
     auto blockButton = std::make_shared<ControlHandle>();
     const auto send = [this, warning, removeButton, blockButton](std::string method, std::string path,
                                                                  std::optional<std::string> body) {
-        if (!app.api) return;
+        if (!app.Services().Api()) return;
         Enable({removeButton.get(), blockButton.get()}, false);
-        const int generation = app.metaGeneration;
-        app.api->Send<EmptyReply>(std::move(method), std::move(path), std::move(body),
-                                  [this, generation, warning, removeButton, blockButton](
-                                      std::optional<EmptyReply> reply, ApiErrorText error) {
-                                      auto* text = warning.Get();
-                                      if (!text) return;
-                                      if (reply) {
-                                          if (app.MetaAlive(generation)) ShowFriends();
-                                          return;
-                                      }
-                                      L::Set(*text, error);
-                                      Enable({removeButton.get(), blockButton.get()}, true);
-                                  });
+        const SectionPage::Page page = app.Section().CurrentPage();
+        app.Services().Api()->Send<EmptyReply>(std::move(method), std::move(path), std::move(body),
+                                               [this, page, warning, removeButton, blockButton](
+                                                   std::optional<EmptyReply> reply, ApiErrorText error) {
+                                                   auto* text = warning.Get();
+                                                   if (!text) return;
+                                                   if (reply) {
+                                                       if (page.Alive()) ShowFriends();
+                                                       return;
+                                                   }
+                                                   L::Set(*text, error);
+                                                   Enable({removeButton.get(), blockButton.get()}, true);
+                                               });
     };
     *removeButton = ControlHandle(&app.Panel().GamePanelAction(
         "Remove friend", L::T("friends.remove"),

@@ -9,6 +9,7 @@
 #include "platform/ui2d/handle.h"
 #include "services/meta_records.h"
 #include "shell/screen_context.h"
+#include "shell/section_page.h"
 
 namespace velmo {
 
@@ -24,7 +25,7 @@ public:
     FriendsScreen(ScreenContext context, FriendInvites& invites, BlockedPlayersScreen& blocked);
 
     void ShowFriends();
-    platform::Routine LoadFriends(int generation);
+    platform::Routine LoadFriends(SectionPage::Page page);
     // Accepts or declines a friend request; its three actions wait for the answer, whose failure
     // shows in `feedback`.
     void SocialAnswer(const std::string& id, bool accept, platform::ui2d::Handle<UiControl> yes,

@@ -24,8 +24,6 @@ public:
     void ShowComponentControls(float scroll = 0);
     void ShowComponentReference();
 
-    Callback informationReturn;
-
 private:
     // A link of the release record, offered only at an https address.
     void InformationLink(const UiText& title, const std::string& url);

@@ -64,7 +64,7 @@ struct SupportForm {
 // submission under the draft's command id (the same while the same text is sent again), the accepted
 // draft emptied even when the form has gone meanwhile.
 void OpenSupportForm(SupportScreen& screen, VelmoApp& app, SupportForm form) {
-    VelmoApiClient* client = app.api.Get();
+    VelmoApiClient* client = app.Services().Api().Get();
     if (!client) return;
     const std::string owner = CurrentId(client);
     const std::string scope = SupportDraftStore::Scope(client->BaseUrl(), owner);
@@ -78,33 +78,33 @@ void OpenSupportForm(SupportScreen& screen, VelmoApp& app, SupportForm form) {
         shared->action, L::T(shared->action),
         [self, shell, holder, owner, scope, draft, shared](const std::string& raw) {
             InputBar* bar = holder->Get();
-            if (!bar || !shell->api) return;
+            if (!bar || !shell->Services().Api()) return;
             const std::string text = SupportDraftStore::Trim(raw);
             if (account::CodePointCount(text) < account::SupportMinimum) {
                 bar->SetFeedback(L::T(shared->tooShort), true);
                 if (auto* field = bar->Field()) field->ActivateInputField();
                 return;
             }
-            if (CurrentId(shell->api.Get()) != owner) return;
+            if (CurrentId(shell->Services().Api().Get()) != owner) return;
             const std::string command = account::SupportCommand(*draft, text);
             self->SupportDrafts().Save(scope);
             if (auto* action = bar->Action()) action->SetInteractable(false);
             bar->SetFeedback(L::T("support.sending"), false);
-            shell->api->Send<Thread>("POST", shared->path, shared->body(command, text),
-                                     [self, shell, holder, owner, scope, draft, text, command, shared](
-                                         std::optional<Thread> reply, ApiErrorText error) {
-                                         const std::optional<std::string> ticket =
-                                             reply ? shared->opened(*reply) : std::nullopt;
-                                         if (ticket) {
-                                             self->SupportDrafts().Accept(scope, *draft, text, command);
-                                             self->SupportDrafts().Save(scope);
-                                         }
-                                         InputBar* b = holder->Get();
-                                         if (!b || CurrentId(shell->api.Get()) != owner) return;
-                                         if (ticket) return self->OpenSupportThread(*ticket);
-                                         if (auto* action = b->Action()) action->SetInteractable(true);
-                                         b->SetFeedback(L::T("support.send_retry", error), true);
-                                     });
+            shell->Services().Api()->Send<Thread>(
+                "POST", shared->path, shared->body(command, text),
+                [self, shell, holder, owner, scope, draft, text, command, shared](std::optional<Thread> reply,
+                                                                                  ApiErrorText error) {
+                    const std::optional<std::string> ticket = reply ? shared->opened(*reply) : std::nullopt;
+                    if (ticket) {
+                        self->SupportDrafts().Accept(scope, *draft, text, command);
+                        self->SupportDrafts().Save(scope);
+                    }
+                    InputBar* b = holder->Get();
+                    if (!b || CurrentId(shell->Services().Api().Get()) != owner) return;
+                    if (ticket) return self->OpenSupportThread(*ticket);
+                    if (auto* action = b->Action()) action->SetInteractable(true);
+                    b->SetFeedback(L::T("support.send_retry", error), true);
+                });
         },
         StandardContent, static_cast<int>(account::SupportLimit), true);
     *holder = platform::ui2d::Handle<InputBar>(&bar);
@@ -128,7 +128,7 @@ SupportScreen::~SupportScreen() = default;
 
 SupportDraftStore& SupportScreen::SupportDrafts() {
     if (!supportDrafts) {
-        supportSecure = std::make_unique<SecureSessionStore>(*app.Platform().SecureStorage);
+        supportSecure = std::make_unique<SecureSessionStore>(*app.Services().SecureStorage());
         supportDrafts = std::make_unique<SupportDraftStore>(*supportSecure);
     }
     return *supportDrafts;
@@ -143,81 +143,89 @@ UiText SupportScreen::SupportStatus(const std::string& status) {
 }
 
 void SupportScreen::ShowSupport() {
-    if (!StartsWithSupport(app.CurrentScreen)) supportReturn = app.CaptureMetaReturn();
-    Callback back = supportReturn ? supportReturn : Callback([this] { nav.ShowProfile(); });
-    const int generation = app.BeginMeta(ScreenId::Support, L::T("support.title"), std::move(back), false);
+    if (!StartsWithSupport(app.Frame().CurrentScreen()))
+        app.Section().Back().KeepReturn(BackNavigation::Family::Support,
+                                        app.Section().Back().CaptureMetaReturn());
+    const Callback& kept = app.Section().Back().KeptReturn(BackNavigation::Family::Support);
+    Callback back = kept ? kept : Callback([this] { nav.ShowProfile(); });
+    const SectionPage::Page page =
+        app.Section().BeginMeta(ScreenId::Support, L::T("support.title"), std::move(back), false);
     supportTickets.clear();
     supportCursor.clear();
-    app.MetaText(L::T("support.loading"), 64, false);
-    app.StartRoutine(LoadSupport(generation, false));
+    app.Section().MetaText(L::T("support.loading"), 64, false);
+    app.Services().StartRoutine(LoadSupport(page, false));
 }
 
-platform::Routine SupportScreen::LoadSupport(int generation, bool more) {
+platform::Routine SupportScreen::LoadSupport(SectionPage::Page page, bool more) {
     bool ready = false;
-    co_await app.MetaSession(generation, [&ready](bool ok) { ready = ok; });
-    if (!ready || !app.MetaAlive(generation)) co_return;
+    co_await app.Section().MetaSession(page, [&ready](bool ok) { ready = ok; });
+    if (!ready || !page.Alive()) co_return;
     std::string path = account::TicketsPath();
     if (more && !supportCursor.empty())
         if (auto older = account::OlderTicketsPath(supportCursor)) path = *older;
-    std::optional<Page> page;
+    std::optional<Page> loaded;
     UiText error;
-    co_await app.MetaGet<Page>(
+    co_await app.Section().MetaGet<Page>(
         path,
-        [&page, &error](std::optional<Page> value, UiText failure) {
-            page = std::move(value);
+        [&loaded, &error](std::optional<Page> value, UiText failure) {
+            loaded = std::move(value);
             error = std::move(failure);
         },
         false);
-    if (!app.MetaAlive(generation)) co_return;
-    app.MetaClear();
-    if (!page) {
-        app.MetaFailure(error, [this, generation, more] { app.StartRoutine(LoadSupport(generation, more)); });
-        app.MetaButton(
+    if (!page.Alive()) co_return;
+    app.Section().MetaClear();
+    if (!loaded) {
+        app.Section().MetaFailure(
+            error, [this, page, more] { app.Services().StartRoutine(LoadSupport(page, more)); });
+        app.Section().MetaButton(
             L::T("support.new_ticket"), [this] { ShowSupportTopics(); }, true);
         co_return;
     }
     std::vector<Ticket> known;
     for (const auto& t : supportTickets) known.push_back(*t);
     const std::size_t before = known.size();
-    MergeSupportPage(known, *page);
+    MergeSupportPage(known, *loaded);
     for (std::size_t i = before; i < known.size(); ++i)
         supportTickets.push_back(std::make_shared<const Ticket>(known[i]));
-    supportCursor = page->nextBeforeId.value_or("");
-    app.MetaButton(
+    supportCursor = loaded->nextBeforeId.value_or("");
+    app.Section().MetaButton(
         L::T("support.new_ticket"), [this] { ShowSupportTopics(); }, true);
-    if (supportTickets.empty()) app.MetaText(L::T("support.empty"), 100, false);
+    if (supportTickets.empty()) app.Section().MetaText(L::T("support.empty"), 100, false);
     for (const auto& ticket : supportTickets) {
         const std::string id = ticket->id.value_or("");
-        app.MetaButton(
+        app.Section().MetaButton(
             L::T("support.ticket_row", SupportTopic(ticket->category.value_or("")),
-                 SupportStatus(ticket->status.value_or("")), app.MetaDate(ticket->updatedAt.value_or(""))),
+                 SupportStatus(ticket->status.value_or("")),
+                 app.Section().MetaDate(ticket->updatedAt.value_or(""))),
             [this, id] { OpenSupportThread(id); }, false);
     }
     // Only a cursor the path accepts can fetch the older page; any other would reload the first.
     if (account::OlderTicketsPath(supportCursor))
-        app.MetaButton(
-            L::T("support.more"), [this, generation] { app.StartRoutine(LoadSupport(generation, true)); },
+        app.Section().MetaButton(
+            L::T("support.more"), [this, page] { app.Services().StartRoutine(LoadSupport(page, true)); },
             false);
 }
 
 void SupportScreen::ShowSupportTopics() {
-    app.BeginMeta(
+    app.Section().BeginMeta(
         ScreenId::SupportTopics, L::T("support.topic_title"), [this] { ShowSupport(); }, false);
-    app.MetaText(L::T("support.topic_hint"), 64, false);
+    app.Section().MetaText(L::T("support.topic_hint"), 64, false);
     for (const char* category : {"technical", "account", "appeal"}) {
         const std::string c = category;
-        app.MetaButton(
+        app.Section().MetaButton(
             SupportTopic(c), [this, c] { NewSupportTicket(c, "", "", Callback(), ""); }, false);
     }
-    app.MetaButton(
+    app.Section().MetaButton(
         L::T("support.match_help"), [this] { nav.ShowHistory(); }, false);
 }
 
 void SupportScreen::NewSupportTicket(const std::string& category, const std::string& matchId,
                                      const std::string& targetId, Callback back,
                                      const std::string& sanctionId) {
-    if (!StartsWithSupport(app.CurrentScreen)) supportReturn = back ? back : app.CaptureMetaReturn();
-    VelmoApiClient* client = app.api.Get();
+    if (!StartsWithSupport(app.Frame().CurrentScreen()))
+        app.Section().Back().KeepReturn(BackNavigation::Family::Support,
+                                        back ? back : app.Section().Back().CaptureMetaReturn());
+    VelmoApiClient* client = app.Services().Api().Get();
     if (!client || !client->Account()) {
         nav.ShowEmailLogin([this, category, matchId, targetId, back, sanctionId] {
             NewSupportTicket(category, matchId, targetId, back, sanctionId);
@@ -252,17 +260,17 @@ void SupportScreen::NewSupportTicket(const std::string& category, const std::str
 }
 
 void SupportScreen::OpenSupportThread(const std::string& id) {
-    const int generation = app.BeginMeta(
+    const SectionPage::Page page = app.Section().BeginMeta(
         ScreenId::SupportThread, L::T("support.thread_title"), [this] { ShowSupport(); }, false);
-    app.MetaText(L::T("support.thread_loading"), 64, false);
-    app.StartRoutine(LoadSupportThread(id, generation));
+    app.Section().MetaText(L::T("support.thread_loading"), 64, false);
+    app.Services().StartRoutine(LoadSupportThread(id, page));
 }
 
-platform::Routine SupportScreen::LoadSupportThread(std::string id, int generation) {
+platform::Routine SupportScreen::LoadSupportThread(std::string id, SectionPage::Page page) {
     std::optional<Thread> thread;
     UiText error;
     if (auto path = account::TicketPath(id)) {
-        co_await app.MetaGet<Thread>(
+        co_await app.Section().MetaGet<Thread>(
             *path,
             [&thread, &error](std::optional<Thread> value, UiText failure) {
                 thread = std::move(value);
@@ -272,49 +280,50 @@ platform::Routine SupportScreen::LoadSupportThread(std::string id, int generatio
     } else {
         error = L::T("api.ticket_unavailable");
     }
-    if (!app.MetaAlive(generation)) co_return;
-    app.MetaClear();
+    if (!page.Alive()) co_return;
+    app.Section().MetaClear();
     if (!thread || !thread->ticket) {
-        app.MetaFailure(error, [this, id] { OpenSupportThread(id); });
-        app.MetaButton(
+        app.Section().MetaFailure(error, [this, id] { OpenSupportThread(id); });
+        app.Section().MetaButton(
             L::T("support.my_tickets"), [this] { ShowSupport(); }, false);
         co_return;
     }
     const auto& ticket = *thread->ticket;
     const std::string status = ticket.status.value_or("");
-    app.MetaText(
+    app.Section().MetaText(
         L::T("support.thread_heading", SupportTopic(ticket.category.value_or("")), SupportStatus(status)), 70,
         true);
     if (account::CanonicalGuid(ticket.sanctionId.value_or("")))
-        app.MetaText(L::T("social.appeal_context"), 64, false);
+        app.Section().MetaText(L::T("social.appeal_context"), 64, false);
     if (status != "resolved")
-        app.MetaActions(
-               L::T("section.support.reply"), [this, id] { ReplySupportThread(id); }, L::T("support.refresh"),
-               [this, id] { OpenSupportThread(id); }, true)
+        app.Section()
+            .MetaActions(
+                L::T("section.support.reply"), [this, id] { ReplySupportThread(id); },
+                L::T("support.refresh"), [this, id] { OpenSupportThread(id); }, true)
             .Rect()
             .SetName("Reply support");
     if (thread->messages)
         for (const auto& message : *thread->messages) {
-            Node& heading = app.MetaRow("Support message author", 36);
-            app.SectionLabel(
+            Node& heading = app.Section().MetaRow("Support message author", 36);
+            app.Section().SectionLabel(
                 L::T("support.message_author", L::T(message.fromStaff ? "support.staff" : "common.you"),
                      L::Date(message.createdAt.value_or(""))),
                 heading, 15, message.fromStaff ? UiRole::Accent : UiRole::Ink, true, 3);
-            Node& body = app.MetaRow("Support message", 52);
-            auto& label =
-                app.SectionLabel(L::Raw(message.body.value_or("")), body, 16, UiRole::Ink, false, 3);
+            Node& body = app.Section().MetaRow("Support message", 52);
+            auto& label = app.Section().SectionLabel(L::Raw(message.body.value_or("")), body, 16, UiRole::Ink,
+                                                     false, 3);
             label.SetRichText(false);
-            app.MetaDivider(body);
+            app.Section().MetaDivider(body);
         }
     if (status == "resolved") {
-        app.MetaText(L::T("support.resolved_hint"), 72, false);
-        app.MetaButton(
+        app.Section().MetaText(L::T("support.resolved_hint"), 72, false);
+        app.Section().MetaButton(
             L::T("support.refresh"), [this, id] { OpenSupportThread(id); }, false);
     }
 }
 
 void SupportScreen::ReplySupportThread(const std::string& id) {
-    VelmoApiClient* client = app.api.Get();
+    VelmoApiClient* client = app.Services().Api().Get();
     if (!client || !client->Account()) {
         nav.ShowEmailLogin([this, id] { ReplySupportThread(id); });
         return;

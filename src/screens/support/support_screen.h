@@ -12,6 +12,7 @@
 #include "platform/ui2d/handle.h"
 #include "services/support_draft_store.h"
 #include "shell/screen_context.h"
+#include "shell/section_page.h"
 
 namespace velmo {
 
@@ -30,14 +31,14 @@ public:
 
     // The own tickets; the way back is kept while moving between the support screens.
     void ShowSupport();
-    platform::Routine LoadSupport(int generation, bool more);
+    platform::Routine LoadSupport(SectionPage::Page page, bool more);
     void ShowSupportTopics();
     // The new-ticket form of a topic, about a match, an account or a sanction when given. Without a
     // signed-in account the sign-in comes first.
     void NewSupportTicket(const std::string& category, const std::string& matchId,
                           const std::string& targetId, Callback back, const std::string& sanctionId);
     void OpenSupportThread(const std::string& id);
-    platform::Routine LoadSupportThread(std::string id, int generation);
+    platform::Routine LoadSupportThread(std::string id, SectionPage::Page page);
     void ReplySupportThread(const std::string& id);
     void ConfirmDiscardSupportDraft(const std::string& scope, std::shared_ptr<SupportDraftStore::Draft> draft,
                                     platform::ui2d::Handle<FormInputField> input);
@@ -49,7 +50,6 @@ public:
 
     std::vector<std::shared_ptr<const SupportTicketReply>> supportTickets;
     std::string supportCursor;
-    Callback supportReturn;
 
 private:
     VelmoApp& app;
