@@ -1,7 +1,8 @@
 # Checks that each screen owns its code: no member of the app object (VelmoApp) is defined outside
-# src/shell, where the app's life cycle, navigation, section frame and game panel live, and no code
-# tells screens apart by comparing the current screen with a name (screens have an id). Run as a
-# test:
+# src/shell, where the app's life cycle and the owners of the shared state live; no screen (src/screens,
+# src/game_screen, src/home) includes the app's header or names the app: it is built from the owners
+# it uses and changes their state through their operations; and no code tells screens apart by
+# comparing the current screen with a name (screens have an id). Run as a test:
 #   cmake -DROOT=<source tree> -P cmake/check_screen_ownership.cmake
 cmake_minimum_required(VERSION 3.25)
 
@@ -22,6 +23,13 @@ foreach(file IN LISTS sources)
       string(APPEND report "\n  ${file} defines VelmoApp::${member}")
     endforeach()
   endif()
+  if(file MATCHES "^src/(screens|game_screen|home)/")
+    file(STRINGS "${ROOT}/${file}" reaches REGEX "#[ \t]*include[ \t]*\"shell/velmo_app\\.h\"|[^A-Za-z0-9_]VelmoApp[^A-Za-z0-9_]|^VelmoApp[^A-Za-z0-9_]")
+    foreach(line IN LISTS reaches)
+      string(STRIP "${line}" line)
+      string(APPEND report "\n  ${file} reaches the app: ${line}")
+    endforeach()
+  endif()
 endforeach()
 
 file(GLOB_RECURSE checked_for_names RELATIVE "${ROOT}" "${ROOT}/src/*.h" "${ROOT}/src/*.cpp" "${ROOT}/src/*.inc"
@@ -39,4 +47,4 @@ endforeach()
 if(report)
   message(FATAL_ERROR "Screens do not own their code:${report}")
 endif()
-message(STATUS "Screen ownership: ${checked} source files, no app member outside src/shell, no screen names compared")
+message(STATUS "Screen ownership: ${checked} source files, no app member outside src/shell, no screen reaching the app, no screen names compared")

@@ -8,10 +8,10 @@
 namespace velmo {
 
 void VelmoScreens::BuildAccount() {
-    emailAccessScreen = std::make_unique<EmailAccessScreen>(ScreenContext{app, *this});
+    emailAccessScreen = std::make_unique<EmailAccessScreen>(app.Context(*this));
     profileScreen =
-        std::make_unique<ProfileScreen>(ScreenContext{app, *this}, *emailAccessScreen, *this, *this);
-    sessionExpiry = std::make_unique<SessionExpiry>(ScreenContext{app, *this}, *emailAccessScreen);
+        std::make_unique<ProfileScreen>(app.Context(*this), *emailAccessScreen, *this, *this);
+    sessionExpiry = std::make_unique<SessionExpiry>(app.Context(*this), *emailAccessScreen);
 }
 
 void VelmoScreens::ShowProfile() {

@@ -10,10 +10,10 @@
 namespace velmo {
 
 void VelmoScreens::BuildHistory() {
-    history = std::make_unique<HistoryScreen>(ScreenContext{app, *this});
-    replay = std::make_unique<ReplayScreen>(ScreenContext{app, *this});
-    ladder = std::make_unique<LadderScreen>(ScreenContext{app, *this});
-    seasons = std::make_unique<SeasonScreens>(ScreenContext{app, *this}, *this);
+    history = std::make_unique<HistoryScreen>(app.Context(*this));
+    replay = std::make_unique<ReplayScreen>(app.Context(*this));
+    ladder = std::make_unique<LadderScreen>(app.Context(*this));
+    seasons = std::make_unique<SeasonScreens>(app.Context(*this), *this);
     history->SetReplays(*replay);
     replay->SetHistory(*history);
     ladder->SetSeasons(*seasons);

@@ -11,9 +11,9 @@
 namespace velmo {
 
 void VelmoScreens::BuildHome() {
-    home = std::make_unique<HomeScreen>(ScreenContext{app, *this}, *this, *this);
-    start = std::make_unique<GameStart>(ScreenContext{app, *this});
-    queue = std::make_unique<RankedQueue>(ScreenContext{app, *this}, *this);
+    home = std::make_unique<HomeScreen>(app.Context(*this), *this, *this);
+    start = std::make_unique<GameStart>(app.Context(*this));
+    queue = std::make_unique<RankedQueue>(app.Context(*this), *this);
     home->Connect(*start);
     start->Connect(*home, *queue);
     queue->Connect(*start);

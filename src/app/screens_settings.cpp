@@ -10,8 +10,8 @@ namespace velmo {
 
 void VelmoScreens::BuildSettings() {
     // The collection and the settings follow what the app's look keeper shows and saves.
-    collection = std::make_unique<CollectionScreen>(ScreenContext{app, *this}, app.Looks());
-    settings = std::make_unique<SettingsScreen>(ScreenContext{app, *this}, app.Looks(), *collection);
+    collection = std::make_unique<CollectionScreen>(app.Context(*this), app.Looks());
+    settings = std::make_unique<SettingsScreen>(app.Context(*this), app.Looks(), *collection);
 }
 
 void VelmoScreens::ShowSettings() {

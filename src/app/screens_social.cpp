@@ -4,13 +4,14 @@
 #include "screens/social/friend_invites.h"
 #include "screens/social/friends_screen.h"
 #include "shell/screen_context.h"
+#include "shell/velmo_app.h"
 
 namespace velmo {
 
 void VelmoScreens::BuildSocial() {
-    invites = std::make_unique<FriendInvites>(ScreenContext{app, *this});
-    blocked = std::make_unique<BlockedPlayersScreen>(ScreenContext{app, *this});
-    friends = std::make_unique<FriendsScreen>(ScreenContext{app, *this}, *invites, *blocked);
+    invites = std::make_unique<FriendInvites>(app.Context(*this));
+    blocked = std::make_unique<BlockedPlayersScreen>(app.Context(*this));
+    friends = std::make_unique<FriendsScreen>(app.Context(*this), *invites, *blocked);
 }
 
 void VelmoScreens::ShowFriends() {

@@ -9,10 +9,10 @@
 namespace velmo {
 
 void VelmoScreens::BuildSupport() {
-    support = std::make_unique<SupportScreen>(ScreenContext{app, *this});
-    information = std::make_unique<InformationScreen>(ScreenContext{app, *this}, *this);
-    lessons = std::make_unique<LessonsLibraryScreen>(ScreenContext{app, *this});
-    rules = std::make_unique<RulesReferenceScreen>(ScreenContext{app, *this});
+    support = std::make_unique<SupportScreen>(app.Context(*this));
+    information = std::make_unique<InformationScreen>(app.Context(*this), *this);
+    lessons = std::make_unique<LessonsLibraryScreen>(app.Context(*this));
+    rules = std::make_unique<RulesReferenceScreen>(app.Context(*this));
     rules->UseLibrary(*lessons);
 }
 

@@ -28,7 +28,11 @@
 #include "shell/game_panel_layout.h"
 #include "shell/look_keeper.h"
 #include "shell/look_operations.h"
-#include "shell/velmo_app.h"
+#include "shell/match_host.h"
+#include "shell/navigator.h"
+#include "shell/screen_frame.h"
+#include "shell/shell_operations.h"
+#include "shell/shell_services.h"
 #include "sound/velmo_audio.h"
 #include "ui/game_preferences.h"
 #include "ui/localized_text_label.h"
@@ -44,7 +48,12 @@ using platform::ui2d::Node;
 
 GameScreen::GameScreen(ScreenContext context, LookOperations& look, AudioPreferences& audio,
                        FirstRunOperations& firstRun)
-    : app(context.App),
+    : services(context.Services),
+      screenFrame(context.Frame),
+      matchHost(context.Match),
+      lookKeeper(context.Looks),
+      gamePanel(context.Panel),
+      shell(context.Shell),
       nav(context.Nav),
       look(look),
       audio(audio),
@@ -73,33 +82,33 @@ void GameScreen::PanelClosing() {
 // result card, the route picker and precision input.
 void GameScreen::GameLateUpdate() {
     moveChoices->ValidateMoveChoices();
-    if (app.Match().ActiveMatch() && app.Match().Hud()) app.Match().UpdateHudClocks();
-    if (app.Frame().CurrentScreen() == ScreenId::Game && app.Match().ActiveMatch() &&
-        app.Match().ActiveMatch()->ShouldFastForwardPresentation() && app.Match().BoardAnimating())
-        app.Services().Board()->CancelPresentation(true);
+    if (matchHost.ActiveMatch() && matchHost.Hud()) matchHost.UpdateHudClocks();
+    if (screenFrame.CurrentScreen() == ScreenId::Game && matchHost.ActiveMatch() &&
+        matchHost.ActiveMatch()->ShouldFastForwardPresentation() && matchHost.BoardAnimating())
+        services.Board()->CancelPresentation(true);
     if (ResultCardDue()) result->ShowMatchResult();
     if (RoutePickerDue()) {
         moveChoices->ShowMoveChoices();
         precision->RefreshPrecisionInput();
         return;
     }
-    if (precision->precisionAwaitingAnimation && precision->precisionSession && app.Panel().IsOpen() &&
-        !app.Match().BoardAnimating())
+    if (precision->precisionAwaitingAnimation && precision->precisionSession && gamePanel.IsOpen() &&
+        !matchHost.BoardAnimating())
         precision->PrecisionChanged();
     precision->RefreshPrecisionInput();
 }
 
 bool GameScreen::ResultCardDue() const {
-    return app.Frame().CurrentScreen() == ScreenId::Game && app.Match().ActiveMatch() &&
-           app.Match().ActiveMatch()->IsFinished() && !app.Match().BoardAnimating() &&
-           !app.Panel().IsOpen() && !(app.Match().TrainingIsActive() && app.Match().Training()->IsLesson()) &&
-           (!result->resultWasShown || result->resultShownFor != app.Match().ActiveMatch()->State());
+    return screenFrame.CurrentScreen() == ScreenId::Game && matchHost.ActiveMatch() &&
+           matchHost.ActiveMatch()->IsFinished() && !matchHost.BoardAnimating() && !gamePanel.IsOpen() &&
+           !(matchHost.TrainingIsActive() && matchHost.Training()->IsLesson()) &&
+           (!result->resultWasShown || result->resultShownFor != matchHost.ActiveMatch()->State());
 }
 
 bool GameScreen::RoutePickerDue() const {
-    return app.Frame().CurrentScreen() == ScreenId::Game && app.Match().ActiveMatch() &&
-           !app.Match().BoardAnimating() && !app.Match().ActiveMatch()->PendingMoveChoices().empty() &&
-           !moveChoices->moveChoiceSession && (!app.Panel().IsOpen() || precision->precisionSession);
+    return screenFrame.CurrentScreen() == ScreenId::Game && matchHost.ActiveMatch() &&
+           !matchHost.BoardAnimating() && !matchHost.ActiveMatch()->PendingMoveChoices().empty() &&
+           !moveChoices->moveChoiceSession && (!gamePanel.IsOpen() || precision->precisionSession);
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -108,41 +117,39 @@ bool GameScreen::RoutePickerDue() const {
 void GameScreen::ShowGame() {
     // 1. A previewed look or skin ends whole: the board, the skin and the interface theme go back to
     // the saved look before the screen is themed.
-    if (app.Looks().Previewing()) look.CancelCosmeticPreview();
+    if (lookKeeper.Previewing()) look.CancelCosmeticPreview();
     // 2-4. The screen, the board's game view and the display switches.
-    app.Frame().NewScreen(ScreenId::Game);
-    if (app.Services().Board())
-        app.Services().Board()->SetGameView(true, true, app.Panel().PrecisionButtonHeight(), 32);
-    app.ApplyGamePreferences();
+    screenFrame.NewScreen(ScreenId::Game);
+    if (services.Board()) services.Board()->SetGameView(true, true, gamePanel.PrecisionButtonHeight(), 32);
+    shell.ApplyGamePreferences();
     // 5. The turn finisher follows this session while the screen is free of panels and keyboards.
-    if (app.Match().AutoFinish())
-        app.Match().AutoFinish()->Bind(app.Match().ActiveMatch(), app.Services().Board().Get(), [this] {
-            return app.Frame().CurrentScreen() == ScreenId::Game && !app.Panel().IsOpen() &&
-                   !app.TextEntryActive();
+    if (matchHost.AutoFinish())
+        matchHost.AutoFinish()->Bind(matchHost.ActiveMatch(), services.Board().Get(), [this] {
+            return screenFrame.CurrentScreen() == ScreenId::Game && !gamePanel.IsOpen() &&
+                   !shell.TextEntryActive();
         });
-    if (!app.Match().ActiveMatch()) return;
+    if (!matchHost.ActiveMatch()) return;
     // 6. The board shows the session.
-    if (const BoardSnapshotPtr snapshot = app.Match().ActiveMatch()->Snapshot();
-        snapshot && app.Services().Board())
-        app.Services().Board()->SetSnapshot(snapshot);
+    if (const BoardSnapshotPtr snapshot = matchHost.ActiveMatch()->Snapshot(); snapshot && services.Board())
+        services.Board()->SetSnapshot(snapshot);
     // 7. The HUD.
-    Node* root = app.Frame().CurrentScreenRoot() ? &app.Frame().CurrentScreenRoot()->GetNode()
-                                                 : app.Frame().ScreenRoot().Get();
-    if (root && app.Services().Board()) {
-        app.Match().AttachHud(std::make_shared<GameHud>(
-            *root, *app.Services().Board(), *app.Match().ActiveMatch(), [this] { ShowGameMenu(); },
+    Node* root = screenFrame.CurrentScreenRoot() ? &screenFrame.CurrentScreenRoot()->GetNode()
+                                                 : screenFrame.ScreenRoot().Get();
+    if (root && services.Board()) {
+        matchHost.AttachHud(std::make_shared<GameHud>(
+            *root, *services.Board(), *matchHost.ActiveMatch(), [this] { ShowGameMenu(); },
             [this] {
                 // A finished lesson has its own completion; other games show their result.
                 result->ShowMatchResult();
             },
-            app.Match().AutoFinish().Get(),
-            app.Match().OnlineIsActive() ? std::function<void()>([this] { reactions->ShowReactions(); })
-                                         : std::function<void()>()));
+            matchHost.AutoFinish().Get(),
+            matchHost.OnlineIsActive() ? std::function<void()>([this] { reactions->ShowReactions(); })
+                                       : std::function<void()>()));
     }
     // 8. The per-match memory.
     result->resultShownFor.reset();
     result->resultWasShown = false;
-    app.Match().RememberOpeningView();
+    matchHost.RememberOpeningView();
     // 9. A lesson's goal in the HUD and its guide on the board.
     lessons->AddLessonGoalControl();
 }
@@ -151,74 +158,74 @@ void GameScreen::ShowGame() {
 // The game menu
 
 UiText GameScreen::GameMenuSubtitle() {
-    const GameStatePtr state = app.Match().ActiveMatch() ? app.Match().ActiveMatch()->State() : nullptr;
+    const GameStatePtr state = matchHost.ActiveMatch() ? matchHost.ActiveMatch()->State() : nullptr;
     const int ply = state ? state->Ply() : 0;
-    const bool hotseat = app.Match().TrainingIsActive() && app.Match().Training()->Hotseat();
+    const bool hotseat = matchHost.TrainingIsActive() && matchHost.Training()->Hotseat();
     const BotDifficulty level =
-        app.Match().TrainingIsActive() ? app.Match().Training()->Difficulty() : BotDifficulty::Intermediate;
+        matchHost.TrainingIsActive() ? matchHost.Training()->Difficulty() : BotDifficulty::Intermediate;
     return GameScreenTexts::LocalMenuSubtitle(hotseat, level, ply);
 }
 
 void GameScreen::ShowGameMenu() {
-    if (!app.Match().ActiveMatch()) return nav.ShowHomeScreen();
-    const bool onlineMatch = app.Match().OnlineIsActive();
-    const bool lesson = app.Match().TrainingIsActive() && app.Match().Training()->IsLesson();
+    if (!matchHost.ActiveMatch()) return nav.ShowHomeScreen();
+    const bool onlineMatch = matchHost.OnlineIsActive();
+    const bool lesson = matchHost.TrainingIsActive() && matchHost.Training()->IsLesson();
     UiText subtitle;
     if (onlineMatch)
         subtitle = L::T("play.online_clock");
-    else if (lesson && app.Match().Training()->CurrentLesson())
-        subtitle = LearningCopy::For(app.Match().Training()->CurrentLesson()->Title());
+    else if (lesson && matchHost.Training()->CurrentLesson())
+        subtitle = LearningCopy::For(matchHost.Training()->CurrentLesson()->Title());
     else
         subtitle = GameMenuSubtitle();
-    app.Panel().OpenGamePanel(L::T("input.game_menu"), subtitle, false, false);
-    if (app.Panel().Layout()) app.Panel().Layout()->SetMenuMode();
+    gamePanel.OpenGamePanel(L::T("input.game_menu"), subtitle, false, false);
+    if (gamePanel.Layout()) gamePanel.Layout()->SetMenuMode();
 
-    const float h = app.Panel().PrecisionButtonHeight();
+    const float h = gamePanel.PrecisionButtonHeight();
     float y = 0;
-    VelmoAudio* sound = app.Services().AudioFeedback().Get();
-    app.Panel().GamePanelToggle(
+    VelmoAudio* sound = services.AudioFeedback().Get();
+    gamePanel.GamePanelToggle(
         "Match sound", L::T("settings.sound"), sound ? sound->SoundEnabled() : true,
         [this](bool on) { audio.SetAudioPreference(VelmoAudio::SoundEnabledKey.data(), on); }, y);
     y += h;
-    app.Panel().GamePanelToggle(
+    gamePanel.GamePanelToggle(
         "Match hints", L::T("play.move_hints"), GamePreferences::MoveHints(),
         [](bool on) { GamePreferences::SetMoveHints(on); }, y);
     y += h;
-    app.Panel().GamePanelToggle(
+    gamePanel.GamePanelToggle(
         "Match auto finish", L::T("play.auto_finish"),
-        app.Match().AutoFinish() && app.Match().AutoFinish()->Enabled(),
+        matchHost.AutoFinish() && matchHost.AutoFinish()->Enabled(),
         [this](bool on) {
-            if (app.Match().AutoFinish()) app.Match().AutoFinish()->SetEnabled(on);
+            if (matchHost.AutoFinish()) matchHost.AutoFinish()->SetEnabled(on);
         },
         y);
     y += h;
-    app.Panel().GamePanelRow(
+    gamePanel.GamePanelRow(
         "Match rules", L::T("play.rules"), [this] { nav.ShowRulesReference(); }, y);
     y += h;
     // The opponent is taken as the menu opens; blocking comes back to this menu.
     if (onlineMatch)
-        if (auto opponent = app.Match().Online()->OpponentAccountId(); opponent && !opponent->empty()) {
-            const std::string name = app.Match().Online()->OpponentLabel();
+        if (auto opponent = matchHost.Online()->OpponentAccountId(); opponent && !opponent->empty()) {
+            const std::string name = matchHost.Online()->OpponentLabel();
             const std::function<void()> back = [this] { ShowGameMenu(); };
-            app.Panel().GamePanelRow(
+            gamePanel.GamePanelRow(
                 "Block opponent", L::T("friends.block_opponent"),
                 [this, id = *opponent, name, back] { nav.ConfirmBlockContact(id, name, back); }, y);
             y += h;
         }
-    if (!app.Match().ActiveMatch()->IsFinished()) {
+    if (!matchHost.ActiveMatch()->IsFinished()) {
         if (onlineMatch)
-            app.Panel().GamePanelRow(
+            gamePanel.GamePanelRow(
                 "Resign match", L::T("input.resign"), [this] { ConfirmResignation(); }, y);
         else
-            app.Panel().GamePanelRow(
+            gamePanel.GamePanelRow(
                 "Restart match", L::T("play.restart"), [this] { ConfirmRestart(); }, y);
         y += h;
     }
-    app.Panel().FinishGamePanel(y);
+    gamePanel.FinishGamePanel(y);
 
-    app.Panel().GamePanelAction(
-        "Resume match", L::T("common.continue"), [this] { app.Panel().CloseDialog(); }, true, 0);
-    UiControl& home = app.Panel().GamePanelAction(
+    gamePanel.GamePanelAction(
+        "Resume match", L::T("common.continue"), [this] { gamePanel.CloseDialog(); }, true, 0);
+    UiControl& home = gamePanel.GamePanelAction(
         "Match home", L::T("play.go_home"), [this] { nav.ShowHomeScreen(); }, false, 0);
     std::vector<LocalizedTextLabel*> labels;
     home.Rect().GetComponentsInChildren(labels, true);
@@ -226,10 +233,10 @@ void GameScreen::ShowGameMenu() {
         Node& node = label->GetNode();
         node.SetOffsetMin({node.OffsetMin().x, node.OffsetMin().y + 24});
     }
-    if (Node* footer = app.Panel().Footer()) {
+    if (Node* footer = gamePanel.Footer()) {
         // While saves fail, the menu does not promise one.
-        const bool unsaved = app.Match().TrainingIsActive() && app.Match().Training()->CurrentSaveProblem() !=
-                                                                   LocalMatchController::SaveProblem::None;
+        const bool unsaved = matchHost.TrainingIsActive() && matchHost.Training()->CurrentSaveProblem() !=
+                                                                 LocalMatchController::SaveProblem::None;
         const UiText note = onlineMatch ? L::T("play.clock_running")
                             : lesson    ? L::T("play.repeat_available")
                             : unsaved   ? L::T("play.save_failed")
@@ -237,7 +244,7 @@ void GameScreen::ShowGameMenu() {
         LocalizedTextLabel& text =
             UiElements::Label(*footer, "Match save note", note, 14.25f, UiRole::OnWall, 400, false, true);
         text.SetRichText(false);
-        const float w = (app.Panel().GamePanelWidth() - 16) / 2;
+        const float w = (gamePanel.GamePanelWidth() - 16) / 2;
         UiElements::Box(text.GetNode(), 16 + w, h - 34, w, 32);
         // The note keeps to one line under the action, a little smaller if need be ("Партия
         // сохранится"); only a note too long for that takes a second line.
@@ -249,35 +256,35 @@ void GameScreen::ShowGameMenu() {
 }
 
 void GameScreen::ConfirmRestart() {
-    const bool lesson = app.Match().TrainingIsActive() && app.Match().Training()->IsLesson();
-    app.Panel().OpenGamePanel(L::T("play.restart_title"),
-                              L::T(lesson ? "play.restart_lesson" : "play.restart_game"), false, false);
-    app.Panel().FinishGamePanel(1);
-    app.Panel().GamePanelAction(
-        "Keep playing", L::T("common.continue"), [this] { app.Panel().CloseDialog(); }, true, 0);
-    app.Panel().GamePanelAction(
+    const bool lesson = matchHost.TrainingIsActive() && matchHost.Training()->IsLesson();
+    gamePanel.OpenGamePanel(L::T("play.restart_title"),
+                            L::T(lesson ? "play.restart_lesson" : "play.restart_game"), false, false);
+    gamePanel.FinishGamePanel(1);
+    gamePanel.GamePanelAction(
+        "Keep playing", L::T("common.continue"), [this] { gamePanel.CloseDialog(); }, true, 0);
+    gamePanel.GamePanelAction(
         "Confirm restart", L::T("play.restart"),
         [this] {
-            if (!app.Match().TrainingIsActive()) return app.Panel().CloseDialog();
+            if (!matchHost.TrainingIsActive()) return gamePanel.CloseDialog();
             // A restarted lesson opens on its brief again, as when it was first chosen; a game starts
             // anew as any new game does, the old screen let go of before the session changes.
-            if (app.Match().Training()->IsLesson())
-                return nav.StartLesson(app.Match().Training()->LessonIndex(), true);
+            if (matchHost.Training()->IsLesson())
+                return nav.StartLesson(matchHost.Training()->LessonIndex(), true);
             nav.StartNewTraining();
         },
         false, 0);
 }
 
 void GameScreen::ConfirmResignation() {
-    app.Panel().OpenGamePanel(L::T("play.resign_title"), L::T("play.resign_detail"), false, false);
-    app.Panel().FinishGamePanel(1);
-    app.Panel().GamePanelAction(
-        "Keep playing", L::T("common.continue"), [this] { app.Panel().CloseDialog(); }, true, 0);
-    app.Panel().GamePanelAction(
+    gamePanel.OpenGamePanel(L::T("play.resign_title"), L::T("play.resign_detail"), false, false);
+    gamePanel.FinishGamePanel(1);
+    gamePanel.GamePanelAction(
+        "Keep playing", L::T("common.continue"), [this] { gamePanel.CloseDialog(); }, true, 0);
+    gamePanel.GamePanelAction(
         "Confirm resignation", L::T("input.resign"),
         [this] {
-            app.Panel().CloseDialog();
-            if (app.Match().OnlineIsActive()) app.Match().Online()->Resign();
+            gamePanel.CloseDialog();
+            if (matchHost.OnlineIsActive()) matchHost.Online()->Resign();
         },
         false, 0);
 }

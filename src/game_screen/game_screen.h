@@ -19,7 +19,12 @@ class Navigator;
 class PrecisionInput;
 class ReactionsPanel;
 class RematchDialog;
-class VelmoApp;
+class ShellServices;
+class ScreenFrame;
+class MatchHost;
+class LookKeeper;
+class GamePanel;
+class ShellOperations;
 
 class GameScreen {
 public:
@@ -60,7 +65,12 @@ public:
     ReactionsPanel& Reactions() { return *reactions; }
 
 private:
-    VelmoApp& app;
+    ShellServices& services;
+    ScreenFrame& screenFrame;
+    MatchHost& matchHost;
+    LookKeeper& lookKeeper;
+    GamePanel& gamePanel;
+    ShellOperations& shell;
     Navigator& nav;
     LookOperations& look;
     AudioPreferences& audio;

@@ -7,7 +7,10 @@ namespace velmo {
 
 class FirstRunOperations;
 class Navigator;
-class VelmoApp;
+class ShellServices;
+class ScreenFrame;
+class MatchHost;
+class GamePanel;
 
 class LessonGuide {
 public:
@@ -23,7 +26,10 @@ public:
     int lessonGuideGeneration = 0;
 
 private:
-    VelmoApp& app;
+    ShellServices& services;
+    ScreenFrame& screenFrame;
+    MatchHost& matchHost;
+    GamePanel& gamePanel;
     Navigator& nav;
     FirstRunOperations& firstRun;
 };

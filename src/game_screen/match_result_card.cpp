@@ -24,8 +24,11 @@
 #include "sessions/online_match_controller.h"
 #include "shell/game_panel.h"
 #include "shell/game_panel_layout.h"
+#include "shell/home_state.h"
 #include "shell/look_keeper.h"
-#include "shell/velmo_app.h"
+#include "shell/match_host.h"
+#include "shell/navigator.h"
+#include "shell/shell_services.h"
 #include "sound/velmo_audio.h"
 #include "ui/localized_text_label.h"
 #include "ui/text_action.h"
@@ -39,23 +42,29 @@ using Label = platform::ui2d::Handle<LocalizedTextLabel>;
 using Callback = std::function<void()>;
 
 MatchResultCard::MatchResultCard(ScreenContext context, GameScreen& game)
-    : app(context.App), nav(context.Nav), game(game) {}
+    : services(context.Services),
+      homeState(context.Home),
+      matchHost(context.Match),
+      lookKeeper(context.Looks),
+      gamePanel(context.Panel),
+      nav(context.Nav),
+      game(game) {}
 
 bool MatchResultCard::ResultOutcome(bool& won, bool& mars) const {
     won = false;
     mars = false;
-    if (app.Match().OnlineIsActive()) {
-        const std::optional<int> winner = app.Match().Online()->WinnerPlayerIndex();
+    if (matchHost.OnlineIsActive()) {
+        const std::optional<int> winner = matchHost.Online()->WinnerPlayerIndex();
         if (!winner) return false;
-        won = *winner == app.Match().Online()->OwnPlayerIndex();
-        mars = app.Match().Online()->FinishReason() == std::optional<std::string>("mars");
+        won = *winner == matchHost.Online()->OwnPlayerIndex();
+        mars = matchHost.Online()->FinishReason() == std::optional<std::string>("mars");
         return true;
     }
-    if (app.Match().TrainingIsActive()) {
-        const GameStatePtr state = app.Match().Training()->State();
+    if (matchHost.TrainingIsActive()) {
+        const GameStatePtr state = matchHost.Training()->State();
         if (!state || !state->Result()) return false;
         // The device's player plays White; on one device every ending is somebody's win.
-        won = app.Match().Training()->Hotseat() || state->Result()->Winner() == Player::White;
+        won = matchHost.Training()->Hotseat() || state->Result()->Winner() == Player::White;
         mars = state->Result()->Kind() == GameResultKind::Mars;
         return true;
     }
@@ -64,11 +73,10 @@ bool MatchResultCard::ResultOutcome(bool& won, bool& mars) const {
 
 void MatchResultCard::AddResultStat(const std::string& name, const UiText& caption, const std::string& value,
                                     float& y) {
-    Node* content = app.Panel().Content();
+    Node* content = gamePanel.Content();
     if (!content) return;
-    const float W = app.Panel().GamePanelWidth();
-    LocalizedTextLabel& label =
-        app.Panel().GamePanelText(*content, name + " label", caption, y, 43, 18, false);
+    const float W = gamePanel.GamePanelWidth();
+    LocalizedTextLabel& label = gamePanel.GamePanelText(*content, name + " label", caption, y, 43, 18, false);
     // One line above the row's divider: a caption too long for the row gets smaller, never a second line.
     label.SetWrap(false);
     label.SetAutoSize(true, 14, 18);
@@ -79,12 +87,12 @@ void MatchResultCard::AddResultStat(const std::string& name, const UiText& capti
     number.SetRichText(false);
     number.SetAlignment(platform::TextAlignH::Right, platform::TextAlignV::Midline);
     UiElements::Box(number.GetNode(), W - 63, y, 63, 43);
-    app.Panel().GamePanelDivider(*content, y + 42);
+    gamePanel.GamePanelDivider(*content, y + 42);
     y += 43;
 }
 
 platform::Routine MatchResultCard::LoadMatchRating(std::string id, Label label) {
-    VelmoApiClient* client = app.Services().Api().Get();
+    VelmoApiClient* client = services.Api().Get();
     std::optional<MatchResultView> view;
     bool failed = true;
     if (client) {
@@ -105,24 +113,24 @@ platform::Routine MatchResultCard::LoadMatchRating(std::string id, Label label) 
 
 void MatchResultCard::ShowMatchResult() {
     // Lessons have their own completion panel instead.
-    if (app.Match().TrainingIsActive() && app.Match().Training()->IsLesson())
+    if (matchHost.TrainingIsActive() && matchHost.Training()->IsLesson())
         return game.Lessons().ShowLessonCompletion();
     // 1. Only for a finished game.
-    if (!app.Match().ActiveMatch() || !app.Match().ActiveMatch()->IsFinished()) return;
-    if (app.Services().Diagnostics()) app.Services().Diagnostics()->Observe("finished_game");
-    resultShownFor = app.Match().ActiveMatch()->State();
+    if (!matchHost.ActiveMatch() || !matchHost.ActiveMatch()->IsFinished()) return;
+    if (services.Diagnostics()) services.Diagnostics()->Observe("finished_game");
+    resultShownFor = matchHost.ActiveMatch()->State();
     resultWasShown = true;
     bool won = false, mars = false;
     const bool decided = ResultOutcome(won, mars);
     // 2. What kind of game it was.
-    const bool network = app.Match().OnlineIsActive();
-    const bool canRematch = network && app.Match().Online()->WinnerPlayerIndex().has_value();
-    const bool ranked = network && app.Match().Online()->IsRanked();
-    const bool hotseat = !network && app.Match().TrainingIsActive() && app.Match().Training()->Hotseat();
-    const GameStatePtr state = app.Match().ActiveMatch()->State();
+    const bool network = matchHost.OnlineIsActive();
+    const bool canRematch = network && matchHost.Online()->WinnerPlayerIndex().has_value();
+    const bool ranked = network && matchHost.Online()->IsRanked();
+    const bool hotseat = !network && matchHost.TrainingIsActive() && matchHost.Training()->Hotseat();
+    const GameStatePtr state = matchHost.ActiveMatch()->State();
     int winner = -1;
     if (network) {
-        winner = app.Match().Online()->WinnerPlayerIndex().value_or(-1);
+        winner = matchHost.Online()->WinnerPlayerIndex().value_or(-1);
     } else if (state && state->Result()) {
         winner = static_cast<int>(state->Result()->Winner());
     }
@@ -134,11 +142,11 @@ void MatchResultCard::ShowMatchResult() {
     heading.Hotseat = hotseat;
     heading.Online = network;
     heading.BlackWon = winner == 1;
-    if (network) heading.OnlineSummary = app.Match().Online()->ResultSummary();
+    if (network) heading.OnlineSummary = matchHost.Online()->ResultSummary();
     const ResultCard::Heading texts = ResultCard::HeadingFor(heading);
     // 4. The panel, its backdrop clear so the board stays in view.
-    Node& content = app.Panel().OpenGamePanel(texts.Title, texts.Subtitle, false, false);
-    Node* root = app.Panel().Open();
+    Node& content = gamePanel.OpenGamePanel(texts.Title, texts.Subtitle, false, false);
+    Node* root = gamePanel.Open();
     if (root) {
         root->SetName("Match result");
         if (Node* backdrop = root->FindChild("Full canvas backdrop"))
@@ -148,13 +156,13 @@ void MatchResultCard::ShowMatchResult() {
                 graphic->SetColor(color);
             }
     }
-    GamePanelLayout* layout = app.Panel().Layout();
+    GamePanelLayout* layout = gamePanel.Layout();
     Node* card = layout ? &layout->GetNode() : nullptr;
     if (layout) {
         card->SetName("Result card");
         layout->SetResultMode();
     }
-    const float W = app.Panel().GamePanelWidth();
+    const float W = gamePanel.GamePanelWidth();
     if (card) {
         if (Node* title = card->FindChild("Game panel title")) {
             title->SetName("Result title");
@@ -170,14 +178,14 @@ void MatchResultCard::ShowMatchResult() {
         eyebrow.SetRichText(false);
         UiElements::Box(eyebrow.GetNode(), 0, 38, W - 40, 24);
         UiElements::TextTint(eyebrow, UiRole::OnWall,
-                             app.Looks().Skin() == BoardSkin::HighContrast ? 1.0f : 0.7f);
+                             lookKeeper.Skin() == BoardSkin::HighContrast ? 1.0f : 0.7f);
     }
     // 6. The statistics column.
     float y = 0;
     if (network) {
         LocalizedTextLabel& audit =
-            app.Panel().GamePanelText(content, "Result RNG audit", L::Raw(""), 0, 32, 15, false);
-        audit.GetNode().AddComponent<ResultAuditObserver>().Initialize(*app.Match().Online(), audit);
+            gamePanel.GamePanelText(content, "Result RNG audit", L::Raw(""), 0, 32, 15, false);
+        audit.GetNode().AddComponent<ResultAuditObserver>().Initialize(*matchHost.Online(), audit);
         y = 36;
     }
     if (state) {
@@ -185,12 +193,12 @@ void MatchResultCard::ShowMatchResult() {
                       y);
     }
     const bool recorded =
-        !network && app.Match().TrainingIsActive() && app.Match().Training()->HasRecordedStatistics();
+        !network && matchHost.TrainingIsActive() && matchHost.Training()->HasRecordedStatistics();
     if (recorded) {
         AddResultStat("Result duration", L::T("result.game_time"),
-                      ResultCard::Duration(app.Match().Training()->ElapsedSeconds()), y);
+                      ResultCard::Duration(matchHost.Training()->ElapsedSeconds()), y);
         AddResultStat("Result doubles", L::T(hotseat ? "result.light_s_doubles" : "result.your_doubles"),
-                      std::to_string(app.Match().Training()->OwnDoubleTurns()), y);
+                      std::to_string(matchHost.Training()->OwnDoubleTurns()), y);
     }
     if (state && winner >= 0) {
         const char* pips = hotseat ? "result.loser_s_pips"
@@ -202,24 +210,24 @@ void MatchResultCard::ShowMatchResult() {
             AddResultStat("Result borne off", L::T("result.loser_off"),
                           std::to_string(winner == 1 ? state->WhiteOff() : state->BlackOff()), y);
     }
-    const std::string matchId = network ? app.Match().Online()->MatchId() : std::string();
+    const std::string matchId = network ? matchHost.Online()->MatchId() : std::string();
     if (network) {
         LocalizedTextLabel& rating =
-            app.Panel().GamePanelText(content, "Rating result", L::T("result.rating"), y, 48, 16, true);
+            gamePanel.GamePanelText(content, "Rating result", L::T("result.rating"), y, 48, 16, true);
         y += 52;
-        app.Services().StartRoutine(LoadMatchRating(matchId, Label(&rating)));
+        services.StartRoutine(LoadMatchRating(matchId, Label(&rating)));
         if (canRematch && ranked) {
             // The rematch of a ranked game is played unranked; its dialog belongs to the social layer.
-            TextAction& rematch = app.Panel().GamePanelTextAction(
+            TextAction& rematch = gamePanel.GamePanelTextAction(
                 content, "Result rematch", L::T("social.rematch_unranked"),
                 [this, matchId] { game.Rematch().ShowRematch(matchId); }, 0, y, W,
-                app.Panel().PrecisionButtonHeight());
+                gamePanel.PrecisionButtonHeight());
             game.Rematch().BindResultRematch(rematch, matchId);
-            y += app.Panel().PrecisionButtonHeight();
+            y += gamePanel.PrecisionButtonHeight();
         }
     }
     // 7. The content height.
-    app.Panel().FinishGamePanel(y);
+    gamePanel.FinishGamePanel(y);
     // 8. The footer.
     UiText again = L::T("result.play_again");
     Callback againAction = [this] { nav.StartNewTraining(); };
@@ -230,8 +238,7 @@ void MatchResultCard::ShowMatchResult() {
         again = L::T("section.ranked_action");
         againAction = [this] { nav.StartRanked(); };
     }
-    UiControl& againButton =
-        app.Panel().GamePanelAction("Play again", again, std::move(againAction), true, 0);
+    UiControl& againButton = gamePanel.GamePanelAction("Play again", again, std::move(againAction), true, 0);
     if (canRematch && !ranked) game.Rematch().BindResultRematch(againButton, matchId);
     UiText view = network   ? L::T("history.replay")
                   : hotseat ? L::T("section.computer")
@@ -242,31 +249,30 @@ void MatchResultCard::ShowMatchResult() {
         nav.OpenReplay(matchId);
     })
                                   : Callback([this] {
-                                        app.Home().Offline().ChooseComputer();
+                                        homeState.Offline().ChooseComputer();
                                         nav.ShowOfflineSetup(UiText());
                                     });
-    UiControl& viewButton = app.Panel().GamePanelAction("View result", view, std::move(viewAction), false, 0);
-    app.Panel().GamePanelAction(
+    UiControl& viewButton = gamePanel.GamePanelAction("View result", view, std::move(viewAction), false, 0);
+    gamePanel.GamePanelAction(
         "Result home", L::T("onboarding.home"), [this] { nav.ShowHomeScreen(); }, false, 1);
     // 9. Against the computer: the current level under the level button.
-    if (!network && !hotseat && app.Match().TrainingIsActive()) {
+    if (!network && !hotseat && matchHost.TrainingIsActive()) {
         std::vector<LocalizedTextLabel*> labels;
         viewButton.Rect().GetComponentsInChildren(labels, true);
         for (LocalizedTextLabel* label : labels) {
             Node& node = label->GetNode();
             node.SetOffsetMin({node.OffsetMin().x, node.OffsetMin().y + 24});
         }
-        if (Node* footer = app.Panel().Footer()) {
-            LocalizedTextLabel& level =
-                UiElements::Label(*footer, "Current difficulty",
-                                  L::T("result.current_level",
-                                       game_start::DifficultyName(app.Match().Training()->Difficulty())),
-                                  14.25f, UiRole::OnWall, 400, false, true);
+        if (Node* footer = gamePanel.Footer()) {
+            LocalizedTextLabel& level = UiElements::Label(
+                *footer, "Current difficulty",
+                L::T("result.current_level", game_start::DifficultyName(matchHost.Training()->Difficulty())),
+                14.25f, UiRole::OnWall, 400, false, true);
             level.SetRichText(false);
-            UiElements::Box(level.GetNode(), (W - 16) / 2 + 16, app.Panel().PrecisionButtonHeight() - 34,
+            UiElements::Box(level.GetNode(), (W - 16) / 2 + 16, gamePanel.PrecisionButtonHeight() - 34,
                             (W - 16) / 2, 28);
             UiElements::TextTint(level, UiRole::OnWall,
-                                 app.Looks().Skin() == BoardSkin::HighContrast ? 1.0f : 0.72f);
+                                 lookKeeper.Skin() == BoardSkin::HighContrast ? 1.0f : 0.72f);
         }
     }
     // 10. The fade-in and, for a win, the fragments.
@@ -274,8 +280,8 @@ void MatchResultCard::ShowMatchResult() {
         card->AddComponent<MatchResultPresentation>().Initialize(*root, decided && won, mars,
                                                                  layout && layout->IsLeft());
     // 11. The jingle, only when the game ended before the player's eyes.
-    if (app.Match().TakeWinSound()) {
-        if (decided && app.Services().AudioFeedback()) app.Services().AudioFeedback()->Result(won, mars);
+    if (matchHost.TakeWinSound()) {
+        if (decided && services.AudioFeedback()) services.AudioFeedback()->Result(won, mars);
     }
 }
 

@@ -14,7 +14,11 @@ namespace velmo {
 class GameScreen;
 class LocalizedTextLabel;
 class Navigator;
-class VelmoApp;
+class ShellServices;
+class HomeState;
+class MatchHost;
+class LookKeeper;
+class GamePanel;
 
 class MatchResultCard {
 public:
@@ -33,7 +37,11 @@ private:
     void AddResultStat(const std::string& name, const UiText& caption, const std::string& value, float& y);
     platform::Routine LoadMatchRating(std::string id, platform::ui2d::Handle<LocalizedTextLabel> label);
 
-    VelmoApp& app;
+    ShellServices& services;
+    HomeState& homeState;
+    MatchHost& matchHost;
+    LookKeeper& lookKeeper;
+    GamePanel& gamePanel;
     Navigator& nav;
     GameScreen& game;
 };

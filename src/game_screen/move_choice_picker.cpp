@@ -14,7 +14,8 @@
 #include "sessions/match_session.h"
 #include "shell/game_panel.h"
 #include "shell/game_panel_layout.h"
-#include "shell/velmo_app.h"
+#include "shell/match_host.h"
+#include "shell/shell_services.h"
 #include "ui/localized_text_label.h"
 #include "ui/shape_graphics.h"
 #include "ui/text_action.h"
@@ -45,27 +46,28 @@ struct PickerState {
 
 }  // namespace
 
-MoveChoicePicker::MoveChoicePicker(ScreenContext context) : app(context.App), nav(context.Nav) {}
+MoveChoicePicker::MoveChoicePicker(ScreenContext context)
+    : services(context.Services), matchHost(context.Match), gamePanel(context.Panel), nav(context.Nav) {}
 
 void MoveChoicePicker::ShowMoveChoices() {
-    if (!app.Match().ActiveMatch()) return;
+    if (!matchHost.ActiveMatch()) return;
     // 1. The routes, in the session's order.
     auto picker = std::make_shared<PickerState>();
-    picker->choices = app.Match().ActiveMatch()->PendingMoveChoices();
+    picker->choices = matchHost.ActiveMatch()->PendingMoveChoices();
     if (picker->choices.empty()) return;
     // 2. A narrow panel with two actions and a larger title.
-    Node& panel = app.Panel().OpenGamePanel(L::T("play.route"), L::T("play.choose_dice"), true, false);
-    if (app.Panel().Layout()) app.Panel().Layout()->SetNarrowActionCount(2);
+    Node& panel = gamePanel.OpenGamePanel(L::T("play.route"), L::T("play.choose_dice"), true, false);
+    if (gamePanel.Layout()) gamePanel.Layout()->SetNarrowActionCount(2);
     if (Node* title = FindNamed(panel, "Game panel title"))
         if (auto* label = title->GetComponent<LocalizedTextLabel>()) label->SetFontSize(24);
     // 3. What the picker belongs to.
-    IMatchSession* session = app.Match().ActiveMatch();
+    IMatchSession* session = matchHost.ActiveMatch();
     moveChoiceSession = session;
     moveChoiceState = session->State();
     moveChoiceRevision = session->UserActionRevision();
-    Node* content = app.Panel().Content();
+    Node* content = gamePanel.Content();
     if (!content) return;
-    const float width = app.Panel().GamePanelWidth();
+    const float width = gamePanel.GamePanelWidth();
     // 4. The clock of an online match.
     const std::string clock = session->OwnClock();
     LocalizedTextLabel& clockLabel =
@@ -76,13 +78,13 @@ void MoveChoicePicker::ShowMoveChoices() {
     // 5. One row per route.
     const platform::ui2d::Canvas* canvas = content->GetCanvas();
     const float canvasHeight = canvas ? canvas->Size().y : 720.0f;
-    const float r = app.Panel().PrecisionButtonHeight() + 20.0f / 720.0f * canvasHeight;
+    const float r = gamePanel.PrecisionButtonHeight() + 20.0f / 720.0f * canvasHeight;
     const std::vector<int> remaining = session->RemainingDice();
     auto preview = [this, picker](std::size_t index) {
         if (index >= picker->choices.size()) return;
         picker->selected = index;
         const std::vector<int> points = GameScreenTexts::RoutePoints(picker->choices[index]);
-        if (app.Services().Board()) app.Services().Board()->SetRoutePreview(&points);
+        if (services.Board()) services.Board()->SetRoutePreview(&points);
         for (std::size_t i = 0; i < picker->marks.size(); ++i)
             if (Node* mark = picker->marks[i].Get()) mark->SetActive(i == index);
     };
@@ -107,33 +109,33 @@ void MoveChoicePicker::ShowMoveChoices() {
         rest.SetWrap(true);
         UiElements::Box(rest.GetNode(), 26, 36, width - 26, r - 40);
         y += r;
-        app.Panel().GamePanelDivider(*content, y);
+        gamePanel.GamePanelDivider(*content, y);
     }
     // 6. The first route is previewed.
     preview(0);
     // 7. Size and actions.
-    app.Panel().FinishGamePanel(y);
-    app.Panel().GamePanelAction(
+    gamePanel.FinishGamePanel(y);
+    gamePanel.GamePanelAction(
         "Apply route", L::T("play.apply"),
         [this, picker, session] {
             const std::string id = picker->choices[picker->selected].Id();
             moveChoiceSession = nullptr;  // so that closing does not cancel the routes
-            app.Panel().CloseDialog();
-            if (app.Match().ActiveMatch() == session && !app.Match().BoardAnimating())
+            gamePanel.CloseDialog();
+            if (matchHost.ActiveMatch() == session && !matchHost.BoardAnimating())
                 session->ChooseMoveChoice(id);
         },
         true, 0);
-    app.Panel().GamePanelAction(
-        "Cancel move choice", L::T("common.cancel"), [this] { app.Panel().CloseDialog(); }, false, 0);
+    gamePanel.GamePanelAction(
+        "Cancel move choice", L::T("common.cancel"), [this] { gamePanel.CloseDialog(); }, false, 0);
 }
 
 void MoveChoicePicker::ValidateMoveChoices() {
     if (!moveChoiceSession) return;
     IMatchSession* session = moveChoiceSession;
-    const bool current = session == app.Match().ActiveMatch() && session->State() == moveChoiceState &&
+    const bool current = session == matchHost.ActiveMatch() && session->State() == moveChoiceState &&
                          session->UserActionRevision() == moveChoiceRevision &&
                          !session->PendingMoveChoices().empty();
-    if (!current) return app.Panel().CloseDialog();
+    if (!current) return gamePanel.CloseDialog();
     if (LocalizedTextLabel* clock = moveChoiceClock.Get())
         clock->SetOwnText("<mspace=0.72em>" + session->OwnClock() + "</mspace>");
 }

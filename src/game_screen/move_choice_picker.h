@@ -11,7 +11,9 @@ namespace velmo {
 class IMatchSession;
 class LocalizedTextLabel;
 class Navigator;
-class VelmoApp;
+class ShellServices;
+class MatchHost;
+class GamePanel;
 
 class MoveChoicePicker {
 public:
@@ -31,7 +33,9 @@ public:
     platform::ui2d::Handle<LocalizedTextLabel> moveChoiceClock;
 
 private:
-    VelmoApp& app;
+    ShellServices& services;
+    MatchHost& matchHost;
+    GamePanel& gamePanel;
     Navigator& nav;
 };
 

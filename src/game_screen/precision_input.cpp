@@ -17,7 +17,9 @@
 #include "sessions/match_session.h"
 #include "shell/game_panel.h"
 #include "shell/game_panel_layout.h"
-#include "shell/velmo_app.h"
+#include "shell/match_host.h"
+#include "shell/screen_frame.h"
+#include "shell/shell_services.h"
 #include "ui/demand_rendering.h"
 #include "ui/game_preferences.h"
 #include "ui/glyph.h"
@@ -47,7 +49,12 @@ Node* FindNamed(Node& root, const std::string& name) {
 }  // namespace
 
 PrecisionInput::PrecisionInput(ScreenContext context, GameScreen& game)
-    : app(context.App), nav(context.Nav), game(game) {}
+    : services(context.Services),
+      screenFrame(context.Frame),
+      matchHost(context.Match),
+      gamePanel(context.Panel),
+      nav(context.Nav),
+      game(game) {}
 
 void PrecisionInput::SetPrecisionAvailability(UiControl& control, bool enabled) {
     control.SetInteractable(enabled);
@@ -84,35 +91,35 @@ void PrecisionInput::SetPrecisionAvailability(UiControl& control, bool enabled) 
             glyph->Refresh();
         }
     }
-    app.RequestFullRate(0.1f);
+    DemandRendering::RequestFullRate(0.1f);
 }
 
 void PrecisionInput::RefreshPrecisionInput() {
-    if (app.Frame().CurrentScreen() != ScreenId::Game || !GamePreferences::PrecisionInput()) {
+    if (screenFrame.CurrentScreen() != ScreenId::Game || !GamePreferences::PrecisionInput()) {
         precisionObservedSnapshot.reset();
         return;
     }
-    if (app.Panel().IsOpen() || !app.Match().ActiveMatch()) return;
-    const BoardSnapshotPtr snapshot = app.Match().ActiveMatch()->Snapshot();
-    if (!snapshot || app.Match().BoardAnimating() || !snapshot->InputEnabled ||
-        app.Match().ActiveMatch()->IsFinished())
+    if (gamePanel.IsOpen() || !matchHost.ActiveMatch()) return;
+    const BoardSnapshotPtr snapshot = matchHost.ActiveMatch()->Snapshot();
+    if (!snapshot || matchHost.BoardAnimating() || !snapshot->InputEnabled ||
+        matchHost.ActiveMatch()->IsFinished())
         return;
     if (snapshot == precisionObservedSnapshot) return;
     ShowPrecisionMove();
 }
 
 void PrecisionInput::ShowPrecisionMove() {
-    if (!app.Match().ActiveMatch() || app.Frame().CurrentScreen() != ScreenId::Game ||
-        app.Match().BoardAnimating())
+    if (!matchHost.ActiveMatch() || screenFrame.CurrentScreen() != ScreenId::Game ||
+        matchHost.BoardAnimating())
         return;
-    IMatchSession* session = app.Match().ActiveMatch();
+    IMatchSession* session = matchHost.ActiveMatch();
     const BoardSnapshotPtr snapshot = session->Snapshot();
     if (!snapshot) return;
     // 1. What is being chosen.
     precisionObservedSnapshot = snapshot;
     const bool chooseSource = snapshot->SelectedPoint < 0 || precisionChooseSource;
     auto number = [this](int point) {
-        return app.Services().Board() ? app.Services().Board()->PointNumber(point) : point + 1;
+        return services.Board() ? services.Board()->PointNumber(point) : point + 1;
     };
     // 2. The subtitle.
     UiText subtitle;
@@ -123,23 +130,23 @@ void PrecisionInput::ShowPrecisionMove() {
     else
         subtitle = L::Raw(session->Status());
     // 3. The panel listens to the session.
-    app.Panel().OpenGamePanel(L::T("play.move_list"), subtitle, true, false);
+    gamePanel.OpenGamePanel(L::T("play.move_list"), subtitle, true, false);
     precisionSession = session;
     precisionSubscription = session->Changed().Subscribe([this] { PrecisionChanged(); });
-    Node* content = app.Panel().Content();
+    Node* content = gamePanel.Content();
     // 4. The content.
     float height = 0;
     if (content && snapshot->InputEnabled) {
-        const float h = app.Panel().PrecisionButtonHeight();
+        const float h = gamePanel.PrecisionButtonHeight();
         const platform::ui2d::Canvas* canvas = content->GetCanvas();
         const float g = 8.0f / 720.0f * (canvas ? canvas->Size().y : 720.0f);
-        const float width = app.Panel().GamePanelWidth();
+        const float width = gamePanel.GamePanelWidth();
         const float w = (width - g) / 2;
         const std::vector<int>& points = chooseSource ? snapshot->Sources : snapshot->Destinations;
         const auto cells = PrecisionGrid::Points(points, width, h, g);
         for (const PrecisionGrid::Cell& cell : cells) {
             const int point = cell.Point;
-            TextAction& button = app.Panel().GamePanelTextAction(
+            TextAction& button = gamePanel.GamePanelTextAction(
                 *content, "Choose point " + std::to_string(point), L::Raw(std::to_string(number(point))),
                 [session, point, chooseSource] {
                     if (chooseSource)
@@ -155,12 +162,12 @@ void PrecisionInput::ShowPrecisionMove() {
         }
         height = PrecisionGrid::PointsHeight(static_cast<int>(cells.size()), h);
         if (snapshot->CanBearOff && !chooseSource) {
-            app.Panel().GamePanelRow(
+            gamePanel.GamePanelRow(
                 "Precise bear off", L::T("play.bear_off"), [session] { session->BearOff(); }, height);
             height += h;
         }
         if (!chooseSource && !snapshot->CanConfirm) {
-            app.Panel().GamePanelRow(
+            gamePanel.GamePanelRow(
                 "Choose another source", L::T("play.another_checker"),
                 [this] {
                     precisionChooseSource = true;
@@ -175,7 +182,7 @@ void PrecisionInput::ShowPrecisionMove() {
             const char* names[2] = {"Precise die A", "Precise die B"};
             for (int i = 0; i < 2; ++i) {
                 const int value = values[i];
-                TextAction& die = app.Panel().GamePanelTextAction(
+                TextAction& die = gamePanel.GamePanelTextAction(
                     *content, names[i], L::T("input.die", value),
                     [session, value] { session->SelectDie(value); }, i == 0 ? 0.0f : w + g, height, w, h);
                 if (LocalizedTextLabel* label = die.Label())
@@ -189,31 +196,31 @@ void PrecisionInput::ShowPrecisionMove() {
         }
     }
     // 5. Size.
-    app.Panel().FinishGamePanel(height);
+    gamePanel.FinishGamePanel(height);
     // 6. Footer actions.
-    UiControl& confirm = app.Panel().GamePanelAction(
+    UiControl& confirm = gamePanel.GamePanelAction(
         "Precise confirm", L::T("play.finish_turn_short"),
         [this, session] {
-            app.Panel().CloseDialog();
-            if (app.Match().ActiveMatch() == session) session->Confirm();
+            gamePanel.CloseDialog();
+            if (matchHost.ActiveMatch() == session) session->Confirm();
         },
         true, 0);
     SetPrecisionAvailability(confirm, snapshot->CanConfirm && snapshot->InputEnabled);
-    UiControl& undo = app.Panel().GamePanelAction(
+    UiControl& undo = gamePanel.GamePanelAction(
         "Precise undo", L::T("play.undo_step"), [session] { session->Undo(); }, false, 0);
     SetPrecisionAvailability(undo, session->CanUndo());
-    app.Panel().GamePanelAction(
+    gamePanel.GamePanelAction(
         "Precise menu", L::T("common.menu"), [this] { game.ShowGameMenu(); }, false, 1);
     // 7. The close button lets the player look at the board until the next snapshot.
-    if (Node* open = app.Panel().Open())
+    if (Node* open = gamePanel.Open())
         if (Node* close = FindNamed(*open, "Close game panel")) close->SetName("View selected point");
 }
 
 void PrecisionInput::PrecisionChanged() {
-    if (!precisionSession || !app.Panel().IsOpen()) return;
+    if (!precisionSession || !gamePanel.IsOpen()) return;
     IMatchSession* session = precisionSession;
-    if (session->IsFinished()) return app.Panel().CloseDialog();
-    if (!app.Match().BoardAnimating()) {
+    if (session->IsFinished()) return gamePanel.CloseDialog();
+    if (!matchHost.BoardAnimating()) {
         precisionAwaitingAnimation = false;
         precisionChooseSource = false;
         ShowPrecisionMove();
@@ -221,7 +228,7 @@ void PrecisionInput::PrecisionChanged() {
     }
     precisionAwaitingAnimation = true;
     std::vector<platform::ui2d::Selectable*> selectables;
-    app.Panel().Open()->GetComponentsInChildren(selectables, true);
+    gamePanel.Open()->GetComponentsInChildren(selectables, true);
     for (platform::ui2d::Selectable* selectable : selectables) {
         const std::string& name = selectable->GetNode().Name();
         if (name == "View selected point" || name == "Precise menu") continue;

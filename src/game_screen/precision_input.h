@@ -13,7 +13,10 @@ class GameScreen;
 class IMatchSession;
 class Navigator;
 class UiControl;
-class VelmoApp;
+class ShellServices;
+class ScreenFrame;
+class MatchHost;
+class GamePanel;
 
 class PrecisionInput {
 public:
@@ -39,7 +42,10 @@ public:
 private:
     void SetPrecisionAvailability(UiControl& control, bool enabled);
 
-    VelmoApp& app;
+    ShellServices& services;
+    ScreenFrame& screenFrame;
+    MatchHost& matchHost;
+    GamePanel& gamePanel;
     Navigator& nav;
     GameScreen& game;
 };

@@ -18,7 +18,9 @@
 #include "sessions/online_match_controller.h"
 #include "shell/game_panel.h"
 #include "shell/game_panel_layout.h"
-#include "shell/velmo_app.h"
+#include "shell/match_host.h"
+#include "shell/screen_frame.h"
+#include "shell/shell_services.h"
 #include "ui/localized_text_label.h"
 
 namespace velmo {
@@ -42,16 +44,21 @@ public:
 }  // namespace
 
 ReactionsPanel::ReactionsPanel(ScreenContext context, GameScreen& game)
-    : app(context.App), nav(context.Nav), game(game) {}
+    : services(context.Services),
+      screenFrame(context.Frame),
+      matchHost(context.Match),
+      gamePanel(context.Panel),
+      nav(context.Nav),
+      game(game) {}
 
 void ReactionsPanel::InitializeSocial() {
-    if (!matchSocial && app.Platform().Host) {
-        matchSocial = app.Platform().Host->AddComponent<MatchSocialController>();
-        matchSocial->Initialize(app.Services().Api().Get(), app.Match().Online().Get(), [this] {
-            return app.Frame().CurrentScreen() == ScreenId::Game && app.Match().OnlineIsActive();
+    if (!matchSocial && services.Host()) {
+        matchSocial = services.Host()->AddComponent<MatchSocialController>();
+        matchSocial->Initialize(services.Api().Get(), matchHost.Online().Get(), [this] {
+            return screenFrame.CurrentScreen() == ScreenId::Game && matchHost.OnlineIsActive();
         });
         matchSocial->Display.Subscribe([this](const std::optional<std::string>& id, bool own) {
-            if (app.Match().Hud()) app.Match().Hud()->ShowReaction(id, own);
+            if (matchHost.Hud()) matchHost.Hud()->ShowReaction(id, own);
         });
     }
     game.Rematch().InitializeRematchCoordinator();
@@ -59,26 +66,25 @@ void ReactionsPanel::InitializeSocial() {
 
 void ReactionsPanel::ShowReactions() {
     // 1. Only during an unfinished online game.
-    if (!app.Match().OnlineIsActive() || app.Match().Online()->IsFinished()) return;
+    if (!matchHost.OnlineIsActive() || matchHost.Online()->IsFinished()) return;
     MatchSocialController* social = matchSocial.Get();
     if (!social) return;
     // 2. The panel, and what a late completion must still find.
-    app.Panel().OpenGamePanel(L::T("social.reactions"), UiText(), false, false);
-    Node* root = app.Panel().Open();
-    Node* content = app.Panel().Content();
-    GamePanelLayout* layout = app.Panel().Layout();
+    gamePanel.OpenGamePanel(L::T("social.reactions"), UiText(), false, false);
+    Node* root = gamePanel.Open();
+    Node* content = gamePanel.Content();
+    GamePanelLayout* layout = gamePanel.Layout();
     if (!root || !content || !layout) return;
     root->SetName("Match reactions");
     const Rect panel(root);
-    const std::optional<std::string> account = app.Services().Api() && app.Services().Api()->Account()
-                                                   ? app.Services().Api()->Account()->id
-                                                   : std::nullopt;
+    const std::optional<std::string> account =
+        services.Api() && services.Api()->Account() ? services.Api()->Account()->id : std::nullopt;
     const std::string matchId =
-        app.Match().Online()->HasMatch() ? app.Match().Online()->MatchId() : std::string();
+        matchHost.Online()->HasMatch() ? matchHost.Online()->MatchId() : std::string();
     // 3. No footer; a tap beside the panel closes it.
     layout->SetFooterHeight(0);
     if (Node* backdrop = root->FindChild("Full canvas backdrop"))
-        backdrop->AddComponent<BackdropButton>().Pressed = [this] { app.Panel().CloseDialog(); };
+        backdrop->AddComponent<BackdropButton>().Pressed = [this] { gamePanel.CloseDialog(); };
     // 4. The rows, with the subtitle as their status line.
     Node& frame = layout->GetNode();
     Node* subtitle = frame.FindChild("Game panel subtitle");
@@ -87,13 +93,12 @@ void ReactionsPanel::ShowReactions() {
     const platform::ui2d::Handle<ReactionPicker> held(&picker);
     auto stillHere = [this, panel, account, matchId] {
         Node* open = panel.Get();
-        const std::optional<std::string> now = app.Services().Api() && app.Services().Api()->Account()
-                                                   ? app.Services().Api()->Account()->id
-                                                   : std::nullopt;
-        return open && app.Panel().Open() == open && now == account && app.Match().Online() &&
-               app.Match().Online()->HasMatch() && app.Match().Online()->MatchId() == matchId;
+        const std::optional<std::string> now =
+            services.Api() && services.Api()->Account() ? services.Api()->Account()->id : std::nullopt;
+        return open && gamePanel.Open() == open && now == account && matchHost.Online() &&
+               matchHost.Online()->HasMatch() && matchHost.Online()->MatchId() == matchId;
     };
-    picker.Initialize(*content, status, social, app.Panel().PrecisionButtonHeight(),
+    picker.Initialize(*content, status, social, gamePanel.PrecisionButtonHeight(),
                       [this, held, stillHere](const std::string& id) {
                           MatchSocialController* service = matchSocial.Get();
                           ReactionPicker* rows = held.Get();
@@ -103,7 +108,7 @@ void ReactionsPanel::ShowReactions() {
                               MatchSocialController* sent = matchSocial.Get();
                               ReactionPicker* shown = held.Get();
                               if (!sent || !shown || !stillHere()) return;
-                              if (!error) return app.Panel().CloseDialog();
+                              if (!error) return gamePanel.CloseDialog();
                               if (const int wait = sent->SendWait(); wait > 0)
                                   shown->Feedback(L::T("social.reaction_wait", wait));
                               else if (sent->RepeatWait(id) > 0)
@@ -113,7 +118,7 @@ void ReactionsPanel::ShowReactions() {
                           });
                       });
     // 5. The banners beside the panel.
-    if (app.Match().Hud()) app.Match().Hud()->ShowReactionsBesidePicker(*root, &frame);
+    if (matchHost.Hud()) matchHost.Hud()->ShowReactionsBesidePicker(*root, &frame);
 }
 
 }  // namespace velmo

@@ -9,7 +9,10 @@ namespace velmo {
 class GameScreen;
 class MatchSocialController;
 class Navigator;
-class VelmoApp;
+class ShellServices;
+class ScreenFrame;
+class MatchHost;
+class GamePanel;
 
 class ReactionsPanel {
 public:
@@ -22,7 +25,10 @@ public:
     platform::WeakHandle<MatchSocialController> matchSocial;
 
 private:
-    VelmoApp& app;
+    ShellServices& services;
+    ScreenFrame& screenFrame;
+    MatchHost& matchHost;
+    GamePanel& gamePanel;
     Navigator& nav;
     GameScreen& game;
 };

@@ -14,7 +14,11 @@
 #include "services/velmo_api_client.h"
 #include "sessions/online_match_controller.h"
 #include "shell/game_panel.h"
-#include "shell/velmo_app.h"
+#include "shell/match_host.h"
+#include "shell/navigator.h"
+#include "shell/screen_frame.h"
+#include "shell/shell_services.h"
+#include "ui/demand_rendering.h"
 #include "ui/localized_text_label.h"
 #include "ui/primary_capsule.h"
 #include "ui/text_action.h"
@@ -79,18 +83,21 @@ UiText StatusLine(const SocialRematchState& state, const std::string& account) {
 
 }  // namespace
 
-RematchDialog::RematchDialog(ScreenContext context) : app(context.App), nav(context.Nav) {}
+RematchDialog::RematchDialog(ScreenContext context)
+    : services(context.Services),
+      screenFrame(context.Frame),
+      matchHost(context.Match),
+      gamePanel(context.Panel),
+      nav(context.Nav) {}
 
 void RematchDialog::InitializeRematchCoordinator() {
-    if (rematches || !app.Services().Api() || !app.Services().Preferences() || !app.Services().Clock())
-        return;
-    rematches = app.Platform().Host->AddComponent<RematchCoordinator>(*app.Services().Preferences(),
-                                                                      *app.Services().Clock());
+    if (rematches || !services.Api() || !services.Preferences() || !services.Clock()) return;
+    rematches = services.Host()->AddComponent<RematchCoordinator>(*services.Preferences(), *services.Clock());
     // Invitations from others only on an idle Home: no panel, no unfinished online match.
-    rematches->Initialize(*app.Services().Api(), [this] {
-        const OnlineMatchController* session = app.Match().Online().Get();
+    rematches->Initialize(*services.Api(), [this] {
+        const OnlineMatchController* session = matchHost.Online().Get();
         const bool idle = !session || !session->HasMatch() || session->IsFinished();
-        return app.Frame().CurrentScreen() == ScreenId::Home && !app.Panel().IsOpen() && idle;
+        return screenFrame.CurrentScreen() == ScreenId::Home && !gamePanel.IsOpen() && idle;
     });
     rematches->Accepted.Subscribe([this](const std::string& match) { nav.OpenOnlineMatch(match); });
     rematches->Incoming.Subscribe([this](const SocialRematchState& invitation) {
@@ -100,7 +107,7 @@ void RematchDialog::InitializeRematchCoordinator() {
 
 void RematchDialog::ShowRematch(const std::string& source) {
     // 1. A source and a signed-in account.
-    VelmoApiClient* client = app.Services().Api().Get();
+    VelmoApiClient* client = services.Api().Get();
     const std::string account = AccountOf(client);
     if (source.empty() || account.empty()) return;
     auto d = std::make_shared<OpenRematch>();
@@ -108,23 +115,23 @@ void RematchDialog::ShowRematch(const std::string& source) {
     d->account = account;
     // 2. The panel.
     Node& content =
-        app.Panel().OpenGamePanel(L::T("social.rematch"), L::T("social.rematch_detail"), false, false);
-    Node* root = app.Panel().Open();
+        gamePanel.OpenGamePanel(L::T("social.rematch"), L::T("social.rematch_detail"), false, false);
+    Node* root = gamePanel.Open();
     if (!root) return;
     root->SetName("Rematch");
     d->root = Rect(root);
     const std::weak_ptr<OpenRematch> weak = d;
     auto current = [this, weak] {
         auto view = weak.lock();
-        return view && view->root && view->root.Get() == app.Panel().Open() &&
-               AccountOf(app.Services().Api().Get()) == view->account;
+        return view && view->root && view->root.Get() == gamePanel.Open() &&
+               AccountOf(services.Api().Get()) == view->account;
     };
     // 3. Content.
-    d->status = Label(&app.Panel().GamePanelText(content, "Rematch status", L::T("social.rematch_loading"), 0,
-                                                 100, 18, false));
+    d->status = Label(&gamePanel.GamePanelText(content, "Rematch status", L::T("social.rematch_loading"), 0,
+                                               100, 18, false));
     d->feedback =
-        Label(&app.Panel().GamePanelText(content, "Rematch feedback", L::Raw(""), 108, 95, 16, false));
-    app.Panel().FinishGamePanel(208);
+        Label(&gamePanel.GamePanelText(content, "Rematch feedback", L::Raw(""), 108, 95, 16, false));
+    gamePanel.FinishGamePanel(208);
 
     auto refresh = [this, weak] {
         auto view = weak.lock();
@@ -173,7 +180,7 @@ void RematchDialog::ShowRematch(const std::string& source) {
         if (changed) {
             if (LocalizedTextLabel* status = view->status.Get())
                 L::Set(*status, StatusLine(state, view->account));
-            app.RequestFullRate(0.35f);
+            DemandRendering::RequestFullRate(0.35f);
         }
     };
     auto completed = [weak, current, apply, refresh](std::optional<SocialRematchState> state, UiText error) {
@@ -188,7 +195,7 @@ void RematchDialog::ShowRematch(const std::string& source) {
     };
 
     // 4. Actions.
-    UiControl& primary = app.Panel().GamePanelAction(
+    UiControl& primary = gamePanel.GamePanelAction(
         "Rematch action", L::T("social.rematch_offer"),
         [this, weak, current, refresh, completed] {
             auto view = weak.lock();
@@ -208,7 +215,7 @@ void RematchDialog::ShowRematch(const std::string& source) {
     WrapInCapsule(primary);
     primary.SetInteractable(false);
     d->primary = platform::ui2d::Handle<UiControl>(&primary);
-    UiControl& secondary = app.Panel().GamePanelAction(
+    UiControl& secondary = gamePanel.GamePanelAction(
         "Rematch decline", L::T("social.rematch_decline"),
         [this, weak, current, refresh, completed] {
             auto view = weak.lock();
@@ -223,7 +230,7 @@ void RematchDialog::ShowRematch(const std::string& source) {
         false, 0);
     secondary.GetNode().SetActive(false);
     d->secondary = platform::ui2d::Handle<UiControl>(&secondary);
-    app.Panel().GamePanelAction(
+    gamePanel.GamePanelAction(
         "Rematch home", L::T("onboarding.home"), [this] { nav.ShowHomeScreen(); }, false, 1);
 
     // 5. The poller keeps the dialog in step with the backend; it owns the dialog's state.
@@ -240,17 +247,16 @@ void RematchDialog::ShowRematch(const std::string& source) {
 }
 
 void RematchDialog::BindResultRematch(UiControl& control, const std::string& source) {
-    VelmoApiClient* client = app.Services().Api().Get();
+    VelmoApiClient* client = services.Api().Get();
     const std::string account = AccountOf(client);
-    Node* root = app.Panel().Open();
+    Node* root = gamePanel.Open();
     if (!client || account.empty() || !root) return;
     const bool primary = dynamic_cast<PrimaryCapsule*>(&control) != nullptr;
     if (primary) WrapInCapsule(control);
     const Rect card(root);
     const platform::ui2d::Handle<UiControl> target(&control);
     auto current = [this, card, account] {
-        return card.Get() && card.Get() == app.Panel().Open() &&
-               AccountOf(app.Services().Api().Get()) == account;
+        return card.Get() && card.Get() == gamePanel.Open() && AccountOf(services.Api().Get()) == account;
     };
     // Each bound control has its own poller on the card; both stop with it.
     root->AddComponent<RematchViewPoller>().Initialize(

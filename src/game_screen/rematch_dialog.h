@@ -11,7 +11,10 @@ namespace velmo {
 class Navigator;
 class RematchCoordinator;
 class UiControl;
-class VelmoApp;
+class ShellServices;
+class ScreenFrame;
+class MatchHost;
+class GamePanel;
 
 class RematchDialog {
 public:
@@ -27,7 +30,10 @@ public:
     platform::WeakHandle<RematchCoordinator> rematches;
 
 private:
-    VelmoApp& app;
+    ShellServices& services;
+    ScreenFrame& screenFrame;
+    MatchHost& matchHost;
+    GamePanel& gamePanel;
     Navigator& nav;
 };
 

@@ -19,7 +19,11 @@
 #include "sessions/local_match_controller.h"
 #include "sessions/online_match_controller.h"
 #include "shell/game_panel.h"
-#include "shell/velmo_app.h"
+#include "shell/home_state.h"
+#include "shell/match_host.h"
+#include "shell/navigator.h"
+#include "shell/screen_frame.h"
+#include "shell/shell_services.h"
 #include "ui/glyph.h"
 #include "ui/list_row.h"
 #include "ui/localized_text_label.h"
@@ -49,7 +53,13 @@ void PlaceOfflineLevelMark(Node& mark, float size) {
 const std::array<const char*, 3> GameStart::FirstRunLessonIds = {"first-route", "one-from-head",
                                                                  "split-the-dice"};
 
-GameStart::GameStart(ScreenContext context) : app(context.App), nav(context.Nav) {}
+GameStart::GameStart(ScreenContext context)
+    : services(context.Services),
+      screenFrame(context.Frame),
+      homeState(context.Home),
+      matchHost(context.Match),
+      gamePanel(context.Panel),
+      nav(context.Nav) {}
 
 void GameStart::Connect(HomeScreen& home, RankedQueue& queue) {
     this->home = &home;
@@ -57,19 +67,18 @@ void GameStart::Connect(HomeScreen& home, RankedQueue& queue) {
 }
 
 void GameStart::InitializeFirstRun() {
-    if (firstRunInitialized || !app.Services().Preferences()) return;
+    if (firstRunInitialized || !services.Preferences()) return;
     firstRunInitialized = true;
     game_start::FirstRunFacts facts;
-    if (auto* training = app.Match().Training().Get()) {
+    if (auto* training = matchHost.Training().Get()) {
         facts.OfflineGame = training->CurrentGameSummary();
         if (!facts.OfflineGame) facts.OfflineGame = training->SavedGameSummary();
     }
-    facts.SignedIn = app.Services().Api() && app.Services().Api()->Account().has_value();
-    facts.IntroLessonsCompleted =
-        std::all_of(FirstRunLessonIds.begin(), FirstRunLessonIds.end(), [&](const char* id) {
-            return LocalMatchController::IsLessonCompleted(*app.Services().Preferences(), id);
-        });
-    const auto state = game_start::InitializeFirstRun(*app.Services().Preferences(), facts);
+    facts.SignedIn = services.Api() && services.Api()->Account().has_value();
+    facts.IntroLessonsCompleted = std::all_of(
+        FirstRunLessonIds.begin(), FirstRunLessonIds.end(),
+        [&](const char* id) { return LocalMatchController::IsLessonCompleted(*services.Preferences(), id); });
+    const auto state = game_start::InitializeFirstRun(*services.Preferences(), facts);
     chosenDifficulty = state.ChosenDifficulty;
     firstRunLessonsActive = state.LessonsActive;
     showFirstRun = state.ShowFirstRun;
@@ -77,23 +86,23 @@ void GameStart::InitializeFirstRun() {
 
 void GameStart::CompleteFirstRunChoice() {
     showFirstRun = false;
-    if (!app.Services().Preferences()) return;
-    app.Services().Preferences()->SetInt(game_start::FirstRunChoiceKey, 1);
-    app.Services().Preferences()->Save();
+    if (!services.Preferences()) return;
+    services.Preferences()->SetInt(game_start::FirstRunChoiceKey, 1);
+    services.Preferences()->Save();
 }
 
 void GameStart::BeginFirstRunLessons() {
-    if (app.Services().Diagnostics()) app.Services().Diagnostics()->Observe("intro_started");
+    if (services.Diagnostics()) services.Diagnostics()->Observe("intro_started");
     firstRunLessonsActive = true;
-    if (app.Services().Preferences()) {
-        app.Services().Preferences()->SetInt(game_start::FirstRunLessonsKey, 1);
-        app.Services().Preferences()->Save();
+    if (services.Preferences()) {
+        services.Preferences()->SetInt(game_start::FirstRunLessonsKey, 1);
+        services.Preferences()->Save();
     }
     CompleteFirstRunChoice();
     std::string id = FirstRunLessonIds[0];
-    if (app.Services().Preferences())
+    if (services.Preferences())
         for (const char* candidate : FirstRunLessonIds)
-            if (!LocalMatchController::IsLessonCompleted(*app.Services().Preferences(), candidate)) {
+            if (!LocalMatchController::IsLessonCompleted(*services.Preferences(), candidate)) {
                 id = candidate;
                 break;
             }
@@ -109,21 +118,21 @@ int GameStart::FirstRunLessonIndex(const std::string& id) {
 
 void GameStart::EndFirstRunLessons() {
     firstRunLessonsActive = false;
-    if (!app.Services().Preferences()) return;
-    app.Services().Preferences()->DeleteKey(game_start::FirstRunLessonsKey);
-    app.Services().Preferences()->Save();
+    if (!services.Preferences()) return;
+    services.Preferences()->DeleteKey(game_start::FirstRunLessonsKey);
+    services.Preferences()->Save();
 }
 
 void GameStart::StartFirstRunComputer() {
     EndFirstRunLessons();
     CompleteFirstRunChoice();
-    app.Home().Offline().ChooseComputer();
+    homeState.Offline().ChooseComputer();
     SaveChosenDifficulty(BotDifficulty::Beginner);
     BeginTraining(BotDifficulty::Beginner, false);
 }
 
 bool GameStart::AddFirstRunLessonCompletionActions() {
-    auto* training = app.Match().Training().Get();
+    auto* training = matchHost.Training().Get();
     if (!firstRunLessonsActive || !training || !training->CurrentLesson()) return false;
     const std::string current = training->CurrentLesson()->Id();
     const auto found = std::find(FirstRunLessonIds.begin(), FirstRunLessonIds.end(), current);
@@ -131,16 +140,16 @@ bool GameStart::AddFirstRunLessonCompletionActions() {
     const auto position = static_cast<std::size_t>(found - FirstRunLessonIds.begin());
     if (position + 1 < FirstRunLessonIds.size()) {
         const std::string next = FirstRunLessonIds[position + 1];
-        app.Panel().GamePanelAction(
+        gamePanel.GamePanelAction(
             "Next lesson", L::T("history.next"),
             [this, next] { StartLesson(FirstRunLessonIndex(next), true); }, true, 0);
-        app.Panel().GamePanelAction(
+        gamePanel.GamePanelAction(
             "Repeat lesson", L::T("training.repeat"),
             [this] {
-                if (auto* t = app.Match().Training().Get()) StartLesson(t->LessonIndex(), true);
+                if (auto* t = matchHost.Training().Get()) StartLesson(t->LessonIndex(), true);
             },
             false, 0);
-        app.Panel().GamePanelAction(
+        gamePanel.GamePanelAction(
             "Completed lesson list", L::T("play.all_lessons"),
             [this] {
                 EndFirstRunLessons();
@@ -149,19 +158,19 @@ bool GameStart::AddFirstRunLessonCompletionActions() {
             false, 1);
         return true;
     }
-    if (app.Services().Diagnostics()) app.Services().Diagnostics()->Observe("intro_completed");
-    if (Node* content = app.Panel().Content()) {
+    if (services.Diagnostics()) services.Diagnostics()->Observe("intro_completed");
+    if (Node* content = gamePanel.Content()) {
         float bottom = content->SizeDelta().y;
         const UiText text = L::T("onboarding.next_computer");
         auto& label =
-            app.Panel().GamePanelText(*content, "First run next game", text, bottom + 20, 56, 18, false);
-        const float height = app.Panel().LearningHeight(label, text, 56, 12);
-        UiElements::Box(label.GetNode(), 0, bottom + 20, app.Panel().GamePanelWidth(), height);
-        app.Panel().FinishGamePanel(bottom + 20 + height);
+            gamePanel.GamePanelText(*content, "First run next game", text, bottom + 20, 56, 18, false);
+        const float height = gamePanel.LearningHeight(label, text, 56, 12);
+        UiElements::Box(label.GetNode(), 0, bottom + 20, gamePanel.GamePanelWidth(), height);
+        gamePanel.FinishGamePanel(bottom + 20 + height);
     }
-    app.Panel().GamePanelAction(
+    gamePanel.GamePanelAction(
         "First run play computer", L::T("training.play"), [this] { StartFirstRunComputer(); }, true, 0);
-    app.Panel().GamePanelAction(
+    gamePanel.GamePanelAction(
         "First run home", L::T("onboarding.home"),
         [this] {
             EndFirstRunLessons();
@@ -175,42 +184,41 @@ void GameStart::SaveChosenDifficulty(BotDifficulty difficulty) {
     const int value = static_cast<int>(difficulty);
     if (value < 0 || value > 2) throw ArgumentOutOfRangeError("difficulty", "A computer level is 0, 1 or 2.");
     chosenDifficulty = difficulty;
-    if (!app.Services().Preferences()) return;
-    app.Services().Preferences()->SetInt(game_start::ChosenDifficultyKey, value);
-    app.Services().Preferences()->Save();
+    if (!services.Preferences()) return;
+    services.Preferences()->SetInt(game_start::ChosenDifficultyKey, value);
+    services.Preferences()->Save();
 }
 
 void GameStart::StartLesson(int index, bool showBrief) {
-    if (OnlineUnfinished(app.Match().Online().Get())) {
+    if (OnlineUnfinished(matchHost.Online().Get())) {
         StartRanked();
         return;
     }
-    auto* training = app.Match().Training().Get();
+    auto* training = matchHost.Training().Get();
     if (!training) return;
-    app.Match().Bind(training);
+    matchHost.Bind(training);
     training->StartLesson(index);
     nav.ShowGame();
     if (showBrief) nav.ShowLessonBrief();
 }
 
 void GameStart::StartRanked() {
-    const bool linked = app.Services().Api() && app.Services().Api()->IsLinked();
-    switch (game_start::DecideRankedStart(linked, OnlineUnfinished(app.Match().Online().Get()),
-                                          app.Home().Queue().Active(), queue->queuePanel.Get())) {
+    const bool linked = services.Api() && services.Api()->IsLinked();
+    switch (game_start::DecideRankedStart(linked, OnlineUnfinished(matchHost.Online().Get()),
+                                          homeState.Queue().Active(), queue->queuePanel.Get())) {
         case game_start::RankedStart::EmailSignIn:
             nav.ShowEmailLogin();
             return;
         case game_start::RankedStart::OpenOnlineMatch:
-            app.Match().BindOnline();
+            matchHost.BindOnline();
             nav.ShowGame();
             return;
         case game_start::RankedStart::StartQueue:
             queue->queueAdmitted = false;
-            queue->queueStarted = app.Services().Clock()
-                                      ? static_cast<float>(app.Services().Clock()->RealtimeSinceStartup())
-                                      : 0;
+            queue->queueStarted =
+                services.Clock() ? static_cast<float>(services.Clock()->RealtimeSinceStartup()) : 0;
             queue->ShowQueuePanel();
-            app.Services().StartRoutine(queue->QueueForMatch(app.Home().Queue().Start()));
+            services.StartRoutine(queue->QueueForMatch(homeState.Queue().Start()));
             return;
         case game_start::RankedStart::ShowQueueAgain:
             queue->ShowQueuePanel();
@@ -221,31 +229,31 @@ void GameStart::StartRanked() {
 }
 
 void GameStart::StartTraining() {
-    if (!OnlineUnfinished(app.Match().Online().Get())) {
+    if (!OnlineUnfinished(matchHost.Online().Get())) {
         BuildOfflineSetup(UiText{});
         return;
     }
-    app.Panel().OpenGamePanel(L::T("shell.online_active"), L::T("shell.offline_clock_warning"), false, false);
-    if (Node* open = app.Panel().Open()) open->SetName("Online clock warning");
-    app.Panel().GamePanelAction(
+    gamePanel.OpenGamePanel(L::T("shell.online_active"), L::T("shell.offline_clock_warning"), false, false);
+    if (Node* open = gamePanel.Open()) open->SetName("Online clock warning");
+    gamePanel.GamePanelAction(
         "Return", L::T("section.return_action"), [this] { StartRanked(); }, true, 0);
-    app.Panel().GamePanelAction(
+    gamePanel.GamePanelAction(
         "Continue offline", L::T("common.continue"), [this] { BuildOfflineSetup(UiText{}); }, false, 0);
-    app.Panel().FinishGamePanel(0);
+    gamePanel.FinishGamePanel(0);
 }
 
 void GameStart::BuildOfflineSetup(const UiText& feedback) {
-    if (app.Frame().CurrentScreen() != ScreenId::Home) home->ShowHomeScreen();
-    const bool hotseat = app.Home().Offline().Hotseat();
-    Node& content = app.Panel().OpenGamePanel(hotseat ? L::T("home.two_players") : L::T("section.computer"),
-                                              hotseat ? L::T("home.on_device") : L::T("setup.choose_a_level"),
-                                              false, false);
-    if (Node* open = app.Panel().Open()) open->SetName("Offline setup");
+    if (screenFrame.CurrentScreen() != ScreenId::Home) home->ShowHomeScreen();
+    const bool hotseat = homeState.Offline().Hotseat();
+    Node& content = gamePanel.OpenGamePanel(hotseat ? L::T("home.two_players") : L::T("section.computer"),
+                                            hotseat ? L::T("home.on_device") : L::T("setup.choose_a_level"),
+                                            false, false);
+    if (Node* open = gamePanel.Open()) open->SetName("Offline setup");
     float y = 0;
     if (!feedback.IsNone()) {
-        auto& label = app.Panel().GamePanelText(content, "Offline feedback", feedback, 0, 48, 16, false);
-        const float height = app.Panel().LearningHeight(label, feedback, 48, 12);
-        UiElements::Box(label.GetNode(), 0, 0, app.Panel().GamePanelWidth(), height);
+        auto& label = gamePanel.GamePanelText(content, "Offline feedback", feedback, 0, 48, 16, false);
+        const float height = gamePanel.LearningHeight(label, feedback, 48, 12);
+        UiElements::Box(label.GetNode(), 0, 0, gamePanel.GamePanelWidth(), height);
         y = height + 12;
     }
     if (!hotseat) {
@@ -255,7 +263,7 @@ void GameStart::BuildOfflineSetup(const UiText& feedback) {
         auto discs = std::make_shared<std::array<platform::ui2d::Handle<Disc>, 3>>();
         for (int i = 0; i < 3; ++i) {
             const BotDifficulty level = levels[i];
-            ListRow& row = app.Panel().GamePanelRow(
+            ListRow& row = gamePanel.GamePanelRow(
                 std::string("Difficulty ") + names[i], game_start::DifficultyName(level),
                 [this, level, discs] {
                     if (level == chosenDifficulty) return;
@@ -285,19 +293,19 @@ void GameStart::BuildOfflineSetup(const UiText& feedback) {
             PlaceOfflineLevelMark(disc.GetNode(), 10);
             disc.GetNode().SetActive(level == chosenDifficulty);
             (*discs)[i] = &disc;
-            y += app.Panel().GamePanelTarget();
+            y += gamePanel.GamePanelTarget();
         }
     }
-    app.Panel().FinishGamePanel(y);
-    app.Panel().GamePanelAction(
+    gamePanel.FinishGamePanel(y);
+    gamePanel.GamePanelAction(
         "Start offline", L::T("training.start"),
         [this, hotseat] { BeginTraining(chosenDifficulty, hotseat); }, true, 0);
-    app.Panel().GamePanelAction(
-        "Offline back", L::T("common.back"), [this] { app.Panel().CloseDialog(); }, false, 0);
+    gamePanel.GamePanelAction(
+        "Offline back", L::T("common.back"), [this] { gamePanel.CloseDialog(); }, false, 0);
 }
 
 void GameStart::BeginTraining(BotDifficulty difficulty, bool hotseat) {
-    auto* training = app.Match().Training().Get();
+    auto* training = matchHost.Training().Get();
     if (!training) return;
     const auto decision = game_start::DecideOfflineStart(training->HasGame(), training->IsLesson(),
                                                          training->HasGame() && training->IsFinished(),
@@ -307,38 +315,38 @@ void GameStart::BeginTraining(BotDifficulty difficulty, bool hotseat) {
         StartNewTraining();
         return;
     }
-    Node& content = app.Panel().OpenGamePanel(L::T("shell.new_game_title"), UiText{}, false, false);
-    if (Node* open = app.Panel().Open()) open->SetName("Replace offline save");
-    app.Panel().GamePanelText(content, "Replace explanation", L::T("shell.replace_save"), 0, 140, 18, false);
-    app.Panel().FinishGamePanel(140);
-    app.Panel().GamePanelAction(
+    Node& content = gamePanel.OpenGamePanel(L::T("shell.new_game_title"), UiText{}, false, false);
+    if (Node* open = gamePanel.Open()) open->SetName("Replace offline save");
+    gamePanel.GamePanelText(content, "Replace explanation", L::T("shell.replace_save"), 0, 140, 18, false);
+    gamePanel.FinishGamePanel(140);
+    gamePanel.GamePanelAction(
         "Keep offline save", L::T("common.continue"), [this] { ResumeTraining(); }, true, 0);
-    app.Panel().GamePanelAction(
+    gamePanel.GamePanelAction(
         "Replace offline save", L::T("section.new_game"),
         [this, difficulty, hotseat] {
-            if (auto* t = app.Match().Training().Get()) t->Configure(difficulty, hotseat);
+            if (auto* t = matchHost.Training().Get()) t->Configure(difficulty, hotseat);
             StartNewTraining();
         },
         false, 0);
 }
 
 void GameStart::StartNewTraining() {
-    auto* training = app.Match().Training().Get();
+    auto* training = matchHost.Training().Get();
     if (!training) return;
-    app.Frame().NewScreen(ScreenId::Starting);
-    app.Match().Bind(training);
+    screenFrame.NewScreen(ScreenId::Starting);
+    matchHost.Bind(training);
     training->StartNew();
     nav.ShowGame();
 }
 
 void GameStart::ResumeTraining() {
-    auto* training = app.Match().Training().Get();
+    auto* training = matchHost.Training().Get();
     if (!training) return;
     if ((!training->HasGame() || training->IsLesson()) && !training->TryResume()) {
         BuildOfflineSetup(L::T("shell.save_unreadable"));
         return;
     }
-    app.Match().Bind(training);
+    matchHost.Bind(training);
     nav.ShowGame();
 }
 

@@ -14,7 +14,11 @@ namespace velmo {
 class HomeScreen;
 class Navigator;
 class RankedQueue;
-class VelmoApp;
+class ShellServices;
+class ScreenFrame;
+class HomeState;
+class MatchHost;
+class GamePanel;
 
 class GameStart {
 public:
@@ -54,7 +58,11 @@ public:
     BotDifficulty chosenDifficulty = BotDifficulty::Intermediate;
 
 private:
-    VelmoApp& app;
+    ShellServices& services;
+    ScreenFrame& screenFrame;
+    HomeState& homeState;
+    MatchHost& matchHost;
+    GamePanel& gamePanel;
     Navigator& nav;
     HomeScreen* home = nullptr;
     RankedQueue* queue = nullptr;

@@ -13,9 +13,13 @@
 #include "sessions/online_match_controller.h"
 #include "shell/account_operations.h"
 #include "shell/game_panel.h"
+#include "shell/home_state.h"
 #include "shell/look_keeper.h"
 #include "shell/look_operations.h"
-#include "shell/velmo_app.h"
+#include "shell/match_host.h"
+#include "shell/navigator.h"
+#include "shell/screen_frame.h"
+#include "shell/shell_services.h"
 #include "ui/game_preferences.h"
 #include "ui/localized_text_label.h"
 #include "ui/ui_elements.h"
@@ -55,36 +59,43 @@ UiText OnlineSaveCaption(const OnlineMatchController* session) {
 }  // namespace
 
 HomeScreen::HomeScreen(ScreenContext context, LookOperations& look, AccountOperations& accountRecord)
-    : app(context.App), nav(context.Nav), look(look), accountRecord(accountRecord) {}
+    : services(context.Services),
+      screenFrame(context.Frame),
+      homeState(context.Home),
+      matchHost(context.Match),
+      lookKeeper(context.Looks),
+      gamePanel(context.Panel),
+      nav(context.Nav),
+      look(look),
+      accountRecord(accountRecord) {}
 
 void HomeScreen::Connect(GameStart& start) {
     this->start = &start;
 }
 
 void HomeScreen::ShowHomeScreen() {
-    if (app.Looks().Previewing()) look.CancelCosmeticPreview();
-    if (start->showFirstRun && app.Services().Api() && app.Services().Api()->IsLinked())
-        start->CompleteFirstRunChoice();
-    app.Frame().NewScreen(ScreenId::Home);
-    homeSave = OfflineSummary(app.Match().Training().Get());
+    if (lookKeeper.Previewing()) look.CancelCosmeticPreview();
+    if (start->showFirstRun && services.Api() && services.Api()->IsLinked()) start->CompleteFirstRunChoice();
+    screenFrame.NewScreen(ScreenId::Home);
+    homeSave = OfflineSummary(matchHost.Training().Get());
     RefreshHomePreview();
-    Node* root = app.Frame().ScreenRoot().Get();
-    if (auto* screen = app.Frame().CurrentScreenRoot().Get()) root = &screen->Rect();
+    Node* root = screenFrame.ScreenRoot().Get();
+    if (auto* screen = screenFrame.CurrentScreenRoot().Get()) root = &screen->Rect();
     if (!root) return;
-    auto& layout = HomeScreenLayout::Build(root, app.Services().Board().Get(), !homeHasAppeared,
-                                           start->showFirstRun, app.Services().Device());
+    auto& layout = HomeScreenLayout::Build(root, services.Board().Get(), !homeHasAppeared,
+                                           start->showFirstRun, services.Device());
     homeView = platform::ui2d::Handle<HomeScreenLayout>(&layout);
-    if (app.Services().Board()) app.Services().Board()->AttachOverlay(*root, true);
+    if (services.Board()) services.Board()->AttachOverlay(*root, true);
     homeHasAppeared = true;
 
     layout.MainRequested.Subscribe([this] { HomeMainAction(); });
     layout.RankedRequested.Subscribe([this] { start->StartRanked(); });
     layout.ComputerRequested.Subscribe([this] {
-        app.Home().Offline().ChooseComputer();
+        homeState.Offline().ChooseComputer();
         start->StartTraining();
     });
     layout.HotseatRequested.Subscribe([this] {
-        app.Home().Offline().ChooseHotseat();
+        homeState.Offline().ChooseHotseat();
         start->StartTraining();
     });
     layout.FriendRequested.Subscribe([this] { ShowHomeFriendEntry(); });
@@ -100,19 +111,19 @@ void HomeScreen::ShowHomeScreen() {
     layout.SettingsRequested.Subscribe([this] { nav.ShowSettings(); });
     UpdateHomeActions();
     nav.ShowMatchNotRestoredWhenFree();
-    if (app.Services().Api() && app.Services().Api()->Account())
-        app.Services().StartRoutine(RefreshHomeAccount(++homeAccountRefresh));
+    if (services.Api() && services.Api()->Account())
+        services.StartRoutine(RefreshHomeAccount(++homeAccountRefresh));
 }
 
 platform::Routine HomeScreen::RefreshHomeAccount(int refresh) {
     // The rating and name on Home are the backend's own, read again each time Home opens (a ranked
     // game played since the sign-in changed them).
-    VelmoApiClient* client = app.Services().Api().Get();
+    VelmoApiClient* client = services.Api().Get();
     if (!client || !client->Account()) co_return;
     const std::string owner = client->Account()->id.value_or("");
     auto current = [this, refresh, owner] {
-        const VelmoApiClient* c = app.Services().Api().Get();
-        return refresh == homeAccountRefresh && app.Frame().CurrentScreen() == ScreenId::Home && c &&
+        const VelmoApiClient* c = services.Api().Get();
+        return refresh == homeAccountRefresh && screenFrame.CurrentScreen() == ScreenId::Home && c &&
                c->Account() && c->Account()->id.value_or("") == owner;
     };
     auto reply = std::make_shared<std::optional<ApiAccount>>();
@@ -132,16 +143,16 @@ platform::Routine HomeScreen::RefreshHomeAccount(int refresh) {
 
 void HomeScreen::UpdateHomeActions() {
     auto* layout = homeView.Get();
-    if (app.Frame().CurrentScreen() != ScreenId::Home || !layout) return;
-    homeSave = OfflineSummary(app.Match().Training().Get());
+    if (screenFrame.CurrentScreen() != ScreenId::Home || !layout) return;
+    homeSave = OfflineSummary(matchHost.Training().Get());
     game_start::HomeFacts facts;
     facts.FirstRun = start->showFirstRun;
-    facts.OnlineUnfinished = OnlineUnfinished(app.Match().Online().Get());
-    if (facts.OnlineUnfinished) facts.OnlineCaption = OnlineSaveCaption(app.Match().Online().Get());
+    facts.OnlineUnfinished = OnlineUnfinished(matchHost.Online().Get());
+    if (facts.OnlineUnfinished) facts.OnlineCaption = OnlineSaveCaption(matchHost.Online().Get());
     facts.Save = homeSave;
     facts.ChosenDifficulty = start->chosenDifficulty;
-    if (app.Services().Api() && app.Services().Api()->Account()) {
-        const auto& account = *app.Services().Api()->Account();
+    if (services.Api() && services.Api()->Account()) {
+        const auto& account = *services.Api()->Account();
         facts.HasAccount = true;
         facts.Linked = account.linked;
         facts.Rating = account.rating;
@@ -154,10 +165,10 @@ void HomeScreen::UpdateHomeActions() {
 }
 
 void HomeScreen::RefreshHomePreview() {
-    auto* board = app.Services().Board().Get();
+    auto* board = services.Board().Get();
     if (!board) return;
-    auto* session = app.Match().Online().Get();
-    auto* training = app.Match().Training().Get();
+    auto* session = matchHost.Online().Get();
+    auto* training = matchHost.Training().Get();
     const bool onlineUnfinished = OnlineUnfinished(session);
     BoardSnapshotPtr source;
     BoardSnapshot saved;
@@ -185,12 +196,11 @@ void HomeScreen::RefreshHomePreview() {
 }
 
 void HomeScreen::HomeMainAction() {
-    auto* training = app.Match().Training().Get();
+    auto* training = matchHost.Training().Get();
     const bool offlineUnfinished = homeSave && !homeSave->IsCompleted;
     (void)training;
-    switch (game_start::DecideHomeMain(start->showFirstRun, OnlineUnfinished(app.Match().Online().Get()),
-                                       offlineUnfinished,
-                                       app.Services().Api() && app.Services().Api()->IsLinked())) {
+    switch (game_start::DecideHomeMain(start->showFirstRun, OnlineUnfinished(matchHost.Online().Get()),
+                                       offlineUnfinished, services.Api() && services.Api()->IsLinked())) {
         case game_start::HomeMain::FirstRunLessons:
             start->BeginFirstRunLessons();
             return;
@@ -198,7 +208,7 @@ void HomeScreen::HomeMainAction() {
             start->ResumeTraining();
             return;
         case game_start::HomeMain::NewComputerGame:
-            app.Home().Offline().ChooseComputer();
+            homeState.Offline().ChooseComputer();
             start->BeginTraining(start->chosenDifficulty, false);
             return;
         case game_start::HomeMain::Ranked:
@@ -208,38 +218,38 @@ void HomeScreen::HomeMainAction() {
 }
 
 void HomeScreen::ShowHomeFriendEntry() {
-    Node& content = app.Panel().OpenGamePanel(L::T("history.friend_game"),
-                                              L::T("home.with_an_invitation_code"), false, false);
-    if (Node* open = app.Panel().Open()) open->SetName("Home friend");
-    const float T = app.Panel().GamePanelTarget();
-    app.Panel().GamePanelRow(
+    Node& content = gamePanel.OpenGamePanel(L::T("history.friend_game"), L::T("home.with_an_invitation_code"),
+                                            false, false);
+    if (Node* open = gamePanel.Open()) open->SetName("Home friend");
+    const float T = gamePanel.GamePanelTarget();
+    gamePanel.GamePanelRow(
         "Create invite", L::T("friends.create_invite"),
         [this] {
-            if (app.Services().Api() && app.Services().Api()->IsLinked())
+            if (services.Api() && services.Api()->IsLinked())
                 nav.CreateInvite(std::nullopt);
             else
                 nav.ShowEmailLogin([this] { nav.CreateInvite(std::nullopt); });
         },
         0);
-    app.Panel().GamePanelRow(
+    gamePanel.GamePanelRow(
         "Enter invite", L::T("home.enter_code"),
         [this] {
-            if (app.Services().Api() && app.Services().Api()->IsLinked())
+            if (services.Api() && services.Api()->IsLinked())
                 nav.JoinInviteDialog();
             else
                 nav.ShowEmailLogin([this] { nav.JoinInviteDialog(); });
         },
         T);
     float height = 2 * T;
-    if (!(app.Services().Api() && app.Services().Api()->IsLinked())) {
-        auto& hint = app.Panel().GamePanelText(content, "Friend sign in hint", L::T("home.friend_signin"),
-                                               2 * T + 12, 88, 16, false);
+    if (!(services.Api() && services.Api()->IsLinked())) {
+        auto& hint = gamePanel.GamePanelText(content, "Friend sign in hint", L::T("home.friend_signin"),
+                                             2 * T + 12, 88, 16, false);
         (void)hint;
         height += 100;
     }
-    app.Panel().FinishGamePanel(height);
-    app.Panel().GamePanelAction(
-        "Friend back", L::T("common.back"), [this] { app.Panel().CloseDialog(); }, false, 0);
+    gamePanel.FinishGamePanel(height);
+    gamePanel.GamePanelAction(
+        "Friend back", L::T("common.back"), [this] { gamePanel.CloseDialog(); }, false, 0);
 }
 
 void HomeScreen::HideHomeView() {
@@ -251,16 +261,16 @@ void HomeScreen::ShowHomeView() {
 }
 
 void HomeScreen::PanelOpening() {
-    if (app.Frame().CurrentScreen() == ScreenId::Home && homeView) {
+    if (screenFrame.CurrentScreen() == ScreenId::Home && homeView) {
         HideHomeView();
-        if (app.Services().Board()) app.Services().Board()->SetHomePanelView(true);
+        if (services.Board()) services.Board()->SetHomePanelView(true);
     }
 }
 
 void HomeScreen::PanelClosed() {
-    if (app.Frame().CurrentScreen() == ScreenId::Home && homeView) {
+    if (screenFrame.CurrentScreen() == ScreenId::Home && homeView) {
         UpdateHomeActions();
-        if (app.Services().Board()) app.Services().Board()->SetHomePanelView(false);
+        if (services.Board()) services.Board()->SetHomePanelView(false);
         ShowHomeView();
     }
 }

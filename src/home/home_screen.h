@@ -16,7 +16,12 @@ class GameStart;
 class HomeScreenLayout;
 class LookOperations;
 class Navigator;
-class VelmoApp;
+class ShellServices;
+class ScreenFrame;
+class HomeState;
+class MatchHost;
+class LookKeeper;
+class GamePanel;
 
 class HomeScreen {
 public:
@@ -48,7 +53,12 @@ private:
     // Home's reading of the account record from the backend.
     platform::Routine RefreshHomeAccount(int refresh);
 
-    VelmoApp& app;
+    ShellServices& services;
+    ScreenFrame& screenFrame;
+    HomeState& homeState;
+    MatchHost& matchHost;
+    LookKeeper& lookKeeper;
+    GamePanel& gamePanel;
     Navigator& nav;
     LookOperations& look;
     AccountOperations& accountRecord;

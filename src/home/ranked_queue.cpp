@@ -14,8 +14,11 @@
 #include "services/velmo_api_client.h"
 #include "sessions/online_match_controller.h"
 #include "shell/game_panel.h"
+#include "shell/home_state.h"
 #include "shell/invite_operations.h"
-#include "shell/velmo_app.h"
+#include "shell/match_host.h"
+#include "shell/navigator.h"
+#include "shell/shell_services.h"
 #include "ui/localized_text_label.h"
 #include "ui/shape_graphics.h"
 #include "ui/ui_control.h"
@@ -27,19 +30,24 @@ using platform::ui2d::Node;
 using Label = platform::ui2d::Handle<LocalizedTextLabel>;
 
 RankedQueue::RankedQueue(ScreenContext context, InviteOperations& invites)
-    : app(context.App), nav(context.Nav), invites(invites) {}
+    : services(context.Services),
+      homeState(context.Home),
+      matchHost(context.Match),
+      gamePanel(context.Panel),
+      nav(context.Nav),
+      invites(invites) {}
 
 void RankedQueue::Connect(GameStart& start) {
     this->start = &start;
 }
 
 void RankedQueue::ShowQueuePanel() {
-    Node& content = app.Panel().OpenGamePanel(L::T("section.queue.title"), UiText{}, false, true);
-    Node* open = app.Panel().Open();
+    Node& content = gamePanel.OpenGamePanel(L::T("section.queue.title"), UiText{}, false, true);
+    Node* open = gamePanel.Open();
     if (open) open->SetName("Ranked queue");
     queuePanel = platform::ui2d::Handle<Node>(open);
-    const float W = app.Panel().GamePanelWidth();
-    auto& clockLabel = app.Panel().GamePanelText(content, "Waiting time", L::Raw("0:00"), 0, 60, 36, true);
+    const float W = gamePanel.GamePanelWidth();
+    auto& clockLabel = gamePanel.GamePanelText(content, "Waiting time", L::Raw("0:00"), 0, 60, 36, true);
     queueClock = Label(&clockLabel);
     Node& meterNode = UiElements::Rect("Queue progress", content);
     auto& meter = meterNode.AddComponent<DotMeter>();
@@ -50,18 +58,18 @@ void RankedQueue::ShowQueuePanel() {
     UiElements::Box(meterNode, 0, 72, W, 28);
     queueDots = platform::ui2d::Handle<DotMeter>(&meter);
     auto& state =
-        app.Panel().GamePanelText(content, "Queue state", L::T("shell.connecting"), 110, 64, 16, false);
+        gamePanel.GamePanelText(content, "Queue state", L::T("shell.connecting"), 110, 64, 16, false);
     queueFeedback = Label(&state);
-    app.Panel().FinishGamePanel(174);
-    app.Panel().GamePanelAction(
-        "Cancel queue", L::T("common.cancel"), [this] { app.Panel().CloseDialog(); }, true, 0);
-    UiControl& computer = app.Panel().GamePanelAction(
+    gamePanel.FinishGamePanel(174);
+    gamePanel.GamePanelAction(
+        "Cancel queue", L::T("common.cancel"), [this] { gamePanel.CloseDialog(); }, true, 0);
+    UiControl& computer = gamePanel.GamePanelAction(
         "Computer while waiting", L::T("section.computer"),
         [this] {
             // Forgotten first, so that closing the sheet keeps the queue.
             queuePanel = {};
-            app.Panel().CloseDialog();
-            app.Home().Offline().ChooseComputer();
+            gamePanel.CloseDialog();
+            homeState.Offline().ChooseComputer();
             start->BuildOfflineSetup(UiText{});
         },
         false, 0);
@@ -71,8 +79,8 @@ void RankedQueue::ShowQueuePanel() {
 
 void RankedQueue::UpdateQueuePanel() {
     Node* sheet = queuePanel.Get();
-    if (!sheet || sheet != app.Panel().Open()) return;
-    const double now = app.Services().Clock() ? app.Services().Clock()->RealtimeSinceStartup() : queueStarted;
+    if (!sheet || sheet != gamePanel.Open()) return;
+    const double now = services.Clock() ? services.Clock()->RealtimeSinceStartup() : queueStarted;
     const int s = std::max(0, static_cast<int>(now - queueStarted));
     if (auto* label = queueClock.Get())
         L::Set(*label,
@@ -83,30 +91,30 @@ void RankedQueue::UpdateQueuePanel() {
 
 platform::Routine RankedQueue::QueueForMatch(int generation) {
     RankedQueueHooks hooks{
-        .IsCurrent = [this, generation] { return app.Home().Queue().IsCurrent(generation); },
-        .IsRunning = [this] { return app.Home().Queue().Active(); },
+        .IsCurrent = [this, generation] { return homeState.Queue().IsCurrent(generation); },
+        .IsRunning = [this] { return homeState.Queue().Active(); },
         .Cancellations = [this] { return queueCancellations; },
         .ShowState =
             [this](UiText text) {
                 if (auto* label = queueFeedback.Get()) L::Set(*label, std::move(text));
             },
         .Admitted = [this] { queueAdmitted = true; },
-        .Ended = [this] { app.Home().Queue().Ended(); },
+        .Ended = [this] { homeState.Queue().Ended(); },
         .Withdraw = [this] { StartCancelQueueRequest(); },
         .Tick = [this] { UpdateQueuePanel(); },
         .Matched = [this](const std::string& id) { OpenOnlineMatch(id); },
     };
-    return RunRankedQueue(app.Services().Api().Get(), app.Services().Clock(), std::move(hooks));
+    return RunRankedQueue(services.Api().Get(), services.Clock(), std::move(hooks));
 }
 
 platform::Routine RankedQueue::CancelQueueRequest() {
     ++queueCancellations;
-    return WithdrawFromQueue(app.Services().Api().Get(), [this] { --queueCancellations; });
+    return WithdrawFromQueue(services.Api().Get(), [this] { --queueCancellations; });
 }
 
 void RankedQueue::StartCancelQueueRequest() {
-    if (!app.Services().Api()) return;
-    app.Services().StartRoutine(CancelQueueRequest());
+    if (!services.Api()) return;
+    services.StartRoutine(CancelQueueRequest());
 }
 
 void RankedQueue::OpenOnlineMatch(const std::string& id) {
@@ -115,26 +123,26 @@ void RankedQueue::OpenOnlineMatch(const std::string& id) {
         Log::Warning("An online match with an unusable id was not opened.");
         return;
     }
-    auto* session = app.Match().Online().Get();
-    auto* client = app.Services().Api().Get();
+    auto* session = matchHost.Online().Get();
+    auto* client = services.Api().Get();
     if (!session || !client || !client->Account()) return;
     // A match opened from anywhere else leaves the queue: the player cannot be in two games.
-    if (app.Home().Queue().Active()) {
-        app.Home().Queue().Stop();
+    if (homeState.Queue().Active()) {
+        homeState.Queue().Stop();
         StartCancelQueueRequest();
     }
     // Nor wait for a friend: the invitation held would say "waiting" while nobody could join it.
     invites.WithdrawHeldInvite();
     queuePanel = {};
-    app.Panel().CloseDialog();
-    app.Match().Bind(session);
+    gamePanel.CloseDialog();
+    matchHost.Bind(session);
     session->Begin(*client, id);
     nav.ShowGame();
 }
 
 void RankedQueue::PanelClosing(Node* open) {
-    if (app.Home().Queue().Active() && open && open == queuePanel.Get()) {
-        app.Home().Queue().Stop();
+    if (homeState.Queue().Active() && open && open == queuePanel.Get()) {
+        homeState.Queue().Stop();
         StartCancelQueueRequest();
     }
 }

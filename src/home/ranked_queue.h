@@ -16,7 +16,10 @@ class InviteOperations;
 class LocalizedTextLabel;
 class Navigator;
 class UiControl;
-class VelmoApp;
+class ShellServices;
+class HomeState;
+class MatchHost;
+class GamePanel;
 
 namespace platform::ui2d {
 class Node;
@@ -52,7 +55,10 @@ public:
     bool queueAdmitted = false;
 
 private:
-    VelmoApp& app;
+    ShellServices& services;
+    HomeState& homeState;
+    MatchHost& matchHost;
+    GamePanel& gamePanel;
     Navigator& nav;
     InviteOperations& invites;
     GameStart* start = nullptr;

@@ -50,7 +50,7 @@ constexpr float PanelActionMinimumSize = 14;
 constexpr float FormActionMinimumSize = 13;
 }  // namespace
 
-GamePanel::GamePanel(ScreenEvents& events, const Rect& canvasRoot, const Rect& safeRoot,
+GamePanel::GamePanel(ScreenEvents* events, const Rect& canvasRoot, const Rect& safeRoot,
                      const platform::ui2d::Handle<UiScreenRoot>& screenRoot, platform::IDevice* device,
                      const platform::ui2d::Canvas* canvas, Hooks hooks)
     : events(events),
@@ -67,7 +67,7 @@ platform::ui2d::Node& GamePanel::OpenGamePanel(const UiText& titleText, const Ui
     CloseDialog();
     if (hooks.Opening) hooks.Opening();
     // 3. Home makes room for the panel.
-    events.PanelOpening();
+    if (events) events->PanelOpening();
     // 4. Section style hides the screen's capsules.
     const bool sectionStyle = section || (hooks.SectionScreen && hooks.SectionScreen());
     if (sectionStyle)
@@ -157,7 +157,7 @@ void GamePanel::CloseDialog() {
     DemandRendering::RequestFullRate(0.35f);
     if (hooks.ClearRoutePreview) hooks.ClearRoutePreview();
     Node* open = dialog.Get();
-    events.PanelClosing(open);
+    if (events) events->PanelClosing(open);
     const bool expanded = gamePanelLayout && gamePanelLayout->IsExpanded();
     if (hooks.Closing) hooks.Closing(open && expanded);
     if (open) {
@@ -168,7 +168,7 @@ void GamePanel::CloseDialog() {
     gamePanelContent = {};
     gamePanelFooter = {};
     gamePanelLayout = {};
-    events.PanelClosed();
+    if (events) events->PanelClosed();
     if (Node* safe = safeRoot.Get()) safe->SetAsLastSibling();
 }
 

@@ -52,15 +52,18 @@ public:
         std::function<void(bool expandedClosed)> Closing;
     };
 
-    // The canvas's root (panels are made under it), its safe area (back in front when a panel
+    // The screens' events (told as panels open and close; none until UseEvents), the canvas's root
+    // (panels are made under it), its safe area (back in front when a panel
     // closes), the current screen's root (whose capsules a section panel hides), the device (safe
     // edges, soft keyboard; may be null) and the interface canvas (touch targets; may be null). The
     // handles are read when a panel opens, so they may be set later.
-    GamePanel(ScreenEvents& events, const Rect& canvasRoot, const Rect& safeRoot,
+    GamePanel(ScreenEvents* events, const Rect& canvasRoot, const Rect& safeRoot,
               const platform::ui2d::Handle<UiScreenRoot>& screenRoot, platform::IDevice* device,
               const platform::ui2d::Canvas* canvas, Hooks hooks);
     GamePanel(const GamePanel&) = delete;
     GamePanel& operator=(const GamePanel&) = delete;
+    // The screens are built after the panel they open: their events from then on.
+    void UseEvents(ScreenEvents& screenEvents) { events = &screenEvents; }
 
     // The open panel, if any.
     bool IsOpen() const { return static_cast<bool>(dialog); }
@@ -103,7 +106,7 @@ public:
     void RestoreBackgroundActions();
 
 private:
-    ScreenEvents& events;
+    ScreenEvents* events;
     const Rect& canvasRoot;
     const Rect& safeRoot;
     const platform::ui2d::Handle<UiScreenRoot>& screenRoot;

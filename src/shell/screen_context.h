@@ -1,17 +1,29 @@
 #pragma once
-// What a screen is built from: the app's shared frame and state (the services and stores, the
-// canvas and screen root, the board view, the clock and device, the section frame and the game
-// panel) and the navigator that opens the other screens. A screen keeps both for its whole life,
-// which is the app object's.
-
+// What a screen is built from: the owners of what the screens share and the navigator that opens
+// the other screens. A screen keeps references to the ones it uses, for its whole life, which is the
+// app object's; it reaches nothing else of the app.
 namespace velmo {
 
+class GamePanel;
+class HomeState;
+class LookKeeper;
+class MatchHost;
 class Navigator;
-class VelmoApp;
+class ScreenFrame;
+class SectionPage;
+class ShellOperations;
+class ShellServices;
 
 struct ScreenContext {
-    VelmoApp& App;
     Navigator& Nav;
+    ShellServices& Services;  // the backend client, stores, device, clock, board view, routines
+    ScreenFrame& Frame;       // the current screen, its roots, the factory of controls
+    HomeState& Home;          // the ranked queue's run and the offline setup's choice
+    MatchHost& Match;         // the sessions, the active one, the HUD
+    LookKeeper& Looks;        // the saved and previewed look
+    GamePanel& Panel;         // the one modal sheet
+    SectionPage& Section;     // the section page and its ways back
+    ShellOperations& Shell;   // what the app itself does for the screens
 };
 
 }  // namespace velmo

@@ -15,6 +15,7 @@
 namespace velmo {
 
 namespace platform {
+class ComponentHost;
 class IClock;
 class IDevice;
 class ISecureStringStorage;
@@ -33,6 +34,7 @@ class ShellServices {
 public:
     // The platform's pieces, each optional as the platform gives it.
     struct Pieces {
+        platform::ComponentHost* Host = nullptr;  // where long-lived components live
         IPreferenceStore* Preferences = nullptr;
         platform::IClock* Clock = nullptr;
         platform::IDevice* Device = nullptr;
@@ -54,6 +56,7 @@ public:
     const platform::WeakHandle<PlayDiagnostics>& Diagnostics() const { return diagnostics; }
     const platform::WeakHandle<BoardView>& Board() const { return board; }
 
+    platform::ComponentHost* Host() const { return pieces.Host; }
     IPreferenceStore* Preferences() const { return pieces.Preferences; }
     platform::IClock* Clock() const { return pieces.Clock; }
     platform::IDevice* Device() const { return pieces.Device; }

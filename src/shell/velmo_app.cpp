@@ -46,7 +46,8 @@ VelmoApp::VelmoApp(VelmoAppPlatform platform) : platform(std::move(platform)) {
     if (!this->platform.Screens) throw std::invalid_argument("VelmoApp needs the screens it shows");
     const VelmoAppPlatform& own = this->platform;
     services = std::make_unique<ShellServices>(
-        ShellServices::Pieces{.Preferences = own.Preferences,
+        ShellServices::Pieces{.Host = own.Host,
+                              .Preferences = own.Preferences,
                               .Clock = own.Clock,
                               .Device = own.Device,
                               .Canvas = own.Canvas,
@@ -84,8 +85,6 @@ VelmoApp::VelmoApp(VelmoAppPlatform platform) : platform(std::move(platform)) {
             },
     });
     section = std::make_unique<SectionPage>(*this);
-    screens = this->platform.Screens(*this);
-    match->UseEvents(screens.get());
     // As panels open and close, the board's gesture and route preview, the turn finisher and the HUD
     // follow; which screens count as sections and the skin decide how a panel looks.
     GamePanel::Hooks hooks;
@@ -107,9 +106,13 @@ VelmoApp::VelmoApp(VelmoAppPlatform platform) : platform(std::move(platform)) {
             match->CollapseHudSun();
         if (match->Hud()) match->SetHudPanelOpen(false);
     };
-    panel = std::make_unique<GamePanel>(*screens, frame->CanvasRoot(), frame->SafeRoot(),
+    panel = std::make_unique<GamePanel>(nullptr, frame->CanvasRoot(), frame->SafeRoot(),
                                         frame->CurrentScreenRoot(), this->platform.Device,
                                         this->platform.Canvas, std::move(hooks));
+    // The screens last: they are built from the owners above.
+    screens = this->platform.Screens(*this);
+    match->UseEvents(screens.get());
+    panel->UseEvents(*screens);
 }
 
 ScreenFrame::ChangeSteps VelmoApp::ScreenChangeSteps() {
@@ -152,6 +155,18 @@ ScreenFrame::ChangeSteps VelmoApp::ScreenChangeSteps() {
 }
 
 VelmoApp::~VelmoApp() = default;
+
+ScreenContext VelmoApp::Context(Navigator& nav) {
+    return ScreenContext{.Nav = nav,
+                         .Services = *services,
+                         .Frame = *frame,
+                         .Home = *home,
+                         .Match = *match,
+                         .Looks = *looks,
+                         .Panel = *panel,
+                         .Section = *section,
+                         .Shell = *this};
+}
 
 void VelmoApp::RequestFullRate(float seconds) {
     DemandRendering::RequestFullRate(seconds);

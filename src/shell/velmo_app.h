@@ -36,8 +36,10 @@
 #include "shell/home_state.h"
 #include "shell/match_host.h"
 #include "shell/navigator.h"
+#include "shell/screen_context.h"
 #include "shell/screen_frame.h"
 #include "shell/screen_id.h"
+#include "shell/shell_operations.h"
 #include "shell/shell_services.h"
 #include "ui/board_skin.h"
 #include "ui/ui_role.h"
@@ -113,7 +115,7 @@ struct VelmoAppPlatform {
     std::function<std::unique_ptr<ScreenSet>(VelmoApp&)> Screens;
 };
 
-class VelmoApp final : public platform::Component {
+class VelmoApp final : public platform::Component, public ShellOperations {
 public:
     // Screen-sleep values (the platform's): never sleep and the system setting.
     static constexpr int NeverSleep = -1;
@@ -135,8 +137,8 @@ public:
     void OnResume() override { PauseChanged(false); }
     // The window's focus is not a pause: the game goes on; only what the player must see waits.
     void OnApplicationFocus(bool focused) override { applicationFocused = focused; }
-    bool ApplicationPaused() const { return applicationPaused; }
-    bool ApplicationFocused() const { return applicationFocused; }
+    bool ApplicationPaused() const override { return applicationPaused; }
+    bool ApplicationFocused() const override { return applicationFocused; }
     // The sleep value last applied to the device.
     int AppliedSleepPolicy() const { return appliedSleepPolicy; }
     void OnDestroy() override;
@@ -146,6 +148,9 @@ public:
     Navigator& Nav() { return *screens; }
     ScreenEvents& Events() { return *screens; }
     ScreenSet& Screens() { return *screens; }
+    // What a screen is built from, with the navigator it opens the others by (the composition root
+    // calls it while it builds the screens, which serve the navigator).
+    ScreenContext Context(Navigator& nav);
     // The one modal sheet over the screens.
     GamePanel& Panel() { return *panel; }
     // The player's look: saved, previewed and on show.
@@ -163,12 +168,12 @@ public:
     SectionPage& Section() { return *section; }
 
     // --- Life cycle, main loop and routing (velmo_app.cpp) ---
-    void ApplyGamePreferences();
+    void ApplyGamePreferences() override;
     void RefreshSleepPolicy(bool force);
     void SessionExpired();
     // The device forgets the signed-in account (a sign-out, a deletion): the queue stops, the
     // screens forget the account's state, the online session and the sign-in end; then Home.
-    void ClearMetaAccount();
+    void ClearMetaAccount() override;
     void ShellLocaleChanged();
     void CheckClockWarning();
     void PauseChanged(bool paused);
@@ -186,7 +191,7 @@ public:
     // under it, or because the current screen is not one the board plays on.
     bool PressTakenFromBoard(float x, float y) const;
     // A text field is being edited (the back key ends the editing first), and the end of it.
-    bool TextEntryActive() const;
+    bool TextEntryActive() const override;
     void EndTextEditing();
 
     // Request full-rate drawing for `seconds` (nothing without a render pacer).

@@ -77,7 +77,7 @@ protected:
         hooks.Closing = [this](bool expanded) {
             events.Calls.push_back(expanded ? "game:closing expanded" : "game:closing");
         };
-        panel = std::make_unique<GamePanel>(events, canvasRoot, safeRoot, screenRoot, nullptr, &canvas,
+        panel = std::make_unique<GamePanel>(&events, canvasRoot, safeRoot, screenRoot, nullptr, &canvas,
                                             std::move(hooks));
         return *panel;
     }

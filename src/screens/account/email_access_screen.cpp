@@ -10,7 +10,8 @@
 #include "services/account_rules.h"
 #include "services/velmo_api_client.h"
 #include "shell/game_panel.h"
-#include "shell/velmo_app.h"
+#include "shell/navigator.h"
+#include "shell/shell_services.h"
 #include "ui/form_input_field.h"
 #include "ui/input_bar.h"
 #include "ui/localized_text_label.h"
@@ -38,7 +39,7 @@ void EmailAccessScreen::ShowEmailLogin() {
 
 void EmailAccessScreen::ShowEmailLogin(Callback signedIn) {
     auto flow = std::make_shared<EmailAccessFlow>();
-    if (VelmoApiClient* client = app.Services().Api().Get()) {
+    if (VelmoApiClient* client = services.Api().Get()) {
         if (client->Account()) flow->AccountId = client->Account()->id;
         flow->StartedAsGuest = flow->LinkCurrent = !client->IsLinked();
     } else {
@@ -50,7 +51,7 @@ void EmailAccessScreen::ShowEmailLogin(Callback signedIn) {
 }
 
 void EmailAccessScreen::LinkProfileEmail(const std::string& account) {
-    VelmoApiClient* client = app.Services().Api().Get();
+    VelmoApiClient* client = services.Api().Get();
     if (!client || !client->Account() || client->Account()->id != account) return;
     ShowEmailLogin([this] { nav.ShowProfile(); });
 }
@@ -59,7 +60,7 @@ bool EmailAccessScreen::EmailAccessCurrent(const std::shared_ptr<EmailAccessFlow
     if (!flow || flow != emailAccess) return false;
     if (flow->Modal.Get() != modal) return false;
     if (!modal || !modal->ActiveInHierarchy() || modal->IsDestroyPending()) return false;
-    const Node* panel = app.Panel().Open();
+    const Node* panel = gamePanel.Open();
     if (!panel || panel->IsDestroyPending()) return false;
     return modal == panel || modal->IsDescendantOf(*panel);
 }
@@ -71,7 +72,7 @@ bool EmailAccessScreen::ValidEmail(const std::string& email) {
 void EmailAccessScreen::ShowEmailAddress(std::shared_ptr<EmailAccessFlow> flow) {
     const bool link = flow->LinkCurrent;
     auto holder = std::make_shared<platform::ui2d::Handle<InputBar>>();
-    InputBar& bar = app.Panel().FormPanel(
+    InputBar& bar = gamePanel.FormPanel(
         "Email access", L::T(link ? "login.link_title" : "login.title"),
         L::T(link ? "login.link_description" : "login.description"), "Email", L::T("login.email"),
         "Send code", L::T("login.send_code"),
@@ -99,13 +100,13 @@ void EmailAccessScreen::ShowEmailAddress(std::shared_ptr<EmailAccessFlow> flow) 
     if (auto* field = bar.Field()) field->SetText(flow->Email.value_or(""));
     // A device without a secure store forgets the sign-in when the game closes: said once a run,
     // where the player signs in, and the sign-in is not kept anywhere else instead.
-    if (VelmoApiClient* client = app.Services().Api().Get();
+    if (VelmoApiClient* client = services.Api().Get();
         client && !toldSignInNotKept && !client->KeepsSignIn()) {
         toldSignInNotKept = true;
         bar.SetFeedback(L::T("login.not_kept"), false);
     }
-    app.Panel().GamePanelAction(
-        "Later", L::T("common.later"), [this] { app.Panel().CloseDialog(); }, false, 0);
+    gamePanel.GamePanelAction(
+        "Later", L::T("common.later"), [this] { gamePanel.CloseDialog(); }, false, 0);
 }
 
 void EmailAccessScreen::RequestEmailAccessCode(std::shared_ptr<EmailAccessFlow> flow, Rect modal,
@@ -114,7 +115,7 @@ void EmailAccessScreen::RequestEmailAccessCode(std::shared_ptr<EmailAccessFlow> 
     if (!EmailAccessCurrent(flow, modal.Get())) return;
     UiControl* button = send.Get();
     if (!button || !button->IsInteractable()) return;  // a second tap while a request runs
-    VelmoApiClient* client = app.Services().Api().Get();
+    VelmoApiClient* client = services.Api().Get();
     if (!client) return;
     const bool linking = flow->LinkCurrent;
     button->SetInteractable(false);
@@ -127,7 +128,7 @@ void EmailAccessScreen::RequestEmailAccessCode(std::shared_ptr<EmailAccessFlow> 
                                                             ApiErrorText error) {
             if (!EmailAccessCurrent(flow, modal.Get())) return;
             if (!flow->AccountId)
-                if (VelmoApiClient* c = app.Services().Api().Get(); c && c->Account())
+                if (VelmoApiClient* c = services.Api().Get(); c && c->Account())
                     flow->AccountId = c->Account()->id;
             if (reply && reply->challengeId) {
                 flow->Email = email;
@@ -143,7 +144,7 @@ void EmailAccessScreen::RequestEmailAccessCode(std::shared_ptr<EmailAccessFlow> 
 void EmailAccessScreen::ShowEmailCode(std::shared_ptr<EmailAccessFlow> flow, const std::string& challenge,
                                       bool linking) {
     auto holder = std::make_shared<platform::ui2d::Handle<InputBar>>();
-    InputBar& bar = app.Panel().FormPanel(
+    InputBar& bar = gamePanel.FormPanel(
         "Verify email", L::T("login.check_email"), L::T("login.sent_to", L::Raw(flow->Email.value_or(""))),
         "Code", L::T("login.code"), "Verify", L::T(linking ? "login.link_action" : "login.sign_in"),
         [this, flow, holder, challenge, linking](const std::string& code) {
@@ -153,7 +154,7 @@ void EmailAccessScreen::ShowEmailCode(std::shared_ptr<EmailAccessFlow> flow, con
                 bar->SetFeedback(L::T("login.incomplete_code"), true);
                 return;
             }
-            VelmoApiClient* client = app.Services().Api().Get();
+            VelmoApiClient* client = services.Api().Get();
             if (!client) return;
             if (auto* action = bar->Action()) action->SetInteractable(false);
             bar->SetFeedback(L::T("login.verifying"), false);
@@ -168,7 +169,7 @@ void EmailAccessScreen::ShowEmailCode(std::shared_ptr<EmailAccessFlow> flow, con
                     if (!b || !EmailAccessCurrent(flow, &b->Rect())) return;
                     if (ok) {
                         emailAccess.reset();
-                        app.Panel().CloseDialog();
+                        gamePanel.CloseDialog();
                         if (flow->SignedIn)
                             flow->SignedIn();
                         else
@@ -187,7 +188,7 @@ void EmailAccessScreen::ShowEmailCode(std::shared_ptr<EmailAccessFlow> flow, con
         IntegerContent, 6, false);
     *holder = platform::ui2d::Handle<InputBar>(&bar);
     flow->Modal = Rect(&bar.Rect());
-    app.Panel().GamePanelAction(
+    gamePanel.GamePanelAction(
         "Another address", L::T("login.other_email"),
         [this, flow, holder] {
             InputBar* b = holder->Get();
@@ -203,16 +204,16 @@ void EmailAccessScreen::UseAnotherEmail(std::shared_ptr<EmailAccessFlow> flow) {
 }
 
 void EmailAccessScreen::ShowEmailConflict(std::shared_ptr<EmailAccessFlow> flow) {
-    Node& content = app.Panel().OpenGamePanel(L::T("login.conflict_title"), UiText(), false, true);
+    Node& content = gamePanel.OpenGamePanel(L::T("login.conflict_title"), UiText(), false, true);
     flow->Modal = Rect(&content);
-    app.Panel().GamePanelText(content, "Conflict explanation", L::T("login.conflict_description"), 0, 130, 16,
-                              false);
-    auto& feedback = app.Panel().GamePanelText(content, "Conflict feedback", L::Raw(""), 132, 70, 15, false);
-    app.Panel().FinishGamePanel(202);
+    gamePanel.GamePanelText(content, "Conflict explanation", L::T("login.conflict_description"), 0, 130, 16,
+                            false);
+    auto& feedback = gamePanel.GamePanelText(content, "Conflict feedback", L::Raw(""), 132, 70, 15, false);
+    gamePanel.FinishGamePanel(202);
     const Rect modal(&content);
     const Label line(&feedback);
     auto use = std::make_shared<platform::ui2d::Handle<UiControl>>();
-    UiControl& existing = app.Panel().GamePanelAction(
+    UiControl& existing = gamePanel.GamePanelAction(
         "Use existing profile", L::T("login.sign_in"),
         [this, flow, modal, line, use] {
             if (!EmailAccessCurrent(flow, modal.Get())) return;
@@ -221,7 +222,7 @@ void EmailAccessScreen::ShowEmailConflict(std::shared_ptr<EmailAccessFlow> flow)
         },
         true, 0);
     *use = platform::ui2d::Handle<UiControl>(&existing);
-    app.Panel().GamePanelAction(
+    gamePanel.GamePanelAction(
         "Another address", L::T("login.other_email"),
         [this, flow, modal] {
             if (EmailAccessCurrent(flow, modal.Get())) UseAnotherEmail(flow);

@@ -12,6 +12,9 @@
 
 namespace velmo {
 
+class ShellServices;
+class GamePanel;
+
 namespace platform::ui2d {
 class Node;
 }
@@ -25,7 +28,8 @@ public:
     using Rect = platform::ui2d::Handle<platform::ui2d::Node>;
     using Label = platform::ui2d::Handle<LocalizedTextLabel>;
 
-    explicit EmailAccessScreen(ScreenContext context) : app(context.App), nav(context.Nav) {}
+    explicit EmailAccessScreen(ScreenContext context)
+        : services(context.Services), gamePanel(context.Panel), nav(context.Nav) {}
     EmailAccessScreen(const EmailAccessScreen&) = delete;
     EmailAccessScreen& operator=(const EmailAccessScreen&) = delete;
 
@@ -49,7 +53,8 @@ private:
     void UseAnotherEmail(std::shared_ptr<EmailAccessFlow> flow);
     void ShowEmailConflict(std::shared_ptr<EmailAccessFlow> flow);
 
-    VelmoApp& app;
+    ShellServices& services;
+    GamePanel& gamePanel;
     Navigator& nav;
     // Whether the player has been told in this run that the device will not keep the sign-in.
     bool toldSignInNotKept = false;

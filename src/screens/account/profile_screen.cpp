@@ -23,10 +23,13 @@
 #include "shell/game_panel.h"
 #include "shell/look_keeper.h"
 #include "shell/look_operations.h"
+#include "shell/match_host.h"
 #include "shell/meta_get.h"
 #include "shell/section_flow.h"
+#include "shell/section_page.h"
+#include "shell/shell_operations.h"
+#include "shell/shell_services.h"
 #include "shell/support_operations.h"
-#include "shell/velmo_app.h"
 #include "ui/cosmetic_artwork.h"
 #include "ui/form_input_field.h"
 #include "ui/input_bar.h"
@@ -111,46 +114,45 @@ private:
 }  // namespace
 
 void ProfileScreen::ShowProfile() {
-    const SectionPage::Page page =
-        app.Section().BeginMeta(ScreenId::Profile, L::T("profile.title"), {}, true);
-    VelmoApiClient* client = app.Services().Api().Get();
+    const SectionPage::Page page = sectionPage.BeginMeta(ScreenId::Profile, L::T("profile.title"), {}, true);
+    VelmoApiClient* client = services.Api().Get();
     if (client && client->Account())
         RenderProfile(*client->Account(), false, UiText());
     else
-        app.Section().MetaText(L::T("profile.loading"), 64, false);
-    app.Services().StartRoutine(LoadProfile(page));
+        sectionPage.MetaText(L::T("profile.loading"), 64, false);
+    services.StartRoutine(LoadProfile(page));
 }
 
 platform::Routine ProfileScreen::LoadProfile(SectionPage::Page page) {
-    if (!app.Services().Api() || !app.Services().Api()->Account()) {
+    if (!services.Api() || !services.Api()->Account()) {
         bool ready = false;
-        co_await app.Section().MetaSession(page, [&ready](bool ok) { ready = ok; });
+        co_await sectionPage.MetaSession(page, [&ready](bool ok) { ready = ok; });
         if (!ready || !page.Alive()) co_return;
     }
-    const std::string owner = CurrentId(app.Services().Api().Get());
+    const std::string owner = CurrentId(services.Api().Get());
     std::optional<ApiAccount> reply;
     UiText error;
-    co_await app.Section().MetaGet<ApiAccount>(
+    co_await sectionPage.MetaGet<ApiAccount>(
         "/me",
         [&reply, &error](std::optional<ApiAccount> value, UiText failure) {
             reply = std::move(value);
             error = std::move(failure);
         },
         false);
-    if (!page.Alive() || CurrentId(app.Services().Api().Get()) != owner) co_return;
-    app.Section().MetaClear();
+    if (!page.Alive() || CurrentId(services.Api().Get()) != owner) co_return;
+    sectionPage.MetaClear();
     if (reply) {
         SyncAccount(*reply);
         RenderProfile(*reply, true, UiText());
-    } else if (app.Services().Api() && app.Services().Api()->Account()) {
-        RenderProfile(*app.Services().Api()->Account(), false, error ? error : L::T("section.load_failed"));
+    } else if (services.Api() && services.Api()->Account()) {
+        RenderProfile(*services.Api()->Account(), false, error ? error : L::T("section.load_failed"));
     } else {
-        app.Section().MetaFailure(error, [this] { ShowProfile(); });
+        sectionPage.MetaFailure(error, [this] { ShowProfile(); });
     }
 }
 
 void ProfileScreen::SyncAccount(const ApiAccount& account) {
-    ApiAccount* current = app.Services().Api() ? app.Services().Api()->MutableAccount() : nullptr;
+    ApiAccount* current = services.Api() ? services.Api()->MutableAccount() : nullptr;
     if (!current || current->id != account.id) return;
     const WireText id = current->id;
     *current = account;
@@ -158,10 +160,10 @@ void ProfileScreen::SyncAccount(const ApiAccount& account) {
 }
 
 void ProfileScreen::RenderProfile(const ApiAccount& account, bool fresh, const UiText& failure) {
-    Node& row = app.Section().MetaRow("Player profile", 126);
+    Node& row = sectionPage.MetaRow("Player profile", 126);
     // The saved look's avatar wins over the account's.
     const std::string avatar =
-        app.Looks().SavedLook() ? app.Looks().SavedLook()->Avatar() : account.avatarId.value_or("");
+        lookKeeper.SavedLook() ? lookKeeper.SavedLook()->Avatar() : account.avatarId.value_or("");
     auto& picture = CosmeticArtwork::Place(row, "Profile avatar", CosmeticArtwork::Avatar(avatar));
     UiElements::Box(picture.GetNode(), 0, 12, 72, 72);
     if (CosmeticPicture badge = look.OwnBadgeArtwork(account)) {
@@ -169,70 +171,70 @@ void ProfileScreen::RenderProfile(const ApiAccount& account, bool fresh, const U
         UiElements::Box(emblem.GetNode(), 44, 62, 36, 36);
     }
     Node& name = Inset("Player name", row, 94, 188, 2, 126 - 69);
-    auto& nameLabel = app.Section().SectionLabel(
+    auto& nameLabel = sectionPage.SectionLabel(
         game_start::OwnPlayerName(true, account.displayName.value_or("")), name, 24, UiRole::Ink, true, 3);
     nameLabel.SetRichText(false);
     Node& record = Inset("Player record", row, 94, 188, 72, 6);
     const UiText recordText = account.ratedGames >= 10
                                   ? L::T("profile.record", account.rating, account.wins, account.ratedGames)
                                   : L::T("profile.calibration", account.ratedGames);
-    app.Section().SectionLabel(recordText, record, 17, UiRole::Muted, false, 3);
+    sectionPage.SectionLabel(recordText, record, 17, UiRole::Muted, false, 3);
     Node& data = UiElements::Rect("Account data", row);
     row.AddComponent<ProfileHeadLayout>().Initialize(name, record, data);
-    app.Section().SectionAction(
+    sectionPage.SectionAction(
         L::T("section.account.data"), data,
         [this, account, fresh] { ShowAccountData(account, fresh, Callback()); }, false, UiRole::Accent);
-    app.Section().MetaDivider(row);
+    sectionPage.MetaDivider(row);
 
     if (failure) {
-        app.Section().MetaText(L::T("section.profile.cached"), 64, false);
-        app.Section().MetaButton(
+        sectionPage.MetaText(L::T("section.profile.cached"), 64, false);
+        sectionPage.MetaButton(
             L::T("common.retry"), [this] { ShowProfile(); }, false);
     }
     if (!account.linked) {
         const std::string id = account.id.value_or("");
-        app.Section()
+        sectionPage
             .MetaButton(
                 L::T("login.link_action"), [this, id] { email.LinkProfileEmail(id); }, true)
             .Rect()
             .SetName("Link profile email");
     }
-    UiControl& edit = app.Section().MetaButton(
+    UiControl& edit = sectionPage.MetaButton(
         L::T("section.profile.edit_name"), [this, account, fresh] { RenameProfile(account, fresh); }, false);
     edit.Rect().SetName("Edit profile name");
     edit.SetInteractable(fresh);
     if (account.linked && account.outcomes) {
-        app.Section().MetaText(L::T("profile.outcomes_scope"), 42, false);
+        sectionPage.MetaText(L::T("profile.outcomes_scope"), 42, false);
         const auto& o = *account.outcomes;
-        app.Section()
+        sectionPage
             .MetaText(L::T("profile.outcomes_record", o.oinWins, o.oinLosses, o.marsWins, o.marsLosses), 76,
                       true)
             .GetNode()
             .SetName("Profile outcomes");
     }
-    app.Section()
+    sectionPage
         .MetaButton(
             L::T("cosmetics.avatars"), [this] { nav.ShowAvatarCollection(); }, false)
         .Rect()
         .SetName("Choose avatar");
-    app.Section()
+    sectionPage
         .MetaButton(
             L::T("social.restrictions"), [this] { ShowRankedRestrictions(); }, false)
         .Rect()
         .SetName("Ranked access");
-    if (account.linked) app.Section().MetaText(L::T("profile.linked"), 36, false);
+    if (account.linked) sectionPage.MetaText(L::T("profile.linked"), 36, false);
 }
 
 void ProfileScreen::RenameProfile(const ApiAccount& account, bool fresh) {
     if (!fresh) return ShowProfile();
     const std::string target = account.id.value_or("");
     auto holder = std::make_shared<platform::ui2d::Handle<InputBar>>();
-    InputBar& bar = app.Panel().FormPanel(
+    InputBar& bar = gamePanel.FormPanel(
         "Edit name", L::T("section.profile.edit_name"), L::T("profile.name_hint"), "Display name",
         L::T("profile.name_placeholder"), "Save name", L::T("profile.save_name"),
         [this, holder, target](const std::string& text) {
             InputBar* bar = holder->Get();
-            if (!bar || !app.Services().Api()) return;
+            if (!bar || !services.Api()) return;
             auto name = account::ValidDisplayName(text);
             if (!name) {
                 bar->SetFeedback(L::T("profile.invalid_name"), true);
@@ -241,10 +243,10 @@ void ProfileScreen::RenameProfile(const ApiAccount& account, bool fresh) {
             }
             if (auto* action = bar->Action()) action->SetInteractable(false);
             bar->SetFeedback(L::T("profile.saving"), false);
-            app.Services().Api()->Send<ApiAccount>(
+            services.Api()->Send<ApiAccount>(
                 "PATCH", "/me/profile", ToJson(MetaRename{*name}),
                 [this, holder, target](std::optional<ApiAccount> reply, ApiErrorText error) {
-                    if (reply && CurrentId(app.Services().Api().Get()) == target) SyncAccount(*reply);
+                    if (reply && CurrentId(services.Api().Get()) == target) SyncAccount(*reply);
                     InputBar* b = holder->Get();
                     if (!b) return;
                     if (reply) return ShowProfile();
@@ -261,47 +263,47 @@ void ProfileScreen::RenameProfile(const ApiAccount& account, bool fresh) {
     }
     if (auto* feedback = bar.Feedback()) feedback->GetNode().SetName("Name feedback");
     bar.SetFeedback(L::T("profile.name_visibility"), false);
-    app.Panel().GamePanelAction(
-        "Cancel name", L::T("common.cancel"), [this] { app.Panel().CloseDialog(); }, false, 0);
+    gamePanel.GamePanelAction(
+        "Cancel name", L::T("common.cancel"), [this] { gamePanel.CloseDialog(); }, false, 0);
 }
 
 void ProfileScreen::ShowAccountData(const ApiAccount& account, bool fresh, Callback back) {
-    app.Section().BeginMeta(ScreenId::AccountData, L::T("section.account.data"),
-                            back ? std::move(back) : Callback([this] { ShowProfile(); }), false);
+    sectionPage.BeginMeta(ScreenId::AccountData, L::T("section.account.data"),
+                          back ? std::move(back) : Callback([this] { ShowProfile(); }), false);
     const std::string id = account.id.value_or("");
     if (id.empty()) {
-        app.Section().MetaText(L::T("section.account.id_unavailable"), 64, false);
+        sectionPage.MetaText(L::T("section.account.id_unavailable"), 64, false);
         return;
     }
     // The line under the id says what the copy did; it is hidden (and takes no room) until then.
     auto holder = std::make_shared<Label>();
     auto copy = [this, id, holder] {
-        PersonalDataClipboard clipboard(app.Services().Device());
+        PersonalDataClipboard clipboard(services.Device());
         const bool copied = clipboard.TryCopy(id);
         auto* line = holder->Get();
         if (!line) return;
         L::Set(*line, L::T(copied ? "profile.id_copied" : "profile.json_copy_failed"));
         if (Node* row = line->GetNode().Parent()) row->SetActive(true);
-        if (auto* flow = app.Section().MetaFlow()) flow->Invalidate();
+        if (auto* flow = sectionPage.MetaFlow()) flow->Invalidate();
     };
     // The whole id: the add-by-id form sends players here to read it.
-    app.Section().MetaActions(L::T("section.account.short_id", L::Raw(id)), copy,
-                              L::T("section.account.copy_id"), copy, false);
-    auto& notice = app.Section().MetaText(L::Raw(""), 0, false);
+    sectionPage.MetaActions(L::T("section.account.short_id", L::Raw(id)), copy,
+                            L::T("section.account.copy_id"), copy, false);
+    auto& notice = sectionPage.MetaText(L::Raw(""), 0, false);
     notice.GetNode().SetName("Copy notice");
     UiElements::TextTint(notice, UiRole::Ink, 1);
     if (Node* row = notice.GetNode().Parent()) row->SetActive(false);
     *holder = Label(&notice);
-    if (!fresh) app.Section().MetaText(L::T("section.account.offline"), 64, false);
-    app.Section()
+    if (!fresh) sectionPage.MetaText(L::T("section.account.offline"), 64, false);
+    sectionPage
         .MetaButton(
             L::T("profile.export"), [this] { ExportProfile(); }, false)
         .SetInteractable(fresh);
-    app.Section()
+    sectionPage
         .MetaButton(
             L::T("profile.logout"), [this] { ConfirmLogout(); }, false)
         .SetInteractable(fresh);
-    UiControl& remove = app.Section().MetaButton(
+    UiControl& remove = sectionPage.MetaButton(
         L::T("profile.delete"), [this] { ConfirmDeleteAccount(); }, false);
     remove.SetInteractable(fresh);
     if (auto* row = dynamic_cast<ListRow*>(&remove))
@@ -310,28 +312,28 @@ void ProfileScreen::ShowAccountData(const ApiAccount& account, bool fresh, Callb
 
 void ProfileScreen::ExportProfile() {
     Node& content =
-        app.Panel().OpenGamePanel(L::T("profile.data_title"), L::T("profile.export_warning"), false, true);
-    auto& state = app.Panel().GamePanelText(content, "Export state", L::T("profile.export_preparing"), 0, 130,
-                                            16, false);
-    app.Panel().FinishGamePanel(138);
+        gamePanel.OpenGamePanel(L::T("profile.data_title"), L::T("profile.export_warning"), false, true);
+    auto& state =
+        gamePanel.GamePanelText(content, "Export state", L::T("profile.export_preparing"), 0, 130, 16, false);
+    gamePanel.FinishGamePanel(138);
     const Label stateLabel(&state);
     auto exported = std::make_shared<std::string>();
-    UiControl& copy = app.Panel().GamePanelAction(
+    UiControl& copy = gamePanel.GamePanelAction(
         "Copy export", L::T("profile.copy_json"),
         [this, stateLabel, exported] {
             auto* line = stateLabel.Get();
             if (!line || exported->empty()) return;
-            PersonalDataClipboard clipboard(app.Services().Device());
+            PersonalDataClipboard clipboard(services.Device());
             L::Set(*line,
                    L::T(clipboard.TryCopy(*exported) ? "profile.json_copied" : "profile.json_copy_failed"));
         },
         true, 0);
     copy.SetInteractable(false);
     const platform::ui2d::Handle<UiControl> copyHandle(&copy);
-    app.Panel().GamePanelAction(
-        "Close", L::T("common.close"), [this] { app.Panel().CloseDialog(); }, false, 0);
-    if (!app.Services().Api()) return;
-    app.Services().Api()->Send<ApiJsonReply>(
+    gamePanel.GamePanelAction(
+        "Close", L::T("common.close"), [this] { gamePanel.CloseDialog(); }, false, 0);
+    if (!services.Api()) return;
+    services.Api()->Send<ApiJsonReply>(
         "GET", "/me/export", std::nullopt,
         [stateLabel, exported, copyHandle](std::optional<ApiJsonReply> reply, ApiErrorText error) {
             auto* line = stateLabel.Get();
@@ -345,66 +347,66 @@ void ProfileScreen::ExportProfile() {
 
 void ProfileScreen::ConfirmLogout() {
     Node& content =
-        app.Panel().OpenGamePanel(L::T("profile.logout_title"), L::T("profile.logout_warning"), false, true);
-    auto& feedback = app.Panel().GamePanelText(content, "Logout feedback", L::Raw(""), 0, 88, 16, false);
-    app.Panel().FinishGamePanel(96);
-    const std::string owner = CurrentId(app.Services().Api().Get());
+        gamePanel.OpenGamePanel(L::T("profile.logout_title"), L::T("profile.logout_warning"), false, true);
+    auto& feedback = gamePanel.GamePanelText(content, "Logout feedback", L::Raw(""), 0, 88, 16, false);
+    gamePanel.FinishGamePanel(96);
+    const std::string owner = CurrentId(services.Api().Get());
     const Label line(&feedback);
     auto button = std::make_shared<platform::ui2d::Handle<UiControl>>();
-    UiControl& logout = app.Panel().GamePanelAction(
+    UiControl& logout = gamePanel.GamePanelAction(
         "Logout", L::T("profile.logout_confirm"),
         [this, owner, line, button] {
             if (auto* b = button->Get()) b->SetInteractable(false);
-            if (!app.Services().Api()) return;
-            app.Services().Api()->Send<EmptyReply>(
+            if (!services.Api()) return;
+            services.Api()->Send<EmptyReply>(
                 "POST", "/auth/logout", std::string("{}"),
                 [this, owner, line, button](std::optional<EmptyReply> reply, ApiErrorText error) {
                     const bool ok = reply.has_value();
                     // The device forgets the sign-in also when the backend cannot be reached.
-                    if (CurrentId(app.Services().Api().Get()) == owner &&
+                    if (CurrentId(services.Api().Get()) == owner &&
                         account::SignOutClearsDevice(ok, ApiErrorKey(error)))
-                        return app.ClearMetaAccount();
+                        return shell.ClearMetaAccount();
                     if (auto* l = line.Get()) L::Set(*l, error ? error : L::T("api.auth_flow_changed"));
                     if (auto* b = button->Get()) b->SetInteractable(true);
                 });
         },
         true, 0);
     *button = platform::ui2d::Handle<UiControl>(&logout);
-    app.Panel().GamePanelAction(
-        "Cancel", L::T("profile.stay"), [this] { app.Panel().CloseDialog(); }, false, 0);
+    gamePanel.GamePanelAction(
+        "Cancel", L::T("profile.stay"), [this] { gamePanel.CloseDialog(); }, false, 0);
 }
 
 void ProfileScreen::ConfirmDeleteAccount() {
-    const std::string owner = CurrentId(app.Services().Api().Get());
+    const std::string owner = CurrentId(services.Api().Get());
     auto holder = std::make_shared<platform::ui2d::Handle<InputBar>>();
-    InputBar& bar = app.Panel().FormPanel(
+    InputBar& bar = gamePanel.FormPanel(
         "Delete account", L::T("profile.delete_title"), L::T("profile.delete_warning"),
         "Deletion confirmation", L::T("profile.delete_placeholder"), "Delete account",
         L::T("profile.delete_confirm"),
         [this, holder, owner](const std::string& text) {
             InputBar* bar = holder->Get();
-            if (!bar || !app.Services().Api()) return;
+            if (!bar || !services.Api()) return;
             if (!account::IsDeletionWord(text)) {
                 bar->SetFeedback(L::T("profile.delete_word_hint"), true);
                 return;
             }
             if (auto* action = bar->Action()) action->SetInteractable(false);
-            app.Services().Api()->Send<EmptyReply>(
+            services.Api()->Send<EmptyReply>(
                 "DELETE", "/me", std::string(R"({"confirmPermanentDeletion":true})"),
                 [this, holder, owner](std::optional<EmptyReply> reply, ApiErrorText error) {
-                    if (reply && CurrentId(app.Services().Api().Get()) == owner) {
+                    if (reply && CurrentId(services.Api().Get()) == owner) {
                         support.SupportDrafts().Forget(
-                            SupportDraftStore::Scope(app.Services().Api()->BaseUrl(), owner));
-                        if (IPreferenceStore* store = app.Services().Preferences()) {
+                            SupportDraftStore::Scope(services.Api()->BaseUrl(), owner));
+                        if (IPreferenceStore* store = services.Preferences()) {
                             AccountPreferenceSync::ForgetAccount(*store, owner);
                             // No match of a deleted account can be verified again.
                             OnlineMatchController::ForgetAccountMatch(
-                                *store, OnlineMatchController::ReferenceKey(*app.Services().Api()));
+                                *store, OnlineMatchController::ReferenceKey(*services.Api()));
                         }
-                        app.ClearMetaAccount();
-                        app.Section().BeginMeta(ScreenId::AccountDeleted, L::T("section.account.deleted"), {},
-                                                false);
-                        app.Section().MetaButton(
+                        shell.ClearMetaAccount();
+                        sectionPage.BeginMeta(ScreenId::AccountDeleted, L::T("section.account.deleted"), {},
+                                              false);
+                        sectionPage.MetaButton(
                             L::T("section.home_action"), [this] { nav.ShowHomeScreen(); }, true);
                         return;
                     }
@@ -418,58 +420,58 @@ void ProfileScreen::ConfirmDeleteAccount() {
     *holder = platform::ui2d::Handle<InputBar>(&bar);
     if (auto* feedback = bar.Feedback()) feedback->GetNode().SetName("Deletion warning");
     const bool unfinished =
-        app.Match().Online() && app.Match().Online()->HasMatch() && !app.Match().Online()->IsFinished();
+        matchHost.Online() && matchHost.Online()->HasMatch() && !matchHost.Online()->IsFinished();
     bar.SetFeedback(L::T(unfinished ? "profile.delete_finish_game" : "section.account.delete_irreversible"),
                     false);
     DangerStyle::Apply(bar, L::T("section.account.delete_action"));
-    app.Panel().GamePanelAction(
-        "Cancel", L::T("common.cancel"), [this] { app.Panel().CloseDialog(); }, false, 0);
+    gamePanel.GamePanelAction(
+        "Cancel", L::T("common.cancel"), [this] { gamePanel.CloseDialog(); }, false, 0);
 }
 
 void ProfileScreen::ShowRankedRestrictions() {
-    const SectionPage::Page page = app.Section().BeginMeta(
+    const SectionPage::Page page = sectionPage.BeginMeta(
         ScreenId::RankedRestrictions, L::T("social.restrictions"), [this] { ShowProfile(); }, false);
-    app.Section().MetaText(L::T("profile.loading"), 64, false);
-    app.Services().StartRoutine(LoadRankedRestrictions(page));
+    sectionPage.MetaText(L::T("profile.loading"), 64, false);
+    services.StartRoutine(LoadRankedRestrictions(page));
 }
 
 platform::Routine ProfileScreen::LoadRankedRestrictions(SectionPage::Page page) {
     bool ready = false;
-    co_await app.Section().MetaSession(page, [&ready](bool ok) { ready = ok; });
-    if (!ready || !page.Alive() || !app.Services().Api()) co_return;
-    const std::string owner = CurrentId(app.Services().Api().Get());
+    co_await sectionPage.MetaSession(page, [&ready](bool ok) { ready = ok; });
+    if (!ready || !page.Alive() || !services.Api()) co_return;
+    const std::string owner = CurrentId(services.Api().Get());
     bool done = false;
     std::optional<SocialRestrictions> reply;
     UiText error;
-    auto call = app.Services().Api()->Send<SocialRestrictions>(
+    auto call = services.Api()->Send<SocialRestrictions>(
         "GET", "/me/restrictions", std::nullopt,
         [&done, &reply, &error](std::optional<SocialRestrictions> value, ApiErrorText failure) {
             reply = std::move(value);
             error = std::move(failure);
             done = true;
         },
-        true, [this, page, owner] { return page.Alive() && CurrentId(app.Services().Api().Get()) == owner; });
+        true, [this, page, owner] { return page.Alive() && CurrentId(services.Api().Get()) == owner; });
     co_await AwaitCall(std::move(call));
-    if (!done || !page.Alive() || CurrentId(app.Services().Api().Get()) != owner) co_return;
-    app.Section().MetaClear();
+    if (!done || !page.Alive() || CurrentId(services.Api().Get()) != owner) co_return;
+    sectionPage.MetaClear();
     if (!reply) {
-        app.Section().MetaFailure(error, [this] { ShowRankedRestrictions(); });
+        sectionPage.MetaFailure(error, [this] { ShowRankedRestrictions(); });
         co_return;
     }
     if (!reply->restrictions || reply->restrictions->empty()) {
-        app.Section().MetaText(L::T("social.restriction_none"), 64, false);
+        sectionPage.MetaText(L::T("social.restriction_none"), 64, false);
         co_return;
     }
     for (const auto& restriction : *reply->restrictions) {
         auto decision = account::CanonicalGuid(restriction.decisionId.value_or(""));
         if (!decision) continue;
-        app.Section().MetaText(
-            L::T("social.restriction_until", app.Section().MetaDate(restriction.expiresAt.value_or(""))), 64,
+        sectionPage.MetaText(
+            L::T("social.restriction_until", sectionPage.MetaDate(restriction.expiresAt.value_or(""))), 64,
             true);
-        app.Section().MetaText(restriction.reason.value_or(""), 120, false);  // raw text, never markup
-        app.Section().MetaText(L::T("social.restriction_detail"), 120, false);
+        sectionPage.MetaText(restriction.reason.value_or(""), 120, false);  // raw text, never markup
+        sectionPage.MetaText(L::T("social.restriction_detail"), 120, false);
         const std::string id = *decision;
-        app.Section()
+        sectionPage
             .MetaButton(
                 L::T("social.restriction_appeal"),
                 [this, id] {

@@ -12,6 +12,13 @@
 
 namespace velmo {
 
+class ShellServices;
+class MatchHost;
+class LookKeeper;
+class GamePanel;
+class SectionPage;
+class ShellOperations;
+
 class EmailAccessScreen;
 class LocalizedTextLabel;
 class LookOperations;
@@ -26,7 +33,16 @@ public:
     // support: the drafts a deleted account leaves.
     ProfileScreen(ScreenContext context, EmailAccessScreen& email, LookOperations& look,
                   SupportOperations& support)
-        : app(context.App), nav(context.Nav), email(email), look(look), support(support) {}
+        : services(context.Services),
+          matchHost(context.Match),
+          lookKeeper(context.Looks),
+          gamePanel(context.Panel),
+          sectionPage(context.Section),
+          shell(context.Shell),
+          nav(context.Nav),
+          email(email),
+          look(look),
+          support(support) {}
     ProfileScreen(const ProfileScreen&) = delete;
     ProfileScreen& operator=(const ProfileScreen&) = delete;
 
@@ -46,7 +62,12 @@ private:
     void ConfirmLogout();
     platform::Routine LoadRankedRestrictions(SectionPage::Page page);
 
-    VelmoApp& app;
+    ShellServices& services;
+    MatchHost& matchHost;
+    LookKeeper& lookKeeper;
+    GamePanel& gamePanel;
+    SectionPage& sectionPage;
+    ShellOperations& shell;
     Navigator& nav;
     EmailAccessScreen& email;
     LookOperations& look;

@@ -14,7 +14,10 @@
 #include "sessions/online_match_awaited.h"
 #include "sessions/online_match_controller.h"
 #include "shell/game_panel.h"
-#include "shell/velmo_app.h"
+#include "shell/match_host.h"
+#include "shell/navigator.h"
+#include "shell/screen_frame.h"
+#include "shell/shell_services.h"
 
 namespace velmo {
 
@@ -34,42 +37,42 @@ bool SaysNothingOfTheMatch(const ApiErrorText& error) {
 }  // namespace
 
 void SessionExpiry::ShowSessionEnded() {
-    Node& content = app.Panel().OpenGamePanel(L::T("online.session_ended"), UiText(), false, false);
-    if (Node* open = app.Panel().Open()) open->SetName("Session ended");
-    app.Panel().GamePanelText(content, "Session ended explanation", L::T("api.session_expired"), 0, 60, 17,
-                              false);
+    Node& content = gamePanel.OpenGamePanel(L::T("online.session_ended"), UiText(), false, false);
+    if (Node* open = gamePanel.Open()) open->SetName("Session ended");
+    gamePanel.GamePanelText(content, "Session ended explanation", L::T("api.session_expired"), 0, 60, 17,
+                            false);
     float height = 64;
-    if (app.Match().ExpiredMatch()) {
-        app.Panel().GamePanelText(content, "Session ended match", L::T("online.session_match_kept"), height,
-                                  70, 15, false);
+    if (matchHost.ExpiredMatch()) {
+        gamePanel.GamePanelText(content, "Session ended match", L::T("online.session_match_kept"), height, 70,
+                                15, false);
         height += 74;
     }
-    app.Panel().FinishGamePanel(height);
-    app.Panel().GamePanelAction(
+    gamePanel.FinishGamePanel(height);
+    gamePanel.GamePanelAction(
         "Sign in again", L::T("login.sign_in"), [this] { SignInAfterExpiry(); }, true, 0);
-    app.Panel().GamePanelAction(
-        "Session ended later", L::T("common.later"), [this] { app.Panel().CloseDialog(); }, false, 0);
+    gamePanel.GamePanelAction(
+        "Session ended later", L::T("common.later"), [this] { gamePanel.CloseDialog(); }, false, 0);
 }
 
 void SessionExpiry::SignInAfterExpiry() {
     // A sign-in by e-mail, not a linking of a new guest: the player asked to get the profile back.
     auto flow = std::make_shared<EmailAccessFlow>();
-    if (VelmoApiClient* client = app.Services().Api().Get(); client && client->Account())
+    if (VelmoApiClient* client = services.Api().Get(); client && client->Account())
         flow->AccountId = client->Account()->id;
     flow->StartedAsGuest = false;
     flow->LinkCurrent = false;
     flow->SignedIn = [this] {
-        if (app.Frame().CurrentScreen() != ScreenId::Game) nav.ShowHomeScreen();
+        if (screenFrame.CurrentScreen() != ScreenId::Game) nav.ShowHomeScreen();
     };
     email.emailAccess = flow;
     email.ShowEmailAddress(flow);
 }
 
 platform::Routine SessionExpiry::RestoreExpiredMatch(std::string id, std::string account) {
-    VelmoApiClient* client = app.Services().Api().Get();
+    VelmoApiClient* client = services.Api().Get();
     if (!client || !platform::Guid::IsCanonicalNonZero(id)) co_return;
     auto stillOwner = [this, account] {
-        const VelmoApiClient* c = app.Services().Api().Get();
+        const VelmoApiClient* c = services.Api().Get();
         return c && c->Account() && c->Account()->id.value_or("") == account;
     };
     auto reply = std::make_shared<Awaited<MatchReply>>();
@@ -85,8 +88,8 @@ platform::Routine SessionExpiry::RestoreExpiredMatch(std::string id, std::string
         reply->value && (reply->value->whiteId == account || reply->value->blackId == account);
     if (seated) {
         // Opened where the player is now only when nothing else holds the screen.
-        if (app.Match().TrainingIsActive() && app.Frame().CurrentScreen() == ScreenId::Game) co_return;
-        if (app.Panel().IsOpen() && app.Frame().CurrentScreen() != ScreenId::Home) co_return;
+        if (matchHost.TrainingIsActive() && screenFrame.CurrentScreen() == ScreenId::Game) co_return;
+        if (gamePanel.IsOpen() && screenFrame.CurrentScreen() != ScreenId::Home) co_return;
         nav.OpenOnlineMatch(id);
         co_return;
     }
@@ -97,29 +100,29 @@ platform::Routine SessionExpiry::RestoreExpiredMatch(std::string id, std::string
     }
     // The backend no longer has it for this account: forget it here too, with the pins kept to
     // verify it, which nothing can use any more.
-    if (app.Match().Online() && app.Match().Online()->HasMatch() && app.Match().Online()->MatchId() == id) {
-        app.Match().Online()->ClearSession();
-        app.Match().ClearOnline();
+    if (matchHost.Online() && matchHost.Online()->HasMatch() && matchHost.Online()->MatchId() == id) {
+        matchHost.Online()->ClearSession();
+        matchHost.ClearOnline();
     }
-    if (IPreferenceStore* store = app.Services().Preferences())
+    if (IPreferenceStore* store = services.Preferences())
         OnlineMatchController::ForgetMatchKeys(*store, OnlineMatchController::ReferenceKey(*client), id);
     matchNotRestoredNotice = true;
     ShowMatchNotRestoredWhenFree();
 }
 
 void SessionExpiry::ShowMatchNotRestoredWhenFree() {
-    if (!matchNotRestoredNotice || app.Panel().IsOpen() ||
-        (app.Frame().CurrentScreen() != ScreenId::Home && app.Frame().CurrentScreen() != ScreenId::Game))
+    if (!matchNotRestoredNotice || gamePanel.IsOpen() ||
+        (screenFrame.CurrentScreen() != ScreenId::Home && screenFrame.CurrentScreen() != ScreenId::Game))
         return;
-    if (app.Frame().CurrentScreen() == ScreenId::Game && app.Match().ActiveMatch()) return;
+    if (screenFrame.CurrentScreen() == ScreenId::Game && matchHost.ActiveMatch()) return;
     matchNotRestoredNotice = false;
-    Node& content = app.Panel().OpenGamePanel(L::T("online.session_ended"), UiText(), false, false);
-    if (Node* open = app.Panel().Open()) open->SetName("Match not restored");
-    app.Panel().GamePanelText(content, "Match not restored explanation", L::T("online.session_match_lost"), 0,
-                              70, 17, false);
-    app.Panel().FinishGamePanel(74);
-    app.Panel().GamePanelAction(
-        "Match not restored close", L::T("common.close"), [this] { app.Panel().CloseDialog(); }, true, 0);
+    Node& content = gamePanel.OpenGamePanel(L::T("online.session_ended"), UiText(), false, false);
+    if (Node* open = gamePanel.Open()) open->SetName("Match not restored");
+    gamePanel.GamePanelText(content, "Match not restored explanation", L::T("online.session_match_lost"), 0,
+                            70, 17, false);
+    gamePanel.FinishGamePanel(74);
+    gamePanel.GamePanelAction(
+        "Match not restored close", L::T("common.close"), [this] { gamePanel.CloseDialog(); }, true, 0);
 }
 
 }  // namespace velmo

@@ -9,13 +9,23 @@
 
 namespace velmo {
 
+class ShellServices;
+class ScreenFrame;
+class MatchHost;
+class GamePanel;
+
 class EmailAccessScreen;
 
 class SessionExpiry {
 public:
     // email: the sign-in sheets the notice opens.
     SessionExpiry(ScreenContext context, EmailAccessScreen& email)
-        : app(context.App), nav(context.Nav), email(email) {}
+        : services(context.Services),
+          screenFrame(context.Frame),
+          matchHost(context.Match),
+          gamePanel(context.Panel),
+          nav(context.Nav),
+          email(email) {}
     SessionExpiry(const SessionExpiry&) = delete;
     SessionExpiry& operator=(const SessionExpiry&) = delete;
 
@@ -30,7 +40,10 @@ public:
     bool matchNotRestoredNotice = false;  // the notice waits for a free moment
 
 private:
-    VelmoApp& app;
+    ShellServices& services;
+    ScreenFrame& screenFrame;
+    MatchHost& matchHost;
+    GamePanel& gamePanel;
     Navigator& nav;
     EmailAccessScreen& email;
 };

@@ -10,7 +10,8 @@
 #include "screens/history/replay_screen.h"
 #include "shell/game_panel.h"
 #include "shell/meta_get.h"
-#include "shell/velmo_app.h"
+#include "shell/section_page.h"
+#include "shell/shell_services.h"
 #include "ui/cosmetic_artwork.h"
 #include "ui/ui_control.h"
 #include "ui/ui_elements.h"
@@ -19,23 +20,24 @@ namespace velmo {
 
 using platform::ui2d::Node;
 
-HistoryScreen::HistoryScreen(ScreenContext context) : app(context.App), nav(context.Nav) {}
+HistoryScreen::HistoryScreen(ScreenContext context)
+    : services(context.Services), gamePanel(context.Panel), sectionPage(context.Section), nav(context.Nav) {}
 
 void HistoryScreen::ShowHistory() {
     metaHistory.clear();
     metaHistoryCursor.clear();
     const SectionPage::Page page =
-        app.Section().OpenSection(ScreenId::History, L::T("history.title"), {}, true, "history.loading");
-    app.Services().StartRoutine(LoadHistory(page, false));
+        sectionPage.OpenSection(ScreenId::History, L::T("history.title"), {}, true, "history.loading");
+    services.StartRoutine(LoadHistory(page, false));
 }
 
 platform::Routine HistoryScreen::LoadHistory(SectionPage::Page page, bool more) {
     bool ready = false;
-    co_await app.Section().MetaSession(page, [&ready](bool ok) { ready = ok; });
+    co_await sectionPage.MetaSession(page, [&ready](bool ok) { ready = ok; });
     if (!ready || !page.Alive()) co_return;
     std::optional<MetaHistoryPage> loaded;
     UiText error;
-    co_await app.Section().MetaGet<MetaHistoryPage>(
+    co_await sectionPage.MetaGet<MetaHistoryPage>(
         MatchHistoryList::PathFor(more, metaHistoryCursor),
         [&loaded, &error](std::optional<MetaHistoryPage> value, UiText failure) {
             loaded = std::move(value);
@@ -45,9 +47,9 @@ platform::Routine HistoryScreen::LoadHistory(SectionPage::Page page, bool more) 
     if (!page.Alive()) co_return;
     if (loaded) {
         MatchHistoryList::AppendTo(metaHistory, metaHistoryCursor, *loaded);
-        platform::ui2d::ScrollView* scroll = app.Section().MetaScroll();
+        platform::ui2d::ScrollView* scroll = sectionPage.MetaScroll();
         const float position = scroll ? scroll->Position() : 0;
-        app.Section().MetaClear();
+        sectionPage.MetaClear();
         RenderHistory();
         // A further page keeps the list where the player was reading; the first one starts at the top.
         if (scroll) {
@@ -56,39 +58,38 @@ platform::Routine HistoryScreen::LoadHistory(SectionPage::Page page, bool more) 
         }
         co_return;
     }
-    app.Section().MetaClear();
+    sectionPage.MetaClear();
     RenderHistory();
-    app.Section().MetaFailure(error,
-                              [this, page, more] { app.Services().StartRoutine(LoadHistory(page, more)); });
+    sectionPage.MetaFailure(error, [this, page, more] { services.StartRoutine(LoadHistory(page, more)); });
 }
 
 void HistoryScreen::RenderHistory() {
     if (metaHistory.empty()) {
-        app.Section().MetaText(L::T("history.empty"), 64, false);
-        app.Section().MetaButton(
+        sectionPage.MetaText(L::T("history.empty"), 64, false);
+        sectionPage.MetaButton(
             L::T("section.history.first_game"), [this] { nav.StartRanked(); }, true);
     }
-    const float rowHeight = std::max(110.0f, app.Panel().PrecisionButtonHeight() + 40);
+    const float rowHeight = std::max(110.0f, gamePanel.PrecisionButtonHeight() + 40);
     for (const auto& entry : metaHistory) {
         const std::string id = entry.id.value_or("");
-        Node& row = app.Section().MetaRow("Match " + id, rowHeight);
-        app.Section().MetaDivider(row);
+        Node& row = sectionPage.MetaRow("Match " + id, rowHeight);
+        sectionPage.MetaDivider(row);
         const WireText avatarId = entry.opponentAppearance ? entry.opponentAppearance->avatarId : WireText();
         auto& avatar =
             CosmeticArtwork::Place(row, "Opponent avatar", CosmeticArtwork::Avatar(avatarId.value_or("")));
         UiElements::Box(avatar.GetNode(), 14, 17, 38, 38);
-        Node& name = app.Section().SectionInset("Opponent", row, 64, 230, 12, 60);
-        app.Section().SectionLabel(app.Section().MetaPlayerName(entry.opponentName.value_or("")), name, 19,
-                                   UiRole::Ink, false, 3);
-        Node& result = app.Section().SectionInset("Result", row, 18, 230, 48, 8);
-        app.Section().SectionLabel(MatchHistoryList::ResultLine(entry), result, 16, UiRole::Muted, false, 3);
+        Node& name = sectionPage.SectionInset("Opponent", row, 64, 230, 12, 60);
+        sectionPage.SectionLabel(sectionPage.MetaPlayerName(entry.opponentName.value_or("")), name, 19,
+                                 UiRole::Ink, false, 3);
+        Node& result = sectionPage.SectionInset("Result", row, 18, 230, 48, 8);
+        sectionPage.SectionLabel(MatchHistoryList::ResultLine(entry), result, 16, UiRole::Muted, false, 3);
         Node& action = UiElements::Rect("Replay", row);
         action.SetAnchors({1, 1}, {1, 1});
         action.SetPivot({1, 1});
-        action.SetSizeDelta({194, app.Panel().PrecisionButtonHeight()});
+        action.SetSizeDelta({194, gamePanel.PrecisionButtonHeight()});
         action.SetAnchoredPosition({-14, -20});
         const bool over = MatchHistoryList::IsOver(entry.status);
-        app.Section().SectionAction(
+        sectionPage.SectionAction(
             MatchHistoryList::ActionText(entry), action,
             [this, id, over] {
                 if (over)
@@ -99,7 +100,7 @@ void HistoryScreen::RenderHistory() {
             false, UiRole::Accent);
         if (auto opponent = MatchHistoryList::BlockableOpponent(entry.opponentId)) {
             const std::string opponentName = entry.opponentName.value_or("");
-            UiControl& block = app.Section().MetaButton(
+            UiControl& block = sectionPage.MetaButton(
                 L::T("friends.block_opponent"),
                 [this, account = *opponent, opponentName] {
                     nav.ConfirmBlockContact(account, opponentName, [this] { ShowHistory(); });
@@ -110,9 +111,9 @@ void HistoryScreen::RenderHistory() {
     }
     // The cursor goes into the next request's query: only a match id in canonical form continues.
     if (!platform::Guid::IsCanonicalNonZero(metaHistoryCursor)) return;
-    const SectionPage::Page page = app.Section().CurrentPage();
+    const SectionPage::Page page = sectionPage.CurrentPage();
     auto holder = std::make_shared<platform::ui2d::Handle<UiControl>>();
-    UiControl& button = app.Section().MetaButton(
+    UiControl& button = sectionPage.MetaButton(
         L::T("history.more"),
         [this, holder, page] {
             // Off first, so that a second press cannot start a second load.
@@ -121,7 +122,7 @@ void HistoryScreen::RenderHistory() {
                 control->SetInteractable(false);
                 control->SetInputEnabled(false);
             }
-            app.Services().StartRoutine(LoadHistory(page, true));
+            services.StartRoutine(LoadHistory(page, true));
         },
         false);
     *holder = platform::ui2d::Handle<UiControl>(&button);

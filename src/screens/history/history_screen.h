@@ -14,6 +14,10 @@
 
 namespace velmo {
 
+class ShellServices;
+class GamePanel;
+class SectionPage;
+
 class ReplayScreen;
 
 class HistoryScreen {
@@ -34,7 +38,9 @@ public:
     std::string metaHistoryCursor;
 
 private:
-    VelmoApp& app;
+    ShellServices& services;
+    GamePanel& gamePanel;
+    SectionPage& sectionPage;
     Navigator& nav;
     ReplayScreen* replays = nullptr;
 };

@@ -10,23 +10,27 @@
 #include "screens/history/replay_builder.h"
 #include "screens/history/replay_download.h"
 #include "screens/history/replay_screen.h"
+#include "shell/game_panel.h"
+#include "shell/match_host.h"
 #include "shell/meta_get.h"
-#include "shell/velmo_app.h"
+#include "shell/screen_frame.h"
+#include "shell/section_page.h"
+#include "shell/shell_services.h"
 
 namespace velmo {
 
 void ReplayScreen::OpenReplay(const std::string& matchId) {
-    const SectionPage::Page page = app.Section().BeginMeta(
+    const SectionPage::Page page = sectionPage.BeginMeta(
         ScreenId::ReplayLoading, L::T("history.replay_title"), [this] { history->ShowHistory(); }, false);
-    app.Section().MetaText(L::T("history.replay_loading"), 92, false);
-    app.Section().MetaButton(
+    sectionPage.MetaText(L::T("history.replay_loading"), 92, false);
+    sectionPage.MetaButton(
         L::T("history.back"), [this] { history->ShowHistory(); }, false);
-    app.Services().StartRoutine(LoadReplay(matchId, page));
+    services.StartRoutine(LoadReplay(matchId, page));
 }
 
 void ReplayScreen::BuildReplay(const std::optional<MatchReply>& final,
                                const std::vector<MetaReplayEvent>& events) {
-    VelmoApiClient* client = app.Services().Api().Get();
+    VelmoApiClient* client = services.Api().Get();
     std::optional<std::string> account;
     if (client && client->Account()) account = client->Account()->id;
     ReplayBuilder::Build(metaFrames, final, events, account, [client](const WireText& keyId) {
@@ -36,12 +40,12 @@ void ReplayScreen::BuildReplay(const std::optional<MatchReply>& final,
 
 platform::Routine ReplayScreen::LoadReplay(std::string matchId, SectionPage::Page page) {
     auto fail = [this, matchId](const UiText& text) {
-        app.Section().MetaClear();
-        app.Section().MetaFailure(text, [this, matchId] { OpenReplay(matchId); });
+        sectionPage.MetaClear();
+        sectionPage.MetaFailure(text, [this, matchId] { OpenReplay(matchId); });
     };
     bool keyed = false;
     bool keyDone = false;
-    if (VelmoApiClient* client = app.Services().Api().Get()) {
+    if (VelmoApiClient* client = services.Api().Get()) {
         auto call = client->EnsureFairnessKey([&keyed, &keyDone](bool ok, ApiErrorText) {
             keyed = ok;
             keyDone = true;
@@ -58,7 +62,7 @@ platform::Routine ReplayScreen::LoadReplay(std::string matchId, SectionPage::Pag
     while (download.State() == ReplayDownload::Step::NextPage) {
         std::optional<MetaReplayPage> loaded;
         UiText error;
-        co_await app.Section().MetaGet<MetaReplayPage>(
+        co_await sectionPage.MetaGet<MetaReplayPage>(
             download.Path(),
             [&loaded, &error](std::optional<MetaReplayPage> value, UiText failure) {
                 loaded = std::move(value);
@@ -91,9 +95,9 @@ platform::Routine ReplayScreen::LoadReplay(std::string matchId, SectionPage::Pag
         co_return;
     }
     if (metaFrames.empty()) {
-        app.Section().MetaClear();
-        app.Section().MetaText(L::T("history.cancelled"), 100, false);
-        app.Section().MetaButton(
+        sectionPage.MetaClear();
+        sectionPage.MetaText(L::T("history.cancelled"), 100, false);
+        sectionPage.MetaButton(
             L::T("history.back"), [this] { history->ShowHistory(); }, false);
         co_return;
     }

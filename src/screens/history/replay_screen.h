@@ -19,6 +19,12 @@
 
 namespace velmo {
 
+class ShellServices;
+class ScreenFrame;
+class MatchHost;
+class GamePanel;
+class SectionPage;
+
 struct MetaReplayFrame;
 class HistoryScreen;
 class LocalizedTextLabel;
@@ -77,7 +83,11 @@ public:
     std::shared_ptr<ReplayCursor> replayCursor;  // the playback state behind the fields above
 
 private:
-    VelmoApp& app;
+    ShellServices& services;
+    ScreenFrame& screenFrame;
+    MatchHost& matchHost;
+    GamePanel& gamePanel;
+    SectionPage& sectionPage;
     Navigator& nav;
     HistoryScreen* history = nullptr;
 };

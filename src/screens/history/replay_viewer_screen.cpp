@@ -14,8 +14,11 @@
 #include "screens/history/replay_screen.h"
 #include "services/velmo_api_client.h"
 #include "shell/game_panel.h"
+#include "shell/match_host.h"
+#include "shell/navigator.h"
+#include "shell/screen_frame.h"
 #include "shell/section_page.h"
-#include "shell/velmo_app.h"
+#include "shell/shell_services.h"
 #include "ui/game_preferences.h"
 #include "ui/localized_text_label.h"
 #include "ui/primary_capsule.h"
@@ -36,18 +39,24 @@ std::string NewReplaySession() {
 
 }  // namespace
 
-ReplayScreen::ReplayScreen(ScreenContext context) : app(context.App), nav(context.Nav) {}
+ReplayScreen::ReplayScreen(ScreenContext context)
+    : services(context.Services),
+      screenFrame(context.Frame),
+      matchHost(context.Match),
+      gamePanel(context.Panel),
+      sectionPage(context.Section),
+      nav(context.Nav) {}
 
 ReplayScreen::~ReplayScreen() = default;
 
 void ReplayScreen::ShowReplayBoard(const std::string& matchId, const MatchReply& final) {
     // 1. The screen; no match is active any more.
-    app.Frame().NewScreen(ScreenId::Replay);
-    app.Match().Clear();
+    screenFrame.NewScreen(ScreenId::Replay);
+    matchHost.Clear();
     metaFrame = 0;
     replayPlaying = false;
     // 2. Back leads to the history.
-    app.Section().Back().SetMetaBack(ScreenId::Replay, [this] { history->ShowHistory(); });
+    sectionPage.Back().SetMetaBack(ScreenId::Replay, [this] { history->ShowHistory(); });
     // 3-4. A new presentation session and the turn starts.
     replayPresentationSession = NewReplaySession();
     replayPresentationRevision = 0;
@@ -56,18 +65,18 @@ void ReplayScreen::ShowReplayBoard(const std::string& matchId, const MatchReply&
     replayTurns = replayCursor->TurnStarts();
 
     // 5. The board, seen from the viewer's side, with the counts-only overlay.
-    const VelmoApiClient* client = app.Services().Api().Get();
+    const VelmoApiClient* client = services.Api().Get();
     const std::string account = client && client->Account() ? client->Account()->id.value_or("") : "";
     const bool black = !account.empty() && final.blackId == account;
     const bool white = !account.empty() && final.whiteId == account;
     // A viewer who played neither seat has none: no "you win" for a stranger.
     const int seat = white ? 0 : black ? 1 : -1;
     platform::ui2d::Node* outer =
-        app.Frame().CurrentScreenRoot() ? &app.Frame().CurrentScreenRoot()->Rect() : nullptr;
-    if (BoardView* board = app.Services().Board().Get()) {
+        screenFrame.CurrentScreenRoot() ? &screenFrame.CurrentScreenRoot()->Rect() : nullptr;
+    if (BoardView* board = services.Board().Get()) {
         board->SetPerspective(black ? 1 : 0, GamePreferences::HomeBottom());
         board->SetPanelOnLeft(GamePreferences::PanelLeft());
-        board->SetGameView(true, true, app.Panel().PrecisionButtonHeight(), 32);
+        board->SetGameView(true, true, gamePanel.PrecisionButtonHeight(), 32);
         if (outer) board->AttachOverlay(*outer, true);
     }
 
@@ -86,7 +95,7 @@ void ReplayScreen::ShowReplayBoard(const std::string& matchId, const MatchReply&
                     "match", matchId, "", [this, matchId, final] { ShowReplayBoard(matchId, final); }, "");
             },
             [this] { SeekReplayTurn(-1); }, [this] { SeekReplayTurn(+1); }, [this] { ToggleReplay(); },
-            [this](float value) { SeekReplayTimeline(value); }, app.Services().Device());
+            [this](float value) { SeekReplayTimeline(value); }, services.Device());
         replayView = platform::ui2d::Handle<ReplayPanelView>(&view);
         metaReplayCounter = view.Counter;
         metaReplayDetail = view.Detail;
@@ -104,7 +113,7 @@ void ReplayScreen::ShowReplayBoard(const std::string& matchId, const MatchReply&
 
     // 9. Frame 0, and the playback routine.
     SetReplayFrame(0, false);
-    app.Services().StartRoutine(ReplayPlayback(app.Frame().ScreenRoot()));
+    services.StartRoutine(ReplayPlayback(screenFrame.ScreenRoot()));
 }
 
 void ReplayScreen::SetReplayFrame(int index, bool animate) {
@@ -112,7 +121,7 @@ void ReplayScreen::SetReplayFrame(int index, bool animate) {
     auto snapshot = replayCursor->Show(index, animate);
     replayPresentationRevision = replayCursor->Revision();
     if (snapshot)
-        if (BoardView* board = app.Services().Board().Get()) board->SetSnapshot(snapshot);
+        if (BoardView* board = services.Board().Get()) board->SetSnapshot(snapshot);
     UpdateReplayControls();
 }
 
@@ -135,7 +144,7 @@ void ReplayScreen::UpdateReplayControls() {
 
 void ReplayScreen::ToggleReplay() {
     if (!replayCursor) return;
-    const double now = app.Services().Clock() ? app.Services().Clock()->RealtimeSinceStartup() : 0;
+    const double now = services.Clock() ? services.Clock()->RealtimeSinceStartup() : 0;
     ShowReplaySnapshot(replayCursor->Toggle(now));
     replayNextAt = static_cast<float>(now + ReplayCursor::PlayDelay);
 }
@@ -153,7 +162,7 @@ void ReplayScreen::SeekReplayTimeline(float value) {
 void ReplayScreen::ShowReplaySnapshot(const BoardSnapshotPtr& snapshot) {
     replayPresentationRevision = replayCursor ? replayCursor->Revision() : replayPresentationRevision;
     if (snapshot)
-        if (BoardView* board = app.Services().Board().Get()) board->SetSnapshot(snapshot);
+        if (BoardView* board = services.Board().Get()) board->SetSnapshot(snapshot);
     UpdateReplayControls();
 }
 
@@ -161,11 +170,11 @@ platform::Routine ReplayScreen::ReplayPlayback(Rect owner) {
     const auto cursor = replayCursor;
     while (true) {
         co_await platform::NextFrame{};
-        if (!owner.Get() || app.Frame().ScreenRoot().Get() != owner.Get() ||
-            app.Frame().CurrentScreen() != ScreenId::Replay || replayCursor != cursor)
+        if (!owner.Get() || screenFrame.ScreenRoot().Get() != owner.Get() ||
+            screenFrame.CurrentScreen() != ScreenId::Replay || replayCursor != cursor)
             co_return;
-        const BoardView* board = app.Services().Board().Get();
-        const double now = app.Services().Clock() ? app.Services().Clock()->RealtimeSinceStartup() : 0;
+        const BoardView* board = services.Board().Get();
+        const double now = services.Clock() ? services.Clock()->RealtimeSinceStartup() : 0;
         const bool wasPlaying = cursor->Playing();
         if (auto snapshot = cursor->Tick(now, board && board->IsAnimating())) {
             replayNextAt = static_cast<float>(now + ReplayCursor::StepDelay);

@@ -14,11 +14,13 @@
 #include "screens/learning/lesson_list_row_layout.h"
 #include "sessions/local_match_controller.h"
 #include "shell/game_panel.h"
+#include "shell/match_host.h"
 #include "shell/navigator.h"
+#include "shell/screen_frame.h"
 #include "shell/section_flow.h"
 #include "shell/section_page.h"
 #include "shell/section_shell.h"
-#include "shell/velmo_app.h"
+#include "shell/shell_services.h"
 #include "ui/glyph.h"
 #include "ui/list_row.h"
 #include "ui/localized_text_label.h"
@@ -55,7 +57,13 @@ LocalizedTextLabel& BoxedLabel(Node& parent, const std::string& name, const UiTe
 
 }  // namespace
 
-LessonsLibraryScreen::LessonsLibraryScreen(ScreenContext context) : app(context.App), nav(context.Nav) {}
+LessonsLibraryScreen::LessonsLibraryScreen(ScreenContext context)
+    : services(context.Services),
+      screenFrame(context.Frame),
+      matchHost(context.Match),
+      gamePanel(context.Panel),
+      sectionPage(context.Section),
+      nav(context.Nav) {}
 
 UiText LessonsLibraryScreen::LessonGroupTitle(int group) {
     return L::T(learning::GroupTitleKey(group));
@@ -67,22 +75,22 @@ UiText LessonsLibraryScreen::CorpusText(const LessonText& value) {
 
 void LessonsLibraryScreen::ShowTrainingLibrary() {
     // 1. A lesson group or a running lesson keeps the library's way back.
-    const bool lessonRunning = app.Match().Training() && app.Match().Training()->IsLesson();
-    if (!learning::LibraryKeepsReturn(app.Frame().CurrentScreen(), lessonRunning))
-        app.Section().Back().KeepReturn(BackNavigation::Family::Learning, {});
+    const bool lessonRunning = matchHost.Training() && matchHost.Training()->IsLesson();
+    if (!learning::LibraryKeepsReturn(screenFrame.CurrentScreen(), lessonRunning))
+        sectionPage.Back().KeepReturn(BackNavigation::Family::Learning, {});
     // 2. The frame, without its standard list.
-    app.Section().BeginLearningScreen(ScreenId::Lessons, L::T("training.title"),
-                                      app.Section().Back().KeptReturn(BackNavigation::Family::Learning));
-    if (auto* scroll = app.Section().MetaScroll()) scroll->GetNode().SetActive(false);
-    Node* content = app.Section().Shell() ? app.Section().Shell()->Content() : nullptr;
+    sectionPage.BeginLearningScreen(ScreenId::Lessons, L::T("training.title"),
+                                    sectionPage.Back().KeptReturn(BackNavigation::Family::Learning));
+    if (auto* scroll = sectionPage.MetaScroll()) scroll->GetNode().SetActive(false);
+    Node* content = sectionPage.Shell() ? sectionPage.Shell()->Content() : nullptr;
     if (!content) return;
     // 3. The two columns.
     Node& progress = UiElements::Rect("Learning progress", *content);
     Node& groupsColumn = UiElements::Rect("Learning groups", *content);
     platform::ui2d::ScrollView* scroll = nullptr;
-    Node& groups = app.Section().MakeSectionScroll(groupsColumn, "Lesson groups", scroll);
+    Node& groups = sectionPage.MakeSectionScroll(groupsColumn, "Lesson groups", scroll);
     SectionFlow& flow = groups.AddComponent<SectionFlow>();
-    const float h = app.Panel().PrecisionButtonHeight();
+    const float h = gamePanel.PrecisionButtonHeight();
     // In a narrow window the progress block is the list's first row (it ends with the rulebook's
     // action, placed below).
     Node& holder = UiElements::Rect("Learning progress row", groups);
@@ -92,7 +100,7 @@ void LessonsLibraryScreen::ShowTrainingLibrary() {
 
     // 4. Progress on the left.
     const auto& lessons = TrainingLessons::All();
-    const std::vector<bool> done = CompletedMarks(app.Services().Preferences());
+    const std::vector<bool> done = CompletedMarks(services.Preferences());
     const auto completed = static_cast<std::int64_t>(std::count(done.begin(), done.end(), true));
     const auto total = static_cast<std::int64_t>(lessons.size());
     BoxedLabel(progress, "Completed lesson count", L::T("play.progress_count", completed, total), 32,
@@ -152,18 +160,18 @@ void LessonsLibraryScreen::ShowTrainingLibrary() {
 
 void LessonsLibraryScreen::ShowLessonGroup(int group, Callback back) {
     const int g = learning::ClampGroup(group);
-    app.Section().BeginLearningScreen(ScreenId::LessonGroup, LessonGroupTitle(g),
-                                      back ? std::move(back) : Callback([this] { ShowTrainingLibrary(); }));
-    if (!app.Section().MetaContent()) return;
+    sectionPage.BeginLearningScreen(ScreenId::LessonGroup, LessonGroupTitle(g),
+                                    back ? std::move(back) : Callback([this] { ShowTrainingLibrary(); }));
+    if (!sectionPage.MetaContent()) return;
     const auto& lessons = TrainingLessons::All();
-    const std::vector<bool> done = CompletedMarks(app.Services().Preferences());
-    const float h = app.Panel().PrecisionButtonHeight();
+    const std::vector<bool> done = CompletedMarks(services.Preferences());
+    const float h = gamePanel.PrecisionButtonHeight();
     const auto [first, end] = learning::GroupLessons(g);
     for (int i = first; i < end && i < static_cast<int>(lessons.size()); ++i) {
         const auto& lesson = lessons[static_cast<std::size_t>(i)];
         const bool completed = done[static_cast<std::size_t>(i)];
-        Node& row = app.Section().MetaRow("Lesson " + lesson.Id(), 144);
-        app.Section().MetaDivider(row);
+        Node& row = sectionPage.MetaRow("Lesson " + lesson.Id(), 144);
+        sectionPage.MetaDivider(row);
         BoxedLabel(row, "Lesson number", L::Raw(learning::TwoDigits(i)), 22,
                    completed ? UiRole::Accent : UiRole::Muted, 600, true, 0, 14, 50, 40);
         if (completed) {
@@ -178,41 +186,39 @@ void LessonsLibraryScreen::ShowLessonGroup(int group, Callback back) {
                                      UiRole::Muted, 400, false, 62, 54, 100, 38);
         objective.SetWrap(true);
         Node& actionRect = UiElements::Rect("Start " + lesson.Id(), row);
-        UiControl& start = app.Section().SectionAction(
+        UiControl& start = sectionPage.SectionAction(
             L::T(completed ? "training.repeat" : "training.start"), actionRect,
             [this, i] { nav.StartLesson(i, true); }, false, UiRole::Accent);
         auto* text = dynamic_cast<TextAction*>(&start);
         if (!text || !text->Label()) continue;
         row.AddComponent<LessonListRowLayout>().Initialize(title, objective, actionRect, *text->Label(),
-                                                           app.Section().MetaFlow(), h);
+                                                           sectionPage.MetaFlow(), h);
     }
 }
 
 void LessonsLibraryScreen::ConfirmResetLessons() {
     // Only settings offer the reset.
-    if (app.Frame().CurrentScreen() != ScreenId::AccountSettings) return;
-    Node& content = app.Panel().OpenGamePanel(L::T("training.reset_title"), UiText(), false, true);
-    if (Node* root = app.Panel().Open()) root->SetName("Reset lesson progress");
-    app.Panel().GamePanelText(content, "Reset explanation", L::T("training.reset_warning"), 0, 125, 17,
-                              false);
-    app.Panel().FinishGamePanel(125);
-    app.Panel().GamePanelAction(
+    if (screenFrame.CurrentScreen() != ScreenId::AccountSettings) return;
+    Node& content = gamePanel.OpenGamePanel(L::T("training.reset_title"), UiText(), false, true);
+    if (Node* root = gamePanel.Open()) root->SetName("Reset lesson progress");
+    gamePanel.GamePanelText(content, "Reset explanation", L::T("training.reset_warning"), 0, 125, 17, false);
+    gamePanel.FinishGamePanel(125);
+    gamePanel.GamePanelAction(
         "Reset lessons", L::T("training.reset"),
         [this] {
-            if (app.Services().Preferences())
-                LocalMatchController::ResetLessonProgress(*app.Services().Preferences());
-            app.Panel().CloseDialog();
+            if (services.Preferences()) LocalMatchController::ResetLessonProgress(*services.Preferences());
+            gamePanel.CloseDialog();
         },
         true, 0);
-    app.Panel().GamePanelAction(
-        "Cancel reset", L::T("common.cancel"), [this] { app.Panel().CloseDialog(); }, false, 0);
+    gamePanel.GamePanelAction(
+        "Cancel reset", L::T("common.cancel"), [this] { gamePanel.CloseDialog(); }, false, 0);
 }
 
 void LessonsLibraryScreen::BeginClockExerciseLibrary() {
-    Callback keep = app.Section().Back().KeptReturn(BackNavigation::Family::Learning);
+    Callback keep = sectionPage.Back().KeptReturn(BackNavigation::Family::Learning);
     ShowTrainingLibrary();  // forgets the kept way back
-    app.Section().Back().KeepReturn(BackNavigation::Family::Learning, keep);
-    app.Section().Back().SetMetaBack(keep ? keep : Callback([this] { nav.ShowHomeScreen(); }));
+    sectionPage.Back().KeepReturn(BackNavigation::Family::Learning, keep);
+    sectionPage.Back().SetMetaBack(keep ? keep : Callback([this] { nav.ShowHomeScreen(); }));
 }
 
 }  // namespace velmo

@@ -10,6 +10,12 @@
 
 namespace velmo {
 
+class ShellServices;
+class ScreenFrame;
+class MatchHost;
+class GamePanel;
+class SectionPage;
+
 class LessonText;
 
 class LessonsLibraryScreen {
@@ -35,7 +41,11 @@ public:
     // Where the library leads back; empty: the standard way back.
 
 private:
-    VelmoApp& app;
+    ShellServices& services;
+    ScreenFrame& screenFrame;
+    MatchHost& matchHost;
+    GamePanel& gamePanel;
+    SectionPage& sectionPage;
     Navigator& nav;
 };
 

@@ -18,10 +18,12 @@
 #include "sessions/local_match_controller.h"
 #include "sessions/online_match_controller.h"
 #include "shell/game_panel.h"
+#include "shell/match_host.h"
 #include "shell/navigator.h"
+#include "shell/screen_frame.h"
 #include "shell/section_page.h"
 #include "shell/section_shell.h"
-#include "shell/velmo_app.h"
+#include "shell/shell_services.h"
 #include "ui/list_row.h"
 #include "ui/localized_text_label.h"
 #include "ui/text_action.h"
@@ -53,7 +55,13 @@ UiText CorpusText(const LessonText& value) {
 
 }  // namespace
 
-RulesReferenceScreen::RulesReferenceScreen(ScreenContext context) : app(context.App), nav(context.Nav) {}
+RulesReferenceScreen::RulesReferenceScreen(ScreenContext context)
+    : services(context.Services),
+      screenFrame(context.Frame),
+      matchHost(context.Match),
+      gamePanel(context.Panel),
+      sectionPage(context.Section),
+      nav(context.Nav) {}
 
 void RulesReferenceScreen::UseLibrary(LessonsLibraryScreen& lessons) {
     library = &lessons;
@@ -61,60 +69,59 @@ void RulesReferenceScreen::UseLibrary(LessonsLibraryScreen& lessons) {
 
 void RulesReferenceScreen::ShowRulesReference() {
     // 1. Where the rules lead back, unless moving between the rules screens.
-    switch (learning::RulesReturnFrom(app.Frame().CurrentScreen())) {
+    switch (learning::RulesReturnFrom(screenFrame.CurrentScreen())) {
         case learning::RulesOrigin::Keep:
             break;
         case learning::RulesOrigin::Game: {
-            IMatchSession* origin = app.Match().ActiveMatch();
+            IMatchSession* origin = matchHost.ActiveMatch();
             const bool ordinary =
-                origin && origin == app.Match().Training().Get() && !app.Match().Training()->IsLesson();
-            app.Section().Back().KeepReturn(BackNavigation::Family::Rules, [this, origin, ordinary] {
-                const bool originOnline = origin && origin == app.Match().Online().Get();
+                origin && origin == matchHost.Training().Get() && !matchHost.Training()->IsLesson();
+            sectionPage.Back().KeepReturn(BackNavigation::Family::Rules, [this, origin, ordinary] {
+                const bool originOnline = origin && origin == matchHost.Online().Get();
                 switch (learning::DecideGameReturn(
-                    originOnline, app.Match().Online() && app.Match().Online()->HasMatch(), ordinary,
-                    app.Match().Training() && app.Match().Training()->IsLesson())) {
+                    originOnline, matchHost.Online() && matchHost.Online()->HasMatch(), ordinary,
+                    matchHost.Training() && matchHost.Training()->IsLesson())) {
                     case learning::GameReturn::Home:
                         return nav.ShowHomeScreen();
                     case learning::GameReturn::ResumeTraining:
                         nav.ResumeTraining();
                         break;
                     case learning::GameReturn::ShowOrigin:
-                        app.Match().Bind(origin);
+                        matchHost.Bind(origin);
                         nav.ShowGame();
                         break;
                 }
                 // The rules were opened from the game menu: it opens again.
-                if (app.Frame().CurrentScreen() == ScreenId::Game) nav.ShowGameMenu();
+                if (screenFrame.CurrentScreen() == ScreenId::Game) nav.ShowGameMenu();
             });
             break;
         }
         case learning::RulesOrigin::Settings:
-            app.Section().Back().KeepReturn(BackNavigation::Family::Rules,
-                                            [this] { nav.ReturnToSettings(); });
+            sectionPage.Back().KeepReturn(BackNavigation::Family::Rules, [this] { nav.ReturnToSettings(); });
             break;
         case learning::RulesOrigin::Information:
-            app.Section().Back().KeepReturn(BackNavigation::Family::Rules, [this] { nav.ShowInformation(); });
+            sectionPage.Back().KeepReturn(BackNavigation::Family::Rules, [this] { nav.ShowInformation(); });
             break;
         case learning::RulesOrigin::Library:
-            app.Section().Back().KeepReturn(BackNavigation::Family::Rules,
-                                            [this] { nav.ShowTrainingLibrary(); });
+            sectionPage.Back().KeepReturn(BackNavigation::Family::Rules,
+                                          [this] { nav.ShowTrainingLibrary(); });
             break;
     }
     // 2. The frame.
-    const Callback& kept = app.Section().Back().KeptReturn(BackNavigation::Family::Rules);
-    app.Section().BeginLearningScreen(ScreenId::Rules, L::T("training.rules_title"),
-                                      kept ? kept : Callback([this] { nav.ShowTrainingLibrary(); }));
+    const Callback& kept = sectionPage.Back().KeptReturn(BackNavigation::Family::Rules);
+    sectionPage.BeginLearningScreen(ScreenId::Rules, L::T("training.rules_title"),
+                                    kept ? kept : Callback([this] { nav.ShowTrainingLibrary(); }));
     const auto& chapters = TrainingLessons::Reference();
     const int count = static_cast<int>(chapters.size());
     // 3. The number of chapters, in the language's counted form.
-    if (auto* status = app.Section().Shell() ? app.Section().Shell()->Status() : nullptr)
+    if (auto* status = sectionPage.Shell() ? sectionPage.Shell()->Status() : nullptr)
         L::Set(*status, L::T(learning::ChapterCountKey(count), static_cast<std::int64_t>(count)));
-    if (!app.Section().MetaContent()) return;
+    if (!sectionPage.MetaContent()) return;
     // 4. One row per chapter.
-    const float h = app.Panel().PrecisionButtonHeight();
+    const float h = gamePanel.PrecisionButtonHeight();
     for (int i = 0; i < count; ++i) {
         const auto& chapter = chapters[static_cast<std::size_t>(i)];
-        Node& row = app.Section().MetaRow("Rule row " + chapter.Id(), h);
+        Node& row = sectionPage.MetaRow("Rule row " + chapter.Id(), h);
         ListRow& list = ListRow::Create(row, CorpusText(chapter.Title()), [this, i] { ShowRuleChapter(i); });
         list.GetNode().SetName("Rule chapter " + chapter.Id());
         UiElements::Stretch(list.GetNode());
@@ -131,10 +138,10 @@ void RulesReferenceScreen::ShowRulesReference() {
     }
     // 5. The outside rules document, only at an https address.
     if (auto url = RulesDocument()) {
-        UiControl& source = app.Section().MetaButton(
+        UiControl& source = sectionPage.MetaButton(
             L::T("training.open_source"),
             [this, link = *url] {
-                if (app.Services().Device()) app.Services().Device()->OpenUrl(link);
+                if (services.Device()) services.Device()->OpenUrl(link);
             },
             false);
         source.GetNode().SetName("Rule source");
@@ -148,10 +155,10 @@ void RulesReferenceScreen::ShowRuleChapter(int index) {
     const int i = std::clamp(index, 0, last);
     const auto& chapter = chapters[static_cast<std::size_t>(i)];
     // 1. The frame, without its standard list.
-    app.Section().BeginLearningScreen(ScreenId::RuleChapter, CorpusText(chapter.Title()),
-                                      [this] { ShowRulesReference(); });
-    if (auto* scroll = app.Section().MetaScroll()) scroll->GetNode().SetActive(false);
-    Node* content = app.Section().Shell() ? app.Section().Shell()->Content() : nullptr;
+    sectionPage.BeginLearningScreen(ScreenId::RuleChapter, CorpusText(chapter.Title()),
+                                    [this] { ShowRulesReference(); });
+    if (auto* scroll = sectionPage.MetaScroll()) scroll->GetNode().SetActive(false);
+    Node* content = sectionPage.Shell() ? sectionPage.Shell()->Content() : nullptr;
     if (!content) return;
     // 2. The diagram and its caption.
     Node& illustration = UiElements::Rect("Rule illustration " + chapter.Id(), *content);
@@ -164,7 +171,7 @@ void RulesReferenceScreen::ShowRuleChapter(int index) {
     // 3. The chapter text.
     Node& reading = UiElements::Rect("Rule reading", *content);
     platform::ui2d::ScrollView* scroll = nullptr;
-    Node& text = app.Section().MakeSectionScroll(reading, "Rule text", scroll);
+    Node& text = sectionPage.MakeSectionScroll(reading, "Rule text", scroll);
     auto& body = UiElements::Label(text, "Rule explanation", CorpusText(chapter.Body()), 18, UiRole::Ink, 400,
                                    false, true);
     body.SetRichText(false);
@@ -174,16 +181,16 @@ void RulesReferenceScreen::ShowRuleChapter(int index) {
     Node& footer = UiElements::Rect("Rule actions", *content);
     const bool atEnd = i == last;
     Node& nextRect = UiElements::Rect(atEnd ? "Rule contents" : "Rule next", footer);
-    app.Section().SectionAction(
+    sectionPage.SectionAction(
         L::T(atEnd ? "play.contents" : "history.next"), nextRect,
         [this, i, atEnd] { atEnd ? ShowRulesReference() : ShowRuleChapter(i + 1); }, true, UiRole::Accent);
     Node& exercisesRect = UiElements::Rect("Rule exercises", footer);
-    const bool busy = OnlineUnfinished(app.Match().Online().Get());
+    const bool busy = OnlineUnfinished(matchHost.Online().Get());
     const char* exercisesKey = busy                      ? "play.exercises_after_match"
                                : chapter.Id() == "clock" ? "play.all_lessons"
                                                          : "training.exercises";
     const std::string id = chapter.Id();
-    UiControl& exercises = app.Section().SectionAction(
+    UiControl& exercises = sectionPage.SectionAction(
         L::T(exercisesKey), exercisesRect, [this, id, i] { ShowRuleExercises(id, i); }, false,
         busy ? UiRole::Muted : UiRole::Accent);
     if (auto* action = dynamic_cast<TextAction*>(&exercises))
@@ -192,16 +199,16 @@ void RulesReferenceScreen::ShowRuleChapter(int index) {
     // 5. The page layout.
     content->AddComponent<RulebookPageLayout>().Initialize(illustration, diagram, caption, reading, text,
                                                            body, footer, nextRect, exercisesRect,
-                                                           app.Panel().PrecisionButtonHeight());
+                                                           gamePanel.PrecisionButtonHeight());
 }
 
 void RulesReferenceScreen::ShowRuleExercises(const std::string& chapterId, int chapterIndex) {
     // 1. An online match that is still on comes first.
-    if (OnlineUnfinished(app.Match().Online().Get())) return nav.StartRanked();
+    if (OnlineUnfinished(matchHost.Online().Get())) return nav.StartRanked();
     if (!library) return;
     // 2-3. The exercises lead back to this chapter.
     Callback back = [this, chapterIndex] { ShowRuleChapter(chapterIndex); };
-    app.Section().Back().KeepReturn(BackNavigation::Family::Learning, back);
+    sectionPage.Back().KeepReturn(BackNavigation::Family::Learning, back);
     if (auto group = learning::ExerciseGroup(chapterId))
         return library->ShowLessonGroup(*group, std::move(back));
     library->BeginClockExerciseLibrary();

@@ -9,6 +9,12 @@
 
 namespace velmo {
 
+class GamePanel;
+class MatchHost;
+class ScreenFrame;
+class SectionPage;
+class ShellServices;
+
 class LessonsLibraryScreen;
 
 class RulesReferenceScreen {
@@ -24,7 +30,11 @@ public:
     void ShowRuleExercises(const std::string& chapterId, int chapterIndex);
 
 private:
-    VelmoApp& app;
+    ShellServices& services;
+    ScreenFrame& screenFrame;
+    MatchHost& matchHost;
+    GamePanel& gamePanel;
+    SectionPage& sectionPage;
     Navigator& nav;
     LessonsLibraryScreen* library = nullptr;
 };

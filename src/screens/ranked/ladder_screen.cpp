@@ -9,19 +9,22 @@
 #include "screens/ranked/ranked_tables.h"
 #include "screens/ranked/season_screens.h"
 #include "sessions/online_match_controller.h"
+#include "shell/match_host.h"
 #include "shell/meta_get.h"
+#include "shell/section_page.h"
 #include "shell/section_shell.h"
-#include "shell/velmo_app.h"
+#include "shell/shell_services.h"
 #include "ui/ui_elements.h"
 
 namespace velmo {
 
-LadderScreen::LadderScreen(ScreenContext context) : app(context.App), nav(context.Nav) {}
+LadderScreen::LadderScreen(ScreenContext context)
+    : services(context.Services), matchHost(context.Match), sectionPage(context.Section), nav(context.Nav) {}
 
 void LadderScreen::ShowRankedOverview() {
     const SectionPage::Page page =
-        app.Section().OpenSection(ScreenId::Ladder, L::T("section.rating"), {}, true, "ranking.loading");
-    app.Services().StartRoutine(LoadRanked(page));
+        sectionPage.OpenSection(ScreenId::Ladder, L::T("section.rating"), {}, true, "ranking.loading");
+    services.StartRoutine(LoadRanked(page));
 }
 
 void LadderScreen::ShowLadder() {
@@ -31,12 +34,12 @@ void LadderScreen::ShowLadder() {
 platform::Routine LadderScreen::LoadRanked(SectionPage::Page page) {
     // 1. The account.
     bool ready = false;
-    co_await app.Section().MetaSession(page, [&ready](bool ok) { ready = ok; });
+    co_await sectionPage.MetaSession(page, [&ready](bool ok) { ready = ok; });
     if (!ready || !page.Alive()) co_return;
     // 2. The player's ranking.
     std::optional<MetaRanking> own;
     UiText error;
-    co_await app.Section().MetaGet<MetaRanking>(
+    co_await sectionPage.MetaGet<MetaRanking>(
         "/ranking/me",
         [&own, &error](std::optional<MetaRanking> value, UiText failure) {
             own = std::move(value);
@@ -45,14 +48,14 @@ platform::Routine LadderScreen::LoadRanked(SectionPage::Page page) {
         false);
     if (!page.Alive()) co_return;
     if (!own) {
-        app.Section().MetaClear();
-        app.Section().MetaFailure(error, [this] { ShowRankedOverview(); });
+        sectionPage.MetaClear();
+        sectionPage.MetaFailure(error, [this] { ShowRankedOverview(); });
         co_return;
     }
     // 3. The season table.
     std::optional<MetaRankingList> leaders;
     UiText leadersError;
-    co_await app.Section().MetaGet<MetaRankingList>(
+    co_await sectionPage.MetaGet<MetaRankingList>(
         "/leaderboard",
         [&leaders, &leadersError](std::optional<MetaRankingList> value, UiText failure) {
             leaders = std::move(value);
@@ -63,7 +66,7 @@ platform::Routine LadderScreen::LoadRanked(SectionPage::Page page) {
     // 4. The first provisional page.
     std::optional<MetaRankingList> provisional;
     UiText provisionalError;
-    co_await app.Section().MetaGet<MetaRankingList>(
+    co_await sectionPage.MetaGet<MetaRankingList>(
         RankedTables::ProvisionalPath(own->seasonId),
         [&provisional, &provisionalError](std::optional<MetaRankingList> value, UiText failure) {
             provisional = std::move(value);
@@ -73,14 +76,14 @@ platform::Routine LadderScreen::LoadRanked(SectionPage::Page page) {
     if (!page.Alive()) co_return;
 
     // 5. The view.
-    app.Section().MetaClear();
-    if (auto* scroll = app.Section().MetaScroll()) scroll->GetNode().SetActive(false);
-    SectionShell* shell = app.Section().Shell();
+    sectionPage.MetaClear();
+    if (auto* scroll = sectionPage.MetaScroll()) scroll->GetNode().SetActive(false);
+    SectionShell* shell = sectionPage.Shell();
     if (!shell || !shell->Content()) co_return;
-    const VelmoApiClient* client = app.Services().Api().Get();
+    const VelmoApiClient* client = services.Api().Get();
     const auto& account = client ? client->Account() : std::nullopt;
     const bool linked = client && client->IsLinked();
-    const OnlineMatchController* session = app.Match().Online().Get();
+    const OnlineMatchController* session = matchHost.Online().Get();
     const bool unfinished = session && session->HasMatch() && !session->IsFinished();
     const std::int64_t season = own->seasonId;
     RankedSectionView::Build(
@@ -90,9 +93,9 @@ platform::Routine LadderScreen::LoadRanked(SectionPage::Page page) {
         [this] { nav.StartRanked(); }, [this, ranking = *own] { ShowSeasonGuide(ranking); },
         [this] { ShowRankedOverview(); }, leadersError, provisionalError,
         [this, page, season](int after, RankedSectionView::PageCompletion completion) {
-            app.Services().StartRoutine(LoadProvisionalPage(page, season, after, std::move(completion)));
+            services.StartRoutine(LoadProvisionalPage(page, season, after, std::move(completion)));
         },
-        app.Services().Clock() ? app.Services().Clock()->UtcNowUnixMs() : 0);
+        services.Clock() ? services.Clock()->UtcNowUnixMs() : 0);
 }
 
 platform::Routine LadderScreen::LoadProvisionalPage(
@@ -100,7 +103,7 @@ platform::Routine LadderScreen::LoadProvisionalPage(
     std::function<void(std::optional<std::vector<MetaRankingEntry>>, UiText)> completion) {
     std::optional<MetaRankingList> loaded;
     UiText error;
-    co_await app.Section().MetaGet<MetaRankingList>(
+    co_await sectionPage.MetaGet<MetaRankingList>(
         RankedTables::ProvisionalPath(season, after),
         [&loaded, &error](std::optional<MetaRankingList> value, UiText failure) {
             loaded = std::move(value);
@@ -112,20 +115,20 @@ platform::Routine LadderScreen::LoadProvisionalPage(
 }
 
 void LadderScreen::ShowSeasonGuide(const MetaRanking& own) {
-    app.Section().BeginMeta(
+    sectionPage.BeginMeta(
         ScreenId::SeasonGuide, L::T("section.season.guide"), [this] { ShowRankedOverview(); }, false);
     // The paragraphs take the height of their text: a fixed height made for a narrow column left wide
     // empty bands between them in a wide one.
-    auto& body = app.Section().MetaText(L::T("section.season.guide_body"), 0, false);
+    auto& body = sectionPage.MetaText(L::T("section.season.guide_body"), 0, false);
     UiElements::TextTint(body, UiRole::Ink, 1);
-    app.Section().MetaText(L::T("ranking.provisional.guide"), 0, false);
-    app.Section().MetaText(L::T("ranking.opponents.guide"), 0, false);
-    app.Section().MetaText(L::T("ranking.season_dates", own.seasonId, L::Date(own.endsAt.value_or(""))), 0,
-                           false);
+    sectionPage.MetaText(L::T("ranking.provisional.guide"), 0, false);
+    sectionPage.MetaText(L::T("ranking.opponents.guide"), 0, false);
+    sectionPage.MetaText(L::T("ranking.season_dates", own.seasonId, L::Date(own.endsAt.value_or(""))), 0,
+                         false);
     for (const auto& [league, band] : RankedTables::LeagueBands())
-        app.Section().MetaText(L::T("ranking.league_tile", app.Section().LeagueName(league), L::Raw(band)),
-                               48, true);
-    app.Section().MetaButton(
+        sectionPage.MetaText(L::T("ranking.league_tile", sectionPage.LeagueName(league), L::Raw(band)), 48,
+                             true);
+    sectionPage.MetaButton(
         L::T("profile.season_awards"), [this] { seasons->ShowSeasonAwards(); }, false);
 }
 

@@ -14,6 +14,10 @@
 
 namespace velmo {
 
+class ShellServices;
+class MatchHost;
+class SectionPage;
+
 class SeasonScreens;
 
 class LadderScreen {
@@ -32,7 +36,9 @@ public:
     void ShowSeasonGuide(const MetaRanking& own);
 
 private:
-    VelmoApp& app;
+    ShellServices& services;
+    MatchHost& matchHost;
+    SectionPage& sectionPage;
     Navigator& nav;
     SeasonScreens* seasons = nullptr;
 };

@@ -11,6 +11,10 @@
 
 namespace velmo {
 
+class ShellServices;
+class LookKeeper;
+class SectionPage;
+
 class LadderScreen;
 class LookOperations;
 struct SeasonAwardReply;
@@ -35,7 +39,9 @@ public:
     void SeasonResultRow(const ClosedSeasonEntryReply& entry);
 
 private:
-    VelmoApp& app;
+    ShellServices& services;
+    LookKeeper& lookKeeper;
+    SectionPage& sectionPage;
     Navigator& nav;
     LookOperations& look;
     LadderScreen* ladder = nullptr;

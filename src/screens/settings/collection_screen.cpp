@@ -16,9 +16,12 @@
 #include "services/velmo_api_client.h"
 #include "shell/game_panel.h"
 #include "shell/look_keeper.h"
+#include "shell/match_host.h"
 #include "shell/meta_get.h"
+#include "shell/screen_frame.h"
+#include "shell/section_page.h"
 #include "shell/section_shell.h"
-#include "shell/velmo_app.h"
+#include "shell/shell_services.h"
 #include "ui/cosmetic_art_profiles.h"
 #include "ui/icon_button.h"
 #include "ui/shape_graphics.h"
@@ -39,30 +42,36 @@ std::string SignedInId(const VelmoApiClient* client) {
 }  // namespace
 
 CollectionScreen::CollectionScreen(ScreenContext context, LookKeeper& look)
-    : app(context.App), nav(context.Nav), look(look) {
+    : services(context.Services),
+      screenFrame(context.Frame),
+      matchHost(context.Match),
+      gamePanel(context.Panel),
+      sectionPage(context.Section),
+      nav(context.Nav),
+      look(look) {
     // Whatever look goes on show, the highlighted item's state follows it.
     look.Presented.Subscribe([this] { RefreshCollectionSelection(); });
 }
 
 void CollectionScreen::ShowCollectionScreen(bool fromGame, bool preserveReturn) {
     // Back from the full-screen preview, on the same slot, the list shows what it showed before.
-    const bool backFromPreview = app.Frame().CurrentScreen() == ScreenId::BoardPreview;
+    const bool backFromPreview = screenFrame.CurrentScreen() == ScreenId::BoardPreview;
     const float keptScroll = previewListScroll;
     // 1. A fresh visit remembers where it came from and starts on boards; rebuilds keep both.
-    if (!preserveReturn && app.Frame().CurrentScreen() != ScreenId::Collection &&
-        app.Frame().CurrentScreen() != ScreenId::BoardPreview) {
-        app.Section().Back().KeepReturn(
+    if (!preserveReturn && screenFrame.CurrentScreen() != ScreenId::Collection &&
+        screenFrame.CurrentScreen() != ScreenId::BoardPreview) {
+        sectionPage.Back().KeepReturn(
             BackNavigation::Family::Collection,
-            fromGame ? Callback([this] { nav.ShowGame(); }) : app.Section().Back().CaptureMetaReturn());
+            fromGame ? Callback([this] { nav.ShowGame(); }) : sectionPage.Back().CaptureMetaReturn());
         collectionSlot = CosmeticSlot::Board;
     }
     // 2.
-    app.Section().Back().SetReturnToGame(fromGame);
+    sectionPage.Back().SetReturnToGame(fromGame);
     const int epoch = ++collectionEpoch;
     // 3-5. The section frame, the board in sight behind it; back leaves the collection.
-    app.Section().BeginFrame(ScreenId::Collection, L::T("home.collection"), "Collection",
-                             [this] { ReturnFromCollection(); });
-    SectionShell* frame = app.Section().Shell();
+    sectionPage.BeginFrame(ScreenId::Collection, L::T("home.collection"), "Collection",
+                           [this] { ReturnFromCollection(); });
+    SectionShell* frame = sectionPage.Shell();
     if (!frame) return;
     SectionShell& shell = *frame;
     // 6. The view; every callback may rebuild the screen, so none keeps a reference into it.
@@ -77,19 +86,19 @@ void CollectionScreen::ShowCollectionScreen(bool fromGame, bool preserveReturn) 
     if (backFromPreview)
         if (auto* scroll = view.listScroll.Get()) scroll->SetPosition(keptScroll);
     // 8. Badges are the account's awards.
-    const std::string account = SignedInId(app.Services().Api().Get());
+    const std::string account = SignedInId(services.Api().Get());
     if (collectionSlot == CosmeticSlot::Badge && !account.empty())
-        app.Services().StartRoutine(LoadCollectionAwards(epoch, account));
+        services.StartRoutine(LoadCollectionAwards(epoch, account));
 }
 
 void CollectionScreen::ShowCollectionFromSettings() {
-    app.Section().Back().KeepReturn(BackNavigation::Family::Collection, [this] { nav.ReturnToSettings(); });
+    sectionPage.Back().KeepReturn(BackNavigation::Family::Collection, [this] { nav.ReturnToSettings(); });
     ShowCollectionScreen(false, true);
 }
 
 void CollectionScreen::ShowAvatarCollection() {
     collectionSlot = CosmeticSlot::Avatar;
-    app.Section().Back().KeepReturn(BackNavigation::Family::Collection, [this] { nav.ShowProfile(); });
+    sectionPage.Back().KeepReturn(BackNavigation::Family::Collection, [this] { nav.ShowProfile(); });
     ShowCollectionScreen(false, true);
 }
 
@@ -100,11 +109,11 @@ void CollectionScreen::ChangeCollectionSlot(CosmeticSlot slot, bool fromGame) {
 }
 
 void CollectionScreen::ReturnFromCollection() {
-    Callback back = app.Section().Back().TakeReturn(BackNavigation::Family::Collection);
+    Callback back = sectionPage.Back().TakeReturn(BackNavigation::Family::Collection);
     ++collectionEpoch;
     look.CancelCosmeticPreview();
     if (back) return back();
-    if (app.Section().Back().ReturnToGame() && app.Match().ActiveMatch()) return nav.ShowGame();
+    if (sectionPage.Back().ReturnToGame() && matchHost.ActiveMatch()) return nav.ShowGame();
     nav.ShowHomeScreen();
 }
 
@@ -121,7 +130,7 @@ void CollectionScreen::RebuildCollectionChoices() {
             const std::string league = award->league.value_or("");
             collectionChoices.push_back(
                 {award->cosmeticId.value_or(""),
-                 L::T("cosmetics.season_award", award->seasonId, app.Section().LeagueName(league)),
+                 L::T("cosmetics.season_award", award->seasonId, sectionPage.LeagueName(league)),
                  L::T("season.granted", L::Date(award->grantedAt.value_or(""))),
                  CosmeticArtwork::Award(award->artEdition.value_or(""), league), nullptr});
         }
@@ -150,12 +159,12 @@ void CollectionScreen::RebuildCollectionChoices() {
 
 platform::Routine CollectionScreen::LoadCollectionAwards(int epoch, std::string owner) {
     std::optional<SeasonAwardList> reply;
-    co_await app.Section().MetaGet<SeasonAwardList>(
+    co_await sectionPage.MetaGet<SeasonAwardList>(
         "/me/season-awards",
         [&reply](std::optional<SeasonAwardList> value, UiText) { reply = std::move(value); }, true);
     // Dropped when the screen was rebuilt or left, or the account changed meanwhile.
-    const bool current = epoch == collectionEpoch && app.Frame().CurrentScreen() == ScreenId::Collection &&
-                         SignedInId(app.Services().Api().Get()) == owner;
+    const bool current = epoch == collectionEpoch && screenFrame.CurrentScreen() == ScreenId::Collection &&
+                         SignedInId(services.Api().Get()) == owner;
     if (!current || !reply || !reply->items) co_return;
     look.SetCollectionAwards(*reply->items);
     RebuildCollectionChoices();
@@ -194,7 +203,7 @@ void CollectionScreen::PreviewSelectedCosmetic() {
 
 void CollectionScreen::RefreshCollectionSelection() {
     CollectionSectionView* view = collectionView.Get();
-    if (app.Frame().CurrentScreen() != ScreenId::Collection || !view) return;
+    if (screenFrame.CurrentScreen() != ScreenId::Collection || !view) return;
     const CosmeticChoice* choice = nullptr;
     for (const CosmeticChoice& c : collectionChoices)
         if (c.Id == collectionItem) {
@@ -212,19 +221,19 @@ void CollectionScreen::ShowBoardPreview() {
     const CollectionSectionView* view = collectionView.Get();
     const platform::ui2d::ScrollView* scroll = view ? view->listScroll.Get() : nullptr;
     previewListScroll =
-        scroll && app.Frame().CurrentScreen() == ScreenId::Collection ? scroll->Position() : 0;
-    app.Frame().NewScreen(ScreenId::BoardPreview);
-    if (app.Services().Board()) {
-        app.Services().Board()->SetLook(std::make_shared<const CosmeticLook>(look.DisplayLook()));
-        app.Services().Board()->SetArtView(true);
+        scroll && screenFrame.CurrentScreen() == ScreenId::Collection ? scroll->Position() : 0;
+    screenFrame.NewScreen(ScreenId::BoardPreview);
+    if (services.Board()) {
+        services.Board()->SetLook(std::make_shared<const CosmeticLook>(look.DisplayLook()));
+        services.Board()->SetArtView(true);
     }
-    Node* root = app.Frame().ScreenRoot().Get();
-    if (!root || !app.Frame().Ui()) return;
-    const float h = app.Panel().PrecisionButtonHeight();
+    Node* root = screenFrame.ScreenRoot().Get();
+    if (!root || !screenFrame.Ui()) return;
+    const float h = gamePanel.PrecisionButtonHeight();
     Node& holder = UiElements::Rect("Back to collection layout", *root);
     UiElements::Box(holder, 18, 12, h, h);
     IconButton& back = IconButton::Create(
-        holder, GlyphKind::Back, [this] { ShowCollectionScreen(app.Section().Back().ReturnToGame(), false); },
+        holder, GlyphKind::Back, [this] { ShowCollectionScreen(sectionPage.Back().ReturnToGame(), false); },
         UiRole::OnWall, false);
     back.Rect().SetName("Back to collection");
     UiElements::Stretch(back.Rect());
@@ -232,8 +241,8 @@ void CollectionScreen::ShowBoardPreview() {
     Disc& disc = UiElements::Shape<Disc>(glyphParent, "Back disc", UiRole::Wall);
     disc.GetNode().SetSizeDelta({40, 40});
     disc.GetNode().SetAsFirstSibling();
-    Node& name = app.Frame().Ui()->Box("Preview name", *root, 22, 20, 200, 40, true, false);
-    app.Frame().Ui()->Label(app.Frame().Ui()->Theme().Name, name, 22, app.Frame().Ui()->Theme().Ink, true, 5);
+    Node& name = screenFrame.Ui()->Box("Preview name", *root, 22, 20, 200, 40, true, false);
+    screenFrame.Ui()->Label(screenFrame.Ui()->Theme().Name, name, 22, screenFrame.Ui()->Theme().Ink, true, 5);
 }
 
 }  // namespace velmo

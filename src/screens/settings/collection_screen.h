@@ -16,6 +16,12 @@
 
 namespace velmo {
 
+class ShellServices;
+class ScreenFrame;
+class MatchHost;
+class GamePanel;
+class SectionPage;
+
 class CollectionSectionView;
 class LookKeeper;
 
@@ -51,7 +57,11 @@ public:
     float previewListScroll = 0;
 
 private:
-    VelmoApp& app;
+    ShellServices& services;
+    ScreenFrame& screenFrame;
+    MatchHost& matchHost;
+    GamePanel& gamePanel;
+    SectionPage& sectionPage;
     Navigator& nav;
     LookKeeper& look;
 };

@@ -19,9 +19,12 @@
 #include "services/velmo_api_client.h"
 #include "shell/game_panel.h"
 #include "shell/look_keeper.h"
+#include "shell/match_host.h"
+#include "shell/navigator.h"
+#include "shell/screen_frame.h"
 #include "shell/section_page.h"
 #include "shell/section_shell.h"
-#include "shell/velmo_app.h"
+#include "shell/shell_services.h"
 #include "ui/game_preferences.h"
 #include "ui/list_row.h"
 #include "ui/localized_text_label.h"
@@ -40,7 +43,14 @@ namespace velmo {
 using platform::ui2d::Node;
 
 SettingsScreen::SettingsScreen(ScreenContext context, LookKeeper& look, CollectionScreen& collection)
-    : app(context.App), nav(context.Nav), look(look), collection(collection) {
+    : services(context.Services),
+      screenFrame(context.Frame),
+      matchHost(context.Match),
+      gamePanel(context.Panel),
+      sectionPage(context.Section),
+      nav(context.Nav),
+      look(look),
+      collection(collection) {
     // A look the player saved goes to the account too.
     look.EditedLocally.Subscribe([this] {
         if (settingsCloud) settingsCloud->NotifyLocalChange();
@@ -71,15 +81,15 @@ void SettingsScreen::ReturnToSettings() {
 
 void SettingsScreen::ShowUnifiedSettings(bool language, bool preserveReturn) {
     // 1. Coming back from one of its own sub-screens keeps the first way back.
-    if (!preserveReturn && app.Frame().CurrentScreen() != ScreenId::AccountSettings)
-        app.Section().Back().KeepReturn(BackNavigation::Family::Settings,
-                                        app.Section().Back().CaptureMetaReturn());
+    if (!preserveReturn && screenFrame.CurrentScreen() != ScreenId::AccountSettings)
+        sectionPage.Back().KeepReturn(BackNavigation::Family::Settings,
+                                      sectionPage.Back().CaptureMetaReturn());
     // 2. The screen and its back.
-    app.Frame().NewScreen(ScreenId::AccountSettings);
-    app.Section().Back().SetMetaBack(ScreenId::AccountSettings,
-                                     app.Section().Back().KeptReturn(BackNavigation::Family::Settings)
-                                         ? app.Section().Back().KeptReturn(BackNavigation::Family::Settings)
-                                         : Callback([this] { nav.ShowHomeScreen(); }));
+    screenFrame.NewScreen(ScreenId::AccountSettings);
+    sectionPage.Back().SetMetaBack(ScreenId::AccountSettings,
+                                   sectionPage.Back().KeptReturn(BackNavigation::Family::Settings)
+                                       ? sectionPage.Back().KeptReturn(BackNavigation::Family::Settings)
+                                       : Callback([this] { nav.ShowHomeScreen(); }));
     // 3. The refresh actions of the last build go.
     settingsRefresh.clear();
     settingsAccount = {};
@@ -87,23 +97,23 @@ void SettingsScreen::ShowUnifiedSettings(bool language, bool preserveReturn) {
     settingsBoardThumbnail = {};
     settingsShell = {};
     // 4. The section shell.
-    Node* outer = app.Frame().CurrentScreenRoot() ? &app.Frame().CurrentScreenRoot()->Rect() : nullptr;
+    Node* outer = screenFrame.CurrentScreenRoot() ? &screenFrame.CurrentScreenRoot()->Rect() : nullptr;
     if (!outer) return;
     SectionShell& shell = SectionShell::Create(
         *outer, L::T("common.settings"), "Settings",
         [this] {
-            if (Callback action = app.Section().Back().MetaBack()) action();
+            if (Callback action = sectionPage.Back().MetaBack()) action();
         },
-        {}, false, app.Services().Device());
+        {}, false, services.Device());
     settingsShell = platform::ui2d::Handle<SectionShell>(&shell);
     // 5. The two columns.
     SettingsColumns& columns = shell.Content()->AddComponent<SettingsColumns>();
-    const float h = app.Panel().PrecisionButtonHeight();
+    const float h = gamePanel.PrecisionButtonHeight();
     columns.Initialize(h);
     Node& left = *columns.Left();
     Node& right = *columns.Right();
     float leftY = 0, rightY = 0;
-    IPreferenceStore* store = app.Services().Preferences();
+    IPreferenceStore* store = services.Preferences();
     auto stored = [store](const char* key, int fallback) {
         return [store, key, fallback] { return store && store->GetInt(key, fallback) == 1; };
     };
@@ -139,9 +149,9 @@ void SettingsScreen::ShowUnifiedSettings(bool language, bool preserveReturn) {
         [](bool value) { GamePreferences::SetShowPips(value); }, leftY, h, UiText());
     SettingsToggle(
         left, "Auto finish setting", L::T("section.settings.auto_finish"),
-        [this] { return app.Match().AutoFinish() && app.Match().AutoFinish()->Enabled(); },
+        [this] { return matchHost.AutoFinish() && matchHost.AutoFinish()->Enabled(); },
         [this](bool value) {
-            if (app.Match().AutoFinish()) app.Match().AutoFinish()->SetEnabled(value);
+            if (matchHost.AutoFinish()) matchHost.AutoFinish()->SetEnabled(value);
         },
         leftY, h, L::T("section.settings.auto_delay"));
     SettingsToggle(
@@ -173,13 +183,13 @@ void SettingsScreen::ShowUnifiedSettings(bool language, bool preserveReturn) {
     ListRow& account = SettingsRow(
         right, "Settings account", L::T("section.settings.link_account"),
         [this] {
-            const VelmoApiClient* client = app.Services().Api().Get();
+            const VelmoApiClient* client = services.Api().Get();
             if (!client || !client->IsLinked()) {
                 nav.ShowEmailLogin([this] { ReturnToSettings(); });
                 return;
             }
             nav.ShowProfile();
-            app.Section().Back().SetMetaBack([this] { ReturnToSettings(); });
+            sectionPage.Back().SetMetaBack([this] { ReturnToSettings(); });
         },
         rightY, h);
     settingsAccount = Label(account.Label());
@@ -189,9 +199,9 @@ void SettingsScreen::ShowUnifiedSettings(bool language, bool preserveReturn) {
     SettingsHeading(right, L::T("section.settings.help_group"), rightY);
     SettingsToggle(
         right, "Share diagnostics", L::T("settings.diagnostics"),
-        [this] { return app.Services().Diagnostics() && app.Services().Diagnostics()->Enabled(); },
+        [this] { return services.Diagnostics() && services.Diagnostics()->Enabled(); },
         [this](bool value) {
-            if (app.Services().Diagnostics()) app.Services().Diagnostics()->SetConsent(value);
+            if (services.Diagnostics()) services.Diagnostics()->SetConsent(value);
         },
         rightY, h, L::T("settings.diagnostics_detail"));
     SettingsRow(
@@ -378,7 +388,7 @@ void SettingsScreen::SettingsDivider(Node& row) {
 void SettingsScreen::RefreshSettingsControls() {
     // 1. Only the settings screen on show.
     SectionShell* shell = settingsShell.Get();
-    if (app.Frame().CurrentScreen() != ScreenId::AccountSettings || !shell) return;
+    if (screenFrame.CurrentScreen() != ScreenId::AccountSettings || !shell) return;
     // 2. Every control from what is stored (a refresh may rebuild the list: run a copy).
     for (const Callback& refresh : std::vector<Callback>(settingsRefresh))
         if (refresh) refresh();
@@ -389,7 +399,7 @@ void SettingsScreen::RefreshSettingsControls() {
     }
     // 4. The account row.
     if (LocalizedTextLabel* account = settingsAccount.Get()) {
-        const VelmoApiClient* client = app.Services().Api().Get();
+        const VelmoApiClient* client = services.Api().Get();
         L::Set(*account, L::T(client && client->IsLinked() ? "section.settings.linked"
                                                            : "section.settings.link_account"));
     }
@@ -405,17 +415,17 @@ void SettingsScreen::RefreshSettingsControls() {
 // Account data
 
 void SettingsScreen::OpenSettingsData() {
-    const SectionPage::Page page = app.Section().OpenSection(
+    const SectionPage::Page page = sectionPage.OpenSection(
         ScreenId::AccountData, L::T("section.account.data"), [this] { ReturnToSettings(); }, false,
         "profile.loading");
-    app.Services().StartRoutine(LoadSettingsData(page));
+    services.StartRoutine(LoadSettingsData(page));
 }
 
 platform::Routine SettingsScreen::LoadSettingsData(SectionPage::Page page) {
     // 1. Some account, a guest when none is signed in.
     bool finished = false, ok = false;
     UiText error;
-    if (VelmoApiClient* client = app.Services().Api().Get()) {
+    if (VelmoApiClient* client = services.Api().Get()) {
         auto call = client->EnsureGuest(
             [&finished, &ok, &error](bool success, ApiErrorText failure) {
                 finished = true;
@@ -430,14 +440,14 @@ platform::Routine SettingsScreen::LoadSettingsData(SectionPage::Page page) {
     // 2. The page may be gone; a failure shows with its retry.
     if (!page.Alive()) co_return;
     if (!finished || !ok) {
-        app.Section().MetaClear();
-        app.Section().MetaFailure(error, [this] { OpenSettingsData(); });
+        sectionPage.MetaClear();
+        sectionPage.MetaFailure(error, [this] { OpenSettingsData(); });
         co_return;
     }
     // 3. The account as the backend has it now, for the account that asked.
-    VelmoApiClient* client = app.Services().Api().Get();
+    VelmoApiClient* client = services.Api().Get();
     auto ownerOf = [this] {
-        const VelmoApiClient* c = app.Services().Api().Get();
+        const VelmoApiClient* c = services.Api().Get();
         return c && c->Account() ? c->Account()->id.value_or("") : std::string();
     };
     const std::string owner = ownerOf();
@@ -451,7 +461,7 @@ platform::Routine SettingsScreen::LoadSettingsData(SectionPage::Page page) {
     }
     // 4. The page, fresh when the reply came.
     if (!page.Alive() || ownerOf() != owner) co_return;
-    client = app.Services().Api().Get();
+    client = services.Api().Get();
     if (reply) {
         nav.ShowAccountData(*reply, true, [this] { ReturnToSettings(); });
     } else if (client && client->Account()) {

@@ -17,6 +17,12 @@
 
 namespace velmo {
 
+class ShellServices;
+class ScreenFrame;
+class MatchHost;
+class GamePanel;
+class SectionPage;
+
 namespace platform::ui2d {
 class Node;
 }
@@ -81,7 +87,11 @@ private:
     void SettingsNote(Node& parent, const UiText& text, float& y, float height);
     static void SettingsDivider(Node& row);
 
-    VelmoApp& app;
+    ShellServices& services;
+    ScreenFrame& screenFrame;
+    MatchHost& matchHost;
+    GamePanel& gamePanel;
+    SectionPage& sectionPage;
     Navigator& nav;
     LookKeeper& look;
     CollectionScreen& collection;

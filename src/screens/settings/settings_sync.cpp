@@ -7,9 +7,14 @@
 #include "screens/settings/settings_screen.h"
 #include "screens/settings/synced_settings.h"
 #include "services/account_preference_sync.h"
+#include "shell/game_panel.h"
 #include "shell/look_keeper.h"
-#include "shell/velmo_app.h"
+#include "shell/match_host.h"
+#include "shell/screen_frame.h"
+#include "shell/section_page.h"
+#include "shell/shell_services.h"
 #include "sound/velmo_audio.h"
+#include "ui/demand_rendering.h"
 #include "ui/game_preferences.h"
 
 namespace velmo {
@@ -20,38 +25,38 @@ CosmeticLook SettingsScreen::PreferenceLook(const MetaPreferences& preferences) 
 
 MetaPreferences SettingsScreen::ReadDevicePreferences() {
     const CosmeticLook current = look.SavedOrStoredLook();
-    if (!app.Services().Preferences()) return SyncedSettings::Read(current, MemoryPreferenceStore());
-    return SyncedSettings::Read(current, *app.Services().Preferences());
+    if (!services.Preferences()) return SyncedSettings::Read(current, MemoryPreferenceStore());
+    return SyncedSettings::Read(current, *services.Preferences());
 }
 
 void SettingsScreen::ApplyAccountPreferences(const MetaPreferences& value, bool,
                                              std::function<bool()> current,
                                              std::function<void(UiText)> completed) {
     if (!current || !current()) return;
-    if (app.Services().Preferences()) SyncedSettings::StoreSwitches(*app.Services().Preferences(), value);
-    if (app.Services().AudioFeedback()) app.Services().AudioFeedback()->ApplySettings();
+    if (services.Preferences()) SyncedSettings::StoreSwitches(*services.Preferences(), value);
+    if (services.AudioFeedback()) services.AudioFeedback()->ApplySettings();
     if (auto saved = SyncedSettings::LookToSave(value, look.SavedLook().get(), look.PreviewLook() != nullptr))
         look.SaveLook(*saved, false);
     if (completed) completed(L::T("settings.applied"));
 }
 
 void SettingsScreen::SetAudioPreference(const char* key, bool enabled) {
-    if (app.Services().Preferences()) {
-        app.Services().Preferences()->SetInt(key, enabled ? 1 : 0);
-        app.Services().Preferences()->Save();
+    if (services.Preferences()) {
+        services.Preferences()->SetInt(key, enabled ? 1 : 0);
+        services.Preferences()->Save();
     }
-    if (app.Services().AudioFeedback()) app.Services().AudioFeedback()->ApplySettings();
+    if (services.AudioFeedback()) services.AudioFeedback()->ApplySettings();
     if (settingsCloud) settingsCloud->NotifyLocalChange();
-    app.RequestFullRate(0.35f);
+    DemandRendering::RequestFullRate(0.35f);
 }
 
 void SettingsScreen::InitializeSettingsSync() {
-    if (app.Services().Board()) app.Services().Board()->SetPanelOnLeft(GamePreferences::PanelLeft());
+    if (services.Board()) services.Board()->SetPanelOnLeft(GamePreferences::PanelLeft());
     look.RestoreOwnerArtForIdentity();
-    if (!app.Services().Preferences() || !app.Platform().Host) return;
-    settingsCloud = app.Platform().Host->AddComponent<AccountPreferenceSync>(*app.Services().Preferences());
+    if (!services.Preferences() || !services.Host()) return;
+    settingsCloud = services.Host()->AddComponent<AccountPreferenceSync>(*services.Preferences());
     settingsCloud->Initialize(
-        app.Services().Api().Get(), [this] { return ReadDevicePreferences(); },
+        services.Api().Get(), [this] { return ReadDevicePreferences(); },
         [this](const MetaPreferences& value, bool fromPending, std::function<bool()> current,
                std::function<void(UiText)> completed) {
             ApplyAccountPreferences(value, fromPending, std::move(current), std::move(completed));

@@ -10,7 +10,9 @@
 #include "services/velmo_api_client.h"
 #include "shell/game_panel.h"
 #include "shell/meta_get.h"
-#include "shell/velmo_app.h"
+#include "shell/screen_frame.h"
+#include "shell/section_page.h"
+#include "shell/shell_services.h"
 #include "ui/localized_text_label.h"
 #include "ui/ui_control.h"
 #include "ui/ui_elements.h"
@@ -39,26 +41,31 @@ constexpr int LeftMiddle = 3;
 
 }  // namespace
 
-BlockedPlayersScreen::BlockedPlayersScreen(ScreenContext context) : app(context.App), nav(context.Nav) {}
+BlockedPlayersScreen::BlockedPlayersScreen(ScreenContext context)
+    : services(context.Services),
+      screenFrame(context.Frame),
+      gamePanel(context.Panel),
+      sectionPage(context.Section),
+      nav(context.Nav) {}
 
 void BlockedPlayersScreen::ShowBlockedPlayers() {
-    const SectionPage::Page page = app.Section().BeginMeta(
+    const SectionPage::Page page = sectionPage.BeginMeta(
         ScreenId::BlockedPlayers, L::T("friends.blocked_title"), [this] { nav.ShowFriends(); }, false);
     blockedPlayers.clear();
     blockedPlayersOwner.clear();
     blockedPlayersCursor.clear();
     blockedPlayersBusy = false;
-    app.Section().MetaText(L::T("friends.blocked_loading"), 64, false);
-    app.Services().StartRoutine(LoadBlockedPlayers(page, false));
+    sectionPage.MetaText(L::T("friends.blocked_loading"), 64, false);
+    services.StartRoutine(LoadBlockedPlayers(page, false));
 }
 
 bool BlockedPlayersScreen::BlockedPlayersCurrent(SectionPage::Page page, const std::string& owner) const {
-    return page.Alive() && app.Frame().CurrentScreen() == ScreenId::BlockedPlayers && !owner.empty() &&
-           owner == blockedPlayersOwner && owner == SignedInId(app.Services().Api().Get());
+    return page.Alive() && screenFrame.CurrentScreen() == ScreenId::BlockedPlayers && !owner.empty() &&
+           owner == blockedPlayersOwner && owner == SignedInId(services.Api().Get());
 }
 
 platform::Routine BlockedPlayersScreen::LoadBlockedPlayers(SectionPage::Page page, bool more) {
-    if (!page.Alive() || app.Frame().CurrentScreen() != ScreenId::BlockedPlayers || blockedPlayersBusy)
+    if (!page.Alive() || screenFrame.CurrentScreen() != ScreenId::BlockedPlayers || blockedPlayersBusy)
         co_return;
     blockedPlayersBusy = true;
     // The busy flag belongs to this screen: a routine of a screen that is gone leaves it alone.
@@ -67,21 +74,21 @@ platform::Routine BlockedPlayersScreen::LoadBlockedPlayers(SectionPage::Page pag
     };
     if (!more) {
         bool ready = false;
-        co_await app.Section().MetaSession(page, [&ready](bool ok) { ready = ok; });
+        co_await sectionPage.MetaSession(page, [&ready](bool ok) { ready = ok; });
         if (!ready || !page.Alive()) {
             release();
             co_return;
         }
-        if (!app.Services().Api() || !app.Services().Api()->IsLinked()) {
+        if (!services.Api() || !services.Api()->IsLinked()) {
             release();
-            app.Section().MetaClear();
-            app.Section().MetaText(L::T("friends.sign_in_hint"), 88, false);
-            app.Section().MetaButton(
+            sectionPage.MetaClear();
+            sectionPage.MetaText(L::T("friends.sign_in_hint"), 88, false);
+            sectionPage.MetaButton(
                 L::T("friends.sign_in"), [this] { nav.ShowEmailLogin([this] { ShowBlockedPlayers(); }); },
                 true);
             co_return;
         }
-        blockedPlayersOwner = SignedInId(app.Services().Api().Get());
+        blockedPlayersOwner = SignedInId(services.Api().Get());
     }
     const std::string owner = blockedPlayersOwner;
     const std::string previous = blockedPlayersCursor;
@@ -93,7 +100,7 @@ platform::Routine BlockedPlayersScreen::LoadBlockedPlayers(SectionPage::Page pag
     if (more) RenderBlockedPlayers(page, UiText(), false);
     std::optional<MetaBlockedContactsPage> loaded;
     UiText error;
-    co_await app.Section().MetaGet<MetaBlockedContactsPage>(
+    co_await sectionPage.MetaGet<MetaBlockedContactsPage>(
         friends::BlockedPagePath(more, previous),
         [&loaded, &error](std::optional<MetaBlockedContactsPage> value, UiText failure) {
             loaded = std::move(value);
@@ -115,43 +122,43 @@ platform::Routine BlockedPlayersScreen::LoadBlockedPlayers(SectionPage::Page pag
 void BlockedPlayersScreen::RenderBlockedPlayers(SectionPage::Page page, const UiText& feedback,
                                                 bool loadFailed) {
     if (!BlockedPlayersCurrent(page, blockedPlayersOwner)) return;
-    platform::ui2d::ScrollView* scroll = app.Section().MetaScroll();
+    platform::ui2d::ScrollView* scroll = sectionPage.MetaScroll();
     const float position = scroll ? scroll->Position() : 0;
     if (scroll) scroll->StopMovement();
-    app.Section().MetaClear();
+    sectionPage.MetaClear();
     if (blockedPlayers.empty() && blockedPlayersCursor.empty() && !loadFailed)
-        app.Section().MetaText(L::T("friends.blocked_empty"), 64, false);
-    const float target = app.Panel().PrecisionButtonHeight();
+        sectionPage.MetaText(L::T("friends.blocked_empty"), 64, false);
+    const float target = gamePanel.PrecisionButtonHeight();
     for (const auto& contact : blockedPlayers) {
         const std::string id = contact.id.value_or("");
-        Node& row = app.Section().MetaRow("Blocked player " + id, target + 26);
-        app.Section().MetaDivider(row);
+        Node& row = sectionPage.MetaRow("Blocked player " + id, target + 26);
+        sectionPage.MetaDivider(row);
         Node& name = Inset("Blocked player name", row, 16, 230, 10, 10);
-        app.Section().SectionLabel(contact.unavailable
-                                       ? L::T("friends.deleted_player")
-                                       : app.Section().MetaPlayerName(contact.displayName.value_or("")),
-                                   name, 19, UiRole::Ink, false, LeftMiddle);
+        sectionPage.SectionLabel(contact.unavailable
+                                     ? L::T("friends.deleted_player")
+                                     : sectionPage.MetaPlayerName(contact.displayName.value_or("")),
+                                 name, 19, UiRole::Ink, false, LeftMiddle);
         Node& action = UiElements::Rect("Unblock player " + id, row);
         action.SetAnchors({1, 1}, {1, 1});
         action.SetPivot({1, 1});
         action.SetSizeDelta({194, target});
         action.SetAnchoredPosition({-12, -13});
-        UiControl& unblock = app.Section().SectionAction(
+        UiControl& unblock = sectionPage.SectionAction(
             L::T("friends.unblock"), action, [this, page, contact] { UnblockPlayer(page, contact); }, false,
             UiRole::Accent);
         unblock.SetInteractable(!blockedPlayersBusy);
     }
     if (loadFailed) {
-        app.Section().MetaFailure(feedback, [this, page] {
+        sectionPage.MetaFailure(feedback, [this, page] {
             // A failed further page is asked for again; a failed first page reloads from the start.
-            app.Services().StartRoutine(LoadBlockedPlayers(page, !blockedPlayersCursor.empty()));
+            services.StartRoutine(LoadBlockedPlayers(page, !blockedPlayersCursor.empty()));
         });
     } else {
-        if (!feedback.IsNone()) app.Section().MetaNotice(feedback);
+        if (!feedback.IsNone()) sectionPage.MetaNotice(feedback);
         if (!blockedPlayersCursor.empty()) {
-            UiControl& more = app.Section().MetaButton(
+            UiControl& more = sectionPage.MetaButton(
                 L::T("friends.blocked_more"),
-                [this, page] { app.Services().StartRoutine(LoadBlockedPlayers(page, true)); }, false);
+                [this, page] { services.StartRoutine(LoadBlockedPlayers(page, true)); }, false);
             more.GetNode().SetName("More blocked players");
             if (Node* row = more.GetNode().Parent()) row->SetName("More blocked players");
             more.SetInteractable(!blockedPlayersBusy);
@@ -161,15 +168,14 @@ void BlockedPlayersScreen::RenderBlockedPlayers(SectionPage::Page page, const Ui
 }
 
 void BlockedPlayersScreen::UnblockPlayer(SectionPage::Page page, const MetaBlockedContact& contact) {
-    if (blockedPlayersBusy || !BlockedPlayersCurrent(page, blockedPlayersOwner) || !app.Services().Api())
-        return;
+    if (blockedPlayersBusy || !BlockedPlayersCurrent(page, blockedPlayersOwner) || !services.Api()) return;
     const std::string owner = blockedPlayersOwner;
     const std::string id = contact.id.value_or("");
     auto path = friends::BlockPath(id);
     if (!path) return;
     blockedPlayersBusy = true;
     RenderBlockedPlayers(page, UiText(), false);
-    app.Services().Api()->Send<EmptyReply>(
+    services.Api()->Send<EmptyReply>(
         "DELETE", *path, std::nullopt,
         [this, page, owner, id](std::optional<EmptyReply> reply, ApiErrorText error) {
             if (!BlockedPlayersCurrent(page, owner)) return;
@@ -183,40 +189,40 @@ void BlockedPlayersScreen::UnblockPlayer(SectionPage::Page page, const MetaBlock
 
 void BlockedPlayersScreen::ConfirmBlockContact(const std::string& accountId, const std::string& displayName,
                                                Callback returnToOrigin) {
-    const std::string own = SignedInId(app.Services().Api().Get());
+    const std::string own = SignedInId(services.Api().Get());
     if (own.empty()) return;
     auto target = friends::OtherAccountId(accountId, own);
     if (!target) return;
     // The origin: the screen the sheet was opened on, its section load and the account.
-    const platform::ui2d::Handle<platform::ui2d::Node> origin = app.Frame().ScreenRoot();
-    const SectionPage::Page originPage = app.Section().CurrentPage();
+    const platform::ui2d::Handle<platform::ui2d::Node> origin = screenFrame.ScreenRoot();
+    const SectionPage::Page originPage = sectionPage.CurrentPage();
     auto originCurrent = [this, origin, originPage, own] {
         const Node* root = origin.Get();
-        return root && root == app.Frame().ScreenRoot().Get() && !originPage.Replaced() &&
-               SignedInId(app.Services().Api().Get()) == own;
+        return root && root == screenFrame.ScreenRoot().Get() && !originPage.Replaced() &&
+               SignedInId(services.Api().Get()) == own;
     };
-    Node& content = app.Panel().OpenGamePanel(L::T("friends.block_title"),
-                                              app.Section().MetaPlayerName(displayName), false, true);
-    Node* panel = app.Panel().Open();
+    Node& content = gamePanel.OpenGamePanel(L::T("friends.block_title"),
+                                            sectionPage.MetaPlayerName(displayName), false, true);
+    Node* panel = gamePanel.Open();
     if (panel) panel->SetName("Block player confirmation");
     const platform::ui2d::Handle<platform::ui2d::Node> sheet(panel);
-    auto& warning = app.Panel().GamePanelText(content, "Block player warning", L::T("friends.block_warning"),
-                                              0, 150, 16, false);
-    app.Panel().FinishGamePanel(150);
+    auto& warning = gamePanel.GamePanelText(content, "Block player warning", L::T("friends.block_warning"), 0,
+                                            150, 16, false);
+    gamePanel.FinishGamePanel(150);
     const Label warningLabel(&warning);
     auto confirmHolder = std::make_shared<platform::ui2d::Handle<UiControl>>();
-    UiControl& confirm = app.Panel().GamePanelAction(
+    UiControl& confirm = gamePanel.GamePanelAction(
         "Confirm block player", L::T("friends.block"),
         [this, originCurrent, confirmHolder, sheet, warningLabel, path = *friends::BlockPath(*target),
          returnToOrigin] {
-            if (!originCurrent() || !app.Services().Api()) return;
+            if (!originCurrent() || !services.Api()) return;
             if (auto* button = confirmHolder->Get()) button->SetInteractable(false);
-            app.Services().Api()->Send<EmptyReply>(
+            services.Api()->Send<EmptyReply>(
                 "POST", path, std::string("{}"),
                 [this, originCurrent, confirmHolder, sheet, warningLabel, returnToOrigin](
                     std::optional<EmptyReply> reply, ApiErrorText error) {
                     if (!originCurrent()) return;
-                    Node* open = app.Panel().Open();
+                    Node* open = gamePanel.Open();
                     if (!reply) {
                         auto* text = warningLabel.Get();
                         if (open && open == sheet.Get() && text) {
@@ -226,7 +232,7 @@ void BlockedPlayersScreen::ConfirmBlockContact(const std::string& accountId, con
                         return;
                     }
                     if (open && open != sheet.Get()) return;
-                    if (open) app.Panel().CloseDialog();
+                    if (open) gamePanel.CloseDialog();
                     if (returnToOrigin) returnToOrigin();
                 },
                 true, originCurrent);
@@ -234,10 +240,10 @@ void BlockedPlayersScreen::ConfirmBlockContact(const std::string& accountId, con
         true, 0);
     *confirmHolder = platform::ui2d::Handle<UiControl>(&confirm);
     // Over the whole width at the top of the footer.
-    UiElements::Box(confirm.GetNode(), 0, 0, app.Panel().GamePanelWidth(),
-                    app.Panel().PrecisionButtonHeight() - 12);
-    app.Panel().GamePanelAction(
-        "Cancel block player", L::T("common.cancel"), [this] { app.Panel().CloseDialog(); }, false, 1);
+    UiElements::Box(confirm.GetNode(), 0, 0, gamePanel.GamePanelWidth(),
+                    gamePanel.PrecisionButtonHeight() - 12);
+    gamePanel.GamePanelAction(
+        "Cancel block player", L::T("common.cancel"), [this] { gamePanel.CloseDialog(); }, false, 1);
 }
 
 }  // namespace velmo

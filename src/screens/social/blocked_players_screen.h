@@ -16,7 +16,10 @@ namespace velmo {
 
 class Navigator;
 class UiText;
-class VelmoApp;
+class ShellServices;
+class ScreenFrame;
+class GamePanel;
+class SectionPage;
 
 class BlockedPlayersScreen {
 public:
@@ -41,7 +44,10 @@ public:
     bool blockedPlayersBusy = false;
 
 private:
-    VelmoApp& app;
+    ShellServices& services;
+    ScreenFrame& screenFrame;
+    GamePanel& gamePanel;
+    SectionPage& sectionPage;
     Navigator& nav;
 };
 

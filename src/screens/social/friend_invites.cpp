@@ -18,9 +18,14 @@
 #include "services/velmo_api_client.h"
 #include "sessions/online_match_controller.h"
 #include "shell/game_panel.h"
+#include "shell/match_host.h"
 #include "shell/meta_get.h"
-#include "shell/velmo_app.h"
+#include "shell/screen_frame.h"
+#include "shell/section_page.h"
+#include "shell/shell_operations.h"
+#include "shell/shell_services.h"
 #include "ui/board_caption.h"
+#include "ui/demand_rendering.h"
 #include "ui/input_bar.h"
 #include "ui/localized_text_label.h"
 #include "ui/primary_capsule.h"
@@ -50,7 +55,14 @@ bool PanelShown(const Rect& panel, const Rect& dialog) {
 
 }  // namespace
 
-FriendInvites::FriendInvites(ScreenContext context) : app(context.App), nav(context.Nav) {}
+FriendInvites::FriendInvites(ScreenContext context)
+    : services(context.Services),
+      screenFrame(context.Frame),
+      matchHost(context.Match),
+      gamePanel(context.Panel),
+      sectionPage(context.Section),
+      shell(context.Shell),
+      nav(context.Nav) {}
 
 void FriendInvites::AccountCleared() {
     metaInvite.reset();
@@ -59,7 +71,7 @@ void FriendInvites::AccountCleared() {
 
 void FriendInvites::CreateInvite(std::optional<std::string> friendId) {
     // 1. An invitation belongs to an account: without one the player signs in first.
-    const std::string owner = CurrentId(app.Services().Api().Get());
+    const std::string owner = CurrentId(services.Api().Get());
     if (owner.empty()) {
         nav.ShowEmailLogin([this, friendId] { CreateInvite(friendId); });
         return;
@@ -79,14 +91,14 @@ void FriendInvites::CreateInvite(std::optional<std::string> friendId) {
         return;
     }
     // 3. The creation sheet.
-    Node& content = app.Panel().OpenGamePanel(L::T("friends.invite_title"), UiText{}, false, true);
-    if (Node* open = app.Panel().Open()) open->SetName("Create invitation");
+    Node& content = gamePanel.OpenGamePanel(L::T("friends.invite_title"), UiText{}, false, true);
+    if (Node* open = gamePanel.Open()) open->SetName("Create invitation");
     auto& state =
-        app.Panel().GamePanelText(content, "Invite creation", L::T("friends.creating"), 0, 100, 17, false);
-    app.Panel().FinishGamePanel(100);
-    const Rect panel = app.Panel().Open();
+        gamePanel.GamePanelText(content, "Invite creation", L::T("friends.creating"), 0, 100, 17, false);
+    gamePanel.FinishGamePanel(100);
+    const Rect panel = gamePanel.Open();
     const Label line(&state);
-    VelmoApiClient* client = app.Services().Api().Get();
+    VelmoApiClient* client = services.Api().Get();
     if (!client) return;
 
     // A failure, shown only while the sheet that asked is still up, with retry and close. While the
@@ -94,17 +106,17 @@ void FriendInvites::CreateInvite(std::optional<std::string> friendId) {
     // sheet offers the way back to that game instead.
     auto fail = [this, panel, line, friendId](const UiText& error) {
         LocalizedTextLabel* text = line.Get();
-        if (!text || !PanelShown(panel, app.Panel().Open())) return;
+        if (!text || !PanelShown(panel, gamePanel.Open())) return;
         L::Set(*text, error);
         if (ApiErrorKey(error) == "api.active_match" && OnlineGameGoesOn())
-            app.Panel().GamePanelAction(
+            gamePanel.GamePanelAction(
                 "Return to game", L::T("ranking.resume"), [this] { ReturnToOnlineGame(); }, true, 0);
         else
-            app.Panel().GamePanelAction(
+            gamePanel.GamePanelAction(
                 "Retry invitation", L::T("common.retry"), [this, friendId] { CreateInvite(friendId); }, true,
                 0);
-        app.Panel().GamePanelAction(
-            "Close invitation error", L::T("common.close"), [this] { app.Panel().CloseDialog(); }, false, 0);
+        gamePanel.GamePanelAction(
+            "Close invitation error", L::T("common.close"), [this] { gamePanel.CloseDialog(); }, false, 0);
     };
     // A friend could never join while this player's own online game goes on (the backend refuses
     // the join): say so at creation instead of waiting for a friend who cannot come.
@@ -117,14 +129,14 @@ void FriendInvites::CreateInvite(std::optional<std::string> friendId) {
         client->Send<MetaInviteReceipt>(
             "POST", "/invites", invite::CreateBody(target),
             [this, owner, panel, fail](std::optional<MetaInviteReceipt> receipt, ApiErrorText error) {
-                if (CurrentId(app.Services().Api().Get()) != owner) return;
+                if (CurrentId(services.Api().Get()) != owner) return;
                 if (!receipt || !invite::UsableReceipt(*receipt))
                     return fail(receipt ? L::T("api.invalid_response") : error);
                 auto held = std::make_shared<const MetaInviteReceipt>(std::move(*receipt));
                 metaInvite = held;
                 metaInviteOwner = owner;
-                if (PanelShown(panel, app.Panel().Open())) ShowInvite(held);
-                app.Services().StartRoutine(PollInvite(held, owner));
+                if (PanelShown(panel, gamePanel.Open())) ShowInvite(held);
+                services.StartRoutine(PollInvite(held, owner));
             });
     };
     if (!target || !held) return create();
@@ -135,7 +147,7 @@ void FriendInvites::CreateInvite(std::optional<std::string> friendId) {
     client->Send<EmptyReply>(
         "DELETE", invite::InvitePath(*replaced->id), std::nullopt,
         [this, owner, replaced, create, fail](std::optional<EmptyReply> reply, ApiErrorText error) {
-            if (CurrentId(app.Services().Api().Get()) != owner) return;
+            if (CurrentId(services.Api().Get()) != owner) return;
             // One that has already ended elsewhere no longer stands in the way.
             if (!reply && ApiErrorKey(error) != "api.invite_unavailable") return fail(error);
             if (metaInvite == replaced) metaInvite.reset();
@@ -144,16 +156,16 @@ void FriendInvites::CreateInvite(std::optional<std::string> friendId) {
 }
 
 bool FriendInvites::OnlineGameGoesOn() const {
-    const OnlineMatchController* session = app.Match().Online().Get();
+    const OnlineMatchController* session = matchHost.Online().Get();
     return session && session->HasMatch() && !session->IsFinished();
 }
 
 void FriendInvites::ReturnToOnlineGame() {
-    app.Panel().CloseDialog();
+    gamePanel.CloseDialog();
     // A game that ended meanwhile opens on its result; one the session let go of is gone.
-    OnlineMatchController* session = app.Match().Online().Get();
+    OnlineMatchController* session = matchHost.Online().Get();
     if (!session || !session->HasMatch()) return;
-    app.Match().Bind(session);
+    matchHost.Bind(session);
     nav.ShowGame();
 }
 
@@ -161,18 +173,18 @@ void FriendInvites::ShowInvite(std::shared_ptr<const MetaInviteReceipt> invite) 
     if (!invite) return;
     const std::string code = invite->code.value_or("");
     // 1. The sheet.
-    Node& content = app.Panel().OpenGamePanel(
+    Node& content = gamePanel.OpenGamePanel(
         L::T("friends.your_invite"), L::T("friends.invite_expires", L::Date(invite->expiresAt.value_or(""))),
         false, true);
-    if (Node* open = app.Panel().Open()) open->SetName("Invitation");
+    if (Node* open = gamePanel.Open()) open->SetName("Invitation");
     // 2. The code and the state line.
-    app.Panel().GamePanelText(content, "Invite code", L::Raw(code), 0, 65, 34, true);
+    gamePanel.GamePanelText(content, "Invite code", L::Raw(code), 0, 65, 34, true);
     auto& state =
-        app.Panel().GamePanelText(content, "Invite state", L::T("friends.waiting"), 74, 78, 15, false);
+        gamePanel.GamePanelText(content, "Invite state", L::T("friends.waiting"), 74, 78, 15, false);
     inviteFeedback = Label(&state);
-    app.Panel().FinishGamePanel(152);
+    gamePanel.FinishGamePanel(152);
     // 3. Share, copy and cancel.
-    app.Panel().GamePanelAction(
+    gamePanel.GamePanelAction(
         "Share invite", L::T("section.invite.share"),
         [this, code] {
             try {
@@ -184,20 +196,20 @@ void FriendInvites::ShowInvite(std::shared_ptr<const MetaInviteReceipt> invite) 
             }
         },
         true, 0);
-    app.Panel().GamePanelAction(
+    gamePanel.GamePanelAction(
         "Copy invite", L::T("friends.copy_code"),
         [this, code] {
-            if (app.Services().Device()) app.Services().Device()->SetClipboardText(code);
+            if (services.Device()) services.Device()->SetClipboardText(code);
             if (auto* line = inviteFeedback.Get()) L::Set(*line, L::T("friends.code_copied"));
         },
         false, 0);
-    UiControl& cancel = app.Panel().GamePanelAction(
+    UiControl& cancel = gamePanel.GamePanelAction(
         "Cancel invite", L::T("friends.cancel_invite"),
         [this, invite] {
             // 4. Cancel.
             if (auto* button = inviteCancel.Get()) button->SetInteractable(false);
-            if (!app.Services().Api()) return;
-            app.Services().Api()->Send<EmptyReply>(
+            if (!services.Api()) return;
+            services.Api()->Send<EmptyReply>(
                 "DELETE", invite::InvitePath(*invite->id), std::nullopt,
                 [this, invite](std::optional<EmptyReply> reply, ApiErrorText error) {
                     // Joined, ended or replaced meanwhile: the poll or the new
@@ -205,8 +217,8 @@ void FriendInvites::ShowInvite(std::shared_ptr<const MetaInviteReceipt> invite) 
                     if (metaInvite != invite) return;
                     if (reply) {
                         metaInvite.reset();
-                        if (Node* open = app.Panel().Open(); open && open->Name() == "Invitation")
-                            app.Panel().CloseDialog();
+                        if (Node* open = gamePanel.Open(); open && open->Name() == "Invitation")
+                            gamePanel.CloseDialog();
                         return;
                     }
                     if (auto* line = inviteFeedback.Get()) L::Set(*line, error);
@@ -224,7 +236,7 @@ void FriendInvites::WithdrawHeldInvite() {
     metaInvite.reset();
     if (auto* line = inviteFeedback.Get()) L::Set(*line, L::T("friends.cancelled"));
     if (auto* button = inviteCancel.Get()) button->SetInteractable(false);
-    VelmoApiClient* client = app.Services().Api().Get();
+    VelmoApiClient* client = services.Api().Get();
     // Only its own account may cancel it; one made by an account signed out since is not this one's.
     if (!client || CurrentId(client) != metaInviteOwner || !held->id) return;
     client->Send<EmptyReply>(
@@ -239,25 +251,25 @@ void FriendInvites::WithdrawHeldInvite() {
 }
 
 void FriendInvites::ShareInvite(const std::string& code) {
-    InvitationShare::Share(app.Services().Device(), code);
+    InvitationShare::Share(services.Device(), code);
 }
 
 platform::Routine FriendInvites::PollInvite(std::shared_ptr<const MetaInviteReceipt> invite,
                                             std::string owner) {
     while (true) {
         // 1. Only the invitation held, for the account that made it.
-        if (metaInvite != invite || CurrentId(app.Services().Api().Get()) != owner) co_return;
+        if (metaInvite != invite || CurrentId(services.Api().Get()) != owner) co_return;
         // 2. Its state.
         std::optional<MetaInviteStatus> status;
         {
-            platform::Routine read = app.Section().MetaGet<MetaInviteStatus>(
+            platform::Routine read = sectionPage.MetaGet<MetaInviteStatus>(
                 invite::InvitePath(*invite->id),
                 [&status](std::optional<MetaInviteStatus> value, UiText) { status = std::move(value); },
                 false);
             co_await std::move(read);
         }
         // 3. Replaced, forgotten or signed out meanwhile.
-        if (metaInvite != invite || CurrentId(app.Services().Api().Get()) != owner) co_return;
+        if (metaInvite != invite || CurrentId(services.Api().Get()) != owner) co_return;
         const auto outcome = invite::ReadPoll(status);
         // 4. Someone joined.
         if (outcome == invite::PollOutcome::Joined) {
@@ -283,7 +295,7 @@ platform::Routine FriendInvites::PollInvite(std::shared_ptr<const MetaInviteRece
 
 platform::Routine FriendInvites::AnnounceFriendMatch(std::string matchId, std::string account) {
     // 1. The caption on the notice layer, at the top centre.
-    Node* layer = app.Frame().SafeRoot().Get();
+    Node* layer = screenFrame.SafeRoot().Get();
     Rect caption;
     if (layer) {
         BoardCaption& made = BoardCaption::Create(*layer, L::T("section.invite.joined"), UiRole::Wall, 17);
@@ -298,23 +310,23 @@ platform::Routine FriendInvites::AnnounceFriendMatch(std::string matchId, std::s
         rect.SetAnchoredPosition({0, -9});
         caption = Rect(&rect);
     }
-    app.RequestFullRate(0.2f);
+    DemandRendering::RequestFullRate(0.2f);
     // 2. Shown for 2.5 s of time the player could see it.
     float visible = 0;
-    while (visible < 2.5f && CurrentId(app.Services().Api().Get()) == account) {
-        if (Node* notices = app.Frame().SafeRoot().Get()) notices->SetAsLastSibling();
-        if (!app.ApplicationPaused() && app.ApplicationFocused() && app.Services().Clock())
-            visible += static_cast<float>(std::min(app.Services().Clock()->UnscaledDeltaTime(), 0.25));
+    while (visible < 2.5f && CurrentId(services.Api().Get()) == account) {
+        if (Node* notices = screenFrame.SafeRoot().Get()) notices->SetAsLastSibling();
+        if (!shell.ApplicationPaused() && shell.ApplicationFocused() && services.Clock())
+            visible += static_cast<float>(std::min(services.Clock()->UnscaledDeltaTime(), 0.25));
         co_await platform::NextFrame{};
     }
     // 3. The caption goes; the match opens only for the account that was invited to it.
     if (Node* shown = caption.Get()) shown->Destroy();
-    if (CurrentId(app.Services().Api().Get()) == account) nav.OpenOnlineMatch(matchId);
+    if (CurrentId(services.Api().Get()) == account) nav.OpenOnlineMatch(matchId);
 }
 
 void FriendInvites::JoinInviteDialog() {
     auto holder = std::make_shared<platform::ui2d::Handle<InputBar>>();
-    InputBar& bar = app.Panel().FormPanel(
+    InputBar& bar = gamePanel.FormPanel(
         "Join invitation", L::T("friends.join_title"), L::T("friends.join_hint"), "Join code",
         L::T("friends.code_placeholder"), "Join", L::T("friends.join"),
         [this, holder](const std::string& typed) {
@@ -326,12 +338,12 @@ void FriendInvites::JoinInviteDialog() {
                 return;
             }
             if (auto* action = form->Action()) action->SetInteractable(false);
-            const std::string owner = CurrentId(app.Services().Api().Get());
-            if (!app.Services().Api()) return;
-            app.Services().Api()->Send<MatchReply>(
+            const std::string owner = CurrentId(services.Api().Get());
+            if (!services.Api()) return;
+            services.Api()->Send<MatchReply>(
                 "POST", "/invites/join", invite::JoinBody(*code),
                 [this, holder, owner](std::optional<MatchReply> reply, ApiErrorText error) {
-                    if (CurrentId(app.Services().Api().Get()) != owner) return;
+                    if (CurrentId(services.Api().Get()) != owner) return;
                     if (reply && reply->id && platform::Guid::IsCanonicalNonZero(*reply->id))
                         return nav.OpenOnlineMatch(*reply->id);
                     InputBar* shown = holder->Get();
@@ -342,8 +354,8 @@ void FriendInvites::JoinInviteDialog() {
         },
         AlphanumericContent, static_cast<int>(invite::CodeLength), false);
     *holder = platform::ui2d::Handle<InputBar>(&bar);
-    app.Panel().GamePanelAction(
-        "Cancel", L::T("common.cancel"), [this] { app.Panel().CloseDialog(); }, false, 0);
+    gamePanel.GamePanelAction(
+        "Cancel", L::T("common.cancel"), [this] { gamePanel.CloseDialog(); }, false, 0);
 }
 
 }  // namespace velmo

@@ -18,7 +18,12 @@ namespace velmo {
 class LocalizedTextLabel;
 class Navigator;
 class UiControl;
-class VelmoApp;
+class ShellServices;
+class ScreenFrame;
+class MatchHost;
+class GamePanel;
+class SectionPage;
+class ShellOperations;
 
 class FriendInvites {
 public:
@@ -50,7 +55,12 @@ private:
     bool OnlineGameGoesOn() const;
     void ReturnToOnlineGame();
 
-    VelmoApp& app;
+    ShellServices& services;
+    ScreenFrame& screenFrame;
+    MatchHost& matchHost;
+    GamePanel& gamePanel;
+    SectionPage& sectionPage;
+    ShellOperations& shell;
     Navigator& nav;
 };
 

@@ -18,7 +18,9 @@ class FriendInvites;
 class LocalizedTextLabel;
 class Navigator;
 class UiControl;
-class VelmoApp;
+class ShellServices;
+class GamePanel;
+class SectionPage;
 
 class FriendsScreen {
 public:
@@ -37,7 +39,9 @@ public:
     void ManageFriendDialog(const MetaFriend& entry);
 
 private:
-    VelmoApp& app;
+    ShellServices& services;
+    GamePanel& gamePanel;
+    SectionPage& sectionPage;
     Navigator& nav;
     FriendInvites& invites;
     BlockedPlayersScreen& blocked;

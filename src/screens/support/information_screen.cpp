@@ -4,6 +4,7 @@
 #include "board/board_view.h"
 #include "localisation/l.h"
 #include "platform/core/resources.h"
+#include "platform/device/device.h"
 #include "platform/ui2d/node.h"
 #include "platform/ui2d/scroll_view.h"
 #include "services/account_records.h"
@@ -11,8 +12,9 @@
 #include "services/wire_json.h"
 #include "shell/look_operations.h"
 #include "shell/navigator.h"
+#include "shell/screen_frame.h"
 #include "shell/section_page.h"
-#include "shell/velmo_app.h"
+#include "shell/shell_services.h"
 #include "ui/component_specimen.h"
 #include "ui/localized_text_label.h"
 #include "ui/ui_control.h"
@@ -24,33 +26,37 @@
 namespace velmo {
 
 InformationScreen::InformationScreen(ScreenContext context, LookOperations& look)
-    : app(context.App), nav(context.Nav), look(look) {}
+    : services(context.Services),
+      screenFrame(context.Frame),
+      sectionPage(context.Section),
+      nav(context.Nav),
+      look(look) {}
 
 void InformationScreen::ShowInformation() {
-    if (app.Frame().CurrentScreen() != ScreenId::Information &&
-        app.Frame().CurrentScreen() != ScreenId::ComponentLicenses)
-        app.Section().Back().KeepReturn(BackNavigation::Family::Information,
-                                        app.Section().Back().CaptureMetaReturn());
-    const Callback& kept = app.Section().Back().KeptReturn(BackNavigation::Family::Information);
+    if (screenFrame.CurrentScreen() != ScreenId::Information &&
+        screenFrame.CurrentScreen() != ScreenId::ComponentLicenses)
+        sectionPage.Back().KeepReturn(BackNavigation::Family::Information,
+                                      sectionPage.Back().CaptureMetaReturn());
+    const Callback& kept = sectionPage.Back().KeptReturn(BackNavigation::Family::Information);
     Callback back = kept ? kept : Callback([this] { nav.ShowProfile(); });
-    app.Section().BeginMeta(ScreenId::Information, L::T("info.about"), std::move(back), false);
-    app.Section().MetaText(std::string("VELMO · ") + VELMO_VERSION, 70, true);
+    sectionPage.BeginMeta(ScreenId::Information, L::T("info.about"), std::move(back), false);
+    sectionPage.MetaText(std::string("VELMO · ") + VELMO_VERSION, 70, true);
     if (auto text = platform::Resources::LoadText("ReleaseMetadata"))
         if (auto release = ParseRecord<PublicReleaseInformation>(*text)) {
-            app.Section().MetaText(release->publisherName.value_or(""), 70, false);
+            sectionPage.MetaText(release->publisherName.value_or(""), 70, false);
             InformationLink(L::T("info.privacy"), release->privacyPolicyUrl.value_or(""));
             InformationLink(L::T("info.terms"), release->termsUrl.value_or(""));
             InformationLink(L::T("info.support_site"), release->supportUrl.value_or(""));
         }
-    app.Section().MetaButton(
+    sectionPage.MetaButton(
         L::T("info.rules"), [this] { nav.ShowRulesReference(); }, false);
-    app.Section().MetaButton(
+    sectionPage.MetaButton(
         L::T("support.title"), [this] { nav.ShowSupport(); }, false);
-    app.Section().MetaButton(
+    sectionPage.MetaButton(
         L::T("info.licenses"), [this] { ShowComponentLicenses(); }, false);
 #ifdef VELMO_DEVELOPMENT_BUILD
     // Development builds open the interface's component gallery from here.
-    app.Section().MetaButton(
+    sectionPage.MetaButton(
         L::T("info.gallery"), [this] { ShowComponentControls(); }, false);
 #endif
 }
@@ -58,29 +64,28 @@ void InformationScreen::ShowInformation() {
 void InformationScreen::InformationLink(const UiText& title, const std::string& url) {
     // Only absolute https addresses are offered; anything else is left out.
     if (!account::IsHttpsLink(url)) return;
-    app.Section().MetaButton(
+    sectionPage.MetaButton(
         title,
         [this, url] {
-            if (app.Services().Device()) app.Services().Device()->OpenUrl(url);
+            if (services.Device()) services.Device()->OpenUrl(url);
         },
         false);
 }
 
 void InformationScreen::ShowComponentLicenses() {
-    app.Section().BeginMeta(
+    sectionPage.BeginMeta(
         ScreenId::ComponentLicenses, L::T("info.licenses"), [this] { ShowInformation(); }, false);
     if (auto notices = platform::Resources::LoadText("Legal/ThirdPartyNotices"))
-        for (const auto& block : account::NoticeBlocks(*notices)) app.Section().MetaText(block, 80, false);
-    app.Section().MetaButton(
+        for (const auto& block : account::NoticeBlocks(*notices)) sectionPage.MetaText(block, 80, false);
+    sectionPage.MetaButton(
         L::T("info.about"), [this] { ShowInformation(); }, false);
 }
 
 void InformationScreen::ShowComponentControls(float scroll) {
-    app.Frame().NewScreen(ScreenId::ComponentControls);
-    if (app.Services().Board()) app.Services().Board()->SetGameView(false, false, 72, 32);
-    if (!app.Frame().ScreenRoot().Get() || !app.Services().Device()) return;
-    auto& specimen =
-        ComponentSpecimen::BuildInputState(*app.Frame().ScreenRoot().Get(), *app.Services().Device());
+    screenFrame.NewScreen(ScreenId::ComponentControls);
+    if (services.Board()) services.Board()->SetGameView(false, false, 72, 32);
+    if (!screenFrame.ScreenRoot().Get() || !services.Device()) return;
+    auto& specimen = ComponentSpecimen::BuildInputState(*screenFrame.ScreenRoot().Get(), *services.Device());
     if (auto* view = specimen.Scroll()) view->SetPosition(scroll);
     specimen.BackRequested.Subscribe([this] { nav.ShowHomeScreen(); });
     specimen.ReferenceRequested.Subscribe([this] { ShowComponentReference(); });
@@ -96,10 +101,10 @@ void InformationScreen::ShowComponentControls(float scroll) {
 }
 
 void InformationScreen::ShowComponentReference() {
-    app.Frame().NewScreen(ScreenId::Components);
-    if (app.Services().Board()) app.Services().Board()->SetGameView(false, false, 72, 32);
-    if (!app.Frame().ScreenRoot().Get()) return;
-    auto& specimen = ComponentSpecimen::Build(*app.Frame().ScreenRoot().Get());
+    screenFrame.NewScreen(ScreenId::Components);
+    if (services.Board()) services.Board()->SetGameView(false, false, 72, 32);
+    if (!screenFrame.ScreenRoot().Get()) return;
+    auto& specimen = ComponentSpecimen::Build(*screenFrame.ScreenRoot().Get());
     specimen.BackRequested.Subscribe([this] { ShowComponentControls(); });
     specimen.SkinRequested.Subscribe([this](BoardSkin chosen) {
         look.ApplySkin(chosen);

@@ -10,6 +10,10 @@
 
 namespace velmo {
 
+class ShellServices;
+class ScreenFrame;
+class SectionPage;
+
 class LookOperations;
 
 class InformationScreen {
@@ -28,7 +32,9 @@ private:
     // A link of the release record, offered only at an https address.
     void InformationLink(const UiText& title, const std::string& url);
 
-    VelmoApp& app;
+    ShellServices& services;
+    ScreenFrame& screenFrame;
+    SectionPage& sectionPage;
     Navigator& nav;
     LookOperations& look;
 };

@@ -15,7 +15,9 @@
 #include "shell/game_panel.h"
 #include "shell/meta_get.h"
 #include "shell/navigator.h"
-#include "shell/velmo_app.h"
+#include "shell/screen_frame.h"
+#include "shell/section_page.h"
+#include "shell/shell_services.h"
 #include "ui/form_input_field.h"
 #include "ui/input_bar.h"
 #include "ui/localized_text_label.h"
@@ -63,8 +65,8 @@ struct SupportForm {
 // The form panel of a support message: the draft kept on the device through the draft binding, the
 // submission under the draft's command id (the same while the same text is sent again), the accepted
 // draft emptied even when the form has gone meanwhile.
-void OpenSupportForm(SupportScreen& screen, VelmoApp& app, SupportForm form) {
-    VelmoApiClient* client = app.Services().Api().Get();
+void OpenSupportForm(SupportScreen& screen, ShellServices& services, GamePanel& gamePanel, SupportForm form) {
+    VelmoApiClient* client = services.Api().Get();
     if (!client) return;
     const std::string owner = CurrentId(client);
     const std::string scope = SupportDraftStore::Scope(client->BaseUrl(), owner);
@@ -72,63 +74,69 @@ void OpenSupportForm(SupportScreen& screen, VelmoApp& app, SupportForm form) {
     auto holder = std::make_shared<platform::ui2d::Handle<InputBar>>();
     auto shared = std::make_shared<const SupportForm>(std::move(form));
     SupportScreen* self = &screen;
-    VelmoApp* shell = &app;
-    InputBar& bar = app.Panel().FormPanel(
+    ShellServices* shell = &services;
+    GamePanel* sheet = &gamePanel;
+    InputBar& bar = gamePanel.FormPanel(
         shared->panel, shared->title, shared->description, "Support message input", shared->placeholder,
         shared->action, L::T(shared->action),
         [self, shell, holder, owner, scope, draft, shared](const std::string& raw) {
             InputBar* bar = holder->Get();
-            if (!bar || !shell->Services().Api()) return;
+            if (!bar || !shell->Api()) return;
             const std::string text = SupportDraftStore::Trim(raw);
             if (account::CodePointCount(text) < account::SupportMinimum) {
                 bar->SetFeedback(L::T(shared->tooShort), true);
                 if (auto* field = bar->Field()) field->ActivateInputField();
                 return;
             }
-            if (CurrentId(shell->Services().Api().Get()) != owner) return;
+            if (CurrentId(shell->Api().Get()) != owner) return;
             const std::string command = account::SupportCommand(*draft, text);
             self->SupportDrafts().Save(scope);
             if (auto* action = bar->Action()) action->SetInteractable(false);
             bar->SetFeedback(L::T("support.sending"), false);
-            shell->Services().Api()->Send<Thread>(
-                "POST", shared->path, shared->body(command, text),
-                [self, shell, holder, owner, scope, draft, text, command, shared](std::optional<Thread> reply,
-                                                                                  ApiErrorText error) {
-                    const std::optional<std::string> ticket = reply ? shared->opened(*reply) : std::nullopt;
-                    if (ticket) {
-                        self->SupportDrafts().Accept(scope, *draft, text, command);
-                        self->SupportDrafts().Save(scope);
-                    }
-                    InputBar* b = holder->Get();
-                    if (!b || CurrentId(shell->Services().Api().Get()) != owner) return;
-                    if (ticket) return self->OpenSupportThread(*ticket);
-                    if (auto* action = b->Action()) action->SetInteractable(true);
-                    b->SetFeedback(L::T("support.send_retry", error), true);
-                });
+            shell->Api()->Send<Thread>("POST", shared->path, shared->body(command, text),
+                                       [self, shell, holder, owner, scope, draft, text, command, shared](
+                                           std::optional<Thread> reply, ApiErrorText error) {
+                                           const std::optional<std::string> ticket =
+                                               reply ? shared->opened(*reply) : std::nullopt;
+                                           if (ticket) {
+                                               self->SupportDrafts().Accept(scope, *draft, text, command);
+                                               self->SupportDrafts().Save(scope);
+                                           }
+                                           InputBar* b = holder->Get();
+                                           if (!b || CurrentId(shell->Api().Get()) != owner) return;
+                                           if (ticket) return self->OpenSupportThread(*ticket);
+                                           if (auto* action = b->Action()) action->SetInteractable(true);
+                                           b->SetFeedback(L::T("support.send_retry", error), true);
+                                       });
         },
         StandardContent, static_cast<int>(account::SupportLimit), true);
     *holder = platform::ui2d::Handle<InputBar>(&bar);
     // The field shows the draft and every edit is kept on the device.
-    if (auto* field = bar.Field(); field && app.Platform().Host)
-        FormDraftInput::Attach(*field, bar.Feedback(), *app.Platform().Host, screen.SupportDrafts(), scope,
+    if (auto* field = bar.Field(); field && services.Host())
+        FormDraftInput::Attach(*field, bar.Feedback(), *services.Host(), screen.SupportDrafts(), scope,
                                draft);
-    app.Panel().GamePanelAction(
-        shared->closeName, L::T("common.close"), [shell] { shell->Panel().CloseDialog(); }, false, 0);
+    gamePanel.GamePanelAction(
+        shared->closeName, L::T("common.close"), [sheet] { sheet->CloseDialog(); }, false, 0);
     const platform::ui2d::Handle<FormInputField> input(bar.Field());
-    app.Panel().GamePanelAction(
+    gamePanel.GamePanelAction(
         "Discard draft", L::T("section.support.discard_draft"),
         [self, scope, draft, input] { self->ConfirmDiscardSupportDraft(scope, draft, input); }, false, 1);
 }
 
 }  // namespace
 
-SupportScreen::SupportScreen(ScreenContext context) : app(context.App), nav(context.Nav) {}
+SupportScreen::SupportScreen(ScreenContext context)
+    : services(context.Services),
+      screenFrame(context.Frame),
+      gamePanel(context.Panel),
+      sectionPage(context.Section),
+      nav(context.Nav) {}
 
 SupportScreen::~SupportScreen() = default;
 
 SupportDraftStore& SupportScreen::SupportDrafts() {
     if (!supportDrafts) {
-        supportSecure = std::make_unique<SecureSessionStore>(*app.Services().SecureStorage());
+        supportSecure = std::make_unique<SecureSessionStore>(*services.SecureStorage());
         supportDrafts = std::make_unique<SupportDraftStore>(*supportSecure);
     }
     return *supportDrafts;
@@ -143,29 +151,29 @@ UiText SupportScreen::SupportStatus(const std::string& status) {
 }
 
 void SupportScreen::ShowSupport() {
-    if (!StartsWithSupport(app.Frame().CurrentScreen()))
-        app.Section().Back().KeepReturn(BackNavigation::Family::Support,
-                                        app.Section().Back().CaptureMetaReturn());
-    const Callback& kept = app.Section().Back().KeptReturn(BackNavigation::Family::Support);
+    if (!StartsWithSupport(screenFrame.CurrentScreen()))
+        sectionPage.Back().KeepReturn(BackNavigation::Family::Support,
+                                      sectionPage.Back().CaptureMetaReturn());
+    const Callback& kept = sectionPage.Back().KeptReturn(BackNavigation::Family::Support);
     Callback back = kept ? kept : Callback([this] { nav.ShowProfile(); });
     const SectionPage::Page page =
-        app.Section().BeginMeta(ScreenId::Support, L::T("support.title"), std::move(back), false);
+        sectionPage.BeginMeta(ScreenId::Support, L::T("support.title"), std::move(back), false);
     supportTickets.clear();
     supportCursor.clear();
-    app.Section().MetaText(L::T("support.loading"), 64, false);
-    app.Services().StartRoutine(LoadSupport(page, false));
+    sectionPage.MetaText(L::T("support.loading"), 64, false);
+    services.StartRoutine(LoadSupport(page, false));
 }
 
 platform::Routine SupportScreen::LoadSupport(SectionPage::Page page, bool more) {
     bool ready = false;
-    co_await app.Section().MetaSession(page, [&ready](bool ok) { ready = ok; });
+    co_await sectionPage.MetaSession(page, [&ready](bool ok) { ready = ok; });
     if (!ready || !page.Alive()) co_return;
     std::string path = account::TicketsPath();
     if (more && !supportCursor.empty())
         if (auto older = account::OlderTicketsPath(supportCursor)) path = *older;
     std::optional<Page> loaded;
     UiText error;
-    co_await app.Section().MetaGet<Page>(
+    co_await sectionPage.MetaGet<Page>(
         path,
         [&loaded, &error](std::optional<Page> value, UiText failure) {
             loaded = std::move(value);
@@ -173,11 +181,11 @@ platform::Routine SupportScreen::LoadSupport(SectionPage::Page page, bool more) 
         },
         false);
     if (!page.Alive()) co_return;
-    app.Section().MetaClear();
+    sectionPage.MetaClear();
     if (!loaded) {
-        app.Section().MetaFailure(
-            error, [this, page, more] { app.Services().StartRoutine(LoadSupport(page, more)); });
-        app.Section().MetaButton(
+        sectionPage.MetaFailure(error,
+                                [this, page, more] { services.StartRoutine(LoadSupport(page, more)); });
+        sectionPage.MetaButton(
             L::T("support.new_ticket"), [this] { ShowSupportTopics(); }, true);
         co_return;
     }
@@ -188,44 +196,43 @@ platform::Routine SupportScreen::LoadSupport(SectionPage::Page page, bool more) 
     for (std::size_t i = before; i < known.size(); ++i)
         supportTickets.push_back(std::make_shared<const Ticket>(known[i]));
     supportCursor = loaded->nextBeforeId.value_or("");
-    app.Section().MetaButton(
+    sectionPage.MetaButton(
         L::T("support.new_ticket"), [this] { ShowSupportTopics(); }, true);
-    if (supportTickets.empty()) app.Section().MetaText(L::T("support.empty"), 100, false);
+    if (supportTickets.empty()) sectionPage.MetaText(L::T("support.empty"), 100, false);
     for (const auto& ticket : supportTickets) {
         const std::string id = ticket->id.value_or("");
-        app.Section().MetaButton(
+        sectionPage.MetaButton(
             L::T("support.ticket_row", SupportTopic(ticket->category.value_or("")),
                  SupportStatus(ticket->status.value_or("")),
-                 app.Section().MetaDate(ticket->updatedAt.value_or(""))),
+                 sectionPage.MetaDate(ticket->updatedAt.value_or(""))),
             [this, id] { OpenSupportThread(id); }, false);
     }
     // Only a cursor the path accepts can fetch the older page; any other would reload the first.
     if (account::OlderTicketsPath(supportCursor))
-        app.Section().MetaButton(
-            L::T("support.more"), [this, page] { app.Services().StartRoutine(LoadSupport(page, true)); },
-            false);
+        sectionPage.MetaButton(
+            L::T("support.more"), [this, page] { services.StartRoutine(LoadSupport(page, true)); }, false);
 }
 
 void SupportScreen::ShowSupportTopics() {
-    app.Section().BeginMeta(
+    sectionPage.BeginMeta(
         ScreenId::SupportTopics, L::T("support.topic_title"), [this] { ShowSupport(); }, false);
-    app.Section().MetaText(L::T("support.topic_hint"), 64, false);
+    sectionPage.MetaText(L::T("support.topic_hint"), 64, false);
     for (const char* category : {"technical", "account", "appeal"}) {
         const std::string c = category;
-        app.Section().MetaButton(
+        sectionPage.MetaButton(
             SupportTopic(c), [this, c] { NewSupportTicket(c, "", "", Callback(), ""); }, false);
     }
-    app.Section().MetaButton(
+    sectionPage.MetaButton(
         L::T("support.match_help"), [this] { nav.ShowHistory(); }, false);
 }
 
 void SupportScreen::NewSupportTicket(const std::string& category, const std::string& matchId,
                                      const std::string& targetId, Callback back,
                                      const std::string& sanctionId) {
-    if (!StartsWithSupport(app.Frame().CurrentScreen()))
-        app.Section().Back().KeepReturn(BackNavigation::Family::Support,
-                                        back ? back : app.Section().Back().CaptureMetaReturn());
-    VelmoApiClient* client = app.Services().Api().Get();
+    if (!StartsWithSupport(screenFrame.CurrentScreen()))
+        sectionPage.Back().KeepReturn(BackNavigation::Family::Support,
+                                      back ? back : sectionPage.Back().CaptureMetaReturn());
+    VelmoApiClient* client = services.Api().Get();
     if (!client || !client->Account()) {
         nav.ShowEmailLogin([this, category, matchId, targetId, back, sanctionId] {
             NewSupportTicket(category, matchId, targetId, back, sanctionId);
@@ -235,7 +242,7 @@ void SupportScreen::NewSupportTicket(const std::string& category, const std::str
     const char* description = !sanctionId.empty() ? "social.appeal_attached"
                               : !matchId.empty()  ? "support.match_attached"
                                                   : "support.describe";
-    OpenSupportForm(*this, app,
+    OpenSupportForm(*this, services, gamePanel,
                     SupportForm{
                         .panel = "New support ticket",
                         .title = SupportTopic(category),
@@ -260,17 +267,17 @@ void SupportScreen::NewSupportTicket(const std::string& category, const std::str
 }
 
 void SupportScreen::OpenSupportThread(const std::string& id) {
-    const SectionPage::Page page = app.Section().BeginMeta(
+    const SectionPage::Page page = sectionPage.BeginMeta(
         ScreenId::SupportThread, L::T("support.thread_title"), [this] { ShowSupport(); }, false);
-    app.Section().MetaText(L::T("support.thread_loading"), 64, false);
-    app.Services().StartRoutine(LoadSupportThread(id, page));
+    sectionPage.MetaText(L::T("support.thread_loading"), 64, false);
+    services.StartRoutine(LoadSupportThread(id, page));
 }
 
 platform::Routine SupportScreen::LoadSupportThread(std::string id, SectionPage::Page page) {
     std::optional<Thread> thread;
     UiText error;
     if (auto path = account::TicketPath(id)) {
-        co_await app.Section().MetaGet<Thread>(
+        co_await sectionPage.MetaGet<Thread>(
             *path,
             [&thread, &error](std::optional<Thread> value, UiText failure) {
                 thread = std::move(value);
@@ -281,22 +288,22 @@ platform::Routine SupportScreen::LoadSupportThread(std::string id, SectionPage::
         error = L::T("api.ticket_unavailable");
     }
     if (!page.Alive()) co_return;
-    app.Section().MetaClear();
+    sectionPage.MetaClear();
     if (!thread || !thread->ticket) {
-        app.Section().MetaFailure(error, [this, id] { OpenSupportThread(id); });
-        app.Section().MetaButton(
+        sectionPage.MetaFailure(error, [this, id] { OpenSupportThread(id); });
+        sectionPage.MetaButton(
             L::T("support.my_tickets"), [this] { ShowSupport(); }, false);
         co_return;
     }
     const auto& ticket = *thread->ticket;
     const std::string status = ticket.status.value_or("");
-    app.Section().MetaText(
+    sectionPage.MetaText(
         L::T("support.thread_heading", SupportTopic(ticket.category.value_or("")), SupportStatus(status)), 70,
         true);
     if (account::CanonicalGuid(ticket.sanctionId.value_or("")))
-        app.Section().MetaText(L::T("social.appeal_context"), 64, false);
+        sectionPage.MetaText(L::T("social.appeal_context"), 64, false);
     if (status != "resolved")
-        app.Section()
+        sectionPage
             .MetaActions(
                 L::T("section.support.reply"), [this, id] { ReplySupportThread(id); },
                 L::T("support.refresh"), [this, id] { OpenSupportThread(id); }, true)
@@ -304,33 +311,33 @@ platform::Routine SupportScreen::LoadSupportThread(std::string id, SectionPage::
             .SetName("Reply support");
     if (thread->messages)
         for (const auto& message : *thread->messages) {
-            Node& heading = app.Section().MetaRow("Support message author", 36);
-            app.Section().SectionLabel(
+            Node& heading = sectionPage.MetaRow("Support message author", 36);
+            sectionPage.SectionLabel(
                 L::T("support.message_author", L::T(message.fromStaff ? "support.staff" : "common.you"),
                      L::Date(message.createdAt.value_or(""))),
                 heading, 15, message.fromStaff ? UiRole::Accent : UiRole::Ink, true, 3);
-            Node& body = app.Section().MetaRow("Support message", 52);
-            auto& label = app.Section().SectionLabel(L::Raw(message.body.value_or("")), body, 16, UiRole::Ink,
-                                                     false, 3);
+            Node& body = sectionPage.MetaRow("Support message", 52);
+            auto& label =
+                sectionPage.SectionLabel(L::Raw(message.body.value_or("")), body, 16, UiRole::Ink, false, 3);
             label.SetRichText(false);
-            app.Section().MetaDivider(body);
+            sectionPage.MetaDivider(body);
         }
     if (status == "resolved") {
-        app.Section().MetaText(L::T("support.resolved_hint"), 72, false);
-        app.Section().MetaButton(
+        sectionPage.MetaText(L::T("support.resolved_hint"), 72, false);
+        sectionPage.MetaButton(
             L::T("support.refresh"), [this, id] { OpenSupportThread(id); }, false);
     }
 }
 
 void SupportScreen::ReplySupportThread(const std::string& id) {
-    VelmoApiClient* client = app.Services().Api().Get();
+    VelmoApiClient* client = services.Api().Get();
     if (!client || !client->Account()) {
         nav.ShowEmailLogin([this, id] { ReplySupportThread(id); });
         return;
     }
     const auto path = account::TicketMessagesPath(id);
     if (!path) return;
-    OpenSupportForm(*this, app,
+    OpenSupportForm(*this, services, gamePanel,
                     SupportForm{
                         .panel = "Support reply",
                         .title = L::T("section.support.reply"),
@@ -353,10 +360,10 @@ void SupportScreen::ReplySupportThread(const std::string& id) {
 void SupportScreen::ConfirmDiscardSupportDraft(const std::string& scope,
                                                std::shared_ptr<SupportDraftStore::Draft> draft,
                                                platform::ui2d::Handle<FormInputField> input) {
-    app.Panel().OpenGamePanel(L::T("section.support.discard_title"), L::T("section.support.discard_body"),
-                              false, true);
-    app.Panel().FinishGamePanel(1);
-    UiControl& discard = app.Panel().GamePanelAction(
+    gamePanel.OpenGamePanel(L::T("section.support.discard_title"), L::T("section.support.discard_body"),
+                            false, true);
+    gamePanel.FinishGamePanel(1);
+    UiControl& discard = gamePanel.GamePanelAction(
         "Discard support draft", L::T("section.support.discard_action"),
         [this, scope, draft, input] {
             draft->body = std::string();
@@ -369,12 +376,12 @@ void SupportScreen::ConfirmDiscardSupportDraft(const std::string& scope,
                 else
                     field->SetText("");
             }
-            app.Panel().CloseDialog();
+            gamePanel.CloseDialog();
         },
         true, 0);
     DangerStyle::Apply(discard);
-    app.Panel().GamePanelAction(
-        "Keep support draft", L::T("common.cancel"), [this] { app.Panel().CloseDialog(); }, false, 0);
+    gamePanel.GamePanelAction(
+        "Keep support draft", L::T("common.cancel"), [this] { gamePanel.CloseDialog(); }, false, 0);
 }
 
 }  // namespace velmo

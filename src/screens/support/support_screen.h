@@ -16,6 +16,11 @@
 
 namespace velmo {
 
+class ShellServices;
+class ScreenFrame;
+class GamePanel;
+class SectionPage;
+
 class FormInputField;
 class SecureSessionStore;
 struct SupportTicketReply;
@@ -52,7 +57,10 @@ public:
     std::string supportCursor;
 
 private:
-    VelmoApp& app;
+    ShellServices& services;
+    ScreenFrame& screenFrame;
+    GamePanel& gamePanel;
+    SectionPage& sectionPage;
     Navigator& nav;
     std::unique_ptr<SecureSessionStore> supportSecure;  // the device store behind the drafts
     std::unique_ptr<SupportDraftStore> supportDrafts;
