@@ -138,35 +138,60 @@ function(velmo_bench name)
   velmo_target_settings(${name})
 endfunction()
 
-# velmo_test_folder([DEPS ...]) links the *_test.cpp files of the current folder into at most three
-# test programs, named after the folder (tests/platform/gfx gives platform_gfx_...):
+# velmo_test_folder([DEPS ...] [APP_DEPS ...]) links the *_test.cpp files of the current folder into
+# at most five test programs, named after the folder (tests/platform/gfx gives platform_gfx_...):
 #   <folder>_tests          the plain tests, labelled with the folder's name;
 #   <folder>_gl_tests       files that include "platform/offscreen_gl.h" (they open an offscreen GL
 #                           context), with leak checking off for that program alone, same label;
 #   <folder>_threads_tests  files named *_threads_test.cpp, labelled "threads", which also run under
-#                           ThreadSanitizer.
+#                           ThreadSanitizer;
+#   <folder>_app_tests, <folder>_app_gl_tests
+#                           the plain and GL tests that build the whole app (they include a header of
+#                           src/app, shell/app_fixture.h or a game-screen fixture), linked with APP_DEPS
+#                           as well: the folder's other programs do not link the app, so an edit to a
+#                           screen relinks only the programs that run it.
 # CTest still runs each test case as a process of its own, so cases stay as isolated as they were
 # with one program a file; one link a group keeps the build folders small. A per-folder line (a
 # definition, an extra library) names the folder's targets through velmo_test_folder_targets.
 function(velmo_test_folder)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DEPS;APP_DEPS" ${ARGN})
   file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
   file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR}/tests ${CMAKE_CURRENT_SOURCE_DIR})
   string(REPLACE "/" "_" folder "${folder}")
   set(plain "")
   set(gl "")
+  set(app "")
+  set(app_gl "")
   set(threaded "")
   foreach(source IN LISTS tests)
     file(STRINGS ${source} marks REGEX "#include \"platform/offscreen_gl.h\"")
+    set(whole_app "")
+    if(ARG_APP_DEPS)
+      file(STRINGS ${source} whole_app
+           REGEX "#include \"(app/[a-z_]+\\.h|shell/app_fixture\\.h|game_screen/[a-z_]*fixture\\.h)\"")
+    endif()
     if(source MATCHES "_threads_test\\.cpp$")
       list(APPEND threaded ${source})
+    elseif(marks AND whole_app)
+      list(APPEND app_gl ${source})
     elseif(marks)
       list(APPEND gl ${source})
+    elseif(whole_app)
+      list(APPEND app ${source})
     else()
       list(APPEND plain ${source})
     endif()
   endforeach()
   set(targets "")
+  if(app)
+    velmo_test(${folder}_app_tests SOURCES ${app} DEPS ${ARG_DEPS} ${ARG_APP_DEPS} LABELS ${folder})
+    list(APPEND targets ${folder}_app_tests)
+  endif()
+  if(app_gl)
+    velmo_test(${folder}_app_gl_tests SOURCES ${app_gl} ${PROJECT_SOURCE_DIR}/tests/platform/offscreen_gl.cpp
+               DEPS ${ARG_DEPS} ${ARG_APP_DEPS} LABELS ${folder})
+    list(APPEND targets ${folder}_app_gl_tests)
+  endif()
   # One label a test: gtest_discover_tests splits a list of labels into separate properties.
   if(plain)
     velmo_test(${folder}_tests SOURCES ${plain} DEPS ${ARG_DEPS} LABELS ${folder})

@@ -1,6 +1,6 @@
 # Checks that the tools (the local backend and its helpers) stand below the game's interface: no file
-# under tools/ includes a header of src/screens, src/game, src/game_screen, src/home or src/shell, and no tools/ CMake file links
-# their libraries. Records and rules the backend shares with the client live in src/services. Run as a
+# under tools/ includes a header of src/screens, src/game, src/game_screen, src/home or src/shell (or of
+# their subfolders), and no tools/ CMake file links their libraries. Records and rules the backend shares with the client live in src/services. Run as a
 # test:
 #   cmake -DROOT=<source tree> -P cmake/check_tools_layer.cmake
 cmake_minimum_required(VERSION 3.25)
@@ -28,12 +28,25 @@ foreach(file IN LISTS sources)
   endforeach()
 endforeach()
 
+# The libraries of those folders: one a folder, its subfolders' (src/screens/social is
+# velmo_screens_social) included.
+set(above_libraries "")
+foreach(folder IN LISTS above)
+  list(APPEND above_libraries velmo_${folder})
+  file(GLOB_RECURSE below RELATIVE "${ROOT}/src" "${ROOT}/src/${folder}/*/CMakeLists.txt")
+  foreach(list_file IN LISTS below)
+    get_filename_component(subfolder "${list_file}" DIRECTORY)
+    string(REPLACE "/" "_" library "${subfolder}")
+    list(APPEND above_libraries velmo_${library})
+  endforeach()
+endforeach()
+
 file(GLOB_RECURSE lists RELATIVE "${ROOT}" "${ROOT}/tools/CMakeLists.txt" "${ROOT}/tools/*.cmake")
 foreach(file IN LISTS lists)
   file(READ "${ROOT}/${file}" text)
-  foreach(folder IN LISTS above)
-    if(text MATCHES "velmo_${folder}([^A-Za-z0-9_]|$)")
-      string(APPEND report "\n  ${file} links velmo_${folder}")
+  foreach(library IN LISTS above_libraries)
+    if(text MATCHES "${library}([^A-Za-z0-9_]|$)")
+      string(APPEND report "\n  ${file} links ${library}")
     endif()
   endforeach()
 endforeach()

@@ -15,9 +15,9 @@
 
 #include "common/log.h"
 #include "fuzz_check.h"
-#include "screens/replay_builder.h"
-#include "screens/replay_cursor.h"
-#include "screens/replay_download.h"
+#include "screens/history/replay_builder.h"
+#include "screens/history/replay_cursor.h"
+#include "screens/history/replay_download.h"
 #include "shell/meta_get.h"
 #include "shell/velmo_app.h"
 

@@ -15,7 +15,7 @@
 #include "fuzz_check.h"
 #include "game/rematch_coordinator.h"
 #include "platform/core/guid.h"
-#include "screens/synced_settings.h"
+#include "screens/settings/synced_settings.h"
 #include "shell/stored_look.h"
 
 using namespace velmo;

@@ -12,7 +12,7 @@
 #include <cstdlib>
 #include <new>
 
-#include "screens/played_match.h"
+#include "screens/history/played_match.h"
 
 namespace {
 

@@ -7,6 +7,7 @@
 
 #include "services/api_records.h"
 #include "services/meta_records.h"
+#include "services/wire_json.h"
 
 namespace velmo {
 namespace {

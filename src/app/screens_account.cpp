@@ -1,8 +1,8 @@
 // How the composition root serves the account.
 #include "app/velmo_screens.h"
-#include "screens/email_access_screen.h"
-#include "screens/profile_screen.h"
-#include "screens/session_expiry.h"
+#include "screens/account/email_access_screen.h"
+#include "screens/account/profile_screen.h"
+#include "screens/account/session_expiry.h"
 #include "shell/velmo_app.h"
 
 namespace velmo {

@@ -1,9 +1,9 @@
 // How the composition root serves match history, replays, standings and seasons.
 #include "app/velmo_screens.h"
-#include "screens/history_screen.h"
-#include "screens/ladder_screen.h"
-#include "screens/replay_screen.h"
-#include "screens/season_screens.h"
+#include "screens/history/history_screen.h"
+#include "screens/history/replay_screen.h"
+#include "screens/ranked/ladder_screen.h"
+#include "screens/ranked/season_screens.h"
 #include "shell/screen_context.h"
 #include "shell/velmo_app.h"
 

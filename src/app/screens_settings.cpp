@@ -1,7 +1,7 @@
 // How the composition root serves settings, the collection and the look.
 #include "app/velmo_screens.h"
-#include "screens/collection_screen.h"
-#include "screens/settings_screen.h"
+#include "screens/settings/collection_screen.h"
+#include "screens/settings/settings_screen.h"
 #include "shell/look_keeper.h"
 #include "shell/screen_context.h"
 #include "shell/velmo_app.h"

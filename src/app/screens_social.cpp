@@ -1,8 +1,8 @@
 // How the composition root serves friends, blocked players and invitations.
 #include "app/velmo_screens.h"
-#include "screens/blocked_players_screen.h"
-#include "screens/friend_invites.h"
-#include "screens/friends_screen.h"
+#include "screens/social/blocked_players_screen.h"
+#include "screens/social/friend_invites.h"
+#include "screens/social/friends_screen.h"
 #include "shell/screen_context.h"
 #include "shell/velmo_app.h"
 

@@ -1,9 +1,9 @@
 // How the composition root serves support, About, the lessons library and the rules reference.
 #include "app/velmo_screens.h"
-#include "screens/information_screen.h"
-#include "screens/lessons_library_screen.h"
-#include "screens/rules_reference_screen.h"
-#include "screens/support_screen.h"
+#include "screens/learning/lessons_library_screen.h"
+#include "screens/learning/rules_reference_screen.h"
+#include "screens/support/information_screen.h"
+#include "screens/support/support_screen.h"
 #include "shell/velmo_app.h"
 
 namespace velmo {

@@ -24,7 +24,7 @@
 #include "platform/core/routine.h"
 #include "platform/core/weak_handle.h"
 #include "services/meta_records.h"
-#include "services/wire_json.h"
+#include "services/wire_fields.h"
 
 namespace velmo {
 

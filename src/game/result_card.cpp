@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "localisation/l.h"
+#include "services/wire_json.h"
 
 namespace velmo {
 

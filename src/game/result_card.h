@@ -7,7 +7,7 @@
 
 #include "localisation/ui_text.h"
 #include "rules/game_state.h"
-#include "services/wire_json.h"
+#include "services/wire_fields.h"
 
 namespace velmo {
 

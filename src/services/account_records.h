@@ -4,7 +4,7 @@
 #include <optional>
 #include <vector>
 
-#include "services/wire_json.h"
+#include "services/wire_fields.h"
 
 namespace velmo {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "services/wire_json.h"
+#include "services/wire_fields.h"
 
 namespace velmo {
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "services/api_records.h"
-#include "services/wire_json.h"
+#include "services/wire_fields.h"
 
 namespace velmo {
 

@@ -20,7 +20,7 @@
 #include "common/event.h"
 #include "platform/core/component.h"
 #include "services/api_call.h"
-#include "services/wire_json.h"
+#include "services/wire_fields.h"
 
 namespace velmo {
 

@@ -1,6 +1,6 @@
 #pragma once
 // The wire records of rematch invitations.
-#include "services/wire_json.h"
+#include "services/wire_fields.h"
 
 namespace velmo {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "services/wire_json.h"
+#include "services/wire_fields.h"
 
 namespace velmo {
 

@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "services/wire_json.h"
+#include "services/wire_fields.h"
 
 namespace velmo {
 

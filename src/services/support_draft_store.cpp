@@ -3,6 +3,7 @@
 #include "common/log.h"
 #include "services/api_uri.h"
 #include "services/secure_session_store.h"
+#include "services/wire_json.h"
 
 namespace velmo {
 

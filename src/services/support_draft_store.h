@@ -15,7 +15,7 @@
 #include <string_view>
 #include <vector>
 
-#include "services/wire_json.h"
+#include "services/wire_fields.h"
 
 namespace velmo {
 

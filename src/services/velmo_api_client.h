@@ -35,6 +35,7 @@
 #include "services/meta_records.h"
 #include "services/secure_session_store.h"
 #include "services/signing_key_registry.h"
+#include "services/wire_json.h"
 
 namespace velmo {
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "services/meta_records.h"
-#include "services/wire_json.h"
+#include "services/wire_fields.h"
 
 namespace velmo {
 

@@ -12,7 +12,7 @@
 #include "platform/ui2d/draw_list.h"
 #include "platform/ui2d/input_field.h"
 #include "platform/ui2d/node.h"
-#include "screens/friend_invites.h"
+#include "screens/social/friend_invites.h"
 #include "sessions/online_match_controller.h"
 #include "shell/local_backend_app_fixture.h"
 #include "shell/look_keeper.h"

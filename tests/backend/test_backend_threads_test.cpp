@@ -13,6 +13,7 @@
 #include "backend/connection_takeover.h"
 #include "platform/net/http_client.h"
 #include "services/api_records.h"
+#include "services/wire_json.h"
 
 namespace velmo::backend {
 namespace {

@@ -16,7 +16,7 @@
 #include "home/ranked_queue.h"
 #include "localisation/game_locale.h"
 #include "platform/ui2d/node.h"
-#include "screens/profile_screen.h"
+#include "screens/account/profile_screen.h"
 #include "services/velmo_api_client.h"
 #include "sessions/online_match_controller.h"
 #include "shell/app_fixture.h"

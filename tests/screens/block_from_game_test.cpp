@@ -10,7 +10,7 @@
 #include "backend/match_routes.h"
 #include "backend/match_store.h"
 #include "backend/test_backend.h"
-#include "game/online_game_fixture.h"
+#include "game_screen/online_game_fixture.h"
 #include "nlohmann/json.hpp"
 #include "services/velmo_api_client.h"
 #include "sessions/online_match_controller.h"

@@ -1,7 +1,7 @@
 // The collection screen on the app object: the list of each slot, previews and their cancelling,
 // applying into the saved look (stored and handed to the settings sync), where leaving leads, and the
 // badge list loaded from the test backend over loopback.
-#include "screens/collection_screen.h"
+#include "screens/settings/collection_screen.h"
 
 #include <gtest/gtest.h>
 
@@ -19,8 +19,8 @@
 #include "platform/input/input_event.h"
 #include "platform/ui2d/scroll_view.h"
 #include "rules/cosmetic_catalog.h"
-#include "screens/collection_section_view.h"
-#include "screens/settings_screen.h"
+#include "screens/settings/collection_section_view.h"
+#include "screens/settings/settings_screen.h"
 #include "services/account_preference_sync.h"
 #include "services/season_records.h"
 #include "services/velmo_api_client.h"

@@ -7,7 +7,7 @@
 #include "platform/input/input_event.h"
 #include "platform/ui2d/node.h"
 #include "platform/ui2d/scroll_view.h"
-#include "screens/information_screen.h"
+#include "screens/support/information_screen.h"
 #include "shell/app_fixture.h"
 #include "shell/look_keeper.h"
 #include "ui/component_specimen.h"

@@ -13,7 +13,7 @@
 #include "platform/ui2d/input_field.h"
 #include "platform/ui2d/node.h"
 #include "rules/cosmetic_look.h"
-#include "screens/email_access_flow.h"
+#include "screens/account/email_access_flow.h"
 #include "screens/screen_render_fixture.h"
 #include "shell/game_panel.h"
 #include "shell/look_keeper.h"

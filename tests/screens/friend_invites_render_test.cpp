@@ -19,7 +19,7 @@
 #include "platform/offscreen_gl.h"
 #include "platform/ui2d/node.h"
 #include "platform/window/desktop_window.h"
-#include "screens/friend_invites.h"
+#include "screens/social/friend_invites.h"
 #include "services/velmo_api_client.h"
 #include "sessions/online_match_controller.h"
 #include "shell/app_fixture.h"

@@ -2,7 +2,7 @@
 // loopback: the row of each status with its action, the block row only under a real account's GUID,
 // the empty state's first-game button, one load per press of "history.more", the scroll position
 // kept after a further page and reset after the first, and a failed further page with its retry.
-#include "screens/history_screen.h"
+#include "screens/history/history_screen.h"
 
 #include <gtest/gtest.h>
 

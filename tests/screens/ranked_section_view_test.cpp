@@ -1,7 +1,7 @@
 // The ladder's two-column view on the app's section frame: the summary, the tab a player opens on,
 // the tables with their neighbours and own rows, the failure blocks, and the provisional table
 // growing page by page through its "more" button.
-#include "screens/ranked_section_view.h"
+#include "screens/ranked/ranked_section_view.h"
 
 #include <gtest/gtest.h>
 

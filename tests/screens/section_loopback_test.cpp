@@ -9,10 +9,10 @@
 #include "common/errors.h"
 #include "rules/heuristic_bot.h"
 #include "rules/invalid_move_exception.h"
-#include "screens/match_history_list.h"
-#include "screens/ranked_tables.h"
-#include "screens/replay_builder.h"
-#include "screens/replay_download.h"
+#include "screens/history/match_history_list.h"
+#include "screens/history/replay_builder.h"
+#include "screens/history/replay_download.h"
+#include "screens/ranked/ranked_tables.h"
 #include "sessions/online_match_harness.h"
 
 namespace velmo {

@@ -8,7 +8,7 @@
 
 #include "app/velmo_screens.h"
 #include "backend/test_backend.h"
-#include "screens/support_screen.h"
+#include "screens/support/support_screen.h"
 #include "services/account_records.h"
 #include "services/wire_json.h"
 #include "shell/app_fixture.h"

@@ -5,6 +5,7 @@
 
 #include "services/api_records.h"
 #include "services/meta_records.h"
+#include "services/wire_json.h"
 
 namespace velmo {
 namespace {

@@ -7,6 +7,7 @@
 
 #include "backend/match_store.h"
 #include "rules/rules_engine.h"
+#include "services/wire_json.h"
 #include "sessions/online_match_controller.h"
 
 namespace velmo {

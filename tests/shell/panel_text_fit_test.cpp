@@ -12,7 +12,7 @@
 #include "localisation/game_locale.h"
 #include "localisation/l.h"
 #include "platform/ui2d/text_label.h"
-#include "screens/ladder_screen.h"
+#include "screens/ranked/ladder_screen.h"
 #include "services/meta_records.h"
 #include "shell/app_fixture.h"
 #include "shell/game_panel.h"

@@ -16,7 +16,7 @@
 #include "game_screen/rematch_dialog.h"
 #include "platform/ui2d/node.h"
 #include "rules/game_state.h"
-#include "screens/settings_screen.h"
+#include "screens/settings/settings_screen.h"
 #include "services/play_diagnostics.h"
 #include "services/velmo_api_client.h"
 #include "sessions/local_match_controller.h"

@@ -5,6 +5,7 @@
 #include "backend/test_backend.h"
 #include "services/account_rules.h"
 #include "services/meta_records.h"
+#include "services/wire_json.h"
 
 namespace velmo::backend {
 

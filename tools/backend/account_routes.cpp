@@ -2,6 +2,7 @@
 
 #include "backend/test_backend.h"
 #include "services/api_records.h"
+#include "services/wire_json.h"
 
 namespace velmo::backend {
 

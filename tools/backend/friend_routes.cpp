@@ -6,6 +6,7 @@
 #include "backend/test_backend.h"
 #include "platform/core/guid.h"
 #include "services/meta_records.h"
+#include "services/wire_json.h"
 
 namespace velmo::backend {
 

@@ -5,6 +5,7 @@
 
 #include "common/hex.h"
 #include "services/api_records.h"
+#include "services/wire_json.h"
 
 namespace velmo::backend {
 

@@ -7,6 +7,7 @@
 #include "backend/test_backend.h"
 #include "platform/core/bounded_json.h"
 #include "services/api_records.h"
+#include "services/wire_json.h"
 
 namespace velmo::backend {
 

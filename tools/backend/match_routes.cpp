@@ -8,6 +8,7 @@
 #include "backend/match_store.h"
 #include "backend/ranked_standings.h"
 #include "backend/test_backend.h"
+#include "services/wire_json.h"
 
 namespace velmo::backend {
 

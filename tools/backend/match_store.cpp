@@ -12,6 +12,7 @@
 #include "rules/fair_dice.h"
 #include "rules/invalid_move_exception.h"
 #include "rules/rules_engine.h"
+#include "services/wire_json.h"
 #include "support/test_signing_key.h"
 
 namespace velmo::backend {

@@ -3,6 +3,7 @@
 #include "backend/test_backend.h"
 #include "services/meta_records.h"
 #include "services/play_diagnostics.h"
+#include "services/wire_json.h"
 
 namespace velmo::backend {
 

@@ -4,6 +4,7 @@
 
 #include "backend/match_store.h"
 #include "backend/test_backend.h"
+#include "services/wire_json.h"
 
 namespace velmo::backend {
 

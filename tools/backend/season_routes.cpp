@@ -3,6 +3,7 @@
 #include <charconv>
 
 #include "backend/test_backend.h"
+#include "services/wire_json.h"
 
 namespace velmo::backend {
 

@@ -12,6 +12,7 @@
 #include "backend/ranked_standings.h"
 #include "backend/test_backend.h"
 #include "services/meta_records.h"
+#include "services/wire_json.h"
 
 namespace velmo::backend {
 

@@ -8,6 +8,7 @@
 #include "platform/core/guid.h"
 #include "services/account_rules.h"
 #include "services/support_draft_store.h"
+#include "services/wire_json.h"
 
 namespace velmo::backend {
 

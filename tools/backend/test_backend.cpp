@@ -14,6 +14,7 @@
 #include "backend/account_routes.h"
 #include "backend/connection_takeover.h"
 #include "backend/event_socket.h"
+#include "services/wire_json.h"
 
 namespace velmo::backend {
 
