@@ -10,6 +10,7 @@
 
 #include "fuzz_check.h"
 #include "rules/fair_dice.h"
+#include "services/wire_json.h"
 #include "services/api_records.h"
 #include "sessions/online_match_controller.h"
 

@@ -13,6 +13,7 @@
 #include "platform/core/component_host.h"
 #include "platform/core/fake_clock.h"
 #include "platform/secure_storage/memory_secure_storage.h"
+#include "services/wire_json.h"
 #include "services/play_diagnostics.h"
 #include "services/secure_session_store.h"
 #include "services/support_draft_store.h"

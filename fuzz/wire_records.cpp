@@ -10,6 +10,7 @@
 #include "services/api_records.h"
 #include "services/meta_records.h"
 #include "services/play_diagnostics.h"
+#include "services/wire_json.h"
 #include "sessions/online_match_records.h"
 
 using namespace velmo;

@@ -168,7 +168,7 @@ void RematchDialog::ShowRematch(const std::string& source) {
             }
         }
     };
-    auto apply = [this, weak, current, refresh](const SocialRematchState& state) {
+    auto apply = [weak, current, refresh](const SocialRematchState& state) {
         auto view = weak.lock();
         if (!view || !current()) return;
         const bool changed = !view->state || view->state->status != state.status ||

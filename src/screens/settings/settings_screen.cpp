@@ -432,7 +432,7 @@ platform::Routine SettingsScreen::LoadSettingsData(SectionPage::Page page) {
                 ok = success;
                 error = std::move(failure);
             },
-            [this, page] { return page.Alive(); });
+            [page] { return page.Alive(); });
         co_await AwaitCall(std::move(call));
     } else {
         error = L::T("api.offline");
@@ -456,7 +456,7 @@ platform::Routine SettingsScreen::LoadSettingsData(SectionPage::Page page) {
         auto call = client->Send<ApiAccount>(
             "GET", "/me", std::nullopt,
             [&reply](std::optional<ApiAccount> value, ApiErrorText) { reply = std::move(value); }, true,
-            [this, page, owner, ownerOf] { return page.Alive() && ownerOf() == owner; });
+            [page, owner, ownerOf] { return page.Alive() && ownerOf() == owner; });
         co_await AwaitCall(std::move(call));
     }
     // 4. The page, fresh when the reply came.
