@@ -38,6 +38,7 @@
 #include "shell/shell_services.h"
 #include "support/interface_fonts.h"
 #include "ui/game_preferences.h"
+#include "ui/safe_area.h"
 
 namespace velmo::testing {
 
@@ -231,7 +232,11 @@ public:
         section->UseScreens(nav, nav);
         frame->WatchKeyboard(clock, device);
         frame->BuildInterfaceLayer(looks->Skin());
+        // As the app's first frame: one frame, then the safe area and the layout.
         Frame();
+        if (platform::ui2d::Node* safe = frame->SafeRoot().Get())
+            if (auto* area = safe->GetComponent<SafeArea>()) area->Refresh();
+        canvas.ForceLayout();
     }
     ~SectionContext() { GamePreferences::UseStore(nullptr); }
     SectionContext(const SectionContext&) = delete;
