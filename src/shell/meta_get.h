@@ -14,7 +14,6 @@
 #include "services/wire_json.h"
 #include "shell/section_page.h"
 #include "shell/shell_services.h"
-#include "shell/velmo_app.h"
 
 namespace velmo {
 
