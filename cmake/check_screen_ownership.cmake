@@ -1,7 +1,8 @@
 # Checks that each screen owns its code: no member of the app object (VelmoApp) is defined outside
 # src/shell, where the app's life cycle and the owners of the shared state live; no screen (src/screens,
-# src/game_screen, src/home) includes the app's header or names the app: it is built from the owners
-# it uses and changes their state through their operations; and no code tells screens apart by
+# src/game_screen, src/home), nor the section page the screens build on (its frame, its ways back and
+# its loads), includes the app's header or names the app: it is built from the owners it uses and
+# changes their state through their operations; and no code tells screens apart by
 # comparing the current screen with a name (screens have an id). Run as a test:
 #   cmake -DROOT=<source tree> -P cmake/check_screen_ownership.cmake
 cmake_minimum_required(VERSION 3.25)
@@ -23,7 +24,7 @@ foreach(file IN LISTS sources)
       string(APPEND report "\n  ${file} defines VelmoApp::${member}")
     endforeach()
   endif()
-  if(file MATCHES "^src/(screens|game_screen|home)/")
+  if(file MATCHES "^src/(screens|game_screen|home)/" OR file MATCHES "^src/shell/(section_page|back_navigation|meta_get)\\.")
     file(STRINGS "${ROOT}/${file}" reaches REGEX "#[ \t]*include[ \t]*\"shell/velmo_app\\.h\"|[^A-Za-z0-9_]VelmoApp[^A-Za-z0-9_]|^VelmoApp[^A-Za-z0-9_]")
     foreach(line IN LISTS reaches)
       string(STRIP "${line}" line)

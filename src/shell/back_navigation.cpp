@@ -5,11 +5,24 @@
 #include "sessions/board_snapshot.h"
 #include "sessions/match_session.h"
 #include "shell/game_panel.h"
-#include "shell/velmo_app.h"
+#include "shell/match_host.h"
+#include "shell/navigator.h"
+#include "shell/screen_frame.h"
+#include "shell/shell_services.h"
 
 namespace velmo {
 
-BackNavigation::BackNavigation(VelmoApp& app) : app(app) {}
+BackNavigation::BackNavigation(BackNavigationParts parts)
+    : frame(parts.Frame),
+      services(parts.Services),
+      panel(parts.Panel),
+      match(parts.Match),
+      steps(std::move(parts.Steps)) {}
+
+void BackNavigation::UseScreens(Navigator& navigator, BackTargets& targets) {
+    nav = &navigator;
+    screens = &targets;
+}
 
 std::optional<BackNavigation::Target> BackNavigation::BackKeyRow(ScreenId screen) {
     switch (screen) {
@@ -90,91 +103,90 @@ void BackNavigation::Go(Target target) {
 }
 
 void BackNavigation::Go(Target target, bool fromGame, long season) {
-    Navigator& nav = app.Nav();
-    BackTargets& screens = app.Screens();
+    if (!nav || !screens) return;
     switch (target) {
         case Target::Home:
-            return nav.ShowHomeScreen();
+            return nav->ShowHomeScreen();
         case Target::GameScreen:
-            return nav.ShowGame();
+            return nav->ShowGame();
         case Target::GameMenu:
-            return nav.ShowGameMenu();
+            return nav->ShowGameMenu();
         case Target::TrainingLibrary:
-            return nav.ShowTrainingLibrary();
+            return nav->ShowTrainingLibrary();
         case Target::BlockedPlayers:
-            return screens.ShowBlockedPlayers();
+            return screens->ShowBlockedPlayers();
         case Target::Ranked:
-            return nav.ShowRankedOverview();
+            return nav->ShowRankedOverview();
         case Target::Settings:
-            return nav.ReturnToSettings();
+            return nav->ReturnToSettings();
         case Target::FreshSettings:
-            return nav.ShowUnifiedSettings(false, false);
+            return nav->ShowUnifiedSettings(false, false);
         case Target::Friends:
-            return nav.ShowFriends();
+            return nav->ShowFriends();
         case Target::History:
-            return nav.ShowHistory();
+            return nav->ShowHistory();
         case Target::SeasonAwards:
-            return nav.ShowSeasonAwards();
+            return nav->ShowSeasonAwards();
         case Target::SeasonResults:
-            return nav.ShowSeasonResults(season);
+            return nav->ShowSeasonResults(season);
         case Target::Profile:
-            return nav.ShowProfile();
+            return nav->ShowProfile();
         case Target::Information:
-            return nav.ShowInformation();
+            return nav->ShowInformation();
         case Target::Support:
-            return nav.ShowSupport();
+            return nav->ShowSupport();
         case Target::Collection:
-            return nav.ShowCollectionScreen(fromGame, false);
+            return nav->ShowCollectionScreen(fromGame, false);
         case Target::LeaveCollection:
-            return screens.ReturnFromCollection();
+            return screens->ReturnFromCollection();
         case Target::ComponentControls:
-            return screens.ShowComponentControls();
+            return screens->ShowComponentControls();
     }
 }
 
 void BackNavigation::HandleBackKey() {
-    if (app.TextEntryActive()) {
-        app.EndTextEditing();
+    if (steps.TextEntryActive && steps.TextEntryActive()) {
+        if (steps.EndTextEditing) steps.EndTextEditing();
         return;
     }
-    if (app.Panel().IsOpen()) {
-        app.Panel().CloseDialog();
+    if (panel.IsOpen()) {
+        panel.CloseDialog();
         return;
     }
-    const ScreenId screen = app.Frame().CurrentScreen();
+    const ScreenId screen = frame.CurrentScreen();
     if (const auto row = BackKeyRow(screen)) return Go(*row);
     if (TryMetaBack()) return;
     if (screen == ScreenId::Game) {
-        IMatchSession* match = app.Match().ActiveMatch();
-        const BoardSnapshotPtr snapshot = match ? match->Snapshot() : nullptr;
-        if (match && snapshot && snapshot->SelectedPoint >= 0) {
-            if (app.Services().Board()) app.Services().Board()->CancelPointerGesture();
-            match->CancelSelection();
+        IMatchSession* session = match.ActiveMatch();
+        const BoardSnapshotPtr snapshot = session ? session->Snapshot() : nullptr;
+        if (session && snapshot && snapshot->SelectedPoint >= 0) {
+            if (services.Board()) services.Board()->CancelPointerGesture();
+            session->CancelSelection();
             return;
         }
         return Go(Target::GameMenu);
     }
     if (screen == ScreenId::Home) {
-        if (app.Platform().Quit) app.Platform().Quit();
+        if (steps.Quit) steps.Quit();
         return;
     }
     Go(Target::Home);
 }
 
 bool BackNavigation::TryMetaBack() {
-    if (app.Frame().CurrentScreen() != metaNavigationScreen || !metaBack) return false;
+    if (frame.CurrentScreen() != metaNavigationScreen || !metaBack) return false;
     Callback action = metaBack;  // the action may replace metaBack while it runs
     action();
     return true;
 }
 
 BackNavigation::Callback BackNavigation::CaptureMetaReturn() {
-    const Target target = ReturnTarget(app.Frame().CurrentScreen(), app.Match().ActiveMatch() != nullptr);
+    const Target target = ReturnTarget(frame.CurrentScreen(), match.ActiveMatch() != nullptr);
     return [this, target, fromGame = returnToGame, season = viewedSeason] { Go(target, fromGame, season); };
 }
 
 void BackNavigation::ReloadMeta() {
-    Go(ReloadTarget(app.Frame().CurrentScreen()));
+    Go(ReloadTarget(frame.CurrentScreen()));
 }
 
 void BackNavigation::SetMetaBack(ScreenId screen, Callback action) {

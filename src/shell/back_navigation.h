@@ -12,7 +12,11 @@
 
 namespace velmo {
 
-class VelmoApp;
+class GamePanel;
+class MatchHost;
+class Navigator;
+class ScreenFrame;
+class ShellServices;
 
 // The screens only the ways back open; the app's composition root serves them with the screens.
 class BackTargets {
@@ -24,6 +28,24 @@ public:
     virtual void ShowBlockedPlayers() = 0;
     // The controls gallery, from its reference sheet.
     virtual void ShowComponentControls() = 0;
+};
+
+// The shell's own steps of the back key, which no screen does: the text entry it ends first, and
+// the quit on Home. Empty: no text entry, and no quit.
+struct BackKeySteps {
+    std::function<bool()> TextEntryActive;
+    std::function<void()> EndTextEditing;
+    std::function<void()> Quit;
+};
+
+// What the ways back read and open: the frame (the screen on show), the board (its gesture), the
+// panel that the back key closes first, the active session, and the shell's own steps.
+struct BackNavigationParts {
+    ScreenFrame& Frame;
+    ShellServices& Services;
+    GamePanel& Panel;
+    MatchHost& Match;
+    BackKeySteps Steps;
 };
 
 class BackNavigation {
@@ -60,7 +82,9 @@ public:
     // The reload table: what a section's retry shows again.
     static Target ReloadTarget(ScreenId screen);
 
-    explicit BackNavigation(VelmoApp& app);
+    explicit BackNavigation(BackNavigationParts parts);
+    // The screens the tables open, which are built after the ways back; until then Go opens nothing.
+    void UseScreens(Navigator& navigator, BackTargets& targets);
 
     // The back key: text editing ends first, then an open panel closes, then the screen's way back:
     // the fixed rows, the section's back action, the game (a selection is cancelled before the menu
@@ -99,7 +123,13 @@ private:
     void Go(Target target, bool fromGame, long season);
     static std::size_t Index(Family family) { return static_cast<std::size_t>(family); }
 
-    VelmoApp& app;
+    ScreenFrame& frame;
+    ShellServices& services;
+    GamePanel& panel;
+    MatchHost& match;
+    BackKeySteps steps;
+    Navigator* nav = nullptr;
+    BackTargets* screens = nullptr;
     Callback metaBack;
     ScreenId metaNavigationScreen = ScreenId::None;
     long viewedSeason = 0;

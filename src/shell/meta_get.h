@@ -13,7 +13,7 @@
 #include "services/velmo_api_client.h"
 #include "services/wire_json.h"
 #include "shell/section_page.h"
-#include "shell/velmo_app.h"
+#include "shell/shell_services.h"
 
 namespace velmo {
 
@@ -44,7 +44,7 @@ std::pair<std::optional<T>, UiText> SectionPage::ReadMetaReply(const std::string
 template <typename T>
 platform::Routine SectionPage::MetaGet(std::string path,
                                        std::function<void(std::optional<T>, UiText)> completed, bool array) {
-    VelmoApiClient* client = app.Services().Api().Get();
+    VelmoApiClient* client = services.Api().Get();
     if (!client) {
         if (completed) completed(std::nullopt, L::T("api.offline"));
         co_return;

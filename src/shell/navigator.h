@@ -12,7 +12,6 @@
 namespace velmo {
 
 struct ApiAccount;
-class VelmoApp;
 
 namespace platform::ui2d {
 class Node;

@@ -11,9 +11,11 @@
 #include "services/api_call.h"
 #include "services/velmo_api_client.h"
 #include "shell/game_panel.h"
+#include "shell/navigator.h"
+#include "shell/screen_frame.h"
 #include "shell/section_flow.h"
 #include "shell/section_shell.h"
-#include "shell/velmo_app.h"
+#include "shell/shell_services.h"
 #include "ui/demand_rendering.h"
 #include "ui/list_row.h"
 #include "ui/localized_text_label.h"
@@ -42,8 +44,22 @@ Node& StretchedRect(const std::string& name, Node& parent) {
 // ---------------------------------------------------------------------------------------------------
 // Section frame
 
-SectionPage::SectionPage(VelmoApp& app) : app(app), back(app), shown(std::make_shared<Shown>()) {
+SectionPage::SectionPage(BackNavigationParts parts)
+    : frame(parts.Frame),
+      services(parts.Services),
+      panel(parts.Panel),
+      back(std::move(parts)),
+      shown(std::make_shared<Shown>()) {
     shown->Owner = this;
+}
+
+void SectionPage::UseScreens(Navigator& navigator, BackTargets& targets) {
+    nav = &navigator;
+    back.UseScreens(navigator, targets);
+}
+
+void SectionPage::GoHome() {
+    if (nav) nav->ShowHomeScreen();
 }
 
 SectionPage::~SectionPage() = default;
@@ -55,8 +71,7 @@ bool SectionPage::Page::Alive() const {
 
 bool SectionPage::Showing(const Shown& page) const {
     const Node* root = page.Root.Get();
-    return root && root == app.Frame().ScreenRoot().Get() && root->ActiveInHierarchy() &&
-           !root->IsDestroyPending();
+    return root && root == frame.ScreenRoot().Get() && root->ActiveInHierarchy() && !root->IsDestroyPending();
 }
 
 void SectionPage::DropPage() {
@@ -65,18 +80,18 @@ void SectionPage::DropPage() {
 }
 
 SectionPage::Page SectionPage::BeginScreen(ScreenId id, Callback action) {
-    app.Frame().NewScreen(id);
-    if (app.Services().Board()) app.Services().Board()->SetGameView(false, false, 72, 32);
+    frame.NewScreen(id);
+    if (services.Board()) services.Board()->SetGameView(false, false, 72, 32);
     // The last page is gone; what the new one holds starts empty.
     shown = std::make_shared<Shown>();
     shown->Owner = this;
-    shown->Root = app.Frame().ScreenRoot();
+    shown->Root = frame.ScreenRoot();
     sectionShell = {};
     metaContent = {};
     metaScroll = {};
     metaFlow = {};
     metaY = 0;
-    back.SetMetaBack(id, action ? std::move(action) : Callback([this] { app.Nav().ShowHomeScreen(); }));
+    back.SetMetaBack(id, action ? std::move(action) : Callback([this] { GoHome(); }));
     return CurrentPage();
 }
 
@@ -85,7 +100,7 @@ SectionPage::Page SectionPage::BeginMeta(ScreenId id, const UiText& title, Callb
     const bool showTabs = tabs || id == ScreenId::SeasonAwards || id == ScreenId::SeasonResults;
     // The tab bar marks its tab by the screen's name; the results belong to the awards' tab.
     const std::string active(ScreenName(id == ScreenId::SeasonResults ? ScreenId::SeasonAwards : id));
-    Node* outer = app.Frame().CurrentScreenRoot() ? &app.Frame().CurrentScreenRoot()->Rect() : nullptr;
+    Node* outer = frame.CurrentScreenRoot() ? &frame.CurrentScreenRoot()->Rect() : nullptr;
     if (!outer) return page;
     SectionShell& shell = SectionShell::Create(
         *outer, title, active,
@@ -93,7 +108,7 @@ SectionPage::Page SectionPage::BeginMeta(ScreenId id, const UiText& title, Callb
             // The back action the frame holds when the button is pressed.
             if (Callback action = back.MetaBack()) action();
         },
-        [this](const std::string& key) { NavigateProfileSection(key); }, showTabs, app.Services().Device());
+        [this](const std::string& key) { NavigateProfileSection(key); }, showTabs, services.Device());
     sectionShell = platform::ui2d::Handle<SectionShell>(&shell);
     if (!showTabs)
         if (auto* heading = shell.Heading()) {
@@ -114,17 +129,16 @@ SectionPage::Page SectionPage::BeginMeta(ScreenId id, const UiText& title, Callb
 }
 
 SectionPage::Page SectionPage::BeginLearningScreen(ScreenId id, const UiText& title, Callback action) {
-    return BeginMeta(id, title, action ? std::move(action) : Callback([this] { app.Nav().ShowHomeScreen(); }),
-                     false);
+    return BeginMeta(id, title, action ? std::move(action) : Callback([this] { GoHome(); }), false);
 }
 
 SectionPage::Page SectionPage::BeginFrame(ScreenId id, const UiText& title, const std::string& activeSection,
                                           Callback action) {
     const Page page = BeginScreen(id, action);
-    Node* outer = app.Frame().CurrentScreenRoot() ? &app.Frame().CurrentScreenRoot()->Rect() : nullptr;
+    Node* outer = frame.CurrentScreenRoot() ? &frame.CurrentScreenRoot()->Rect() : nullptr;
     if (!outer) return page;
-    SectionShell& shell = SectionShell::Create(*outer, title, activeSection, std::move(action), {}, false,
-                                               app.Services().Device());
+    SectionShell& shell =
+        SectionShell::Create(*outer, title, activeSection, std::move(action), {}, false, services.Device());
     sectionShell = platform::ui2d::Handle<SectionShell>(&shell);
     return page;
 }
@@ -145,7 +159,7 @@ platform::ui2d::ScrollView* SectionPage::MetaScroll() const {
 platform::Routine SectionPage::MetaSession(Page page, std::function<void(bool)> done) {
     bool finished = false, ok = false;
     UiText error;
-    if (VelmoApiClient* client = app.Services().Api().Get()) {
+    if (VelmoApiClient* client = services.Api().Get()) {
         auto call = client->EnsureGuest([&finished, &ok, &error](bool success, ApiErrorText failure) {
             finished = true;
             ok = success;
@@ -162,11 +176,19 @@ platform::Routine SectionPage::MetaSession(Page page, std::function<void(bool)> 
         MetaText(error ? error : L::T("section.load_failed"), 94, false);
         MetaButton(
             L::T("common.retry"), [this] { back.ReloadMeta(); }, false);
-        if (app.Frame().CurrentScreen() == ScreenId::AccountSettings) {
+        if (frame.CurrentScreen() == ScreenId::AccountSettings) {
             MetaButton(
-                L::T("common.language"), [this] { app.Nav().ShowLanguageSettings(); }, false);
+                L::T("common.language"),
+                [this] {
+                    if (nav) nav->ShowLanguageSettings();
+                },
+                false);
             MetaButton(
-                L::T("common.settings"), [this] { app.Nav().ShowSettings(); }, false);
+                L::T("common.settings"),
+                [this] {
+                    if (nav) nav->ShowSettings();
+                },
+                false);
         }
         if (done) done(false);
         co_return;
@@ -209,7 +231,7 @@ LocalizedTextLabel& SectionPage::MetaText(const std::string& text, float height,
 
 UiControl& SectionPage::MetaButton(const UiText& title, Callback action, bool primary) {
     const std::string name = title.IsKeyed() ? std::string(title.Key()) : std::string("Meta action");
-    Node& row = MetaRow(name, app.Panel().GamePanelTarget());
+    Node& row = MetaRow(name, panel.GamePanelTarget());
     if (primary) {
         Node& holder = UiElements::Rect("Primary action", row);
         holder.SetAnchors({0, 0}, {0, 1});
@@ -227,7 +249,7 @@ UiControl& SectionPage::MetaButton(const UiText& title, Callback action, bool pr
 
 UiControl& SectionPage::MetaActions(const UiText& first, Callback firstAction, const UiText& second,
                                     Callback secondAction, bool primary) {
-    Node& row = MetaRow("Related actions", app.Panel().GamePanelTarget());
+    Node& row = MetaRow("Related actions", panel.GamePanelTarget());
     Node& left = UiElements::Rect("First action", row);
     left.SetAnchors({0, 0}, {0.5f, 1});
     left.SetOffsetMin({0, 0});
@@ -362,11 +384,12 @@ platform::ui2d::Node& SectionPage::SectionInset(const std::string& name, platfor
 }
 
 void SectionPage::NavigateProfileSection(const std::string& key) {
-    if (key == "Profile") return app.Nav().ShowProfile();
-    if (key == "Ladder") return app.Nav().ShowRankedOverview();
-    if (key == "History") return app.Nav().ShowHistory();
-    if (key == "Friends") return app.Nav().ShowFriends();
-    if (key == "SeasonAwards") return app.Nav().ShowSeasonAwards();
+    if (!nav) return;
+    if (key == "Profile") return nav->ShowProfile();
+    if (key == "Ladder") return nav->ShowRankedOverview();
+    if (key == "History") return nav->ShowHistory();
+    if (key == "Friends") return nav->ShowFriends();
+    if (key == "SeasonAwards") return nav->ShowSeasonAwards();
 }
 
 }  // namespace velmo

@@ -26,8 +26,12 @@ class ScrollView;
 class LocalizedTextLabel;
 class SectionFlow;
 class SectionShell;
+class GamePanel;
+class MatchHost;
+class Navigator;
+class ScreenFrame;
+class ShellServices;
 class UiControl;
-class VelmoApp;
 
 class SectionPage {
     struct Shown;
@@ -52,7 +56,13 @@ public:
         std::weak_ptr<const Shown> shown;
     };
 
-    explicit SectionPage(VelmoApp& app);
+    // The frame the pages are built in, the services they load with (the backend client, the device,
+    // the board set aside while a page shows), the panel whose rows they match, and what the ways
+    // back read (back_navigation.h).
+    explicit SectionPage(BackNavigationParts parts);
+    // The screens the page opens (its tabs, its retry, Home), which are built after the page; until
+    // then the page opens nothing.
+    void UseScreens(Navigator& navigator, BackTargets& targets);
     ~SectionPage();
     SectionPage(const SectionPage&) = delete;
     SectionPage& operator=(const SectionPage&) = delete;
@@ -132,7 +142,12 @@ private:
     // The screen and the page's bookkeeping, before any frame is built.
     Page BeginScreen(ScreenId id, Callback back);
 
-    VelmoApp& app;
+    void GoHome();
+
+    ScreenFrame& frame;
+    ShellServices& services;
+    GamePanel& panel;
+    Navigator* nav = nullptr;
     BackNavigation back;
     std::shared_ptr<Shown> shown;
     Rect metaContent;

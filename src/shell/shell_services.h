@@ -30,6 +30,10 @@ class PlayDiagnostics;
 class VelmoApiClient;
 class VelmoAudio;
 
+namespace testing {
+class SectionContext;
+}
+
 class ShellServices {
 public:
     // The platform's pieces, each optional as the platform gives it.
@@ -70,6 +74,8 @@ public:
 
 private:
     friend class VelmoApp;  // the creation step sets the components
+    // A test's small context of the section pages, without the app, makes its own client.
+    friend class testing::SectionContext;
 
     Pieces pieces;
     RoutineRunner runner;

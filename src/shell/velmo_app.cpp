@@ -84,7 +84,6 @@ VelmoApp::VelmoApp(VelmoAppPlatform platform) : platform(std::move(platform)) {
                 if (frame->CurrentScreen() == ScreenId::Game && match->Hud()) match->UpdateHud();
             },
     });
-    section = std::make_unique<SectionPage>(*this);
     // As panels open and close, the board's gesture and route preview, the turn finisher and the HUD
     // follow; which screens count as sections and the skin decide how a panel looks.
     GamePanel::Hooks hooks;
@@ -109,8 +108,20 @@ VelmoApp::VelmoApp(VelmoAppPlatform platform) : platform(std::move(platform)) {
     panel = std::make_unique<GamePanel>(nullptr, frame->CanvasRoot(), frame->SafeRoot(),
                                         frame->CurrentScreenRoot(), this->platform.Device,
                                         this->platform.Canvas, std::move(hooks));
+    section = std::make_unique<SectionPage>(
+        BackNavigationParts{.Frame = *frame,
+                            .Services = *services,
+                            .Panel = *panel,
+                            .Match = *match,
+                            .Steps = {.TextEntryActive = [this] { return TextEntryActive(); },
+                                      .EndTextEditing = [this] { EndTextEditing(); },
+                                      .Quit =
+                                          [this] {
+                                              if (this->platform.Quit) this->platform.Quit();
+                                          }}});
     // The screens last: they are built from the owners above.
     screens = this->platform.Screens(*this);
+    section->UseScreens(*screens, *screens);
     match->UseEvents(screens.get());
     panel->UseEvents(*screens);
 }

@@ -87,6 +87,7 @@ class KeyboardOcclusion;
 class LookKeeper;
 class UiScreenRoot;
 class VelmoApiClient;
+class VelmoApp;
 class VelmoAudio;
 struct VelmoAudioServices;
 

@@ -350,69 +350,6 @@ TEST_F(FriendsScreensRender, AFriendIsManagedRemovedAndBlocked) {
     server.Exclusive([&] { EXPECT_TRUE(routes->HasBlocked(Self(), bo)); });
 }
 
-TEST_F(FriendsScreensRender, BlockedPlayersPageUnblockAndRefuseACursorThatDoesNotMove) {
-    SignInLinked();
-    std::vector<std::string> ids;
-    for (const char* name : {"Ann", "Bo", "Cy"}) ids.push_back(Player(name));
-    server.Exclusive([&] {
-        routes->blockedPageSize = 2;
-        routes->blocked[Self()] = ids;
-        server.Auth().DeleteAccount(ids[2]);
-    });
-    Blocked(*app).ShowBlockedPlayers();
-    ASSERT_TRUE(RunUntil([&] { return Blocked(*app).blockedPlayers.size() == 2; }));
-    Settle();
-    EXPECT_EQ(Blocked(*app).blockedPlayersCursor, ids[1]);
-    ASSERT_NE(Named("More blocked players"), nullptr);
-    ASSERT_TRUE(Press("More blocked players"));
-    EXPECT_TRUE(Blocked(*app).blockedPlayersBusy);
-    // While the page loads nothing else starts.
-    EXPECT_FALSE(Control("Unblock player " + ids[0])->IsInteractable());
-    Blocked(*app).UnblockPlayer(app->Section().CurrentPage(), Blocked(*app).blockedPlayers[0]);
-    ASSERT_TRUE(RunUntil(
-        [&] { return Blocked(*app).blockedPlayers.size() == 3 && !Blocked(*app).blockedPlayersBusy; }));
-    Settle();
-    EXPECT_EQ(server.CountRequests("DELETE", "/api/v1/friends/" + ids[0] + "/block"), 0u);
-    EXPECT_EQ(Named("More blocked players"), nullptr);
-    EXPECT_TRUE(Shows("friends.deleted_player"));
-    Draw("blocked");
-
-    // The deleted account is unblocked like any other.
-    ASSERT_TRUE(Press("Unblock player " + ids[2]));
-    ASSERT_TRUE(RunUntil([&] { return Blocked(*app).blockedPlayers.size() == 2; }));
-    Settle();
-    EXPECT_TRUE(Shows("friends.unblocked"));
-    EXPECT_EQ(Named("Blocked player " + ids[2]), nullptr);
-    server.Exclusive([&] { EXPECT_FALSE(routes->HasBlocked(Self(), ids[2])); });
-
-    // A further page whose cursor repeats the previous one is unusable.
-    const std::string body =
-        R"({"items":[{"id":")" + ids[0] + R"(","displayName":"Ann"}],"nextAfterId":")" + ids[0] + R"("})";
-    server.Script("GET", "/api/v1/friends/blocked", backend::ScriptedReply{.body = body, .times = 2});
-    Blocked(*app).ShowBlockedPlayers();
-    ASSERT_TRUE(RunUntil(
-        [&] { return Blocked(*app).blockedPlayersCursor == ids[0] && Named("More blocked players"); }));
-    ASSERT_TRUE(Press("More blocked players"));
-    ASSERT_TRUE(RunUntil([&] { return Shows("meta.invalid_data"); }));
-    EXPECT_FALSE(Blocked(*app).blockedPlayersBusy);
-    EXPECT_EQ(Blocked(*app).blockedPlayers.size(), 1u);  // the repeated entry is not listed twice
-    EXPECT_NE(Named("common.retry"), nullptr);
-    Draw("blocked_invalid_cursor");
-
-    // Unblocking the last one with no further page leaves the empty text.
-    server.ClearScripts();
-    server.Exclusive([&] { routes->blocked[Self()] = {ids[1]}; });
-    Blocked(*app).ShowBlockedPlayers();
-    ASSERT_TRUE(RunUntil(
-        [&] { return Blocked(*app).blockedPlayers.size() == 1 && !Blocked(*app).blockedPlayersBusy; }));
-    Settle();
-    ASSERT_TRUE(Press("Unblock player " + ids[1]));
-    ASSERT_TRUE(
-        RunUntil([&] { return Blocked(*app).blockedPlayers.empty() && Shows("friends.blocked_empty"); }));
-    EXPECT_TRUE(Shows("friends.unblocked"));
-    Draw("blocked_empty");
-}
-
 TEST_F(FriendsScreensRender, TheBlockSheetOpensOnlyForAnotherPlayerAndShowsItsError) {
     SignInLinked();
     const std::string ann = Player("Ann");

@@ -25,6 +25,7 @@
 #include "shell/look_operations.h"
 #include "shell/match_host.h"
 #include "shell/meta_get.h"
+#include "shell/navigator.h"
 #include "shell/section_flow.h"
 #include "shell/section_page.h"
 #include "shell/shell_operations.h"

@@ -10,6 +10,7 @@
 #include "screens/history/replay_screen.h"
 #include "shell/game_panel.h"
 #include "shell/meta_get.h"
+#include "shell/navigator.h"
 #include "shell/section_page.h"
 #include "shell/shell_services.h"
 #include "ui/cosmetic_artwork.h"

@@ -11,6 +11,7 @@
 #include "sessions/online_match_controller.h"
 #include "shell/match_host.h"
 #include "shell/meta_get.h"
+#include "shell/navigator.h"
 #include "shell/section_page.h"
 #include "shell/section_shell.h"
 #include "shell/shell_services.h"

@@ -10,6 +10,7 @@
 #include "shell/look_keeper.h"
 #include "shell/look_operations.h"
 #include "shell/meta_get.h"
+#include "shell/navigator.h"
 #include "shell/section_page.h"
 #include "shell/shell_services.h"
 #include "ui/cosmetic_artwork.h"

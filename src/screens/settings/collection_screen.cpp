@@ -18,6 +18,7 @@
 #include "shell/look_keeper.h"
 #include "shell/match_host.h"
 #include "shell/meta_get.h"
+#include "shell/navigator.h"
 #include "shell/screen_frame.h"
 #include "shell/section_page.h"
 #include "shell/section_shell.h"

@@ -20,6 +20,7 @@
 #include "shell/game_panel.h"
 #include "shell/match_host.h"
 #include "shell/meta_get.h"
+#include "shell/navigator.h"
 #include "shell/screen_frame.h"
 #include "shell/section_page.h"
 #include "shell/shell_operations.h"

@@ -12,6 +12,7 @@
 #include "services/velmo_api_client.h"
 #include "shell/game_panel.h"
 #include "shell/meta_get.h"
+#include "shell/navigator.h"
 #include "shell/section_page.h"
 #include "shell/shell_services.h"
 #include "ui/cosmetic_artwork.h"

@@ -1,29 +1,19 @@
 // The support list's paging: the older-tickets button shows only for a cursor that can fetch them.
 #include <gtest/gtest.h>
 
-#include <chrono>
+#include <memory>
 #include <ostream>
 #include <string>
-#include <thread>
 
-#include "app/velmo_screens.h"
 #include "backend/test_backend.h"
+#include "screens/section_context.h"
 #include "screens/support/support_screen.h"
 #include "services/account_records.h"
 #include "services/wire_json.h"
-#include "shell/app_fixture.h"
+#include "support/interface_fonts.h"
 
 namespace velmo::testing {
 namespace {
-
-using platform::ui2d::Node;
-
-Node* FindNamed(Node& root, const std::string& name) {
-    if (root.Name() == name && root.ActiveInHierarchy()) return &root;
-    for (int i = 0; i < root.ChildCount(); ++i)
-        if (Node* found = FindNamed(root.Child(i), name)) return found;
-    return nullptr;
-}
 
 struct CursorCase {
     WireText cursor;
@@ -34,7 +24,7 @@ void PrintTo(const CursorCase& c, std::ostream* out) {
     *out << (c.cursor ? "\"" + *c.cursor + "\"" : std::string("no cursor"));
 }
 
-class SupportList : public AppFixture, public ::testing::WithParamInterface<CursorCase> {
+class SupportList : public ::testing::Test, public ::testing::WithParamInterface<CursorCase> {
 protected:
     void SetUp() override {
         server.Route("GET", "/api/v1/support/tickets", [this](const backend::HttpCall& call) {
@@ -51,36 +41,28 @@ protected:
             return backend::HttpAnswer::Json(200, ToJson(page));
         });
         server.Start();
-        appConfig = R"({"apiBaseUrl":")" + server.Origin() + R"(/"})";
-        AppFixture::SetUp();
-        if (IsSkipped()) return;
-        Create();
-        Frame();
-        Frame();
+        if (auto missing = MissingInterfaceFonts()) GTEST_SKIP() << *missing;
+        context = std::make_unique<SectionContext>(R"({"apiBaseUrl":")" + server.Origin() + R"(/"})");
+        support = std::make_unique<SupportScreen>(context->Context());
+        context->Frame();
     }
     void TearDown() override {
-        AppFixture::TearDown();
+        support.reset();
+        context.reset();
         server.Stop();
     }
-    bool RunUntil(const std::function<bool()>& done, double realSeconds = 20) {
-        const auto limit = std::chrono::steady_clock::now() + std::chrono::duration<double>(realSeconds);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > limit) return false;
-            Frame();
-            std::this_thread::sleep_for(std::chrono::microseconds(500));
-        }
-        return true;
-    }
-    Node* Named(const std::string& name) { return FindNamed(canvas.Root(), name); }
 
     backend::TestBackend server;
+    std::unique_ptr<SectionContext> context;
+    std::unique_ptr<SupportScreen> support;
 };
 
 TEST_P(SupportList, OlderTicketsAreOfferedOnlyForACursorThePathAccepts) {
-    VelmoScreens::Of(*app).Support().ShowSupport();
-    ASSERT_TRUE(RunUntil([&] { return Named("support.new_ticket") != nullptr; }));
-    for (int i = 0; i < 5; ++i) Frame();
-    EXPECT_EQ(Named("support.more") != nullptr, GetParam().more);
+    support->ShowSupport();
+    ASSERT_TRUE(context->RunUntil([&] { return context->Named("support.new_ticket") != nullptr; }));
+    for (int i = 0; i < 5; ++i) context->Frame();
+    EXPECT_EQ(context->Named("support.more") != nullptr, GetParam().more);
+    EXPECT_EQ(context->frame->CurrentScreen(), ScreenId::Support);
 }
 
 INSTANTIATE_TEST_SUITE_P(
