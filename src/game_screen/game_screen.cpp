@@ -171,8 +171,10 @@ void GameScreen::ShowGameMenu() {
     const bool onlineMatch = matchHost.OnlineIsActive();
     const bool lesson = matchHost.TrainingIsActive() && matchHost.Training()->IsLesson();
     UiText subtitle;
+    // A finished match has no clock left to run.
     if (onlineMatch)
-        subtitle = L::T("play.online_clock");
+        subtitle =
+            matchHost.ActiveMatch()->IsFinished() ? L::T("result.match_ended") : L::T("play.online_clock");
     else if (lesson && matchHost.Training()->CurrentLesson())
         subtitle = LearningCopy::For(matchHost.Training()->CurrentLesson()->Title());
     else

@@ -10,17 +10,25 @@
 #include "backend/match_routes.h"
 #include "backend/match_store.h"
 #include "backend/test_backend.h"
+#include "localisation/l.h"
 #include "nlohmann/json.hpp"
 #include "online_game_fixture.h"
 #include "platform/ui2d/scroll_view.h"
 #include "services/velmo_api_client.h"
 #include "sessions/online_match_controller.h"
 #include "shell/game_panel.h"
+#include "ui/localized_text_label.h"
 
 namespace velmo::testing {
 namespace {
 
 using OnlineGameScreen = OnlineGameFixture;
+
+// The open panel's subtitle as it reads.
+std::string SubtitleOf(platform::ui2d::Node* subtitle) {
+    auto* label = subtitle ? subtitle->GetComponent<LocalizedTextLabel>() : nullptr;
+    return label ? label->Text() : "<no subtitle>";
+}
 
 TEST_F(OnlineGameScreen, PlayedWithTapsAgainstTheHouseToVerifiedDice) {
     GamePreferences::SetPrecisionInput(true);
@@ -55,6 +63,7 @@ TEST_F(OnlineGameScreen, ResignedThroughTheMenuAfterItsConfirmation) {
     ASSERT_TRUE(RunUntil([&] { return session.Document() && session.Document()->status == "active"; }, 20));
     ASSERT_TRUE(Tap("Menu game"));
     ASSERT_NE(app->Panel().Open(), nullptr);
+    EXPECT_EQ(SubtitleOf(Named("Game panel subtitle")), L::T("play.online_clock").Resolve());
     EXPECT_NE(Named("Resign match"), nullptr);
     EXPECT_EQ(Named("Restart match"), nullptr);
     EXPECT_NE(Named("Block opponent"), nullptr);
@@ -71,6 +80,10 @@ TEST_F(OnlineGameScreen, ResignedThroughTheMenuAfterItsConfirmation) {
     EXPECT_TRUE(session.FinalRandomVerified());
     EXPECT_EQ(session.WinnerPlayerIndex().value_or(-1), 1);
     EXPECT_EQ(server.CountRequests("POST", "/api/v1/matches/" + matchId + "/resign"), 1u);
+    // The menu of the finished match no longer speaks of a running clock.
+    app->Nav().ShowGameMenu();
+    ASSERT_NE(app->Panel().Open(), nullptr);
+    EXPECT_EQ(SubtitleOf(Named("Game panel subtitle")), L::T("result.match_ended").Resolve());
 }
 
 }  // namespace
