@@ -301,6 +301,30 @@ struct SceneRenderer::State {
         auto it = lastObjects.find(owner);
         return it != lastObjects.end() && it->second == key;
     }
+    // How many frames in a row each object has stood as it stands now (0: it changed this frame).
+    std::unordered_map<const void*, int> resting, restingLast;
+    void CountResting() {
+        resting.clear();
+        for (const auto& [owner, key] : objects) {
+            int frames = 0;
+            if (Unchanged(owner, key)) {
+                auto it = restingLast.find(owner);
+                frames = it == restingLast.end() ? 1 : it->second + 1;
+            }
+            resting.emplace(owner, frames);
+        }
+        std::swap(resting, restingLast);
+    }
+    int Resting(const void* owner) const {
+        auto it = restingLast.find(owner);
+        return it == restingLast.end() ? 0 : it->second;
+    }
+    // Whether a mover has stood still for `frames` frames (others may still move).
+    bool MoverResting(int frames) const {
+        return std::any_of(stillMoving.begin(), stillMoving.end(),
+                           [&](const void* owner) { return Resting(owner) >= frames; });
+    }
+
     // Whether every mover of this frame stands as in the last one (the motion is over).
     bool MoversSettled() const {
         bool any = false;
@@ -313,17 +337,17 @@ struct SceneRenderer::State {
     }
 
     // Whether the still image can be kept by drawing part of it again: the objects that changed or
-    // came join the moving set and those that changed or went leave the image; movers that stand
-    // as in the last frame join it. Updates the moving set, the image's objects, `leaving` and
-    // `joining` when it can.
-    bool PlanPatch() {
+    // came join the moving set and those that changed or went leave the image; movers that have stood
+    // still for `restingFrames` frames join it. Updates the moving set, the image's objects, `leaving`
+    // and `joining` when it can.
+    bool PlanPatch(int restingFrames = 1) {
         leaving.clear();
         joining.clear();
         changed.clear();
         std::size_t moving = 0;
         for (const auto& [owner, key] : objects) {
             if (stillMoving.contains(owner)) {
-                if (Unchanged(owner, key))
+                if (Resting(owner) >= restingFrames)
                     joining.emplace_back(owner, key);
                 else
                     ++moving;
@@ -917,6 +941,9 @@ bool OutsideFrustum(const Bounds& bounds, const Mat4& viewProjection) {
 // once. An object is drawn there when its box covers at least this many pixels per triangle; a
 // checker (thousands of triangles over a few thousand pixels) is left to the ordinary depth test.
 constexpr float PrePassPixelsPerTriangle = 4.0f;
+// Frames a mover must stand still, while others still move, before it goes back into the still image:
+// drawing that part of the image again is worth it only for what stays put.
+constexpr int RestingFramesToJoin = 2;
 
 // The pixels of the screen rectangle that `bounds` covers (the whole screen when a corner lies
 // behind the camera).
@@ -1215,15 +1242,20 @@ void SceneRenderer::Render(const Scene& scene, Camera& camera, int width, int he
     }
 
     // Which objects are drawn over the still image. The image holds when the scene-wide values and
-    // every object outside the moving set are as they were when it was drawn. Otherwise, when the
+    // every object outside the moving set are as they were when it was drawn; movers that have come to
+    // rest while others go on (a die dimmed as the checker it played took off) go back into it, so
+    // that the rest of the motion draws again only around what still moves. Otherwise, when the
     // scene-wide values are those of the last frame and at most half the objects changed since it, the
     // image is drawn again without them: they are the new moving set.
     bool useStill = false, buildStill = false, wholeFrame = false, patchStill = false;
     if (s.stillEnabled && camera.Clear == CameraClear::SolidColor) {
         const bool holds = s.stillValid && s.frameKey == s.stillKey;
         const bool matches = holds && s.StillMatches();
+        s.CountResting();
         if (matches && !s.MoversSettled()) {
             useStill = true;
+            if (s.MoverResting(RestingFramesToJoin) && s.PlanPatch(RestingFramesToJoin))
+                buildStill = patchStill = true;
         } else if (holds && s.PlanPatch()) {
             // Objects left the still image (they move now, or are gone): only where they were is the
             // image drawn again.
