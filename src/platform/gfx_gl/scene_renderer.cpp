@@ -240,6 +240,10 @@ struct SceneRenderer::State {
     GLuint stillFbo = 0, stillColor = 0, stillDepth = 0;
     // The shadow map of the casters that did not move, which a frame over the still image starts from.
     GLuint stillShadowFbo = 0, stillShadowTexture = 0;
+    // What that map holds (the light's matrix and each still caster's mesh, version and placement): a
+    // still image drawn again in part keeps it while the casters outside the moving set stay the same.
+    std::vector<std::uint32_t> stillShadowKey, nextStillShadowKey;
+    bool stillShadowValid = false;
     bool stillEnabled = true;
     // The still picture as it reaches the screen: the still image with the transparent objects that
     // did not move blended over it and tone mapped, 8-bit, at the scene target's size. A frame in which
@@ -1658,12 +1662,37 @@ void SceneRenderer::Render(const Scene& scene, Camera& camera, int width, int he
             if (drawShadowMap) drawShadows(Casters::All);
             drawShadowMap = false;
         } else if (shadows) {
-            drawShadows(Casters::Still);
-            s.EnsureStillShadow();
-            glBindFramebuffer(GL_READ_FRAMEBUFFER, s.shadowFbo);
-            glBindFramebuffer(GL_DRAW_FRAMEBUFFER, s.stillShadowFbo);
-            glBlitFramebuffer(0, 0, s.shadowMapSize, s.shadowMapSize, 0, 0, s.shadowMapSize, s.shadowMapSize,
-                              GL_DEPTH_BUFFER_BIT, GL_NEAREST);
+            auto& key = s.nextStillShadowKey;
+            key.clear();
+            auto addFloats = [&key](const float* values, int count) {
+                for (int i = 0; i < count; ++i) {
+                    std::uint32_t bits;
+                    std::memcpy(&bits, &values[i], sizeof bits);
+                    key.push_back(bits);
+                }
+            };
+            addFloats(glm::value_ptr(lightMatrix), 16);
+            for (const auto& item : s.casters) {
+                if (item.Moving) continue;
+                const auto address = reinterpret_cast<std::uintptr_t>(item.MeshOf.get());
+                const std::uint64_t version = item.MeshOf->Version();
+                key.push_back(static_cast<std::uint32_t>(address));
+                key.push_back(static_cast<std::uint32_t>(static_cast<std::uint64_t>(address) >> 32));
+                key.push_back(static_cast<std::uint32_t>(version));
+                key.push_back(static_cast<std::uint32_t>(version >> 32));
+                addFloats(glm::value_ptr(item.Model), 16);
+            }
+            // Only movers that cast no shadow joined or left (a marker, a ring): the map stands.
+            if (!s.stillShadowValid || key != s.stillShadowKey) {
+                drawShadows(Casters::Still);
+                s.EnsureStillShadow();
+                glBindFramebuffer(GL_READ_FRAMEBUFFER, s.shadowFbo);
+                glBindFramebuffer(GL_DRAW_FRAMEBUFFER, s.stillShadowFbo);
+                glBlitFramebuffer(0, 0, s.shadowMapSize, s.shadowMapSize, 0, 0, s.shadowMapSize,
+                                  s.shadowMapSize, GL_DEPTH_BUFFER_BIT, GL_NEAREST);
+                std::swap(s.stillShadowKey, key);
+                s.stillShadowValid = true;
+            }
             drawShadowMap = true;
         }
         s.EnsureStillTarget();
