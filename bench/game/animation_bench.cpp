@@ -7,8 +7,12 @@
 // Each reports the frames drawn a second while the board animates, the process CPU (every thread)
 // per drawn frame, and beside them the CPU of one cleared frame of the minimal program at the same
 // size (bench/minimal's frames mode, run as a child process). Goal: 30 frames a second or more.
+// What the scene renderer drew in those frames, as shares of the drawn frames: frames drawn whole,
+// frames that drew the still image again (whole or in part), and the screen's pixels shaded again
+// over the still image (and, with glass, blended and tone mapped again) per frame.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -19,6 +23,7 @@
 #include "app/desktop_game.h"
 #include "board/board_view.h"
 #include "platform/desktop/desktop_host.h"
+#include "platform/gfx_gl/scene_renderer.h"
 #include "rules/cosmetic_look.h"
 #include "sessions/local_match_controller.h"
 #include "shell/velmo_app.h"
@@ -60,6 +65,10 @@ struct Motion {
     std::uint64_t Frames = 0;
     double Wall = 0;
     double Cpu = 0;
+    std::uint64_t Whole = 0;
+    std::uint64_t StillRebuilt = 0;
+    double Reshaded = 0;
+    double Reblended = 0;
 };
 
 class Rig {
@@ -105,7 +114,14 @@ public:
         Frame();
         motion.Wall += WallSeconds() - wall;
         motion.Cpu += CpuSeconds() - cpu;
-        motion.Frames += game->Host().FramesDrawn() - drawn;
+        const auto now = game->Host().FramesDrawn() - drawn;
+        motion.Frames += now;
+        const platform::gfx::RenderStats* stats = game->SceneStats();
+        if (now == 0 || !stats) return;
+        motion.Whole += !stats->StillImageUsed;
+        motion.StillRebuilt += stats->StillImageUsed && stats->StillImageBuilt;
+        motion.Reshaded += static_cast<double>(stats->ReshadedPixels) / (Width * Height);
+        motion.Reblended += static_cast<double>(stats->ReblendedPixels) / (Width * Height);
     }
     LocalMatchController& Training() const { return *App()->Match().Training(); }
 
@@ -140,6 +156,11 @@ void Report(benchmark::State& state, const Motion& motion) {
         motion.Frames > 0 ? motion.Cpu * 1000 / static_cast<double>(motion.Frames) : 0;
     state.counters["animated_seconds"] = motion.Wall;
     state.counters["frames"] = static_cast<double>(motion.Frames);
+    const double frames = std::max<double>(1, static_cast<double>(motion.Frames));
+    state.counters["whole_share"] = static_cast<double>(motion.Whole) / frames;
+    state.counters["still_rebuilt_share"] = static_cast<double>(motion.StillRebuilt) / frames;
+    state.counters["reshaded_share"] = motion.Reshaded / frames;
+    state.counters["reblended_share"] = motion.Reblended / frames;
     state.counters["minimal_frame_cpu_ms"] = MinimalFrameCpuMs();
 }
 

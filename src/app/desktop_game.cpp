@@ -257,6 +257,10 @@ std::unique_ptr<DesktopGame> DesktopGame::Create(const DesktopGameOptions& optio
     return game;
 }
 
+const platform::gfx::RenderStats* DesktopGame::SceneStats() const {
+    return parts->renderer && parts->renderer->Initialized() ? &parts->renderer->LastStats() : nullptr;
+}
+
 const std::string& DesktopGame::Failure() const {
     return parts->failure;
 }

@@ -13,6 +13,9 @@ class DesktopHost;
 class IClock;
 }  // namespace platform
 class VelmoApp;
+namespace platform::gfx {
+struct RenderStats;
+}
 
 struct DesktopGameOptions {
     bool HiddenWindow = false;
@@ -37,6 +40,8 @@ public:
     platform::WeakHandle<VelmoApp> AppHandle() const;
     // Runs until the game quits; saves the preferences.
     void Run();
+    // What the scene renderer drew in the last frame that drew the board; null before the first.
+    const platform::gfx::RenderStats* SceneStats() const;
     // Why the game stopped on its own (a shader that does not compile); empty when the player left.
     const std::string& Failure() const;
 

@@ -240,6 +240,10 @@ struct SceneRenderer::State {
     GLuint stillFbo = 0, stillColor = 0, stillDepth = 0;
     // The shadow map of the casters that did not move, which a frame over the still image starts from.
     GLuint stillShadowFbo = 0, stillShadowTexture = 0;
+    // What that map holds (the light's matrix and each still caster's mesh, version and placement): a
+    // still image drawn again in part keeps it while the casters outside the moving set stay the same.
+    std::vector<std::uint32_t> stillShadowKey, nextStillShadowKey;
+    bool stillShadowValid = false;
     bool stillEnabled = true;
     // The still picture as it reaches the screen: the still image with the transparent objects that
     // did not move blended over it and tone mapped, 8-bit, at the scene target's size. A frame in which
@@ -301,6 +305,30 @@ struct SceneRenderer::State {
         auto it = lastObjects.find(owner);
         return it != lastObjects.end() && it->second == key;
     }
+    // How many frames in a row each object has stood as it stands now (0: it changed this frame).
+    std::unordered_map<const void*, int> resting, restingLast;
+    void CountResting() {
+        resting.clear();
+        for (const auto& [owner, key] : objects) {
+            int frames = 0;
+            if (Unchanged(owner, key)) {
+                auto it = restingLast.find(owner);
+                frames = it == restingLast.end() ? 1 : it->second + 1;
+            }
+            resting.emplace(owner, frames);
+        }
+        std::swap(resting, restingLast);
+    }
+    int Resting(const void* owner) const {
+        auto it = restingLast.find(owner);
+        return it == restingLast.end() ? 0 : it->second;
+    }
+    // Whether a mover has stood still for `frames` frames (others may still move).
+    bool MoverResting(int frames) const {
+        return std::any_of(stillMoving.begin(), stillMoving.end(),
+                           [&](const void* owner) { return Resting(owner) >= frames; });
+    }
+
     // Whether every mover of this frame stands as in the last one (the motion is over).
     bool MoversSettled() const {
         bool any = false;
@@ -313,17 +341,17 @@ struct SceneRenderer::State {
     }
 
     // Whether the still image can be kept by drawing part of it again: the objects that changed or
-    // came join the moving set and those that changed or went leave the image; movers that stand
-    // as in the last frame join it. Updates the moving set, the image's objects, `leaving` and
-    // `joining` when it can.
-    bool PlanPatch() {
+    // came join the moving set and those that changed or went leave the image; movers that have stood
+    // still for `restingFrames` frames join it. Updates the moving set, the image's objects, `leaving`
+    // and `joining` when it can.
+    bool PlanPatch(int restingFrames = 1) {
         leaving.clear();
         joining.clear();
         changed.clear();
         std::size_t moving = 0;
         for (const auto& [owner, key] : objects) {
             if (stillMoving.contains(owner)) {
-                if (Unchanged(owner, key))
+                if (Resting(owner) >= restingFrames)
                     joining.emplace_back(owner, key);
                 else
                     ++moving;
@@ -917,6 +945,9 @@ bool OutsideFrustum(const Bounds& bounds, const Mat4& viewProjection) {
 // once. An object is drawn there when its box covers at least this many pixels per triangle; a
 // checker (thousands of triangles over a few thousand pixels) is left to the ordinary depth test.
 constexpr float PrePassPixelsPerTriangle = 4.0f;
+// Frames a mover must stand still, while others still move, before it goes back into the still image:
+// drawing that part of the image again is worth it only for what stays put.
+constexpr int RestingFramesToJoin = 2;
 
 // The pixels of the screen rectangle that `bounds` covers (the whole screen when a corner lies
 // behind the camera).
@@ -1215,15 +1246,20 @@ void SceneRenderer::Render(const Scene& scene, Camera& camera, int width, int he
     }
 
     // Which objects are drawn over the still image. The image holds when the scene-wide values and
-    // every object outside the moving set are as they were when it was drawn. Otherwise, when the
+    // every object outside the moving set are as they were when it was drawn; movers that have come to
+    // rest while others go on (a die dimmed as the checker it played took off) go back into it, so
+    // that the rest of the motion draws again only around what still moves. Otherwise, when the
     // scene-wide values are those of the last frame and at most half the objects changed since it, the
     // image is drawn again without them: they are the new moving set.
     bool useStill = false, buildStill = false, wholeFrame = false, patchStill = false;
     if (s.stillEnabled && camera.Clear == CameraClear::SolidColor) {
         const bool holds = s.stillValid && s.frameKey == s.stillKey;
         const bool matches = holds && s.StillMatches();
+        s.CountResting();
         if (matches && !s.MoversSettled()) {
             useStill = true;
+            if (s.MoverResting(RestingFramesToJoin) && s.PlanPatch(RestingFramesToJoin))
+                buildStill = patchStill = true;
         } else if (holds && s.PlanPatch()) {
             // Objects left the still image (they move now, or are gone): only where they were is the
             // image drawn again.
@@ -1626,12 +1662,37 @@ void SceneRenderer::Render(const Scene& scene, Camera& camera, int width, int he
             if (drawShadowMap) drawShadows(Casters::All);
             drawShadowMap = false;
         } else if (shadows) {
-            drawShadows(Casters::Still);
-            s.EnsureStillShadow();
-            glBindFramebuffer(GL_READ_FRAMEBUFFER, s.shadowFbo);
-            glBindFramebuffer(GL_DRAW_FRAMEBUFFER, s.stillShadowFbo);
-            glBlitFramebuffer(0, 0, s.shadowMapSize, s.shadowMapSize, 0, 0, s.shadowMapSize, s.shadowMapSize,
-                              GL_DEPTH_BUFFER_BIT, GL_NEAREST);
+            auto& key = s.nextStillShadowKey;
+            key.clear();
+            auto addFloats = [&key](const float* values, int count) {
+                for (int i = 0; i < count; ++i) {
+                    std::uint32_t bits;
+                    std::memcpy(&bits, &values[i], sizeof bits);
+                    key.push_back(bits);
+                }
+            };
+            addFloats(glm::value_ptr(lightMatrix), 16);
+            for (const auto& item : s.casters) {
+                if (item.Moving) continue;
+                const auto address = reinterpret_cast<std::uintptr_t>(item.MeshOf.get());
+                const std::uint64_t version = item.MeshOf->Version();
+                key.push_back(static_cast<std::uint32_t>(address));
+                key.push_back(static_cast<std::uint32_t>(static_cast<std::uint64_t>(address) >> 32));
+                key.push_back(static_cast<std::uint32_t>(version));
+                key.push_back(static_cast<std::uint32_t>(version >> 32));
+                addFloats(glm::value_ptr(item.Model), 16);
+            }
+            // Only movers that cast no shadow joined or left (a marker, a ring): the map stands.
+            if (!s.stillShadowValid || key != s.stillShadowKey) {
+                drawShadows(Casters::Still);
+                s.EnsureStillShadow();
+                glBindFramebuffer(GL_READ_FRAMEBUFFER, s.shadowFbo);
+                glBindFramebuffer(GL_DRAW_FRAMEBUFFER, s.stillShadowFbo);
+                glBlitFramebuffer(0, 0, s.shadowMapSize, s.shadowMapSize, 0, 0, s.shadowMapSize,
+                                  s.shadowMapSize, GL_DEPTH_BUFFER_BIT, GL_NEAREST);
+                std::swap(s.stillShadowKey, key);
+                s.stillShadowValid = true;
+            }
             drawShadowMap = true;
         }
         s.EnsureStillTarget();

@@ -325,6 +325,82 @@ TEST_F(SceneRendererTest, FramesOverTheStillImageEqualWholeFrames) {
                          pixels = ReadFramebuffer(Width, Height)));
 }
 
+// Two objects change in one frame (a die dims as the checker it played takes off); one comes to rest
+// while the other goes on moving. After two frames at rest the first goes back into the still image,
+// and the frames after draw again only around the one that moves; every picture is the whole frame's.
+TEST_F(SceneRendererTest, AMoverThatComesToRestJoinsTheStillImageWhileOthersMove) {
+    std::string error;
+    SceneRenderer reused, whole;
+    whole.SetStillImageReuse(false);
+    ASSERT_TRUE(reused.Initialize(scene.Shaders(), error)) << error;
+    ASSERT_TRUE(whole.Initialize(scene.Shaders(), error)) << error;
+    auto& lightNode = scene.Root().CreateChild("Light");
+    lightNode.SetLocalRotation(LookRotation(glm::normalize(Vec3{0.5f, -1, 0.3f}), {0, 0, 1}));
+    auto& light = lightNode.AddComponent<DirectionalLight>();
+    light.ShadowVolume = Bounds::FromMinMax({-2, -0.1f, -2}, {2, 1.5f, 2});
+    auto& floor = AddQuad(ShaderLibrary::StandardLit, {0.8f, 0.8f, 0.8f, 1});
+    floor.GetNode().SetLocalScale(Vec3{2});
+    for (int i = 0; i < 3; ++i) {
+        auto& still =
+            AddQuad(ShaderLibrary::StandardLit, {0.3f, 0.3f + 0.2f * static_cast<float>(i), 0.3f, 1});
+        still.GetNode().SetLocalPosition({-1.4f + 0.5f * static_cast<float>(i), 0.01f, -1.3f});
+        still.GetNode().SetLocalScale(Vec3{0.2f});
+    }
+    auto& die = AddQuad(ShaderLibrary::StandardLit, {0.9f, 0.9f, 0.9f, 1});
+    die.GetNode().SetLocalPosition({1.3f, 0.3f, 1.2f});
+    die.GetNode().SetLocalScale(Vec3{0.2f});
+    auto& checker = AddQuad(ShaderLibrary::StandardLit, {0.2f, 0.4f, 0.9f, 1});
+    checker.GetNode().SetLocalPosition({-1.2f, 0.6f, 0.2f});
+    checker.GetNode().SetLocalScale(Vec3{0.2f});
+
+    enum class Expect { Whole, Built, Reused };
+    struct Step {
+        const char* What;
+        bool DieDims;
+        bool CheckerMoves;
+        Expect Drawn;
+        int Moving;
+    };
+    const Step steps[] = {
+        {"first frame", false, false, Expect::Whole, 0},
+        {"the die dims as the checker takes off", true, true, Expect::Built, 2},
+        {"the checker flies, the die has rested one frame", false, true, Expect::Reused, 2},
+        {"the die has rested two frames and joins the image", false, true, Expect::Built, 1},
+        {"the checker flies on alone", false, true, Expect::Reused, 1},
+        {"and on", false, true, Expect::Reused, 1},
+        {"the checker lands and joins too", false, false, Expect::Built, 0},
+        {"nothing changes", false, false, Expect::Reused, 0},
+    };
+    float x = -1.2f;
+    long long reshadedWithTheDie = 0;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.What);
+        if (step.DieDims) die.SharedMaterial->SetColor("_BaseColor", {0.5f, 0.5f, 0.5f, 1});
+        if (step.CheckerMoves) checker.GetNode().SetLocalPosition({x += 0.3f, 0.6f, 0.2f});
+        reused.Render(scene, *camera, Width, Height);
+        const auto fast = ReadFramebuffer(Width, Height);
+        const RenderStats stats = reused.LastStats();
+        whole.Render(scene, *camera, Width, Height);
+        const auto slow = ReadFramebuffer(Width, Height);
+        EXPECT_EQ(stats.StillImageUsed, step.Drawn != Expect::Whole);
+        EXPECT_EQ(stats.StillImageBuilt, step.Drawn != Expect::Reused);
+        if (step.Drawn != Expect::Whole) {
+            EXPECT_EQ(stats.MovingObjects, step.Moving);
+        }
+        if (step.Drawn == Expect::Reused && step.Moving == 2) reshadedWithTheDie = stats.ReshadedPixels;
+        // Without the die the region drawn again is the checker's alone, well apart from the die.
+        if (step.Drawn == Expect::Reused && step.Moving == 1) {
+            EXPECT_GT(stats.ReshadedPixels, 0);
+            EXPECT_LT(stats.ReshadedPixels, reshadedWithTheDie);
+        }
+        std::size_t differing = 0;
+        for (std::size_t i = 0; i < fast.size(); ++i) differing += fast[i] != slow[i];
+        EXPECT_EQ(differing, 0u);
+    }
+    EXPECT_TRUE(WritePng(std::string(VELMO_TEST_OUTPUT) + "/gfx_still_image_resting_mover.png", Width, Height,
+                         pixels = ReadFramebuffer(Width, Height)));
+}
+
 // At the Economy level the in-pass programs can wait for after the first frame: until they are
 // compiled frames keep the separate tone-mapping pass, afterwards the materials tone map themselves,
 // and the picture is the same within a level of 255.
