@@ -955,7 +955,8 @@ float ScreenArea(const Bounds& bounds, const Mat4& viewProjection, int width, in
     const Vec3 lo = bounds.Min(), hi = bounds.Max();
     float x0 = INFINITY, y0 = INFINITY, x1 = -INFINITY, y1 = -INFINITY;
     for (int i = 0; i < 8; ++i) {
-        const Vec4 c = viewProjection * Vec4(i & 1 ? hi.x : lo.x, i & 2 ? hi.y : lo.y, i & 4 ? hi.z : lo.z, 1);
+        const Vec4 c =
+            viewProjection * Vec4(i & 1 ? hi.x : lo.x, i & 2 ? hi.y : lo.y, i & 4 ? hi.z : lo.z, 1);
         if (c.w <= 1e-4f) return static_cast<float>(width) * static_cast<float>(height);
         x0 = std::min(x0, c.x / c.w), x1 = std::max(x1, c.x / c.w);
         y0 = std::min(y0, c.y / c.w), y1 = std::max(y1, c.y / c.w);
@@ -1014,6 +1015,32 @@ Mat4 FitShadow(const Camera& camera, const DirectionalLight& light, const Bounds
     Mat4 projection = glm::orthoLH_NO(centre.x - extent / 2, centre.x + extent / 2, centre.y - extent / 2,
                                       centre.y + extent / 2, zlo, zhi);
     return projection * view;
+}
+
+// What a shadow map was drawn from: the light's matrix and each caster's mesh, mesh version and
+// placement (the casters that are not moving alone when `stillOnly`). Equal keys, equal maps.
+void ShadowKey(std::vector<std::uint32_t>& key, const glm::mat4& lightMatrix,
+               const std::vector<DrawItem>& casters, bool stillOnly) {
+    key.clear();
+    key.reserve(16 + casters.size() * 20);
+    auto addFloats = [&key](const float* values, int count) {
+        for (int i = 0; i < count; ++i) {
+            std::uint32_t bits;
+            std::memcpy(&bits, &values[i], sizeof bits);
+            key.push_back(bits);
+        }
+    };
+    addFloats(glm::value_ptr(lightMatrix), 16);
+    for (const auto& item : casters) {
+        if (stillOnly && item.Moving) continue;
+        const auto address = reinterpret_cast<std::uintptr_t>(item.MeshOf.get());
+        const std::uint64_t version = item.MeshOf->Version();
+        key.push_back(static_cast<std::uint32_t>(address));
+        key.push_back(static_cast<std::uint32_t>(static_cast<std::uint64_t>(address) >> 32));
+        key.push_back(static_cast<std::uint32_t>(version));
+        key.push_back(static_cast<std::uint32_t>(version >> 32));
+        addFloats(glm::value_ptr(item.Model), 16);
+    }
 }
 
 }  // namespace
@@ -1104,8 +1131,9 @@ void SceneRenderer::Render(const Scene& scene, Camera& camera, int width, int he
             }
             item.Depth = glm::dot(world.Center - cameraPosition, cameraForward);
             if (!program->Transparent)
-                item.PrePass = ScreenArea(world, viewProjection, width, height) >=
-                               PrePassPixelsPerTriangle * static_cast<float>(item.MeshOf->Indices().size() / 3);
+                item.PrePass =
+                    ScreenArea(world, viewProjection, width, height) >=
+                    PrePassPixelsPerTriangle * static_cast<float>(item.MeshOf->Indices().size() / 3);
             (program->Transparent ? s.transparent : s.opaque).push_back(std::move(item));
         }
     });
@@ -1151,25 +1179,7 @@ void SceneRenderer::Render(const Scene& scene, Camera& camera, int width, int he
     bool drawShadowMap = false;
     if (shadows) {
         auto& key = s.nextShadowKey;
-        key.clear();
-        key.reserve(16 + s.casters.size() * 20);
-        auto addFloats = [&key](const float* values, int count) {
-            for (int i = 0; i < count; ++i) {
-                std::uint32_t bits;
-                std::memcpy(&bits, &values[i], sizeof bits);
-                key.push_back(bits);
-            }
-        };
-        addFloats(glm::value_ptr(lightMatrix), 16);
-        for (const auto& item : s.casters) {
-            const auto address = reinterpret_cast<std::uintptr_t>(item.MeshOf.get());
-            const std::uint64_t version = item.MeshOf->Version();
-            key.push_back(static_cast<std::uint32_t>(address));
-            key.push_back(static_cast<std::uint32_t>(static_cast<std::uint64_t>(address) >> 32));
-            key.push_back(static_cast<std::uint32_t>(version));
-            key.push_back(static_cast<std::uint32_t>(version >> 32));
-            addFloats(glm::value_ptr(item.Model), 16);
-        }
+        ShadowKey(key, lightMatrix, s.casters, false);
         drawShadowMap = !s.shadowValid || key != s.shadowKey;
         if (drawShadowMap) std::swap(s.shadowKey, key);
         s.shadowValid = true;
@@ -1663,25 +1673,7 @@ void SceneRenderer::Render(const Scene& scene, Camera& camera, int width, int he
             drawShadowMap = false;
         } else if (shadows) {
             auto& key = s.nextStillShadowKey;
-            key.clear();
-            auto addFloats = [&key](const float* values, int count) {
-                for (int i = 0; i < count; ++i) {
-                    std::uint32_t bits;
-                    std::memcpy(&bits, &values[i], sizeof bits);
-                    key.push_back(bits);
-                }
-            };
-            addFloats(glm::value_ptr(lightMatrix), 16);
-            for (const auto& item : s.casters) {
-                if (item.Moving) continue;
-                const auto address = reinterpret_cast<std::uintptr_t>(item.MeshOf.get());
-                const std::uint64_t version = item.MeshOf->Version();
-                key.push_back(static_cast<std::uint32_t>(address));
-                key.push_back(static_cast<std::uint32_t>(static_cast<std::uint64_t>(address) >> 32));
-                key.push_back(static_cast<std::uint32_t>(version));
-                key.push_back(static_cast<std::uint32_t>(version >> 32));
-                addFloats(glm::value_ptr(item.Model), 16);
-            }
+            ShadowKey(key, lightMatrix, s.casters, true);
             // Only movers that cast no shadow joined or left (a marker, a ring): the map stands.
             if (!s.stillShadowValid || key != s.stillShadowKey) {
                 drawShadows(Casters::Still);
