@@ -34,6 +34,8 @@ ScreenFrame::ScreenFrame(platform::ui2d::Canvas* canvas, const platform::IDevice
 
 ScreenFrame::~ScreenFrame() {
     ReleaseKeyboard();
+    // The controls' density device is this frame's: it does not outlive the frame.
+    if (device && UiFactory::Device() == device) UiFactory::UseDevice(nullptr);
 }
 
 void ScreenFrame::BuildInterfaceLayer(BoardSkin skin) {

@@ -82,6 +82,16 @@ TEST_F(ScreenFrameTest, TheInterfaceLayerIsTheCanvasRootWithASafeAreaAndAFactory
     EXPECT_FALSE(frame.ScreenRoot());
 }
 
+TEST_F(ScreenFrameTest, TheControlsForgetTheFramesDeviceWhenTheFrameGoes) {
+    {
+        ScreenFrame frame(&canvas, &device, {});
+        frame.BuildInterfaceLayer(BoardSkin::Solstice);
+        EXPECT_EQ(UiFactory::Device(), &device);
+    }
+    // A later frame or test must not size its controls from a device that is gone.
+    EXPECT_EQ(UiFactory::Device(), nullptr);
+}
+
 TEST_F(ScreenFrameTest, AScreenChangeAsksTheShellInItsOrderAndBuildsTheNewScreenUnderTheSafeArea) {
     ScreenFrame* self = nullptr;
     ScreenFrame frame(&canvas, &device, Recording(self));
