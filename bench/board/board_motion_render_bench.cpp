@@ -123,20 +123,25 @@ struct Rig {
     bool out = true;
 };
 
-void MotionFrames(benchmark::State& state, Motion motion) {
-    Window();
-    const BoardSkin skin = static_cast<BoardSkin>(state.range(0));
-    Rig rig(skin);
-    SceneRenderer renderer;
+// The renderer of a case: the second argument 0 draws every frame whole, as the renderer did before
+// it kept a still image; false (the case skipped with the reason) when the programs do not build.
+bool StartRenderer(benchmark::State& state, SceneRenderer& renderer, Rig& rig) {
     if (state.range(1) == 0) {
         renderer.SetStillImageReuse(false);
         renderer.SetToneMapInPass(false);
     }
     std::string error;
-    if (!renderer.Initialize(rig.scene.Shaders(), error)) {
-        state.SkipWithError(error.c_str());
-        return;
-    }
+    if (renderer.Initialize(rig.scene.Shaders(), error)) return true;
+    state.SkipWithError(error.c_str());
+    return false;
+}
+
+void MotionFrames(benchmark::State& state, Motion motion) {
+    Window();
+    const BoardSkin skin = static_cast<BoardSkin>(state.range(0));
+    Rig rig(skin);
+    SceneRenderer renderer;
+    if (!StartRenderer(state, renderer, rig)) return;
     std::uint8_t pixel[4];
     // The still board is drawn once before the motion starts, as the game has it on screen.
     renderer.Render(rig.scene, *rig.view->ViewCamera(), Width, Height);
@@ -196,15 +201,7 @@ void BM_StillFrameRedrawn(benchmark::State& state) {
     const BoardSkin skin = static_cast<BoardSkin>(state.range(0));
     Rig rig(skin);
     SceneRenderer renderer;
-    if (state.range(1) == 0) {
-        renderer.SetStillImageReuse(false);
-        renderer.SetToneMapInPass(false);
-    }
-    std::string error;
-    if (!renderer.Initialize(rig.scene.Shaders(), error)) {
-        state.SkipWithError(error.c_str());
-        return;
-    }
+    if (!StartRenderer(state, renderer, rig)) return;
     std::uint8_t pixel[4];
     double cpu = 0, wall = 0;
     for (auto _ : state) {
@@ -231,15 +228,7 @@ void BM_StillFrameExposed(benchmark::State& state) {
     const BoardSkin skin = static_cast<BoardSkin>(state.range(0));
     Rig rig(skin);
     SceneRenderer renderer;
-    if (state.range(1) == 0) {
-        renderer.SetStillImageReuse(false);
-        renderer.SetToneMapInPass(false);
-    }
-    std::string error;
-    if (!renderer.Initialize(rig.scene.Shaders(), error)) {
-        state.SkipWithError(error.c_str());
-        return;
-    }
+    if (!StartRenderer(state, renderer, rig)) return;
     std::uint8_t pixel[4];
     renderer.Render(rig.scene, *rig.view->ViewCamera(), Width, Height);
     glReadPixels(0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);

@@ -390,34 +390,37 @@ struct SceneRenderer::State {
         glReadBuffer(GL_NONE);
     }
 
-    void EnsureEightBitTarget(GLuint& fbo, GLuint& texture) {
+    // A colour texture of the target's size with a framebuffer drawing into it, made once. What
+    // materials sample (`sampled`) is filtered and clamped at its edges; the rest is copied texel
+    // for texel.
+    void EnsureColourTarget(GLuint& fbo, GLuint& texture, GLenum format, bool sampled) {
         if (fbo) return;
         glGenTextures(1, &texture);
         glBindTexture(GL_TEXTURE_2D, texture);
-        glTexStorage2D(GL_TEXTURE_2D, 1, GL_RGBA8, targetWidth, targetHeight);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        glTexStorage2D(GL_TEXTURE_2D, 1, format, targetWidth, targetHeight);
+        const GLint filter = sampled ? GL_LINEAR : GL_NEAREST;
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+        if (sampled) {
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        }
         glGenFramebuffers(1, &fbo);
         glBindFramebuffer(GL_FRAMEBUFFER, fbo);
         glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
     }
 
+    void EnsureEightBitTarget(GLuint& fbo, GLuint& texture) {
+        EnsureColourTarget(fbo, texture, GL_RGBA8, false);
+    }
+
     void EnsureStillTarget() {
         if (stillFbo) return;
-        glGenTextures(1, &stillColor);
-        glBindTexture(GL_TEXTURE_2D, stillColor);
-        glTexStorage2D(GL_TEXTURE_2D, 1, colorFormat, targetWidth, targetHeight);
         // Sampled as the opaque copy when nothing opaque moves: filtered as the copy is.
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        EnsureColourTarget(stillFbo, stillColor, colorFormat, true);
         glGenRenderbuffers(1, &stillDepth);
         glBindRenderbuffer(GL_RENDERBUFFER, stillDepth);
         glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, targetWidth, targetHeight);
-        glGenFramebuffers(1, &stillFbo);
-        glBindFramebuffer(GL_FRAMEBUFFER, stillFbo);
-        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, stillColor, 0);
         glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, stillDepth);
     }
 
@@ -620,19 +623,7 @@ struct SceneRenderer::State {
     GLenum colorFormat = GL_RGBA8;
 
     // The opaque copy is made the first time a frame's materials sample it, at the scene target's size.
-    void EnsureOpaqueTarget() {
-        if (opaqueFbo) return;
-        glGenTextures(1, &opaqueColor);
-        glBindTexture(GL_TEXTURE_2D, opaqueColor);
-        glTexStorage2D(GL_TEXTURE_2D, 1, colorFormat, targetWidth, targetHeight);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-        glGenFramebuffers(1, &opaqueFbo);
-        glBindFramebuffer(GL_FRAMEBUFFER, opaqueFbo);
-        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, opaqueColor, 0);
-    }
+    void EnsureOpaqueTarget() { EnsureColourTarget(opaqueFbo, opaqueColor, colorFormat, true); }
 
     void DeleteTargets() {
         if (sceneFbo) glDeleteFramebuffers(1, &sceneFbo);
