@@ -1,23 +1,26 @@
 // The friends section, one friend's screen and sheet, the account-id form, the blocked players and
-// the block sheet on the app object against the test backend over loopback, drawn through SDL's
-// offscreen driver; the PNGs stay in the build tree.
+// the block sheet on the small section context (no app object, no board) against the test backend
+// over loopback, drawn through SDL's offscreen driver; the PNGs stay in the build tree.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <chrono>
-#include <cstdlib>
+#include <memory>
 #include <nlohmann/json.hpp>
+#include <string>
 #include <thread>
+#include <vector>
 
-#include "app/velmo_screens.h"
 #include "backend/friend_routes.h"
 #include "backend/test_backend.h"
 #include "localisation/l.h"
 #include "platform/core/guid.h"
-#include "platform/gfx2d/ui_renderer.h"
 #include "platform/offscreen_gl.h"
-#include "platform/window/desktop_window.h"
-#include "screens/screen_render_fixture.h"
+#include "platform/ui2d/node.h"
+#include "screens/section_render_fixture.h"
 #include "screens/social/blocked_players_screen.h"
+#include "screens/social/friend_invites.h"
 #include "screens/social/friends_screen.h"
 #include "services/velmo_api_client.h"
 #include "shell/game_panel.h"
@@ -33,96 +36,50 @@
 namespace velmo::testing {
 namespace {
 
-// The friends, invitation and blocked-player screens of an app object.
-FriendsScreen& Friends(VelmoApp& app) {
-    return VelmoScreens::Of(app).Friends();
-}
-BlockedPlayersScreen& Blocked(VelmoApp& app) {
-    return VelmoScreens::Of(app).BlockedPlayers();
-}
-
-using platform::ui2d::Node;
-
-class FriendsScreensRender : public ScreenRenderFixture {
+// The friends section as the app builds it: with the invitations and the blocked players of its
+// family.
+class FriendsScreensRender : public SectionRenderFixture {
 protected:
     void AddRoutes() override { routes = std::make_unique<backend::FriendRoutes>(server); }
     bool TrustsSigningKey() const override { return false; }
-    void Settle(int frames = 10) {
-        for (int i = 0; i < frames; ++i) Frame();
+    void SetUp() override {
+        SectionRenderFixture::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        invites = std::make_unique<FriendInvites>(context->Context());
+        blocked = std::make_unique<BlockedPlayersScreen>(context->Context());
+        friends = std::make_unique<FriendsScreen>(context->Context(), *invites, *blocked);
+    }
+    void TearDown() override {
+        friends.reset();
+        blocked.reset();
+        invites.reset();
+        SectionRenderFixture::TearDown();
     }
 
     void Draw(const std::string& name) { DrawPicture("friends_" + name); }
 
-    // Where the shown screen lives: the open panel and the current screen (a screen that was left
-    // fades out for a moment and is not looked at).
-    std::vector<Node*> Shown() {
-        std::vector<Node*> roots;
-        if (Node* panel = app->Panel().Open()) roots.push_back(panel);
-        if (Node* screen = app->Frame().ScreenRoot().Get()) roots.push_back(screen);
-        if (auto* outer = app->Frame().CurrentScreenRoot().Get()) roots.push_back(&outer->GetNode());
-        return roots;
-    }
-    // The first active node of that name under `from` (the shown screen by default), depth first;
-    // with `control`, the first that is a control.
-    Node* Named(const std::string& name, Node* from = nullptr, bool control = false) {
-        if (!from) {
-            for (Node* root : Shown())
-                if (Node* found = Named(name, root, control)) return found;
-            return nullptr;
-        }
-        if (!from->ActiveInHierarchy()) return nullptr;
-        if (from->Name() == name && (!control || from->GetComponent<UiControl>())) return from;
-        for (int i = 0; i < from->ChildCount(); ++i)
-            if (Node* found = Named(name, &from->Child(i), control)) return found;
-        return nullptr;
-    }
     int CountNamed(const std::string& name, Node* from = nullptr) {
-        if (!from && app->Frame().CurrentScreenRoot().Get())
-            from = &app->Frame().CurrentScreenRoot().Get()->GetNode();
+        if (!from && context->frame->CurrentScreenRoot().Get())
+            from = &context->frame->CurrentScreenRoot().Get()->GetNode();
         if (!from || !from->ActiveInHierarchy()) return 0;
         int count = from->Name() == name ? 1 : 0;
         for (int i = 0; i < from->ChildCount(); ++i) count += CountNamed(name, &from->Child(i));
         return count;
     }
-    UiControl* Control(const std::string& name, Node* from = nullptr) {
-        Node* node = Named(name, from, true);
-        return node ? node->GetComponent<UiControl>() : nullptr;
-    }
-    // Presses the named control once it takes input (a new screen fades in first); false when there
-    // is none.
-    bool Press(const std::string& name, Node* from = nullptr) {
-        UiControl* control = Control(name, from);
-        if (!control) return false;
-        for (int i = 0; i < 30 && !control->IsInteractable(); ++i) Frame();
-        control->Activate();
-        Frame();
-        return true;
-    }
-    // Whether a shown label reads the catalogue text of `key`.
-    bool Shows(const std::string& key) {
-        const std::string text = L::T(key).Resolve();
-        for (Node* root : Shown()) {
-            std::vector<LocalizedTextLabel*> labels;
-            root->GetComponentsInChildren(labels);
-            for (auto* label : labels)
-                if (label->Text() == text) return true;
-        }
-        return false;
-    }
     InputBar* Bar() {
-        Node* root = app->Panel().Open();
+        Node* root = context->panel->Open();
         if (!root) return nullptr;
         std::vector<InputBar*> bars;
         root->GetComponentsInChildren(bars);
         return bars.empty() ? nullptr : bars.front();
     }
 
-    VelmoApiClient& Client() { return *app->Services().Api().Get(); }
+    VelmoApiClient& Client() { return *context->Client(); }
     std::string Self() { return Client().Account() ? Client().Account()->id.value_or("") : ""; }
 
     // Opens the friends section once (as a guest), then links the account on both sides.
     void SignInLinked() {
-        Friends(*app).ShowFriends();
+        friends->ShowFriends();
         ASSERT_TRUE(RunUntil([&] { return !Self().empty() && Shows("friends.sign_in_hint"); }));
         Client().MutableAccount()->linked = true;
         server.Exclusive([&] { server.Auth().FindAccount(Self())->linked = true; });
@@ -138,29 +95,32 @@ protected:
     }
     void OpenFriends() {
         const auto before = server.CountRequests("GET", "/api/v1/friends/requests");
-        Friends(*app).ShowFriends();
+        friends->ShowFriends();
         ASSERT_TRUE(
             RunUntil([&] { return server.CountRequests("GET", "/api/v1/friends/requests") > before; }));
         // The section is built once that reply has come back, which a busy machine may take a while for.
         ASSERT_TRUE(RunUntil([&] { return Shows("friends.requests"); }));
         Settle();
-        ASSERT_EQ(app->Frame().CurrentScreen(), ScreenId::Friends);
+        ASSERT_EQ(context->frame->CurrentScreen(), ScreenId::Friends);
     }
 
     std::unique_ptr<backend::FriendRoutes> routes;
+    std::unique_ptr<FriendInvites> invites;
+    std::unique_ptr<BlockedPlayersScreen> blocked;
+    std::unique_ptr<FriendsScreen> friends;
 };
 
 TEST_F(FriendsScreensRender, AGuestIsAskedToSignInAndAnEmptyListSaysSo) {
-    Friends(*app).ShowFriends();
+    friends->ShowFriends();
     ASSERT_TRUE(RunUntil([&] { return Shows("friends.sign_in_hint"); }));
     EXPECT_NE(Named("friends.sign_in"), nullptr);
     EXPECT_EQ(server.CountRequests("GET", "/api/v1/friends"), 0u);
     Draw("guest");
     // The blocked players ask a guest to sign in as well.
-    Blocked(*app).ShowBlockedPlayers();
+    blocked->ShowBlockedPlayers();
     ASSERT_TRUE(RunUntil([&] { return Shows("friends.sign_in_hint"); }));
-    EXPECT_EQ(app->Frame().CurrentScreen(), ScreenId::BlockedPlayers);
-    EXPECT_FALSE(Blocked(*app).blockedPlayersBusy);
+    EXPECT_EQ(context->frame->CurrentScreen(), ScreenId::BlockedPlayers);
+    EXPECT_FALSE(blocked->blockedPlayersBusy);
     EXPECT_EQ(server.CountRequests("GET", "/api/v1/friends/blocked"), 0u);
 
     Client().MutableAccount()->linked = true;
@@ -225,8 +185,8 @@ TEST_F(FriendsScreensRender, AFailedAnswerShowsItsErrorInTheRowAndTheRequestCanB
     ASSERT_TRUE(Press("Confirm block player"));
     ASSERT_TRUE(RunUntil([&] { return server.CountRequests("GET", "/api/v1/friends/requests") >= 2; }));
     Settle();
-    EXPECT_EQ(app->Panel().Open(), nullptr);
-    EXPECT_EQ(app->Frame().CurrentScreen(), ScreenId::Friends);
+    EXPECT_EQ(context->panel->Open(), nullptr);
+    EXPECT_EQ(context->frame->CurrentScreen(), ScreenId::Friends);
     EXPECT_EQ(Named("Request " + request), nullptr);
     server.Exclusive([&] { EXPECT_TRUE(routes->HasBlocked(Self(), bo)); });
 }
@@ -240,14 +200,14 @@ TEST_F(FriendsScreensRender, AnAnswerArrivingOnAnotherSectionChangesNothing) {
     server.Script("POST", "/api/v1/friends/requests/" + request,
                   backend::ScriptedReply{.delaySeconds = 0.3, .passThrough = true});
     ASSERT_TRUE(Press("Accept", Named("Request " + request)));
-    Blocked(*app).ShowBlockedPlayers();
+    blocked->ShowBlockedPlayers();
     bool befriended = false;
     ASSERT_TRUE(RunUntil([&] {
         server.Exclusive([&] { befriended = routes->AreFriends(Self(), bo); });
         return befriended;
     }));
     Settle(30);
-    EXPECT_EQ(app->Frame().CurrentScreen(), ScreenId::BlockedPlayers);
+    EXPECT_EQ(context->frame->CurrentScreen(), ScreenId::BlockedPlayers);
     EXPECT_EQ(server.CountRequests("GET", "/api/v1/friends"), 1u);  // the friends section was not reloaded
 }
 
@@ -258,21 +218,21 @@ TEST_F(FriendsScreensRender, AListArrivingAfterThePlayerLeftDrawsNothing) {
     server.Script("GET", "/api/v1/friends/requests",
                   backend::ScriptedReply{.delaySeconds = 0.3, .passThrough = true});
     const auto before = server.CountRequests("GET", "/api/v1/friends/requests");
-    Friends(*app).ShowFriends();
-    const SectionPage::Page left = app->Section().CurrentPage();
+    friends->ShowFriends();
+    const SectionPage::Page left = context->section->CurrentPage();
     ASSERT_TRUE(RunUntil([&] { return server.CountRequests("GET", "/api/v1/friends/requests") > before; }));
     // The player moves on while the last of the lists is on its way.
-    Blocked(*app).ShowBlockedPlayers();
+    blocked->ShowBlockedPlayers();
     EXPECT_FALSE(left.Alive());
     ASSERT_TRUE(RunUntil([&] { return Shows("friends.blocked_empty"); }));
-    const std::size_t rows = app->Section().MetaFlow()->Items().size();
+    const std::size_t rows = context->section->MetaFlow()->Items().size();
     std::this_thread::sleep_for(std::chrono::milliseconds(600));
     Settle(20);
-    EXPECT_EQ(app->Frame().CurrentScreen(), ScreenId::BlockedPlayers);
+    EXPECT_EQ(context->frame->CurrentScreen(), ScreenId::BlockedPlayers);
     EXPECT_EQ(Named("Friend " + ann), nullptr);
     EXPECT_FALSE(Shows("friends.requests"));
     EXPECT_TRUE(Shows("friends.blocked_empty"));
-    EXPECT_EQ(app->Section().MetaFlow()->Items().size(), rows);
+    EXPECT_EQ(context->section->MetaFlow()->Items().size(), rows);
 }
 
 TEST_F(FriendsScreensRender, TheIdFormRefusesBadIdsAndSendsTheCanonicalOne) {
@@ -329,7 +289,7 @@ TEST_F(FriendsScreensRender, AFriendIsManagedRemovedAndBlocked) {
     });
     OpenFriends();
     ASSERT_TRUE(Press("Manage friend", Named("Friend " + ann)));
-    EXPECT_EQ(app->Frame().CurrentScreen(), ScreenId::FriendActions);
+    EXPECT_EQ(context->frame->CurrentScreen(), ScreenId::FriendActions);
     EXPECT_NE(Named("friends.report_profile"), nullptr);
     Draw("friend_actions");
     ASSERT_TRUE(Press("friends.remove_or_block"));
@@ -337,7 +297,7 @@ TEST_F(FriendsScreensRender, AFriendIsManagedRemovedAndBlocked) {
     Draw("manage_sheet");
     ASSERT_TRUE(Press("Remove friend"));
     ASSERT_TRUE(RunUntil([&] {
-        return app->Frame().CurrentScreen() == ScreenId::Friends && Named("Friend " + bo) != nullptr;
+        return context->frame->CurrentScreen() == ScreenId::Friends && Named("Friend " + bo) != nullptr;
     }));
     EXPECT_EQ(Named("Friend " + ann), nullptr);
     server.Exclusive([&] { EXPECT_FALSE(routes->AreFriends(Self(), ann)); });
@@ -346,7 +306,7 @@ TEST_F(FriendsScreensRender, AFriendIsManagedRemovedAndBlocked) {
     ASSERT_TRUE(Press("friends.remove_or_block"));
     ASSERT_TRUE(Press("Block friend"));
     ASSERT_TRUE(RunUntil(
-        [&] { return app->Frame().CurrentScreen() == ScreenId::Friends && Shows("friends.empty"); }));
+        [&] { return context->frame->CurrentScreen() == ScreenId::Friends && Shows("friends.empty"); }));
     server.Exclusive([&] { EXPECT_TRUE(routes->HasBlocked(Self(), bo)); });
 }
 
@@ -356,13 +316,13 @@ TEST_F(FriendsScreensRender, TheBlockSheetOpensOnlyForAnotherPlayerAndShowsItsEr
     OpenFriends();
     for (const std::string& id :
          {std::string(""), std::string("x"), std::string("00000000000000000000000000000000"), Self()}) {
-        Blocked(*app).ConfirmBlockContact(id, "Someone", {});
-        EXPECT_EQ(app->Panel().Open(), nullptr) << id;
+        blocked->ConfirmBlockContact(id, "Someone", {});
+        EXPECT_EQ(context->panel->Open(), nullptr) << id;
     }
     int returned = 0;
     std::string upper = ann;
     for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    Blocked(*app).ConfirmBlockContact("(" + upper + ")", "", [&] { ++returned; });
+    blocked->ConfirmBlockContact("(" + upper + ")", "", [&] { ++returned; });
     ASSERT_NE(Named("Block player confirmation"), nullptr);
     EXPECT_TRUE(Shows("section.player_unavailable"));
     server.Script("POST", "/api/v1/friends/" + ann + "/block", backend::ScriptedReply{.status = 500});
@@ -375,14 +335,14 @@ TEST_F(FriendsScreensRender, TheBlockSheetOpensOnlyForAnotherPlayerAndShowsItsEr
 
     ASSERT_TRUE(Press("Confirm block player"));
     ASSERT_TRUE(RunUntil([&] { return returned == 1; }));
-    EXPECT_EQ(app->Panel().Open(), nullptr);
+    EXPECT_EQ(context->panel->Open(), nullptr);
     server.Exclusive([&] { EXPECT_TRUE(routes->HasBlocked(Self(), ann)); });
 
     // A sheet whose screen was left sends nothing.
     const std::string bo = Player("Bo");
-    Blocked(*app).ConfirmBlockContact(bo, "Bo", [&] { ++returned; });
+    blocked->ConfirmBlockContact(bo, "Bo", [&] { ++returned; });
     Control("Confirm block player")->Clicked.Raise();  // pressed as the screen changes
-    Blocked(*app).ShowBlockedPlayers();
+    blocked->ShowBlockedPlayers();
     Settle(30);
     EXPECT_EQ(server.CountRequests("POST", "/api/v1/friends/" + bo + "/block"), 0u);
     EXPECT_EQ(returned, 1);
