@@ -1,29 +1,28 @@
-// The invitation sheets on the app object against the test backend over loopback, drawn through
-// SDL's offscreen driver in both languages: creating, the invitation with its code, a failed
-// creation, the join form with a refusal, the caption when a friend joins, and a creation refused
-// while the player's own game goes on. The PNGs stay in the build tree.
+// The invitation sheets on the small section context (no app object, no board) against the test
+// backend over loopback, drawn through SDL's offscreen driver in both languages: creating, the
+// invitation with its code, a failed creation, the join form with a refusal, the caption when a
+// friend joins, and a creation refused while the player's own game goes on. The PNGs stay in the
+// build tree.
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <cstdlib>
+#include <cstdint>
+#include <memory>
 #include <set>
-#include <thread>
+#include <string>
 
-#include "app/velmo_screens.h"
 #include "backend/invite_routes.h"
 #include "backend/match_routes.h"
 #include "backend/match_store.h"
 #include "backend/test_backend.h"
 #include "localisation/game_locale.h"
-#include "platform/gfx2d/ui_renderer.h"
 #include "platform/offscreen_gl.h"
 #include "platform/ui2d/node.h"
-#include "platform/window/desktop_window.h"
+#include "screens/section_render_fixture.h"
 #include "screens/social/friend_invites.h"
 #include "services/velmo_api_client.h"
 #include "sessions/online_match_controller.h"
-#include "shell/app_fixture.h"
 #include "shell/game_panel.h"
+#include "shell/match_host.h"
 #include "ui/form_input_field.h"
 #include "ui/input_bar.h"
 #include "ui/primary_capsule.h"
@@ -31,36 +30,24 @@
 namespace velmo::testing {
 namespace {
 
-// The friends, invitation and blocked-player screens of an app object.
-FriendInvites& Invites(VelmoApp& app) {
-    return VelmoScreens::Of(app).Invites();
-}
-
-constexpr int Width = 640;
-constexpr int Height = 360;
-
-class FriendInvitesRender : public AppFixture, public ::testing::WithParamInterface<UiLanguage> {
+class FriendInvitesRender : public SectionRenderFixture, public ::testing::WithParamInterface<UiLanguage> {
 protected:
+    void AddRoutes() override {
+        backend::RegisterMatchRoutes(server, store);
+        invites = std::make_unique<backend::InviteRoutes>(server, store);
+    }
+    bool TrustsSigningKey() const override { return false; }
     void SetUp() override {
         if (!VelmoApiClient::AllowsDevelopmentTransport())
             GTEST_SKIP() << "plain http needs a development build";
-        setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        device.Width = Width;
-        device.Height = Height;
-        device.Safe = {0, 0, Width, Height};
-        backend::RegisterMatchRoutes(server, store);
-        invites = std::make_unique<backend::InviteRoutes>(server, store);
-        server.Start();
-        appConfig = R"({"apiBaseUrl":")" + server.Origin() + R"(/","fairnessPublicKeyPem":null})";
-        AppFixture::SetUp();
-        if (IsSkipped()) return;
+        SectionRenderFixture::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
         GameLocale::SetLanguage(GetParam());
-        std::string error;
-        window = platform::DesktopWindow::Create(
-            {.Title = "invites", .Width = Width, .Height = Height, .Hidden = true}, error);
-        ASSERT_NE(window, nullptr) << error;
-        ASSERT_TRUE(renderer.Initialize(error)) << error;
-        Create();
+        // The sessions the app makes at its start, which tell the sheets whether a game goes on.
+        context->match->CreateSessions();
+        invitations = std::make_unique<FriendInvites>(context->Context());
+        // The sheets open from Home.
+        context->frame->NewScreen(ScreenId::Home);
         Frame();
         Frame();
         SessionReply session;
@@ -70,23 +57,12 @@ protected:
             friendSession = server.Auth().CreateGuest();
         });
         session.account->linked = true;
-        app->Services().Api()->Adopt(session, false);
+        context->Client()->Adopt(session, false);
     }
     void TearDown() override {
-        if (app) app->Match().Clear();
-        AppFixture::TearDown();
-        server.Stop();
-        GameLocale::SetLanguage(UiLanguage::English);
-    }
-
-    bool RunUntil(const std::function<bool()>& done, double realSeconds = 20) {
-        const auto limit = std::chrono::steady_clock::now() + std::chrono::duration<double>(realSeconds);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > limit) return false;
-            Frame();
-            std::this_thread::sleep_for(std::chrono::microseconds(500));
-        }
-        return true;
+        if (context) context->match->Clear();
+        invitations.reset();
+        SectionRenderFixture::TearDown();
     }
 
     static platform::ui2d::Node* Named(platform::ui2d::Node* root, const std::string& name) {
@@ -108,8 +84,8 @@ protected:
     void Draw(const std::string& name, int frames = 20) {
         for (int i = 0; i < frames; ++i) Frame();
         renderer.Clear(1, 0, 1, 1);
-        renderer.Render(canvas.BuildDrawList(), canvas.Atlas());
-        auto pixels = platform::ReadFramebuffer(Width, Height);
+        renderer.Render(context->canvas.BuildDrawList(), context->canvas.Atlas());
+        auto pixels = platform::ReadFramebuffer(PictureWidth, PictureHeight);
         std::set<std::uint32_t> colours;
         std::size_t clear = 0;
         for (std::size_t i = 0; i + 3 < pixels.size(); i += 4) {
@@ -120,35 +96,33 @@ protected:
         EXPECT_LT(clear, pixels.size() / 4) << name;
         const std::string language = GetParam() == UiLanguage::English ? "en" : "ru";
         ASSERT_TRUE(platform::WritePng(
-            std::string(VELMO_TEST_OUTPUT_ROOT) + "/invites_" + name + "_" + language + ".png", Width, Height,
-            pixels));
+            std::string(VELMO_TEST_OUTPUT_ROOT) + "/invites_" + name + "_" + language + ".png", PictureWidth,
+            PictureHeight, pixels));
     }
 
-    backend::TestBackend server;
     backend::MatchStore store{server.SigningKey()};
     std::unique_ptr<backend::InviteRoutes> invites;
     SessionReply friendSession;
-    std::unique_ptr<platform::DesktopWindow> window;
-    platform::UiRenderer renderer;
+    std::unique_ptr<FriendInvites> invitations;
 };
 
 TEST_P(FriendInvitesRender, TheInvitationSheetsAndTheCaption) {
     // A refused creation offers retry and close.
     server.Script("POST", "/api/v1/invites", backend::ScriptedReply{.status = 503});
-    Invites(*app).CreateInvite(*friendSession.account->id);
-    ASSERT_TRUE(RunUntil([&] { return Named(app->Panel().Open(), "Retry invitation") != nullptr; }));
+    invitations->CreateInvite(*friendSession.account->id);
+    ASSERT_TRUE(RunUntil([&] { return Named(context->panel->Open(), "Retry invitation") != nullptr; }));
     Draw("creation_failed");
 
     // Creating: the answer waits so the first sheet can be drawn.
     server.Script("POST", "/api/v1/invites", backend::ScriptedReply{.delaySeconds = 2, .passThrough = true});
-    Invites(*app).CreateInvite(std::nullopt);
+    invitations->CreateInvite(std::nullopt);
     Draw("creating", 3);
-    ASSERT_TRUE(RunUntil([&] { return Named(app->Panel().Open(), "Invite code") != nullptr; }));
+    ASSERT_TRUE(RunUntil([&] { return Named(context->panel->Open(), "Invite code") != nullptr; }));
     Draw("invitation");
 
     // The join form with a refused code.
-    Invites(*app).JoinInviteDialog();
-    InputBar* bar = BarUnder(app->Panel().Open());
+    invitations->JoinInviteDialog();
+    InputBar* bar = BarUnder(context->panel->Open());
     ASSERT_NE(bar, nullptr);
     Draw("join");
     bar->Field()->SetText("IO01");
@@ -156,23 +130,32 @@ TEST_P(FriendInvitesRender, TheInvitationSheetsAndTheCaption) {
     Draw("join_refused");
 
     // A friend joins the held invitation while the player is on Home: the caption above it.
-    app->Panel().CloseDialog();
-    ASSERT_TRUE(Invites(*app).metaInvite);
+    context->panel->CloseDialog();
+    ASSERT_TRUE(invitations->metaInvite);
+    std::string joined;
     server.Exclusive([&] {
-        auto* held = invites->Find(*Invites(*app).metaInvite->id);
-        held->matchId = store.Create(held->owner, *friendSession.account->id, false);
+        auto* held = invites->Find(*invitations->metaInvite->id);
+        joined = store.Create(held->owner, *friendSession.account->id, false);
+        held->matchId = joined;
         held->status = "joined";
     });
-    ASSERT_TRUE(RunUntil([&] { return Named(app->Frame().SafeRoot().Get(), "Friend joined") != nullptr; }));
+    ASSERT_TRUE(
+        RunUntil([&] { return Named(context->frame->SafeRoot().Get(), "Friend joined") != nullptr; }));
     Draw("friend_joined", 30);
-    ASSERT_TRUE(RunUntil([&] { return app->Match().Online()->HasMatch(); }));
+    // The caption goes, then the match opens (the app's game screen opens it; here the navigator is
+    // asked for it).
+    const std::string opened = "OpenOnlineMatch " + joined;
+    ASSERT_TRUE(RunUntil([&] { return context->nav.Last() == opened; }));
 
     // Another invitation while that game goes on: the sheet leads back to the game.
-    ASSERT_FALSE(app->Match().Online()->IsFinished());
-    app->Nav().ShowHomeScreen();
-    Invites(*app).CreateInvite(std::nullopt);
-    ASSERT_TRUE(RunUntil([&] { return Named(app->Panel().Open(), "Return to game") != nullptr; }));
-    EXPECT_EQ(Named(app->Panel().Open(), "Retry invitation"), nullptr);
+    // The game as the app opens it: the online session begins that match.
+    context->match->Online()->Begin(*context->Client(), joined);
+    ASSERT_TRUE(RunUntil([&] { return context->match->Online()->HasMatch(); }));
+    ASSERT_FALSE(context->match->Online()->IsFinished());
+    context->frame->NewScreen(ScreenId::Home);
+    invitations->CreateInvite(std::nullopt);
+    ASSERT_TRUE(RunUntil([&] { return Named(context->panel->Open(), "Return to game") != nullptr; }));
+    EXPECT_EQ(Named(context->panel->Open(), "Retry invitation"), nullptr);
     Draw("creation_during_a_game");
 }
 
