@@ -120,7 +120,13 @@ public:
     int PreferencesApplied = 0;
     bool TextEntry = false;
 
-    void ClearMetaAccount() override { ++AccountsCleared; }
+    // What a test has the shell do beyond counting (none: nothing).
+    std::function<void()> Cleared;
+
+    void ClearMetaAccount() override {
+        ++AccountsCleared;
+        if (Cleared) Cleared();
+    }
     void ApplyGamePreferences() override { ++PreferencesApplied; }
     bool TextEntryActive() const override { return TextEntry; }
     bool ApplicationPaused() const override { return false; }
@@ -142,7 +148,9 @@ public:
     void AllowLandscapeOnly() override {}
     void SetSleepPolicy(platform::SleepPolicy) override {}
     std::string ClipboardText() const override { return Clipboard; }
-    void SetClipboardText(const std::string& text) override { Clipboard = text; }
+    void SetClipboardText(const std::string& text) override {
+        if (!ClipboardBroken) Clipboard = text;
+    }
     bool OpenUrl(const std::string& url) override {
         OpenedUrls.push_back(url);
         return true;
@@ -157,6 +165,7 @@ public:
     }
 
     std::string Clipboard;
+    bool ClipboardBroken = false;  // keeps nothing, as a device without a clipboard
     std::vector<std::string> OpenedUrls;
 };
 

@@ -37,13 +37,16 @@ protected:
     virtual void AddRoutes() {}
     // Whether the client is given the backend's dice-signing key.
     virtual bool TrustsSigningKey() const { return true; }
+    // The interface language the context is built in.
+    virtual UiLanguage Language() const { return UiLanguage::English; }
+    std::string LanguageSuffix() const { return Language() == UiLanguage::English ? "en" : "ru"; }
 
     void SetUp() override {
         setenv("SDL_VIDEODRIVER", "offscreen", 1);
         AddRoutes();
         server.Start();
         if (auto missing = MissingInterfaceFonts()) GTEST_SKIP() << *missing;
-        GameLocale::SetLanguage(UiLanguage::English);
+        GameLocale::SetLanguage(Language());
         std::string error;
         window = platform::DesktopWindow::Create(
             {.Title = "screens", .Width = PictureWidth, .Height = PictureHeight, .Hidden = true}, error);

@@ -1,14 +1,13 @@
-// The e-mail sign-in sheets, the profile area, support and About on the app object against the test
-// backend over loopback, drawn through SDL's offscreen driver in both languages; the PNGs stay in
-// the build tree.
+// The e-mail sign-in sheets and the profile area on the small section context (no app object, no
+// board) against the test backend over loopback, drawn through SDL's offscreen driver in both
+// languages; the PNGs stay in the build tree.
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <cstdlib>
 #include <filesystem>
-#include <thread>
+#include <memory>
+#include <string>
+#include <vector>
 
-#include "app/velmo_screens.h"
 #include "backend/account_data_routes.h"
 #include "backend/support_routes.h"
 #include "backend/test_backend.h"
@@ -16,15 +15,11 @@
 #include "localisation/l.h"
 #include "platform/core/atomic_file.h"
 #include "platform/core/guid.h"
-#include "platform/gfx2d/ui_renderer.h"
 #include "platform/offscreen_gl.h"
 #include "platform/ui2d/text_label.h"
-#include "platform/window/desktop_window.h"
-#include "screens/account/email_access_screen.h"
-#include "screens/account/profile_screen.h"
-#include "screens/screen_render_fixture.h"
-#include "screens/support/information_screen.h"
-#include "screens/support/support_screen.h"
+#include "screens/account/account_pages.h"
+#include "screens/account/email_access_flow.h"
+#include "screens/section_render_fixture.h"
 #include "services/account_rules.h"
 #include "services/velmo_api_client.h"
 #include "sessions/online_match_controller.h"
@@ -41,7 +36,7 @@ namespace {
 
 using platform::ui2d::Node;
 
-class AccountScreensRender : public ScreenRenderFixture, public ::testing::WithParamInterface<UiLanguage> {
+class AccountScreensRender : public SectionRenderFixture, public ::testing::WithParamInterface<UiLanguage> {
 protected:
     void AddRoutes() override {
         accountData = std::make_unique<backend::AccountDataRoutes>(server);
@@ -49,6 +44,15 @@ protected:
     }
     bool TrustsSigningKey() const override { return false; }
     UiLanguage Language() const override { return GetParam(); }
+    void SetUp() override {
+        SectionRenderFixture::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        pages = std::make_unique<AccountPages>(*context);
+    }
+    void TearDown() override {
+        pages.reset();
+        SectionRenderFixture::TearDown();
+    }
 
     void Draw(const std::string& name) { DrawPicture("account_" + name + "_" + LanguageSuffix()); }
 
@@ -60,9 +64,8 @@ protected:
             if (auto* bar = BarUnder(&node->Child(i))) return bar;
         return nullptr;
     }
-    VelmoScreens& Screens() { return VelmoScreens::Of(*app); }
     // The e-mail flow under way; none when its sheets are done.
-    std::shared_ptr<EmailAccessFlow>& Flow() { return Screens().EmailAccess().emailAccess; }
+    std::shared_ptr<EmailAccessFlow>& Flow() { return pages->email.emailAccess; }
     InputBar* FlowBar() {
         if (!Flow()) return nullptr;
         auto* modal = Flow()->Modal.Get();
@@ -89,39 +92,40 @@ protected:
         return texts;
     }
 
-    VelmoApiClient& Client() { return *app->Services().Api().Get(); }
+    VelmoApiClient& Client() { return *context->Client(); }
     std::string AccountId() { return Client().Account() ? Client().Account()->id.value_or("") : ""; }
 
     std::unique_ptr<backend::AccountDataRoutes> accountData;
     std::unique_ptr<backend::SupportRoutes> support;
+    std::unique_ptr<AccountPages> pages;
 };
 
 TEST_P(AccountScreensRender, ProfileAccountDataAndRestrictions) {
-    Screens().Profile().ShowProfile();
+    pages->profile.ShowProfile();
     ASSERT_TRUE(
         RunUntil([&] { return server.CountRequests("GET", "/api/v1/me") >= 1 && !AccountId().empty(); }));
     // The profile is drawn once the account's reply has been read (a loaded machine reads it late).
     ASSERT_TRUE(RunUntil(
-        [&] { return !LabelTexts(app->Frame().CurrentScreenRoot()->Rect(), "Player name").empty(); }));
+        [&] { return !LabelTexts(context->frame->CurrentScreenRoot()->Rect(), "Player name").empty(); }));
     for (int i = 0; i < 10; ++i) Frame();
-    EXPECT_EQ(app->Frame().CurrentScreen(), ScreenId::Profile);
+    EXPECT_EQ(context->frame->CurrentScreen(), ScreenId::Profile);
     // A new guest has no name yet: the profile calls the player what Home does.
     ASSERT_TRUE(Client().Account().has_value());
     EXPECT_TRUE(Client().Account()->displayName.value_or("").find_first_not_of(' ') == std::string::npos);
-    EXPECT_EQ(LabelTexts(app->Frame().CurrentScreenRoot()->Rect(), "Player name"),
+    EXPECT_EQ(LabelTexts(context->frame->CurrentScreenRoot()->Rect(), "Player name"),
               std::vector<std::string>{L::T("home.guest").Resolve()});
     Draw("profile");
 
     const std::string id = AccountId();
-    Screens().Profile().ShowAccountData(*Client().Account(), true, {});
+    pages->profile.ShowAccountData(*Client().Account(), true, {});
     // The whole id, where the add-by-id form sends a friend to read it.
     ASSERT_GT(id.size(), 8u);
     bool whole = false;
-    for (const std::string& text : LabelTexts(app->Frame().CurrentScreenRoot()->Rect(), ""))
+    for (const std::string& text : LabelTexts(context->frame->CurrentScreenRoot()->Rect(), ""))
         whole = whole || text == L::T("section.account.short_id", L::Raw(id)).Resolve();
     EXPECT_TRUE(whole);
     Draw("account_data");
-    Screens().Profile().ExportProfile();
+    pages->profile.ExportProfile();
     ASSERT_TRUE(RunUntil([&] { return server.CountRequests("GET", "/api/v1/me/export") >= 1; }));
     Draw("export");
 
@@ -130,7 +134,7 @@ TEST_P(AccountScreensRender, ProfileAccountDataAndRestrictions) {
                                                            std::string("<b>Left</b> three matches"),
                                                            std::string("2027-01-02T03:04:05Z")}};
     });
-    Screens().Profile().ShowRankedRestrictions();
+    pages->profile.ShowRankedRestrictions();
     ASSERT_TRUE(RunUntil([&] { return server.CountRequests("GET", "/api/v1/me/restrictions") >= 1; }));
     Draw("restrictions");
 
@@ -139,28 +143,28 @@ TEST_P(AccountScreensRender, ProfileAccountDataAndRestrictions) {
     const std::string match = platform::Guid::NewV4().ToString();
     const std::vector<std::string> matchKeys = {reference, reference + "." + match + ".commitment",
                                                 reference + "." + match + ".nonce"};
-    preferences.SetString(reference, match);
-    for (std::size_t i = 1; i < matchKeys.size(); ++i) preferences.SetString(matchKeys[i], "pin");
-    Screens().Profile().ConfirmDeleteAccount();
+    context->preferences.SetString(reference, match);
+    for (std::size_t i = 1; i < matchKeys.size(); ++i) context->preferences.SetString(matchKeys[i], "pin");
+    pages->profile.ConfirmDeleteAccount();
     Draw("delete");
-    auto* bar = BarUnder(app->Panel().Open());
+    auto* bar = BarUnder(context->panel->Open());
     ASSERT_NE(bar, nullptr);
     Submit(*bar, "DELETED");
     EXPECT_EQ(server.CountRequests("DELETE", "/api/v1/me"), 0u);
     Submit(*bar, GetParam() == UiLanguage::English ? "Delete" : "УдАлИтЬ");
-    ASSERT_TRUE(RunUntil([&] { return app->Frame().CurrentScreen() == ScreenId::AccountDeleted; }));
+    ASSERT_TRUE(RunUntil([&] { return context->frame->CurrentScreen() == ScreenId::AccountDeleted; }));
     EXPECT_TRUE(AccountId().empty());
     server.Exclusive([&] { EXPECT_EQ(accountData->deleted, std::vector<std::string>{id}); });
     // Nothing can verify a deleted account's match again: its keys went with it.
-    for (const auto& key : matchKeys) EXPECT_FALSE(preferences.HasKey(key)) << key;
+    for (const auto& key : matchKeys) EXPECT_FALSE(context->preferences.HasKey(key)) << key;
     Draw("deleted");
 }
 
 TEST_P(AccountScreensRender, AGuestLinksAnAddressThroughTheSheets) {
-    Screens().Profile().ShowProfile();
+    pages->profile.ShowProfile();
     ASSERT_TRUE(RunUntil([&] { return !AccountId().empty(); }));
     const std::string guest = AccountId();
-    Screens().EmailAccess().ShowEmailLogin(VelmoApp::Callback());
+    pages->email.ShowEmailLogin(EmailAccessScreen::Callback());
     ASSERT_NE(FlowBar(), nullptr);
     Draw("email_address");
     Submit(*FlowBar(), "Ann <ann@example.com>");
@@ -176,10 +180,10 @@ TEST_P(AccountScreensRender, AGuestLinksAnAddressThroughTheSheets) {
     EXPECT_EQ(AccountId(), guest);
 
     // A second guest who links the same address meets the conflict sheet.
-    app->ClearMetaAccount();
-    Screens().Profile().ShowProfile();
+    context->shell.ClearMetaAccount();
+    pages->profile.ShowProfile();
     ASSERT_TRUE(RunUntil([&] { return !AccountId().empty(); }));
-    Screens().EmailAccess().ShowEmailLogin(VelmoApp::Callback());
+    pages->email.ShowEmailLogin(EmailAccessScreen::Callback());
     Submit(*FlowBar(), "ann@example.com");
     ASSERT_TRUE(RunUntil([&] { return Flow() && Flow()->Email; }));
     Submit(*FlowBar(), server.MailedCode("ann@example.com").value_or(""));
@@ -196,18 +200,18 @@ TEST_P(AccountScreensRender, ADeviceThatCannotKeepTheSignInSaysSoOnceWhereThePla
         InputBar* bar = FlowBar();
         return bar && bar->Feedback() ? bar->Feedback()->Text() : "(no sheet)";
     };
-    Screens().Profile().ShowProfile();
+    pages->profile.ShowProfile();
     ASSERT_TRUE(RunUntil([&] { return !AccountId().empty(); }));
     ASSERT_TRUE(Client().KeepsSignIn());
-    Screens().EmailAccess().ShowEmailLogin(VelmoApp::Callback());
+    pages->email.ShowEmailLogin(EmailAccessScreen::Callback());
     ASSERT_NE(FlowBar(), nullptr);
     EXPECT_NE(feedback(), notice);
-    app->Panel().CloseDialog();
+    context->panel->CloseDialog();
 
     // The store goes away: the sign-in that follows is not written anywhere.
-    secure.SetAvailable(false);
-    app->ClearMetaAccount();
-    Screens().Profile().ShowProfile();
+    context->secure.SetAvailable(false);
+    context->shell.ClearMetaAccount();
+    pages->profile.ShowProfile();
     ASSERT_TRUE(RunUntil([&] { return !AccountId().empty(); }));
     EXPECT_FALSE(Client().KeepsSignIn());
     const struct {
@@ -216,17 +220,17 @@ TEST_P(AccountScreensRender, ADeviceThatCannotKeepTheSignInSaysSoOnceWhereThePla
     } opens[] = {{"the first sheet of the run", true}, {"the next sheet", false}, {"one more", false}};
     for (const auto& open : opens) {
         SCOPED_TRACE(open.name);
-        Screens().EmailAccess().ShowEmailLogin(VelmoApp::Callback());
+        pages->email.ShowEmailLogin(EmailAccessScreen::Callback());
         ASSERT_NE(FlowBar(), nullptr);
         EXPECT_EQ(feedback() == notice, open.told) << feedback();
         if (open.told) Draw("email_address_not_kept");
-        app->Panel().CloseDialog();
+        context->panel->CloseDialog();
         Frame();
     }
     // Nothing of the sign-in went into the files of the data folder instead.
     const std::string token = Client().CurrentIdentity().accessToken;
     ASSERT_FALSE(token.empty());
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(data.Path())) {
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(context->data.Path())) {
         if (!entry.is_regular_file()) continue;
         const auto text = platform::AtomicFile::Read(entry.path()).value_or("");
         EXPECT_EQ(text.find(token), std::string::npos) << entry.path();
@@ -234,62 +238,27 @@ TEST_P(AccountScreensRender, ADeviceThatCannotKeepTheSignInSaysSoOnceWhereThePla
 }
 
 TEST_P(AccountScreensRender, AnAnswerAfterTheSheetClosedChangesNothing) {
-    Screens().Profile().ShowProfile();
+    pages->profile.ShowProfile();
     ASSERT_TRUE(RunUntil([&] { return !AccountId().empty(); }));
     bool continued = false;
-    Screens().EmailAccess().ShowEmailLogin([&continued] { continued = true; });
+    pages->email.ShowEmailLogin([&continued] { continued = true; });
     server.Script("POST", "/api/v1/auth/email/request",
                   backend::ScriptedReply{.delaySeconds = 0.3, .passThrough = true});
     Submit(*FlowBar(), "late@example.com");
     Submit(*FlowBar(), "late@example.com");  // a second tap while the request runs sends nothing more
-    app->Panel().CloseDialog();
+    context->panel->CloseDialog();
     ASSERT_TRUE(RunUntil([&] { return server.MailedCode("late@example.com").has_value(); }));
     for (int i = 0; i < 30; ++i) Frame();
     EXPECT_EQ(server.CountRequests("POST", "/api/v1/auth/email/request"), 1u);
-    EXPECT_EQ(app->Panel().Open(), nullptr);
+    EXPECT_EQ(context->panel->Open(), nullptr);
     EXPECT_FALSE(Flow()->Email);
     EXPECT_FALSE(continued);
-}
-
-TEST_P(AccountScreensRender, SupportTicketsThreadsAndAbout) {
-    Screens().Profile().ShowProfile();
-    ASSERT_TRUE(RunUntil([&] { return !AccountId().empty(); }));
-    VelmoScreens::Of(*app).Support().ShowSupport();
-    ASSERT_TRUE(RunUntil([&] { return server.CountRequests("GET", "/api/v1/support/tickets") >= 1; }));
-    Draw("support_empty");
-    VelmoScreens::Of(*app).Support().ShowSupportTopics();
-    Draw("support_topics");
-    VelmoScreens::Of(*app).Support().NewSupportTicket("technical", "", "", {}, "");
-    auto* bar = BarUnder(app->Panel().Open());
-    ASSERT_NE(bar, nullptr);
-    bar->Field()->SetText("The dice <b>froze</b>");
-    Draw("support_new");
-    bar->Action()->Activate();
-    ASSERT_TRUE(RunUntil([&] { return app->Frame().CurrentScreen() == ScreenId::SupportThread; }));
-    std::string ticket;
-    server.Exclusive([&] {
-        ASSERT_EQ(support->tickets.size(), 1u);
-        ticket = *support->tickets[0].record.id;
-        support->StaffAnswer(ticket, "We are on it");
-    });
-    VelmoScreens::Of(*app).Support().OpenSupportThread(ticket);
-    ASSERT_TRUE(
-        RunUntil([&] { return server.CountRequests("GET", "/api/v1/support/tickets/" + ticket) >= 2; }));
-    Draw("support_thread");
-    VelmoScreens::Of(*app).Support().ShowSupport();
-    ASSERT_TRUE(RunUntil([&] { return VelmoScreens::Of(*app).Support().supportTickets.size() == 1; }));
-    Draw("support_list");
-
-    VelmoScreens::Of(*app).Information().ShowInformation();
-    Draw("about");
-    VelmoScreens::Of(*app).Information().ShowComponentLicenses();
-    Draw("licenses");
 }
 
 // Both account-data actions copy the whole id, and the screen says what the copy did: the id copied,
 // or, when the device's clipboard kept nothing, that it could not be copied.
 TEST_P(AccountScreensRender, CopyingTheIdSaysWhatTheCopyDid) {
-    Screens().Profile().ShowProfile();
+    pages->profile.ShowProfile();
     ASSERT_TRUE(RunUntil([&] { return !AccountId().empty(); }));
     const std::string id = AccountId();
     struct Case {
@@ -302,12 +271,12 @@ TEST_P(AccountScreensRender, CopyingTheIdSaysWhatTheCopyDid) {
                           {"section.account.copy_id", true, "profile.json_copy_failed"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.action) + (c.broken ? " broken clipboard" : ""));
-        device.Clipboard.clear();
-        device.ClipboardBroken = c.broken;
-        Screens().Profile().ShowAccountData(*Client().Account(), true, {});
+        context->device.Clipboard.clear();
+        context->device.ClipboardBroken = c.broken;
+        pages->profile.ShowAccountData(*Client().Account(), true, {});
         // The screen takes input once it has come in.
         for (int i = 0; i < 40; ++i) Frame();
-        Node& screen = app->Frame().CurrentScreenRoot()->Rect();
+        Node& screen = context->frame->CurrentScreenRoot()->Rect();
         // Nothing is said before the copy.
         EXPECT_TRUE(LabelTexts(screen, "Copy notice").empty());
         const std::string text = std::string(c.action) == "section.account.short_id"
@@ -322,27 +291,26 @@ TEST_P(AccountScreensRender, CopyingTheIdSaysWhatTheCopyDid) {
         ASSERT_NE(control, nullptr);
         control->Activate();
         for (int i = 0; i < 5; ++i) Frame();
-        EXPECT_EQ(device.Clipboard, c.broken ? "" : id);
+        EXPECT_EQ(context->device.Clipboard, c.broken ? "" : id);
         EXPECT_EQ(LabelTexts(screen, "Copy notice"), std::vector<std::string>{L::T(c.notice).Resolve()});
         if (!c.broken) Draw("id_copied");
     }
-    device.ClipboardBroken = false;
+    context->device.ClipboardBroken = false;
 }
 
 // In a tall window (960 by 1080, drawn at a third) the profile's head still keeps every text to its
 // box: the record line is not squeezed beside the account-data action until a word splits.
 TEST_P(AccountScreensRender, TheProfileHeadKeepsItsTextsInATallWindow) {
-    device.Width = 320;
-    device.Height = 360;
-    device.Safe = {0, 0, 320, 360};
-    Screens().Profile().ShowProfile();
+    context->device.Width = 320;
+    context->device.Height = 360;
+    pages->profile.ShowProfile();
     ASSERT_TRUE(RunUntil(
-        [&] { return !LabelTexts(app->Frame().CurrentScreenRoot()->Rect(), "Player name").empty(); }));
+        [&] { return !LabelTexts(context->frame->CurrentScreenRoot()->Rect(), "Player name").empty(); }));
     for (int i = 0; i < 10; ++i) Frame();
-    canvas.ForceLayout();
+    context->canvas.ForceLayout();
     platform::ui2d::Node* head = nullptr;
     std::vector<platform::ui2d::TextLabel*> labels;
-    app->Frame().CurrentScreenRoot()->Rect().GetComponentsInChildren(labels, false);
+    context->frame->CurrentScreenRoot()->Rect().GetComponentsInChildren(labels, false);
     for (auto* label : labels)
         for (platform::ui2d::Node* at = &label->GetNode(); at && !head; at = at->Parent())
             if (at->Name() == "Player profile") head = at;
