@@ -1,28 +1,31 @@
-// The support forms on the app object against the test backend over loopback: the draft is kept on
-// the device through the draft binding (saved after typing stops and when the form closes), shown
-// again when the form reopens, resent under the same command id after a failure, emptied once the
-// backend accepted it, and discarded without counting as an edit.
+// The support forms on the small section context (no app object, no board) against the test backend
+// over loopback: the draft is kept on the device through the draft binding (saved after typing stops
+// and when the form closes), shown again when the form reopens, resent under the same command id
+// after a failure, emptied once the backend accepted it, and discarded without counting as an edit.
 
 #include <gtest/gtest.h>
 
-#include <chrono>
+#include <functional>
+#include <memory>
 #include <nlohmann/json.hpp>
-#include <thread>
+#include <string>
+#include <vector>
 
-#include "app/velmo_screens.h"
 #include "backend/account_data_routes.h"
 #include "backend/support_routes.h"
 #include "backend/test_backend.h"
 #include "localisation/game_locale.h"
+#include "screens/account/account_pages.h"
 #include "screens/account/profile_screen.h"
+#include "screens/section_context.h"
 #include "screens/support/form_draft_input.h"
 #include "screens/support/support_screen.h"
 #include "services/account_rules.h"
 #include "services/secure_session_store.h"
 #include "services/support_draft_binding.h"
 #include "services/velmo_api_client.h"
-#include "shell/app_fixture.h"
 #include "shell/game_panel.h"
+#include "support/interface_fonts.h"
 #include "ui/form_input_field.h"
 #include "ui/input_bar.h"
 #include "ui/keyboard_form_action.h"
@@ -53,53 +56,45 @@ InputBar* BarUnder(Node* node) {
     return nullptr;
 }
 
-class SupportForms : public AppFixture {
+class SupportForms : public ::testing::Test {
 protected:
     void SetUp() override {
         accountData = std::make_unique<backend::AccountDataRoutes>(server);
         support = std::make_unique<backend::SupportRoutes>(server);
         server.Start();
-        appConfig = R"({"apiBaseUrl":")" + server.Origin() + R"(/","fairnessPublicKeyPem":null})";
-        AppFixture::SetUp();
-        if (IsSkipped()) return;
+        if (auto missing = MissingInterfaceFonts()) GTEST_SKIP() << *missing;
         GameLocale::SetLanguage(UiLanguage::English);
-        Create();
-        Frame();
-        Frame();                  // the home screen has come up
-        Support().ShowSupport();  // signs in as a guest
+        context = std::make_unique<SectionContext>(R"({"apiBaseUrl":")" + server.Origin() +
+                                                   R"(/","fairnessPublicKeyPem":null})");
+        pages = std::make_unique<AccountPages>(*context);
+        pages->support.ShowSupport();  // signs in as a guest
         ASSERT_TRUE(RunUntil([&] { return server.CountRequests("GET", "/api/v1/support/tickets") >= 1; }));
         for (int i = 0; i < 30; ++i) Frame();
     }
     void TearDown() override {
-        AppFixture::TearDown();
+        pages.reset();
+        context.reset();
         server.Stop();
     }
 
-    SupportScreen& Support() { return VelmoScreens::Of(*app).Support(); }
-
+    void Frame() { context->Frame(); }
     bool RunUntil(const std::function<bool()>& done, double realSeconds = 20) {
-        const auto limit = std::chrono::steady_clock::now() + std::chrono::duration<double>(realSeconds);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > limit) return false;
-            Frame();
-            std::this_thread::sleep_for(std::chrono::microseconds(500));
-        }
-        return true;
+        return context->RunUntil(done, realSeconds);
     }
     void Frames(int count) {
         for (int i = 0; i < count; ++i) Frame();
     }
 
-    VelmoApiClient& Client() { return *app->Services().Api().Get(); }
+    VelmoApiClient& Client() { return *context->Client(); }
     std::string Scope() { return SupportDraftStore::Scope(Client().BaseUrl(), *Client().Account()->id); }
     // The draft as a fresh start of the app would read it from the device.
     SupportDraftStore::Draft Stored(const std::string& key) {
-        SecureSessionStore device(secure);
+        SecureSessionStore device(context->secure);
         SupportDraftStore fresh(device);
         return *fresh.Open(Scope(), key);
     }
     InputBar& Form() {
-        InputBar* bar = BarUnder(app->Panel().Open());
+        InputBar* bar = BarUnder(context->panel->Open());
         EXPECT_NE(bar, nullptr);
         return *bar;
     }
@@ -120,16 +115,18 @@ protected:
     backend::TestBackend server;
     std::unique_ptr<backend::AccountDataRoutes> accountData;
     std::unique_ptr<backend::SupportRoutes> support;
+    std::unique_ptr<SectionContext> context;
+    std::unique_ptr<AccountPages> pages;
 };
 
 TEST_F(SupportForms, TheDraftIsKeptThroughTheBindingAndAResentTextKeepsItsCommandId) {
     const std::string key = account::NewTicketDraftKey("technical", "", "", "");
-    const std::size_t hostComponents = host.ComponentCount();
-    Support().NewSupportTicket("technical", "", "", {}, "");
+    const std::size_t hostComponents = context->host.ComponentCount();
+    pages->support.NewSupportTicket("technical", "", "", {}, "");
     auto* adapter = Form().Field()->GetNode().GetComponent<FormDraftInput>();
     ASSERT_NE(adapter, nullptr);
     ASSERT_NE(adapter->Binding(), nullptr);
-    EXPECT_EQ(host.ComponentCount(), hostComponents + 1);
+    EXPECT_EQ(context->host.ComponentCount(), hostComponents + 1);
 
     // Typing is kept a moment after it stops, not at every keystroke.
     Type("The dice froze");
@@ -141,13 +138,13 @@ TEST_F(SupportForms, TheDraftIsKeptThroughTheBindingAndAResentTextKeepsItsComman
 
     // Closing the form saves the last edit at once and removes the binding.
     Type("The dice froze twice");
-    app->Panel().CloseDialog();
+    context->panel->CloseDialog();
     Frame();
     EXPECT_EQ(Stored(key).body, "The dice froze twice");
-    EXPECT_EQ(host.ComponentCount(), hostComponents);
+    EXPECT_EQ(context->host.ComponentCount(), hostComponents);
 
     // The form shows the draft again; a failed submission keeps the text and its command id.
-    Support().NewSupportTicket("technical", "", "", {}, "");
+    pages->support.NewSupportTicket("technical", "", "", {}, "");
     EXPECT_EQ(Form().Field()->Text(), "The dice froze twice");
     EXPECT_FALSE(Form().Field()->GetNode().GetComponent<FormDraftInput>()->Binding()->IsDirty());
     server.Script("POST", "/api/v1/support/tickets", backend::ScriptedReply{.status = 503});
@@ -160,11 +157,11 @@ TEST_F(SupportForms, TheDraftIsKeptThroughTheBindingAndAResentTextKeepsItsComman
     EXPECT_EQ(Form().Field()->Text(), "The dice froze twice");
 
     // Sent again after the form was closed and opened: the same command id; the accepted draft empties.
-    app->Panel().CloseDialog();
+    context->panel->CloseDialog();
     Frame();
-    Support().NewSupportTicket("technical", "", "", {}, "");
+    pages->support.NewSupportTicket("technical", "", "", {}, "");
     Submit();
-    ASSERT_TRUE(RunUntil([&] { return app->Frame().CurrentScreen() == ScreenId::SupportThread; }));
+    ASSERT_TRUE(RunUntil([&] { return context->frame->CurrentScreen() == ScreenId::SupportThread; }));
     const auto commands = TicketCommands();
     ASSERT_EQ(commands.size(), 2u);
     EXPECT_EQ(commands[1], commands[0]);
@@ -174,7 +171,7 @@ TEST_F(SupportForms, TheDraftIsKeptThroughTheBindingAndAResentTextKeepsItsComman
     server.Exclusive([&] { EXPECT_EQ(support->tickets.size(), 1u); });
 
     // A changed text is a new submission with a new command id.
-    Support().NewSupportTicket("technical", "", "", {}, "");
+    pages->support.NewSupportTicket("technical", "", "", {}, "");
     EXPECT_EQ(Form().Field()->Text(), "");
     Type("Another question");
     Submit();
@@ -184,24 +181,24 @@ TEST_F(SupportForms, TheDraftIsKeptThroughTheBindingAndAResentTextKeepsItsComman
 
 TEST_F(SupportForms, DiscardingEmptiesTheDraftWithoutCountingAsAnEdit) {
     const std::string key = account::NewTicketDraftKey("account", "", "", "");
-    Support().NewSupportTicket("account", "", "", {}, "");
+    pages->support.NewSupportTicket("account", "", "", {}, "");
     Type("Please merge my accounts");
     Frames(30);
     ASSERT_EQ(Stored(key).body, "Please merge my accounts");
     const platform::ui2d::Handle<FormInputField> input(Form().Field());
-    auto draft = Support().SupportDrafts().Open(Scope(), key);
+    auto draft = pages->support.SupportDrafts().Open(Scope(), key);
     // The confirmation replaces the form; the stale field handle is cleared when it still exists.
-    Support().ConfirmDiscardSupportDraft(Scope(), draft, input);
-    ASSERT_NE(app->Panel().Open(), nullptr);
-    Node* discard = Deep(app->Panel().Open(), "Discard support draft");
+    pages->support.ConfirmDiscardSupportDraft(Scope(), draft, input);
+    ASSERT_NE(context->panel->Open(), nullptr);
+    Node* discard = Deep(context->panel->Open(), "Discard support draft");
     ASSERT_NE(discard, nullptr);
     discard->GetComponent<UiControl>()->Activate();
     Frame();
     EXPECT_EQ(Stored(key).body, "");
-    EXPECT_EQ(app->Panel().Open(), nullptr);
+    EXPECT_EQ(context->panel->Open(), nullptr);
 
     // Discarding while the form is still there clears its field quietly.
-    Support().NewSupportTicket("account", "", "", {}, "");
+    pages->support.NewSupportTicket("account", "", "", {}, "");
     Type("Second thoughts");
     Frames(30);
     FormInputField* open = Form().Field();
@@ -229,19 +226,20 @@ std::vector<UiColor> CapsuleColours(Node& node) {
 TEST_F(SupportForms, DestructiveActionsTakeTheDangerColour) {
     const UiPalette& palette = UiTheme::Palette();
     ASSERT_NE(palette.Danger(), palette.Accent());
-    Support().NewSupportTicket("technical", "", "", {}, "");
-    auto draft = Support().SupportDrafts().Open(Scope(), account::NewTicketDraftKey("technical", "", "", ""));
-    Support().ConfirmDiscardSupportDraft(Scope(), draft, {});
-    Node* discard = Deep(app->Panel().Open(), "Discard support draft");
+    pages->support.NewSupportTicket("technical", "", "", {}, "");
+    auto draft =
+        pages->support.SupportDrafts().Open(Scope(), account::NewTicketDraftKey("technical", "", "", ""));
+    pages->support.ConfirmDiscardSupportDraft(Scope(), draft, {});
+    Node* discard = Deep(context->panel->Open(), "Discard support draft");
     ASSERT_NE(discard, nullptr);
     for (const auto& colour : CapsuleColours(*discard)) EXPECT_EQ(colour, palette.Danger());
     ASSERT_FALSE(CapsuleColours(*discard).empty());
     // The other action of the sheet stays as it was.
-    Node* keep = Deep(app->Panel().Open(), "Keep support draft");
+    Node* keep = Deep(context->panel->Open(), "Keep support draft");
     ASSERT_NE(keep, nullptr);
     for (const auto& colour : CapsuleColours(*keep)) EXPECT_NE(colour, palette.Danger());
 
-    VelmoScreens::Of(*app).Profile().ConfirmDeleteAccount();
+    pages->profile.ConfirmDeleteAccount();
     InputBar& bar = Form();
     ASSERT_FALSE(CapsuleColours(bar.Action()->GetNode()).empty());
     for (const auto& colour : CapsuleColours(bar.Action()->GetNode())) EXPECT_EQ(colour, palette.Danger());
