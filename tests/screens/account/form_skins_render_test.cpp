@@ -1,20 +1,25 @@
-// The panel forms in all five skins, drawn through SDL's offscreen driver: the action capsule and the
-// field's underline stand out from the disc behind them (the accent is the disc's own colour in most
-// skins), and the capsule's label stands out from the capsule. The PNGs stay in the build tree.
+// The panel forms in all five skins on the small section context (no app object, no board), drawn
+// through SDL's offscreen driver: the action capsule and the field's underline stand out from the
+// disc behind them (the accent is the disc's own colour in most skins), and the capsule's label
+// stands out from the capsule. The PNGs stay in the build tree.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
+#include <vector>
 
-#include "app/velmo_screens.h"
 #include "platform/offscreen_gl.h"
 #include "platform/ui2d/input_field.h"
 #include "platform/ui2d/node.h"
 #include "rules/cosmetic_look.h"
+#include "screens/account/account_pages.h"
 #include "screens/account/email_access_flow.h"
-#include "screens/screen_render_fixture.h"
+#include "screens/section_render_fixture.h"
+#include "screens/social/friend_invites.h"
 #include "shell/game_panel.h"
 #include "shell/look_keeper.h"
 #include "ui/board_skin.h"
@@ -57,12 +62,24 @@ const char* SkinName(BoardSkin skin) {
 
 struct FormCase {
     const char* name;
-    std::function<void(VelmoApp&)> open;
+    std::function<void()> open;
     const char* action;
 };
 
-class FormSkinsRender : public ScreenRenderFixture, public ::testing::WithParamInterface<int> {
+// The sign-in sheets (with the account's pages) and the invitation join form, on the small context.
+class FormSkinsRender : public SectionRenderFixture, public ::testing::WithParamInterface<int> {
 protected:
+    void SetUp() override {
+        SectionRenderFixture::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        pages = std::make_unique<AccountPages>(*context);
+        invites = std::make_unique<FriendInvites>(context->Context());
+    }
+    void TearDown() override {
+        invites.reset();
+        pages.reset();
+        SectionRenderFixture::TearDown();
+    }
     BoardSkin Skin() const { return static_cast<BoardSkin>(GetParam()); }
 
     static platform::ui2d::Node* FindActive(platform::ui2d::Node& node, const std::string& name) {
@@ -85,22 +102,25 @@ protected:
     }
 
     std::vector<std::uint8_t> pixels;
+    std::unique_ptr<AccountPages> pages;
+    std::unique_ptr<FriendInvites> invites;
 };
 
 TEST_P(FormSkinsRender, TheActionCapsuleAndTheUnderlineStandOutFromTheDisc) {
-    app->Looks().SaveLook(CosmeticLook::Default().WithCollection(CosmeticLook::BoardId(Skin())), false);
+    context->looks->SaveLook(CosmeticLook::Default().WithCollection(CosmeticLook::BoardId(Skin())), false);
     ASSERT_EQ(UiTheme::CurrentSkin(), Skin());
     const FormCase forms[] = {
-        {"email", [](VelmoApp& a) { a.Nav().ShowEmailLogin(VelmoApp::Callback()); }, "Send code"},
-        {"join", [](VelmoApp& a) { a.Nav().JoinInviteDialog(); }, "Join"},
+        {"email", [this] { pages->email.ShowEmailLogin(EmailAccessScreen::Callback()); }, "Send code"},
+        {"join", [this] { invites->JoinInviteDialog(); }, "Join"},
     };
     for (const auto& form : forms) {
         SCOPED_TRACE(std::string(form.name) + " in " + SkinName(Skin()));
-        app->Nav().ShowHomeScreen();
+        // The forms open from Home.
+        context->frame->NewScreen(ScreenId::Home);
         for (int i = 0; i < 5; ++i) Frame();
-        form.open(*app);
+        form.open();
         Draw(std::string("form_") + form.name + "_" + SkinName(Skin()));
-        platform::ui2d::Node* action = FindActive(canvas.Root(), form.action);
+        platform::ui2d::Node* action = FindActive(context->canvas.Root(), form.action);
         ASSERT_NE(action, nullptr);
         const auto rect = action->ScreenRect();
         ASSERT_GT(rect.Width, 20);
@@ -117,13 +137,13 @@ TEST_P(FormSkinsRender, TheActionCapsuleAndTheUnderlineStandOutFromTheDisc) {
         // The field's underline against the disc under it.
         platform::ui2d::Node* underline = nullptr;
         for (const char* field : {"Email", "Join code"})
-            if (auto* node = FindActive(canvas.Root(), field)) underline = node->Find("Underline");
+            if (auto* node = FindActive(context->canvas.Root(), field)) underline = node->Find("Underline");
         ASSERT_NE(underline, nullptr);
         const auto line = underline->ScreenRect();
         const Pixel stroke = At(line.X + line.Width / 2, line.Y + line.Height / 2);
         const Pixel below = At(line.X + line.Width / 2, line.Y - 4);
         EXPECT_GE(Contrast(stroke, below), 1.8f) << "the underline vanishes into the disc";
-        app->Panel().CloseDialog();
+        context->panel->CloseDialog();
     }
 }
 
