@@ -15,10 +15,10 @@
 #include "backend/support_routes.h"
 #include "backend/test_backend.h"
 #include "localisation/game_locale.h"
-#include "screens/account/account_pages.h"
 #include "screens/account/profile_screen.h"
 #include "screens/section_context.h"
 #include "screens/support/form_draft_input.h"
+#include "screens/support/support_pages.h"
 #include "screens/support/support_screen.h"
 #include "services/account_rules.h"
 #include "services/secure_session_store.h"
@@ -66,7 +66,7 @@ protected:
         GameLocale::SetLanguage(UiLanguage::English);
         context = std::make_unique<SectionContext>(R"({"apiBaseUrl":")" + server.Origin() +
                                                    R"(/","fairnessPublicKeyPem":null})");
-        pages = std::make_unique<AccountPages>(*context);
+        pages = std::make_unique<SupportPages>(*context);
         pages->support.ShowSupport();  // signs in as a guest
         ASSERT_TRUE(RunUntil([&] { return server.CountRequests("GET", "/api/v1/support/tickets") >= 1; }));
         for (int i = 0; i < 30; ++i) Frame();
@@ -116,7 +116,7 @@ protected:
     std::unique_ptr<backend::AccountDataRoutes> accountData;
     std::unique_ptr<backend::SupportRoutes> support;
     std::unique_ptr<SectionContext> context;
-    std::unique_ptr<AccountPages> pages;
+    std::unique_ptr<SupportPages> pages;
 };
 
 TEST_F(SupportForms, TheDraftIsKeptThroughTheBindingAndAResentTextKeepsItsCommandId) {
@@ -239,7 +239,7 @@ TEST_F(SupportForms, DestructiveActionsTakeTheDangerColour) {
     ASSERT_NE(keep, nullptr);
     for (const auto& colour : CapsuleColours(*keep)) EXPECT_NE(colour, palette.Danger());
 
-    pages->profile.ConfirmDeleteAccount();
+    pages->account.profile.ConfirmDeleteAccount();
     InputBar& bar = Form();
     ASSERT_FALSE(CapsuleColours(bar.Action()->GetNode()).empty());
     for (const auto& colour : CapsuleColours(bar.Action()->GetNode())) EXPECT_EQ(colour, palette.Danger());

@@ -12,9 +12,9 @@
 #include "backend/test_backend.h"
 #include "localisation/game_locale.h"
 #include "platform/offscreen_gl.h"
-#include "screens/account/account_pages.h"
 #include "screens/section_render_fixture.h"
 #include "screens/support/information_screen.h"
+#include "screens/support/support_pages.h"
 #include "screens/support/support_screen.h"
 #include "services/velmo_api_client.h"
 #include "shell/game_panel.h"
@@ -36,8 +36,8 @@ protected:
     void SetUp() override {
         SectionRenderFixture::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
-        pages = std::make_unique<AccountPages>(*context);
-        information = std::make_unique<InformationScreen>(context->Context(), pages->looks);
+        pages = std::make_unique<SupportPages>(*context);
+        information = std::make_unique<InformationScreen>(context->Context(), pages->account.looks);
     }
     void TearDown() override {
         information.reset();
@@ -61,12 +61,12 @@ protected:
 
     std::unique_ptr<backend::AccountDataRoutes> accountData;
     std::unique_ptr<backend::SupportRoutes> support;
-    std::unique_ptr<AccountPages> pages;
+    std::unique_ptr<SupportPages> pages;
     std::unique_ptr<InformationScreen> information;
 };
 
 TEST_P(AccountScreensRender, SupportTicketsThreadsAndAbout) {
-    pages->profile.ShowProfile();
+    pages->account.profile.ShowProfile();
     ASSERT_TRUE(RunUntil([&] { return !AccountId().empty(); }));
     pages->support.ShowSupport();
     ASSERT_TRUE(RunUntil([&] { return server.CountRequests("GET", "/api/v1/support/tickets") >= 1; }));
