@@ -37,12 +37,12 @@ protected:
         invites = std::make_unique<backend::InviteRoutes>(server, store);
     }
     bool TrustsSigningKey() const override { return false; }
+    UiLanguage Language() const override { return GetParam(); }
     void SetUp() override {
         if (!VelmoApiClient::AllowsDevelopmentTransport())
             GTEST_SKIP() << "plain http needs a development build";
         SectionRenderFixture::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
-        GameLocale::SetLanguage(GetParam());
         // The sessions the app makes at its start, which tell the sheets whether a game goes on.
         context->match->CreateSessions();
         invitations = std::make_unique<FriendInvites>(context->Context());
@@ -94,10 +94,9 @@ protected:
         }
         EXPECT_GT(colours.size(), 40u) << name;  // text and shapes, not a blank frame
         EXPECT_LT(clear, pixels.size() / 4) << name;
-        const std::string language = GetParam() == UiLanguage::English ? "en" : "ru";
         ASSERT_TRUE(platform::WritePng(
-            std::string(VELMO_TEST_OUTPUT_ROOT) + "/invites_" + name + "_" + language + ".png", PictureWidth,
-            PictureHeight, pixels));
+            std::string(VELMO_TEST_OUTPUT_ROOT) + "/invites_" + name + "_" + LanguageSuffix() + ".png",
+            PictureWidth, PictureHeight, pixels));
     }
 
     backend::MatchStore store{server.SigningKey()};
