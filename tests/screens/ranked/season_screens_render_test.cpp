@@ -19,6 +19,7 @@
 #include "platform/offscreen_gl.h"
 #include "platform/ui2d/text_label.h"
 #include "rules/heuristic_bot.h"
+#include "screens/look_keeper_operations.h"
 #include "screens/ranked/ladder_screen.h"
 #include "screens/ranked/ranked_section_view.h"
 #include "screens/ranked/season_screens.h"
@@ -26,7 +27,6 @@
 #include "screens/support/support_screen.h"
 #include "shell/game_panel.h"
 #include "shell/look_keeper.h"
-#include "shell/look_operations.h"
 #include "shell/section_page.h"
 #include "ui/ui_control.h"
 
@@ -34,21 +34,6 @@ namespace velmo::testing {
 namespace {
 
 using platform::ui2d::Node;
-
-// The look operations the season pages call, done by the context's look keeper as the app does.
-class KeeperLooks final : public LookOperations {
-public:
-    explicit KeeperLooks(LookKeeper& keeper) : keeper(keeper) {}
-    void CancelCosmeticPreview() override { keeper.CancelCosmeticPreview(); }
-    void ApplySkin(BoardSkin id) override { keeper.ApplySkin(id); }
-    void EquipCosmetic(CosmeticSlot slot, const std::string& id) override { keeper.EquipCosmetic(slot, id); }
-    CosmeticPicture OwnBadgeArtwork(const ApiAccount& account) override {
-        return keeper.OwnBadgeArtwork(account);
-    }
-
-private:
-    LookKeeper& keeper;
-};
 
 class SectionScreensRender : public SectionRenderFixture {
 protected:
@@ -61,7 +46,7 @@ protected:
     void SetUp() override {
         SectionRenderFixture::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
-        looks = std::make_unique<KeeperLooks>(*context->looks);
+        looks = std::make_unique<LookKeeperOperations>(*context->looks);
         ladder = std::make_unique<LadderScreen>(context->Context());
         seasons = std::make_unique<SeasonScreens>(context->Context(), *looks);
         ladder->SetSeasons(*seasons);
@@ -119,7 +104,7 @@ protected:
 
     backend::MatchStore store{server.SigningKey()};
     backend::SeasonBook book;
-    std::unique_ptr<KeeperLooks> looks;
+    std::unique_ptr<LookKeeperOperations> looks;
     std::unique_ptr<LadderScreen> ladder;
     std::unique_ptr<SeasonScreens> seasons;
     std::unique_ptr<SupportScreen> support;
