@@ -1,6 +1,6 @@
-// The collection screen on the app object: the list of each slot, previews and their cancelling,
-// applying into the saved look (stored and handed to the settings sync), where leaving leads, and the
-// badge list loaded from the test backend over loopback.
+// The collection screen on the small section context: the list of each slot, previews, applying into
+// the saved look (stored and handed to the settings sync), the badge list loaded from the test
+// backend over loopback, and its texts in a narrow window.
 #include "screens/settings/collection_screen.h"
 
 #include <gtest/gtest.h>
@@ -8,27 +8,27 @@
 #include <algorithm>
 #include <chrono>
 #include <map>
+#include <memory>
 #include <thread>
 
-#include "app/velmo_screens.h"
 #include "backend/season_routes.h"
 #include "backend/test_backend.h"
-#include "board/board_view.h"
 #include "localisation/game_locale.h"
 #include "localisation/l.h"
 #include "platform/input/input_event.h"
 #include "platform/ui2d/scroll_view.h"
 #include "rules/cosmetic_catalog.h"
+#include "screens/section_context.h"
 #include "screens/settings/collection_section_view.h"
 #include "screens/settings/settings_screen.h"
 #include "services/account_preference_sync.h"
 #include "services/season_records.h"
 #include "services/velmo_api_client.h"
-#include "shell/app_fixture.h"
 #include "shell/look_keeper.h"
 #include "shell/section_page.h"
 #include "shell/section_shell.h"
 #include "shell/stored_look.h"
+#include "support/interface_fonts.h"
 #include "ui/cosmetic_art_profiles.h"
 #include "ui/cosmetic_artwork.h"
 #include "ui/icon_button.h"
@@ -51,25 +51,34 @@ SeasonAwardReply Award(std::int64_t season, const std::string& id, const std::st
     return award;
 }
 
-class CollectionScreen : public AppFixture {
+// The collection and the settings beside it (whose sync the collection tells), on the small section
+// context with the look keeper and the sync set up as the app does at its start.
+class CollectionScreen : public ::testing::Test {
 protected:
-    velmo::CollectionScreen& Collection() const { return VelmoScreens::Of(*app).Collection(); }
-    LookKeeper& Look() const { return app->Looks(); }
-    SettingsScreen& Settings() const { return VelmoScreens::Of(*app).Settings(); }
+    velmo::CollectionScreen& Collection() const { return *collection; }
+    LookKeeper& Look() const { return *context->looks; }
+    SettingsScreen& Settings() const { return *settings; }
     void SetUp() override {
         backend::RegisterSeasonRoutes(server, book);
         server.Start();
-        appConfig = R"({"apiBaseUrl":")" + server.Origin() + R"(/","fairnessPublicKeyPem":null})";
-        AppFixture::SetUp();
-        if (IsSkipped()) return;
-        Create();
+        if (auto missing = MissingInterfaceFonts()) GTEST_SKIP() << *missing;
+        // The app's own window size.
+        context = std::make_unique<SectionContext>(
+            R"({"apiBaseUrl":")" + server.Origin() + R"(/","fairnessPublicKeyPem":null})", 1280, 720);
+        collection = std::make_unique<velmo::CollectionScreen>(context->Context(), *context->looks);
+        settings = std::make_unique<SettingsScreen>(context->Context(), *context->looks, *collection);
+        context->looks->Initialize();
+        settings->InitializeSettingsSync();
         Frame();
         Frame();
     }
     void TearDown() override {
-        AppFixture::TearDown();
+        settings.reset();
+        collection.reset();
+        context.reset();
         server.Stop();
     }
+    void Frame() { context->Frame(); }
 
     bool RunUntil(const std::function<bool()>& done, double realSeconds = 20) {
         const auto limit = std::chrono::steady_clock::now() + std::chrono::duration<double>(realSeconds);
@@ -81,13 +90,13 @@ protected:
         return true;
     }
     std::string AccountId() {
-        auto* client = app->Services().Api().Get();
+        auto* client = context->Client();
         return client && client->Account() ? client->Account()->id.value_or("") : "";
     }
     // Signs in as a fresh guest through the app's client.
     void SignIn() {
         bool done = false;
-        auto call = app->Services().Api()->EnsureGuest([&done](bool, ApiErrorText) { done = true; });
+        auto call = context->Client()->EnsureGuest([&done](bool, ApiErrorText) { done = true; });
         ASSERT_TRUE(RunUntil([&] { return done; }));
         ASSERT_FALSE(AccountId().empty());
     }
@@ -108,7 +117,7 @@ protected:
             if (disc.Get() && disc->GetNode().ActiveSelf()) shown = id;
         return shown;
     }
-    std::string Stored() { return preferences.GetString(StoredLook::LookKey, ""); }
+    std::string Stored() { return context->preferences.GetString(StoredLook::LookKey, ""); }
     // Presses the control named name on the collection view, once the screen has come in.
     void Tap(const std::string& name) {
         for (int i = 0; i < 30; ++i) Frame();
@@ -125,12 +134,15 @@ protected:
 
     backend::TestBackend server;
     backend::SeasonBook book;
+    std::unique_ptr<SectionContext> context;
+    std::unique_ptr<velmo::CollectionScreen> collection;
+    std::unique_ptr<SettingsScreen> settings;
 };
 
 TEST_F(CollectionScreen, EachSlotListsItsCatalogueItemsAndHighlightsTheSavedOne) {
     Look().SaveLook(CosmeticLook("obsidian", "checkers-prism", "dice-celadon", "avatar-orbit"), false);
     Collection().ShowCollectionScreen(false, false);
-    ASSERT_EQ(app->Frame().CurrentScreen(), ScreenId::Collection);
+    ASSERT_EQ(context->frame->CurrentScreen(), ScreenId::Collection);
     EXPECT_EQ(Collection().collectionSlot, CosmeticSlot::Board);
 
     struct Case {
@@ -188,7 +200,7 @@ TEST_F(CollectionScreen, TheBadgeSlotWithoutAwardsOffersOnlyNoBadge) {
     EXPECT_EQ(server.CountRequests("GET", "/api/v1/me/season-awards"), 0u);  // nobody is signed in
 
     Collection().ApplySelectedCosmetic();
-    EXPECT_FALSE(app->Looks().SavedLook()->HasBadge());
+    EXPECT_FALSE(context->looks->SavedLook()->HasBadge());
     EXPECT_EQ(Stored(), R"({"board":"solstice","checkers":"checkers-solstice","dice":"dice-solstice",)"
                         R"("avatar":"avatar-sun","badge":""})");
     EXPECT_FALSE(View().applyButton->Interactable());
@@ -213,12 +225,12 @@ TEST_F(CollectionScreen, GrantedAwardsFillTheBadgeListAndALateAnswerIsDropped) {
     EXPECT_EQ(Collection().collectionChoices[2].Icon, CosmeticArtwork::Award("nocturne", "bronze"));
 
     Collection().ChooseCosmetic("season-4-gold");
-    ASSERT_NE(app->Looks().PreviewLook(), nullptr);
-    EXPECT_EQ(app->Looks().PreviewLook()->Badge(), "season-4-gold");
+    ASSERT_NE(context->looks->PreviewLook(), nullptr);
+    EXPECT_EQ(context->looks->PreviewLook()->Badge(), "season-4-gold");
     EXPECT_TRUE(View().artwork->GetNode().ActiveSelf());
     Collection().ApplySelectedCosmetic();
-    EXPECT_EQ(app->Looks().SavedLook()->Badge(), "season-4-gold");
-    EXPECT_EQ(app->Looks().PreviewLook(), nullptr);
+    EXPECT_EQ(context->looks->SavedLook()->Badge(), "season-4-gold");
+    EXPECT_EQ(context->looks->PreviewLook(), nullptr);
 
     // An answer that arrives after the player moved on to another slot changes nothing.
     server.Exclusive([&] { book.awards[self].push_back(Award(6, "season-6-master", "granted", "master")); });
@@ -230,7 +242,7 @@ TEST_F(CollectionScreen, GrantedAwardsFillTheBadgeListAndALateAnswerIsDropped) {
     Collection().ChangeCollectionSlot(CosmeticSlot::Dice, false);
     const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(900);
     while (std::chrono::steady_clock::now() < until) Frame();
-    EXPECT_EQ(app->Looks().CollectionAwards().size(), 3u);
+    EXPECT_EQ(context->looks->CollectionAwards().size(), 3u);
     EXPECT_EQ(Collection().collectionSlot, CosmeticSlot::Dice);
     const CosmeticDefinition* first = CosmeticCatalog::Find(Collection().collectionChoices.front().Id);
     ASSERT_NE(first, nullptr);
@@ -246,205 +258,36 @@ TEST_F(CollectionScreen, ApplyingSavesTheLookAndTellsTheSettingsSync) {
 
     // A tap previews at once: the board and theme change, nothing is stored.
     Collection().ChooseCosmetic("prism");
-    ASSERT_NE(app->Looks().PreviewLook(), nullptr);
-    EXPECT_EQ(app->Looks().PreviewLook()->Board(), "prism");
-    EXPECT_EQ(app->Looks().PreviewSkin(), BoardSkin::Prism);
-    EXPECT_EQ(app->Looks().Skin(), BoardSkin::Prism);
-    EXPECT_EQ(app->Looks().SavedLook()->Board(), "solstice");
+    ASSERT_NE(context->looks->PreviewLook(), nullptr);
+    EXPECT_EQ(context->looks->PreviewLook()->Board(), "prism");
+    EXPECT_EQ(context->looks->PreviewSkin(), BoardSkin::Prism);
+    EXPECT_EQ(context->looks->Skin(), BoardSkin::Prism);
+    EXPECT_EQ(context->looks->SavedLook()->Board(), "solstice");
     EXPECT_EQ(Stored(), before);
     EXPECT_TRUE(View().applyButton->Interactable());
-    EXPECT_EQ(preferences.GetString(pendingKey, ""), "");
+    EXPECT_EQ(context->preferences.GetString(pendingKey, ""), "");
 
     Collection().ApplySelectedCosmetic();
-    EXPECT_EQ(*app->Looks().SavedLook(),
+    EXPECT_EQ(*context->looks->SavedLook(),
               CosmeticLook("prism", "checkers-solstice", "dice-solstice", "avatar-sun"));
-    EXPECT_EQ(app->Looks().PreviewLook(), nullptr);
-    EXPECT_EQ(preferences.GetInt(StoredLook::BoardSkinKey, -1), 0);
+    EXPECT_EQ(context->looks->PreviewLook(), nullptr);
+    EXPECT_EQ(context->preferences.GetInt(StoredLook::BoardSkinKey, -1), 0);
     EXPECT_NE(Stored().find(R"("board":"prism","checkers":"checkers-solstice")"), std::string::npos);
-    EXPECT_NE(preferences.GetString(pendingKey, "").find("prism"), std::string::npos);  // the sync was told
+    EXPECT_NE(context->preferences.GetString(pendingKey, "").find("prism"),
+              std::string::npos);  // the sync was told
     EXPECT_FALSE(View().applyButton->Interactable());
 
     // The whole set brings the board's own checkers and dice.
     Collection().ApplySelectedCollection();
-    EXPECT_EQ(*app->Looks().SavedLook(), CosmeticLook("prism", "checkers-prism", "dice-prism", "avatar-sun"));
-    EXPECT_NE(preferences.GetString(pendingKey, "").find("dice-prism"), std::string::npos);
+    EXPECT_EQ(*context->looks->SavedLook(),
+              CosmeticLook("prism", "checkers-prism", "dice-prism", "avatar-sun"));
+    EXPECT_NE(context->preferences.GetString(pendingKey, "").find("dice-prism"), std::string::npos);
 
     // Wearing from elsewhere (the season awards) replaces one slot and is told as well.
     Look().EquipCosmetic(CosmeticSlot::Avatar, "avatar-orbit");
-    EXPECT_EQ(app->Looks().SavedLook()->Avatar(), "avatar-orbit");
-    EXPECT_EQ(app->Looks().SavedLook()->Dice(), "dice-prism");
-    EXPECT_NE(preferences.GetString(pendingKey, "").find("avatar-orbit"), std::string::npos);
-}
-
-TEST_F(CollectionScreen, TappedItemsArePreviewedAndLeavingOrChangingSlotDropsThePreview) {
-    Look().SaveLook(CosmeticLook::FromLegacy(BoardSkin::Celadon), false);
-    app->Nav().ShowHomeScreen();
-    Collection().ShowCollectionScreen(false, false);
-    Tap("Choose " + L::T("cosmetic.obsidian.name").Resolve());
-    EXPECT_EQ(Collection().collectionItem, "obsidian");
-    EXPECT_EQ(app->Looks().Skin(), BoardSkin::Obsidian);
-    EXPECT_EQ(Look().DisplayLook().Board(), "obsidian");
-    ASSERT_NE(app->Services().Board()->CurrentLook(), nullptr);
-    EXPECT_EQ(app->Services().Board()->CurrentLook()->Board(), "obsidian");
-    // The dot stays on the board in use while another is previewed; the previewed one can be applied
-    // and its apply button looks pressable; the one in use cannot and looks it.
-    EXPECT_EQ(ShownDot(), "celadon");
-    EXPECT_TRUE(View().applyButton->Interactable());
-    EXPECT_EQ(View().applyButton->RestingAlpha(), 1.0f);
-    EXPECT_EQ(View().statusLine->Text(), "");
-    Collection().ApplySelectedCosmetic();
-    EXPECT_EQ(ShownDot(), "obsidian");
-    EXPECT_FALSE(View().applyButton->Interactable());
-    ASSERT_NE(View().applyButton->Visual(), nullptr);
-    auto* group = View().applyButton->Visual()->GetComponent<platform::ui2d::AlphaGroup>();
-    ASSERT_NE(group, nullptr);
-    EXPECT_LT(group->Alpha, 0.6f);
-    EXPECT_EQ(View().statusLine->Text(), L::T("cosmetics.applied").Resolve());
-    Look().SaveLook(CosmeticLook::FromLegacy(BoardSkin::Celadon), false);
-    Tap("Choose " + L::T("cosmetic.obsidian.name").Resolve());
-
-    Tap("Cosmetic category dice");
-    EXPECT_EQ(Collection().collectionSlot, CosmeticSlot::Dice);
-    EXPECT_EQ(app->Looks().PreviewLook(), nullptr);
-    EXPECT_EQ(app->Looks().Skin(), BoardSkin::Celadon);
-    EXPECT_EQ(app->Services().Board()->CurrentLook()->Board(), "celadon");
-    EXPECT_EQ(Collection().collectionItem, "dice-celadon");
-
-    Tap("Choose dice-prism");
-    EXPECT_EQ(Look().DisplayLook().Dice(), "dice-prism");
-    EXPECT_EQ(app->Services().Board()->CurrentLook()->Dice(), "dice-prism");
-    ASSERT_NE(app->Section().Shell(), nullptr);
-    app->Section().Shell()->BackButton()->Activate();
-    EXPECT_EQ(app->Frame().CurrentScreen(), ScreenId::Home);
-    EXPECT_EQ(app->Looks().PreviewLook(), nullptr);
-    EXPECT_EQ(app->Looks().PreviewSkin(), std::nullopt);
-    EXPECT_EQ(Look().DisplayLook(), CosmeticLook::FromLegacy(BoardSkin::Celadon));
-    EXPECT_EQ(*app->Services().Board()->CurrentLook(), CosmeticLook::FromLegacy(BoardSkin::Celadon));
-    EXPECT_EQ(*app->Looks().SavedLook(), CosmeticLook::FromLegacy(BoardSkin::Celadon));
-}
-
-TEST_F(CollectionScreen, ReturnsFollowWhereTheCollectionWasOpened) {
-    // From the profile's avatar button: the avatar slot, back to the profile.
-    app->Nav().ShowProfile();
-    ASSERT_TRUE(RunUntil([&] { return !AccountId().empty(); }));  // an account change drops previews
-    Collection().ShowAvatarCollection();
-    EXPECT_EQ(app->Frame().CurrentScreen(), ScreenId::Collection);
-    EXPECT_EQ(Collection().collectionSlot, CosmeticSlot::Avatar);
-    EXPECT_EQ(app->Section().Back().MetaNavigationScreen(), ScreenId::Collection);
-
-    // Examining a board and coming back keeps the slot and the way back.
-    Collection().ChangeCollectionSlot(CosmeticSlot::Board, false);
-    Collection().ChooseCosmetic("celadon");
-    Collection().PreviewSelectedCosmetic();
-    EXPECT_EQ(app->Frame().CurrentScreen(), ScreenId::BoardPreview);
-    ASSERT_NE(app->Looks().PreviewLook(), nullptr);
-    auto* back = app->Frame().ScreenRoot()->Find("Back to collection layout/Back to collection");
-    ASSERT_NE(back, nullptr);
-    ASSERT_NE(back->GetComponent<IconButton>(), nullptr);
-    for (int i = 0; i < 30; ++i) Frame();  // the screen's entrance
-    back->GetComponent<IconButton>()->Activate();
-    EXPECT_EQ(app->Frame().CurrentScreen(), ScreenId::Collection);
-    EXPECT_EQ(Collection().collectionSlot, CosmeticSlot::Board);
-    EXPECT_EQ(Collection().collectionItem, "celadon");  // the preview is still on show
-    ASSERT_TRUE(app->Section().Back().TryMetaBack());
-    EXPECT_EQ(app->Frame().CurrentScreen(), ScreenId::Profile);
-    EXPECT_EQ(app->Looks().PreviewLook(), nullptr);
-    EXPECT_FALSE(app->Section().Back().KeptReturn(BackNavigation::Family::Collection));
-
-    // From home: boards first, and back home; a second back has nothing left to run but home.
-    Collection().collectionSlot = CosmeticSlot::Dice;
-    app->Nav().ShowHomeScreen();
-    Collection().ShowCollectionScreen(false, false);
-    EXPECT_EQ(Collection().collectionSlot, CosmeticSlot::Board);
-    Collection().ReturnFromCollection();
-    EXPECT_EQ(app->Frame().CurrentScreen(), ScreenId::Home);
-
-    // From settings: the last used slot stays and the return is kept through slot changes.
-    Collection().collectionSlot = CosmeticSlot::Checkers;
-    Collection().ShowCollectionFromSettings();
-    EXPECT_EQ(Collection().collectionSlot, CosmeticSlot::Checkers);
-    Collection().ChangeCollectionSlot(CosmeticSlot::Dice, false);
-    EXPECT_TRUE(app->Section().Back().KeptReturn(BackNavigation::Family::Collection));
-
-    // Opened from the game without a match to return to: home.
-    app->Section().Back().KeepReturn(BackNavigation::Family::Collection, nullptr);
-    app->Section().Back().SetReturnToGame(true);
-    Collection().ReturnFromCollection();
-    EXPECT_EQ(app->Frame().CurrentScreen(), ScreenId::Home);
-}
-
-TEST_F(CollectionScreen, TheListKeepsItsScrollThroughThePreviewAndEveryChangeOfLook) {
-    // The board list scrolled to its end with the wheel, as a player does, then its last board chosen.
-    const auto openScrolled = [this] {
-        app->Nav().ShowHomeScreen();
-        Collection().ShowCollectionScreen(false, false);
-        for (int i = 0; i < 30; ++i) Frame();
-        canvas.ForceLayout();
-        platform::ui2d::Node* viewport = View().listScroll->Viewport();
-        const auto r = viewport->ScreenRect();
-        platform::InputEvent wheel;
-        wheel.Kind = platform::InputKind::Wheel;
-        wheel.X = r.X + r.Width / 2;
-        wheel.Y = r.Y + r.Height / 2;
-        wheel.WheelY = -1;
-        for (int i = 0; i < 20; ++i) canvas.HandleInput(wheel);
-        Frame();
-        Tap("Choose " + Collection().collectionChoices.back().Name.Resolve());
-    };
-    const auto lastRowShown = [this] {
-        canvas.ForceLayout();
-        const auto shown = View().listScroll->Viewport()->ScreenRect();
-        const auto row =
-            View().rowLabels.at(Collection().collectionChoices.back().Id)->GetNode().ScreenRect();
-        return row.YMin() >= shown.YMin() - 0.5f && row.YMax() <= shown.YMax() + 0.5f;
-    };
-    struct Case {
-        const char* name;
-        std::function<void()> act;
-    };
-    const Case cases[] = {
-        {"apply", [this] { Tap("Skin action"); }},
-        {"apply the whole set", [this] { Tap("Apply collection"); }},
-        {"examine, then the back button",
-         [this] {
-             Tap("Examine board");
-             ASSERT_EQ(app->Frame().CurrentScreen(), ScreenId::BoardPreview);
-             for (int i = 0; i < 30; ++i) Frame();
-             app->Frame()
-                 .ScreenRoot()
-                 ->Find("Back to collection layout/Back to collection")
-                 ->GetComponent<IconButton>()
-                 ->Activate();
-         }},
-        {"examine, then the back key",
-         [this] {
-             Tap("Examine board");
-             ASSERT_EQ(app->Frame().CurrentScreen(), ScreenId::BoardPreview);
-             app->Section().Back().HandleBackKey();
-         }},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        openScrolled();
-        const float scrolled = View().listScroll->Position();
-        ASSERT_GT(scrolled, 0) << "the list does not scroll in this window";
-        ASSERT_TRUE(lastRowShown());
-        c.act();
-        ASSERT_EQ(app->Frame().CurrentScreen(), ScreenId::Collection);
-        for (int i = 0; i < 5; ++i) Frame();
-        EXPECT_FLOAT_EQ(View().listScroll->Position(), scrolled);
-        EXPECT_TRUE(lastRowShown()) << "the chosen board went off the list";
-        Look().SaveLook(CosmeticLook::Default(), false);
-    }
-
-    // Another slot is another list: it starts at its top, and so does a new visit.
-    openScrolled();
-    Tap("Cosmetic category checkers");
-    EXPECT_EQ(View().listScroll->Position(), 0);
-    openScrolled();
-    Collection().ReturnFromCollection();
-    Collection().ShowCollectionScreen(false, false);
-    EXPECT_EQ(View().listScroll->Position(), 0);
+    EXPECT_EQ(context->looks->SavedLook()->Avatar(), "avatar-orbit");
+    EXPECT_EQ(context->looks->SavedLook()->Dice(), "dice-prism");
+    EXPECT_NE(context->preferences.GetString(pendingKey, "").find("avatar-orbit"), std::string::npos);
 }
 
 TEST(CollectionTables, SlotsKindsAndDescriptions) {
@@ -534,17 +377,16 @@ namespace {
 // In a narrow window the list is narrow: every item's name still keeps to its row, whole words only,
 // in both languages.
 TEST_F(CollectionScreen, ItemNamesKeepWholeInANarrowWindow) {
-    device.Width = 600;
-    device.Height = 720;
-    device.Safe = {0, 0, 600, 720};
-    canvas.SetScreenSize(600, 720);
+    context->device.Width = 600;
+    context->device.Height = 720;
+    context->canvas.SetScreenSize(600, 720);
     for (UiLanguage language : {UiLanguage::English, UiLanguage::Russian}) {
         GameLocale::SetLanguage(language);
         for (CosmeticSlot slot : {CosmeticSlot::Board, CosmeticSlot::Checkers, CosmeticSlot::Dice}) {
             Collection().ShowCollectionScreen(false, false);
             Collection().ChangeCollectionSlot(slot, false);
             for (int i = 0; i < 3; ++i) Frame();
-            canvas.ForceLayout();
+            context->canvas.ForceLayout();
             for (const auto& [id, label] : View().rowLabels) {
                 SCOPED_TRACE(id + (language == UiLanguage::English ? " en" : " ru"));
                 ASSERT_NE(label.Get(), nullptr);

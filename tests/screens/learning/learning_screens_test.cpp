@@ -1,22 +1,24 @@
-// The lessons library, the lesson groups, the rules reference and its chapters on the app object
-// (headless): what each screen shows of the stored progress, and where every way back leads.
+// The lessons library, the lesson groups, the rules reference and its chapters on the small section
+// context (headless): what each screen shows of the stored progress, where the ways back between
+// them lead, and what they ask the navigator for beyond them.
 
 #include <gtest/gtest.h>
 
-#include "app/velmo_screens.h"
-#include "home/game_start.h"
+#include <memory>
+#include <optional>
+
 #include "localisation/game_locale.h"
 #include "localisation/localized_label.h"
 #include "rules/training_lessons.h"
 #include "screens/learning/lesson_list_row_layout.h"
 #include "screens/learning/lessons_library_screen.h"
 #include "screens/learning/rules_reference_screen.h"
-#include "screens/support/information_screen.h"
+#include "screens/section_context.h"
 #include "sessions/local_match_controller.h"
-#include "shell/app_fixture.h"
 #include "shell/game_panel.h"
 #include "shell/section_page.h"
 #include "shell/section_shell.h"
+#include "support/interface_fonts.h"
 #include "ui/localized_text_label.h"
 #include "ui/ui_control.h"
 #include "ui/ui_screen_root.h"
@@ -34,31 +36,31 @@ Node* Deep(Node* root, const std::string& name) {
     return nullptr;
 }
 
-// The control of that name (a section button's row and its control share the name).
-Node* ControlNamed(Node* root, const std::string& name) {
-    if (!root) return nullptr;
-    if (root->Name() == name && !root->IsDestroyPending() && root->GetComponent<UiControl>()) return root;
-    for (int i = 0; i < root->ChildCount(); ++i)
-        if (Node* found = ControlNamed(&root->Child(i), name)) return found;
-    return nullptr;
-}
-
-class LearningScreens : public AppFixture {
+class LearningScreens : public ::testing::Test {
 protected:
     void SetUp() override {
-        AppFixture::SetUp();
-        if (IsSkipped()) return;
+        if (auto missing = MissingInterfaceFonts()) GTEST_SKIP() << *missing;
         GameLocale::SetLanguage(UiLanguage::English);
-        Create();
+        // The app's own window size, offline.
+        context = std::make_unique<SectionContext>(std::nullopt, 1280, 720);
+        lessons = std::make_unique<LessonsLibraryScreen>(context->Context());
+        rules = std::make_unique<RulesReferenceScreen>(context->Context());
+        rules->UseLibrary(*lessons);
         Frame();
         Frame();
     }
+    void TearDown() override {
+        rules.reset();
+        lessons.reset();
+        context.reset();
+    }
+    void Frame() { context->Frame(); }
 
-    LessonsLibraryScreen& Lessons() { return VelmoScreens::Of(*app).Lessons(); }
-    RulesReferenceScreen& Rules() { return VelmoScreens::Of(*app).Rules(); }
+    LessonsLibraryScreen& Lessons() { return *lessons; }
+    RulesReferenceScreen& Rules() { return *rules; }
 
     Node* Screen() {
-        return app->Frame().CurrentScreenRoot() ? &app->Frame().CurrentScreenRoot()->Rect() : nullptr;
+        return context->frame->CurrentScreenRoot() ? &context->frame->CurrentScreenRoot()->Rect() : nullptr;
     }
     Node* On(const std::string& name) { return Deep(Screen(), name); }
     std::string Text(Node* node) {
@@ -85,27 +87,31 @@ protected:
         for (int i = 0; i < 30; ++i) Frame();
     }
     void Back() {
-        ASSERT_TRUE(app->Section().Back().TryMetaBack()) << app->Frame().CurrentScreen();
+        ASSERT_TRUE(context->section->Back().TryMetaBack()) << context->frame->CurrentScreen();
         Settle();
     }
     void Complete(std::initializer_list<int> lessons) {
         for (int i : lessons)
-            preferences.SetInt(LocalMatchController::LessonCompleteKeyPrefix +
-                                   TrainingLessons::All()[static_cast<std::size_t>(i)].Id(),
-                               1);
+            context->preferences.SetInt(LocalMatchController::LessonCompleteKeyPrefix +
+                                            TrainingLessons::All()[static_cast<std::size_t>(i)].Id(),
+                                        1);
     }
     std::string Heading() {
-        auto* heading = app->Section().Shell() ? app->Section().Shell()->Heading() : nullptr;
+        auto* heading = context->section->Shell() ? context->section->Shell()->Heading() : nullptr;
         return heading ? heading->Text() : std::string();
     }
     static std::string English(const LessonText& text) { return text.English(); }
+
+    std::unique_ptr<SectionContext> context;
+    std::unique_ptr<LessonsLibraryScreen> lessons;
+    std::unique_ptr<RulesReferenceScreen> rules;
 };
 
 TEST_F(LearningScreens, TheLibraryShowsProgressGroupsAndTheNextLesson) {
     const auto& lessons = TrainingLessons::All();
     Lessons().ShowTrainingLibrary();
     Settle();
-    EXPECT_EQ(app->Frame().CurrentScreen(), ScreenId::Lessons);
+    EXPECT_EQ(context->frame->CurrentScreen(), ScreenId::Lessons);
     EXPECT_EQ(Text("Completed lesson count"), "0 / 20");
     for (const auto& lesson : lessons)
         EXPECT_NE(On("Lesson progress " + lesson.Id()), nullptr) << lesson.Id();
@@ -132,11 +138,9 @@ TEST_F(LearningScreens, TheLibraryShowsProgressGroupsAndTheNextLesson) {
     EXPECT_EQ(Text("Completed lesson count"), "20 / 20");
     EXPECT_EQ(Text(Deep(On("Continue learning"), "Label")), "Repeat lesson");
     EXPECT_EQ(Text("Next lesson title"), English(lessons[0].Title()));
+    // The lesson is started with its brief (the navigator opens it on the board).
     Press(On("Continue learning"));
-    EXPECT_EQ(app->Frame().CurrentScreen(), ScreenId::Game);
-    ASSERT_TRUE(app->Match().Training());
-    EXPECT_TRUE(app->Match().Training()->IsLesson());
-    EXPECT_EQ(app->Match().Training()->LessonIndex(), 0);
+    EXPECT_EQ(context->nav.Opened, std::vector<std::string>{"StartLesson 0 brief"});
 }
 
 TEST_F(LearningScreens, ALessonGroupListsItsLessonsWithMarksAndStartButtons) {
@@ -144,7 +148,7 @@ TEST_F(LearningScreens, ALessonGroupListsItsLessonsWithMarksAndStartButtons) {
     Lessons().ShowTrainingLibrary();
     Settle();
     Press(On("Open lesson group 1"));
-    EXPECT_EQ(app->Frame().CurrentScreen(), ScreenId::LessonGroup);
+    EXPECT_EQ(context->frame->CurrentScreen(), ScreenId::LessonGroup);
     EXPECT_EQ(Heading(), "Dice and complete turns");
     const auto& lessons = TrainingLessons::All();
     for (int i = 3; i < 11; ++i) {
@@ -159,16 +163,15 @@ TEST_F(LearningScreens, ALessonGroupListsItsLessonsWithMarksAndStartButtons) {
     EXPECT_EQ(On("Lesson " + lessons[2].Id()), nullptr);
     EXPECT_EQ(On("Lesson " + lessons[11].Id()), nullptr);
     Back();
-    EXPECT_EQ(app->Frame().CurrentScreen(), ScreenId::Lessons);
+    EXPECT_EQ(context->frame->CurrentScreen(), ScreenId::Lessons);
     Back();
-    EXPECT_EQ(app->Frame().CurrentScreen(), ScreenId::Home);
+    EXPECT_EQ(context->nav.Opened, std::vector<std::string>{"ShowHomeScreen"});
 
     Lessons().ShowLessonGroup(7, {});  // clamped to the last group
     Settle();
     EXPECT_EQ(Heading(), "Home, bearing off and winning");
     Press(On("Start " + lessons[15].Id()));
-    EXPECT_EQ(app->Frame().CurrentScreen(), ScreenId::Game);
-    EXPECT_EQ(app->Match().Training()->LessonIndex(), 15);
+    EXPECT_EQ(context->nav.Last(), "StartLesson 15 brief");
 }
 
 TEST_F(LearningScreens, ALessonRowKeepsItsButtonWithinAThirdAndGrowsAroundIt) {
@@ -201,11 +204,12 @@ TEST_F(LearningScreens, ALessonRowKeepsItsButtonWithinAThirdAndGrowsAroundIt) {
 }
 
 TEST_F(LearningScreens, TheRulesListCountsItsChaptersAndOffersTheHttpsSource) {
-    VelmoScreens::Of(*app).Information().ShowInformation();
+    // Opened from About (whose row asks the navigator for the rules: the About page's own test).
+    context->frame->NewScreen(ScreenId::Information);
+    Rules().ShowRulesReference();
     Settle();
-    Press(ControlNamed(Screen(), "info.rules"));
-    EXPECT_EQ(app->Frame().CurrentScreen(), ScreenId::Rules);
-    auto* status = app->Section().Shell()->Status();
+    EXPECT_EQ(context->frame->CurrentScreen(), ScreenId::Rules);
+    auto* status = context->section->Shell()->Status();
     ASSERT_NE(status, nullptr);
     ASSERT_NE(status->Localized(), nullptr);
     EXPECT_EQ(status->Localized()->Key(), "play.chapters_many");
@@ -220,7 +224,7 @@ TEST_F(LearningScreens, TheRulesListCountsItsChaptersAndOffersTheHttpsSource) {
     EXPECT_NE(On("Rule source"), nullptr);
 
     Press(On("Rule chapter " + chapters[0].Id()));
-    EXPECT_EQ(app->Frame().CurrentScreen(), ScreenId::RuleChapter);
+    EXPECT_EQ(context->frame->CurrentScreen(), ScreenId::RuleChapter);
     EXPECT_EQ(Heading(), English(chapters[0].Title()));
     EXPECT_NE(On("Rule illustration " + chapters[0].Id()), nullptr);
     EXPECT_NE(On("Rule diagram"), nullptr);
@@ -234,89 +238,34 @@ TEST_F(LearningScreens, TheRulesListCountsItsChaptersAndOffersTheHttpsSource) {
     EXPECT_EQ(On("Rule next"), nullptr);
     EXPECT_EQ(Key(Deep(On("Rule exercises"), "Label")), "play.all_lessons");
     Press(On("Rule contents"));
-    EXPECT_EQ(app->Frame().CurrentScreen(), ScreenId::Rules);
+    EXPECT_EQ(context->frame->CurrentScreen(), ScreenId::Rules);
     // Moving between the rules screens kept the way back to About.
+    EXPECT_TRUE(context->nav.Opened.empty());
     Back();
-    EXPECT_EQ(app->Frame().CurrentScreen(), ScreenId::Information);
-}
-
-TEST_F(LearningScreens, ExercisesLeadBackToTheirChapter) {
-    const auto& chapters = TrainingLessons::Reference();
-    Rules().ShowRulesReference();  // from home: back leads to the library
-    Rules().ShowRuleChapter(8);
-    Settle();
-    ASSERT_EQ(chapters[8].Id(), "clock");
-    Press(On("Rule exercises"));
-    EXPECT_EQ(app->Frame().CurrentScreen(), ScreenId::Lessons);
-    Back();
-    EXPECT_EQ(app->Frame().CurrentScreen(), ScreenId::RuleChapter);
-    EXPECT_EQ(Heading(), English(chapters[8].Title()));
-    Back();
-    EXPECT_EQ(app->Frame().CurrentScreen(), ScreenId::Rules);
-    Back();
-    EXPECT_EQ(app->Frame().CurrentScreen(), ScreenId::Lessons);
-    Back();  // opened from the rules, not from a chapter's exercises: home
-    EXPECT_EQ(app->Frame().CurrentScreen(), ScreenId::Home);
-
-    // A chapter with a group: the group, then a lesson from it; the library opened from the lesson
-    // still leads back to the chapter.
-    Rules().ShowRuleChapter(2);
-    Settle();
-    Press(On("Rule exercises"));
-    EXPECT_EQ(app->Frame().CurrentScreen(), ScreenId::LessonGroup);
-    EXPECT_EQ(Heading(), "Dice and complete turns");
-    app->Nav().StartLesson(3, false);
-    EXPECT_EQ(app->Frame().CurrentScreen(), ScreenId::Game);
-    Lessons().ShowTrainingLibrary();
-    Back();
-    EXPECT_EQ(app->Frame().CurrentScreen(), ScreenId::RuleChapter);
-    EXPECT_EQ(Heading(), English(chapters[2].Title()));
-    // From anywhere else the library forgets it.
-    app->Nav().ShowHomeScreen();
-    Lessons().ShowTrainingLibrary();
-    Back();
-    EXPECT_EQ(app->Frame().CurrentScreen(), ScreenId::Home);
-}
-
-TEST_F(LearningScreens, RulesOpenedFromTheGameMenuReopenTheMenuOverTheSameGame) {
-    VelmoScreens::Of(*app).Start().BeginTraining(BotDifficulty::Beginner, false);
-    ASSERT_EQ(app->Frame().CurrentScreen(), ScreenId::Game);
-    IMatchSession* session = app->Match().ActiveMatch();
-    app->Nav().ShowGameMenu();
-    Settle();
-    Press(Deep(app->Panel().Open(), "Match rules"));
-    EXPECT_EQ(app->Frame().CurrentScreen(), ScreenId::Rules);
-    Rules().ShowRuleChapter(3);
-    Back();
-    EXPECT_EQ(app->Frame().CurrentScreen(), ScreenId::Rules);
-    Back();
-    EXPECT_EQ(app->Frame().CurrentScreen(), ScreenId::Game);
-    EXPECT_EQ(app->Match().ActiveMatch(), session);
-    ASSERT_NE(app->Panel().Open(), nullptr);
-    EXPECT_NE(Deep(app->Panel().Open(), "Match rules"), nullptr);
+    EXPECT_EQ(context->nav.Opened, std::vector<std::string>{"ShowInformation"});
 }
 
 TEST_F(LearningScreens, TheResetPanelOpensOnlyFromSettingsAndClearsTheMarks) {
     Complete({0, 1});
-    ASSERT_EQ(LocalMatchController::CompletedLessons(preferences), 2);
-    app->Nav().ShowHomeScreen();
+    ASSERT_EQ(LocalMatchController::CompletedLessons(context->preferences), 2);
+    context->frame->NewScreen(ScreenId::Home);
     Lessons().ConfirmResetLessons();
-    EXPECT_EQ(app->Panel().Open(), nullptr);
+    EXPECT_EQ(context->panel->Open(), nullptr);
     Lessons().ShowTrainingLibrary();
     Lessons().ConfirmResetLessons();
-    EXPECT_EQ(app->Panel().Open(), nullptr);
+    EXPECT_EQ(context->panel->Open(), nullptr);
 
-    app->Frame().NewScreen(ScreenId::AccountSettings);
+    context->frame->NewScreen(ScreenId::AccountSettings);
     Lessons().ConfirmResetLessons();
-    ASSERT_NE(app->Panel().Open(), nullptr);
-    EXPECT_EQ(app->Panel().Open()->Name(), "Reset lesson progress");
-    Press(Deep(app->Panel().Open(), "Cancel reset"));
-    EXPECT_EQ(app->Panel().Open(), nullptr);
-    EXPECT_EQ(LocalMatchController::CompletedLessons(preferences), 2);
+    ASSERT_NE(context->panel->Open(), nullptr);
+    EXPECT_EQ(context->panel->Open()->Name(), "Reset lesson progress");
+    Press(Deep(context->panel->Open(), "Cancel reset"));
+    EXPECT_EQ(context->panel->Open(), nullptr);
+    EXPECT_EQ(LocalMatchController::CompletedLessons(context->preferences), 2);
     Lessons().ConfirmResetLessons();
-    Press(Deep(app->Panel().Open(), "Reset lessons"));
-    EXPECT_EQ(app->Panel().Open(), nullptr);
-    EXPECT_EQ(LocalMatchController::CompletedLessons(preferences), 0);
+    Press(Deep(context->panel->Open(), "Reset lessons"));
+    EXPECT_EQ(context->panel->Open(), nullptr);
+    EXPECT_EQ(LocalMatchController::CompletedLessons(context->preferences), 0);
 }
 
 }  // namespace

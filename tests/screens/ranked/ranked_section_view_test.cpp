@@ -1,20 +1,23 @@
-// The ladder's two-column view on the app's section frame: the summary, the tab a player opens on,
-// the tables with their neighbours and own rows, the failure blocks, and the provisional table
-// growing page by page through its "more" button.
+// The ladder's two-column view on the section frame of the small context: the summary, the tab a player opens
+// on, the tables with their neighbours and own rows, the failure blocks, and the provisional table growing
+// page by page through its "more" button.
 #include "screens/ranked/ranked_section_view.h"
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <optional>
 #include <set>
 
 #include "common/iso8601.h"
 #include "localisation/game_locale.h"
 #include "localisation/l.h"
 #include "platform/ui2d/scroll_view.h"
-#include "shell/app_fixture.h"
+#include "screens/section_context.h"
 #include "shell/section_page.h"
 #include "shell/section_shell.h"
 #include "shell/text_fit.h"
+#include "support/interface_fonts.h"
 #include "ui/localized_text_label.h"
 #include "ui/primary_capsule.h"
 #include "ui/segmented.h"
@@ -74,13 +77,13 @@ std::string TextIn(Node* node) {
     return labels.empty() ? "<no label>" : labels.front()->Text();
 }
 
-class RankedSectionViewTest : public AppFixture {
+class RankedSectionViewTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        AppFixture::SetUp();
-        if (IsSkipped()) return;
+        if (auto missing = MissingInterfaceFonts()) GTEST_SKIP() << *missing;
         GameLocale::SetLanguage(UiLanguage::English);
-        Create();
+        // The app's own window size, offline.
+        context = std::make_unique<SectionContext>(std::nullopt, 1280, 720);
         Frame();
         Frame();
         own.seasonId = 4;
@@ -101,10 +104,10 @@ protected:
     RankedSectionView& Build(std::optional<std::vector<MetaRankingEntry>> leaders,
                              std::optional<std::vector<MetaRankingEntry>> provisional, UiText error = {},
                              UiText provisionalError = {}) {
-        app->Section().BeginMeta(ScreenId::Ladder, L::T("section.rating"), {}, true);
+        context->section->BeginMeta(ScreenId::Ladder, L::T("section.rating"), {}, true);
         const std::int64_t now = *Iso8601::TryParseUnixMs("2026-12-27T12:00:00Z");
         RankedSectionView& view = RankedSectionView::Build(
-            *app->Section().Shell(), own, std::move(leaders), std::move(provisional), "me",
+            *context->section->Shell(), own, std::move(leaders), std::move(provisional), "me",
             std::string("Mira"), true, L::T("section.ranked_action"), [this] { ++plays; },
             [this] { ++guides; }, [this] { ++retries; }, error, provisionalError,
             [this](int after, RankedSectionView::PageCompletion completion) {
@@ -116,6 +119,8 @@ protected:
         for (int i = 0; i < 15; ++i) Frame();  // the screen's fade-in
         return view;
     }
+    void TearDown() override { context.reset(); }
+    void Frame() { context->Frame(); }
     Node& Layout() { return handle->GetNode(); }
     Node* Named(const std::string& name) { return FindIn(Layout(), name); }
     Node& Rows() { return *handle->Rows(); }
@@ -134,6 +139,7 @@ protected:
         Frame();
     }
 
+    std::unique_ptr<SectionContext> context;
     MetaRanking own;
     platform::ui2d::Handle<RankedSectionView> handle;
     int plays = 0, guides = 0, retries = 0;
@@ -151,7 +157,7 @@ TEST_F(RankedSectionViewTest, TheSummaryShowsTheSeasonClampedAndThePinnedOwnStan
     EXPECT_EQ(TextIn(Named("Ranking play")), L::T("section.ranked_action").Resolve());
     EXPECT_EQ(TextIn(Named("Own place")), L::T("section.season.own_row", 2, L::Raw("Mira")).Resolve());
     EXPECT_EQ(TextIn(Named("Own rating")), "1312");
-    EXPECT_EQ(app->Section().Shell()->Status()->Text(), L::T("section.season.remaining", 4, 2).Resolve());
+    EXPECT_EQ(context->section->Shell()->Status()->Text(), L::T("section.season.remaining", 4, 2).Resolve());
     Press("Ranking play");
     Press("Season guide");
     EXPECT_EQ(plays, 1);
@@ -162,7 +168,7 @@ TEST_F(RankedSectionViewTest, TheSummaryShowsTheSeasonClampedAndThePinnedOwnStan
     own.endsAt = "whenever";
     Build(Page(1, 3), Page(1, 3));
     EXPECT_EQ(FindAny(Layout(), "Current league emblem"), nullptr);
-    EXPECT_EQ(app->Section().Shell()->Status()->Text(), L::T("section.season.date_unknown", 4).Resolve());
+    EXPECT_EQ(context->section->Shell()->Status()->Text(), L::T("section.season.date_unknown", 4).Resolve());
 }
 
 // In both languages the summary's play action keeps its text inside its capsule, clear of the
@@ -172,7 +178,7 @@ TEST_F(RankedSectionViewTest, ThePlayActionKeepsItsTextInItsCapsule) {
         SCOPED_TRACE(language == UiLanguage::English ? "en" : "ru");
         GameLocale::SetLanguage(language);
         Build(Page(1, 3), Page(1, 3));
-        canvas.ForceLayout();
+        context->canvas.ForceLayout();
         Node* play = Named("Ranking play");
         Node* guide = Named("Season guide");
         ASSERT_NE(play, nullptr);
@@ -195,15 +201,14 @@ TEST_F(RankedSectionViewTest, ThePlayActionKeepsItsTextInItsCapsule) {
 // In a tall window (960 by 1080) the summary and the table no longer share the width: nothing of one
 // lies over the other, and the rating, the tabs and the play action keep their texts in their boxes.
 TEST_F(RankedSectionViewTest, ATallWindowKeepsTheSummaryAndTheTableApart) {
-    device.Width = 960;
-    device.Height = 1080;
-    device.Safe = {0, 0, 960, 1080};
-    canvas.SetScreenSize(960, 1080);
+    context->device.Width = 960;
+    context->device.Height = 1080;
+    context->canvas.SetScreenSize(960, 1080);
     for (UiLanguage language : {UiLanguage::English, UiLanguage::Russian}) {
         SCOPED_TRACE(language == UiLanguage::English ? "en" : "ru");
         GameLocale::SetLanguage(language);
         Build(Page(1, 3), Page(1, 3));
-        canvas.ForceLayout();
+        context->canvas.ForceLayout();
         Node* summary = Named("Rating summary");
         Node* table = Named("Season table");
         ASSERT_NE(summary, nullptr);
@@ -337,7 +342,8 @@ TEST_F(RankedSectionViewTest, TheProvisionalTableLoadsMorePagesOneAtATimeWithout
     Build(Page(1, 1), Page(1, 100));
     Press("More provisional players");
     auto late = std::move(pending);
-    app->Nav().ShowHomeScreen();
+    // Another screen replaces the page (the app opens Home so).
+    context->frame->NewScreen(ScreenId::Home);
     for (int i = 0; i < 20; ++i) Frame();
     late(Page(101, 5), UiText());
     EXPECT_FALSE(handle);

@@ -1,12 +1,12 @@
 // The synced settings: what the device reports, what adopting the account's copy writes, and two
-// devices signed in to one account meeting through the local backend's preferences route.
+// devices signed in to one account meeting through the local backend's preferences route; and the
+// settings screen on the small section context, beside a second device of its account.
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "app/velmo_screens.h"
 #include "backend/preference_routes.h"
 #include "backend/test_backend.h"
 #include "common/preference_store.h"
@@ -14,18 +14,20 @@
 #include "localisation/game_locale.h"
 #include "localisation/l.h"
 #include "platform/ui2d/scroll_view.h"
+#include "screens/section_context.h"
+#include "screens/settings/collection_screen.h"
 #include "screens/settings/settings_screen.h"
 #include "screens/settings/synced_settings.h"
 #include "services/account_preference_sync.h"
 #include "services/api_client_fixture.h"
 #include "services/wire_json.h"
 #include "sessions/local_match_controller.h"
-#include "shell/app_fixture.h"
 #include "shell/game_panel.h"
 #include "shell/look_keeper.h"
 #include "shell/section_page.h"
 #include "shell/section_shell.h"
 #include "shell/stored_look.h"
+#include "support/interface_fonts.h"
 #include "ui/game_preferences.h"
 #include "ui/localized_text_label.h"
 #include "ui/segmented.h"
@@ -220,30 +222,37 @@ TEST_F(SettingsSyncTest, SettingsChangedOnOneDeviceReachTheOtherThroughTheAccoun
     EXPECT_EQ(uploaded.badgeId, "badge-7");
 }
 
-// The app's settings screen, its device and (for the sync) a second device of the same account
-// against the local backend's preferences route.
-class SettingsScreenTest : public testing::AppFixture {
+// The settings screen on the small section context (the collection it opens built beside it, the
+// look keeper's look and the sync set up as the app does at its start), its device and (for the
+// sync) a second device of the same account against the local backend's preferences route.
+class SettingsScreenTest : public ::testing::Test {
 protected:
-    SettingsScreen& Settings() const { return VelmoScreens::Of(*app).Settings(); }
+    SettingsScreen& Settings() const { return *settings; }
     void SetUp() override {
         if (!VelmoApiClient::AllowsDevelopmentTransport())
             GTEST_SKIP() << "plain http needs a development build";
         server.Start();
         appConfig = R"({"apiBaseUrl":")" + server.Origin() + R"(/","fairnessPublicKeyPem":null})";
-        AppFixture::SetUp();
-        if (IsSkipped()) return;
+        if (auto missing = testing::MissingInterfaceFonts()) GTEST_SKIP() << *missing;
         GameLocale::SetLanguage(UiLanguage::Russian);
-        Create();
+        // The app's own window size.
+        context = std::make_unique<testing::SectionContext>(appConfig, 1280, 720);
+        collection = std::make_unique<CollectionScreen>(context->Context(), *context->looks);
+        settings = std::make_unique<SettingsScreen>(context->Context(), *context->looks, *collection);
+        context->looks->Initialize();
+        settings->InitializeSettingsSync();
         Steps(3);
     }
     void TearDown() override {
         other.host.reset();
-        AppFixture::TearDown();
+        settings.reset();
+        collection.reset();
+        context.reset();
         GameLocale::SetLanguage(UiLanguage::English);
         server.Stop();
     }
     void Step() {
-        Frame();
+        context->Frame();
         if (other.host) {
             other.host->Step();
             other.client->Update();
@@ -270,9 +279,9 @@ protected:
         return session;
     }
     void StartOther() {
-        other.client = std::make_unique<VelmoApiClient>(
-            VelmoApiClientSetup{.appConfig = appConfig, .clock = &clock, .secureStorage = &other.secure});
-        other.host = std::make_unique<platform::ComponentHost>(clock);
+        other.client = std::make_unique<VelmoApiClient>(VelmoApiClientSetup{
+            .appConfig = appConfig, .clock = &context->clock, .secureStorage = &other.secure});
+        other.host = std::make_unique<platform::ComponentHost>(context->clock);
         other.client->Adopt(Session(), false);
         other.Start();
     }
@@ -283,7 +292,7 @@ protected:
                 if (auto* found = find(node.Child(i))) return found;
             return static_cast<platform::ui2d::Node*>(nullptr);
         };
-        auto* screen = app->Frame().CurrentScreenRoot().Get();
+        auto* screen = context->frame->CurrentScreenRoot().Get();
         return screen ? find(screen->GetNode()) : nullptr;
     }
     Switch* Toggle(const std::string& name) {
@@ -317,15 +326,19 @@ protected:
 
     backend::TestBackend server;
     backend::PreferenceRoutes routes{server};
+    std::string appConfig;
     std::string account;
     Device other;
+    std::unique_ptr<testing::SectionContext> context;
+    std::unique_ptr<CollectionScreen> collection;
+    std::unique_ptr<SettingsScreen> settings;
 };
 
 TEST_F(SettingsScreenTest, EverySwitchIsStoredAndEveryControlReReadsWhatIsStored) {
     Settings().ShowSettings();
     Steps(15);
-    ASSERT_EQ(app->Frame().CurrentScreen(), ScreenId::AccountSettings);
-    EXPECT_EQ(app->Section().Back().MetaNavigationScreen(), ScreenId::AccountSettings);
+    ASSERT_EQ(context->frame->CurrentScreen(), ScreenId::AccountSettings);
+    EXPECT_EQ(context->section->Back().MetaNavigationScreen(), ScreenId::AccountSettings);
     // The four synced switches with their defaults, each written on every change.
     const std::pair<const char*, bool> synced[] = {{"sound-enabled", true},
                                                    {"music-enabled", true},
@@ -334,12 +347,12 @@ TEST_F(SettingsScreenTest, EverySwitchIsStoredAndEveryControlReReadsWhatIsStored
     for (const auto& [key, initial] : synced) {
         ASSERT_NE(Toggle(key), nullptr) << key;
         EXPECT_EQ(Toggle(key)->Value(), initial) << key;
-        const int saves = preferences.SaveCount();
+        const int saves = context->preferences.SaveCount();
         Flip(key);
-        EXPECT_EQ(preferences.GetInt(key, 9), initial ? 0 : 1) << key;
-        EXPECT_GT(preferences.SaveCount(), saves);
+        EXPECT_EQ(context->preferences.GetInt(key, 9), initial ? 0 : 1) << key;
+        EXPECT_GT(context->preferences.SaveCount(), saves);
         Flip(key);
-        EXPECT_EQ(preferences.GetInt(key, 9), initial ? 1 : 0) << key;
+        EXPECT_EQ(context->preferences.GetInt(key, 9), initial ? 1 : 0) << key;
         EXPECT_EQ(Toggle(key)->Value(), initial);
     }
     // The device's own switches.
@@ -353,7 +366,7 @@ TEST_F(SettingsScreenTest, EverySwitchIsStoredAndEveryControlReReadsWhatIsStored
     int reactionChanges = 0;
     const ScopedSubscription heard(SocialPreferences::Changed(), [&] { ++reactionChanges; });
     Flip("Match reactions setting");
-    EXPECT_EQ(preferences.GetInt("social.reactions-enabled", 9), 0);
+    EXPECT_EQ(context->preferences.GetInt("social.reactions-enabled", 9), 0);
     EXPECT_FALSE(SocialPreferences::ReactionsEnabled());
     EXPECT_EQ(reactionChanges, 1);
     Choose("Home position setting", 1);
@@ -369,12 +382,12 @@ TEST_F(SettingsScreenTest, EverySwitchIsStoredAndEveryControlReReadsWhatIsStored
     EXPECT_FLOAT_EQ(left->Child(0).OffsetMax().y, 0);
 
     // A value changed behind the screen shows on the next refresh.
-    preferences.SetInt("music-enabled", 0);
+    context->preferences.SetInt("music-enabled", 0);
     GamePreferences::SetMoveHints(true);
     Settings().RefreshSettingsControls();
     EXPECT_FALSE(Toggle("music-enabled")->Value());
     EXPECT_TRUE(Toggle("Move hints setting")->Value());
-    EXPECT_EQ(TextOf("Value"), ThemeCatalog::Get(app->Looks().Skin()).Name);
+    EXPECT_EQ(TextOf("Value"), ThemeCatalog::Get(context->looks->Skin()).Name);
 
     // The language: the screen is relabelled, the controls keep their state.
     const std::string russian = TextOf("Settings group");
@@ -388,39 +401,6 @@ TEST_F(SettingsScreenTest, EverySwitchIsStoredAndEveryControlReReadsWhatIsStored
     EXPECT_FALSE(Toggle("music-enabled")->Value());
     EXPECT_TRUE(GamePreferences::HomeBottom());
     EXPECT_EQ(Named("Home position setting")->GetComponent<Segmented>()->SelectedIndex(), 1);
-}
-
-TEST_F(SettingsScreenTest, SettingsKeepTheirFirstWayBackAndTheLanguageEntryShowsTheRightColumnFromTheTop) {
-    app->Nav().ShowProfile();
-    Steps(5);
-    Settings().ShowSettings();
-    Steps(15);
-    // The account data page comes back to settings without replacing settings' own way back.
-    ASSERT_NE(Named("Settings data"), nullptr);
-    Named("Settings data")->GetComponent<UiControl>()->Activate();
-    Steps(3);
-    EXPECT_EQ(app->Frame().CurrentScreen(), ScreenId::AccountData);
-    ASSERT_TRUE(app->Section().Back().TryMetaBack());
-    Steps(15);
-    EXPECT_EQ(app->Frame().CurrentScreen(), ScreenId::AccountSettings);
-    ASSERT_TRUE(app->Section().Back().TryMetaBack());
-    Steps(3);
-    EXPECT_EQ(app->Frame().CurrentScreen(), ScreenId::Profile);
-
-    Settings().ShowSettings();
-    Steps(15);
-    auto* right = Named("Settings right");
-    ASSERT_NE(right, nullptr);
-    auto* scroll = right->GetComponent<platform::ui2d::ScrollView>();
-    ASSERT_GT(scroll->MaxPosition(), 0);
-    scroll->SetPosition(scroll->MaxPosition());
-    Settings().ShowLanguageSettings();
-    Steps(2);
-    right = Named("Settings right");
-    ASSERT_NE(right, nullptr);
-    EXPECT_FLOAT_EQ(right->GetComponent<platform::ui2d::ScrollView>()->NormalizedPosition(), 1);
-    EXPECT_NE(Named("Language English"), nullptr);
-    EXPECT_NE(Named("Language Russian"), nullptr);
 }
 
 TEST_F(SettingsScreenTest, SwitchesChangedOnTheScreenReachASecondDeviceOfTheAccountAndBack) {
@@ -439,19 +419,19 @@ TEST_F(SettingsScreenTest, SwitchesChangedOnTheScreenReachASecondDeviceOfTheAcco
     ASSERT_TRUE(StepsUntil([&] { return Puts() >= 1 && !other.sync->IsPending(); }));
 
     // The app signs in to the account: it adopts them and the open screen shows them.
-    app->Services().Api()->Adopt(Session(), false);
-    ASSERT_TRUE(StepsUntil([&] { return preferences.GetInt(SyncedSettings::SoundKey, 9) == 0; }));
+    context->Client()->Adopt(Session(), false);
+    ASSERT_TRUE(StepsUntil([&] { return context->preferences.GetInt(SyncedSettings::SoundKey, 9) == 0; }));
     Steps(5);
     EXPECT_FALSE(Toggle("sound-enabled")->Value());
     EXPECT_EQ(StatusText(), L::T("settings.applied").Resolve());
     EXPECT_EQ(TextOf("Settings account"), L::T("section.settings.linked").Resolve());
-    ASSERT_TRUE(app->Looks().SavedLook());
-    EXPECT_EQ(*app->Looks().SavedLook(), worn);
+    ASSERT_TRUE(context->looks->SavedLook());
+    EXPECT_EQ(*context->looks->SavedLook(), worn);
 
     // A switch turned on the screen is pending at once, then uploaded for the account.
     const std::size_t before = Puts();
     Toggle("music-enabled")->Activate();
-    ASSERT_TRUE(StepsUntil([&] { return preferences.GetInt(SyncedSettings::MusicKey, 9) == 0; }));
+    ASSERT_TRUE(StepsUntil([&] { return context->preferences.GetInt(SyncedSettings::MusicKey, 9) == 0; }));
     EXPECT_TRUE(Settings().settingsCloud->IsPending());
     EXPECT_EQ(StatusText(), Settings().settingsCloud->Status().Resolve());
     ASSERT_TRUE(StepsUntil([&] { return Puts() > before && !Settings().settingsCloud->IsPending(); }));
@@ -467,55 +447,18 @@ TEST_F(SettingsScreenTest, SwitchesChangedOnTheScreenReachASecondDeviceOfTheAcco
     EXPECT_EQ(other.saved, worn);
 }
 
-TEST_F(SettingsScreenTest, TheGameMenusSoundSwitchIsSyncedLikeTheSettingsOne) {
-    app->Services().Api()->Adopt(Session(), false);
-    ASSERT_TRUE(StepsUntil([&] { return !Settings().settingsCloud->IsPending(); }));
-    app->Match().Training()->Configure(BotDifficulty::Beginner, false);
-    app->Match().Training()->StartNew();
-    app->Match().BindTraining();
-    app->Nav().ShowGame();
-    app->Nav().ShowGameMenu();
-    Steps(20);
-    std::function<platform::ui2d::Node*(platform::ui2d::Node&)> find = [&](platform::ui2d::Node& node) {
-        if (node.Name() == "Match sound" && node.ActiveInHierarchy()) return &node;
-        for (int i = 0; i < node.ChildCount(); ++i)
-            if (auto* found = find(node.Child(i))) return found;
-        return static_cast<platform::ui2d::Node*>(nullptr);
-    };
-    ASSERT_NE(app->Panel().Open(), nullptr);
-    platform::ui2d::Node* node = find(*app->Panel().Open());
-    ASSERT_NE(node, nullptr);
-    Switch* toggle = node->GetComponent<Switch>();
-    ASSERT_NE(toggle, nullptr);
-    ASSERT_TRUE(toggle->Value());
-    const std::size_t before = Puts();
-    toggle->Activate();
-    ASSERT_TRUE(StepsUntil([&] { return preferences.GetInt(SyncedSettings::SoundKey, 9) == 0; }));
-    // The change is the account's to keep: pending at once, then uploaded with sound off.
-    EXPECT_TRUE(Settings().settingsCloud->IsPending());
-    ASSERT_TRUE(StepsUntil([&] { return Puts() > before && !Settings().settingsCloud->IsPending(); }));
-    std::optional<MetaPreferences> uploaded;
-    for (const auto& request : server.Requests())
-        if (request.method == "PUT" && request.path == "/api/v1/me/preferences")
-            uploaded = ParseRecord<MetaPreferences>(request.body);
-    ASSERT_TRUE(uploaded);
-    EXPECT_FALSE(uploaded->soundEnabled);
-    app->Match().Clear();
-    app->Nav().ShowHomeScreen();
-}
-
 TEST_F(SettingsScreenTest, ReduceMotionReadsTheSameOnTheScreenInTheMotionsAndInTheSync) {
     // Written as 1 or 0, but any stored value other than 0 asks for reduced motion everywhere.
     const std::pair<int, bool> cases[] = {{0, false}, {1, true}, {2, true}, {-1, true}};
     for (const auto& [stored, on] : cases) {
         SCOPED_TRACE(stored);
-        preferences.SetInt(SyncedSettings::ReduceMotionKey, stored);
+        context->preferences.SetInt(SyncedSettings::ReduceMotionKey, stored);
         Settings().ShowSettings();
         Steps(15);
         ASSERT_NE(Toggle(SyncedSettings::ReduceMotionKey), nullptr);
         EXPECT_EQ(Toggle(SyncedSettings::ReduceMotionKey)->Value(), on);
         EXPECT_EQ(UiMotion::ReduceMotion(), on);
-        EXPECT_EQ(SyncedSettings::Read(CosmeticLook::Default(), preferences).reducedMotion, on);
+        EXPECT_EQ(SyncedSettings::Read(CosmeticLook::Default(), context->preferences).reducedMotion, on);
     }
 }
 

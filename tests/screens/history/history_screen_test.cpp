@@ -1,4 +1,4 @@
-// The history section of the app object against a backend route that serves scripted pages over
+// The history section on the small section context against a backend route that serves scripted pages over
 // loopback: the row of each status with its action, the block row only under a real account's GUID,
 // the empty state's first-game button, one load per press of "history.more", the scroll position
 // kept after a further page and reset after the first, and a failed further page with its retry.
@@ -8,16 +8,17 @@
 
 #include <chrono>
 #include <map>
+#include <memory>
 #include <thread>
 
-#include "app/velmo_screens.h"
 #include "backend/test_backend.h"
 #include "localisation/l.h"
 #include "platform/ui2d/scroll_view.h"
+#include "screens/section_context.h"
 #include "services/wire_json.h"
-#include "shell/app_fixture.h"
 #include "shell/game_panel.h"
 #include "shell/section_page.h"
+#include "support/interface_fonts.h"
 #include "ui/localized_text_label.h"
 #include "ui/text_action.h"
 #include "ui/ui_control.h"
@@ -53,9 +54,9 @@ MetaHistoryEntry Entry(int n, std::string status, WireText opponent, bool won = 
     return entry;
 }
 
-class HistoryScreen : public AppFixture {
+class HistoryScreen : public ::testing::Test {
 protected:
-    ::velmo::HistoryScreen& History() { return VelmoScreens::Of(*app).History(); }
+    ::velmo::HistoryScreen& History() { return *history; }
     void SetUp() override {
         // The pages by the cursor they follow ("" is the first); an unknown cursor is refused.
         server.Route("GET", "/api/v1/matches/history", [this](const backend::HttpCall& call) {
@@ -66,17 +67,20 @@ protected:
             return backend::HttpAnswer::Json(200, ToJson(page->second));
         });
         server.Start();
-        appConfig = R"({"apiBaseUrl":")" + server.Origin() + R"(/"})";
-        AppFixture::SetUp();
-        if (IsSkipped()) return;
-        Create();
+        if (auto missing = MissingInterfaceFonts()) GTEST_SKIP() << *missing;
+        // The app's own window size.
+        context =
+            std::make_unique<SectionContext>(R"({"apiBaseUrl":")" + server.Origin() + R"(/"})", 1280, 720);
+        history = std::make_unique<::velmo::HistoryScreen>(context->Context());
         Frame();
         Frame();
     }
     void TearDown() override {
-        AppFixture::TearDown();
+        history.reset();
+        context.reset();
         server.Stop();
     }
+    void Frame() { context->Frame(); }
 
     bool RunUntil(const std::function<bool()>& done, double realSeconds = 20) {
         const auto limit = std::chrono::steady_clock::now() + std::chrono::duration<double>(realSeconds);
@@ -103,7 +107,7 @@ protected:
         // The screen takes input once it has faded in.
         for (int i = 0; i < 30; ++i) Frame();
     }
-    Node* Named(const std::string& name) { return FindNamed(canvas.Root(), name); }
+    Node* Named(const std::string& name) { return FindNamed(context->canvas.Root(), name); }
     // The control in (or on) the node of that name.
     UiControl* Control(const std::string& name) {
         Node* node = Named(name);
@@ -126,6 +130,8 @@ protected:
 
     backend::TestBackend server;
     std::map<std::string, MetaHistoryPage> pages;
+    std::unique_ptr<SectionContext> context;
+    std::unique_ptr<::velmo::HistoryScreen> history;
 };
 
 TEST_F(HistoryScreen, EachStatusHasItsActionAndOnlyARealOpponentGetsABlockRow) {
@@ -160,10 +166,10 @@ TEST_F(HistoryScreen, EachStatusHasItsActionAndOnlyARealOpponentGetsABlockRow) {
     Node* row = Named("Match " + MatchId(1));
     Node* avatar = FindNamed(*row, "Opponent avatar");
     ASSERT_NE(avatar, nullptr);
-    canvas.ForceLayout();
+    context->canvas.ForceLayout();
     const auto rowRect = row->ScreenRect();
     const auto avatarRect = avatar->ScreenRect();
-    const float scale = canvas.ScaleFactor();
+    const float scale = context->canvas.ScaleFactor();
     EXPECT_NEAR((avatarRect.X - rowRect.X) / scale, 14, 0.01);
     EXPECT_NEAR((rowRect.YMax() - avatarRect.YMax()) / scale, 17, 0.01);
     EXPECT_NEAR(avatarRect.Width / scale, 38, 0.01);
@@ -172,11 +178,11 @@ TEST_F(HistoryScreen, EachStatusHasItsActionAndOnlyARealOpponentGetsABlockRow) {
     EXPECT_EQ(Named("history.more"), nullptr);
     EXPECT_EQ(Named("section.history.first_game"), nullptr);
 
-    // Continue resumes a match that is still open on the board.
+    // Continue resumes a match that is still open on the board: the page asks for that match.
     auto* resume = Named("Match " + MatchId(2));
     ASSERT_NE(resume, nullptr);
     FindNamed(*resume, "Replay")->GetComponent<UiControl>()->Activate();
-    EXPECT_EQ(app->Frame().CurrentScreen(), ScreenId::Game);
+    EXPECT_EQ(context->nav.Last(), "OpenOnlineMatch " + MatchId(2));
 }
 
 TEST_F(HistoryScreen, AnEmptyHistoryOffersTheFirstRankedGame) {
@@ -189,16 +195,11 @@ TEST_F(HistoryScreen, AnEmptyHistoryOffersTheFirstRankedGame) {
     ASSERT_NE(holder, nullptr);
     UiControl* first = Control("section.history.first_game");
     ASSERT_NE(first, nullptr);
-    // A guest is asked to sign in with e-mail before ranked play, exactly as from the home screen.
+    // The button starts ranked play as the home screen does (where a guest is asked to sign in
+    // with e-mail first): the page asks the navigator for it, nothing else.
     first->Activate();
-    const std::string viaHistory = std::string(ScreenName(app->Frame().CurrentScreen())) + "/" +
-                                   (app->Panel().IsOpen() ? app->Panel().Open()->Name() : "");
-    EXPECT_NE(viaHistory, "History/");
-    History().ShowHistory();
-    app->Nav().StartRanked();
-    EXPECT_EQ(std::string(ScreenName(app->Frame().CurrentScreen())) + "/" +
-                  (app->Panel().IsOpen() ? app->Panel().Open()->Name() : ""),
-              viaHistory);
+    EXPECT_EQ(context->nav.Opened, std::vector<std::string>{"StartRanked"});
+    EXPECT_EQ(context->frame->CurrentScreen(), ScreenId::History);
 }
 
 TEST_F(HistoryScreen, MoreLoadsOncePerPressKeepsTheScrollAndAFailedPageIsRetriedWithItsCursor) {
@@ -211,10 +212,10 @@ TEST_F(HistoryScreen, MoreLoadsOncePerPressKeepsTheScrollAndAFailedPageIsRetried
     pages[MatchId(12)] = Page(second, std::nullopt);
     Open([&] { return History().metaHistory.size() == 12u; });
     ASSERT_EQ(History().metaHistory.size(), 12u);
-    platform::ui2d::ScrollView* scroll = app->Section().MetaScroll();
+    platform::ui2d::ScrollView* scroll = context->section->MetaScroll();
     ASSERT_NE(scroll, nullptr);
     EXPECT_EQ(scroll->Position(), 0);
-    canvas.ForceLayout();
+    context->canvas.ForceLayout();
     ASSERT_GT(scroll->MaxPosition(), 600);
     scroll->SetPosition(600);
 
@@ -244,8 +245,8 @@ TEST_F(HistoryScreen, MoreLoadsOncePerPressKeepsTheScrollAndAFailedPageIsRetried
 
     // Opening the section again starts from the first page, at the top.
     Open([&] { return History().metaHistory.size() == 12u && Named("history.more"); });
-    ASSERT_NE(app->Section().MetaScroll(), nullptr);
-    EXPECT_EQ(app->Section().MetaScroll()->Position(), 0);
+    ASSERT_NE(context->section->MetaScroll(), nullptr);
+    EXPECT_EQ(context->section->MetaScroll()->Position(), 0);
 }
 
 }  // namespace

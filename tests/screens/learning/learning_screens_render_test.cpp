@@ -1,12 +1,13 @@
-// The lessons library, a lesson group, the rules list and a chapter page with its diagram, drawn
-// through SDL's offscreen driver in both languages; the PNGs stay in the build tree. Probes: the
-// progress dots of completed lessons are drawn in the accent colour and the others are not, and the
-// chapter's diagram fills its part of the page.
+// The lessons library, a lesson group, the rules list and a chapter page with its diagram on the
+// small section context, drawn through SDL's offscreen driver in both languages; the PNGs stay in the
+// build tree. Probes: the progress dots of completed lessons are drawn in the accent colour and the
+// others are not, and the chapter's diagram fills its part of the page.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <memory>
+#include <optional>
 
-#include "app/velmo_screens.h"
 #include "localisation/game_locale.h"
 #include "platform/gfx2d/ui_renderer.h"
 #include "platform/offscreen_gl.h"
@@ -14,8 +15,9 @@
 #include "rules/training_lessons.h"
 #include "screens/learning/lessons_library_screen.h"
 #include "screens/learning/rules_reference_screen.h"
+#include "screens/section_context.h"
 #include "sessions/local_match_controller.h"
-#include "shell/app_fixture.h"
+#include "support/interface_fonts.h"
 #include "ui/ui_screen_root.h"
 #include "ui/ui_theme.h"
 
@@ -35,35 +37,37 @@ Node* Deep(Node* root, const std::string& name) {
     return nullptr;
 }
 
-class LearningScreensRender : public AppFixture, public ::testing::WithParamInterface<UiLanguage> {
+class LearningScreensRender : public ::testing::Test, public ::testing::WithParamInterface<UiLanguage> {
 protected:
     void SetUp() override {
         setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        device.Width = Width;
-        device.Height = Height;
-        device.Safe = {0, 0, Width, Height};
-        AppFixture::SetUp();
-        if (IsSkipped()) return;
+        if (auto missing = MissingInterfaceFonts()) GTEST_SKIP() << *missing;
         GameLocale::SetLanguage(GetParam());
         std::string error;
         window = platform::DesktopWindow::Create(
             {.Title = "learning", .Width = Width, .Height = Height, .Hidden = true}, error);
         ASSERT_NE(window, nullptr) << error;
         ASSERT_TRUE(renderer.Initialize(error)) << error;
-        Create();
+        context = std::make_unique<SectionContext>(std::nullopt, Width, Height);
+        library = std::make_unique<LessonsLibraryScreen>(context->Context());
+        rules = std::make_unique<RulesReferenceScreen>(context->Context());
+        rules->UseLibrary(*library);
         Frame();
         Frame();
     }
     void TearDown() override {
-        AppFixture::TearDown();
+        rules.reset();
+        library.reset();
+        context.reset();
         GameLocale::SetLanguage(UiLanguage::English);
     }
+    void Frame() { context->Frame(); }
 
     // Draws the settled screen, keeps its PNG and answers the pixels.
     std::vector<std::uint8_t> Draw(const std::string& name) {
         for (int i = 0; i < 30; ++i) Frame();
         renderer.Clear(1, 0, 1, 1);
-        renderer.Render(canvas.BuildDrawList(), canvas.Atlas());
+        renderer.Render(context->canvas.BuildDrawList(), context->canvas.Atlas());
         auto pixels = platform::ReadFramebuffer(Width, Height);
         const std::string language = GetParam() == UiLanguage::English ? "en" : "ru";
         EXPECT_TRUE(platform::WritePng(
@@ -72,8 +76,9 @@ protected:
         return pixels;
     }
     Node* On(const std::string& name) {
-        return Deep(app->Frame().CurrentScreenRoot() ? &app->Frame().CurrentScreenRoot()->Rect() : nullptr,
-                    name);
+        return Deep(
+            context->frame->CurrentScreenRoot() ? &context->frame->CurrentScreenRoot()->Rect() : nullptr,
+            name);
     }
     static platform::ui2d::Rgba8 Pixel(const std::vector<std::uint8_t>& pixels, int x, int y) {
         const std::size_t i =
@@ -92,14 +97,17 @@ protected:
 
     std::unique_ptr<platform::DesktopWindow> window;
     platform::UiRenderer renderer;
+    std::unique_ptr<SectionContext> context;
+    std::unique_ptr<LessonsLibraryScreen> library;
+    std::unique_ptr<RulesReferenceScreen> rules;
 };
 
 TEST_P(LearningScreensRender, TheLibraryAndAGroupShowTheProgress) {
     const auto& lessons = TrainingLessons::All();
     for (int i : {0, 1, 2, 5})
-        preferences.SetInt(
+        context->preferences.SetInt(
             LocalMatchController::LessonCompleteKeyPrefix + lessons[static_cast<std::size_t>(i)].Id(), 1);
-    VelmoScreens::Of(*app).Lessons().ShowTrainingLibrary();
+    library->ShowTrainingLibrary();
     const auto pixels = Draw("library");
     const auto accent = platform::ui2d::ToRgba8(UiTheme::Palette().Accent());
     for (std::size_t i = 0; i < lessons.size(); ++i) {
@@ -108,15 +116,15 @@ TEST_P(LearningScreensRender, TheLibraryAndAGroupShowTheProgress) {
         const bool done = i <= 2 || i == 5;
         EXPECT_EQ(Near(Centre(pixels, *dot), accent), done) << lessons[i].Id();
     }
-    VelmoScreens::Of(*app).Lessons().ShowLessonGroup(0, {});
+    library->ShowLessonGroup(0, {});
     Draw("group");
 }
 
 TEST_P(LearningScreensRender, TheRulesListAndAChapterWithItsDiagram) {
-    VelmoScreens::Of(*app).Rules().ShowRulesReference();
+    rules->ShowRulesReference();
     Draw("rules");
     for (int chapter : {0, 4}) {
-        VelmoScreens::Of(*app).Rules().ShowRuleChapter(chapter);
+        rules->ShowRuleChapter(chapter);
         const auto pixels =
             Draw("chapter_" + TrainingLessons::Reference()[static_cast<std::size_t>(chapter)].Id());
         Node* diagram = On("Rule diagram");

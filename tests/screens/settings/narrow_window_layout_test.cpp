@@ -1,22 +1,23 @@
-// The two-column section screens in every window shape the game opens in, a tall one among them:
-// the settings screen's texts keep to their places in both languages (no label wider or taller than
-// its box, no word split, no text over a row's divider, every choice's text inside its capsule), and
-// the lessons library's progress block never lies over its lesson groups.
+// The settings screen and the collection on the small section context in every window shape the
+// game opens in, a tall one among them: the settings screen's texts keep to their places in both
+// languages (no label wider or taller than its box, no word split, no text over a row's divider, every
+// choice's text inside its capsule), and the collection's texts keep to their boxes.
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
-#include "app/velmo_screens.h"
 #include "localisation/game_locale.h"
 #include "platform/ui2d/node.h"
 #include "platform/ui2d/text_label.h"
-#include "screens/learning/lessons_library_screen.h"
+#include "screens/section_context.h"
 #include "screens/settings/collection_screen.h"
 #include "screens/settings/collection_section_view.h"
 #include "screens/settings/settings_screen.h"
-#include "shell/app_fixture.h"
 #include "shell/text_fit.h"
+#include "support/interface_fonts.h"
 #include "ui/localized_text_label.h"
 #include "ui/segmented.h"
 #include "ui/shape_graphics.h"
@@ -33,25 +34,26 @@ struct WindowShape {
     int width, height;
 };
 
-class WindowShapes : public AppFixture, public ::testing::WithParamInterface<WindowShape> {
+class WindowShapes : public ::testing::Test, public ::testing::WithParamInterface<WindowShape> {
 protected:
     void SetUp() override {
-        device.Width = GetParam().width;
-        device.Height = GetParam().height;
-        device.Safe = {0, 0, static_cast<float>(device.Width), static_cast<float>(device.Height)};
-        AppFixture::SetUp();
-        if (IsSkipped()) return;
-        Create();
+        if (auto missing = MissingInterfaceFonts()) GTEST_SKIP() << *missing;
+        context = std::make_unique<SectionContext>(std::nullopt, GetParam().width, GetParam().height);
+        collection = std::make_unique<CollectionScreen>(context->Context(), *context->looks);
+        settings = std::make_unique<SettingsScreen>(context->Context(), *context->looks, *collection);
+        context->looks->Initialize();
+        settings->InitializeSettingsSync();
         Settle();
-        ASSERT_EQ(app->Frame().CurrentScreen(), ScreenId::Home);
     }
     void TearDown() override {
         GameLocale::SetLanguage(UiLanguage::English);
-        AppFixture::TearDown();
+        settings.reset();
+        collection.reset();
+        context.reset();
     }
     void Settle() {
-        for (int i = 0; i < 20; ++i) Frame();
-        canvas.ForceLayout();
+        for (int i = 0; i < 20; ++i) context->Frame();
+        context->canvas.ForceLayout();
     }
     static Node* Find(Node& node, const std::string& name) {
         if (node.Name() == name) return &node;
@@ -62,17 +64,21 @@ protected:
     static void Collect(Node& node, std::vector<Segmented*>& found) {
         node.GetComponentsInChildren(found, true);
     }
+
+    std::unique_ptr<SectionContext> context;
+    std::unique_ptr<CollectionScreen> collection;
+    std::unique_ptr<SettingsScreen> settings;
 };
 
 TEST_P(WindowShapes, EveryTextKeepsToItsPlaceInBothLanguages) {
     for (const auto language : {UiLanguage::English, UiLanguage::Russian}) {
         SCOPED_TRACE(language == UiLanguage::English ? "English" : "Russian");
         GameLocale::SetLanguage(language);
-        VelmoScreens::Of(*app).Settings().ShowSettings();
-        ASSERT_EQ(app->Frame().CurrentScreen(), ScreenId::AccountSettings);
+        settings->ShowSettings();
+        ASSERT_EQ(context->frame->CurrentScreen(), ScreenId::AccountSettings);
         Settle();
-        ASSERT_TRUE(app->Frame().CurrentScreenRoot());
-        Node& root = app->Frame().CurrentScreenRoot()->Rect();
+        ASSERT_TRUE(context->frame->CurrentScreenRoot());
+        Node& root = context->frame->CurrentScreenRoot()->Rect();
         EXPECT_EQ(text_fit::Overflows(root), std::vector<std::string>{});
         EXPECT_EQ(text_fit::TextOverLines(root, 2), std::vector<std::string>{});
         std::vector<Segmented*> choices;
@@ -97,48 +103,17 @@ TEST_P(WindowShapes, EveryTextKeepsToItsPlaceInBothLanguages) {
 
 // Opened for the language, the screen shows the language choice whole, in every window shape.
 TEST_P(WindowShapes, TheLanguageEntryShowsTheLanguageChoice) {
-    VelmoScreens::Of(*app).Settings().ShowLanguageSettings();
-    ASSERT_EQ(app->Frame().CurrentScreen(), ScreenId::AccountSettings);
+    settings->ShowLanguageSettings();
+    ASSERT_EQ(context->frame->CurrentScreen(), ScreenId::AccountSettings);
     Settle();
-    ASSERT_TRUE(app->Frame().CurrentScreenRoot());
-    Node* choice = Find(app->Frame().CurrentScreenRoot()->Rect(), "Language settings");
+    ASSERT_TRUE(context->frame->CurrentScreenRoot());
+    Node* choice = Find(context->frame->CurrentScreenRoot()->Rect(), "Language settings");
     ASSERT_NE(choice, nullptr);
     ASSERT_TRUE(choice->ActiveInHierarchy());
     const auto shown = choice->ScreenRect();
-    const auto screen = canvas.Root().ScreenRect();
+    const auto screen = context->canvas.Root().ScreenRect();
     EXPECT_TRUE(shown.YMin() >= screen.YMin() && shown.YMax() <= screen.YMax())
         << text_fit::Describe(shown) << " on a screen of " << text_fit::Describe(screen);
-}
-
-// The library's progress block and its lesson groups never lie over one another, and every group
-// can be reached by scrolling the list.
-TEST_P(WindowShapes, TheLessonsLibraryKeepsItsProgressClearOfItsGroups) {
-    for (const auto language : {UiLanguage::English, UiLanguage::Russian}) {
-        SCOPED_TRACE(language == UiLanguage::English ? "English" : "Russian");
-        GameLocale::SetLanguage(language);
-        VelmoScreens::Of(*app).Lessons().ShowTrainingLibrary();
-        ASSERT_EQ(app->Frame().CurrentScreen(), ScreenId::Lessons);
-        Settle();
-        ASSERT_TRUE(app->Frame().CurrentScreenRoot());
-        Node& root = app->Frame().CurrentScreenRoot()->Rect();
-        std::vector<Node*> progress;
-        for (const char* name : {"Continue learning", "Learning rules", "Completed lesson count"})
-            if (Node* node = Find(root, name)) progress.push_back(node);
-        ASSERT_EQ(progress.size(), 3u);
-        for (int g = 0;; ++g) {
-            Node* row = Find(root, "Open lesson group " + std::to_string(g));
-            if (!row) {
-                EXPECT_GT(g, 1);
-                break;
-            }
-            ASSERT_TRUE(row->ActiveInHierarchy());
-            for (Node* node : progress)
-                EXPECT_FALSE(text_fit::Overlap(node->ScreenRect(), row->ScreenRect()))
-                    << node->Name() << " at " << text_fit::Describe(node->ScreenRect()) << " over "
-                    << row->Name() << " at " << text_fit::Describe(row->ScreenRect());
-        }
-        EXPECT_EQ(text_fit::Overflows(root), std::vector<std::string>{});
-    }
 }
 
 // The collection's texts keep to their boxes in both languages.
@@ -146,10 +121,11 @@ TEST_P(WindowShapes, TheCollectionKeepsItsTextsInTheirBoxes) {
     for (const auto language : {UiLanguage::English, UiLanguage::Russian}) {
         SCOPED_TRACE(language == UiLanguage::English ? "English" : "Russian");
         GameLocale::SetLanguage(language);
-        VelmoScreens::Of(*app).Collection().ShowCollectionScreen(false, false);
+        collection->ShowCollectionScreen(false, false);
         Settle();
-        ASSERT_TRUE(app->Frame().CurrentScreenRoot());
-        EXPECT_EQ(text_fit::Overflows(app->Frame().CurrentScreenRoot()->Rect()), std::vector<std::string>{});
+        ASSERT_TRUE(context->frame->CurrentScreenRoot());
+        EXPECT_EQ(text_fit::Overflows(context->frame->CurrentScreenRoot()->Rect()),
+                  std::vector<std::string>{});
     }
 }
 
@@ -159,7 +135,7 @@ TEST_P(WindowShapes, TheCollectionShowsEveryDescriptionWholeAndKeepsItsTabsApart
     for (const auto language : {UiLanguage::English, UiLanguage::Russian}) {
         SCOPED_TRACE(language == UiLanguage::English ? "English" : "Russian");
         GameLocale::SetLanguage(language);
-        auto& screen = VelmoScreens::Of(*app).Collection();
+        auto& screen = *collection;
         screen.ShowCollectionScreen(false, false);
         Settle();
         CollectionSectionView* view = screen.collectionView.Get();

@@ -1,0 +1,101 @@
+// The lessons library on the small section context in every window shape the game opens in, a tall
+// one among them: its progress block never lies over its lesson groups.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "localisation/game_locale.h"
+#include "platform/ui2d/node.h"
+#include "platform/ui2d/text_label.h"
+#include "screens/learning/lessons_library_screen.h"
+#include "screens/section_context.h"
+#include "shell/text_fit.h"
+#include "support/interface_fonts.h"
+#include "ui/localized_text_label.h"
+#include "ui/segmented.h"
+#include "ui/shape_graphics.h"
+#include "ui/text_action.h"
+#include "ui/ui_screen_root.h"
+
+namespace velmo::testing {
+namespace {
+
+using platform::ui2d::Node;
+
+struct WindowShape {
+    const char* name;
+    int width, height;
+};
+
+class WindowShapes : public ::testing::Test, public ::testing::WithParamInterface<WindowShape> {
+protected:
+    void SetUp() override {
+        if (auto missing = MissingInterfaceFonts()) GTEST_SKIP() << *missing;
+        context = std::make_unique<SectionContext>(std::nullopt, GetParam().width, GetParam().height);
+        lessons = std::make_unique<LessonsLibraryScreen>(context->Context());
+        Settle();
+    }
+    void TearDown() override {
+        GameLocale::SetLanguage(UiLanguage::English);
+        lessons.reset();
+        context.reset();
+    }
+    void Settle() {
+        for (int i = 0; i < 20; ++i) context->Frame();
+        context->canvas.ForceLayout();
+    }
+    static Node* Find(Node& node, const std::string& name) {
+        if (node.Name() == name) return &node;
+        for (int i = 0; i < node.ChildCount(); ++i)
+            if (Node* found = Find(node.Child(i), name)) return found;
+        return nullptr;
+    }
+    static void Collect(Node& node, std::vector<Segmented*>& found) {
+        node.GetComponentsInChildren(found, true);
+    }
+
+    std::unique_ptr<SectionContext> context;
+    std::unique_ptr<LessonsLibraryScreen> lessons;
+};
+
+// The library's progress block and its lesson groups never lie over one another, and every group
+// can be reached by scrolling the list.
+TEST_P(WindowShapes, TheLessonsLibraryKeepsItsProgressClearOfItsGroups) {
+    for (const auto language : {UiLanguage::English, UiLanguage::Russian}) {
+        SCOPED_TRACE(language == UiLanguage::English ? "English" : "Russian");
+        GameLocale::SetLanguage(language);
+        lessons->ShowTrainingLibrary();
+        ASSERT_EQ(context->frame->CurrentScreen(), ScreenId::Lessons);
+        Settle();
+        ASSERT_TRUE(context->frame->CurrentScreenRoot());
+        Node& root = context->frame->CurrentScreenRoot()->Rect();
+        std::vector<Node*> progress;
+        for (const char* name : {"Continue learning", "Learning rules", "Completed lesson count"})
+            if (Node* node = Find(root, name)) progress.push_back(node);
+        ASSERT_EQ(progress.size(), 3u);
+        for (int g = 0;; ++g) {
+            Node* row = Find(root, "Open lesson group " + std::to_string(g));
+            if (!row) {
+                EXPECT_GT(g, 1);
+                break;
+            }
+            ASSERT_TRUE(row->ActiveInHierarchy());
+            for (Node* node : progress)
+                EXPECT_FALSE(text_fit::Overlap(node->ScreenRect(), row->ScreenRect()))
+                    << node->Name() << " at " << text_fit::Describe(node->ScreenRect()) << " over "
+                    << row->Name() << " at " << text_fit::Describe(row->ScreenRect());
+        }
+        EXPECT_EQ(text_fit::Overflows(root), std::vector<std::string>{});
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, WindowShapes,
+                         ::testing::Values(WindowShape{"Wide", 1280, 720}, WindowShape{"Large", 1920, 1080},
+                                           WindowShape{"Tall", 960, 1080}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace velmo::testing
