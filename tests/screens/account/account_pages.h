@@ -9,7 +9,7 @@
 #include "platform/secure_storage/secure_string_storage.h"
 #include "screens/account/email_access_screen.h"
 #include "screens/account/profile_screen.h"
-#include "screens/keeper_look_operations.h"
+#include "screens/look_keeper_operations.h"
 #include "screens/section_context.h"
 #include "services/secure_session_store.h"
 #include "services/support_draft_binding.h"
@@ -66,7 +66,7 @@ private:
     DeviceSupportDrafts drafts;
 
 public:
-    KeeperLookOperations looks;
+    LookKeeperOperations looks;
     EmailAccessScreen email;
     ProfileScreen profile;
 };
