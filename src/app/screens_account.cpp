@@ -9,8 +9,7 @@ namespace velmo {
 
 void VelmoScreens::BuildAccount() {
     emailAccessScreen = std::make_unique<EmailAccessScreen>(context);
-    profileScreen =
-        std::make_unique<ProfileScreen>(context, *emailAccessScreen, *this, *this);
+    profileScreen = std::make_unique<ProfileScreen>(context, *emailAccessScreen, *this, *this);
     sessionExpiry = std::make_unique<SessionExpiry>(context, *emailAccessScreen);
 }
 
