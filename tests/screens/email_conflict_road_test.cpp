@@ -18,6 +18,7 @@
 #include "services/velmo_api_client.h"
 #include "shell/app_fixture.h"
 #include "shell/game_panel.h"
+#include "shell/velmo_app.h"
 #include "ui/form_input_field.h"
 #include "ui/input_bar.h"
 #include "ui/primary_capsule.h"

@@ -1,10 +1,11 @@
 #pragma once
-// A VelmoApp on fakes: a fake clock and device that record what the app asks of them, a canvas on the
+// The app object on fakes: a fake clock and device that record what the app asks of them, a canvas on the
 // build tree's fonts, a CPU-only board scene and in-memory stores. Frame() runs one host frame and
 // one canvas update.
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,7 +23,7 @@
 #include "platform/ui2d/canvas.h"
 #include "platform/ui2d/input_field.h"
 #include "sessions/match_session.h"
-#include "shell/velmo_app.h"
+#include "shell/app_handle.h"
 #include "support/interface_fonts.h"
 #include "ui/game_preferences.h"
 
@@ -144,7 +145,7 @@ protected:
     }
     void TearDown() override { GamePreferences::UseStore(nullptr); }
 
-    VelmoApp& Create() {
+    AppHandle& Create() {
         VelmoAppPlatform platform;
         platform.Host = &host;
         platform.Canvas = &canvas;
@@ -162,7 +163,8 @@ protected:
         platform.TextEntryActive = [this] { return device.KeyboardVisible || textFieldFocused; };
         platform.EndTextEditing = [this] { ++endedEditing; };
         platform.Screens = VelmoScreens::Make;
-        app = host.AddComponent<VelmoApp>(std::move(platform)).Get();
+        made.emplace(AddApp(std::move(platform)));
+        app = &*made;
         return *app;
     }
     void Frame() {
@@ -181,7 +183,8 @@ protected:
     platform::MemorySecureStorage secure;
     platform::TempFolder data{"velmo-shell-test"};
     platform::ComponentHost host{clock};
-    VelmoApp* app = nullptr;
+    std::optional<AppHandle> made;  // the app object Create made, which app points at
+    AppHandle* app = nullptr;
     int quits = 0;
     int endedEditing = 0;
     bool textFieldFocused = false;
