@@ -162,7 +162,7 @@ endfunction()
 #                           the plain and GL tests that build the whole app (they include a header of
 #                           src/app, the app's class, one of the tests' ways to the app object
 #                           (shell/app_handle.h, app_device.h, *app_fixture.h) or a game-screen or
-#                           screen-picture fixture), linked with APP_DEPS and the tests' handle to the
+#                           screen-picture fixture, from another folder or their own), linked with APP_DEPS and the tests' handle to the
 #                           app (velmo_test_app) as well: the folder's other programs do not link the
 #                           app, so an edit to a screen relinks only the programs that run it.
 # CTest still runs each test case as a process of its own, so cases stay as isolated as they were
@@ -186,7 +186,7 @@ function(velmo_test_folder)
     set(whole_app "")
     if(ARG_APP_DEPS)
       file(STRINGS ${source} whole_app
-           REGEX "#include \"(app/[a-z_]+\\.h|shell/velmo_app\\.h|shell/app_handle\\.h|shell/app_device\\.h|shell/[a-z_]*app_fixture\\.h|game_screen/[a-z_]*fixture\\.h|screens/screen_render_fixture\\.h)\"")
+           REGEX "#include \"(app/[a-z_]+\\.h|shell/velmo_app\\.h|(shell/)?(app_handle|app_device|[a-z_]*app_fixture)\\.h|(game_screen/)?(game_screen|online_game|rematch|result_card)_fixture\\.h|screens/screen_render_fixture\\.h)\"")
     endif()
     if(source MATCHES "_threads_test\\.cpp$")
       list(APPEND threaded ${source})
