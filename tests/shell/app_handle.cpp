@@ -25,6 +25,12 @@ Navigator& AppHandle::Nav() const {
 ScreenEvents& AppHandle::Events() const {
     return app->Events();
 }
+ScreenSet& AppHandle::Screens() const {
+    return app->Screens();
+}
+ScreenContext AppHandle::Context(Navigator& nav) const {
+    return app->Context(nav);
+}
 LookKeeper& AppHandle::Looks() const {
     return app->Looks();
 }

@@ -64,6 +64,8 @@ public:
     ShellServices& Services() const;
     Navigator& Nav() const;
     ScreenEvents& Events() const;
+    ScreenSet& Screens() const;
+    ScreenContext Context(Navigator& nav) const;
     LookKeeper& Looks() const;
     SectionPage& Section() const;
     HomeState& Home() const;
