@@ -186,7 +186,7 @@ function(velmo_test_folder)
     set(whole_app "")
     if(ARG_APP_DEPS)
       file(STRINGS ${source} whole_app
-           REGEX "#include \"(app/[a-z_]+\\.h|shell/velmo_app\\.h|(shell/)?(app_handle|app_device|[a-z_]*app_fixture)\\.h|(game_screen/)?(game_screen|online_game|rematch|result_card)_fixture\\.h|screens/screen_render_fixture\\.h)\"")
+           REGEX "#include \"(app/[a-z_]+\\.h|shell/app/velmo_app\\.h|(shell/)?(app_handle|app_device|[a-z_]*app_fixture)\\.h|(game_screen/)?(game_screen|online_game|rematch|result_card)_fixture\\.h|screens/screen_render_fixture\\.h)\"")
     endif()
     if(source MATCHES "_threads_test\\.cpp$")
       list(APPEND threaded ${source})

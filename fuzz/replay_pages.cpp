@@ -19,7 +19,6 @@
 #include "screens/history/replay_cursor.h"
 #include "screens/history/replay_download.h"
 #include "shell/meta_get.h"
-#include "shell/velmo_app.h"
 
 using namespace velmo;
 

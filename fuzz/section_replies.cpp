@@ -25,7 +25,6 @@
 #include "services/rematch_records.h"
 #include "services/season_records.h"
 #include "shell/meta_get.h"
-#include "shell/velmo_app.h"
 
 using namespace velmo;
 

@@ -22,7 +22,7 @@
 #include "platform/ui2d/canvas.h"
 #include "platform/ui2d/draw_list.h"
 #include "services/velmo_api_client.h"
-#include "shell/velmo_app.h"
+#include "shell/app/velmo_app.h"
 #include "sound/velmo_audio.h"
 #include "ui/game_preferences.h"
 #include "ui/ui_screen_root.h"

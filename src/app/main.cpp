@@ -20,7 +20,7 @@
 #if defined(VELMO_DEVELOPMENT_BUILD)
 #include "shell/runtime_smoke_capture.h"
 #endif
-#include "shell/velmo_app.h"
+#include "shell/app/velmo_app.h"
 
 namespace {
 

@@ -20,7 +20,7 @@
 #include "screens/account/session_expiry.h"
 #include "screens/settings/settings_screen.h"
 #include "screens/support/support_screen.h"
-#include "shell/velmo_app.h"
+#include "shell/app/velmo_app.h"
 
 namespace velmo {
 

@@ -38,7 +38,7 @@
 #include "sessions/online_match_controller.h"
 #include "shell/app_device.h"
 #include "shell/game_panel.h"
-#include "shell/velmo_app.h"
+#include "shell/app/velmo_app.h"
 #include "support/interface_fonts.h"
 #include "ui/form_input_field.h"
 #include "ui/game_preferences.h"

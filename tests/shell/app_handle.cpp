@@ -3,7 +3,7 @@
 #include <utility>
 
 #include "platform/core/component_host.h"
-#include "shell/velmo_app.h"
+#include "shell/app/velmo_app.h"
 
 namespace velmo::testing {
 

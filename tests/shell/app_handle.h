@@ -3,7 +3,7 @@
 // host, the interface frame, the panel, the services, the navigator, the looks, the section page,
 // Home's choices) and what the app does for the screens. It is defined once, in app_handle.cpp,
 // which is the one file of the tests' support that compiles the app's class; a test that needs
-// the class itself (its own members, its nested names) includes shell/velmo_app.h and takes the
+// the class itself (its own members, its nested names) includes shell/app/velmo_app.h and takes the
 // app from the handle.
 //
 // The owners' headers come with it, as they come with the app's class.

@@ -14,7 +14,7 @@
 #include "platform/gfx/camera.h"
 #include "platform/offscreen_gl.h"
 #include "platform/ui2d/graphic.h"
-#include "shell/velmo_app.h"
+#include "shell/app/velmo_app.h"
 #include "support/interface_fonts.h"
 #include "ui/ui_screen_root.h"
 

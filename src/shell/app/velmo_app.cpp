@@ -1,7 +1,7 @@
 // The app's life cycle: the creation step in its fixed order, the first frame, the per-frame clock
 // warning and back key (back_navigation.cpp), the late per-frame triggers of the game screen, match changes,
 // the sleep policy, board input routed to the active session, account and language changes, and destruction.
-#include "shell/velmo_app.h"
+#include "shell/app/velmo_app.h"
 
 #include <algorithm>
 #include <cmath>
