@@ -5,8 +5,9 @@
 // time allows; and a still frame drawn whole after a resize, and drawn again unchanged. The first
 // argument is the look (0 Prism, 1 Solstice, 2 High Contrast, 3 Obsidian, 4 Celadon); the second 1 for
 // the renderer as the game has it, 0 for every frame drawn whole with the separate tone-mapping pass
-// (the renderer as it was). The motion cases also report the pixels blended again over the still
-// picture per frame (Prism's glass).
+// (the renderer as it was). The motion cases also report the screen's share shaded again over the
+// still image and blended again over the still picture (Prism's glass) per frame, and the rectangles
+// each makes.
 #include <GLES3/gl3.h>
 #include <benchmark/benchmark.h>
 
@@ -148,7 +149,8 @@ void MotionFrames(benchmark::State& state, Motion motion) {
     glReadPixels(0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
     double cpu = 0, wall = 0;
     std::int64_t frames = 0;
-    long long reblended = 0;
+    long long reblended = 0, reshaded = 0;
+    int reshadedRects = 0, reblendedRects = 0;
     for (auto _ : state) {
         rig.Start(motion);
         rig.host->Step();
@@ -161,6 +163,9 @@ void MotionFrames(benchmark::State& state, Motion motion) {
             wall += WallSeconds() - wall0;
             ++frames;
             reblended += renderer.LastStats().ReblendedPixels;
+            reshaded += renderer.LastStats().ReshadedPixels;
+            reshadedRects += renderer.LastStats().ReshadedRects;
+            reblendedRects += renderer.LastStats().ReblendedRects;
             rig.host->Step();
         }
     }
@@ -170,6 +175,10 @@ void MotionFrames(benchmark::State& state, Motion motion) {
     state.counters["frames_per_second"] = wall > 0 ? static_cast<double>(frames) / wall : 0;
     state.counters["reblended_share"] =
         frames ? static_cast<double>(reblended) / static_cast<double>(frames) / (Width * Height) : 0;
+    state.counters["reshaded_share"] =
+        frames ? static_cast<double>(reshaded) / static_cast<double>(frames) / (Width * Height) : 0;
+    state.counters["reshaded_rects"] = frames ? reshadedRects / static_cast<double>(frames) : 0;
+    state.counters["reblended_rects"] = frames ? reblendedRects / static_cast<double>(frames) : 0;
 }
 
 void BM_CheckerFlightFrames(benchmark::State& state) {
