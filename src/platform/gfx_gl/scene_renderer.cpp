@@ -166,6 +166,9 @@ public:
     // Closer than this (in pixels), two parts are drawn as one.
     static constexpr int Gap = 24;
 
+    RectSet() = default;
+    explicit RectSet(const Rect& r) { Add(r); }
+
     void Add(Rect r) {
         if (r.Empty()) return;
         for (std::size_t i = 0; i < parts.size();) {
@@ -1365,10 +1368,9 @@ void SceneRenderer::Render(const Scene& scene, Camera& camera, int width, int he
     // along the light down to the lowest object, grown by the shadow filter's reach, as a screen
     // rectangle; movers far apart keep rectangles of their own. Outside it the shadow map of every
     // caster and the one without the movers give the same light, and no still surface meets a mover.
-    // The same for the objects that leave the image, where they were: the part of the image drawn
-    // again without them (one rectangle).
-    RectSet region;
-    Rect patch;
+    // The same for the objects that leave or join the image, where they were: the part of the image
+    // drawn again without them (or with them).
+    RectSet region, patch;
     const Rect screen{0, 0, width, height};
     // The pixels a box may cover, two more each side.
     auto project = [&](const Bounds& box) {
@@ -1446,8 +1448,7 @@ void SceneRenderer::Render(const Scene& scene, Camera& camera, int width, int he
     // `rebuildWhole`). A transparent object is still when it stands as in the last frame (or when the
     // whole frame is still); lines are drawn over every frame, so a frame with lines draws as before.
     const bool finalPath = useStill && !toneMapInPass && s.lines.empty();
-    RectSet redraw;
-    Rect rebuild;
+    RectSet redraw, rebuild;
     bool rebuildWhole = false;
     std::unordered_map<const void*, GlassEntry> stillGlass;
     if (finalPath) {
@@ -1474,11 +1475,10 @@ void SceneRenderer::Render(const Scene& scene, Camera& camera, int width, int he
         }
         // Still glass that refracts what changes under it: where the opaque scene differs from the
         // still image this frame, and where the still image was drawn again.
-        const Rect patched = patchStill ? patch : Rect{};
         redraw.Add(region);
         rebuildWhole = !s.finalValid || s.finalKey != s.frameKey || (buildStill && !patchStill);
         if (!rebuildWhole) {
-            rebuild.Add(patched);
+            rebuild.Add(patch);
             for (const auto& [owner, entry] : s.finalGlass) {
                 auto now = stillGlass.find(owner);
                 if (now == stillGlass.end() || !(now->second.Key == entry.Key)) rebuild.Add(entry.Screen);
@@ -1492,11 +1492,13 @@ void SceneRenderer::Render(const Scene& scene, Camera& camera, int width, int he
             if (entry.ReachX < 0) continue;
             for (const Rect& changed : region.Parts())
                 redraw.Add(entry.Screen.Meet(changed.Grown(entry.ReachX, entry.ReachY)));
-            if (!rebuildWhole) rebuild.Add(entry.Screen.Meet(patched.Grown(entry.ReachX, entry.ReachY)));
+            if (rebuildWhole) continue;
+            for (const Rect& patched : patch.Parts())
+                rebuild.Add(entry.Screen.Meet(patched.Grown(entry.ReachX, entry.ReachY)));
         }
         redraw = redraw.Meet(screen);
         rebuild = rebuild.Meet(screen);
-        if (rebuildWhole) rebuild = screen;
+        if (rebuildWhole) rebuild = RectSet{screen};
         s.stats.ReblendedPixels = redraw.Area();
         s.stats.ReblendedRects = static_cast<int>(redraw.Parts().size());
         s.stats.StillPictureRebuiltPixels = rebuild.Area();
@@ -1766,13 +1768,13 @@ void SceneRenderer::Render(const Scene& scene, Camera& camera, int width, int he
         if (patchStill) {
             // Where the leaving objects were, the image is drawn anew from a cleared start: there it
             // is what a whole image would be.
-            if (!patch.Empty()) {
-                glEnable(GL_SCISSOR_TEST);
-                glScissor(patch.X0, patch.Y0, patch.X1 - patch.X0, patch.Y1 - patch.Y0);
+            glEnable(GL_SCISSOR_TEST);
+            for (const Rect& r : patch.Parts()) {
+                glScissor(r.X0, r.Y0, r.X1 - r.X0, r.Y1 - r.Y0);
                 glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-                drawOpaque(true, false, &patch);
-                glDisable(GL_SCISSOR_TEST);
+                drawOpaque(true, false, &r);
             }
+            glDisable(GL_SCISSOR_TEST);
         } else {
             glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
             drawOpaque(true, true);
@@ -1844,7 +1846,7 @@ void SceneRenderer::Render(const Scene& scene, Camera& camera, int width, int he
         std::vector<Rect> used = redraw.Parts();
         used.insert(used.end(), sampled.Parts().begin(), sampled.Parts().end());
         std::vector<Rect> work = used;
-        if (!rebuild.Empty()) work.push_back(rebuild);
+        work.insert(work.end(), rebuild.Parts().begin(), rebuild.Parts().end());
         auto blend = [&](const std::vector<Rect>& parts, bool stillOnly) {
             glBindFramebuffer(GL_FRAMEBUFFER, s.sceneFbo);
             glViewport(0, 0, width, height);
@@ -1871,12 +1873,13 @@ void SceneRenderer::Render(const Scene& scene, Camera& camera, int width, int he
                 bindTexture(OpaqueUnit, GL_TEXTURE_2D, s.stillColor);
                 s.stats.OpaqueCopied = true;
             }
-            blend({rebuild}, true);
-            toneMap(s.finalFbo, {rebuild});
+            blend(rebuild.Parts(), true);
+            toneMap(s.finalFbo, rebuild.Parts());
             // The scene target goes back to the still image where it is drawn again or copied.
             std::vector<Rect> again;
             for (const Rect& r : used)
-                if (const Rect m = r.Meet(rebuild); !m.Empty()) again.push_back(m);
+                for (const Rect& q : rebuild.Parts())
+                    if (const Rect m = r.Meet(q); !m.Empty()) again.push_back(m);
             copyParts(s.stillFbo, s.sceneFbo, again, GL_COLOR_BUFFER_BIT);
         }
         if (!redraw.Empty()) {
