@@ -1,13 +1,13 @@
-// What the player gets while something moves on the board: a checker flight, a roll of the dice and a
-// computer's move of four checkers, played by the board view at 60 frames a second of game time and
-// each frame drawn at 1280x720 on the software rasteriser. Reported per drawn frame: the process CPU
-// (every thread, the rasteriser's included) and the wall time, with the frames a second that the wall
-// time allows; and a still frame drawn whole after a resize, and drawn again unchanged. The first
-// argument is the look (0 Prism, 1 Solstice, 2 High Contrast, 3 Obsidian, 4 Celadon); the second 1 for
-// the renderer as the game has it, 0 for every frame drawn whole with the separate tone-mapping pass
-// (the renderer as it was). The motion cases also report the screen's share shaded again over the
-// still image and blended again over the still picture (Prism's glass) per frame, and the rectangles
-// each makes.
+// What the player gets while something moves on the board: a checker flight (a short one, and one along
+// the whole row that leaves its stack far behind), a roll of the dice and a computer's move of four
+// checkers, played by the board view at 60 frames a second of game time and each frame drawn at
+// 1280x720 on the software rasteriser. Reported per drawn frame: the process CPU (every thread, the
+// rasteriser's included) and the wall time, with the frames a second that the wall time allows; and
+// a still frame drawn whole after a resize, and drawn again unchanged. The first argument is the look
+// (0 Prism, 1 Solstice, 2 High Contrast, 3 Obsidian, 4 Celadon); the second 1 for the renderer as the
+// game has it, 0 for every frame drawn whole with the separate tone-mapping pass (the renderer as it
+// was). The motion cases also report the screen's share shaded again over the still image and blended
+// again over the still picture (Prism's glass) per frame, and the rectangles each makes.
 #include <GLES3/gl3.h>
 #include <benchmark/benchmark.h>
 
@@ -65,7 +65,7 @@ double WallSeconds() {
     return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
-enum class Motion { Flight, Roll, ComputerMove };
+enum class Motion { Flight, Roll, ComputerMove, LongFlight };
 
 struct Rig {
     explicit Rig(BoardSkin skin) {
@@ -100,11 +100,12 @@ struct Rig {
             move.FirstDie = 1 + static_cast<int>(revision % 6);
             move.SecondDie = 1 + static_cast<int>((revision + 2) % 6);
         } else {
-            const int count = motion == Motion::Flight ? 1 : 4;
+            const bool one = motion == Motion::Flight || motion == Motion::LongFlight;
+            const int count = one ? 1 : 4;
             for (int k = 0; k < count; ++k) {
-                const int sign = motion == Motion::Flight ? 1 : -1;
+                const int sign = one ? 1 : -1;
                 const int head = sign > 0 ? 0 : 12;
-                const int point = head + 3 + k % 2;
+                const int point = head + (motion == Motion::LongFlight ? 11 : 3 + k % 2);
                 move.Steps.push_back(out ? BoardMoveStep{sign, head, point, point - head}
                                          : BoardMoveStep{sign, point, head, point - head});
             }
@@ -184,6 +185,10 @@ void MotionFrames(benchmark::State& state, Motion motion) {
 void BM_CheckerFlightFrames(benchmark::State& state) {
     MotionFrames(state, Motion::Flight);
 }
+// Along the whole row: the checker soon flies far from the stack that closes up behind it.
+void BM_LongFlightFrames(benchmark::State& state) {
+    MotionFrames(state, Motion::LongFlight);
+}
 void BM_DiceRollFrames(benchmark::State& state) {
     MotionFrames(state, Motion::Roll);
 }
@@ -191,6 +196,10 @@ void BM_ComputerMoveFrames(benchmark::State& state) {
     MotionFrames(state, Motion::ComputerMove);
 }
 BENCHMARK(BM_CheckerFlightFrames)
+    ->ArgsProduct({{0, 1, 2, 3, 4}, {0, 1}})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2);
+BENCHMARK(BM_LongFlightFrames)
     ->ArgsProduct({{0, 1, 2, 3, 4}, {0, 1}})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(2);
