@@ -205,9 +205,6 @@ public:
             if (const Rect m = p.Meet(r); !m.Empty()) cut.parts.push_back(m);
         return cut;
     }
-    bool Meets(const Rect& r) const {
-        return std::any_of(parts.begin(), parts.end(), [&](const Rect& p) { return !p.Meet(r).Empty(); });
-    }
     bool Empty() const { return parts.empty(); }
     long long Area() const {
         long long area = 0;
