@@ -1,12 +1,13 @@
-// What the player gets while something moves on the board: a checker flight, a roll of the dice and a
-// computer's move of four checkers, played by the board view at 60 frames a second of game time and
-// each frame drawn at 1280x720 on the software rasteriser. Reported per drawn frame: the process CPU
-// (every thread, the rasteriser's included) and the wall time, with the frames a second that the wall
-// time allows; and a still frame drawn whole after a resize, and drawn again unchanged. The first
-// argument is the look (0 Prism, 1 Solstice, 2 High Contrast, 3 Obsidian, 4 Celadon); the second 1 for
-// the renderer as the game has it, 0 for every frame drawn whole with the separate tone-mapping pass
-// (the renderer as it was). The motion cases also report the pixels blended again over the still
-// picture per frame (Prism's glass).
+// What the player gets while something moves on the board: a checker flight (a short one, and one along
+// the whole row that leaves its stack far behind), a roll of the dice and a computer's move of four
+// checkers, played by the board view at 60 frames a second of game time and each frame drawn at
+// 1280x720 on the software rasteriser. Reported per drawn frame: the process CPU (every thread, the
+// rasteriser's included) and the wall time, with the frames a second that the wall time allows; and
+// a still frame drawn whole after a resize, and drawn again unchanged. The first argument is the look
+// (0 Prism, 1 Solstice, 2 High Contrast, 3 Obsidian, 4 Celadon); the second 1 for the renderer as the
+// game has it, 0 for every frame drawn whole with the separate tone-mapping pass (the renderer as it
+// was). The motion cases also report the screen's share shaded again over the still image and blended
+// again over the still picture (Prism's glass) per frame, and the rectangles each makes.
 #include <GLES3/gl3.h>
 #include <benchmark/benchmark.h>
 
@@ -64,7 +65,7 @@ double WallSeconds() {
     return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
-enum class Motion { Flight, Roll, ComputerMove };
+enum class Motion { Flight, Roll, ComputerMove, LongFlight };
 
 struct Rig {
     explicit Rig(BoardSkin skin) {
@@ -99,11 +100,12 @@ struct Rig {
             move.FirstDie = 1 + static_cast<int>(revision % 6);
             move.SecondDie = 1 + static_cast<int>((revision + 2) % 6);
         } else {
-            const int count = motion == Motion::Flight ? 1 : 4;
+            const bool one = motion == Motion::Flight || motion == Motion::LongFlight;
+            const int count = one ? 1 : 4;
             for (int k = 0; k < count; ++k) {
-                const int sign = motion == Motion::Flight ? 1 : -1;
+                const int sign = one ? 1 : -1;
                 const int head = sign > 0 ? 0 : 12;
-                const int point = head + 3 + k % 2;
+                const int point = head + (motion == Motion::LongFlight ? 11 : 3 + k % 2);
                 move.Steps.push_back(out ? BoardMoveStep{sign, head, point, point - head}
                                          : BoardMoveStep{sign, point, head, point - head});
             }
@@ -148,7 +150,8 @@ void MotionFrames(benchmark::State& state, Motion motion) {
     glReadPixels(0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
     double cpu = 0, wall = 0;
     std::int64_t frames = 0;
-    long long reblended = 0;
+    long long reblended = 0, reshaded = 0;
+    int reshadedRects = 0, reblendedRects = 0;
     for (auto _ : state) {
         rig.Start(motion);
         rig.host->Step();
@@ -161,6 +164,9 @@ void MotionFrames(benchmark::State& state, Motion motion) {
             wall += WallSeconds() - wall0;
             ++frames;
             reblended += renderer.LastStats().ReblendedPixels;
+            reshaded += renderer.LastStats().ReshadedPixels;
+            reshadedRects += renderer.LastStats().ReshadedRects;
+            reblendedRects += renderer.LastStats().ReblendedRects;
             rig.host->Step();
         }
     }
@@ -170,10 +176,18 @@ void MotionFrames(benchmark::State& state, Motion motion) {
     state.counters["frames_per_second"] = wall > 0 ? static_cast<double>(frames) / wall : 0;
     state.counters["reblended_share"] =
         frames ? static_cast<double>(reblended) / static_cast<double>(frames) / (Width * Height) : 0;
+    state.counters["reshaded_share"] =
+        frames ? static_cast<double>(reshaded) / static_cast<double>(frames) / (Width * Height) : 0;
+    state.counters["reshaded_rects"] = frames ? reshadedRects / static_cast<double>(frames) : 0;
+    state.counters["reblended_rects"] = frames ? reblendedRects / static_cast<double>(frames) : 0;
 }
 
 void BM_CheckerFlightFrames(benchmark::State& state) {
     MotionFrames(state, Motion::Flight);
+}
+// Along the whole row: the checker soon flies far from the stack that closes up behind it.
+void BM_LongFlightFrames(benchmark::State& state) {
+    MotionFrames(state, Motion::LongFlight);
 }
 void BM_DiceRollFrames(benchmark::State& state) {
     MotionFrames(state, Motion::Roll);
@@ -182,6 +196,10 @@ void BM_ComputerMoveFrames(benchmark::State& state) {
     MotionFrames(state, Motion::ComputerMove);
 }
 BENCHMARK(BM_CheckerFlightFrames)
+    ->ArgsProduct({{0, 1, 2, 3, 4}, {0, 1}})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2);
+BENCHMARK(BM_LongFlightFrames)
     ->ArgsProduct({{0, 1, 2, 3, 4}, {0, 1}})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(2);

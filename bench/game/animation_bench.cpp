@@ -9,7 +9,8 @@
 // size (bench/minimal's frames mode, run as a child process). Goal: 30 frames a second or more.
 // What the scene renderer drew in those frames, as shares of the drawn frames: frames drawn whole,
 // frames that drew the still image again (whole or in part), and the screen's pixels shaded again
-// over the still image (and, with glass, blended and tone mapped again) per frame.
+// over the still image (and, with glass, blended and tone mapped again) per frame, with the number of
+// rectangles they make.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -69,6 +70,9 @@ struct Motion {
     std::uint64_t StillRebuilt = 0;
     double Reshaded = 0;
     double Reblended = 0;
+    // Rectangles shaded and blended again over the still image, summed over the frames.
+    double ReshadedRects = 0;
+    double ReblendedRects = 0;
 };
 
 class Rig {
@@ -124,6 +128,8 @@ public:
         motion.StillRebuilt += stats->StillImageUsed && stats->StillImageBuilt;
         motion.Reshaded += static_cast<double>(stats->ReshadedPixels) / (Width * Height);
         motion.Reblended += static_cast<double>(stats->ReblendedPixels) / (Width * Height);
+        motion.ReshadedRects += stats->ReshadedRects;
+        motion.ReblendedRects += stats->ReblendedRects;
     }
     LocalMatchController& Training() const { return *App()->Match().Training(); }
 
@@ -133,7 +139,8 @@ public:
         App()->Match().BindTraining();
         App()->Nav().ShowGame();
         Settle();
-        App()->Services().Board()->SetLook(std::make_shared<const CosmeticLook>(CosmeticLook::FromLegacy(skin)));
+        App()->Services().Board()->SetLook(
+            std::make_shared<const CosmeticLook>(CosmeticLook::FromLegacy(skin)));
         Settle();
     }
     // Drafts the first legal step (first source, first destination); false when there is none.
@@ -163,6 +170,8 @@ void Report(benchmark::State& state, const Motion& motion) {
     state.counters["still_rebuilt_share"] = static_cast<double>(motion.StillRebuilt) / frames;
     state.counters["reshaded_share"] = motion.Reshaded / frames;
     state.counters["reblended_share"] = motion.Reblended / frames;
+    state.counters["reshaded_rects"] = motion.ReshadedRects / frames;
+    state.counters["reblended_rects"] = motion.ReblendedRects / frames;
     state.counters["minimal_frame_cpu_ms"] = MinimalFrameCpuMs();
 }
 

@@ -1,11 +1,12 @@
 // The board in motion drawn over the renderer's still image against the same frames drawn whole, in
-// every skin: a checker flight, a roll of the dice and a computer's move of four checkers. The two
-// pictures must agree exactly (a tolerance of 0 levels of 255 in every channel of every pixel) where
-// everything is opaque; Prism's glass, blended again only inside a rectangle over the still picture,
-// may differ by 1 level in a few pixels (the software rasteriser interpolates a triangle cut by the
-// rectangle a rounding apart), never more. Most motion frames must really be drawn over the still image
-// and, with glass, blend it again over a part of the screen only. PNGs of a frame in mid-flight (both
-// ways) stay in the build tree.
+// every skin: a checker flight, a roll of the dice, a computer's move of four checkers and a long
+// flight that leaves its stack far behind (drawn again in two rectangles or more). The two pictures
+// must agree exactly (a tolerance of 0 levels of 255 in every channel of every pixel) where everything
+// is opaque; Prism's glass, blended again only inside rectangles over the still picture, may differ by
+// 1 level in a few pixels (the software rasteriser interpolates a triangle cut by a rectangle a
+// rounding apart), never more. Most motion frames must really be drawn over the still image and, with
+// glass, blend it again over a part of the screen only. PNGs of a frame in mid-flight (both ways) stay
+// in the build tree.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -48,13 +49,19 @@ constexpr double GlassDifferingShare = 0.01;
 // Every this many frames the frame is drawn whole as well and compared.
 constexpr int CompareEvery = 3;
 
-enum class Motion { Flight, Roll, ComputerMove };
+enum class Motion { Flight, Roll, ComputerMove, LongFlight };
 
 struct Comparison {
     int Compared = 0;
     int OverStill = 0;
     // Frames drawn over the still image that blended (and tone mapped) less than half the screen again.
     int PartlyBlended = 0;
+    // Frames over the still image that shaded (and, with glass, blended) again in two rectangles or
+    // more: movers far apart.
+    int SeveralReshaded = 0;
+    int SeveralReblended = 0;
+    // Of the frames compared, those drawn over the still image in two rectangles or more.
+    int ComparedSeveral = 0;
     int WorstDifference = 0;
     long long PixelsOver = 0;
     long long Differing = 0;
@@ -131,6 +138,10 @@ protected:
             move.SecondDie = 3;
         } else if (motion == Motion::Flight) {
             move.Steps = {{1, 0, 5, 5}};
+        } else if (motion == Motion::LongFlight) {
+            // Off the head and along the whole row: the checker soon flies far from the stack that
+            // closes up behind it.
+            move.Steps = {{1, 0, 11, 11}};
         } else {
             // The computer (dark) plays four checkers off its head and across the board.
             move.Steps = {{-1, 12, 16, 4}, {-1, 12, 16, 4}, {-1, 12, 20, 8}, {-1, 16, 22, 6}};
@@ -154,14 +165,19 @@ protected:
         for (int frame = 0; view->IsAnimating() && frame < 600; ++frame) {
             const auto fast = Draw(*reused);
             const RenderStats& stats = reused->LastStats();
+            const bool several =
+                stats.StillImageUsed && (stats.ReshadedRects >= 2 || stats.ReblendedRects >= 2);
             if (stats.StillImageUsed && !stats.StillImageBuilt) {
                 ++result.OverStill;
                 result.PartlyBlended += stats.ReblendedPixels * 2 < Width * Height &&
                                         stats.StillPictureRebuiltPixels * 2 < Width * Height;
+                result.SeveralReshaded += stats.ReshadedRects >= 2;
+                result.SeveralReblended += stats.ReblendedRects >= 2;
             }
             if (frame % CompareEvery == 0) {
                 const auto slow = Draw(*whole);
                 ++result.Compared;
+                result.ComparedSeveral += several;
                 for (std::size_t i = 0; i < fast.size(); ++i) {
                     if (i % 4 == 3) continue;
                     const int d = std::abs(fast[i] - slow[i]);
@@ -199,8 +215,9 @@ protected:
 
 TEST_P(BoardStillImageRender, FlightRollAndComputerMoveMatchWholeFrames) {
     const std::string skin = CosmeticLook::BoardId(GetParam());
-    for (const auto& [motion, what] : {std::pair{Motion::Flight, "flight"}, std::pair{Motion::Roll, "roll"},
-                                       std::pair{Motion::ComputerMove, "computer_move"}}) {
+    for (const auto& [motion, what] :
+         {std::pair{Motion::Flight, "flight"}, std::pair{Motion::Roll, "roll"},
+          std::pair{Motion::ComputerMove, "computer_move"}, std::pair{Motion::LongFlight, "long_flight"}}) {
         SCOPED_TRACE(what);
         const Comparison c = Play(motion, skin + "_" + what);
         EXPECT_GE(c.Compared, 5);
@@ -215,6 +232,12 @@ TEST_P(BoardStillImageRender, FlightRollAndComputerMoveMatchWholeFrames) {
             << c.OverStill << " of about " << c.Compared * CompareEvery;
         if (glass) {
             EXPECT_GE(c.PartlyBlended * 10, c.OverStill * 7) << c.PartlyBlended << " of " << c.OverStill;
+        }
+        // A checker that flies far from the stack it left: the two are drawn again apart, and those
+        // frames are among the ones compared.
+        if (motion == Motion::LongFlight) {
+            EXPECT_GE(c.SeveralReshaded * 3, c.OverStill) << c.SeveralReshaded << " of " << c.OverStill;
+            EXPECT_GE(c.ComparedSeveral, 3);
         }
     }
 }

@@ -155,6 +155,75 @@ struct Rect {
     bool operator==(const Rect&) const = default;
 };
 
+// A few screen rectangles that never overlap, so that what is drawn into each of them meets every pixel
+// once (blending included). A rectangle that is added joins the ones it overlaps or comes near, and
+// those whose common box is little larger than the two: what moves far apart (the checker in the air,
+// the stack it left, the dice) is drawn again each in its own part of the screen, what moves together
+// in one part. Each part costs a pass over the objects that meet it, so there are a few at most.
+class RectSet {
+public:
+    static constexpr int MaxParts = 4;
+    // Closer than this (in pixels), two parts are drawn as one.
+    static constexpr int Gap = 24;
+
+    RectSet() = default;
+    explicit RectSet(const Rect& r) { Add(r); }
+
+    void Add(Rect r) {
+        if (r.Empty()) return;
+        for (std::size_t i = 0; i < parts.size();) {
+            if (!Joins(parts[i], r)) {
+                ++i;
+                continue;
+            }
+            r = Box(parts[i], r);
+            parts.erase(parts.begin() + static_cast<std::ptrdiff_t>(i));
+            i = 0;
+        }
+        parts.push_back(r);
+        if (parts.size() <= MaxParts) return;
+        // Too many: the two whose box adds the fewest pixels become one.
+        std::size_t a = 0, b = 1;
+        long long best = -1;
+        for (std::size_t i = 0; i < parts.size(); ++i)
+            for (std::size_t j = i + 1; j < parts.size(); ++j) {
+                const long long extra = Box(parts[i], parts[j]).Area() - parts[i].Area() - parts[j].Area();
+                if (best < 0 || extra < best) best = extra, a = i, b = j;
+            }
+        const Rect joined = Box(parts[a], parts[b]);
+        parts.erase(parts.begin() + static_cast<std::ptrdiff_t>(b));
+        parts.erase(parts.begin() + static_cast<std::ptrdiff_t>(a));
+        Add(joined);
+    }
+    void Add(const RectSet& other) {
+        for (const Rect& r : other.parts) Add(r);
+    }
+    // Each part cut to `r` (they still do not overlap).
+    RectSet Meet(const Rect& r) const {
+        RectSet cut;
+        for (const Rect& p : parts)
+            if (const Rect m = p.Meet(r); !m.Empty()) cut.parts.push_back(m);
+        return cut;
+    }
+    bool Empty() const { return parts.empty(); }
+    long long Area() const {
+        long long area = 0;
+        for (const Rect& p : parts) area += p.Area();
+        return area;
+    }
+    const std::vector<Rect>& Parts() const { return parts; }
+
+private:
+    static Rect Box(const Rect& a, const Rect& b) {
+        return {std::min(a.X0, b.X0), std::min(a.Y0, b.Y0), std::max(a.X1, b.X1), std::max(a.Y1, b.Y1)};
+    }
+    static bool Joins(const Rect& a, const Rect& b) {
+        if (!a.Grown(Gap, Gap).Meet(b).Empty()) return true;
+        return Box(a, b).Area() * 4 <= (a.Area() + b.Area()) * 5;
+    }
+    std::vector<Rect> parts;
+};
+
 // One prepared draw: everything the GL pass needs, computed on the CPU first.
 struct DrawItem {
     const Program* ProgramOf = nullptr;
@@ -1294,14 +1363,11 @@ void SceneRenderer::Render(const Scene& scene, Camera& camera, int width, int he
 
     // The region drawn again over the still image: each mover's box and, for a caster, the box swept
     // along the light down to the lowest object, grown by the shadow filter's reach, as a screen
-    // rectangle. Outside it the shadow map of every caster and the one without the movers give the
-    // same light, and no still surface meets a mover. The same for the objects that leave the image,
-    // where they were: the part of the image drawn again without them.
-    struct Region {
-        int X0, Y0, X1, Y1;
-        bool Whole = false;
-    };
-    Region region{width, height, 0, 0}, patch{width, height, 0, 0};
+    // rectangle; movers far apart keep rectangles of their own. Outside it the shadow map of every
+    // caster and the one without the movers give the same light, and no still surface meets a mover.
+    // The same for the objects that leave or join the image, where they were: the part of the image
+    // drawn again without them (or with them).
+    RectSet region, patch;
     const Rect screen{0, 0, width, height};
     // The pixels a box may cover, two more each side.
     auto project = [&](const Bounds& box) {
@@ -1329,12 +1395,10 @@ void SceneRenderer::Render(const Scene& scene, Camera& camera, int width, int he
             reach += texelWorld * static_cast<float>(taps + 3) +
                      (texelWorld * 1.5f + light->ShadowNormalBias * 0.25f) * 2.0f + 0.02f;
         }
-        auto add = [&](Region& r, Bounds box, bool sweep) {
-            if (r.Whole) return;
-            if (sweep && !sweepable) {
-                r.Whole = true;
-                return;
-            }
+        // The screen rectangle where a box (swept along the light for a caster) changes the picture;
+        // the whole screen when that cannot be bounded.
+        auto changes = [&](Bounds box, bool sweep) {
+            if (sweep && !sweepable) return screen;
             if (sweep) {
                 const float drop = std::max(0.0f, (box.Max().y - lowestY) / -travel.y);
                 Bounds moved = box;
@@ -1343,13 +1407,11 @@ void SceneRenderer::Render(const Scene& scene, Camera& camera, int width, int he
             }
             box.Extents += Vec3{reach};
             Vec3 lo = box.Min(), hi = box.Max();
+            Rect r{width, height, 0, 0};
             for (int i = 0; i < 8; ++i) {
                 Vec4 c =
                     viewProjection * Vec4(i & 1 ? hi.x : lo.x, i & 2 ? hi.y : lo.y, i & 4 ? hi.z : lo.z, 1);
-                if (c.w <= 1e-4f) {
-                    r.Whole = true;
-                    return;
-                }
+                if (c.w <= 1e-4f) return screen;
                 const float x = (c.x / c.w * 0.5f + 0.5f) * static_cast<float>(width);
                 const float y = (c.y / c.w * 0.5f + 0.5f) * static_cast<float>(height);
                 r.X0 = std::min(r.X0, static_cast<int>(std::floor(x)) - 2);
@@ -1357,29 +1419,25 @@ void SceneRenderer::Render(const Scene& scene, Camera& camera, int width, int he
                 r.X1 = std::max(r.X1, static_cast<int>(std::ceil(x)) + 2);
                 r.Y1 = std::max(r.Y1, static_cast<int>(std::ceil(y)) + 2);
             }
+            return r.Meet(screen);
         };
+        // A mover's own box and its shadow's are one rectangle: they touch.
+        for (const auto& item : s.opaque) {
+            if (!item.Moving) continue;
+            region.Add(changes(item.World, false));
+        }
         if (shadows)
             for (const auto& item : s.casters)
-                if (item.Moving) add(region, item.World, true);
-        for (const auto& item : s.opaque)
-            if (item.Moving) add(region, item.World, false);
+                if (item.Moving) region.Add(changes(item.World, true));
         if (patchStill) {
             for (const auto& key : s.leaving)
-                add(patch, Bounds::FromMinMax(key.WorldMin, key.WorldMax), shadows && key.Casts);
+                patch.Add(changes(Bounds::FromMinMax(key.WorldMin, key.WorldMax), shadows && key.Casts));
             for (const auto& [owner, key] : s.joining)
-                add(patch, Bounds::FromMinMax(key.WorldMin, key.WorldMax), shadows && key.Casts);
-        }
-        for (Region* r : {&region, &patch}) {
-            if (r->Whole) r->X0 = 0, r->Y0 = 0, r->X1 = width, r->Y1 = height;
-            r->X0 = std::max(r->X0, 0);
-            r->Y0 = std::max(r->Y0, 0);
-            r->X1 = std::min(r->X1, width);
-            r->Y1 = std::min(r->Y1, height);
+                patch.Add(changes(Bounds::FromMinMax(key.WorldMin, key.WorldMax), shadows && key.Casts));
         }
     }
-    const int regionX0 = region.X0, regionY0 = region.Y0, regionX1 = region.X1, regionY1 = region.Y1;
-    const bool reshade = regionX1 > regionX0 && regionY1 > regionY0;
-    const Rect reshaded{regionX0, regionY0, regionX1, regionY1};
+    const bool reshade = !region.Empty();
+    s.stats.ReshadedRects = static_cast<int>(region.Parts().size());
 
     // Over the still image, a frame that tone maps in a pass of its own starts from the still picture
     // as it reached the screen (the still transparent objects blended in) and blends and tone maps
@@ -1387,7 +1445,7 @@ void SceneRenderer::Render(const Scene& scene, Camera& camera, int width, int he
     // `rebuildWhole`). A transparent object is still when it stands as in the last frame (or when the
     // whole frame is still); lines are drawn over every frame, so a frame with lines draws as before.
     const bool finalPath = useStill && !toneMapInPass && s.lines.empty();
-    Rect redraw, rebuild;
+    RectSet redraw, rebuild;
     bool rebuildWhole = false;
     std::unordered_map<const void*, GlassEntry> stillGlass;
     if (finalPath) {
@@ -1414,12 +1472,10 @@ void SceneRenderer::Render(const Scene& scene, Camera& camera, int width, int he
         }
         // Still glass that refracts what changes under it: where the opaque scene differs from the
         // still image this frame, and where the still image was drawn again.
-        const Rect changed = reshade ? Rect{regionX0, regionY0, regionX1, regionY1} : Rect{};
-        const Rect patched = patchStill ? Rect{patch.X0, patch.Y0, patch.X1, patch.Y1} : Rect{};
-        redraw.Add(changed);
+        redraw.Add(region);
         rebuildWhole = !s.finalValid || s.finalKey != s.frameKey || (buildStill && !patchStill);
         if (!rebuildWhole) {
-            rebuild.Add(patched);
+            rebuild.Add(patch);
             for (const auto& [owner, entry] : s.finalGlass) {
                 auto now = stillGlass.find(owner);
                 if (now == stillGlass.end() || !(now->second.Key == entry.Key)) rebuild.Add(entry.Screen);
@@ -1431,13 +1487,17 @@ void SceneRenderer::Render(const Scene& scene, Camera& camera, int width, int he
         }
         for (const auto& [owner, entry] : stillGlass) {
             if (entry.ReachX < 0) continue;
-            redraw.Add(entry.Screen.Meet(changed.Grown(entry.ReachX, entry.ReachY)));
-            if (!rebuildWhole) rebuild.Add(entry.Screen.Meet(patched.Grown(entry.ReachX, entry.ReachY)));
+            for (const Rect& changed : region.Parts())
+                redraw.Add(entry.Screen.Meet(changed.Grown(entry.ReachX, entry.ReachY)));
+            if (rebuildWhole) continue;
+            for (const Rect& patched : patch.Parts())
+                rebuild.Add(entry.Screen.Meet(patched.Grown(entry.ReachX, entry.ReachY)));
         }
         redraw = redraw.Meet(screen);
         rebuild = rebuild.Meet(screen);
-        if (rebuildWhole) rebuild = screen;
+        if (rebuildWhole) rebuild = RectSet{screen};
         s.stats.ReblendedPixels = redraw.Area();
+        s.stats.ReblendedRects = static_cast<int>(redraw.Parts().size());
         s.stats.StillPictureRebuiltPixels = rebuild.Area();
     }
     cpu += std::chrono::duration<double>(Clock::now() - cpuStart).count();
@@ -1656,6 +1716,26 @@ void SceneRenderer::Render(const Scene& scene, Camera& camera, int width, int he
         bindTexture(OpaqueUnit, GL_TEXTURE_2D, 0);
     };
 
+    // Every object, movers and still ones, in the order of a whole frame, clipped to each part of the
+    // region in turn: the same draws give the same depth as the image's, so each pixel ends with the
+    // surface a whole frame would leave there, ties between coplanar surfaces included.
+    auto reshadeRegion = [&] {
+        glEnable(GL_SCISSOR_TEST);
+        for (const Rect& r : region.Parts()) {
+            glScissor(r.X0, r.Y0, r.X1 - r.X0, r.Y1 - r.Y0);
+            drawOpaque(false, false, &r);
+        }
+        glDisable(GL_SCISSOR_TEST);
+        s.stats.ReshadedPixels = region.Area();
+    };
+    // Copies `parts` of one framebuffer's colour (and depth) into another's, each at its place.
+    auto copyParts = [&](GLuint from, GLuint to, const std::vector<Rect>& parts, GLbitfield bits) {
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, from);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, to);
+        for (const Rect& r : parts)
+            glBlitFramebuffer(r.X0, r.Y0, r.X1, r.Y1, r.X0, r.Y0, r.X1, r.Y1, bits, GL_NEAREST);
+    };
+
     // The still image: the objects that did not move, lit by the casters that did not move.
     if (buildStill) {
         if (shadows && s.stillMoving.empty()) {
@@ -1685,14 +1765,13 @@ void SceneRenderer::Render(const Scene& scene, Camera& camera, int width, int he
         if (patchStill) {
             // Where the leaving objects were, the image is drawn anew from a cleared start: there it
             // is what a whole image would be.
-            if (patch.X1 > patch.X0 && patch.Y1 > patch.Y0) {
-                glEnable(GL_SCISSOR_TEST);
-                glScissor(patch.X0, patch.Y0, patch.X1 - patch.X0, patch.Y1 - patch.Y0);
+            glEnable(GL_SCISSOR_TEST);
+            for (const Rect& r : patch.Parts()) {
+                glScissor(r.X0, r.Y0, r.X1 - r.X0, r.Y1 - r.Y0);
                 glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-                const Rect within{patch.X0, patch.Y0, patch.X1, patch.Y1};
-                drawOpaque(true, false, &within);
-                glDisable(GL_SCISSOR_TEST);
+                drawOpaque(true, false, &r);
             }
+            glDisable(GL_SCISSOR_TEST);
         } else {
             glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
             drawOpaque(true, true);
@@ -1712,14 +1791,13 @@ void SceneRenderer::Render(const Scene& scene, Camera& camera, int width, int he
             return item.ProgramOf->Find("_CameraOpaqueTexture") != nullptr;
         });
 
-    auto toneMap = [&](GLuint fbo, const Rect& r) {
+    auto toneMap = [&](GLuint fbo, const std::vector<Rect>& parts) {
         glBindFramebuffer(GL_FRAMEBUFFER, fbo);
         glViewport(0, 0, width, height);
         glDisable(GL_DEPTH_TEST);
         // The full-screen triangle winds the other way from the scene's front faces.
         glDisable(GL_CULL_FACE);
         glEnable(GL_SCISSOR_TEST);
-        glScissor(r.X0, r.Y0, r.X1 - r.X0, r.Y1 - r.Y0);
         glUseProgram(s.post.Id);
         bindTexture(0, GL_TEXTURE_2D, s.sceneColor);
         glUniform1i(s.post.Location("velmo_Source"), 0);
@@ -1728,12 +1806,15 @@ void SceneRenderer::Render(const Scene& scene, Camera& camera, int width, int he
         glUniform1f(s.post.Location("velmo_Contrast"), post.Contrast);
         glUniform1f(s.post.Location("velmo_LowDynamicRange"), lowDynamicRange ? 1.0f : 0.0f);
         glBindVertexArray(s.emptyVao);
-        glDrawArrays(GL_TRIANGLES, 0, 3);
+        for (const Rect& r : parts) {
+            glScissor(r.X0, r.Y0, r.X1 - r.X0, r.Y1 - r.Y0);
+            glDrawArrays(GL_TRIANGLES, 0, 3);
+            ++s.stats.DrawCalls;
+        }
         glBindVertexArray(0);
         glDisable(GL_SCISSOR_TEST);
         glEnable(GL_DEPTH_TEST);
         glEnable(GL_CULL_FACE);
-        ++s.stats.DrawCalls;
         bound = nullptr;
         boundMaterial = nullptr;
     };
@@ -1747,95 +1828,80 @@ void SceneRenderer::Render(const Scene& scene, Camera& camera, int width, int he
         // target is copied where the glass drawn again reads it (the part of `redraw` each reader
         // covers, grown by its reach); the scene target is filled from the still image where it is
         // used.
-        Rect sampled;
+        RectSet sampled;
         if (opaqueSampled && reshade)
             for (const auto& item : s.transparent) {
                 const GlassEntry& entry = s.glassNow[item.Owner];
-                const Rect drawn = entry.Screen.Meet(redraw);
-                if (entry.ReachX >= 0 && !drawn.Empty()) sampled.Add(drawn.Grown(entry.ReachX, entry.ReachY));
+                if (entry.ReachX < 0) continue;
+                for (const Rect& part : redraw.Parts())
+                    if (const Rect drawn = entry.Screen.Meet(part); !drawn.Empty())
+                        sampled.Add(drawn.Grown(entry.ReachX, entry.ReachY));
             }
         sampled = sampled.Meet(screen);
         const bool copy = !sampled.Empty();
-        Rect used = redraw;
-        used.Add(sampled);
-        Rect work = rebuild;
-        work.Add(used);
-        auto fromStill = [&](const Rect& r, GLbitfield bits) {
-            glBindFramebuffer(GL_READ_FRAMEBUFFER, s.stillFbo);
-            glBindFramebuffer(GL_DRAW_FRAMEBUFFER, s.sceneFbo);
-            glBlitFramebuffer(r.X0, r.Y0, r.X1, r.Y1, r.X0, r.Y0, r.X1, r.Y1, bits, GL_NEAREST);
-            glBindFramebuffer(GL_FRAMEBUFFER, s.sceneFbo);
-        };
-        auto blend = [&](const Rect& r, bool stillOnly) {
+        // Copies may overlap: only what is blended must meet each pixel once.
+        std::vector<Rect> used = redraw.Parts();
+        used.insert(used.end(), sampled.Parts().begin(), sampled.Parts().end());
+        std::vector<Rect> work = used;
+        work.insert(work.end(), rebuild.Parts().begin(), rebuild.Parts().end());
+        auto blend = [&](const std::vector<Rect>& parts, bool stillOnly) {
             glBindFramebuffer(GL_FRAMEBUFFER, s.sceneFbo);
             glViewport(0, 0, width, height);
             glEnable(GL_SCISSOR_TEST);
-            glScissor(r.X0, r.Y0, r.X1 - r.X0, r.Y1 - r.Y0);
             glEnable(GL_BLEND);
             glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
             glDepthMask(GL_FALSE);
-            for (const auto& item : s.transparent) {
-                if (stillOnly && !stillGlass.contains(item.Owner)) continue;
-                if (s.glassNow[item.Owner].Screen.Meet(r).Empty()) continue;
-                draw(item);
+            for (const Rect& r : parts) {
+                glScissor(r.X0, r.Y0, r.X1 - r.X0, r.Y1 - r.Y0);
+                for (const auto& item : s.transparent) {
+                    if (stillOnly && !stillGlass.contains(item.Owner)) continue;
+                    if (s.glassNow[item.Owner].Screen.Meet(r).Empty()) continue;
+                    draw(item);
+                }
             }
             glDepthMask(GL_TRUE);
             glDisable(GL_BLEND);
             glDisable(GL_SCISSOR_TEST);
         };
-        if (!work.Empty()) fromStill(work, GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        copyParts(s.stillFbo, s.sceneFbo, work, GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         if (!rebuild.Empty()) {
             bindShared();
             if (opaqueSampled) {
                 bindTexture(OpaqueUnit, GL_TEXTURE_2D, s.stillColor);
                 s.stats.OpaqueCopied = true;
             }
-            blend(rebuild, true);
-            toneMap(s.finalFbo, rebuild);
+            blend(rebuild.Parts(), true);
+            toneMap(s.finalFbo, rebuild.Parts());
             // The scene target goes back to the still image where it is drawn again or copied.
-            const Rect again = rebuild.Meet(used);
-            if (!again.Empty()) fromStill(again, GL_COLOR_BUFFER_BIT);
+            std::vector<Rect> again;
+            for (const Rect& r : used)
+                for (const Rect& q : rebuild.Parts())
+                    if (const Rect m = r.Meet(q); !m.Empty()) again.push_back(m);
+            copyParts(s.stillFbo, s.sceneFbo, again, GL_COLOR_BUFFER_BIT);
         }
         if (!redraw.Empty()) {
             glBindFramebuffer(GL_FRAMEBUFFER, s.sceneFbo);
             glViewport(0, 0, width, height);
             bindShared();
-            if (reshade) {
-                glEnable(GL_SCISSOR_TEST);
-                glScissor(regionX0, regionY0, regionX1 - regionX0, regionY1 - regionY0);
-                s.stats.ReshadedPixels = static_cast<long long>(regionX1 - regionX0) * (regionY1 - regionY0);
-                drawOpaque(false, false, &reshaded);
-                glDisable(GL_SCISSOR_TEST);
-            }
+            if (reshade) reshadeRegion();
             if (copy) {
                 s.EnsureOpaqueTarget();
-                glBindFramebuffer(GL_READ_FRAMEBUFFER, s.sceneFbo);
-                glBindFramebuffer(GL_DRAW_FRAMEBUFFER, s.opaqueFbo);
-                const Rect& r = sampled;
-                glBlitFramebuffer(r.X0, r.Y0, r.X1, r.Y1, r.X0, r.Y0, r.X1, r.Y1, GL_COLOR_BUFFER_BIT,
-                                  GL_NEAREST);
+                copyParts(s.sceneFbo, s.opaqueFbo, sampled.Parts(), GL_COLOR_BUFFER_BIT);
                 glBindFramebuffer(GL_FRAMEBUFFER, s.sceneFbo);
             }
             if (opaqueSampled) {
                 bindTexture(OpaqueUnit, GL_TEXTURE_2D, copy ? s.opaqueColor : s.stillColor);
                 s.stats.OpaqueCopied = true;
             }
-            blend(redraw, false);
+            blend(redraw.Parts(), false);
         }
         // 4. The still picture, and over it what was drawn again, tone mapped.
         if (!redraw.Empty()) {
             s.EnsureEightBitTarget(s.mappedFbo, s.mappedColor);
-            toneMap(s.mappedFbo, redraw);
+            toneMap(s.mappedFbo, redraw.Parts());
         }
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, s.finalFbo);
-        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(outputFbo));
-        glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-        if (!redraw.Empty()) {
-            const Rect& r = redraw;
-            glBindFramebuffer(GL_READ_FRAMEBUFFER, s.mappedFbo);
-            glBlitFramebuffer(r.X0, r.Y0, r.X1, r.Y1, r.X0, r.Y0, r.X1, r.Y1, GL_COLOR_BUFFER_BIT,
-                              GL_NEAREST);
-        }
+        copyParts(s.finalFbo, static_cast<GLuint>(outputFbo), {screen}, GL_COLOR_BUFFER_BIT);
+        copyParts(s.mappedFbo, static_cast<GLuint>(outputFbo), redraw.Parts(), GL_COLOR_BUFFER_BIT);
         glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(outputFbo));
         s.finalValid = true;
         s.finalKey = s.frameKey;
@@ -1852,22 +1918,10 @@ void SceneRenderer::Render(const Scene& scene, Camera& camera, int width, int he
     if (useStill) {
         // Tone mapped in the materials' pass, the frame goes out as the still image with the region
         // over it: the scene target needs the image in the region alone.
-        const Rect from = toneMapInPass ? reshaded : screen;
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, s.stillFbo);
-        if (!from.Empty())
-            glBlitFramebuffer(from.X0, from.Y0, from.X1, from.Y1, from.X0, from.Y0, from.X1, from.Y1,
-                              GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT, GL_NEAREST);
+        copyParts(s.stillFbo, s.sceneFbo, toneMapInPass ? region.Parts() : std::vector<Rect>{screen},
+                  GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         glBindFramebuffer(GL_FRAMEBUFFER, s.sceneFbo);
-        if (reshade) {
-            // Every object, movers and still ones, in the order of a whole frame, clipped to the
-            // region: the same draws give the same depth as the image's, so each pixel ends with the
-            // surface a whole frame would leave there, ties between coplanar surfaces included.
-            glEnable(GL_SCISSOR_TEST);
-            glScissor(regionX0, regionY0, regionX1 - regionX0, regionY1 - regionY0);
-            s.stats.ReshadedPixels = static_cast<long long>(regionX1 - regionX0) * (regionY1 - regionY0);
-            drawOpaque(false, false, &reshaded);
-            glDisable(GL_SCISSOR_TEST);
-        }
+        if (reshade) reshadeRegion();
     } else {
         glClear((camera.Clear == CameraClear::SolidColor ? GL_COLOR_BUFFER_BIT : 0) | GL_DEPTH_BUFFER_BIT);
         drawOpaque(false, true);
@@ -1913,22 +1967,17 @@ void SceneRenderer::Render(const Scene& scene, Camera& camera, int width, int he
 
     // 4. Tone mapping (or, when the materials did it, a copy) into the framebuffer bound on entry.
     if (toneMapInPass) {
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, useStill ? s.stillFbo : s.sceneFbo);
-        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(outputFbo));
-        glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-        if (useStill && reshade) {
-            const Rect& r = reshaded;
-            glBindFramebuffer(GL_READ_FRAMEBUFFER, s.sceneFbo);
-            glBlitFramebuffer(r.X0, r.Y0, r.X1, r.Y1, r.X0, r.Y0, r.X1, r.Y1, GL_COLOR_BUFFER_BIT,
-                              GL_NEAREST);
-        }
+        copyParts(useStill ? s.stillFbo : s.sceneFbo, static_cast<GLuint>(outputFbo), {screen},
+                  GL_COLOR_BUFFER_BIT);
+        if (useStill)
+            copyParts(s.sceneFbo, static_cast<GLuint>(outputFbo), region.Parts(), GL_COLOR_BUFFER_BIT);
         glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(outputFbo));
         FinishFrame(s, cpu);
         return;
     }
     // The still picture's target, which holds nothing now, takes the tone-mapped frame.
     s.EnsureEightBitTarget(s.finalFbo, s.finalColor);
-    toneMap(s.finalFbo, screen);
+    toneMap(s.finalFbo, {screen});
     glBindFramebuffer(GL_READ_FRAMEBUFFER, s.finalFbo);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(outputFbo));
     glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);

@@ -46,12 +46,15 @@ struct RenderStats {
     bool StillImageBuilt = false;
     bool StillImageUsed = false;
     int MovingObjects = 0;
-    // Pixels of the still image shaded again because a moving caster's shadow may fall there.
+    // Pixels of the still image shaded again because a mover or its shadow may be there, and the
+    // rectangles they make (movers far apart have their own).
     long long ReshadedPixels = 0;
+    int ReshadedRects = 0;
     // A frame tone mapped in its own pass over the still image: the pixels blended and tone mapped
     // again over the still picture (where movers are, or glass refracts what moved), and the pixels of
     // that picture drawn anew first (all of them when it was made).
     long long ReblendedPixels = 0;
+    int ReblendedRects = 0;
     long long StillPictureRebuiltPixels = 0;
     // CPU seconds spent outside GL calls (scene walk, culling, sorting, uniform preparation).
     double CpuSeconds = 0;
