@@ -138,6 +138,19 @@ function(velmo_bench name)
   velmo_target_settings(${name})
 endfunction()
 
+# velmo_test_app() makes velmo_test_app once, for the first folder that asks: the tests' handle to the
+# app object (tests/shell/app_handle.h), the one file of the tests' and the benchmarks' support that
+# compiles the app's class. Every program that builds the whole app links it.
+function(velmo_test_app)
+  if(TARGET velmo_test_app)
+    return()
+  endif()
+  add_library(velmo_test_app STATIC ${PROJECT_SOURCE_DIR}/tests/shell/app_handle.cpp)
+  target_include_directories(velmo_test_app PUBLIC ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tests)
+  target_link_libraries(velmo_test_app PUBLIC velmo_app)
+  velmo_target_settings(velmo_test_app)
+endfunction()
+
 # velmo_test_folder([DEPS ...] [APP_DEPS ...]) links the *_test.cpp files of the current folder into
 # at most five test programs, named after the folder (tests/platform/gfx gives platform_gfx_...):
 #   <folder>_tests          the plain tests, labelled with the folder's name;
@@ -147,14 +160,19 @@ endfunction()
 #                           ThreadSanitizer;
 #   <folder>_app_tests, <folder>_app_gl_tests
 #                           the plain and GL tests that build the whole app (they include a header of
-#                           src/app, shell/app_fixture.h or a game-screen fixture), linked with APP_DEPS
-#                           as well: the folder's other programs do not link the app, so an edit to a
-#                           screen relinks only the programs that run it.
+#                           src/app, the app's class, one of the tests' ways to the app object
+#                           (shell/app_handle.h, app_device.h, *app_fixture.h) or a game-screen or
+#                           screen-picture fixture, from another folder or their own), linked with APP_DEPS and the tests' handle to the
+#                           app (velmo_test_app) as well: the folder's other programs do not link the
+#                           app, so an edit to a screen relinks only the programs that run it.
 # CTest still runs each test case as a process of its own, so cases stay as isolated as they were
 # with one program a file; one link a group keeps the build folders small. A per-folder line (a
 # definition, an extra library) names the folder's targets through velmo_test_folder_targets.
 function(velmo_test_folder)
   cmake_parse_arguments(ARG "" "" "DEPS;APP_DEPS" ${ARGN})
+  if(ARG_APP_DEPS)
+    velmo_test_app()
+  endif()
   file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
   file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR}/tests ${CMAKE_CURRENT_SOURCE_DIR})
   string(REPLACE "/" "_" folder "${folder}")
@@ -168,7 +186,7 @@ function(velmo_test_folder)
     set(whole_app "")
     if(ARG_APP_DEPS)
       file(STRINGS ${source} whole_app
-           REGEX "#include \"(app/[a-z_]+\\.h|shell/app_fixture\\.h|game_screen/[a-z_]*fixture\\.h)\"")
+           REGEX "#include \"(app/[a-z_]+\\.h|shell/velmo_app\\.h|(shell/)?(app_handle|app_device|[a-z_]*app_fixture)\\.h|(game_screen/)?(game_screen|online_game|rematch|result_card)_fixture\\.h|screens/screen_render_fixture\\.h)\"")
     endif()
     if(source MATCHES "_threads_test\\.cpp$")
       list(APPEND threaded ${source})
@@ -184,12 +202,12 @@ function(velmo_test_folder)
   endforeach()
   set(targets "")
   if(app)
-    velmo_test(${folder}_app_tests SOURCES ${app} DEPS ${ARG_DEPS} ${ARG_APP_DEPS} LABELS ${folder})
+    velmo_test(${folder}_app_tests SOURCES ${app} DEPS ${ARG_DEPS} ${ARG_APP_DEPS} velmo_test_app LABELS ${folder})
     list(APPEND targets ${folder}_app_tests)
   endif()
   if(app_gl)
     velmo_test(${folder}_app_gl_tests SOURCES ${app_gl} ${PROJECT_SOURCE_DIR}/tests/platform/offscreen_gl.cpp
-               DEPS ${ARG_DEPS} ${ARG_APP_DEPS} LABELS ${folder})
+               DEPS ${ARG_DEPS} ${ARG_APP_DEPS} velmo_test_app LABELS ${folder})
     list(APPEND targets ${folder}_app_gl_tests)
   endif()
   # One label a test: gtest_discover_tests splits a list of labels into separate properties.

@@ -26,7 +26,7 @@
 #include "platform/gfx_gl/scene_renderer.h"
 #include "rules/cosmetic_look.h"
 #include "sessions/local_match_controller.h"
-#include "shell/velmo_app.h"
+#include "shell/app_handle.h"
 #include "ui/board_skin.h"
 
 namespace velmo {
@@ -91,7 +91,9 @@ public:
         }
     }
     explicit operator bool() const { return game != nullptr; }
-    VelmoApp* App() const { return game ? game->App() : nullptr; }
+    std::optional<testing::AppHandle> App() const {
+        return testing::AppHandle::Of(game ? game->App() : nullptr);
+    }
     IMatchSession& Match() const { return *App()->Match().ActiveMatch(); }
     bool Animating() const { return App()->Services().Board()->IsAnimating(); }
 

@@ -33,7 +33,7 @@
 #include "platform/ui2d/node.h"
 #include "platform/window/desktop_window.h"
 #include "sessions/local_match_controller.h"
-#include "shell/velmo_app.h"
+#include "shell/app_handle.h"
 #include "ui/game_preferences.h"
 
 namespace {
@@ -90,7 +90,8 @@ struct GameScreenRig {
         platform.DataFolder = data.Path();
         platform.TextEntryActive = [] { return false; };
         platform.Screens = VelmoScreens::Make;
-        app = host.AddComponent<VelmoApp>(std::move(platform)).Get();
+        made.emplace(testing::AddApp(std::move(platform)));
+        app = &*made;
         Frame(false);
         Frame(false);
         app->Match().Training()->Configure(BotDifficulty::Intermediate, true);
@@ -160,7 +161,8 @@ struct GameScreenRig {
     platform::ComponentHost host{clock};
     platform::gfx::SceneRenderer sceneRenderer;
     platform::UiRenderer ui;
-    VelmoApp* app = nullptr;
+    std::optional<testing::AppHandle> made;  // the app object, which app points at
+    testing::AppHandle* app = nullptr;
     PrecisionInput& Precision() { return VelmoScreens::Of(*app).Game().Precision(); }
 
     static platform::FontLibrary& Fonts() {

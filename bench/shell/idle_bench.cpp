@@ -22,7 +22,7 @@
 #include "board/board_view.h"
 #include "platform/desktop/desktop_host.h"
 #include "sessions/local_match_controller.h"
-#include "shell/velmo_app.h"
+#include "shell/app_handle.h"
 
 namespace velmo {
 namespace {
@@ -94,9 +94,12 @@ std::unique_ptr<DesktopGame> OpenOnHome(benchmark::State& state) {
         state.SkipWithError(error.c_str());
         return nullptr;
     }
-    for (int i = 0; i < 600 && !(game->App() && game->App()->Frame().CurrentScreen() == ScreenId::Home); ++i)
-        game->Host().RunFrame();
-    if (!game->App() || game->App()->Frame().CurrentScreen() != ScreenId::Home) {
+    const auto onHome = [&] {
+        auto app = testing::AppHandle::Of(game->App());
+        return app && app->Frame().CurrentScreen() == ScreenId::Home;
+    };
+    for (int i = 0; i < 600 && !onHome(); ++i) game->Host().RunFrame();
+    if (!onHome()) {
         state.SkipWithError("Home never opened");
         return nullptr;
     }
@@ -133,7 +136,7 @@ BENCHMARK(BM_IdleHome)->Unit(benchmark::kSecond)->Iterations(1);
 void BM_IdleGameScreen(benchmark::State& state) {
     auto game = OpenOnHome(state);
     if (!game) return;
-    VelmoApp& app = *game->App();
+    testing::AppHandle app(*game->App());
     app.Match().Training()->Configure(BotDifficulty::Intermediate, true);
     app.Match().Training()->StartNew();
     app.Match().BindTraining();

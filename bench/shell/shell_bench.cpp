@@ -15,7 +15,7 @@
 
 #include "app/desktop_game.h"
 #include "platform/desktop/desktop_host.h"
-#include "shell/velmo_app.h"
+#include "shell/app_handle.h"
 
 namespace velmo {
 namespace {
@@ -41,7 +41,8 @@ double CpuSeconds() {
 bool RunToDrawnHome(DesktopGame& game) {
     auto& host = game.Host();
     for (int i = 0; i < 600; ++i) {
-        const bool onHome = game.App() && game.App()->Frame().CurrentScreen() == ScreenId::Home;
+        const auto app = testing::AppHandle::Of(game.App());
+        const bool onHome = app && app->Frame().CurrentScreen() == ScreenId::Home;
         const auto drawn = host.FramesDrawn();
         host.RunFrame();
         if (onHome && host.FramesDrawn() > drawn) return true;

@@ -3,15 +3,14 @@
 #include "screens/account/email_access_screen.h"
 #include "screens/account/profile_screen.h"
 #include "screens/account/session_expiry.h"
-#include "shell/velmo_app.h"
+#include "shell/shell_services.h"
 
 namespace velmo {
 
 void VelmoScreens::BuildAccount() {
-    emailAccessScreen = std::make_unique<EmailAccessScreen>(app.Context(*this));
-    profileScreen =
-        std::make_unique<ProfileScreen>(app.Context(*this), *emailAccessScreen, *this, *this);
-    sessionExpiry = std::make_unique<SessionExpiry>(app.Context(*this), *emailAccessScreen);
+    emailAccessScreen = std::make_unique<EmailAccessScreen>(context);
+    profileScreen = std::make_unique<ProfileScreen>(context, *emailAccessScreen, *this, *this);
+    sessionExpiry = std::make_unique<SessionExpiry>(context, *emailAccessScreen);
 }
 
 void VelmoScreens::ShowProfile() {
@@ -37,7 +36,7 @@ void VelmoScreens::SyncAccount(const ApiAccount& account) {
 }
 
 void VelmoScreens::RestoreExpiredMatch(const std::string& matchId, const std::string& account) {
-    app.StartRoutine(sessionExpiry->RestoreExpiredMatch(matchId, account));
+    context.Services.StartRoutine(sessionExpiry->RestoreExpiredMatch(matchId, account));
 }
 
 }  // namespace velmo

@@ -1,12 +1,11 @@
 // How the composition root serves the game screen.
 #include "app/velmo_screens.h"
 #include "game_screen/game_screen.h"
-#include "shell/velmo_app.h"
 
 namespace velmo {
 
 void VelmoScreens::BuildGame() {
-    game = std::make_unique<GameScreen>(app.Context(*this), *this, *this, *this);
+    game = std::make_unique<GameScreen>(context, *this, *this, *this);
 }
 
 void VelmoScreens::ShowGame() {

@@ -5,15 +5,14 @@
 #include "screens/ranked/ladder_screen.h"
 #include "screens/ranked/season_screens.h"
 #include "shell/screen_context.h"
-#include "shell/velmo_app.h"
 
 namespace velmo {
 
 void VelmoScreens::BuildHistory() {
-    history = std::make_unique<HistoryScreen>(app.Context(*this));
-    replay = std::make_unique<ReplayScreen>(app.Context(*this));
-    ladder = std::make_unique<LadderScreen>(app.Context(*this));
-    seasons = std::make_unique<SeasonScreens>(app.Context(*this), *this);
+    history = std::make_unique<HistoryScreen>(context);
+    replay = std::make_unique<ReplayScreen>(context);
+    ladder = std::make_unique<LadderScreen>(context);
+    seasons = std::make_unique<SeasonScreens>(context, *this);
     history->SetReplays(*replay);
     replay->SetHistory(*history);
     ladder->SetSeasons(*seasons);

@@ -6,14 +6,13 @@
 #include "home/home_screen.h"
 #include "home/ranked_queue.h"
 #include "shell/screen_context.h"
-#include "shell/velmo_app.h"
 
 namespace velmo {
 
 void VelmoScreens::BuildHome() {
-    home = std::make_unique<HomeScreen>(app.Context(*this), *this, *this);
-    start = std::make_unique<GameStart>(app.Context(*this));
-    queue = std::make_unique<RankedQueue>(app.Context(*this), *this);
+    home = std::make_unique<HomeScreen>(context, *this, *this);
+    start = std::make_unique<GameStart>(context);
+    queue = std::make_unique<RankedQueue>(context, *this);
     home->Connect(*start);
     start->Connect(*home, *queue);
     queue->Connect(*start);

@@ -4,14 +4,13 @@
 #include "screens/settings/settings_screen.h"
 #include "shell/look_keeper.h"
 #include "shell/screen_context.h"
-#include "shell/velmo_app.h"
 
 namespace velmo {
 
 void VelmoScreens::BuildSettings() {
     // The collection and the settings follow what the app's look keeper shows and saves.
-    collection = std::make_unique<CollectionScreen>(app.Context(*this), app.Looks());
-    settings = std::make_unique<SettingsScreen>(app.Context(*this), app.Looks(), *collection);
+    collection = std::make_unique<CollectionScreen>(context, context.Looks);
+    settings = std::make_unique<SettingsScreen>(context, context.Looks, *collection);
 }
 
 void VelmoScreens::ShowSettings() {
@@ -36,23 +35,23 @@ void VelmoScreens::ShowAvatarCollection() {
     collection->ShowAvatarCollection();
 }
 void VelmoScreens::CancelCosmeticPreview() {
-    app.Looks().CancelCosmeticPreview();
+    context.Looks.CancelCosmeticPreview();
 }
 void VelmoScreens::EquipCosmetic(CosmeticSlot slot, const std::string& id) {
-    app.Looks().EquipCosmetic(slot, id);
+    context.Looks.EquipCosmetic(slot, id);
 }
 void VelmoScreens::ApplySkin(BoardSkin id) {
-    app.Looks().ApplySkin(id);
+    context.Looks.ApplySkin(id);
 }
 void VelmoScreens::SetAudioPreference(const char* key, bool enabled) {
     settings->SetAudioPreference(key, enabled);
 }
 CosmeticPicture VelmoScreens::OwnBadgeArtwork(const ApiAccount& account) {
-    return app.Looks().OwnBadgeArtwork(account);
+    return context.Looks.OwnBadgeArtwork(account);
 }
 
 void VelmoScreens::InitializeSettings() {
-    app.Looks().Initialize();
+    context.Looks.Initialize();
     settings->InitializeSettingsSync();
 }
 

@@ -4,14 +4,13 @@
 #include "screens/social/friend_invites.h"
 #include "screens/social/friends_screen.h"
 #include "shell/screen_context.h"
-#include "shell/velmo_app.h"
 
 namespace velmo {
 
 void VelmoScreens::BuildSocial() {
-    invites = std::make_unique<FriendInvites>(app.Context(*this));
-    blocked = std::make_unique<BlockedPlayersScreen>(app.Context(*this));
-    friends = std::make_unique<FriendsScreen>(app.Context(*this), *invites, *blocked);
+    invites = std::make_unique<FriendInvites>(context);
+    blocked = std::make_unique<BlockedPlayersScreen>(context);
+    friends = std::make_unique<FriendsScreen>(context, *invites, *blocked);
 }
 
 void VelmoScreens::ShowFriends() {

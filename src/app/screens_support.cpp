@@ -4,15 +4,14 @@
 #include "screens/learning/rules_reference_screen.h"
 #include "screens/support/information_screen.h"
 #include "screens/support/support_screen.h"
-#include "shell/velmo_app.h"
 
 namespace velmo {
 
 void VelmoScreens::BuildSupport() {
-    support = std::make_unique<SupportScreen>(app.Context(*this));
-    information = std::make_unique<InformationScreen>(app.Context(*this), *this);
-    lessons = std::make_unique<LessonsLibraryScreen>(app.Context(*this));
-    rules = std::make_unique<RulesReferenceScreen>(app.Context(*this));
+    support = std::make_unique<SupportScreen>(context);
+    information = std::make_unique<InformationScreen>(context, *this);
+    lessons = std::make_unique<LessonsLibraryScreen>(context);
+    rules = std::make_unique<RulesReferenceScreen>(context);
     rules->UseLibrary(*lessons);
 }
 

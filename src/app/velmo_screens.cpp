@@ -24,7 +24,7 @@
 
 namespace velmo {
 
-VelmoScreens::VelmoScreens(VelmoApp& app) : app(app) {
+VelmoScreens::VelmoScreens(VelmoApp& app) : context(app.Context(*this)) {
     BuildHome();
     BuildGame();
     BuildHistory();

@@ -14,6 +14,7 @@
 #include "shell/invite_operations.h"
 #include "shell/look_operations.h"
 #include "shell/navigator.h"
+#include "shell/screen_context.h"
 #include "shell/support_operations.h"
 
 namespace velmo {
@@ -164,7 +165,8 @@ public:
     RulesReferenceScreen& Rules() { return *rules; }
 
 private:
-    VelmoApp& app;
+    // What every screen is built from: the app's owners and this navigator.
+    ScreenContext context;
 
     // Home, the game's start and the ranked queue: its screens, how they are built and its part of the
     // events.

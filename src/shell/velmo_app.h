@@ -41,6 +41,7 @@
 #include "shell/screen_id.h"
 #include "shell/shell_operations.h"
 #include "shell/shell_services.h"
+#include "shell/velmo_app_platform.h"
 #include "ui/board_skin.h"
 #include "ui/ui_role.h"
 
@@ -90,31 +91,6 @@ class VelmoApiClient;
 class VelmoApp;
 class VelmoAudio;
 struct VelmoAudioServices;
-
-// What the app is made of on this platform. Everything but the optional fields is required.
-struct VelmoAppPlatform {
-    platform::ComponentHost* Host = nullptr;   // the app object: every long-lived component lives here
-    platform::ui2d::Canvas* Canvas = nullptr;  // the interface layer's canvas
-    platform::IDevice* Device = nullptr;
-    platform::InputFrame* Input = nullptr;  // the app tells it which presses are not the board's
-    platform::FramePacer* Pacer = nullptr;
-    platform::gfx::Scene* Scene = nullptr;  // the board's 3D scene
-    IPreferenceStore* Preferences = nullptr;
-    platform::IClock* Clock = nullptr;
-    platform::ISecureStringStorage* SecureStorage = nullptr;
-    std::filesystem::path DataFolder;           // saves ("training-v1.json")
-    std::optional<std::string> AppConfig;       // the "AppConfig" resource; none when it is missing
-    std::shared_ptr<VelmoAudioServices> Audio;  // none: the game runs without sound
-    std::function<void()> Quit;                 // ends the application (the back key on Home)
-    std::function<void(bool)> SetVerticalSync;  // optional
-    // The soft keyboard is up, or the selected object is a text field with input focus. Empty: read
-    // from the device and the canvas.
-    std::function<bool()> TextEntryActive;
-    // Ends the editing of the selected text field, when one is selected. Empty: deselect it.
-    std::function<void()> EndTextEditing;
-    // Builds the screens the app shows (the app's composition root); required.
-    std::function<std::unique_ptr<ScreenSet>(VelmoApp&)> Screens;
-};
 
 class VelmoApp final : public platform::Component, public ShellOperations {
 public:

@@ -37,7 +37,6 @@
 #include "shell/app_device.h"
 #include "shell/game_framing_check.h"
 #include "shell/game_panel.h"
-#include "shell/velmo_app.h"
 #include "support/interface_fonts.h"
 #include "ui/form_input_field.h"
 #include "ui/game_preferences.h"

@@ -28,6 +28,7 @@
 #include "screens/history/replay_panel_view.h"
 #include "screens/history/replay_screen.h"
 #include "screens/screen_render_fixture.h"
+#include "shell/velmo_app.h"
 #include "ui/icon_button.h"
 #include "ui/localized_text_label.h"
 #include "ui/primary_capsule.h"

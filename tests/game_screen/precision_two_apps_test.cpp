@@ -9,6 +9,7 @@
 #include "game_screen_fixture.h"
 #include "game/scripted_session.h"
 #include "shell/game_panel.h"
+#include "shell/velmo_app.h"
 
 namespace velmo::testing {
 namespace {

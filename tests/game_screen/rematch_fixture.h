@@ -8,6 +8,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -35,7 +36,6 @@
 #include "services/velmo_api_client.h"
 #include "sessions/online_match_controller.h"
 #include "shell/app_fixture.h"
-#include "shell/velmo_app.h"
 #include "support/interface_fonts.h"
 #include "ui/game_preferences.h"
 #include "ui/localized_text_label.h"
@@ -73,7 +73,8 @@ struct Phone {
         platform.AppConfig = appConfig;
         platform.TextEntryActive = [] { return false; };
         platform.Screens = VelmoScreens::Make;
-        app = host.AddComponent<VelmoApp>(std::move(platform)).Get();
+        made.emplace(AddApp(std::move(platform)));
+        app = &*made;
         Frame();
         Frame();
     }
@@ -127,7 +128,8 @@ struct Phone {
     RecordingDevice device;
     platform::InputFrame input;
     platform::ComponentHost host{clock};
-    VelmoApp* app = nullptr;
+    std::optional<AppHandle> made;  // the phone's app object, which app points at
+    AppHandle* app = nullptr;
 };
 
 class RematchFixture : public ::testing::Test {

@@ -14,6 +14,7 @@
 #include "rules/rules_engine.h"
 #include "sessions/local_match_controller.h"
 #include "sessions/online_match_controller.h"
+#include "shell/velmo_app.h"
 
 namespace velmo::testing {
 namespace {

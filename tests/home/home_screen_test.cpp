@@ -18,6 +18,7 @@
 #include "sessions/training_save.h"
 #include "shell/app_fixture.h"
 #include "shell/game_panel.h"
+#include "shell/velmo_app.h"
 #include "ui/localized_text_label.h"
 #include "ui/text_action.h"
 #include "ui/ui_control.h"

@@ -21,6 +21,7 @@
 #include "sessions/online_match_controller.h"
 #include "shell/app_fixture.h"
 #include "shell/game_panel.h"
+#include "shell/velmo_app.h"
 #include "ui/localized_text_label.h"
 #include "ui/ui_control.h"
 

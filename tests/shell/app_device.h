@@ -3,6 +3,7 @@
 // canvas, board scene, stores, data folder and host, and the app object made on them (1280 by 720).
 // Signing it in to a new linked account of the test backend, as after e-mail sign-in.
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "app/velmo_screens.h"
@@ -19,7 +20,7 @@
 #include "platform/secure_storage/memory_secure_storage.h"
 #include "platform/ui2d/canvas.h"
 #include "services/velmo_api_client.h"
-#include "shell/velmo_app.h"
+#include "shell/app_handle.h"
 #include "support/interface_fonts.h"
 
 namespace velmo::testing {
@@ -45,7 +46,8 @@ struct AppDevice {
         platform.AppConfig = appConfig;
         platform.TextEntryActive = [] { return false; };
         platform.Screens = VelmoScreens::Make;
-        app = host.AddComponent<VelmoApp>(std::move(platform)).Get();
+        made.emplace(AddApp(std::move(platform)));
+        app = &*made;
         Frame();
         Frame();
     }
@@ -90,7 +92,8 @@ struct AppDevice {
     platform::MemorySecureStorage secure;
     platform::TempFolder data;
     platform::ComponentHost host{clock};
-    VelmoApp* app = nullptr;
+    std::optional<AppHandle> made;  // the app object, which app points at
+    AppHandle* app = nullptr;
 };
 
 }  // namespace velmo::testing

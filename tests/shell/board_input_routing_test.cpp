@@ -51,7 +51,7 @@ public:
         GameLocale::Initialize(UiLanguage::English, nullptr, true);
     }
 
-    VelmoApp& App() { return *app; }
+    AppHandle& App() { return *app; }
     void Start() {
         Create();
         Frame();

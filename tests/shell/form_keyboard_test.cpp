@@ -58,7 +58,7 @@ protected:
 
 TEST_F(FormKeyboard, AReportedKeyboardRaisesTheStripInsideTheSafeArea) {
     device.Safe = {80, 0, 1120, 720};
-    app->Nav().ShowEmailLogin(VelmoApp::Callback());
+    app->Nav().ShowEmailLogin(Navigator::Callback());
     InputBar* bar = Bar();
     ASSERT_NE(bar, nullptr);
     auto* form = bar->GetNode().GetComponent<SunFormLayout>();
@@ -103,7 +103,7 @@ TEST_F(FormKeyboard, EachFormTellsItsKeyboardWhatItHolds) {
         ContentType content;
     };
     const Case cases[] = {
-        {"e-mail", [&] { app->Nav().ShowEmailLogin(VelmoApp::Callback()); }, ContentType::EmailAddress},
+        {"e-mail", [&] { app->Nav().ShowEmailLogin(Navigator::Callback()); }, ContentType::EmailAddress},
         {"join code", [&] { app->Nav().JoinInviteDialog(); }, ContentType::Alphanumeric},
     };
     for (const auto& c : cases) {

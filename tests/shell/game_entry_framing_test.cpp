@@ -104,7 +104,7 @@ protected:
 
 TEST_P(GameEntryFraming, TheBoardTakesTheGameFraming) {
     const Road& road = GetParam();
-    VelmoApp& shell = *app;
+    AppHandle& shell = *app;
     if (road.savedGame) {
         auto* training = shell.Match().Training().Get();
         ASSERT_NE(training, nullptr);

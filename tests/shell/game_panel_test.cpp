@@ -50,7 +50,7 @@ TEST_F(GamePanelTest, WidthBeforeAnyPanelIs285) {
 }
 
 TEST_F(GamePanelTest, ExpandedGeometry) {
-    VelmoApp& shell = *app;
+    AppHandle& shell = *app;
     Node& content = shell.Panel().OpenGamePanel(L::Raw("Game menu"), L::Raw("Subtitle"), false, false);
     canvas.ForceLayout();
     ASSERT_TRUE(shell.Panel().IsOpen());
@@ -115,7 +115,7 @@ TEST_F(GamePanelTest, ExpandedGeometry) {
 }
 
 TEST_F(GamePanelTest, NarrowGeometryKeepsActionsInsideTheDisc) {
-    VelmoApp& shell = *app;
+    AppHandle& shell = *app;
     shell.Panel().OpenGamePanel(L::Raw("Move"), L::Raw("Choose where to move"), true, false);
     canvas.ForceLayout();
     GamePanelLayout& layout = *shell.Panel().Layout();
@@ -140,7 +140,7 @@ TEST_F(GamePanelTest, NarrowGeometryKeepsActionsInsideTheDisc) {
 }
 
 TEST_F(GamePanelTest, OpeningAnotherPanelClosesTheFirst) {
-    VelmoApp& shell = *app;
+    AppHandle& shell = *app;
     shell.Panel().OpenGamePanel(L::Raw("First"), UiText(), false, false);
     Node* first = shell.Panel().Open();
     shell.Panel().OpenGamePanel(L::Raw("Second"), UiText(), false, false);
@@ -153,7 +153,7 @@ TEST_F(GamePanelTest, OpeningAnotherPanelClosesTheFirst) {
 }
 
 TEST_F(GamePanelTest, SectionSheetsHideTheScreensCapsules) {
-    VelmoApp& shell = *app;
+    AppHandle& shell = *app;
     shell.Frame().NewScreen(ScreenId::Collection);
     PrimaryCapsule& capsule =
         PrimaryCapsule::Create(*shell.Frame().ScreenRoot().Get(), L::Raw("Save"), {}, std::nullopt, 18);
@@ -166,7 +166,7 @@ TEST_F(GamePanelTest, SectionSheetsHideTheScreensCapsules) {
 }
 
 TEST_F(GamePanelTest, FormFieldFollowsTheKeyboard) {
-    VelmoApp& shell = *app;
+    AppHandle& shell = *app;
     InputBar& bar = shell.Panel().FormPanel(
         "Rename", L::Raw("Name"), L::Raw("Your name as others see it"), "Name field", L::Raw("Name"),
         "Save name", L::Raw("Save"), [](const std::string&) {}, 0, 24, false);

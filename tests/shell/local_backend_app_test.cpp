@@ -11,7 +11,7 @@ namespace {
 using LocalBackendAppTest = LocalBackendAppFixture;
 
 TEST_F(LocalBackendAppTest, ALonePlayerInTheQueueMeetsTheHouseAndFollowsTheMatchOnTheSocket) {
-    VelmoApp& shell = *app;
+    AppHandle& shell = *app;
     shell.Nav().StartRanked();
     ASSERT_TRUE(FramesUntil([&] { return shell.Match().Online() && shell.Match().Online()->HasMatch(); }));
     const std::string matchId = shell.Match().Online()->MatchId();

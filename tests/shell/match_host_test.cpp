@@ -13,7 +13,7 @@
 #include "rules/game_state.h"
 #include "sessions/local_match_controller.h"
 #include "sessions/online_match_controller.h"
-#include "shell/app_fixture.h"
+#include "shell/recording_fakes.h"
 
 namespace velmo::testing {
 namespace {

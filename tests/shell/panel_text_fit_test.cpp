@@ -64,33 +64,33 @@ struct ControlKind {
     const char* kind;
     bool narrow;  // the narrow layout of the precision panel and the move choices
     std::vector<const char*> keys;
-    std::function<Node&(VelmoApp&, const UiText&)> build;
+    std::function<Node&(AppHandle&, const UiText&)> build;
 };
 
-Node& Primary(VelmoApp& app, const UiText& text) {
+Node& Primary(AppHandle& app, const UiText& text) {
     return app.Panel()
         .GamePanelAction(
             "Fitted", text, [] {}, true, 0)
         .GetNode();
 }
-Node& SecondaryBeside(VelmoApp& app, const UiText& text) {
+Node& SecondaryBeside(AppHandle& app, const UiText& text) {
     return app.Panel()
         .GamePanelAction(
             "Fitted", text, [] {}, false, 0)
         .GetNode();
 }
-Node& SecondaryBelow(VelmoApp& app, const UiText& text) {
+Node& SecondaryBelow(AppHandle& app, const UiText& text) {
     return app.Panel()
         .GamePanelAction(
             "Fitted", text, [] {}, false, 1)
         .GetNode();
 }
-Node& Toggle(VelmoApp& app, const UiText& text) {
+Node& Toggle(AppHandle& app, const UiText& text) {
     app.Panel().GamePanelToggle(
         "Fitted", text, false, [](bool) {}, 0);
     return *app.Panel().Content();
 }
-Node& Row(VelmoApp& app, const UiText& text) {
+Node& Row(AppHandle& app, const UiText& text) {
     return app.Panel()
         .GamePanelRow(
             "Fitted", text, [] {}, 0)
@@ -244,11 +244,11 @@ T* FirstUnder(Node* node) {
 TEST_P(PlacedTextFit, FormActionsKeepClearOfTheirCapsuleEnds) {
     struct Form {
         const char* name;
-        std::function<void(VelmoApp&)> open;
+        std::function<void(AppHandle&)> open;
     };
     const std::vector<Form> forms = {
-        {"join with a code", [](VelmoApp& app) { app.Nav().JoinInviteDialog(); }},
-        {"e-mail sign-in", [](VelmoApp& app) { app.Nav().ShowEmailLogin(); }},
+        {"join with a code", [](AppHandle& app) { app.Nav().JoinInviteDialog(); }},
+        {"e-mail sign-in", [](AppHandle& app) { app.Nav().ShowEmailLogin(); }},
     };
     for (UiLanguage language : {UiLanguage::English, UiLanguage::Russian}) {
         GameLocale::SetLanguage(language);

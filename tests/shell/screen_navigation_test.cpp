@@ -31,7 +31,7 @@ protected:
 };
 
 TEST_F(ScreenNavigationTest, NewScreenTearsDownTheOldScreen) {
-    VelmoApp& shell = *app;
+    AppHandle& shell = *app;
     Node* home = Find("Home screen");
     ASSERT_NE(home, nullptr);
     shell.Panel().OpenGamePanel(UiText::Raw("Sheet"), UiText(), false, false);
@@ -56,7 +56,7 @@ TEST_F(ScreenNavigationTest, NewScreenTearsDownTheOldScreen) {
 }
 
 TEST_F(ScreenNavigationTest, SectionScreenFrame) {
-    VelmoApp& shell = *app;
+    AppHandle& shell = *app;
     const SectionPage::Page page =
         shell.Section().BeginMeta(ScreenId::SeasonResults, L::Raw("Results"), {}, false);
     EXPECT_TRUE(page.Alive());
@@ -82,7 +82,7 @@ TEST_F(ScreenNavigationTest, SectionScreenFrame) {
 }
 
 TEST_F(ScreenNavigationTest, LateLoadsAreDropped) {
-    VelmoApp& shell = *app;
+    AppHandle& shell = *app;
     const SectionPage::Page first = shell.Section().BeginMeta(ScreenId::Friends, L::Raw("Friends"), {}, true);
     shell.Section()
         .Back()
@@ -114,7 +114,7 @@ TEST_F(ScreenNavigationTest, LateLoadsAreDropped) {
 }
 
 TEST_F(ScreenNavigationTest, RowsStackWithGapsAndGrowWithTheirText) {
-    VelmoApp& shell = *app;
+    AppHandle& shell = *app;
     shell.Section().BeginMeta(ScreenId::Support, L::Raw("Support"), {}, false);
     Node& first = shell.Section().MetaRow("First", 40);
     EXPECT_FLOAT_EQ(first.AnchoredPosition().y, 0);
@@ -192,7 +192,7 @@ TEST(SectionTexts, LeaguesAndNames) {
 }
 
 TEST_F(ScreenNavigationTest, ReturnTableOnGameWithoutASessionGoesHome) {
-    VelmoApp& shell = *app;
+    AppHandle& shell = *app;
     shell.Frame().NewScreen(ScreenId::Game);
     auto back = shell.Section().Back().CaptureMetaReturn();
     shell.Frame().NewScreen(ScreenId::Lessons);

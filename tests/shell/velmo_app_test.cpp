@@ -1,6 +1,8 @@
 // The app object on fakes: the start-up order, the stored skin, the first frame, the back key, board
 // input routed to the active session, the sleep policy, the clock warning, the confirmation sound,
 // the late steps and pause and resume.
+#include "shell/velmo_app.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
