@@ -25,7 +25,6 @@
 #include "sessions/online_match_controller.h"
 #include "shell/game_panel.h"
 #include "shell/text_fit.h"
-#include "shell/velmo_app.h"
 #include "ui/form_input_field.h"
 #include "ui/input_bar.h"
 #include "ui/primary_capsule.h"

@@ -22,7 +22,6 @@
 #include "screens/social/friend_invites.h"
 #include "shell/game_panel.h"
 #include "shell/look_keeper.h"
-#include "shell/velmo_app.h"
 #include "ui/board_skin.h"
 #include "ui/input_bar.h"
 #include "ui/primary_capsule.h"
