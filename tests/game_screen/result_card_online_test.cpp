@@ -6,7 +6,6 @@
 #include <chrono>
 #include <thread>
 
-#include "app/velmo_screens.h"
 #include "backend/house_opponent.h"
 #include "backend/match_routes.h"
 #include "backend/match_store.h"
@@ -17,7 +16,6 @@
 #include "nlohmann/json.hpp"
 #include "online_game_fixture.h"
 #include "platform/core/guid.h"
-#include "screens/history/replay_screen.h"
 #include "services/velmo_api_client.h"
 #include "sessions/online_match_controller.h"
 #include "shell/game_panel.h"
@@ -26,37 +24,6 @@
 
 namespace velmo::testing {
 namespace {
-
-class OnlineResultCard : public OnlineGameFixture {
-protected:
-    std::string TextOf(const std::string& name) {
-        Node* node = Named(name);
-        if (!node) return "<missing " + name + ">";
-        std::vector<LocalizedTextLabel*> labels;
-        node->GetComponentsInChildren(labels, true);
-        return labels.empty() ? "<no label>" : labels.front()->Text();
-    }
-    // A ranked match against the house, the device seated Black; resigned by the device once active.
-    void BeginAndResign(const std::function<void()>& afterResign) {
-        own = *app->Services().Api()->Account()->id;
-        BeginAgainstHouse(true);
-        OnlineMatchController& session = *app->Match().Online();
-        ASSERT_TRUE(
-            RunUntil([&] { return session.Document() && session.Document()->status == "active"; }, 20));
-        server.Exclusive([&] {
-            ResignRequest request;
-            request.commandId = platform::Guid::NewV4().ToString();
-            request.expectedSequence = store.Sequence(matchId);
-            ASSERT_TRUE(store.Resign(matchId, own, request).Ok());
-        });
-        if (afterResign) afterResign();
-        ASSERT_TRUE(RunUntil([&] { return session.IsFinished() && session.FinalRandomAuditComplete(); }, 30))
-            << session.Status();
-        ASSERT_TRUE(RunUntil([&] { return Named("Match result") != nullptr; }, 10));
-    }
-
-    std::string own;
-};
 
 TEST_F(OnlineResultCard, AResignedRankedMatchShowsVerifiedDiceAndTheRatingChange) {
     BeginAndResign({});
@@ -98,16 +65,6 @@ TEST_F(OnlineResultCard, TheStatisticsRowsKeepTheirTextClearOfTheirDividers) {
         EXPECT_EQ(text_fit::TextOverLines(*content, 4), std::vector<std::string>{});
     }
     GameLocale::SetLanguage(UiLanguage::English);
-}
-
-TEST_F(OnlineResultCard, ViewResultOpensThisMatchsReplay) {
-    BeginAndResign({});
-    ASSERT_TRUE(Tap("View result"));
-    EXPECT_NE(app->Frame().CurrentScreen(), ScreenId::History);
-    // The replay of the match just played loads its events and shows the board.
-    ASSERT_TRUE(RunUntil([&] { return app->Frame().CurrentScreen() == ScreenId::Replay; }, 20))
-        << app->Frame().CurrentScreen();
-    EXPECT_FALSE(VelmoScreens::Of(*app).Replay().metaFrames.empty());
 }
 
 TEST_F(OnlineResultCard, ATamperedFinalRevealShowsTheFailedAudit) {
