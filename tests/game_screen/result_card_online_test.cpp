@@ -1,6 +1,7 @@
 // The result card of online matches against the local backend's house opponent: a resigned ranked
 // match reaches a card whose dice-audit line reads verified and whose rating line comes from the
-// backend's match result; a final reveal tampered by the backend reaches the failed audit line.
+// backend's match result; a final reveal tampered by the backend reaches the failed audit line; the
+// card's "View result" asks for this match's replay.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -11,6 +12,7 @@
 #include "backend/match_store.h"
 #include "backend/test_backend.h"
 #include "game/result_card_view.h"
+#include "game_screen/game_screen_set.h"
 #include "localisation/game_locale.h"
 #include "localisation/l.h"
 #include "nlohmann/json.hpp"
@@ -65,6 +67,15 @@ TEST_F(OnlineResultCard, TheStatisticsRowsKeepTheirTextClearOfTheirDividers) {
         EXPECT_EQ(text_fit::TextOverLines(*content, 4), std::vector<std::string>{});
     }
     GameLocale::SetLanguage(UiLanguage::English);
+}
+
+TEST_F(OnlineResultCard, ViewResultAsksForThisMatchsReplay) {
+    BeginAndResign({});
+    GameScreenSet& screens = GameScreenSet::Of(*app);
+    const std::size_t before = screens.Opened.size();
+    ASSERT_TRUE(Tap("View result"));
+    ASSERT_EQ(screens.Opened.size(), before + 1);
+    EXPECT_EQ(screens.LastOpened(), "OpenReplay " + matchId);
 }
 
 TEST_F(OnlineResultCard, ATamperedFinalRevealShowsTheFailedAudit) {
