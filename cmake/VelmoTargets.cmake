@@ -140,15 +140,30 @@ endfunction()
 
 # velmo_test_app() makes velmo_test_app once, for the first folder that asks: the tests' handle to the
 # app object (tests/shell/app_handle.h), the one file of the tests' and the benchmarks' support that
-# compiles the app's class. Every program that builds the whole app links it.
+# compiles the app's class. Every program that builds the app links it, and the screens it builds the
+# app with: velmo_app (every screen) or velmo_test_game_screens (the game's alone).
 function(velmo_test_app)
   if(TARGET velmo_test_app)
     return()
   endif()
   add_library(velmo_test_app STATIC ${PROJECT_SOURCE_DIR}/tests/shell/app_handle.cpp)
   target_include_directories(velmo_test_app PUBLIC ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tests)
-  target_link_libraries(velmo_test_app PUBLIC velmo_app)
+  target_link_libraries(velmo_test_app PUBLIC velmo_shell_app)
   velmo_target_settings(velmo_test_app)
+endfunction()
+
+# velmo_test_game_screens() makes velmo_test_game_screens once, for the first folder that asks: the
+# app's screens for the game's tests (tests/game_screen/game_screen_set.h), Home and the game screen
+# without a section screen, so that an edit to a section relinks none of the game's programs.
+function(velmo_test_game_screens)
+  velmo_test_app()
+  if(TARGET velmo_test_game_screens)
+    return()
+  endif()
+  add_library(velmo_test_game_screens STATIC ${PROJECT_SOURCE_DIR}/tests/game_screen/game_screen_set.cpp)
+  target_include_directories(velmo_test_game_screens PUBLIC ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tests)
+  target_link_libraries(velmo_test_game_screens PUBLIC velmo_app_game velmo_test_app)
+  velmo_target_settings(velmo_test_game_screens)
 endfunction()
 
 # velmo_test_folder([DEPS ...] [APP_DEPS ...]) links the *_test.cpp files of the current folder into
@@ -159,7 +174,8 @@ endfunction()
 #   <folder>_threads_tests  files named *_threads_test.cpp, labelled "threads", which also run under
 #                           ThreadSanitizer;
 #   <folder>_app_tests, <folder>_app_gl_tests
-#                           the plain and GL tests that build the whole app (they include a header of
+#                           the plain and GL tests that build the app, whole or with the game's screens
+#                           alone (they include a header of
 #                           src/app, the app's class, one of the tests' ways to the app object
 #                           (shell/app_handle.h, app_device.h, *app_fixture.h) or a game-screen or
 #                           screen-picture fixture, from another folder or their own), linked with APP_DEPS and the tests' handle to the
@@ -186,7 +202,7 @@ function(velmo_test_folder)
     set(whole_app "")
     if(ARG_APP_DEPS)
       file(STRINGS ${source} whole_app
-           REGEX "#include \"(app/[a-z_]+\\.h|shell/app/velmo_app\\.h|(shell/)?(app_handle|app_device|[a-z_]*app_fixture)\\.h|(game_screen/)?(game_screen|online_game|rematch|result_card)_fixture\\.h|screens/screen_render_fixture\\.h)\"")
+           REGEX "#include \"(app/[a-z_]+\\.h|shell/app/velmo_app\\.h|(shell/)?(app_handle|app_device|[a-z_]*app_fixture)\\.h|(game_screen/)?(game_app|game_screen|online_game|rematch|result_card)_fixture\\.h|screens/screen_render_fixture\\.h)\"")
     endif()
     if(source MATCHES "_threads_test\\.cpp$")
       list(APPEND threaded ${source})

@@ -1,9 +1,5 @@
 #include "app/velmo_screens.h"
 
-#include "game_screen/game_screen.h"
-#include "home/game_start.h"
-#include "home/home_screen.h"
-#include "home/ranked_queue.h"
 #include "screens/social/blocked_players_screen.h"
 #include "screens/settings/collection_screen.h"
 #include "screens/account/email_access_screen.h"
@@ -25,8 +21,7 @@
 namespace velmo {
 
 VelmoScreens::VelmoScreens(VelmoApp& app) : context(app.Context(*this)) {
-    BuildHome();
-    BuildGame();
+    play = std::make_unique<GameScreens>(context, *this, *this, *this, *this);
     BuildHistory();
     BuildAccount();
     BuildSettings();
@@ -48,12 +43,12 @@ std::unique_ptr<ScreenSet> VelmoScreens::Make(VelmoApp& app) {
 
 void VelmoScreens::Initialize() {
     InitializeSettings();
-    InitializeGame();
+    play->InitializeGame();
 }
 
 void VelmoScreens::PanelClosing(platform::ui2d::Node* open) {
-    GamePanelClosing(open);
-    HomePanelClosing(open);
+    play->GamePanelClosing(open);
+    play->HomePanelClosing(open);
 }
 
 void VelmoScreens::AccountCleared() {

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "app/game/game_screens.h"
 #include "shell/account_operations.h"
 #include "shell/audio_preferences.h"
 #include "shell/first_run_operations.h"
@@ -81,14 +82,14 @@ public:
     // The first run's introduction, served by the game's start.
     bool AddFirstRunLessonCompletionActions() override;
     void OpenOnlineMatch(const std::string& id) override;
-    HomeScreen& Home() { return *home; }
-    GameStart& Start() { return *start; }
-    RankedQueue& Queue() { return *queue; }
+    HomeScreen& Home() { return play->Home(); }
+    GameStart& Start() { return play->Start(); }
+    RankedQueue& Queue() { return play->Queue(); }
 
     // The game screen.
     void ShowGame() override;
     void ShowGameMenu() override;
-    GameScreen& Game() { return *game; }
+    GameScreen& Game() { return play->Game(); }
 
     // Match history, replays, standings and seasons.
     void ShowHistory() override;
@@ -168,19 +169,8 @@ private:
     // What every screen is built from: the app's owners and this navigator.
     ScreenContext context;
 
-    // Home, the game's start and the ranked queue: its screens, how they are built and its part of the
-    // events.
-    void BuildHome();
-    void HomePanelClosing(platform::ui2d::Node* open);
-    std::unique_ptr<HomeScreen> home;
-    std::unique_ptr<GameStart> start;
-    std::unique_ptr<RankedQueue> queue;
-
-    // The game screen: its screens, how they are built and its part of the events.
-    void BuildGame();
-    void InitializeGame();
-    void GamePanelClosing(platform::ui2d::Node* open);
-    std::unique_ptr<GameScreen> game;
+    // Home, the game's start, the ranked queue and the game screen, built first (and gone last).
+    std::unique_ptr<GameScreens> play;
 
     // Match history, replays, standings and seasons: its screens, how they are built and its part of the
     // events.

@@ -1,19 +1,21 @@
 // The game screen's flows that continue past the first step: a lesson restarted from the game menu
 // opens on its brief again, a plain game restarted from it starts as any new game does, a look
 // previewed when a match opens gives way to the saved look whole (board, skin and interface theme),
-// and the HUD disc moves back from its expanded place when a panel over the game closes.
+// and the HUD disc moves back from its expanded place when a panel over the game closes; the menu's rows
+// that lead out of the game ask the rules reference and the sound switch's owner.
 #include <gtest/gtest.h>
 
 #include <glm/geometric.hpp>
 
-#include "app/velmo_screens.h"
 #include "board/board_overlay.h"
 #include "common/event.h"
 #include "game/game_hud.h"
+#include "game_screen/game_screen_set.h"
 #include "game_screen_fixture.h"
 #include "rules/cosmetic_look.h"
 #include "shell/game_panel.h"
 #include "shell/look_keeper.h"
+#include "sound/velmo_audio.h"
 #include "ui/board_caption.h"
 #include "ui/sun_panel.h"
 #include "ui/theme_catalog.h"
@@ -183,6 +185,33 @@ TEST_F(GameMenuFlows, TheHudDiscMovesBackFromExpandedWhenAPanelCloses) {
         app->Match().Hud()->Refresh();
         Frames(2);
         EXPECT_NEAR(sun->Radius(), collapsedRadius, 0.01f);
+    }
+}
+
+TEST_F(GameMenuFlows, TheMenusRowsOutOfTheGameAskTheirOwners) {
+    StartLocal(BotDifficulty::Beginner, false);
+    Frames(20);  // the screen fades in before it takes taps
+    GameScreenSet& screens = GameScreenSet::Of(*app);
+    const std::string key(VelmoAudio::SoundEnabledKey);
+    // The sound switch is stored (and asked of the settings' owner) each way; the rules open the
+    // reference.
+    struct Row {
+        const char* name;
+        std::string asked;
+        int stored;  // the sound preference afterwards
+    };
+    for (const Row& row : {Row{"Match sound", "SetAudioPreference " + key + " off", 0},
+                           Row{"Match sound", "SetAudioPreference " + key + " on", 1},
+                           Row{"Match rules", "ShowRulesReference", 1}}) {
+        SCOPED_TRACE(row.asked);
+        if (Named(row.name) == nullptr) {
+            ASSERT_TRUE(Tap("Menu game"));
+        }
+        const std::size_t before = screens.Opened.size();
+        ASSERT_TRUE(Tap(row.name));
+        ASSERT_EQ(screens.Opened.size(), before + 1) << "one row, one request";
+        EXPECT_EQ(screens.LastOpened(), row.asked);
+        EXPECT_EQ(preferences.GetInt(key, -1), row.stored);
     }
 }
 

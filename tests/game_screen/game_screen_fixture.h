@@ -6,9 +6,9 @@
 
 #include <string>
 
-#include "app/velmo_screens.h"
 #include "board/board_view.h"
 #include "game/game_hud.h"
+#include "game_screen/game_app_fixture.h"
 #include "game_screen/game_screen.h"
 #include "game_screen/match_result_card.h"
 #include "game_screen/move_choice_picker.h"
@@ -19,19 +19,18 @@
 #include "platform/ui2d/node.h"
 #include "platform/ui2d/selectable.h"
 #include "sessions/local_match_controller.h"
-#include "shell/app_fixture.h"
 #include "shell/game_panel.h"
 #include "ui/game_preferences.h"
 #include "ui/puck_button.h"
 
 namespace velmo::testing {
 
-class GameScreenFixture : public AppFixture {
+class GameScreenFixture : public GameAppFixture {
 protected:
     using Node = platform::ui2d::Node;
 
     void SetUp() override {
-        AppFixture::SetUp();
+        GameAppFixture::SetUp();
         if (IsSkipped()) return;
         Create();
         Frame();
@@ -39,7 +38,7 @@ protected:
     }
 
     // The app's game screen, with the sheets it owns.
-    GameScreen& Game() { return VelmoScreens::Of(*app).Game(); }
+    GameScreen& Game() { return GameAppScreens::Of(*app).Game(); }
 
     void StartLocal(BotDifficulty level, bool hotseat) {
         app->Match().Training()->Configure(level, hotseat);

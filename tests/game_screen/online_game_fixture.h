@@ -1,12 +1,13 @@
 #pragma once
 // The game screen of an online match against the test backend over loopback: the app signed in as
 // a guest, a match against the house opponent begun and shown. RunUntil runs frames with a little
-// real time between them, for the backend's thread.
+// real time between them, for the backend's thread. OnlineResultCard plays one to its result card.
 #include <chrono>
 #include <functional>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "backend/house_opponent.h"
 #include "backend/match_routes.h"
@@ -14,15 +15,17 @@
 #include "backend/replay_routes.h"
 #include "backend/test_backend.h"
 #include "game_screen/game_screen_fixture.h"
+#include "platform/core/guid.h"
 #include "services/velmo_api_client.h"
 #include "sessions/online_match_controller.h"
+#include "ui/localized_text_label.h"
 
 namespace velmo::testing {
 
 class OnlineGameFixture : public GameScreenFixture {
 protected:
     void SetUp() override {
-        AppFixture::SetUp();
+        GameAppFixture::SetUp();
         if (IsSkipped()) return;
         backend::RegisterMatchRoutes(server, store);
         backend::RegisterReplayRoutes(server, store);
@@ -46,7 +49,7 @@ protected:
             host.DestroyComponent(*app);
         }
         server.Stop();
-        AppFixture::TearDown();
+        GameAppFixture::TearDown();
     }
 
     bool RunUntil(const std::function<bool()>& done, double realSeconds) {
@@ -80,6 +83,38 @@ protected:
     backend::TestBackend server;
     backend::MatchStore store{server.SigningKey()};
     std::string matchId;
+};
+
+// The result card of an online match.
+class OnlineResultCard : public OnlineGameFixture {
+protected:
+    std::string TextOf(const std::string& name) {
+        Node* node = Named(name);
+        if (!node) return "<missing " + name + ">";
+        std::vector<LocalizedTextLabel*> labels;
+        node->GetComponentsInChildren(labels, true);
+        return labels.empty() ? "<no label>" : labels.front()->Text();
+    }
+    // A ranked match against the house, the device seated Black; resigned by the device once active.
+    void BeginAndResign(const std::function<void()>& afterResign) {
+        own = *app->Services().Api()->Account()->id;
+        BeginAgainstHouse(true);
+        OnlineMatchController& session = *app->Match().Online();
+        ASSERT_TRUE(
+            RunUntil([&] { return session.Document() && session.Document()->status == "active"; }, 20));
+        server.Exclusive([&] {
+            ResignRequest request;
+            request.commandId = platform::Guid::NewV4().ToString();
+            request.expectedSequence = store.Sequence(matchId);
+            ASSERT_TRUE(store.Resign(matchId, own, request).Ok());
+        });
+        if (afterResign) afterResign();
+        ASSERT_TRUE(RunUntil([&] { return session.IsFinished() && session.FinalRandomAuditComplete(); }, 30))
+            << session.Status();
+        ASSERT_TRUE(RunUntil([&] { return Named("Match result") != nullptr; }, 10));
+    }
+
+    std::string own;
 };
 
 }  // namespace velmo::testing

@@ -13,7 +13,6 @@
 #include <thread>
 #include <vector>
 
-#include "app/velmo_screens.h"
 #include "backend/match_routes.h"
 #include "backend/match_store.h"
 #include "backend/rematch_routes.h"
@@ -22,6 +21,7 @@
 #include "common/preference_store.h"
 #include "game/rematch_coordinator.h"
 #include "game/rematch_view_poller.h"
+#include "game_screen/game_app_fixture.h"
 #include "nlohmann/json.hpp"
 #include "platform/core/component_host.h"
 #include "platform/core/fake_clock.h"
@@ -35,7 +35,6 @@
 #include "platform/ui2d/node.h"
 #include "services/velmo_api_client.h"
 #include "sessions/online_match_controller.h"
-#include "shell/app_fixture.h"
 #include "support/interface_fonts.h"
 #include "ui/game_preferences.h"
 #include "ui/localized_text_label.h"
@@ -72,7 +71,7 @@ struct Phone {
         platform.DataFolder = disk.data.Path();
         platform.AppConfig = appConfig;
         platform.TextEntryActive = [] { return false; };
-        platform.Screens = VelmoScreens::Make;
+        platform.Screens = GameAppScreens::Make;
         made.emplace(AddApp(std::move(platform)));
         app = &*made;
         Frame();

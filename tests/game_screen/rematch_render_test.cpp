@@ -19,7 +19,7 @@ namespace {
 
 // The phone's rematch dialog, with the coordinator it started.
 RematchDialog& RematchOf(VelmoApp& app) {
-    return VelmoScreens::Of(app).Game().Rematch();
+    return GameAppScreens::Of(app).Game().Rematch();
 }
 
 constexpr int W = 640;

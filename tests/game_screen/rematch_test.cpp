@@ -18,7 +18,7 @@ namespace {
 
 // The phone's rematch dialog, with the coordinator it started.
 RematchDialog& RematchOf(VelmoApp& app) {
-    return VelmoScreens::Of(app).Game().Rematch();
+    return GameAppScreens::Of(app).Game().Rematch();
 }
 
 using Rematch = RematchFixture;

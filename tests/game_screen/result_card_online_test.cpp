@@ -1,23 +1,23 @@
 // The result card of online matches against the local backend's house opponent: a resigned ranked
 // match reaches a card whose dice-audit line reads verified and whose rating line comes from the
-// backend's match result; a final reveal tampered by the backend reaches the failed audit line.
+// backend's match result; a final reveal tampered by the backend reaches the failed audit line; the
+// card's "View result" asks for this match's replay.
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <thread>
 
-#include "app/velmo_screens.h"
 #include "backend/house_opponent.h"
 #include "backend/match_routes.h"
 #include "backend/match_store.h"
 #include "backend/test_backend.h"
 #include "game/result_card_view.h"
+#include "game_screen/game_screen_set.h"
 #include "localisation/game_locale.h"
 #include "localisation/l.h"
 #include "nlohmann/json.hpp"
 #include "online_game_fixture.h"
 #include "platform/core/guid.h"
-#include "screens/history/replay_screen.h"
 #include "services/velmo_api_client.h"
 #include "sessions/online_match_controller.h"
 #include "shell/game_panel.h"
@@ -26,37 +26,6 @@
 
 namespace velmo::testing {
 namespace {
-
-class OnlineResultCard : public OnlineGameFixture {
-protected:
-    std::string TextOf(const std::string& name) {
-        Node* node = Named(name);
-        if (!node) return "<missing " + name + ">";
-        std::vector<LocalizedTextLabel*> labels;
-        node->GetComponentsInChildren(labels, true);
-        return labels.empty() ? "<no label>" : labels.front()->Text();
-    }
-    // A ranked match against the house, the device seated Black; resigned by the device once active.
-    void BeginAndResign(const std::function<void()>& afterResign) {
-        own = *app->Services().Api()->Account()->id;
-        BeginAgainstHouse(true);
-        OnlineMatchController& session = *app->Match().Online();
-        ASSERT_TRUE(
-            RunUntil([&] { return session.Document() && session.Document()->status == "active"; }, 20));
-        server.Exclusive([&] {
-            ResignRequest request;
-            request.commandId = platform::Guid::NewV4().ToString();
-            request.expectedSequence = store.Sequence(matchId);
-            ASSERT_TRUE(store.Resign(matchId, own, request).Ok());
-        });
-        if (afterResign) afterResign();
-        ASSERT_TRUE(RunUntil([&] { return session.IsFinished() && session.FinalRandomAuditComplete(); }, 30))
-            << session.Status();
-        ASSERT_TRUE(RunUntil([&] { return Named("Match result") != nullptr; }, 10));
-    }
-
-    std::string own;
-};
 
 TEST_F(OnlineResultCard, AResignedRankedMatchShowsVerifiedDiceAndTheRatingChange) {
     BeginAndResign({});
@@ -100,14 +69,13 @@ TEST_F(OnlineResultCard, TheStatisticsRowsKeepTheirTextClearOfTheirDividers) {
     GameLocale::SetLanguage(UiLanguage::English);
 }
 
-TEST_F(OnlineResultCard, ViewResultOpensThisMatchsReplay) {
+TEST_F(OnlineResultCard, ViewResultAsksForThisMatchsReplay) {
     BeginAndResign({});
+    GameScreenSet& screens = GameScreenSet::Of(*app);
+    const std::size_t before = screens.Opened.size();
     ASSERT_TRUE(Tap("View result"));
-    EXPECT_NE(app->Frame().CurrentScreen(), ScreenId::History);
-    // The replay of the match just played loads its events and shows the board.
-    ASSERT_TRUE(RunUntil([&] { return app->Frame().CurrentScreen() == ScreenId::Replay; }, 20))
-        << app->Frame().CurrentScreen();
-    EXPECT_FALSE(VelmoScreens::Of(*app).Replay().metaFrames.empty());
+    ASSERT_EQ(screens.Opened.size(), before + 1);
+    EXPECT_EQ(screens.LastOpened(), "OpenReplay " + matchId);
 }
 
 TEST_F(OnlineResultCard, ATamperedFinalRevealShowsTheFailedAudit) {

@@ -7,7 +7,7 @@
 
 #include <fstream>
 
-#include "app/velmo_screens.h"
+#include "game_screen/game_app_fixture.h"
 #include "home/game_start.h"
 #include "home/home_screen_layout.h"
 #include "home/rules/game_start_rules.h"
@@ -16,7 +16,6 @@
 #include "platform/ui2d/node.h"
 #include "sessions/local_match_controller.h"
 #include "sessions/training_save.h"
-#include "shell/app_fixture.h"
 #include "shell/game_panel.h"
 #include "shell/app/velmo_app.h"
 #include "ui/localized_text_label.h"
@@ -28,10 +27,10 @@ namespace {
 
 using platform::ui2d::Node;
 
-class HomeScreenTest : public AppFixture {
+class HomeScreenTest : public GameAppFixture {
 protected:
     void SetUp() override {
-        AppFixture::SetUp();
+        GameAppFixture::SetUp();
         if (IsSkipped()) return;
         GameLocale::Initialize(UiLanguage::English, nullptr, true);
     }
@@ -41,8 +40,8 @@ protected:
         Frame();
         return shell;
     }
-    HomeScreen& Home() { return VelmoScreens::Of(*app).Home(); }
-    GameStart& Starting() { return VelmoScreens::Of(*app).Start(); }
+    HomeScreen& Home() { return GameAppScreens::Of(*app).Home(); }
+    GameStart& Starting() { return GameAppScreens::Of(*app).Start(); }
     Node* Drawing() {
         auto* layout = app ? Home().homeView.Get() : nullptr;
         return layout ? layout->GetNode().FindChild("Home drawing") : nullptr;

@@ -7,19 +7,17 @@
 #include <functional>
 #include <thread>
 
-#include "app/velmo_screens.h"
 #include "backend/house_opponent.h"
 #include "backend/match_queue.h"
 #include "backend/match_routes.h"
 #include "backend/match_store.h"
 #include "backend/test_backend.h"
+#include "game_screen/game_app_fixture.h"
 #include "home/ranked_queue.h"
 #include "localisation/game_locale.h"
 #include "platform/ui2d/node.h"
-#include "screens/account/profile_screen.h"
 #include "services/velmo_api_client.h"
 #include "sessions/online_match_controller.h"
-#include "shell/app_fixture.h"
 #include "shell/game_panel.h"
 #include "shell/app/velmo_app.h"
 #include "ui/localized_text_label.h"
@@ -28,12 +26,12 @@
 namespace velmo::testing {
 namespace {
 
-class RankedQueueAppTest : public AppFixture {
+class RankedQueueAppTest : public GameAppFixture {
 protected:
     void SetUp() override {
         if (!VelmoApiClient::AllowsDevelopmentTransport())
             GTEST_SKIP() << "plain http needs a development build";
-        AppFixture::SetUp();
+        GameAppFixture::SetUp();
         if (IsSkipped()) return;
         GameLocale::Initialize(UiLanguage::English, nullptr, true);
         backend::RegisterMatchRoutes(server, store);
@@ -61,7 +59,7 @@ protected:
     }
     void TearDown() override {
         server.Stop();
-        AppFixture::TearDown();
+        GameAppFixture::TearDown();
     }
     bool FramesUntil(const std::function<bool()>& done, double realSeconds = 10) {
         const auto limit = std::chrono::steady_clock::now() + std::chrono::duration<double>(realSeconds);
@@ -72,7 +70,7 @@ protected:
         }
         return true;
     }
-    RankedQueue& Queue() { return VelmoScreens::Of(*app).Queue(); }
+    RankedQueue& Queue() { return GameAppScreens::Of(*app).Queue(); }
     std::size_t Count(std::string_view method) { return server.CountRequests(method, "/api/v1/queue"); }
 
     backend::TestBackend server;

@@ -29,7 +29,9 @@
 
 namespace velmo::testing {
 
-class AppFixture : public ::testing::Test {
+// Screens: the app's screens, as their class's Make builds them (AppFixture: every screen).
+template <class Screens>
+class AppFixtureOn : public ::testing::Test {
 protected:
     void SetUp() override {
         if (auto missing = MissingInterfaceFonts()) GTEST_SKIP() << *missing;
@@ -57,7 +59,7 @@ protected:
         platform.SetVerticalSync = [this](bool on) { device.Log(on ? "vsync:on" : "vsync:off"); };
         platform.TextEntryActive = [this] { return device.KeyboardVisible || textFieldFocused; };
         platform.EndTextEditing = [this] { ++endedEditing; };
-        platform.Screens = VelmoScreens::Make;
+        platform.Screens = Screens::Make;
         made.emplace(AddApp(std::move(platform)));
         app = &*made;
         return *app;
@@ -85,5 +87,7 @@ protected:
     bool textFieldFocused = false;
     std::optional<std::string> appConfig;
 };
+
+class AppFixture : public AppFixtureOn<VelmoScreens> {};
 
 }  // namespace velmo::testing

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "app/velmo_screens.h"
-#include "online_game_fixture.h"
+#include "game_screen/online_game_fixture.h"
 #include "screens/account/email_access_screen.h"
 #include "services/velmo_api_client.h"
 #include "sessions/online_match_controller.h"
