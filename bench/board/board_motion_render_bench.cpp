@@ -220,7 +220,7 @@ void BM_StillFrameRedrawn(benchmark::State& state) {
     state.counters["tone_mapped_in_pass"] = renderer.LastStats().ToneMappedInPass;
     state.counters["wall_ms_per_frame"] = wall * 1000 / n;
 }
-BENCHMARK(BM_StillFrameRedrawn)->ArgsProduct({{0, 1}, {0, 1}})->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_StillFrameRedrawn)->ArgsProduct({{0, 1, 2, 3, 4}, {0, 1}})->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // The same still frame drawn again at the same size (the window exposed, nothing changed).
 void BM_StillFrameExposed(benchmark::State& state) {
@@ -244,7 +244,7 @@ void BM_StillFrameExposed(benchmark::State& state) {
     state.counters["cpu_ms_per_frame"] = cpu * 1000 / n;
     state.counters["wall_ms_per_frame"] = wall * 1000 / n;
 }
-BENCHMARK(BM_StillFrameExposed)->ArgsProduct({{0, 1}, {0, 1}})->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_StillFrameExposed)->ArgsProduct({{0, 1, 2, 3, 4}, {0, 1}})->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // Compiling and linking every program of the game's library (each keyword variant, at the Economy
 // level each opaque shader's in-pass twin too) and the renderer's own passes.

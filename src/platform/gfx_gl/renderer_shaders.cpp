@@ -64,17 +64,17 @@ float VelmoShadow(vec3 worldPos, vec3 worldNormal) {
     if (c.z >= 1.0 || c.x <= 0.0 || c.y <= 0.0 || c.x >= 1.0 || c.y >= 1.0) return 1.0;
     c.z -= velmo_ShadowDepthBias;
 #ifdef VELMO_ECONOMY
-    // The Economy level's map is filtered over 2 x 2 taps. Written out (the same offsets and order as
-    // the loop, so the same light to the bit) they cost less than the loop on a software rasteriser.
-    if (velmo_ShadowTaps == 2) {
-        float h = velmo_ShadowTexel * 0.5;
-        float taps = texture(velmo_ShadowMap, vec3(c.xy + vec2(-h, -h), c.z)) +
-                     texture(velmo_ShadowMap, vec3(c.xy + vec2(h, -h), c.z)) +
-                     texture(velmo_ShadowMap, vec3(c.xy + vec2(-h, h), c.z)) +
-                     texture(velmo_ShadowMap, vec3(c.xy + vec2(h, h), c.z));
-        return mix(1.0, taps * 0.25, velmo_ShadowStrength);
-    }
-#endif
+    // The Economy level's map is filtered over 2 x 2 taps, as far apart as the outer taps of the grid
+    // the light asks for (for the game's light, the map's own 2 x 2 grid: the same offsets and order as
+    // the loop, so the same light to the bit). Written out, without the loop: a software rasteriser
+    // runs a loop whose count is a uniform at least once, even beside a branch that returns first.
+    float h = velmo_ShadowTexel * 0.5 * max(float(velmo_ShadowTaps - 1), 0.0);
+    float taps = texture(velmo_ShadowMap, vec3(c.xy + vec2(-h, -h), c.z)) +
+                 texture(velmo_ShadowMap, vec3(c.xy + vec2(h, -h), c.z)) +
+                 texture(velmo_ShadowMap, vec3(c.xy + vec2(-h, h), c.z)) +
+                 texture(velmo_ShadowMap, vec3(c.xy + vec2(h, h), c.z));
+    return mix(1.0, taps * 0.25, velmo_ShadowStrength);
+#else
     float sum = 0.0;
     float centre = float(velmo_ShadowTaps - 1) * 0.5;
     for (int y = 0; y < velmo_ShadowTaps; ++y)
@@ -82,6 +82,7 @@ float VelmoShadow(vec3 worldPos, vec3 worldNormal) {
             sum += texture(velmo_ShadowMap, vec3(c.xy + (vec2(float(x), float(y)) - centre) * velmo_ShadowTexel, c.z));
     float lit = sum / float(velmo_ShadowTaps * velmo_ShadowTaps);
     return mix(1.0, lit, velmo_ShadowStrength);
+#endif
 }
 
 vec3 VelmoAmbient(vec3 n) {
