@@ -3,10 +3,10 @@
 // checkers, played by the board view at 60 frames a second of game time and each frame drawn at
 // 1280x720 on the software rasteriser. Reported per drawn frame: the process CPU (every thread, the
 // rasteriser's included) and the wall time, with the frames a second that the wall time allows; and
-// a still frame drawn whole after a resize, and drawn again unchanged. The first argument is the look
-// (0 Prism, 1 Solstice, 2 High Contrast, 3 Obsidian, 4 Celadon); the second 1 for the renderer as the
-// game has it, 0 for every frame drawn whole with the separate tone-mapping pass (the renderer as it
-// was). The motion cases also report the screen's share shaded again over the still image and blended
+// a still frame drawn whole after a resize or a change of look, and drawn again unchanged. The first
+// argument is the look (0 Prism, 1 Solstice, 2 High Contrast, 3 Obsidian, 4 Celadon); the second 1 for
+// the renderer as the game has it, 0 for every frame drawn whole with the separate tone-mapping pass
+// (the renderer as it was). The motion cases also report the screen's share shaded again over the still image and blended
 // again over the still picture (Prism's glass) per frame, and the rectangles each makes.
 #include <GLES3/gl3.h>
 #include <benchmark/benchmark.h>
@@ -236,9 +236,45 @@ void BM_StillFrameRedrawn(benchmark::State& state) {
     const double n = static_cast<double>(state.iterations());
     state.counters["cpu_ms_per_frame"] = cpu * 1000 / n;
     state.counters["tone_mapped_in_pass"] = renderer.LastStats().ToneMappedInPass;
+    state.counters["top_lights_drawn"] = renderer.LastStats().TopLightsDrawn;
     state.counters["wall_ms_per_frame"] = wall * 1000 / n;
 }
-BENCHMARK(BM_StillFrameRedrawn)->ArgsProduct({{0, 1}, {0, 1}})->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_StillFrameRedrawn)->ArgsProduct({{0, 1, 2, 3, 4}, {0, 1}})->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// A still frame drawn whole because the look was applied: each iteration draws the board in another
+// look first (not timed), then in this one. Only the renderer's frame is timed, not the view's change.
+void BM_StillFrameLookApplied(benchmark::State& state) {
+    Window();
+    const BoardSkin skin = static_cast<BoardSkin>(state.range(0));
+    const BoardSkin other = skin == BoardSkin::Solstice ? BoardSkin::Obsidian : BoardSkin::Solstice;
+    Rig rig(skin);
+    SceneRenderer renderer;
+    if (!StartRenderer(state, renderer, rig)) return;
+    auto apply = [&rig](BoardSkin look) {
+        rig.view->SetLook(std::make_shared<const CosmeticLook>(CosmeticLook::FromLegacy(look)));
+        for (int i = 0; i < 30; ++i) rig.host->Step();
+    };
+    std::uint8_t pixel[4];
+    double cpu = 0, wall = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        apply(other);
+        renderer.Render(rig.scene, *rig.view->ViewCamera(), Width, Height);
+        glReadPixels(0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
+        apply(skin);
+        state.ResumeTiming();
+        const double cpu0 = ProcessCpuSeconds(), wall0 = WallSeconds();
+        renderer.Render(rig.scene, *rig.view->ViewCamera(), Width, Height);
+        glReadPixels(0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
+        cpu += ProcessCpuSeconds() - cpu0;
+        wall += WallSeconds() - wall0;
+    }
+    const double n = static_cast<double>(state.iterations());
+    state.counters["cpu_ms_per_frame"] = cpu * 1000 / n;
+    state.counters["top_lights_drawn"] = renderer.LastStats().TopLightsDrawn;
+    state.counters["wall_ms_per_frame"] = wall * 1000 / n;
+}
+BENCHMARK(BM_StillFrameLookApplied)->ArgsProduct({{0, 1, 2, 3, 4}, {0, 1}})->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // The same still frame drawn again at the same size (the window exposed, nothing changed).
 void BM_StillFrameExposed(benchmark::State& state) {
@@ -262,7 +298,7 @@ void BM_StillFrameExposed(benchmark::State& state) {
     state.counters["cpu_ms_per_frame"] = cpu * 1000 / n;
     state.counters["wall_ms_per_frame"] = wall * 1000 / n;
 }
-BENCHMARK(BM_StillFrameExposed)->ArgsProduct({{0, 1}, {0, 1}})->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_StillFrameExposed)->ArgsProduct({{0, 1, 2, 3, 4}, {0, 1}})->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // Compiling and linking every program of the game's library (each keyword variant, at the Economy
 // level each opaque shader's in-pass twin too) and the renderer's own passes.

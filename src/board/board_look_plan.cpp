@@ -71,6 +71,7 @@ BoardLookPlan BoardLookPlan::Build(const RenderedCosmeticLook& look, const Board
 
     plan.Stage = Ceramic("Studio backdrop", board.Stage, 0.08f, 0.45f, 0.06f, shaders);
     plan.Stage.Set("_StudioStage", 1.0f);
+    plan.Stage.EnableKeyword(StageTopKeyword);
     plan.Stage.SetColor("_StageGlow", board.Glow);
     plan.Sun = glass ? Lit("Warm luminous circle", board.Sun, 0, 0.1f, 0.4f, shaders)
                      : Ceramic("Solar orange", board.Sun, 0.08f, 0.45f, 0.07f, shaders);

@@ -20,6 +20,8 @@ inline constexpr std::string_view OpticalGlassShader = "Velmo/Optical Glass";
 // The glass's keywords: the solid it is, a checker or the frame (without either, its "_Shape" says).
 inline constexpr std::string_view CheckerSolidKeyword = "_CHECKER_SOLID";
 inline constexpr std::string_view FrameSolidKeyword = "_FRAME_SOLID";
+// A ceramic on the stage's flat top, whose slow light the renderer may draw once (Economy).
+inline constexpr std::string_view StageTopKeyword = "_STAGE_TOP";
 inline constexpr std::string_view ProjectedCausticShader = "Velmo/Projected Caustic";
 inline constexpr std::string_view StandardLitShader = "Velmo/Lit";
 inline constexpr std::string_view StandardUnlitShader = "Velmo/Unlit";

@@ -25,7 +25,12 @@ void main() {
     v_Normal = velmo_NormalMatrix * a_Normal;
     v_Uv = a_Uv;
     v_ObjectPos = a_Position;
+#ifdef VELMO_BAKE_TOP
+    // The top laid flat over the texture of its light.
+    gl_Position = vec4((world.xz * velmo_TopLightMap.xy + velmo_TopLightMap.zw) * 2.0 - 1.0, 0.0, 1.0);
+#else
     gl_Position = velmo_ViewProjection * world;
+#endif
 }
 )";
 
@@ -73,6 +78,11 @@ uniform float _GrainScale;
 uniform float _BumpStrength;
 uniform float _StudioStage;
 uniform vec4 _StageGlow;
+// The sweep's glow over the stage: strongest behind the board, fading towards the floor's edges.
+float boardStageSweep(vec3 worldPos) {
+    vec2 q = (worldPos.xz - vec2(1.5, 6.0)) / vec2(17.0, 13.0);
+    return exp(-dot(q, q) * 2.2);
+}
 void main() {
     vec3 n = normalize(v_Normal);
     // About a quarter of the scale per world unit keeps the grain a few pixels wide on a phone.
@@ -92,14 +102,22 @@ void main() {
     vec3 albedo = _BaseColor.rgb * (1.0 + (g - 0.5) * 2.2 * _Grain);
     // Ceramic stays dielectric; a higher reflectance reads as a slightly wetter glaze.
     float smoothness = clamp(_Smoothness + _Reflectance * 0.12, 0.0, 1.0);
+#if defined(VELMO_BAKE_TOP)
+    // The stage's slow light, drawn once over its top: the reflection, the specular lobe and the glow.
+    if (n.y < 0.999) discard;
+    vec4 terms = VelmoTopLightTerms(smoothness, v_WorldPos, n);
+    if (_StudioStage > 0.0) terms.rgb += _StageGlow.rgb * (0.42 * boardStageSweep(v_WorldPos) * _StudioStage);
+    velmo_FragColor = terms;
+#elif defined(VELMO_TOP_LIGHT)
+    vec4 terms = texture(velmo_TopLight, v_WorldPos.xz * velmo_TopLightMap.xy + velmo_TopLightMap.zw);
+    velmo_FragColor = vec4(VelmoLitTop(albedo, v_WorldPos, n, terms), _BaseColor.a);
+#else
     vec3 color = VelmoLit(albedo, 0.0, smoothness, v_WorldPos, n);
 
-    if (_StudioStage > 0.0) {
-        vec2 q = (v_WorldPos.xz - vec2(1.5, 6.0)) / vec2(17.0, 13.0);
-        float sweep = exp(-dot(q, q) * 2.2);
-        color = mix(color, color + _StageGlow.rgb * 0.42, sweep * _StudioStage);
-    }
+    if (_StudioStage > 0.0)
+        color = mix(color, color + _StageGlow.rgb * 0.42, boardStageSweep(v_WorldPos) * _StudioStage);
     velmo_FragColor = vec4(color, _BaseColor.a);
+#endif
 }
 )";
 
@@ -260,7 +278,11 @@ platform::gfx::ShaderSource Make(std::string_view name, const char* fragment,
 }  // namespace
 
 platform::gfx::ShaderSource MatteCeramicShaderSource() {
-    return Make(MatteCeramicShader, CeramicFragment, platform::gfx::ShaderQueue::Opaque, true);
+    auto source = Make(MatteCeramicShader, CeramicFragment, platform::gfx::ShaderQueue::Opaque, true);
+    // The stage: flat, far larger than the screen, and lit slowly across but for its shadow and grain.
+    source.Keywords = {std::string(StageTopKeyword)};
+    source.TopLightKeyword = std::string(StageTopKeyword);
+    return source;
 }
 
 platform::gfx::ShaderSource OpticalGlassShaderSource() {

@@ -342,5 +342,62 @@ TEST_F(BoardRenderQualityTest, PrismFrameRunsItsGlassAndCausticPasses) {
     EXPECT_EQ(renderer->LastStats().DrawsByShader.count(std::string(OpticalGlassShader)), 0u);
 }
 
+
+// At the Economy level the stage's slow light (the studio's reflection, the specular lobe and the
+// sweep's glow) is drawn once into a small texture over its top and read there, while its shadow and
+// grain stay per pixel. In every look the picture stays within one level of the stage lit pixel by
+// pixel, and the texture follows what it shows: drawn again when the look or the camera changes, and
+// only then (a frame drawn again unchanged draws no light).
+TEST_F(BoardRenderQualityTest, TheStagesBakedLightKeepsThePictureAndFollowsLookAndCamera) {
+    auto baked = MakeRenderer(RenderQuality::Economy);
+    auto perPixel = MakeRenderer(RenderQuality::Economy);
+    // As the game has it: each program compiled by the first frame that draws with it, the in-pass
+    // ones after the first frame.
+    auto asTheGame = std::make_unique<SceneRenderer>();
+    asTheGame->SetQuality(RenderQuality::Economy);
+    asTheGame->SetDeferInPassPrograms(true);
+    asTheGame->SetCompileOnFirstUse(true);
+    std::string error;
+    ASSERT_TRUE(asTheGame->Initialize(*shaders, error)) << error;
+    struct Step {
+        BoardSkin skin;
+        int player;
+    };
+    for (const Step step : {Step{BoardSkin::Solstice, 0}, Step{BoardSkin::Prism, 0}, Step{BoardSkin::Obsidian, 0},
+                            Step{BoardSkin::Obsidian, 1}, Step{BoardSkin::HighContrast, 1},
+                            Step{BoardSkin::Celadon, 0}}) {
+        const std::string id = CosmeticLook::BoardId(step.skin) + "_" + std::to_string(step.player);
+        SCOPED_TRACE(id);
+        Show(step.skin);
+        view->SetPerspective(step.player, false);
+        std::vector<Material*> stage;
+        scene->ForEachActive([&](const Node& node) {
+            for (const auto& component : node.Components())
+                if (auto* r = dynamic_cast<const MeshRenderer*>(component.get());
+                    r && r->SharedMaterial && r->SharedMaterial->IsKeywordEnabled(std::string(StageTopKeyword)))
+                    stage.push_back(r->SharedMaterial.get());
+        });
+        ASSERT_EQ(stage.size(), 1u) << "the stage alone is drawn with its light baked";
+        const Pixels shown = Draw(*baked, "stage_light_baked_" + id);
+        EXPECT_EQ(baked->LastStats().TopLightsDrawn, 1) << "the stage's light was not drawn for this view";
+        EXPECT_EQ(Draw(*baked), shown);
+        EXPECT_EQ(baked->LastStats().TopLightsDrawn, 0) << "an unchanged frame drew the stage's light again";
+        const Pixels inGame = Draw(*asTheGame);
+        EXPECT_EQ(asTheGame->LastStats().TopLightsDrawn, 1);
+        EXPECT_TRUE(asTheGame->ShaderFailure().empty()) << asTheGame->ShaderFailure();
+        EXPECT_LT(ShareBeyond(shown, inGame, 1), 5e-5) << "the game's renderer draws the stage otherwise";
+        asTheGame->CompileDeferredPrograms();
+
+        stage[0]->DisableKeyword(std::string(StageTopKeyword));
+        const Pixels reference = Draw(*perPixel, "stage_light_per_pixel_" + id);
+        EXPECT_EQ(perPixel->LastStats().TopLightsDrawn, 0);
+        stage[0]->EnableKeyword(std::string(StageTopKeyword));
+        // Besides the few edge pixels that differ between any two runs, no channel is more than a
+        // level off.
+        EXPECT_LT(ShareBeyond(reference, shown, 1), 5e-5) << "the baked light changes the stage";
+        EXPECT_LT(Compare(reference, shown).Mean, 0.05) << "the baked light drifts";
+    }
+}
+
 }  // namespace
 }  // namespace velmo

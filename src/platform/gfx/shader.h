@@ -47,6 +47,14 @@ struct ShaderSource {
     // renderer that keeps an earlier picture draws such an object again where the opaque scene changed
     // within that reach. Unset: the shader may read anywhere.
     std::function<float(const Material&)> OpaqueReach;
+    // A keyword that puts a material on the flat, upward top of a large still object (a stage) whose
+    // light, but for the shadow and the surface's own detail, changes slowly across it. At the Economy
+    // level the renderer defines VELMO_TOP_LIGHT in that variant, draws the slow part once into a small
+    // texture over the object's top with the variant also compiled with VELMO_BAKE_TOP (the vertex
+    // stage places the top by "velmo_TopLightMap", the fragment stage writes the part), and draws the
+    // object with the variant reading it ("velmo_TopLight" at world x, z times the map's xy plus its
+    // zw). Full ignores the keyword. Empty: none.
+    std::string TopLightKeyword;
 };
 
 class Shader {

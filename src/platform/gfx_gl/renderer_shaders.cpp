@@ -15,6 +15,9 @@ uniform vec4 velmo_CameraForward;
 const char* const VertexDeclarations = R"(layout(location = 0) in vec3 a_Position;
 layout(location = 1) in vec3 a_Normal;
 layout(location = 2) in vec2 a_Uv;
+#ifdef VELMO_BAKE_TOP
+uniform vec4 velmo_TopLightMap;
+#endif
 )";
 
 const char* const FragmentDeclarations = R"(precision highp sampler2DShadow;
@@ -64,17 +67,17 @@ float VelmoShadow(vec3 worldPos, vec3 worldNormal) {
     if (c.z >= 1.0 || c.x <= 0.0 || c.y <= 0.0 || c.x >= 1.0 || c.y >= 1.0) return 1.0;
     c.z -= velmo_ShadowDepthBias;
 #ifdef VELMO_ECONOMY
-    // The Economy level's map is filtered over 2 x 2 taps. Written out (the same offsets and order as
-    // the loop, so the same light to the bit) they cost less than the loop on a software rasteriser.
-    if (velmo_ShadowTaps == 2) {
-        float h = velmo_ShadowTexel * 0.5;
-        float taps = texture(velmo_ShadowMap, vec3(c.xy + vec2(-h, -h), c.z)) +
-                     texture(velmo_ShadowMap, vec3(c.xy + vec2(h, -h), c.z)) +
-                     texture(velmo_ShadowMap, vec3(c.xy + vec2(-h, h), c.z)) +
-                     texture(velmo_ShadowMap, vec3(c.xy + vec2(h, h), c.z));
-        return mix(1.0, taps * 0.25, velmo_ShadowStrength);
-    }
-#endif
+    // The Economy level's map is filtered over 2 x 2 taps, as far apart as the outer taps of the grid
+    // the light asks for (for the game's light, the map's own 2 x 2 grid: the same offsets and order as
+    // the loop, so the same light to the bit). Written out, without the loop: a software rasteriser
+    // runs a loop whose count is a uniform at least once, even beside a branch that returns first.
+    float h = velmo_ShadowTexel * 0.5 * max(float(velmo_ShadowTaps - 1), 0.0);
+    float taps = texture(velmo_ShadowMap, vec3(c.xy + vec2(-h, -h), c.z)) +
+                 texture(velmo_ShadowMap, vec3(c.xy + vec2(h, -h), c.z)) +
+                 texture(velmo_ShadowMap, vec3(c.xy + vec2(-h, h), c.z)) +
+                 texture(velmo_ShadowMap, vec3(c.xy + vec2(h, h), c.z));
+    return mix(1.0, taps * 0.25, velmo_ShadowStrength);
+#else
     float sum = 0.0;
     float centre = float(velmo_ShadowTaps - 1) * 0.5;
     for (int y = 0; y < velmo_ShadowTaps; ++y)
@@ -82,6 +85,7 @@ float VelmoShadow(vec3 worldPos, vec3 worldNormal) {
             sum += texture(velmo_ShadowMap, vec3(c.xy + (vec2(float(x), float(y)) - centre) * velmo_ShadowTexel, c.z));
     float lit = sum / float(velmo_ShadowTaps * velmo_ShadowTaps);
     return mix(1.0, lit, velmo_ShadowStrength);
+#endif
 }
 
 vec3 VelmoAmbient(vec3 n) {
@@ -148,6 +152,54 @@ vec3 VelmoLit(vec3 albedo, float metallic, float smoothness, vec3 worldPos, vec3
     vec3 env = VelmoReflection(worldPos, reflect(-v, n), perceptual);
     return direct + ambient + env * envBrdf;
 }
+)";
+
+// The slow part of VelmoLit's light over a flat top of a dielectric (metallic 0) at the Economy
+// level, and the light of such a top from it: VelmoTopLightTerms gives the environment's reflection
+// times its BRDF in rgb and the specular lobe's factor (D V F pi) in a, which VelmoLitTop adds to the
+// direct, shadowed and ambient light of the pixel as VelmoLit does.
+const char* const TopLightFunctions = R"(
+#ifdef VELMO_TOP_LIGHT
+uniform sampler2D velmo_TopLight;
+uniform vec4 velmo_TopLightMap;
+vec4 VelmoTopLightTerms(float smoothness, vec3 worldPos, vec3 n) {
+    const float PI = 3.14159265;
+    vec3 v = velmo_CameraForward.w > 0.5 ? -velmo_CameraForward.xyz : normalize(velmo_CameraPosition - worldPos);
+    if (dot(n, v) < 0.0) n = normalize(n - v * dot(n, v) * 1.01);
+    float perceptual = clamp(1.0 - smoothness, 0.02, 1.0);
+    float a = perceptual * perceptual;
+    vec3 l = velmo_LightDirection;
+    vec3 h = normalize(l + v);
+    float nl = max(dot(n, l), 0.0);
+    float nv = max(dot(n, v), 1e-4);
+    float nh = max(dot(n, h), 0.0);
+    float lh = max(dot(l, h), 0.0);
+    float a2 = a * a;
+    float dd = nh * nh * (a2 - 1.0) + 1.0;
+    float D = a2 / (PI * dd * dd + 1e-7);
+    float k = a * 0.5;
+    float V = 0.25 / ((nl * (1.0 - k) + k) * (nv * (1.0 - k) + k));
+    const float f0 = 0.04;
+    float m = 1.0 - lh;
+    float m2 = m * m;
+    float F = f0 + (1.0 - f0) * (m2 * m2 * m);
+    vec4 c0 = vec4(-1.0, -0.0275, -0.572, 0.022);
+    vec4 c1 = vec4(1.0, 0.0425, 1.04, -0.04);
+    vec4 r = perceptual * c0 + c1;
+    float a004 = min(r.x * r.x, exp2(-9.28 * nv)) * r.x + r.y;
+    vec2 ab = vec2(-1.04, 1.04) * a004 + r.zw;
+    float envBrdf = f0 * ab.x + ab.y;
+    vec3 env = VelmoReflection(worldPos, reflect(-v, n), perceptual);
+    return vec4(env * envBrdf, D * V * F * PI);
+}
+vec3 VelmoLitTop(vec3 albedo, vec3 worldPos, vec3 n, vec4 terms) {
+    vec3 v = velmo_CameraForward.w > 0.5 ? -velmo_CameraForward.xyz : normalize(velmo_CameraPosition - worldPos);
+    if (dot(n, v) < 0.0) n = normalize(n - v * dot(n, v) * 1.01);
+    float nl = max(dot(n, velmo_LightDirection), 0.0);
+    vec3 direct = (albedo + vec3(terms.a)) * velmo_LightColor * nl * VelmoShadow(worldPos, n);
+    return direct + albedo * VelmoAmbient(n) + terms.rgb;
+}
+#endif
 )";
 
 const char* const DepthVertex = R"(layout(location = 0) in vec3 a_Position;

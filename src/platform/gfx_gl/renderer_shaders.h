@@ -6,6 +6,8 @@ namespace velmo::platform::gfx::shaders {
 extern const char* const CommonDeclarations;
 extern const char* const VertexDeclarations;
 extern const char* const FragmentDeclarations;
+// After FragmentDeclarations: the light of a baked flat top (ShaderSource::TopLightKeyword).
+extern const char* const TopLightFunctions;
 extern const char* const DepthVertex;
 extern const char* const DepthFragment;
 extern const char* const PostVertex;

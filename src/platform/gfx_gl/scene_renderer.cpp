@@ -35,7 +35,11 @@ constexpr int FullShadowMapSize = 2048;
 constexpr int EconomyShadowMapSize = 1024;
 // The key bit of a program that tone maps in its own pass (keyword variants use the low eight).
 constexpr unsigned InPassVariant = 1u << 8;
-constexpr int ShadowUnit = 0, ReflectionUnit = 1, OpaqueUnit = 2, FirstMaterialUnit = 3;
+// The key bit of the program that draws a flat top's slow light into its texture.
+constexpr unsigned TopBakeVariant = 1u << 9;
+constexpr int ShadowUnit = 0, ReflectionUnit = 1, OpaqueUnit = 2, TopLightUnit = 3, FirstMaterialUnit = 4;
+// The longer side of a flat top's light texture, in texels (the light it holds changes slowly).
+constexpr int TopLightTexels = 256;
 
 using Clock = std::chrono::steady_clock;
 
@@ -67,6 +71,9 @@ struct Program {
     const Program* InPass = nullptr;
     // How far from its pixel the shader reads the opaque copy (ShaderSource::OpaqueReach).
     std::function<float(const Material&)> OpaqueReach;
+    // For a variant that reads a flat top's light (ShaderSource::TopLightKeyword, Economy): the program
+    // that draws that light.
+    const Program* TopBake = nullptr;
 
     void Collect() {
         GLint count = 0;
@@ -304,6 +311,25 @@ struct SceneRenderer::State {
     std::vector<DrawItem> opaque, transparent, casters;
     std::vector<LineItem> lines;
 
+    // The slow light of each flat top drawn with it (ShaderSource::TopLightKeyword), by its renderer
+    // component: the texture over the top's box, the map from world x, z to it, and what it was drawn
+    // from (the camera's place, the light, the environment, the object and its material). Gone with
+    // its object.
+    struct TopLight {
+        GLuint Fbo = 0, Texture = 0;
+        int Width = 0, Height = 0;
+        glm::vec4 Map{0};
+        std::vector<std::uint32_t> Key;
+        bool Drawn = false;
+    };
+    std::unordered_map<const void*, TopLight> topLights;
+    std::vector<std::uint32_t> nextTopLightKey;
+    static void Release(TopLight& light) {
+        if (light.Fbo) glDeleteFramebuffers(1, &light.Fbo);
+        if (light.Texture) glDeleteTextures(1, &light.Texture);
+        light.Fbo = light.Texture = 0;
+    }
+
     // The still image: the opaque objects that did not move, drawn once with the shadows of the casters
     // that did not move, colour and depth, at the scene target's size.
     GLuint stillFbo = 0, stillColor = 0, stillDepth = 0;
@@ -520,7 +546,12 @@ struct SceneRenderer::State {
         if (!id) {
             const std::string failure = "the shader \"" + program.Name + "\" does not compile: " + reason;
             Log::Error(failure);
-            if (key.second & InPassVariant) {
+            if (key.second & TopBakeVariant) {
+                // Its material cannot be drawn without its top's light.
+                if (shaderFailure.empty()) shaderFailure = failure;
+                for (auto& [other, made] : programs)
+                    if (made.TopBake == &programs[key]) made.TopBake = nullptr;
+            } else if (key.second & InPassVariant) {
                 // Its material keeps the separate tone-mapping pass.
                 auto plain = programs.find({key.first, key.second & ~InPassVariant});
                 if (plain != programs.end()) plain->second.InPass = nullptr;
@@ -820,6 +851,7 @@ SceneRenderer::~SceneRenderer() {
     if (s.post.Id) glDeleteProgram(s.post.Id);
     for (auto& [key, mesh] : s.meshes) State::Release(mesh);
     for (auto& [key, texture] : s.textures) State::Release(texture);
+    for (auto& [owner, light] : s.topLights) State::Release(light);
     s.DeleteTargets();
     if (s.shadowFbo) glDeleteFramebuffers(1, &s.shadowFbo);
     if (s.shadowTexture) glDeleteTextures(1, &s.shadowTexture);
@@ -856,6 +888,7 @@ int SceneRenderer::LiveGlHandles() const {
           s.stillFbo, s.stillColor, s.stillDepth, s.stillShadowFbo, s.stillShadowTexture, s.finalFbo,
           s.finalColor, s.mappedFbo, s.mappedColor, s.lineVao, s.lineVbo, s.emptyVao})
         count += id != 0;
+    for (const auto& [owner, light] : s.topLights) count += (light.Fbo != 0) + (light.Texture != 0);
     return count;
 }
 
@@ -882,22 +915,58 @@ bool SceneRenderer::Initialize(const ShaderLibrary& library, std::string& error)
         unsigned variants = 1u << std::min<std::size_t>(source.Keywords.size(), 8);
         for (unsigned mask = 0; mask < variants; ++mask) {
             std::string defines = economy && s.economyShading ? "#define VELMO_ECONOMY 1\n" : "";
+            bool topLight = false;
             for (std::size_t k = 0; k < source.Keywords.size() && k < 8; ++k)
-                if (mask & (1u << k)) defines += "#define " + source.Keywords[k] + " 1\n";
+                if (mask & (1u << k)) {
+                    defines += "#define " + source.Keywords[k] + " 1\n";
+                    topLight = topLight || source.Keywords[k] == source.TopLightKeyword;
+                }
+            const bool transparent = source.Queue == ShaderQueue::Transparent;
+            // A flat top's slow light is drawn once at the Economy level (with its cheaper shading).
+            topLight = topLight && economy && s.economyShading && !transparent;
+            if (topLight) defines += "#define VELMO_TOP_LIGHT 1\n";
             std::string vertex =
                 version + defines + shaders::CommonDeclarations + shaders::VertexDeclarations + source.Vertex;
             const int order = static_cast<int>(s.programs.size());
-            const bool transparent = source.Queue == ShaderQueue::Transparent;
+            const Program* topBake = nullptr;
+            if (topLight) {
+                const std::string bakeDefines = defines + "#define VELMO_BAKE_TOP 1\n";
+                const std::string bakeVertex = version + bakeDefines + shaders::CommonDeclarations +
+                                               shaders::VertexDeclarations + source.Vertex;
+                const std::string bakeFragment = version + bakeDefines + shaders::CommonDeclarations +
+                                                 shaders::FragmentDeclarations + shaders::TopLightFunctions +
+                                                 source.Fragment;
+                const std::pair<std::string, unsigned> key{source.Name, mask | TopBakeVariant};
+                Program bake;
+                bake.Name = source.Name;
+                bake.CastsShadows = false;
+                bake.Order = order;
+                bake.Mask = mask | TopBakeVariant;
+                if (s.compileOnFirstUse) {
+                    s.uncompiled[key] = {bakeVertex, bakeFragment};
+                } else {
+                    std::string reason;
+                    bake.Id = gl::LinkProgram(bakeVertex, bakeFragment, reason);
+                    if (!bake.Id) {
+                        error = "The shader \"" + source.Name + "\" does not compile to draw its top's light: " +
+                                reason;
+                        return false;
+                    }
+                    bake.Collect();
+                }
+                topBake = &(s.programs[key] = std::move(bake));
+            }
             // At the Economy level an opaque shader also comes tone mapping in its own pass.
             for (const bool inPass : {false, true}) {
                 if (inPass && (!economy || transparent)) continue;
                 const std::string fragment =
                     inPass ? version + defines + "#define VELMO_TONE_MAP_IN_PASS 1\n" +
                                  shaders::CommonDeclarations + shaders::FragmentDeclarations +
-                                 shaders::ToneMapFunctions + shaders::InPassPrologue + source.Fragment +
+                                 shaders::TopLightFunctions + shaders::ToneMapFunctions +
+                                 shaders::InPassPrologue + source.Fragment +
                                  shaders::InPassEpilogue
                            : version + defines + shaders::CommonDeclarations + shaders::FragmentDeclarations +
-                                 source.Fragment;
+                                 shaders::TopLightFunctions + source.Fragment;
                 Program program;
                 program.Name = source.Name;
                 program.Transparent = transparent;
@@ -905,6 +974,7 @@ bool SceneRenderer::Initialize(const ShaderLibrary& library, std::string& error)
                 program.OpaqueReach = source.OpaqueReach;
                 program.Order = order;
                 program.Mask = mask | (inPass ? InPassVariant : 0u);
+                program.TopBake = topBake;
                 if (inPass && s.deferInPass) {
                     s.deferred.push_back({std::move(program), mask, vertex, fragment});
                     continue;
@@ -1245,7 +1315,9 @@ void SceneRenderer::Render(const Scene& scene, Camera& camera, int width, int he
         s.shadowValid = true;
     }
 
-    // Everything that shades every object alike: when it changes, no earlier picture holds.
+    // Everything that shades every object alike: when it changes, no earlier picture holds. The first
+    // words are the camera's (its projection, place, axis, size and clearing).
+    std::size_t frameKeyCameraWords = 0;
     const Vec3 lightDirection = light ? light->TowardsLight() : Vec3{0, 1, 0};
     const Vec3 lightColor =
         light && light->Enabled ? Vec3(ColorToLinear(light->LightColor)) * light->Intensity : Vec3{0};
@@ -1273,6 +1345,7 @@ void SceneRenderer::Render(const Scene& scene, Camera& camera, int width, int he
         addFloats(glm::value_ptr(camera.BackgroundColor), 4);
         addWord(static_cast<std::uint64_t>(width) << 32 | static_cast<std::uint32_t>(height));
         addWord(static_cast<std::uint64_t>(camera.Clear) << 8 | (camera.Orthographic ? 1u : 0u));
+        frameKeyCameraWords = key.size();
         addFloats(glm::value_ptr(lightDirection), 3);
         addFloats(glm::value_ptr(lightColor), 3);
         addFloats(glm::value_ptr(lightMatrix), 16);
@@ -1650,6 +1723,13 @@ void SceneRenderer::Render(const Scene& scene, Camera& camera, int width, int he
             glUniformMatrix3fv(u->Location, 1, GL_FALSE, glm::value_ptr(item.Normal));
         if (auto* u = item.ProgramOf->Find("velmo_ReceiveShadows"))
             glUniform1f(u->Location, item.Receive ? 1.0f : 0.0f);
+        if (auto* u = item.ProgramOf->Find("velmo_TopLight")) {
+            auto light = s.topLights.find(item.Owner);
+            bindTexture(TopLightUnit, GL_TEXTURE_2D, light != s.topLights.end() ? light->second.Texture : 0);
+            glUniform1i(u->Location, TopLightUnit);
+            if (auto* map = item.ProgramOf->Find("velmo_TopLightMap"); map && light != s.topLights.end())
+                glUniform4fv(map->Location, 1, glm::value_ptr(light->second.Map));
+        }
         auto* mesh = s.Upload(item.MeshOf);
         glBindVertexArray(mesh->Vao);
         glDrawElements(GL_TRIANGLES, mesh->IndexCount, GL_UNSIGNED_INT, nullptr);
@@ -1735,6 +1815,97 @@ void SceneRenderer::Render(const Scene& scene, Camera& camera, int width, int he
         for (const Rect& r : parts)
             glBlitFramebuffer(r.X0, r.Y0, r.X1, r.Y1, r.X0, r.Y0, r.X1, r.Y1, bits, GL_NEAREST);
     };
+    // The slow light of each flat top drawn this frame, drawn again when what it was drawn from
+    // changed: the top laid flat over its texture, shaded by its bake program.
+    for (auto& [owner, light] : s.topLights) light.Drawn = false;
+    for (const auto& item : s.opaque) {
+        const Program* bake = item.ProgramOf->TopBake;
+        if (!bake || !s.Ready(*bake)) continue;
+        auto& key = s.nextTopLightKey;
+        key.clear();
+        auto add = [&key](const float* values, int count) {
+            for (int i = 0; i < count; ++i) {
+                std::uint32_t bits;
+                std::memcpy(&bits, &values[i], sizeof bits);
+                key.push_back(bits);
+            }
+        };
+        auto addWord = [&key](std::uint64_t value) {
+            key.push_back(static_cast<std::uint32_t>(value));
+            key.push_back(static_cast<std::uint32_t>(value >> 32));
+        };
+        // The camera's place and axis (not its projection or size), then the rest of what shades
+        // every object (the frame's key after its first fields), then the object.
+        add(glm::value_ptr(cameraPosition), 3);
+        add(glm::value_ptr(cameraForward), 3);
+        addWord(camera.Orthographic ? 1u : 0u);
+        key.insert(key.end(), s.frameKey.begin() + static_cast<std::ptrdiff_t>(frameKeyCameraWords), s.frameKey.end());
+        const ObjectKey& object = s.objects[item.Owner];
+        addWord(reinterpret_cast<std::uintptr_t>(bake));
+        addWord(reinterpret_cast<std::uintptr_t>(object.MeshOf));
+        addWord(object.MeshVersion);
+        addWord(reinterpret_cast<std::uintptr_t>(object.MaterialOf));
+        addWord(object.MaterialVersion);
+        addWord(object.TextureVersions);
+        add(glm::value_ptr(object.Model), 16);
+        auto& light = s.topLights[item.Owner];
+        light.Drawn = true;
+        if (light.Fbo && light.Key == key) continue;
+        std::swap(light.Key, key);
+        // The texture over the top's box, its longer side TopLightTexels.
+        const Vec3 low = item.World.Min(), high = item.World.Max();
+        const float sizeX = std::max(high.x - low.x, 1e-3f), sizeZ = std::max(high.z - low.z, 1e-3f);
+        const float longer = std::max(sizeX, sizeZ);
+        const int w = std::clamp(static_cast<int>(std::lround(TopLightTexels * sizeX / longer)), 16, TopLightTexels);
+        const int h = std::clamp(static_cast<int>(std::lround(TopLightTexels * sizeZ / longer)), 16, TopLightTexels);
+        if (!light.Fbo || light.Width != w || light.Height != h) {
+            State::Release(light);
+            glGenTextures(1, &light.Texture);
+            glBindTexture(GL_TEXTURE_2D, light.Texture);
+            glTexStorage2D(GL_TEXTURE_2D, 1, s.floatTargets ? GL_RGBA16F : GL_RGBA8, w, h);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+            glGenFramebuffers(1, &light.Fbo);
+            glBindFramebuffer(GL_FRAMEBUFFER, light.Fbo);
+            glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, light.Texture, 0);
+            light.Width = w;
+            light.Height = h;
+        }
+        light.Map = {1.0f / sizeX, 1.0f / sizeZ, -low.x / sizeX, -low.z / sizeZ};
+        glBindFramebuffer(GL_FRAMEBUFFER, light.Fbo);
+        glViewport(0, 0, w, h);
+        glDisable(GL_DEPTH_TEST);
+        glDisable(GL_CULL_FACE);
+        glClearColor(0, 0, 0, 0);
+        glClear(GL_COLOR_BUFFER_BIT);
+        bindShared();
+        useProgram(*bake);
+        useMaterial(*item.MaterialOf);
+        if (auto* u = bake->Find("velmo_Model"))
+            glUniformMatrix4fv(u->Location, 1, GL_FALSE, glm::value_ptr(item.Model));
+        if (auto* u = bake->Find("velmo_NormalMatrix"))
+            glUniformMatrix3fv(u->Location, 1, GL_FALSE, glm::value_ptr(item.Normal));
+        if (auto* u = bake->Find("velmo_TopLightMap")) glUniform4fv(u->Location, 1, glm::value_ptr(light.Map));
+        auto* mesh = s.Upload(item.MeshOf);
+        glBindVertexArray(mesh->Vao);
+        glDrawElements(GL_TRIANGLES, mesh->IndexCount, GL_UNSIGNED_INT, nullptr);
+        glEnable(GL_DEPTH_TEST);
+        glEnable(GL_CULL_FACE);
+        glClearColor(background.r, background.g, background.b, 1);
+        bound = nullptr;
+        boundMaterial = nullptr;
+        ++s.stats.TopLightsDrawn;
+    }
+    for (auto it = s.topLights.begin(); it != s.topLights.end();) {
+        if (it->second.Drawn) {
+            ++it;
+        } else {
+            State::Release(it->second);
+            it = s.topLights.erase(it);
+        }
+    }
 
     // The still image: the objects that did not move, lit by the casters that did not move.
     if (buildStill) {

@@ -5,6 +5,9 @@
 // framebuffer (at the Economy level a frame without blending is tone mapped by the materials instead).
 // The opaque objects that did not change are kept as a still image that later frames start from
 // (SetStillImageReuse). The tone-mapping pass writes an 8-bit target that is copied to the framebuffer.
+// At the Economy level the slow light of a flat top (ShaderSource::TopLightKeyword: the stage) is drawn
+// once into a small texture over it and read from there until the camera, the light, the environment
+// or the object changes; each pixel keeps its own shadow and surface detail.
 // GPU copies of meshes and textures are made on first use and released once the last owner lets the
 // mesh or texture go (at the next Render or CollectGarbage).
 
@@ -56,6 +59,8 @@ struct RenderStats {
     long long ReblendedPixels = 0;
     int ReblendedRects = 0;
     long long StillPictureRebuiltPixels = 0;
+    // Flat tops whose slow light was drawn into its texture this frame (Economy; 0 while it holds).
+    int TopLightsDrawn = 0;
     // CPU seconds spent outside GL calls (scene walk, culling, sorting, uniform preparation).
     double CpuSeconds = 0;
 };
