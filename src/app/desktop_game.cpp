@@ -163,11 +163,11 @@ std::unique_ptr<DesktopGame> DesktopGame::Create(const DesktopGameOptions& optio
     p.host = platform::DesktopHost::Create(hostOptions, error);
     if (!p.host) return nullptr;
 
-    // The programs the first frame draws with are compiled as it draws; the rest (other looks' shaders
-    // and keyword variants, the Economy level's in-pass programs) in the idle time right after it,
-    // never in the middle of play.
+    // The programs the first frame draws with are compiled as it draws (at the Economy level the ones
+    // that tone map in their pass, so that no half-float target is made for a board of opaque objects);
+    // the rest (other looks' shaders and keyword variants, the plain twins of the in-pass programs) in
+    // the idle time right after it, never in the middle of play.
     p.renderer = std::make_unique<platform::gfx::SceneRenderer>();
-    p.renderer->SetDeferInPassPrograms(true);
     p.renderer->SetCompileOnFirstUse(true);
     // The game's renderer is the only one to draw its textures: their CPU copies go once uploaded.
     p.renderer->SetReleaseUploadedPixels(true);

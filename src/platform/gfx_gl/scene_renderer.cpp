@@ -424,7 +424,8 @@ struct SceneRenderer::State {
         glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, stillDepth);
     }
 
-    const Program* ProgramFor(const Material& material) {
+    // The material's program, compiled unless `compile` is false (it may still wait for its first use).
+    const Program* ProgramFor(const Material& material, bool compile = true) {
         const Shader* shader = material.GetShader().get();
         const auto& keywords = shader->Source().Keywords;
         unsigned mask = 0;
@@ -432,7 +433,7 @@ struct SceneRenderer::State {
             if (material.IsKeywordEnabled(keywords[i])) mask |= 1u << i;
         auto it = programs.find({shader->Name(), mask});
         if (it == programs.end()) return nullptr;
-        if (!it->second.Id && !Compile(it->first)) return nullptr;
+        if (compile && !it->second.Id && !Compile(it->first)) return nullptr;
         return &it->second;
     }
 
@@ -790,6 +791,30 @@ int SceneRenderer::LiveGlHandles() const {
     return count;
 }
 
+long long SceneRenderer::TargetBytes() const {
+    const auto& s = *state;
+    const auto texel = [](GLenum format) -> long long {
+        switch (format) {
+            case GL_RGBA16F:
+                return 8;
+            case GL_DEPTH_COMPONENT16:
+                return 2;
+            default:
+                return 4;
+        }
+    };
+    const long long screen = static_cast<long long>(s.targetWidth) * s.targetHeight;
+    long long bytes = 0;
+    for (GLuint id : {s.sceneColor, s.opaqueColor, s.stillColor})
+        if (id) bytes += screen * texel(s.colorFormat);
+    for (GLuint id : {s.sceneDepth, s.stillDepth, s.finalColor, s.mappedColor})
+        if (id) bytes += screen * 4;
+    const long long map = static_cast<long long>(s.shadowMapSize) * s.shadowMapSize;
+    for (GLuint id : {s.shadowTexture, s.stillShadowTexture})
+        if (id) bytes += map * texel(s.shadowFormat);
+    return bytes;
+}
+
 bool SceneRenderer::Initialize(const ShaderLibrary& library, std::string& error) {
     auto& s = *state;
     if (s.initialized) return true;
@@ -1069,8 +1094,11 @@ void SceneRenderer::Render(const Scene& scene, Camera& camera, int width, int he
             if (!renderer || !renderer->Enabled || !renderer->SharedMesh || !renderer->SharedMaterial)
                 continue;
             if (renderer->SharedMesh->Indices().empty()) continue;
-            const Program* program = s.ProgramFor(*renderer->SharedMaterial);
+            // An opaque program with an in-pass twin waits until the frame knows which of the two it
+            // draws with: a frame tone mapped in pass never needs the plain one.
+            const Program* program = s.ProgramFor(*renderer->SharedMaterial, false);
             if (!program) continue;
+            if (!program->InPass && !s.Ready(*program)) continue;
             DrawItem item;
             item.ProgramOf = program;
             item.MaterialOf = renderer->SharedMaterial.get();
@@ -1155,8 +1183,35 @@ void SceneRenderer::Render(const Scene& scene, Camera& camera, int width, int he
                                std::all_of(s.opaque.begin(), s.opaque.end(), [&s](const DrawItem& item) {
                                    return item.ProgramOf->InPass && s.Ready(*item.ProgramOf->InPass);
                                });
-    if (toneMapInPass)
+    if (toneMapInPass) {
         for (auto& item : s.opaque) item.ProgramOf = item.ProgramOf->InPass;
+    } else {
+        // The plain programs the frame draws with, compiled now if they waited. A program that fails
+        // goes from `programs`: what stands for it (the objects drawn or casting with it) goes too.
+        std::vector<const Program*> failed;
+        for (const auto& item : s.opaque) {
+            const Program* program = item.ProgramOf;
+            if (std::find(failed.begin(), failed.end(), program) != failed.end() || program->Id) continue;
+            if (!s.Ready(*program)) failed.push_back(program);
+        }
+        if (!failed.empty()) {
+            auto gone = [&failed](const Program* program) {
+                return std::find(failed.begin(), failed.end(), program) != failed.end();
+            };
+            std::erase_if(s.opaque, [&](const DrawItem& item) { return gone(item.ProgramOf); });
+            std::erase_if(s.casters, [&](const DrawItem& item) { return gone(item.ProgramOf); });
+            std::erase_if(s.objects, [&](const auto& entry) { return gone(entry.second.ProgramOf); });
+            // The light is fitted to the casters that are left, as the next frames fit it.
+            anyCaster = !s.casters.empty();
+            for (std::size_t i = 0; i < s.casters.size(); ++i)
+                if (i == 0)
+                    casterBounds = s.casters[i].World;
+                else
+                    casterBounds.Encapsulate(s.casters[i].World);
+            lowestY = INFINITY;
+            for (const auto& [owner, key] : s.objects) lowestY = std::min(lowestY, key.WorldMin.y);
+        }
+    }
     s.stats.ToneMappedInPass = toneMapInPass;
     const DirectionalLight* light = scene.MainLight();
     bool shadows = light && light->Shadows && light->ShadowStrength > 0 && anyCaster;

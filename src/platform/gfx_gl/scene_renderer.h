@@ -109,8 +109,9 @@ public:
     // logged and its material keeps the separate pass.
     void SetDeferInPassPrograms(bool defer);
     // Before Initialize: every material program (each keyword variant) waits for the first frame that
-    // draws with it, which compiles it before it draws; CompileDeferredPrograms compiles the ones no
-    // frame has needed yet. A program that fails then is logged, its material is not drawn and
+    // draws with it, which compiles it before it draws (a frame tone mapped in pass compiles the in-pass
+    // twins alone, not their plain programs); CompileDeferredPrograms compiles the ones no frame has
+    // needed yet. A program that fails then is logged, its material is not drawn and
     // ShaderFailure names it: the caller stops, as it would at Initialize.
     void SetCompileOnFirstUse(bool later);
     // The first material program that failed after Initialize, with the reason; empty while none has.
@@ -136,6 +137,9 @@ public:
     int LiveResourceHandles() const;
     // Every GL object the renderer holds, its own targets and programs included.
     int LiveGlHandles() const;
+    // Bytes of the renderer's own targets as made so far (colour and depth images, shadow maps), at
+    // their formats' sizes: 4 a texel for 8-bit colour and for 24-bit depth, 8 for half-float colour.
+    long long TargetBytes() const;
 
 private:
     struct State;

@@ -512,5 +512,115 @@ TEST_F(SceneRendererTest, ProgramsCompiledOnFirstUseDrawTheSamePicture) {
     EXPECT_EQ(later.CompiledPrograms(), reference.CompiledPrograms());
 }
 
+// At the Economy level with programs compiled on first use, a first frame of opaque objects compiles
+// the in-pass programs alone and tone maps in its pass: its targets are 8-bit (no half-float image is
+// made), and its picture is the one of a renderer that compiled everything at start. A later frame
+// that needs the separate pass compiles the plain program then and draws its picture too.
+TEST_F(SceneRendererTest, AFirstFrameCompiledOnFirstUseTonesMapsInItsPass) {
+    auto& lightNode = scene.Root().CreateChild("Light");
+    lightNode.SetLocalRotation(LookRotation(glm::normalize(Vec3{0.3f, -1, 0.4f}), {0, 0, 1}));
+    lightNode.AddComponent<DirectionalLight>().Intensity = 2.5f;
+    AddQuad(ShaderLibrary::StandardLit, {0.9f, 0.5f, 0.2f, 1}).GetNode().SetLocalScale(Vec3{1.5f});
+    camera->BackgroundColor = {0.2f, 0.3f, 0.5f, 1};
+    camera->PostProcessing = true;
+    camera->AllowHdr = true;
+    scene.PostProcess.Mode = ToneMapping::Neutral;
+    std::string error;
+    SceneRenderer eager, lazy, separate;
+    for (SceneRenderer* renderer : {&eager, &lazy, &separate}) renderer->SetQuality(RenderQuality::Economy);
+    lazy.SetCompileOnFirstUse(true);
+    separate.SetToneMapInPass(false);
+    for (SceneRenderer* renderer : {&eager, &lazy, &separate})
+        ASSERT_TRUE(renderer->Initialize(scene.Shaders(), error)) << error;
+
+    Draw(separate, "gfx_first_frame_separate_pass");
+    Draw(eager, "gfx_first_frame_compiled_at_start");
+    const auto expected = pixels;
+    Draw(lazy, "gfx_first_frame_compiled_on_first_use");
+    EXPECT_TRUE(eager.LastStats().ToneMappedInPass);
+    EXPECT_TRUE(lazy.LastStats().ToneMappedInPass);
+    EXPECT_FALSE(separate.LastStats().ToneMappedInPass);
+    // The lit quad's in-pass program alone: not its plain twin.
+    EXPECT_EQ(lazy.CompiledPrograms(), 1);
+    EXPECT_EQ(lazy.TargetBytes(), eager.TargetBytes());
+    // The separate pass's targets are half-float where this machine renders to them.
+    EXPECT_LE(lazy.TargetBytes(), separate.TargetBytes());
+    EXPECT_EQ(pixels, expected);
+    EXPECT_GT(At(Width / 2, Height / 2)[0], 100);
+    EXPECT_GT(At(2, 2)[2], 60);
+
+    // The separate pass from now on: the plain program is compiled for it, and the picture is the
+    // separate pass's.
+    for (SceneRenderer* renderer : {&eager, &lazy}) renderer->SetToneMapInPass(false);
+    Draw(eager, "gfx_later_frame_compiled_at_start");
+    const auto plain = pixels;
+    Draw(lazy, "gfx_later_frame_compiled_on_first_use");
+    EXPECT_FALSE(lazy.LastStats().ToneMappedInPass);
+    EXPECT_EQ(lazy.CompiledPrograms(), 2);
+    EXPECT_EQ(lazy.LastStats().DrawsByShader.at(ShaderLibrary::StandardLit), 1);
+    EXPECT_EQ(pixels, plain);
+}
+
+// A material whose program fails on first use is not drawn, whichever of its two programs the frame
+// tried, and the failure is named; the other objects draw as before.
+TEST_F(SceneRendererTest, AnOpaqueProgramThatFailsOnFirstUseLeavesTheFrame) {
+    auto library = std::make_shared<ShaderLibrary>();
+    ShaderSource broken;
+    broken.Name = "Velmo/Broken";
+    broken.CastsShadows = true;
+    broken.Vertex = "void main() { gl_Position = vec4(0.0); }";
+    broken.Fragment = "void main() { velmo_FragColor = undefinedThing; }";
+    library->Add(broken);
+    Scene own(library);
+    auto& cameraNode = own.Root().CreateChild("Camera");
+    cameraNode.SetLocalPosition({0, 10, 0});
+    cameraNode.SetLocalRotation(LookRotation({0, -1, 0}, {0, 0, 1}));
+    auto& view = cameraNode.AddComponent<Camera>();
+    view.Orthographic = true;
+    view.OrthographicSize = 2;
+    view.NearClip = 0.1f;
+    view.FarClip = 20;
+    view.BackgroundColor = {0, 0, 0, 1};
+    auto& lightNode = own.Root().CreateChild("Light");
+    lightNode.SetLocalRotation(LookRotation(glm::normalize(Vec3{0.3f, -1, 0.4f}), {0, 0, 1}));
+    lightNode.AddComponent<DirectionalLight>().Intensity = 2.5f;
+    auto add = [&own](const char* shader, Vec3 at) {
+        auto& node = own.Root().CreateChild("Quad");
+        node.SetLocalPosition(at);
+        node.SetLocalScale(Vec3{0.5f});
+        auto& renderer = node.AddComponent<MeshRenderer>(Quad(1));
+        renderer.SharedMaterial = std::make_shared<Material>(own.FindShader(shader));
+        renderer.SharedMaterial->SetColor("_BaseColor", {0.9f, 0.5f, 0.2f, 1});
+    };
+    add(ShaderLibrary::StandardLit, {0, 0, 0});
+    add("Velmo/Broken", {1.5f, 0, 0});
+    add("Velmo/Broken", {-1.5f, 0, 0});
+
+    for (const bool inPass : {true, false}) {
+        SCOPED_TRACE(inPass);
+        SceneRenderer renderer;
+        renderer.SetQuality(RenderQuality::Economy);
+        renderer.SetCompileOnFirstUse(true);
+        renderer.SetToneMapInPass(inPass);
+        std::string error;
+        ASSERT_TRUE(renderer.Initialize(own.Shaders(), error)) << error;
+        for (int frame = 0; frame < 2; ++frame) {
+            renderer.Render(own, view, Width, Height);
+            EXPECT_NE(renderer.ShaderFailure().find("Velmo/Broken"), std::string::npos)
+                << renderer.ShaderFailure();
+            EXPECT_EQ(renderer.LastStats().DrawsByShader.count("Velmo/Broken"), 0u);
+            if (frame == 0) {
+                EXPECT_EQ(renderer.LastStats().DrawsByShader.at(ShaderLibrary::StandardLit), 1);
+            }
+            // The lit quad alone casts into the map, fitted to it from the first frame on.
+            EXPECT_EQ(renderer.LastStats().ShadowCasters, frame == 0 ? 1 : 0);
+        }
+        pixels = ReadFramebuffer(Width, Height);
+        EXPECT_GT(At(Width / 2, Height / 2)[0], 100);
+        for (const int x : {Width / 2 - 45, Width / 2 + 45})
+            EXPECT_EQ(At(x, Height / 2), (std::array<int, 3>{0, 0, 0})) << x;
+    }
+}
+
 }  // namespace
 }  // namespace velmo::platform::gfx
