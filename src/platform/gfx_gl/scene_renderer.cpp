@@ -33,6 +33,11 @@ namespace {
 
 constexpr int FullShadowMapSize = 2048;
 constexpr int EconomyShadowMapSize = 1024;
+// A whole picture's parts at the Economy level (SetPartTriangles): the board's triangles in about ten
+// parts, of which two may wait to be drawn while the next is given.
+constexpr int EconomyPartTriangles = 16000;
+constexpr std::size_t PartsInFlight = 2;
+constexpr GLuint64 PartWaitNanoseconds = 1'000'000'000;
 // The key bit of a program that tone maps in its own pass (keyword variants use the low eight).
 constexpr unsigned InPassVariant = 1u << 8;
 constexpr int ShadowUnit = 0, ReflectionUnit = 1, OpaqueUnit = 2, FirstMaterialUnit = 3;
@@ -259,6 +264,37 @@ struct SceneRenderer::State {
     std::vector<std::uint32_t> finalKey;
     std::unordered_map<const void*, GlassEntry> finalGlass, glassNow, glassLast;
     bool toneMapInPass = true;
+    // Whole pictures (a shadow map or a still image drawn whole) go to the GL in parts of at most
+    // `partTriangles` triangles, with at most PartsInFlight parts queued unfinished: a rasteriser that
+    // bins a whole frame's triangles before it draws them (llvmpipe) then holds the bins of a few parts
+    // at a time, not of the whole picture. 0: one part.
+    std::optional<int> partTriangles;
+    int partLimit = 0, binned = 0;
+    bool inParts = false;
+    std::vector<GLsync> parts;
+    // Counts the triangles of a draw just issued; ends the part once it holds enough of them.
+    void Issued(GLsizei indices) {
+        if (!inParts || partLimit <= 0) return;
+        binned += indices / 3;
+        if (binned < partLimit) return;
+        binned = 0;
+        ++stats.PictureParts;
+        parts.push_back(glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0));
+        if (parts.size() <= PartsInFlight) return;
+        glClientWaitSync(parts.front(), GL_SYNC_FLUSH_COMMANDS_BIT, PartWaitNanoseconds);
+        glDeleteSync(parts.front());
+        parts.erase(parts.begin());
+    }
+    void BeginParts() {
+        inParts = true;
+        binned = 0;
+    }
+    // The parts still queued are let go at the end of the frame: the next whole picture starts afresh.
+    void DropParts() {
+        inParts = false;
+        for (GLsync part : parts) glDeleteSync(part);
+        parts.clear();
+    }
     // Unset: the pre-pass at the Economy level only.
     std::optional<bool> depthPrePass;
     // In-pass programs left for after the first frame: the program's fields, its keyword mask and its
@@ -689,6 +725,10 @@ void SceneRenderer::SetEconomyShading(bool cheaper) {
     if (!state->initialized) state->economyShading = cheaper;
 }
 
+void SceneRenderer::SetPartTriangles(int triangles) {
+    if (!state->initialized) state->partTriangles = std::max(0, triangles);
+}
+
 void SceneRenderer::SetDeferInPassPrograms(bool defer) {
     if (!state->initialized) state->deferInPass = defer;
 }
@@ -832,6 +872,7 @@ bool SceneRenderer::Initialize(const ShaderLibrary& library, std::string& error)
     }
     const bool economy = *s.quality == RenderQuality::Economy;
     s.shadowMapSize = economy ? EconomyShadowMapSize : FullShadowMapSize;
+    s.partLimit = s.partTriangles.value_or(economy ? EconomyPartTriangles : 0);
     const std::string version = "#version 300 es\n";
     for (const auto& shader : library.All()) {
         const auto& source = shader->Source();
@@ -1518,6 +1559,8 @@ void SceneRenderer::Render(const Scene& scene, Camera& camera, int width, int he
     enum class Casters { All, Still, Moving };
     auto drawShadows = [&](Casters which) {
         s.stats.ShadowMapRendered = true;
+        // The movers' casters over the still map are few: one part.
+        if (which != Casters::Moving) s.BeginParts();
         glBindFramebuffer(GL_FRAMEBUFFER, s.shadowFbo);
         glViewport(0, 0, s.shadowMapSize, s.shadowMapSize);
         if (which == Casters::Moving) {
@@ -1541,9 +1584,11 @@ void SceneRenderer::Render(const Scene& scene, Camera& camera, int width, int he
             glUniformMatrix4fv(model, 1, GL_FALSE, glm::value_ptr(item.Model));
             glBindVertexArray(mesh->Vao);
             glDrawElements(GL_TRIANGLES, mesh->IndexCount, GL_UNSIGNED_INT, nullptr);
+            s.Issued(mesh->IndexCount);
             ++s.stats.ShadowCasters;
         }
         glDisable(GL_POLYGON_OFFSET_FILL);
+        s.inParts = false;
         // The depth program replaced whichever material program was in use.
         bound = nullptr;
         boundMaterial = nullptr;
@@ -1648,6 +1693,7 @@ void SceneRenderer::Render(const Scene& scene, Camera& camera, int width, int he
         auto* mesh = s.Upload(item.MeshOf);
         glBindVertexArray(mesh->Vao);
         glDrawElements(GL_TRIANGLES, mesh->IndexCount, GL_UNSIGNED_INT, nullptr);
+        s.Issued(mesh->IndexCount);
         ++s.stats.DrawCalls;
         ++s.stats.DrawsByShader[item.ProgramOf->Name];
     };
@@ -1662,6 +1708,7 @@ void SceneRenderer::Render(const Scene& scene, Camera& camera, int width, int he
     // Drawing part of the picture again (`within`), an object that covers none of it is left out: it
     // would change no pixel there.
     auto drawOpaque = [&](bool stillOnly, bool whole, const Rect* within = nullptr) {
+        if (whole) s.BeginParts();
         if (prePass && whole) {
             glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
             glUseProgram(s.depth.Id);
@@ -1678,6 +1725,7 @@ void SceneRenderer::Render(const Scene& scene, Camera& camera, int width, int he
                 glUniformMatrix4fv(model, 1, GL_FALSE, glm::value_ptr(item.Model));
                 glBindVertexArray(mesh->Vao);
                 glDrawElements(GL_TRIANGLES, mesh->IndexCount, GL_UNSIGNED_INT, nullptr);
+                s.Issued(mesh->IndexCount);
             }
             glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
             bound = nullptr;
@@ -1692,6 +1740,7 @@ void SceneRenderer::Render(const Scene& scene, Camera& camera, int width, int he
             draw(item);
         }
         glDepthMask(GL_TRUE);
+        s.inParts = false;
     };
 
     Vec4 background = ColorToLinear(camera.BackgroundColor);
@@ -1992,6 +2041,7 @@ void SceneRenderer::Render(const Scene& scene, Camera& camera, int width, int he
 }
 
 void SceneRenderer::FinishFrame(State& s, double cpu) {
+    s.DropParts();
     // The prepared lists hold their meshes: let them go before collecting, so that a mesh released by its
     // owner during this frame loses its GPU copy now.
     auto collectStart = Clock::now();

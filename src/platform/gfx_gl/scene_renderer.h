@@ -53,6 +53,8 @@ struct RenderStats {
     // that picture drawn anew first (all of them when it was made).
     long long ReblendedPixels = 0;
     long long StillPictureRebuiltPixels = 0;
+    // Parts a whole picture was given in beyond its first (SetPartTriangles).
+    int PictureParts = 0;
     // CPU seconds spent outside GL calls (scene walk, culling, sorting, uniform preparation).
     double CpuSeconds = 0;
 };
@@ -103,6 +105,12 @@ public:
     // (the shadow taps written out, no pow for the Fresnel term, no bump from the ceramic's grain).
     // On by default; off builds them as at Full (to compare the two pictures).
     void SetEconomyShading(bool cheaper);
+    // Before Initialize: a shadow map or an opaque picture drawn whole goes to the GL in parts of about
+    // this many triangles, and no more than two parts wait to be drawn while the next is given. A
+    // rasteriser that bins every triangle of a picture before it draws any (Mesa's llvmpipe) then
+    // holds the bins of a few parts, not of the whole board (tens of megabytes at 1280x720). The
+    // picture is the same. By default 16000 at the Economy level, 0 (one part) at Full.
+    void SetPartTriangles(int triangles);
     // Before Initialize: leaves the Economy level's in-pass programs (a faster way to draw what the
     // separate pass draws as well) for CompileDeferredPrograms, which the game calls in the idle time
     // after its first frame; until then frames keep the separate pass. A program that fails there is

@@ -561,6 +561,51 @@ TEST_F(SceneRendererTest, AFirstFrameCompiledOnFirstUseTonesMapsInItsPass) {
     EXPECT_EQ(pixels, plain);
 }
 
+// A whole picture given to the GL in parts (a few triangles each, so that the shadow map and the
+// picture take many) is the picture given whole, to the bit; the Full level gives it whole.
+TEST_F(SceneRendererTest, AWholePictureGivenInPartsIsTheSamePicture) {
+    auto& lightNode = scene.Root().CreateChild("Light");
+    lightNode.SetLocalRotation(LookRotation(glm::normalize(Vec3{0.3f, -1, 0.4f}), {0, 0, 1}));
+    lightNode.AddComponent<DirectionalLight>().Intensity = 2.5f;
+    AddQuad(ShaderLibrary::StandardLit, {0.9f, 0.5f, 0.2f, 1}).GetNode().SetLocalScale(Vec3{2.5f});
+    for (int i = 0; i < 36; ++i) {
+        auto& node = AddQuad(ShaderLibrary::StandardLit, {0.2f, 0.6f, 0.9f, 1}).GetNode();
+        node.SetLocalPosition(
+            {-1.5f + 0.6f * static_cast<float>(i % 6), 0.4f, -1.5f + 0.6f * static_cast<float>(i / 6)});
+        node.SetLocalScale(Vec3{0.15f});
+    }
+    camera->BackgroundColor = {0.2f, 0.3f, 0.5f, 1};
+    std::string error;
+    std::vector<std::uint8_t> whole;
+    for (const int part : {0, 7}) {
+        SCOPED_TRACE(part);
+        SceneRenderer renderer;
+        renderer.SetQuality(RenderQuality::Economy);
+        renderer.SetPartTriangles(part);
+        ASSERT_TRUE(renderer.Initialize(scene.Shaders(), error)) << error;
+        Draw(renderer, part ? "gfx_picture_in_parts" : "gfx_picture_whole");
+        EXPECT_TRUE(renderer.LastStats().ShadowMapRendered);
+        if (part == 0) {
+            EXPECT_EQ(renderer.LastStats().PictureParts, 0);
+            whole = pixels;
+            continue;
+        }
+        // 74 triangles into the shadow map and as many into the picture, 7 a part.
+        EXPECT_GE(renderer.LastStats().PictureParts, 18);
+        std::size_t differing = 0;
+        for (std::size_t i = 0; i < pixels.size(); ++i) differing += pixels[i] != whole[i];
+        EXPECT_EQ(differing, 0u);
+    }
+    // Both colours and a shadow on screen: not an empty picture.
+    pixels = whole;
+    EXPECT_GT(At(2, 2)[2], 60);
+    SceneRenderer full;
+    full.SetQuality(RenderQuality::Full);
+    ASSERT_TRUE(full.Initialize(scene.Shaders(), error)) << error;
+    Draw(full, "gfx_picture_full");
+    EXPECT_EQ(full.LastStats().PictureParts, 0);
+}
+
 // A material whose program fails on first use is not drawn, whichever of its two programs the frame
 // tried, and the failure is named; the other objects draw as before.
 TEST_F(SceneRendererTest, AnOpaqueProgramThatFailsOnFirstUseLeavesTheFrame) {
