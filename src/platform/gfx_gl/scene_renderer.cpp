@@ -632,29 +632,34 @@ struct SceneRenderer::State {
             }
     }
 
+    // The targets' size and colour format for this frame: targets of another size or format go, and
+    // each is made again when a frame first draws into it.
     void EnsureTargets(int width, int height, GLenum format) {
-        if (width == targetWidth && height == targetHeight && format == colorFormat && sceneFbo) return;
+        if (width == targetWidth && height == targetHeight && format == colorFormat) return;
         DeleteTargets();
         targetWidth = width;
         targetHeight = height;
-        auto makeColor = [&](GLuint& texture) {
-            glGenTextures(1, &texture);
-            glBindTexture(GL_TEXTURE_2D, texture);
-            glTexStorage2D(GL_TEXTURE_2D, 1, format, width, height);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-        };
-        makeColor(sceneColor);
+        colorFormat = format;
+    }
+
+    // The scene target: made when a frame draws into it (a still frame tone mapped in pass goes out
+    // from the still image and needs none).
+    void EnsureSceneTarget() {
+        if (sceneFbo) return;
+        glGenTextures(1, &sceneColor);
+        glBindTexture(GL_TEXTURE_2D, sceneColor);
+        glTexStorage2D(GL_TEXTURE_2D, 1, colorFormat, targetWidth, targetHeight);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
         glGenRenderbuffers(1, &sceneDepth);
         glBindRenderbuffer(GL_RENDERBUFFER, sceneDepth);
-        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width, height);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, targetWidth, targetHeight);
         glGenFramebuffers(1, &sceneFbo);
         glBindFramebuffer(GL_FRAMEBUFFER, sceneFbo);
         glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, sceneColor, 0);
         glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, sceneDepth);
-        colorFormat = format;
     }
 
     GLenum colorFormat = GL_RGBA8;
@@ -1846,6 +1851,7 @@ void SceneRenderer::Render(const Scene& scene, Camera& camera, int width, int he
         // 3. Over the still picture: the still transparent objects blended anew over the still image
         // where the picture is drawn anew, then what moves (opaque and transparent, with everything
         // that meets it) where it is, each part tone mapped as a whole frame is.
+        s.EnsureSceneTarget();
         s.EnsureEightBitTarget(s.finalFbo, s.finalColor);
         // The opaque copy is the still image itself unless something opaque moves, when the scene
         // target is copied where the glass drawn again reads it (the part of `redraw` each reader
@@ -1949,7 +1955,9 @@ void SceneRenderer::Render(const Scene& scene, Camera& camera, int width, int he
     }
     s.finalValid = false;
 
-    // 3. Opaque objects, the opaque copy, transparent objects and lines into the scene target.
+    // 3. Opaque objects, the opaque copy, transparent objects and lines into the scene target. A still
+    // frame tone mapped in pass draws none of them there: it goes out from the still image.
+    if (!useStill || !toneMapInPass || reshade) s.EnsureSceneTarget();
     glBindFramebuffer(GL_FRAMEBUFFER, s.sceneFbo);
     glViewport(0, 0, width, height);
     bindShared();

@@ -543,8 +543,12 @@ TEST_F(SceneRendererTest, AFirstFrameCompiledOnFirstUseTonesMapsInItsPass) {
     // The lit quad's in-pass program alone: not its plain twin.
     EXPECT_EQ(lazy.CompiledPrograms(), 1);
     EXPECT_EQ(lazy.TargetBytes(), eager.TargetBytes());
-    // The separate pass's targets are half-float where this machine renders to them.
-    EXPECT_LE(lazy.TargetBytes(), separate.TargetBytes());
+    // The still image (8-bit colour and depth) and the shadow map (16-bit depth) alone: the frame goes
+    // out from the still image, so no scene target is made for it.
+    const long long shadowMap = static_cast<long long>(lazy.ShadowMapSize()) * lazy.ShadowMapSize() * 2;
+    EXPECT_EQ(lazy.TargetBytes(), static_cast<long long>(Width) * Height * 8 + shadowMap);
+    // The separate pass's targets: a scene target, and half-float colour where this machine renders to it.
+    EXPECT_LT(lazy.TargetBytes(), separate.TargetBytes());
     EXPECT_EQ(pixels, expected);
     EXPECT_GT(At(Width / 2, Height / 2)[0], 100);
     EXPECT_GT(At(2, 2)[2], 60);
