@@ -312,6 +312,13 @@ struct SceneRenderer::State {
     bool compileOnFirstUse = false;
     std::string shaderFailure;
     std::map<std::pair<std::string, unsigned>, std::pair<std::string, std::string>> uncompiled;
+    // The shaders frames have drawn with (CompileDeferredProgramsInUse).
+    std::unordered_set<const Shader*> drawnShaders;
+    std::unordered_set<std::string> drawnShaderNames;
+    void Drawn(const Material& material) {
+        const Shader* shader = material.GetShader().get();
+        if (drawnShaders.insert(shader).second) drawnShaderNames.insert(shader->Name());
+    }
     bool stillValid = false;
     // The frame's camera, light and scene-wide values, and its objects; the same for the still image
     // and for the last frame.
@@ -506,6 +513,49 @@ struct SceneRenderer::State {
         program.Id = id;
         program.Collect();
         return true;
+    }
+
+    // Compiles the programs that wait (of the shaders named in `only`, or all), as
+    // CompileDeferredPrograms describes.
+    void CompileWaiting(const std::unordered_set<std::string>* only) {
+        const auto wanted = [only](const std::string& name) { return !only || only->contains(name); };
+        for (auto it = uncompiled.begin(); it != uncompiled.end();) {
+            if (!wanted(it->first.first)) {
+                ++it;
+                continue;
+            }
+            // Compile erases the entry, and with a failing plain program its twin, which may be next.
+            const auto key = it->first;
+            Compile(key);
+            it = uncompiled.upper_bound(key);
+        }
+        for (auto pending = deferred.begin(); pending != deferred.end();) {
+            if (!wanted(pending->Made.Name)) {
+                ++pending;
+                continue;
+            }
+            std::string reason;
+            pending->Made.Id = gl::LinkProgram(pending->Vertex, pending->Fragment, reason);
+            if (!pending->Made.Id) {
+                // The material keeps the separate tone-mapping pass.
+                Log::Error("The shader \"" + pending->Made.Name +
+                           "\" does not compile to tone map in its pass: " + reason);
+                pending = deferred.erase(pending);
+                continue;
+            }
+            pending->Made.Collect();
+            const std::string name = pending->Made.Name;
+            auto plain = programs.find({name, pending->Mask});
+            if (plain == programs.end()) {
+                // Its material's own program failed: nothing draws with this one.
+                glDeleteProgram(pending->Made.Id);
+            } else {
+                Program& made = programs[{name, pending->Mask | InPassVariant}];
+                made = std::move(pending->Made);
+                plain->second.InPass = &made;
+            }
+            pending = deferred.erase(pending);
+        }
     }
 
     GpuMesh* Upload(const std::shared_ptr<Mesh>& mesh) {
@@ -757,30 +807,24 @@ int SceneRenderer::CompiledPrograms() const {
 }
 
 void SceneRenderer::CompileDeferredPrograms() {
-    auto& s = *state;
-    while (!s.uncompiled.empty()) s.Compile(s.uncompiled.begin()->first);
-    for (auto& pending : s.deferred) {
-        std::string reason;
-        pending.Made.Id = gl::LinkProgram(pending.Vertex, pending.Fragment, reason);
-        if (!pending.Made.Id) {
-            // The material keeps the separate tone-mapping pass.
-            Log::Error("The shader \"" + pending.Made.Name +
-                       "\" does not compile to tone map in its pass: " + reason);
-            continue;
-        }
-        pending.Made.Collect();
-        const std::string name = pending.Made.Name;
-        auto plain = s.programs.find({name, pending.Mask});
-        if (plain == s.programs.end()) {
-            // Its material's own program failed: nothing draws with this one.
-            glDeleteProgram(pending.Made.Id);
-            continue;
-        }
-        Program& made = s.programs[{name, pending.Mask | InPassVariant}];
-        made = std::move(pending.Made);
-        plain->second.InPass = &made;
-    }
-    s.deferred.clear();
+    state->CompileWaiting(nullptr);
+}
+
+bool SceneRenderer::HasDeferredProgramsInUse() const {
+    const auto& s = *state;
+    const auto inUse = [&s](const std::string& name) { return s.drawnShaderNames.contains(name); };
+    return std::any_of(s.uncompiled.begin(), s.uncompiled.end(),
+                       [&](const auto& entry) { return inUse(entry.first.first); }) ||
+           std::any_of(s.deferred.begin(), s.deferred.end(),
+                       [&](const State::DeferredProgram& pending) { return inUse(pending.Made.Name); });
+}
+
+void SceneRenderer::CompileDeferredProgramsInUse() {
+    state->CompileWaiting(&state->drawnShaderNames);
+}
+
+void SceneRenderer::NoteMaterialInUse(const Material& material) {
+    if (material.GetShader()) state->Drawn(material);
 }
 
 void SceneRenderer::SetStillImageReuse(bool reuse) {
@@ -1144,6 +1188,7 @@ void SceneRenderer::Render(const Scene& scene, Camera& camera, int width, int he
             // draws with: a frame tone mapped in pass never needs the plain one.
             const Program* program = s.ProgramFor(*renderer->SharedMaterial, false);
             if (!program) continue;
+            s.Drawn(*renderer->SharedMaterial);
             if (!program->InPass && !s.Ready(*program)) continue;
             DrawItem item;
             item.ProgramOf = program;
@@ -1217,6 +1262,7 @@ void SceneRenderer::Render(const Scene& scene, Camera& camera, int width, int he
         LineItem item;
         item.ProgramOf = s.ProgramFor(*strip->SharedMaterial);
         if (!item.ProgramOf) continue;
+        s.Drawn(*strip->SharedMaterial);
         item.MaterialOf = strip->SharedMaterial.get();
         strip->BuildRibbon(camera, item.Triangles);
         s.lines.push_back(std::move(item));

@@ -18,6 +18,7 @@
 namespace velmo::platform::gfx {
 
 class Camera;
+class Material;
 class Scene;
 class ShaderLibrary;
 
@@ -127,6 +128,14 @@ public:
     // Whether programs wait for CompileDeferredPrograms (in-pass ones, or ones no frame has drawn with).
     bool HasDeferredPrograms() const;
     void CompileDeferredPrograms();
+    // The same for the shaders a frame has drawn with: their other keyword variants and twins, not the
+    // shaders (other looks') no frame has drawn yet, which wait for their first use. Each compiled
+    // program holds memory in the driver (about a megabyte on a software rasteriser).
+    bool HasDeferredProgramsInUse() const;
+    void CompileDeferredProgramsInUse();
+    // A material later frames may draw with (one that waits on a hidden object, or for a state to
+    // come): its shader counts as drawn for the two above.
+    void NoteMaterialInUse(const Material& material);
     // Material programs compiled so far (keyword variants and in-pass twins each count).
     int CompiledPrograms() const;
 

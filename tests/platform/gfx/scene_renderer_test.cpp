@@ -565,6 +565,51 @@ TEST_F(SceneRendererTest, AFirstFrameCompiledOnFirstUseTonesMapsInItsPass) {
     EXPECT_EQ(pixels, plain);
 }
 
+// The idle compile of the shaders in use: the other keyword variants and twins of the shaders a frame
+// drew with, and of a material noted for later frames, and no other shader's; a later frame that turns
+// a keyword on compiles nothing, and draws what a renderer that compiled everything at start draws.
+TEST_F(SceneRendererTest, TheIdleCompileTakesTheShadersInUseAndLeavesTheRest) {
+    auto& lightNode = scene.Root().CreateChild("Light");
+    lightNode.SetLocalRotation(LookRotation(glm::normalize(Vec3{0.3f, -1, 0.4f}), {0, 0, 1}));
+    lightNode.AddComponent<DirectionalLight>().Intensity = 2.5f;
+    auto& quad = AddQuad(ShaderLibrary::StandardLit, {0.9f, 0.5f, 0.2f, 1});
+    std::string error;
+    SceneRenderer eager, lazy;
+    for (SceneRenderer* renderer : {&eager, &lazy}) renderer->SetQuality(RenderQuality::Economy);
+    lazy.SetCompileOnFirstUse(true);
+    ASSERT_TRUE(eager.Initialize(scene.Shaders(), error)) << error;
+    ASSERT_TRUE(lazy.Initialize(scene.Shaders(), error)) << error;
+    const int all = eager.CompiledPrograms();
+    EXPECT_FALSE(lazy.HasDeferredProgramsInUse());
+
+    Draw(lazy, "gfx_in_use_first_frame");
+    EXPECT_EQ(lazy.CompiledPrograms(), 1);
+    EXPECT_TRUE(lazy.HasDeferredProgramsInUse());
+    lazy.CompileDeferredProgramsInUse();
+    EXPECT_FALSE(lazy.HasDeferredProgramsInUse());
+    // The unlit shader was not drawn with: it still waits.
+    EXPECT_TRUE(lazy.HasDeferredPrograms());
+    const int inUse = lazy.CompiledPrograms();
+    EXPECT_GT(inUse, 1);
+    EXPECT_LT(inUse, all);
+
+    quad.SharedMaterial->SetColor("_EmissionColor", {0, 0.5f, 0, 1});
+    quad.SharedMaterial->EnableKeyword("_EMISSION");
+    Draw(eager, "gfx_in_use_emission_compiled_at_start");
+    const auto expected = pixels;
+    Draw(lazy, "gfx_in_use_emission");
+    EXPECT_EQ(lazy.CompiledPrograms(), inUse);
+    EXPECT_EQ(pixels, expected);
+
+    // A material noted for later frames brings its shader's programs in.
+    const Material unlit(scene.FindShader(ShaderLibrary::StandardUnlit));
+    lazy.NoteMaterialInUse(unlit);
+    EXPECT_TRUE(lazy.HasDeferredProgramsInUse());
+    lazy.CompileDeferredProgramsInUse();
+    EXPECT_FALSE(lazy.HasDeferredPrograms());
+    EXPECT_EQ(lazy.CompiledPrograms(), all);
+}
+
 // A whole picture given to the GL in parts (a few triangles each, so that the shadow map and the
 // picture take many) is the picture given whole, to the bit; the Full level gives it whole.
 TEST_F(SceneRendererTest, AWholePictureGivenInPartsIsTheSamePicture) {
