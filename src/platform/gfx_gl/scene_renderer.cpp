@@ -1608,10 +1608,12 @@ void SceneRenderer::Render(const Scene& scene, Camera& camera, int width, int he
 
     // 2. The key light's shadow map (of the casters that did not move, for the still image).
     enum class Casters { All, Still, Moving };
+    // Only a frame drawn whole goes in parts: a frame of a motion keeps its binning and drawing
+    // overlapped.
+    const bool inParts = !useStill || wholeFrame;
     auto drawShadows = [&](Casters which) {
         s.stats.ShadowMapRendered = true;
-        // The movers' casters over the still map are few: one part.
-        if (which != Casters::Moving) s.BeginParts();
+        if (inParts) s.BeginParts();
         glBindFramebuffer(GL_FRAMEBUFFER, s.shadowFbo);
         glViewport(0, 0, s.shadowMapSize, s.shadowMapSize);
         if (which == Casters::Moving) {
@@ -1759,7 +1761,7 @@ void SceneRenderer::Render(const Scene& scene, Camera& camera, int width, int he
     // Drawing part of the picture again (`within`), an object that covers none of it is left out: it
     // would change no pixel there.
     auto drawOpaque = [&](bool stillOnly, bool whole, const Rect* within = nullptr) {
-        if (whole) s.BeginParts();
+        if (whole && inParts) s.BeginParts();
         if (prePass && whole) {
             glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
             glUseProgram(s.depth.Id);

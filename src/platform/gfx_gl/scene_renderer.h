@@ -106,11 +106,13 @@ public:
     // (the shadow taps written out, no pow for the Fresnel term, no bump from the ceramic's grain).
     // On by default; off builds them as at Full (to compare the two pictures).
     void SetEconomyShading(bool cheaper);
-    // Before Initialize: a shadow map or an opaque picture drawn whole goes to the GL in parts of about
-    // this many triangles, and no more than two parts wait to be drawn while the next is given. A
+    // Before Initialize: the shadow map and the opaque objects of a frame drawn whole (not over the
+    // still image: the first picture, a new size, look or camera) go to the GL in parts of about this
+    // many triangles, and no more than two parts wait to be drawn while the next is given. A
     // rasteriser that bins every triangle of a picture before it draws any (Mesa's llvmpipe) then
     // holds the bins of a few parts, not of the whole board (tens of megabytes at 1280x720). The
-    // picture is the same. By default 16000 at the Economy level, 0 (one part) at Full.
+    // picture is the same. The frames of a motion keep one part (their drawing overlaps their
+    // binning). By default 16000 at the Economy level, 0 (one part) at Full.
     void SetPartTriangles(int triangles);
     // Before Initialize: leaves the Economy level's in-pass programs (a faster way to draw what the
     // separate pass draws as well) for CompileDeferredPrograms, which the game calls in the idle time

@@ -611,7 +611,8 @@ TEST_F(SceneRendererTest, TheIdleCompileTakesTheShadersInUseAndLeavesTheRest) {
 }
 
 // A whole picture given to the GL in parts (a few triangles each, so that the shadow map and the
-// picture take many) is the picture given whole, to the bit; the Full level gives it whole.
+// picture take many) is the picture given whole, to the bit; a frame drawn over the still image and
+// the Full level keep one part.
 TEST_F(SceneRendererTest, AWholePictureGivenInPartsIsTheSamePicture) {
     auto& lightNode = scene.Root().CreateChild("Light");
     lightNode.SetLocalRotation(LookRotation(glm::normalize(Vec3{0.3f, -1, 0.4f}), {0, 0, 1}));
@@ -624,25 +625,39 @@ TEST_F(SceneRendererTest, AWholePictureGivenInPartsIsTheSamePicture) {
         node.SetLocalScale(Vec3{0.15f});
     }
     camera->BackgroundColor = {0.2f, 0.3f, 0.5f, 1};
+    Node* mover = scene.Root().Children().back().get();
+    const Vec3 start = mover->LocalPosition();
     std::string error;
-    std::vector<std::uint8_t> whole;
+    std::vector<std::uint8_t> whole, moved;
     for (const int part : {0, 7}) {
         SCOPED_TRACE(part);
+        mover->SetLocalPosition(start);
         SceneRenderer renderer;
         renderer.SetQuality(RenderQuality::Economy);
         renderer.SetPartTriangles(part);
         ASSERT_TRUE(renderer.Initialize(scene.Shaders(), error)) << error;
         Draw(renderer, part ? "gfx_picture_in_parts" : "gfx_picture_whole");
         EXPECT_TRUE(renderer.LastStats().ShadowMapRendered);
+        const auto first = pixels;
+        const int parts = renderer.LastStats().PictureParts;
+        // One quad moves: the frame is drawn over the still image, in one part.
+        mover->SetLocalPosition(start + Vec3{0.2f, 0, 0.2f});
+        Draw(renderer, part ? "gfx_picture_in_parts_moved" : "gfx_picture_whole_moved");
+        EXPECT_TRUE(renderer.LastStats().StillImageUsed);
+        EXPECT_EQ(renderer.LastStats().PictureParts, 0);
         if (part == 0) {
-            EXPECT_EQ(renderer.LastStats().PictureParts, 0);
-            whole = pixels;
+            EXPECT_EQ(parts, 0);
+            whole = first;
+            moved = pixels;
             continue;
         }
         // 74 triangles into the shadow map and as many into the picture, 7 a part.
-        EXPECT_GE(renderer.LastStats().PictureParts, 18);
+        EXPECT_GE(parts, 18);
         std::size_t differing = 0;
-        for (std::size_t i = 0; i < pixels.size(); ++i) differing += pixels[i] != whole[i];
+        for (std::size_t i = 0; i < pixels.size(); ++i) differing += pixels[i] != moved[i];
+        EXPECT_EQ(differing, 0u);
+        differing = 0;
+        for (std::size_t i = 0; i < first.size(); ++i) differing += first[i] != whole[i];
         EXPECT_EQ(differing, 0u);
     }
     // Both colours and a shadow on screen: not an empty picture.
