@@ -163,11 +163,12 @@ std::unique_ptr<DesktopGame> DesktopGame::Create(const DesktopGameOptions& optio
     p.host = platform::DesktopHost::Create(hostOptions, error);
     if (!p.host) return nullptr;
 
-    // The programs the first frame draws with are compiled as it draws; the rest (other looks' shaders
-    // and keyword variants, the Economy level's in-pass programs) in the idle time right after it,
-    // never in the middle of play.
+    // The programs the first frame draws with are compiled as it draws (at the Economy level the ones
+    // that tone map in their pass, so that no half-float target is made for a board of opaque objects);
+    // the other keyword variants and twins of the shaders drawn in the idle time right after it, never
+    // in the middle of play. Another look's shaders wait until a frame draws with them (the frame that
+    // puts the look on), then theirs follow in the idle time after it.
     p.renderer = std::make_unique<platform::gfx::SceneRenderer>();
-    p.renderer->SetDeferInPassPrograms(true);
     p.renderer->SetCompileOnFirstUse(true);
     // The game's renderer is the only one to draw its textures: their CPU copies go once uploaded.
     p.renderer->SetReleaseUploadedPixels(true);
@@ -217,10 +218,14 @@ std::unique_ptr<DesktopGame> DesktopGame::Create(const DesktopGameOptions& optio
         p.renderer->Render(p.scene, *board->ViewCamera(), p.host->Window().PixelWidth(),
                            p.host->Window().PixelHeight());
         p.StopOnShaderFailure();
-        if (p.renderer->HasDeferredPrograms())
+        // The look's materials that wait on hidden objects (the played dice, the markers) are the look's
+        // too: their programs are ready before they show.
+        for (const auto& material : board->LookMaterials())
+            if (material) p.renderer->NoteMaterialInUse(*material);
+        if (p.renderer->HasDeferredProgramsInUse())
             p.host->Components().MainQueue()->Post([&p] {
                 if (!p.renderer) return;
-                p.renderer->CompileDeferredPrograms();
+                p.renderer->CompileDeferredProgramsInUse();
                 p.StopOnShaderFailure();
             });
     };

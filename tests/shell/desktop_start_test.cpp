@@ -12,6 +12,7 @@
 #include "platform/core/temp_folder.h"
 #include "platform/desktop/desktop_host.h"
 #include "platform/gfx/camera.h"
+#include "platform/gfx_gl/scene_renderer.h"
 #include "platform/offscreen_gl.h"
 #include "platform/ui2d/graphic.h"
 #include "shell/app/velmo_app.h"
@@ -27,6 +28,8 @@ protected:
         if (auto missing = MissingInterfaceFonts()) GTEST_FAIL() << *missing;
         setenv("SDL_VIDEODRIVER", "offscreen", 1);
         setenv("SDL_AUDIODRIVER", "dummy", 1);
+        // The level the software rasteriser gets, whatever this machine renders with.
+        setenv("VELMO_RENDER_QUALITY", "economy", 1);
         platform::DataFolder::SetOverride(data.Path());
         std::string error;
         game = DesktopGame::Create(
@@ -35,6 +38,7 @@ protected:
     }
     void TearDown() override {
         game.reset();
+        unsetenv("VELMO_RENDER_QUALITY");
         platform::DataFolder::SetOverride(std::nullopt);
     }
 
@@ -69,6 +73,10 @@ TEST_F(DesktopStartTest, TheFirstPictureIsHomeCompleteAndAStillHomeDrawsNothingM
     ASSERT_NE(app->Services().Board()->ViewCamera(), nullptr);
     EXPECT_EQ(app->Services().Board()->ViewCamera()->PixelWidth(), host.Window().PixelWidth());
     EXPECT_EQ(app->Services().Board()->ViewCamera()->PixelHeight(), host.Window().PixelHeight());
+    // The board of opaque objects was tone mapped by its materials from the first picture on: no
+    // half-float image was made for it.
+    ASSERT_NE(game->SceneStats(), nullptr);
+    EXPECT_TRUE(game->SceneStats()->ToneMappedInPass);
 
     // Two seconds of a still Home: the pacer's full-rate start and its settling draw nothing new.
     for (int i = 0; i < 120; ++i) ASSERT_TRUE(host.RunFrame());

@@ -33,6 +33,11 @@ namespace {
 
 constexpr int FullShadowMapSize = 2048;
 constexpr int EconomyShadowMapSize = 1024;
+// A whole picture's parts at the Economy level (SetPartTriangles): the board's triangles in about ten
+// parts, of which two may wait to be drawn while the next is given.
+constexpr int EconomyPartTriangles = 16000;
+constexpr std::size_t PartsInFlight = 2;
+constexpr GLuint64 PartWaitNanoseconds = 1'000'000'000;
 // The key bit of a program that tone maps in its own pass (keyword variants use the low eight).
 constexpr unsigned InPassVariant = 1u << 8;
 // The key bit of the program that draws a flat top's slow light into its texture.
@@ -354,6 +359,37 @@ struct SceneRenderer::State {
     std::vector<std::uint32_t> finalKey;
     std::unordered_map<const void*, GlassEntry> finalGlass, glassNow, glassLast;
     bool toneMapInPass = true;
+    // Whole pictures (a shadow map or a still image drawn whole) go to the GL in parts of at most
+    // `partTriangles` triangles, with at most PartsInFlight parts queued unfinished: a rasteriser that
+    // bins a whole frame's triangles before it draws them (llvmpipe) then holds the bins of a few parts
+    // at a time, not of the whole picture. 0: one part.
+    std::optional<int> partTriangles;
+    int partLimit = 0, binned = 0;
+    bool inParts = false;
+    std::vector<GLsync> parts;
+    // Counts the triangles of a draw just issued; ends the part once it holds enough of them.
+    void Issued(GLsizei indices) {
+        if (!inParts || partLimit <= 0) return;
+        binned += indices / 3;
+        if (binned < partLimit) return;
+        binned = 0;
+        ++stats.PictureParts;
+        parts.push_back(glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0));
+        if (parts.size() <= PartsInFlight) return;
+        glClientWaitSync(parts.front(), GL_SYNC_FLUSH_COMMANDS_BIT, PartWaitNanoseconds);
+        glDeleteSync(parts.front());
+        parts.erase(parts.begin());
+    }
+    void BeginParts() {
+        inParts = true;
+        binned = 0;
+    }
+    // The parts still queued are let go at the end of the frame: the next whole picture starts afresh.
+    void DropParts() {
+        inParts = false;
+        for (GLsync part : parts) glDeleteSync(part);
+        parts.clear();
+    }
     // Unset: the pre-pass at the Economy level only.
     std::optional<bool> depthPrePass;
     // In-pass programs left for after the first frame: the program's fields, its keyword mask and its
@@ -371,6 +407,13 @@ struct SceneRenderer::State {
     bool compileOnFirstUse = false;
     std::string shaderFailure;
     std::map<std::pair<std::string, unsigned>, std::pair<std::string, std::string>> uncompiled;
+    // The shaders frames have drawn with (CompileDeferredProgramsInUse).
+    std::unordered_set<const Shader*> drawnShaders;
+    std::unordered_set<std::string> drawnShaderNames;
+    void Drawn(const Material& material) {
+        const Shader* shader = material.GetShader().get();
+        if (drawnShaders.insert(shader).second) drawnShaderNames.insert(shader->Name());
+    }
     bool stillValid = false;
     // The frame's camera, light and scene-wide values, and its objects; the same for the still image
     // and for the last frame.
@@ -519,7 +562,8 @@ struct SceneRenderer::State {
         glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, stillDepth);
     }
 
-    const Program* ProgramFor(const Material& material) {
+    // The material's program, compiled unless `compile` is false (it may still wait for its first use).
+    const Program* ProgramFor(const Material& material, bool compile = true) {
         const Shader* shader = material.GetShader().get();
         const auto& keywords = shader->Source().Keywords;
         unsigned mask = 0;
@@ -527,7 +571,7 @@ struct SceneRenderer::State {
             if (material.IsKeywordEnabled(keywords[i])) mask |= 1u << i;
         auto it = programs.find({shader->Name(), mask});
         if (it == programs.end()) return nullptr;
-        if (!it->second.Id && !Compile(it->first)) return nullptr;
+        if (compile && !it->second.Id && !Compile(it->first)) return nullptr;
         return &it->second;
     }
 
@@ -569,6 +613,49 @@ struct SceneRenderer::State {
         program.Id = id;
         program.Collect();
         return true;
+    }
+
+    // Compiles the programs that wait (of the shaders named in `only`, or all), as
+    // CompileDeferredPrograms describes.
+    void CompileWaiting(const std::unordered_set<std::string>* only) {
+        const auto wanted = [only](const std::string& name) { return !only || only->contains(name); };
+        for (auto it = uncompiled.begin(); it != uncompiled.end();) {
+            if (!wanted(it->first.first)) {
+                ++it;
+                continue;
+            }
+            // Compile erases the entry, and with a failing plain program its twin, which may be next.
+            const auto key = it->first;
+            Compile(key);
+            it = uncompiled.upper_bound(key);
+        }
+        for (auto pending = deferred.begin(); pending != deferred.end();) {
+            if (!wanted(pending->Made.Name)) {
+                ++pending;
+                continue;
+            }
+            std::string reason;
+            pending->Made.Id = gl::LinkProgram(pending->Vertex, pending->Fragment, reason);
+            if (!pending->Made.Id) {
+                // The material keeps the separate tone-mapping pass.
+                Log::Error("The shader \"" + pending->Made.Name +
+                           "\" does not compile to tone map in its pass: " + reason);
+                pending = deferred.erase(pending);
+                continue;
+            }
+            pending->Made.Collect();
+            const std::string name = pending->Made.Name;
+            auto plain = programs.find({name, pending->Mask});
+            if (plain == programs.end()) {
+                // Its material's own program failed: nothing draws with this one.
+                glDeleteProgram(pending->Made.Id);
+            } else {
+                Program& made = programs[{name, pending->Mask | InPassVariant}];
+                made = std::move(pending->Made);
+                plain->second.InPass = &made;
+            }
+            pending = deferred.erase(pending);
+        }
     }
 
     GpuMesh* Upload(const std::shared_ptr<Mesh>& mesh) {
@@ -695,29 +782,34 @@ struct SceneRenderer::State {
             }
     }
 
+    // The targets' size and colour format for this frame: targets of another size or format go, and
+    // each is made again when a frame first draws into it.
     void EnsureTargets(int width, int height, GLenum format) {
-        if (width == targetWidth && height == targetHeight && format == colorFormat && sceneFbo) return;
+        if (width == targetWidth && height == targetHeight && format == colorFormat) return;
         DeleteTargets();
         targetWidth = width;
         targetHeight = height;
-        auto makeColor = [&](GLuint& texture) {
-            glGenTextures(1, &texture);
-            glBindTexture(GL_TEXTURE_2D, texture);
-            glTexStorage2D(GL_TEXTURE_2D, 1, format, width, height);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-        };
-        makeColor(sceneColor);
+        colorFormat = format;
+    }
+
+    // The scene target: made when a frame draws into it (a still frame tone mapped in pass goes out
+    // from the still image and needs none).
+    void EnsureSceneTarget() {
+        if (sceneFbo) return;
+        glGenTextures(1, &sceneColor);
+        glBindTexture(GL_TEXTURE_2D, sceneColor);
+        glTexStorage2D(GL_TEXTURE_2D, 1, colorFormat, targetWidth, targetHeight);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
         glGenRenderbuffers(1, &sceneDepth);
         glBindRenderbuffer(GL_RENDERBUFFER, sceneDepth);
-        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width, height);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, targetWidth, targetHeight);
         glGenFramebuffers(1, &sceneFbo);
         glBindFramebuffer(GL_FRAMEBUFFER, sceneFbo);
         glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, sceneColor, 0);
         glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, sceneDepth);
-        colorFormat = format;
     }
 
     GLenum colorFormat = GL_RGBA8;
@@ -788,6 +880,10 @@ void SceneRenderer::SetEconomyShading(bool cheaper) {
     if (!state->initialized) state->economyShading = cheaper;
 }
 
+void SceneRenderer::SetPartTriangles(int triangles) {
+    if (!state->initialized) state->partTriangles = std::max(0, triangles);
+}
+
 void SceneRenderer::SetDeferInPassPrograms(bool defer) {
     if (!state->initialized) state->deferInPass = defer;
 }
@@ -811,30 +907,24 @@ int SceneRenderer::CompiledPrograms() const {
 }
 
 void SceneRenderer::CompileDeferredPrograms() {
-    auto& s = *state;
-    while (!s.uncompiled.empty()) s.Compile(s.uncompiled.begin()->first);
-    for (auto& pending : s.deferred) {
-        std::string reason;
-        pending.Made.Id = gl::LinkProgram(pending.Vertex, pending.Fragment, reason);
-        if (!pending.Made.Id) {
-            // The material keeps the separate tone-mapping pass.
-            Log::Error("The shader \"" + pending.Made.Name +
-                       "\" does not compile to tone map in its pass: " + reason);
-            continue;
-        }
-        pending.Made.Collect();
-        const std::string name = pending.Made.Name;
-        auto plain = s.programs.find({name, pending.Mask});
-        if (plain == s.programs.end()) {
-            // Its material's own program failed: nothing draws with this one.
-            glDeleteProgram(pending.Made.Id);
-            continue;
-        }
-        Program& made = s.programs[{name, pending.Mask | InPassVariant}];
-        made = std::move(pending.Made);
-        plain->second.InPass = &made;
-    }
-    s.deferred.clear();
+    state->CompileWaiting(nullptr);
+}
+
+bool SceneRenderer::HasDeferredProgramsInUse() const {
+    const auto& s = *state;
+    const auto inUse = [&s](const std::string& name) { return s.drawnShaderNames.contains(name); };
+    return std::any_of(s.uncompiled.begin(), s.uncompiled.end(),
+                       [&](const auto& entry) { return inUse(entry.first.first); }) ||
+           std::any_of(s.deferred.begin(), s.deferred.end(),
+                       [&](const State::DeferredProgram& pending) { return inUse(pending.Made.Name); });
+}
+
+void SceneRenderer::CompileDeferredProgramsInUse() {
+    state->CompileWaiting(&state->drawnShaderNames);
+}
+
+void SceneRenderer::NoteMaterialInUse(const Material& material) {
+    if (material.GetShader()) state->Drawn(material);
 }
 
 void SceneRenderer::SetStillImageReuse(bool reuse) {
@@ -892,6 +982,30 @@ int SceneRenderer::LiveGlHandles() const {
     return count;
 }
 
+long long SceneRenderer::TargetBytes() const {
+    const auto& s = *state;
+    const auto texel = [](GLenum format) -> long long {
+        switch (format) {
+            case GL_RGBA16F:
+                return 8;
+            case GL_DEPTH_COMPONENT16:
+                return 2;
+            default:
+                return 4;
+        }
+    };
+    const long long screen = static_cast<long long>(s.targetWidth) * s.targetHeight;
+    long long bytes = 0;
+    for (GLuint id : {s.sceneColor, s.opaqueColor, s.stillColor})
+        if (id) bytes += screen * texel(s.colorFormat);
+    for (GLuint id : {s.sceneDepth, s.stillDepth, s.finalColor, s.mappedColor})
+        if (id) bytes += screen * 4;
+    const long long map = static_cast<long long>(s.shadowMapSize) * s.shadowMapSize;
+    for (GLuint id : {s.shadowTexture, s.stillShadowTexture})
+        if (id) bytes += map * texel(s.shadowFormat);
+    return bytes;
+}
+
 bool SceneRenderer::Initialize(const ShaderLibrary& library, std::string& error) {
     auto& s = *state;
     if (s.initialized) return true;
@@ -909,6 +1023,7 @@ bool SceneRenderer::Initialize(const ShaderLibrary& library, std::string& error)
     }
     const bool economy = *s.quality == RenderQuality::Economy;
     s.shadowMapSize = economy ? EconomyShadowMapSize : FullShadowMapSize;
+    s.partLimit = s.partTriangles.value_or(economy ? EconomyPartTriangles : 0);
     const std::string version = "#version 300 es\n";
     for (const auto& shader : library.All()) {
         const auto& source = shader->Source();
@@ -1208,8 +1323,12 @@ void SceneRenderer::Render(const Scene& scene, Camera& camera, int width, int he
             if (!renderer || !renderer->Enabled || !renderer->SharedMesh || !renderer->SharedMaterial)
                 continue;
             if (renderer->SharedMesh->Indices().empty()) continue;
-            const Program* program = s.ProgramFor(*renderer->SharedMaterial);
+            // An opaque program with an in-pass twin waits until the frame knows which of the two it
+            // draws with: a frame tone mapped in pass never needs the plain one.
+            const Program* program = s.ProgramFor(*renderer->SharedMaterial, false);
             if (!program) continue;
+            s.Drawn(*renderer->SharedMaterial);
+            if (!program->InPass && !s.Ready(*program)) continue;
             DrawItem item;
             item.ProgramOf = program;
             item.MaterialOf = renderer->SharedMaterial.get();
@@ -1282,6 +1401,7 @@ void SceneRenderer::Render(const Scene& scene, Camera& camera, int width, int he
         LineItem item;
         item.ProgramOf = s.ProgramFor(*strip->SharedMaterial);
         if (!item.ProgramOf) continue;
+        s.Drawn(*strip->SharedMaterial);
         item.MaterialOf = strip->SharedMaterial.get();
         strip->BuildRibbon(camera, item.Triangles);
         s.lines.push_back(std::move(item));
@@ -1294,8 +1414,35 @@ void SceneRenderer::Render(const Scene& scene, Camera& camera, int width, int he
                                std::all_of(s.opaque.begin(), s.opaque.end(), [&s](const DrawItem& item) {
                                    return item.ProgramOf->InPass && s.Ready(*item.ProgramOf->InPass);
                                });
-    if (toneMapInPass)
+    if (toneMapInPass) {
         for (auto& item : s.opaque) item.ProgramOf = item.ProgramOf->InPass;
+    } else {
+        // The plain programs the frame draws with, compiled now if they waited. A program that fails
+        // goes from `programs`: what stands for it (the objects drawn or casting with it) goes too.
+        std::vector<const Program*> failed;
+        for (const auto& item : s.opaque) {
+            const Program* program = item.ProgramOf;
+            if (std::find(failed.begin(), failed.end(), program) != failed.end() || program->Id) continue;
+            if (!s.Ready(*program)) failed.push_back(program);
+        }
+        if (!failed.empty()) {
+            auto gone = [&failed](const Program* program) {
+                return std::find(failed.begin(), failed.end(), program) != failed.end();
+            };
+            std::erase_if(s.opaque, [&](const DrawItem& item) { return gone(item.ProgramOf); });
+            std::erase_if(s.casters, [&](const DrawItem& item) { return gone(item.ProgramOf); });
+            std::erase_if(s.objects, [&](const auto& entry) { return gone(entry.second.ProgramOf); });
+            // The light is fitted to the casters that are left, as the next frames fit it.
+            anyCaster = !s.casters.empty();
+            for (std::size_t i = 0; i < s.casters.size(); ++i)
+                if (i == 0)
+                    casterBounds = s.casters[i].World;
+                else
+                    casterBounds.Encapsulate(s.casters[i].World);
+            lowestY = INFINITY;
+            for (const auto& [owner, key] : s.objects) lowestY = std::min(lowestY, key.WorldMin.y);
+        }
+    }
     s.stats.ToneMappedInPass = toneMapInPass;
     const DirectionalLight* light = scene.MainLight();
     bool shadows = light && light->Shadows && light->ShadowStrength > 0 && anyCaster;
@@ -1594,8 +1741,12 @@ void SceneRenderer::Render(const Scene& scene, Camera& camera, int width, int he
 
     // 2. The key light's shadow map (of the casters that did not move, for the still image).
     enum class Casters { All, Still, Moving };
+    // Only a frame drawn whole goes in parts: a frame of a motion keeps its binning and drawing
+    // overlapped.
+    const bool inParts = !useStill || wholeFrame;
     auto drawShadows = [&](Casters which) {
         s.stats.ShadowMapRendered = true;
+        if (inParts) s.BeginParts();
         glBindFramebuffer(GL_FRAMEBUFFER, s.shadowFbo);
         glViewport(0, 0, s.shadowMapSize, s.shadowMapSize);
         if (which == Casters::Moving) {
@@ -1619,9 +1770,11 @@ void SceneRenderer::Render(const Scene& scene, Camera& camera, int width, int he
             glUniformMatrix4fv(model, 1, GL_FALSE, glm::value_ptr(item.Model));
             glBindVertexArray(mesh->Vao);
             glDrawElements(GL_TRIANGLES, mesh->IndexCount, GL_UNSIGNED_INT, nullptr);
+            s.Issued(mesh->IndexCount);
             ++s.stats.ShadowCasters;
         }
         glDisable(GL_POLYGON_OFFSET_FILL);
+        s.inParts = false;
         // The depth program replaced whichever material program was in use.
         bound = nullptr;
         boundMaterial = nullptr;
@@ -1733,6 +1886,7 @@ void SceneRenderer::Render(const Scene& scene, Camera& camera, int width, int he
         auto* mesh = s.Upload(item.MeshOf);
         glBindVertexArray(mesh->Vao);
         glDrawElements(GL_TRIANGLES, mesh->IndexCount, GL_UNSIGNED_INT, nullptr);
+        s.Issued(mesh->IndexCount);
         ++s.stats.DrawCalls;
         ++s.stats.DrawsByShader[item.ProgramOf->Name];
     };
@@ -1747,6 +1901,7 @@ void SceneRenderer::Render(const Scene& scene, Camera& camera, int width, int he
     // Drawing part of the picture again (`within`), an object that covers none of it is left out: it
     // would change no pixel there.
     auto drawOpaque = [&](bool stillOnly, bool whole, const Rect* within = nullptr) {
+        if (whole && inParts) s.BeginParts();
         if (prePass && whole) {
             glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
             glUseProgram(s.depth.Id);
@@ -1763,6 +1918,7 @@ void SceneRenderer::Render(const Scene& scene, Camera& camera, int width, int he
                 glUniformMatrix4fv(model, 1, GL_FALSE, glm::value_ptr(item.Model));
                 glBindVertexArray(mesh->Vao);
                 glDrawElements(GL_TRIANGLES, mesh->IndexCount, GL_UNSIGNED_INT, nullptr);
+                s.Issued(mesh->IndexCount);
             }
             glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
             bound = nullptr;
@@ -1777,6 +1933,7 @@ void SceneRenderer::Render(const Scene& scene, Camera& camera, int width, int he
             draw(item);
         }
         glDepthMask(GL_TRUE);
+        s.inParts = false;
     };
 
     Vec4 background = ColorToLinear(camera.BackgroundColor);
@@ -1994,6 +2151,7 @@ void SceneRenderer::Render(const Scene& scene, Camera& camera, int width, int he
         // 3. Over the still picture: the still transparent objects blended anew over the still image
         // where the picture is drawn anew, then what moves (opaque and transparent, with everything
         // that meets it) where it is, each part tone mapped as a whole frame is.
+        s.EnsureSceneTarget();
         s.EnsureEightBitTarget(s.finalFbo, s.finalColor);
         // The opaque copy is the still image itself unless something opaque moves, when the scene
         // target is copied where the glass drawn again reads it (the part of `redraw` each reader
@@ -2082,7 +2240,9 @@ void SceneRenderer::Render(const Scene& scene, Camera& camera, int width, int he
     }
     s.finalValid = false;
 
-    // 3. Opaque objects, the opaque copy, transparent objects and lines into the scene target.
+    // 3. Opaque objects, the opaque copy, transparent objects and lines into the scene target. A still
+    // frame tone mapped in pass draws none of them there: it goes out from the still image.
+    if (!useStill || !toneMapInPass || reshade) s.EnsureSceneTarget();
     glBindFramebuffer(GL_FRAMEBUFFER, s.sceneFbo);
     glViewport(0, 0, width, height);
     bindShared();
@@ -2157,6 +2317,7 @@ void SceneRenderer::Render(const Scene& scene, Camera& camera, int width, int he
 }
 
 void SceneRenderer::FinishFrame(State& s, double cpu) {
+    s.DropParts();
     // The prepared lists hold their meshes: let them go before collecting, so that a mesh released by its
     // owner during this frame loses its GPU copy now.
     auto collectStart = Clock::now();

@@ -21,6 +21,7 @@
 namespace velmo::platform::gfx {
 
 class Camera;
+class Material;
 class Scene;
 class ShaderLibrary;
 
@@ -61,6 +62,8 @@ struct RenderStats {
     long long StillPictureRebuiltPixels = 0;
     // Flat tops whose slow light was drawn into its texture this frame (Economy; 0 while it holds).
     int TopLightsDrawn = 0;
+    // Parts a whole picture was given in beyond its first (SetPartTriangles).
+    int PictureParts = 0;
     // CPU seconds spent outside GL calls (scene walk, culling, sorting, uniform preparation).
     double CpuSeconds = 0;
 };
@@ -111,14 +114,23 @@ public:
     // (the shadow taps written out, no pow for the Fresnel term, no bump from the ceramic's grain).
     // On by default; off builds them as at Full (to compare the two pictures).
     void SetEconomyShading(bool cheaper);
+    // Before Initialize: the shadow map and the opaque objects of a frame drawn whole (not over the
+    // still image: the first picture, a new size, look or camera) go to the GL in parts of about this
+    // many triangles, and no more than two parts wait to be drawn while the next is given. A
+    // rasteriser that bins every triangle of a picture before it draws any (Mesa's llvmpipe) then
+    // holds the bins of a few parts, not of the whole board (tens of megabytes at 1280x720). The
+    // picture is the same. The frames of a motion keep one part (their drawing overlaps their
+    // binning). By default 16000 at the Economy level, 0 (one part) at Full.
+    void SetPartTriangles(int triangles);
     // Before Initialize: leaves the Economy level's in-pass programs (a faster way to draw what the
     // separate pass draws as well) for CompileDeferredPrograms, which the game calls in the idle time
     // after its first frame; until then frames keep the separate pass. A program that fails there is
     // logged and its material keeps the separate pass.
     void SetDeferInPassPrograms(bool defer);
     // Before Initialize: every material program (each keyword variant) waits for the first frame that
-    // draws with it, which compiles it before it draws; CompileDeferredPrograms compiles the ones no
-    // frame has needed yet. A program that fails then is logged, its material is not drawn and
+    // draws with it, which compiles it before it draws (a frame tone mapped in pass compiles the in-pass
+    // twins alone, not their plain programs); CompileDeferredPrograms compiles the ones no frame has
+    // needed yet. A program that fails then is logged, its material is not drawn and
     // ShaderFailure names it: the caller stops, as it would at Initialize.
     void SetCompileOnFirstUse(bool later);
     // The first material program that failed after Initialize, with the reason; empty while none has.
@@ -126,6 +138,14 @@ public:
     // Whether programs wait for CompileDeferredPrograms (in-pass ones, or ones no frame has drawn with).
     bool HasDeferredPrograms() const;
     void CompileDeferredPrograms();
+    // The same for the shaders a frame has drawn with: their other keyword variants and twins, not the
+    // shaders (other looks') no frame has drawn yet, which wait for their first use. Each compiled
+    // program holds memory in the driver (about a megabyte on a software rasteriser).
+    bool HasDeferredProgramsInUse() const;
+    void CompileDeferredProgramsInUse();
+    // A material later frames may draw with (one that waits on a hidden object, or for a state to
+    // come): its shader counts as drawn for the two above.
+    void NoteMaterialInUse(const Material& material);
     // Material programs compiled so far (keyword variants and in-pass twins each count).
     int CompiledPrograms() const;
 
@@ -144,6 +164,9 @@ public:
     int LiveResourceHandles() const;
     // Every GL object the renderer holds, its own targets and programs included.
     int LiveGlHandles() const;
+    // Bytes of the renderer's own targets as made so far (colour and depth images, shadow maps), at
+    // their formats' sizes: 4 a texel for 8-bit colour and for 24-bit depth, 8 for half-float colour.
+    long long TargetBytes() const;
 
 private:
     struct State;

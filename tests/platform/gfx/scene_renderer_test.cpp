@@ -512,5 +512,224 @@ TEST_F(SceneRendererTest, ProgramsCompiledOnFirstUseDrawTheSamePicture) {
     EXPECT_EQ(later.CompiledPrograms(), reference.CompiledPrograms());
 }
 
+// At the Economy level with programs compiled on first use, a first frame of opaque objects compiles
+// the in-pass programs alone and tone maps in its pass: its targets are 8-bit (no half-float image is
+// made), and its picture is the one of a renderer that compiled everything at start. A later frame
+// that needs the separate pass compiles the plain program then and draws its picture too.
+TEST_F(SceneRendererTest, AFirstFrameCompiledOnFirstUseTonesMapsInItsPass) {
+    auto& lightNode = scene.Root().CreateChild("Light");
+    lightNode.SetLocalRotation(LookRotation(glm::normalize(Vec3{0.3f, -1, 0.4f}), {0, 0, 1}));
+    lightNode.AddComponent<DirectionalLight>().Intensity = 2.5f;
+    AddQuad(ShaderLibrary::StandardLit, {0.9f, 0.5f, 0.2f, 1}).GetNode().SetLocalScale(Vec3{1.5f});
+    camera->BackgroundColor = {0.2f, 0.3f, 0.5f, 1};
+    camera->PostProcessing = true;
+    camera->AllowHdr = true;
+    scene.PostProcess.Mode = ToneMapping::Neutral;
+    std::string error;
+    SceneRenderer eager, lazy, separate;
+    for (SceneRenderer* renderer : {&eager, &lazy, &separate}) renderer->SetQuality(RenderQuality::Economy);
+    lazy.SetCompileOnFirstUse(true);
+    separate.SetToneMapInPass(false);
+    for (SceneRenderer* renderer : {&eager, &lazy, &separate})
+        ASSERT_TRUE(renderer->Initialize(scene.Shaders(), error)) << error;
+
+    Draw(separate, "gfx_first_frame_separate_pass");
+    Draw(eager, "gfx_first_frame_compiled_at_start");
+    const auto expected = pixels;
+    Draw(lazy, "gfx_first_frame_compiled_on_first_use");
+    EXPECT_TRUE(eager.LastStats().ToneMappedInPass);
+    EXPECT_TRUE(lazy.LastStats().ToneMappedInPass);
+    EXPECT_FALSE(separate.LastStats().ToneMappedInPass);
+    // The lit quad's in-pass program alone: not its plain twin.
+    EXPECT_EQ(lazy.CompiledPrograms(), 1);
+    EXPECT_EQ(lazy.TargetBytes(), eager.TargetBytes());
+    // The still image (8-bit colour and depth) and the shadow map (16-bit depth) alone: the frame goes
+    // out from the still image, so no scene target is made for it.
+    const long long shadowMap = static_cast<long long>(lazy.ShadowMapSize()) * lazy.ShadowMapSize() * 2;
+    EXPECT_EQ(lazy.TargetBytes(), static_cast<long long>(Width) * Height * 8 + shadowMap);
+    // The separate pass's targets: a scene target, and half-float colour where this machine renders to it.
+    EXPECT_LT(lazy.TargetBytes(), separate.TargetBytes());
+    EXPECT_EQ(pixels, expected);
+    EXPECT_GT(At(Width / 2, Height / 2)[0], 100);
+    EXPECT_GT(At(2, 2)[2], 60);
+
+    // The separate pass from now on: the plain program is compiled for it, and the picture is the
+    // separate pass's.
+    for (SceneRenderer* renderer : {&eager, &lazy}) renderer->SetToneMapInPass(false);
+    Draw(eager, "gfx_later_frame_compiled_at_start");
+    const auto plain = pixels;
+    Draw(lazy, "gfx_later_frame_compiled_on_first_use");
+    EXPECT_FALSE(lazy.LastStats().ToneMappedInPass);
+    EXPECT_EQ(lazy.CompiledPrograms(), 2);
+    EXPECT_EQ(lazy.LastStats().DrawsByShader.at(ShaderLibrary::StandardLit), 1);
+    EXPECT_EQ(pixels, plain);
+}
+
+// The idle compile of the shaders in use: the other keyword variants and twins of the shaders a frame
+// drew with, and of a material noted for later frames, and no other shader's; a later frame that turns
+// a keyword on compiles nothing, and draws what a renderer that compiled everything at start draws.
+TEST_F(SceneRendererTest, TheIdleCompileTakesTheShadersInUseAndLeavesTheRest) {
+    auto& lightNode = scene.Root().CreateChild("Light");
+    lightNode.SetLocalRotation(LookRotation(glm::normalize(Vec3{0.3f, -1, 0.4f}), {0, 0, 1}));
+    lightNode.AddComponent<DirectionalLight>().Intensity = 2.5f;
+    auto& quad = AddQuad(ShaderLibrary::StandardLit, {0.9f, 0.5f, 0.2f, 1});
+    std::string error;
+    SceneRenderer eager, lazy;
+    for (SceneRenderer* renderer : {&eager, &lazy}) renderer->SetQuality(RenderQuality::Economy);
+    lazy.SetCompileOnFirstUse(true);
+    ASSERT_TRUE(eager.Initialize(scene.Shaders(), error)) << error;
+    ASSERT_TRUE(lazy.Initialize(scene.Shaders(), error)) << error;
+    const int all = eager.CompiledPrograms();
+    EXPECT_FALSE(lazy.HasDeferredProgramsInUse());
+
+    Draw(lazy, "gfx_in_use_first_frame");
+    EXPECT_EQ(lazy.CompiledPrograms(), 1);
+    EXPECT_TRUE(lazy.HasDeferredProgramsInUse());
+    lazy.CompileDeferredProgramsInUse();
+    EXPECT_FALSE(lazy.HasDeferredProgramsInUse());
+    // The unlit shader was not drawn with: it still waits.
+    EXPECT_TRUE(lazy.HasDeferredPrograms());
+    const int inUse = lazy.CompiledPrograms();
+    EXPECT_GT(inUse, 1);
+    EXPECT_LT(inUse, all);
+
+    quad.SharedMaterial->SetColor("_EmissionColor", {0, 0.5f, 0, 1});
+    quad.SharedMaterial->EnableKeyword("_EMISSION");
+    Draw(eager, "gfx_in_use_emission_compiled_at_start");
+    const auto expected = pixels;
+    Draw(lazy, "gfx_in_use_emission");
+    EXPECT_EQ(lazy.CompiledPrograms(), inUse);
+    EXPECT_EQ(pixels, expected);
+
+    // A material noted for later frames brings its shader's programs in.
+    const Material unlit(scene.FindShader(ShaderLibrary::StandardUnlit));
+    lazy.NoteMaterialInUse(unlit);
+    EXPECT_TRUE(lazy.HasDeferredProgramsInUse());
+    lazy.CompileDeferredProgramsInUse();
+    EXPECT_FALSE(lazy.HasDeferredPrograms());
+    EXPECT_EQ(lazy.CompiledPrograms(), all);
+}
+
+// A whole picture given to the GL in parts (a few triangles each, so that the shadow map and the
+// picture take many) is the picture given whole, to the bit; a frame drawn over the still image and
+// the Full level keep one part.
+TEST_F(SceneRendererTest, AWholePictureGivenInPartsIsTheSamePicture) {
+    auto& lightNode = scene.Root().CreateChild("Light");
+    lightNode.SetLocalRotation(LookRotation(glm::normalize(Vec3{0.3f, -1, 0.4f}), {0, 0, 1}));
+    lightNode.AddComponent<DirectionalLight>().Intensity = 2.5f;
+    AddQuad(ShaderLibrary::StandardLit, {0.9f, 0.5f, 0.2f, 1}).GetNode().SetLocalScale(Vec3{2.5f});
+    for (int i = 0; i < 36; ++i) {
+        auto& node = AddQuad(ShaderLibrary::StandardLit, {0.2f, 0.6f, 0.9f, 1}).GetNode();
+        node.SetLocalPosition(
+            {-1.5f + 0.6f * static_cast<float>(i % 6), 0.4f, -1.5f + 0.6f * static_cast<float>(i / 6)});
+        node.SetLocalScale(Vec3{0.15f});
+    }
+    camera->BackgroundColor = {0.2f, 0.3f, 0.5f, 1};
+    Node* mover = scene.Root().Children().back().get();
+    const Vec3 start = mover->LocalPosition();
+    std::string error;
+    std::vector<std::uint8_t> whole, moved;
+    for (const int part : {0, 7}) {
+        SCOPED_TRACE(part);
+        mover->SetLocalPosition(start);
+        SceneRenderer renderer;
+        renderer.SetQuality(RenderQuality::Economy);
+        renderer.SetPartTriangles(part);
+        ASSERT_TRUE(renderer.Initialize(scene.Shaders(), error)) << error;
+        Draw(renderer, part ? "gfx_picture_in_parts" : "gfx_picture_whole");
+        EXPECT_TRUE(renderer.LastStats().ShadowMapRendered);
+        const auto first = pixels;
+        const int parts = renderer.LastStats().PictureParts;
+        // One quad moves: the frame is drawn over the still image, in one part.
+        mover->SetLocalPosition(start + Vec3{0.2f, 0, 0.2f});
+        Draw(renderer, part ? "gfx_picture_in_parts_moved" : "gfx_picture_whole_moved");
+        EXPECT_TRUE(renderer.LastStats().StillImageUsed);
+        EXPECT_EQ(renderer.LastStats().PictureParts, 0);
+        if (part == 0) {
+            EXPECT_EQ(parts, 0);
+            whole = first;
+            moved = pixels;
+            continue;
+        }
+        // 74 triangles into the shadow map and as many into the picture, 7 a part.
+        EXPECT_GE(parts, 18);
+        std::size_t differing = 0;
+        for (std::size_t i = 0; i < pixels.size(); ++i) differing += pixels[i] != moved[i];
+        EXPECT_EQ(differing, 0u);
+        differing = 0;
+        for (std::size_t i = 0; i < first.size(); ++i) differing += first[i] != whole[i];
+        EXPECT_EQ(differing, 0u);
+    }
+    // Both colours and a shadow on screen: not an empty picture.
+    pixels = whole;
+    EXPECT_GT(At(2, 2)[2], 60);
+    SceneRenderer full;
+    full.SetQuality(RenderQuality::Full);
+    ASSERT_TRUE(full.Initialize(scene.Shaders(), error)) << error;
+    Draw(full, "gfx_picture_full");
+    EXPECT_EQ(full.LastStats().PictureParts, 0);
+}
+
+// A material whose program fails on first use is not drawn, whichever of its two programs the frame
+// tried, and the failure is named; the other objects draw as before.
+TEST_F(SceneRendererTest, AnOpaqueProgramThatFailsOnFirstUseLeavesTheFrame) {
+    auto library = std::make_shared<ShaderLibrary>();
+    ShaderSource broken;
+    broken.Name = "Velmo/Broken";
+    broken.CastsShadows = true;
+    broken.Vertex = "void main() { gl_Position = vec4(0.0); }";
+    broken.Fragment = "void main() { velmo_FragColor = undefinedThing; }";
+    library->Add(broken);
+    Scene own(library);
+    auto& cameraNode = own.Root().CreateChild("Camera");
+    cameraNode.SetLocalPosition({0, 10, 0});
+    cameraNode.SetLocalRotation(LookRotation({0, -1, 0}, {0, 0, 1}));
+    auto& view = cameraNode.AddComponent<Camera>();
+    view.Orthographic = true;
+    view.OrthographicSize = 2;
+    view.NearClip = 0.1f;
+    view.FarClip = 20;
+    view.BackgroundColor = {0, 0, 0, 1};
+    auto& lightNode = own.Root().CreateChild("Light");
+    lightNode.SetLocalRotation(LookRotation(glm::normalize(Vec3{0.3f, -1, 0.4f}), {0, 0, 1}));
+    lightNode.AddComponent<DirectionalLight>().Intensity = 2.5f;
+    auto add = [&own](const char* shader, Vec3 at) {
+        auto& node = own.Root().CreateChild("Quad");
+        node.SetLocalPosition(at);
+        node.SetLocalScale(Vec3{0.5f});
+        auto& renderer = node.AddComponent<MeshRenderer>(Quad(1));
+        renderer.SharedMaterial = std::make_shared<Material>(own.FindShader(shader));
+        renderer.SharedMaterial->SetColor("_BaseColor", {0.9f, 0.5f, 0.2f, 1});
+    };
+    add(ShaderLibrary::StandardLit, {0, 0, 0});
+    add("Velmo/Broken", {1.5f, 0, 0});
+    add("Velmo/Broken", {-1.5f, 0, 0});
+
+    for (const bool inPass : {true, false}) {
+        SCOPED_TRACE(inPass);
+        SceneRenderer renderer;
+        renderer.SetQuality(RenderQuality::Economy);
+        renderer.SetCompileOnFirstUse(true);
+        renderer.SetToneMapInPass(inPass);
+        std::string error;
+        ASSERT_TRUE(renderer.Initialize(own.Shaders(), error)) << error;
+        for (int frame = 0; frame < 2; ++frame) {
+            renderer.Render(own, view, Width, Height);
+            EXPECT_NE(renderer.ShaderFailure().find("Velmo/Broken"), std::string::npos)
+                << renderer.ShaderFailure();
+            EXPECT_EQ(renderer.LastStats().DrawsByShader.count("Velmo/Broken"), 0u);
+            if (frame == 0) {
+                EXPECT_EQ(renderer.LastStats().DrawsByShader.at(ShaderLibrary::StandardLit), 1);
+            }
+            // The lit quad alone casts into the map, fitted to it from the first frame on.
+            EXPECT_EQ(renderer.LastStats().ShadowCasters, frame == 0 ? 1 : 0);
+        }
+        pixels = ReadFramebuffer(Width, Height);
+        EXPECT_GT(At(Width / 2, Height / 2)[0], 100);
+        for (const int x : {Width / 2 - 45, Width / 2 + 45})
+            EXPECT_EQ(At(x, Height / 2), (std::array<int, 3>{0, 0, 0})) << x;
+    }
+}
+
 }  // namespace
 }  // namespace velmo::platform::gfx
