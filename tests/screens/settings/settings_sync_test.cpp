@@ -24,6 +24,7 @@
 #include "sessions/local_match_controller.h"
 #include "shell/game_panel.h"
 #include "shell/look_keeper.h"
+#include "shell/screen_nodes.h"
 #include "shell/section_page.h"
 #include "shell/section_shell.h"
 #include "shell/stored_look.h"
@@ -263,12 +264,7 @@ protected:
         for (int i = 0; i < count; ++i) Step();
     }
     bool StepsUntil(const std::function<bool()>& done, double realSeconds = 10) {
-        const auto limit = std::chrono::steady_clock::now() + std::chrono::duration<double>(realSeconds);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > limit) return false;
-            Step();
-        }
-        return true;
+        return testing::StepUntil(done, realSeconds, [this] { Step(); });
     }
     SessionReply Session() {
         SessionReply session;
@@ -286,14 +282,8 @@ protected:
         other.Start();
     }
     platform::ui2d::Node* Named(const std::string& name) {
-        std::function<platform::ui2d::Node*(platform::ui2d::Node&)> find = [&](platform::ui2d::Node& node) {
-            if (node.Name() == name && node.ActiveInHierarchy() && !node.IsDestroyPending()) return &node;
-            for (int i = 0; i < node.ChildCount(); ++i)
-                if (auto* found = find(node.Child(i))) return found;
-            return static_cast<platform::ui2d::Node*>(nullptr);
-        };
         auto* screen = context->frame->CurrentScreenRoot().Get();
-        return screen ? find(screen->GetNode()) : nullptr;
+        return screen ? testing::FindShown(&screen->GetNode(), name) : nullptr;
     }
     Switch* Toggle(const std::string& name) {
         auto* node = Named(name);
@@ -315,13 +305,7 @@ protected:
     std::string StatusText() {
         return Settings().settingsShell ? Settings().settingsShell->Status()->Text() : "<none>";
     }
-    std::string TextOf(const std::string& name) {
-        auto* node = Named(name);
-        if (!node) return "<missing " + name + ">";
-        std::vector<LocalizedTextLabel*> labels;
-        node->GetComponentsInChildren(labels, true);
-        return labels.empty() ? "<no label>" : labels.front()->Text();
-    }
+    std::string TextOf(const std::string& name) { return testing::FirstLabelText(Named(name), name); }
     std::size_t Puts() const { return server.CountRequests("PUT", "/api/v1/me/preferences"); }
 
     backend::TestBackend server;
