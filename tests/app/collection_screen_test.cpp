@@ -26,6 +26,7 @@
 #include "services/velmo_api_client.h"
 #include "shell/app_fixture.h"
 #include "shell/look_keeper.h"
+#include "shell/screen_nodes.h"
 #include "shell/section_page.h"
 #include "shell/section_shell.h"
 #include "shell/stored_look.h"
@@ -60,13 +61,10 @@ protected:
     }
 
     bool RunUntil(const std::function<bool()>& done, double realSeconds = 20) {
-        const auto limit = std::chrono::steady_clock::now() + std::chrono::duration<double>(realSeconds);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > limit) return false;
+        return StepUntil(done, realSeconds, [this] {
             Frame();
             std::this_thread::sleep_for(std::chrono::microseconds(500));
-        }
-        return true;
+        });
     }
     std::string AccountId() {
         auto* client = app->Services().Api().Get();

@@ -34,6 +34,7 @@
 #include "shell/recorded_sections.h"
 #include "shell/screen_context.h"
 #include "shell/screen_frame.h"
+#include "shell/screen_nodes.h"
 #include "shell/section_page.h"
 #include "shell/shell_operations.h"
 #include "shell/shell_services.h"
@@ -222,13 +223,10 @@ public:
     // Runs frames, with a little real time between them for a backend's own thread, until `done`;
     // false when `realSeconds` passed first.
     bool RunUntil(const std::function<bool()>& done, double realSeconds = 20) {
-        const auto limit = std::chrono::steady_clock::now() + std::chrono::duration<double>(realSeconds);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > limit) return false;
+        return StepUntil(done, realSeconds, [this] {
             Frame();
             std::this_thread::sleep_for(std::chrono::microseconds(500));
-        }
-        return true;
+        });
     }
     // The first active node of that name on the canvas, depth first.
     platform::ui2d::Node* Named(const std::string& name) { return Named(canvas.Root(), name); }

@@ -16,6 +16,7 @@
 #include "screens/section_context.h"
 #include "sessions/local_match_controller.h"
 #include "shell/game_panel.h"
+#include "shell/screen_nodes.h"
 #include "shell/section_page.h"
 #include "shell/section_shell.h"
 #include "support/interface_fonts.h"
@@ -29,11 +30,7 @@ namespace {
 using platform::ui2d::Node;
 
 Node* Deep(Node* root, const std::string& name) {
-    if (!root) return nullptr;
-    if (root->Name() == name && !root->IsDestroyPending()) return root;
-    for (int i = 0; i < root->ChildCount(); ++i)
-        if (Node* found = Deep(&root->Child(i), name)) return found;
-    return nullptr;
+    return FindNamed(root, name);
 }
 
 class LearningScreens : public ::testing::Test {
@@ -63,17 +60,10 @@ protected:
         return context->frame->CurrentScreenRoot() ? &context->frame->CurrentScreenRoot()->Rect() : nullptr;
     }
     Node* On(const std::string& name) { return Deep(Screen(), name); }
-    std::string Text(Node* node) {
-        auto* label = node ? node->GetComponent<LocalizedTextLabel>() : nullptr;
-        return label ? label->Text() : std::string("<missing>");
-    }
+    std::string Text(Node* node) { return LabelText(node); }
     std::string Text(const std::string& name) { return Text(On(name)); }
     // The catalogue key a label shows.
-    std::string Key(Node* node) {
-        auto* label = node ? node->GetComponent<LocalizedTextLabel>() : nullptr;
-        auto* bound = label ? label->Localized() : nullptr;
-        return bound ? std::string(bound->Key()) : std::string();
-    }
+    std::string Key(Node* node) { return LabelKey(node); }
     void Press(Node* node) {
         ASSERT_NE(node, nullptr);
         auto* control = node->GetComponent<UiControl>();

@@ -25,6 +25,7 @@
 #include "services/season_records.h"
 #include "services/velmo_api_client.h"
 #include "shell/look_keeper.h"
+#include "shell/screen_nodes.h"
 #include "shell/section_page.h"
 #include "shell/section_shell.h"
 #include "shell/stored_look.h"
@@ -81,13 +82,10 @@ protected:
     void Frame() { context->Frame(); }
 
     bool RunUntil(const std::function<bool()>& done, double realSeconds = 20) {
-        const auto limit = std::chrono::steady_clock::now() + std::chrono::duration<double>(realSeconds);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > limit) return false;
+        return StepUntil(done, realSeconds, [this] {
             Frame();
             std::this_thread::sleep_for(std::chrono::microseconds(500));
-        }
-        return true;
+        });
     }
     std::string AccountId() {
         auto* client = context->Client();
