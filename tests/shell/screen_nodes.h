@@ -9,6 +9,7 @@
 
 #include "localisation/localized_label.h"
 #include "platform/ui2d/node.h"
+#include "platform/ui2d/text_label.h"
 #include "ui/localized_text_label.h"
 #include "ui/ui_control.h"
 
@@ -59,6 +60,23 @@ inline std::string FirstLabelText(platform::ui2d::Node* node, const std::string&
     std::vector<LocalizedTextLabel*> labels;
     node->GetComponentsInChildren(labels, true);
     return labels.empty() ? "<no label>" : labels.front()->Text();
+}
+
+// Whether a shown label below root reads exactly text.
+inline bool ShowsText(platform::ui2d::Node& root, const std::string& text) {
+    std::vector<platform::ui2d::TextLabel*> labels;
+    root.GetComponentsInChildren(labels, false);
+    for (auto* label : labels)
+        if (label->Text() == text && label->GetNode().ActiveInHierarchy()) return true;
+    return false;
+}
+
+// The last component of that kind on a shown node below root; null when there is none.
+template <class T>
+T* LastComponentBelow(platform::ui2d::Node& root) {
+    std::vector<T*> found;
+    root.GetComponentsInChildren(found);
+    return found.empty() ? nullptr : found.back();
 }
 
 // Steps until done holds; false when realSeconds pass first.

@@ -7,9 +7,9 @@
 #include <functional>
 #include <string>
 
-#include "backend/test_backend.h"
 #include "platform/ui2d/node.h"
 #include "screens/settings/settings_screen.h"
+#include "shell/backend_accounts.h"
 #include "shell/screen_nodes.h"
 #include "shell/section_shell.h"
 #include "ui/segmented.h"
@@ -57,15 +57,5 @@ protected:
     }
     std::string TextOf(const std::string& name) { return FirstLabelText(Named(name), name); }
 };
-
-// A session of the backend's linked account (made on the first call, its id kept in account).
-inline SessionReply LinkedAccountSession(backend::TestBackend& server, std::string& account) {
-    SessionReply session;
-    server.Exclusive([&] {
-        if (account.empty()) account = server.Auth().CreateLinkedAccount("player@example.com");
-        session = server.Auth().IssueSession(account);
-    });
-    return session;
-}
 
 }  // namespace velmo::testing
