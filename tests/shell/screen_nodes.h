@@ -62,6 +62,17 @@ inline std::string FirstLabelText(platform::ui2d::Node* node, const std::string&
     return labels.empty() ? "<no label>" : labels.front()->Text();
 }
 
+// The first component of that kind at or below node, depth first, hidden ones too; null when there
+// is none.
+template <class T>
+T* FirstComponentUnder(platform::ui2d::Node* node) {
+    if (!node) return nullptr;
+    if (auto* found = node->GetComponent<T>()) return found;
+    for (int i = 0; i < node->ChildCount(); ++i)
+        if (auto* found = FirstComponentUnder<T>(&node->Child(i))) return found;
+    return nullptr;
+}
+
 // Whether a shown label below root reads exactly text.
 inline bool ShowsText(platform::ui2d::Node& root, const std::string& text) {
     std::vector<platform::ui2d::TextLabel*> labels;

@@ -46,11 +46,7 @@ Node* Deep(Node* root, const std::string& name) {
 }
 
 InputBar* BarUnder(Node* node) {
-    if (!node) return nullptr;
-    if (auto* bar = node->GetComponent<InputBar>()) return bar;
-    for (int i = 0; i < node->ChildCount(); ++i)
-        if (auto* bar = BarUnder(&node->Child(i))) return bar;
-    return nullptr;
+    return FirstComponentUnder<InputBar>(node);
 }
 
 class SupportForms : public ::testing::Test {
