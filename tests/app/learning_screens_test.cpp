@@ -8,6 +8,7 @@
 #include "localisation/game_locale.h"
 #include "localisation/localized_label.h"
 #include "rules/training_lessons.h"
+#include "screens/learning/learning_probe.h"
 #include "screens/learning/lesson_list_row_layout.h"
 #include "screens/learning/lessons_library_screen.h"
 #include "screens/learning/rules_reference_screen.h"
@@ -30,7 +31,7 @@ Node* Deep(Node* root, const std::string& name) {
     return FindNamed(root, name);
 }
 
-class LearningScreens : public AppFixture {
+class LearningScreens : public AppFixture, protected LearningProbe {
 protected:
     void SetUp() override {
         AppFixture::SetUp();
@@ -44,25 +45,9 @@ protected:
     LessonsLibraryScreen& Lessons() { return VelmoScreens::Of(*app).Lessons(); }
     RulesReferenceScreen& Rules() { return VelmoScreens::Of(*app).Rules(); }
 
-    Node* Screen() {
+    void Frame() override { AppFixture::Frame(); }
+    Node* Screen() override {
         return app->Frame().CurrentScreenRoot() ? &app->Frame().CurrentScreenRoot()->Rect() : nullptr;
-    }
-    Node* On(const std::string& name) { return Deep(Screen(), name); }
-    std::string Text(Node* node) { return LabelText(node); }
-    std::string Text(const std::string& name) { return Text(On(name)); }
-    // The catalogue key a label shows.
-    std::string Key(Node* node) { return LabelKey(node); }
-    void Press(Node* node) {
-        ASSERT_NE(node, nullptr);
-        auto* control = node->GetComponent<UiControl>();
-        ASSERT_NE(control, nullptr) << node->Name();
-        ASSERT_TRUE(control->IsInteractable()) << node->Name();
-        control->Activate();
-        Settle();
-    }
-    // A new screen takes input once it has faded in.
-    void Settle() {
-        for (int i = 0; i < 30; ++i) Frame();
     }
     void Back() {
         ASSERT_TRUE(app->Section().Back().TryMetaBack()) << app->Frame().CurrentScreen();
