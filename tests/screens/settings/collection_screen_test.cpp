@@ -21,6 +21,7 @@
 #include "screens/section_context.h"
 #include "screens/settings/collection_probe.h"
 #include "screens/settings/collection_section_view.h"
+#include "screens/settings/settings_pages.h"
 #include "screens/settings/settings_screen.h"
 #include "services/account_preference_sync.h"
 #include "services/season_records.h"
@@ -68,10 +69,7 @@ protected:
         // The app's own window size.
         context = std::make_unique<SectionContext>(
             R"({"apiBaseUrl":")" + server.Origin() + R"(/","fairnessPublicKeyPem":null})", 1280, 720);
-        collection = std::make_unique<velmo::CollectionScreen>(context->Context(), *context->looks);
-        settings = std::make_unique<SettingsScreen>(context->Context(), *context->looks, *collection);
-        context->looks->Initialize();
-        settings->InitializeSettingsSync();
+        BuildSettingsPages(*context, collection, settings);
         Frame();
         Frame();
     }

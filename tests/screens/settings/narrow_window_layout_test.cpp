@@ -15,6 +15,7 @@
 #include "screens/section_context.h"
 #include "screens/settings/collection_screen.h"
 #include "screens/settings/collection_section_view.h"
+#include "screens/settings/settings_pages.h"
 #include "screens/settings/settings_screen.h"
 #include "screens/window_shapes.h"
 #include "shell/text_fit.h"
@@ -35,10 +36,7 @@ protected:
     void SetUp() override {
         WindowShapeFixture::SetUp();
         if (IsSkipped()) return;
-        collection = std::make_unique<CollectionScreen>(context->Context(), *context->looks);
-        settings = std::make_unique<SettingsScreen>(context->Context(), *context->looks, *collection);
-        context->looks->Initialize();
-        settings->InitializeSettingsSync();
+        BuildSettingsPages(*context, collection, settings);
         Settle();
     }
     void ReleaseScreens() override {

@@ -17,6 +17,7 @@
 #include "screens/section_context.h"
 #include "screens/settings/collection_screen.h"
 #include "screens/settings/settings_controls.h"
+#include "screens/settings/settings_pages.h"
 #include "screens/settings/settings_screen.h"
 #include "screens/settings/synced_settings.h"
 #include "services/account_preference_sync.h"
@@ -239,10 +240,7 @@ protected:
         GameLocale::SetLanguage(UiLanguage::Russian);
         // The app's own window size.
         context = std::make_unique<testing::SectionContext>(appConfig, 1280, 720);
-        collection = std::make_unique<CollectionScreen>(context->Context(), *context->looks);
-        settings = std::make_unique<SettingsScreen>(context->Context(), *context->looks, *collection);
-        context->looks->Initialize();
-        settings->InitializeSettingsSync();
+        testing::BuildSettingsPages(*context, collection, settings);
         Steps(3);
     }
     void TearDown() override {
