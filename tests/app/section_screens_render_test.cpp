@@ -35,6 +35,7 @@
 #include "shell/look_keeper.h"
 #include "shell/screen_nodes.h"
 #include "shell/section_page.h"
+#include "shell/section_routes.h"
 #include "ui/ui_control.h"
 
 namespace velmo::testing {
@@ -44,12 +45,7 @@ using platform::ui2d::Node;
 
 class SectionScreensRender : public ScreenRenderFixture {
 protected:
-    void AddRoutes() override {
-        backend::RegisterMatchRoutes(server, store);
-        backend::RegisterReplayRoutes(server, store);
-        backend::RegisterStandingsRoutes(server, store);
-        backend::RegisterSeasonRoutes(server, book);
-    }
+    void AddRoutes() override { RegisterSectionRoutes(server, store, book); }
     void Draw(const std::string& name) { DrawPicture("screens_" + name); }
 
     // A node of the current screen by name (shown ones only).

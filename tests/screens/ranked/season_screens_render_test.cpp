@@ -30,6 +30,7 @@
 #include "shell/look_keeper.h"
 #include "shell/screen_nodes.h"
 #include "shell/section_page.h"
+#include "shell/section_routes.h"
 #include "ui/ui_control.h"
 
 namespace velmo::testing {
@@ -39,12 +40,7 @@ using platform::ui2d::Node;
 
 class SectionScreensRender : public SectionRenderFixture {
 protected:
-    void AddRoutes() override {
-        backend::RegisterMatchRoutes(server, store);
-        backend::RegisterReplayRoutes(server, store);
-        backend::RegisterStandingsRoutes(server, store);
-        backend::RegisterSeasonRoutes(server, book);
-    }
+    void AddRoutes() override { RegisterSectionRoutes(server, store, book); }
     void SetUp() override {
         SectionRenderFixture::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
