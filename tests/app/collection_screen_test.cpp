@@ -19,6 +19,7 @@
 #include "platform/input/input_event.h"
 #include "platform/ui2d/scroll_view.h"
 #include "rules/cosmetic_catalog.h"
+#include "screens/settings/collection_probe.h"
 #include "screens/settings/collection_section_view.h"
 #include "screens/settings/settings_screen.h"
 #include "services/account_preference_sync.h"
@@ -26,6 +27,7 @@
 #include "services/velmo_api_client.h"
 #include "shell/app_fixture.h"
 #include "shell/look_keeper.h"
+#include "shell/screen_nodes.h"
 #include "shell/section_page.h"
 #include "shell/section_shell.h"
 #include "shell/stored_look.h"
@@ -39,9 +41,11 @@
 namespace velmo::testing {
 namespace {
 
-class CollectionScreen : public AppFixture {
+class CollectionScreen : public AppFixture, protected CollectionProbe {
 protected:
-    velmo::CollectionScreen& Collection() const { return VelmoScreens::Of(*app).Collection(); }
+    velmo::CollectionScreen& Collection() const override { return VelmoScreens::Of(*app).Collection(); }
+    VelmoApiClient* Client() override { return app->Services().Api().Get(); }
+    void Frame() override { AppFixture::Frame(); }
     LookKeeper& Look() const { return app->Looks(); }
     SettingsScreen& Settings() const { return VelmoScreens::Of(*app).Settings(); }
     void SetUp() override {
@@ -59,57 +63,7 @@ protected:
         server.Stop();
     }
 
-    bool RunUntil(const std::function<bool()>& done, double realSeconds = 20) {
-        const auto limit = std::chrono::steady_clock::now() + std::chrono::duration<double>(realSeconds);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > limit) return false;
-            Frame();
-            std::this_thread::sleep_for(std::chrono::microseconds(500));
-        }
-        return true;
-    }
-    std::string AccountId() {
-        auto* client = app->Services().Api().Get();
-        return client && client->Account() ? client->Account()->id.value_or("") : "";
-    }
-    // Signs in as a fresh guest through the app's client.
-    void SignIn() {
-        bool done = false;
-        auto call = app->Services().Api()->EnsureGuest([&done](bool, ApiErrorText) { done = true; });
-        ASSERT_TRUE(RunUntil([&] { return done; }));
-        ASSERT_FALSE(AccountId().empty());
-    }
-    std::vector<std::string> ChoiceIds() const {
-        std::vector<std::string> ids;
-        for (const auto& choice : Collection().collectionChoices) ids.push_back(choice.Id);
-        return ids;
-    }
-    CollectionSectionView& View() {
-        auto* view = Collection().collectionView.Get();
-        EXPECT_NE(view, nullptr);
-        return *view;
-    }
-    // The id of the one visible selection dot.
-    std::string ShownDot() {
-        std::string shown = "<none>";
-        for (const auto& [id, disc] : View().selectionDiscs)
-            if (disc.Get() && disc->GetNode().ActiveSelf()) shown = id;
-        return shown;
-    }
     std::string Stored() { return preferences.GetString(StoredLook::LookKey, ""); }
-    // Presses the control named name on the collection view, once the screen has come in.
-    void Tap(const std::string& name) {
-        for (int i = 0; i < 30; ++i) Frame();
-        std::function<platform::ui2d::Node*(platform::ui2d::Node&)> find = [&](platform::ui2d::Node& node) {
-            if (node.Name() == name && node.GetComponent<UiControl>()) return &node;
-            for (int i = 0; i < node.ChildCount(); ++i)
-                if (auto* hit = find(node.Child(i))) return hit;
-            return static_cast<platform::ui2d::Node*>(nullptr);
-        };
-        platform::ui2d::Node* node = find(View().GetNode());
-        ASSERT_NE(node, nullptr) << name;
-        node->GetComponent<UiControl>()->Activate();
-    }
 
     backend::TestBackend server;
     backend::SeasonBook book;

@@ -20,11 +20,13 @@
 #include "platform/offscreen_gl.h"
 #include "platform/ui2d/scroll_view.h"
 #include "platform/window/desktop_window.h"
+#include "screens/settings/collection_probe.h"
 #include "screens/settings/collection_screen.h"
 #include "screens/settings/collection_section_view.h"
 #include "services/season_records.h"
 #include "services/velmo_api_client.h"
 #include "shell/app_fixture.h"
+#include "shell/screen_nodes.h"
 #include "shell/section_page.h"
 #include "ui/localized_text_label.h"
 #include "ui/primary_capsule.h"
@@ -37,9 +39,13 @@ namespace {
 constexpr int Width = 640;
 constexpr int Height = 360;
 
-class CollectionScreensRender : public AppFixture, public ::testing::WithParamInterface<UiLanguage> {
+class CollectionScreensRender : public AppFixture,
+                                public ::testing::WithParamInterface<UiLanguage>,
+                                protected CollectionProbe {
 protected:
-    velmo::CollectionScreen& Collection() const { return VelmoScreens::Of(*app).Collection(); }
+    velmo::CollectionScreen& Collection() const override { return VelmoScreens::Of(*app).Collection(); }
+    VelmoApiClient* Client() override { return app->Services().Api().Get(); }
+    void Frame() override { AppFixture::Frame(); }
     void SetUp() override {
         setenv("SDL_VIDEODRIVER", "offscreen", 1);
         device.Width = Width;
@@ -65,20 +71,6 @@ protected:
         AppFixture::TearDown();
         server.Stop();
         GameLocale::SetLanguage(UiLanguage::English);
-    }
-
-    bool RunUntil(const std::function<bool()>& done, double realSeconds = 20) {
-        const auto limit = std::chrono::steady_clock::now() + std::chrono::duration<double>(realSeconds);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > limit) return false;
-            Frame();
-            std::this_thread::sleep_for(std::chrono::microseconds(500));
-        }
-        return true;
-    }
-    std::string AccountId() {
-        auto* client = app->Services().Api().Get();
-        return client && client->Account() ? client->Account()->id.value_or("") : "";
     }
 
     // Draws the board and the interface layer and keeps the picture.

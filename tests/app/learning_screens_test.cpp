@@ -8,12 +8,14 @@
 #include "localisation/game_locale.h"
 #include "localisation/localized_label.h"
 #include "rules/training_lessons.h"
+#include "screens/learning/learning_probe.h"
 #include "screens/learning/lesson_list_row_layout.h"
 #include "screens/learning/lessons_library_screen.h"
 #include "screens/learning/rules_reference_screen.h"
 #include "sessions/local_match_controller.h"
 #include "shell/app_fixture.h"
 #include "shell/game_panel.h"
+#include "shell/screen_nodes.h"
 #include "shell/section_page.h"
 #include "shell/section_shell.h"
 #include "ui/localized_text_label.h"
@@ -26,14 +28,10 @@ namespace {
 using platform::ui2d::Node;
 
 Node* Deep(Node* root, const std::string& name) {
-    if (!root) return nullptr;
-    if (root->Name() == name && !root->IsDestroyPending()) return root;
-    for (int i = 0; i < root->ChildCount(); ++i)
-        if (Node* found = Deep(&root->Child(i), name)) return found;
-    return nullptr;
+    return FindNamed(root, name);
 }
 
-class LearningScreens : public AppFixture {
+class LearningScreens : public AppFixture, protected LearningProbe {
 protected:
     void SetUp() override {
         AppFixture::SetUp();
@@ -47,32 +45,9 @@ protected:
     LessonsLibraryScreen& Lessons() { return VelmoScreens::Of(*app).Lessons(); }
     RulesReferenceScreen& Rules() { return VelmoScreens::Of(*app).Rules(); }
 
-    Node* Screen() {
+    void Frame() override { AppFixture::Frame(); }
+    Node* Screen() override {
         return app->Frame().CurrentScreenRoot() ? &app->Frame().CurrentScreenRoot()->Rect() : nullptr;
-    }
-    Node* On(const std::string& name) { return Deep(Screen(), name); }
-    std::string Text(Node* node) {
-        auto* label = node ? node->GetComponent<LocalizedTextLabel>() : nullptr;
-        return label ? label->Text() : std::string("<missing>");
-    }
-    std::string Text(const std::string& name) { return Text(On(name)); }
-    // The catalogue key a label shows.
-    std::string Key(Node* node) {
-        auto* label = node ? node->GetComponent<LocalizedTextLabel>() : nullptr;
-        auto* bound = label ? label->Localized() : nullptr;
-        return bound ? std::string(bound->Key()) : std::string();
-    }
-    void Press(Node* node) {
-        ASSERT_NE(node, nullptr);
-        auto* control = node->GetComponent<UiControl>();
-        ASSERT_NE(control, nullptr) << node->Name();
-        ASSERT_TRUE(control->IsInteractable()) << node->Name();
-        control->Activate();
-        Settle();
-    }
-    // A new screen takes input once it has faded in.
-    void Settle() {
-        for (int i = 0; i < 30; ++i) Frame();
     }
     void Back() {
         ASSERT_TRUE(app->Section().Back().TryMetaBack()) << app->Frame().CurrentScreen();

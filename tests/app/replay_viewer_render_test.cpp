@@ -29,6 +29,7 @@
 #include "screens/history/replay_screen.h"
 #include "screens/screen_render_fixture.h"
 #include "shell/app/velmo_app.h"
+#include "shell/backend_accounts.h"
 #include "ui/icon_button.h"
 #include "ui/localized_text_label.h"
 #include "ui/primary_capsule.h"
@@ -56,17 +57,7 @@ protected:
     }
     UiLanguage Language() const override { return GetParam(); }
     void Draw(const std::string& name) { DrawPicture("screens_" + name + "_" + LanguageSuffix()); }
-    std::string AppAccount() {
-        std::string account;
-        server.Exclusive([&] {
-            for (const auto& request : server.Requests()) {
-                backend::HttpCall call;
-                call.headers = request.headers;
-                if (auto id = server.Auth().Authenticate(call).accountId) account = *id;
-            }
-        });
-        return account;
-    }
+    std::string AppAccount() { return LastBearerAccount(server); }
     // A press and a drag on the screen, in pixels from the bottom-left corner.
     void Drag(platform::ui2d::Vec2 from, platform::ui2d::Vec2 to) {
         using platform::InputKind;

@@ -23,16 +23,19 @@
 #include "platform/window/desktop_window.h"
 #include "rules/heuristic_bot.h"
 #include "screens/history/history_screen.h"
-#include "screens/ranked/ladder_screen.h"
 #include "screens/history/meta_replay_frame.h"
-#include "screens/ranked/ranked_section_view.h"
 #include "screens/history/replay_screen.h"
-#include "screens/screen_render_fixture.h"
+#include "screens/ranked/ladder_screen.h"
+#include "screens/ranked/ranked_section_view.h"
 #include "screens/ranked/season_screens.h"
+#include "screens/screen_render_fixture.h"
 #include "screens/settings/settings_screen.h"
+#include "shell/backend_accounts.h"
 #include "shell/game_panel.h"
 #include "shell/look_keeper.h"
+#include "shell/screen_nodes.h"
 #include "shell/section_page.h"
+#include "shell/section_routes.h"
 #include "ui/ui_control.h"
 
 namespace velmo::testing {
@@ -42,50 +45,17 @@ using platform::ui2d::Node;
 
 class SectionScreensRender : public ScreenRenderFixture {
 protected:
-    void AddRoutes() override {
-        backend::RegisterMatchRoutes(server, store);
-        backend::RegisterReplayRoutes(server, store);
-        backend::RegisterStandingsRoutes(server, store);
-        backend::RegisterSeasonRoutes(server, book);
-    }
+    void AddRoutes() override { RegisterSectionRoutes(server, store, book); }
     void Draw(const std::string& name) { DrawPicture("screens_" + name); }
 
     // A node of the current screen by name (shown ones only).
-    Node* Named(const std::string& name) {
-        std::function<Node*(Node&)> find = [&](Node& node) -> Node* {
-            if (node.Name() == name && node.ActiveInHierarchy() && !node.IsDestroyPending()) return &node;
-            for (int i = 0; i < node.ChildCount(); ++i)
-                if (Node* found = find(node.Child(i))) return found;
-            return nullptr;
-        };
-        return find(canvas.Root());
-    }
+    Node* Named(const std::string& name) { return FindShown(&canvas.Root(), name); }
     // Whether a shown label of the current screen reads exactly text.
-    bool Shows(const std::string& text) {
-        std::vector<platform::ui2d::TextLabel*> labels;
-        canvas.Root().GetComponentsInChildren(labels, false);
-        for (auto* label : labels)
-            if (label->Text() == text && label->GetNode().ActiveInHierarchy()) return true;
-        return false;
-    }
-    RankedSectionView* FindView() {
-        std::vector<RankedSectionView*> views;
-        canvas.Root().GetComponentsInChildren(views);
-        return views.empty() ? nullptr : views.back();
-    }
+    bool Shows(const std::string& text) { return ShowsText(canvas.Root(), text); }
+    RankedSectionView* FindView() { return LastComponentBelow<RankedSectionView>(canvas.Root()); }
 
     // The account the app signed in as (the last bearer that the backend saw).
-    std::string AppAccount() {
-        std::string account;
-        server.Exclusive([&] {
-            for (const auto& request : server.Requests()) {
-                backend::HttpCall call;
-                call.headers = request.headers;
-                if (auto id = server.Auth().Authenticate(call).accountId) account = *id;
-            }
-        });
-        return account;
-    }
+    std::string AppAccount() { return LastBearerAccount(server); }
 
     backend::MatchStore store{server.SigningKey()};
     backend::SeasonBook book;

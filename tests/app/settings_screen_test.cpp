@@ -16,6 +16,7 @@
 #include "localisation/game_locale.h"
 #include "localisation/l.h"
 #include "platform/ui2d/scroll_view.h"
+#include "screens/settings/settings_controls.h"
 #include "screens/settings/synced_settings.h"
 #include "services/account_preference_sync.h"
 #include "services/api_client_fixture.h"
@@ -24,6 +25,7 @@
 #include "shell/app_fixture.h"
 #include "shell/game_panel.h"
 #include "shell/look_keeper.h"
+#include "shell/screen_nodes.h"
 #include "shell/section_page.h"
 #include "shell/section_shell.h"
 #include "shell/stored_look.h"
@@ -40,9 +42,9 @@ namespace velmo {
 namespace {
 
 // The app's settings screen and its device against the local backend's preferences route.
-class SettingsScreenTest : public testing::AppFixture {
+class SettingsScreenTest : public testing::AppFixture, protected testing::SettingsControls {
 protected:
-    SettingsScreen& Settings() const { return VelmoScreens::Of(*app).Settings(); }
+    SettingsScreen& Settings() const override { return VelmoScreens::Of(*app).Settings(); }
     void SetUp() override {
         if (!VelmoApiClient::AllowsDevelopmentTransport())
             GTEST_SKIP() << "plain http needs a development build";
@@ -59,65 +61,14 @@ protected:
         GameLocale::SetLanguage(UiLanguage::English);
         server.Stop();
     }
-    void Step() {
+    void Step() override {
         Frame();
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    void Steps(int count) {
-        for (int i = 0; i < count; ++i) Step();
-    }
-    bool StepsUntil(const std::function<bool()>& done, double realSeconds = 10) {
-        const auto limit = std::chrono::steady_clock::now() + std::chrono::duration<double>(realSeconds);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > limit) return false;
-            Step();
-        }
-        return true;
-    }
-    SessionReply Session() {
-        SessionReply session;
-        server.Exclusive([&] {
-            if (account.empty()) account = server.Auth().CreateLinkedAccount("player@example.com");
-            session = server.Auth().IssueSession(account);
-        });
-        return session;
-    }
-    platform::ui2d::Node* Named(const std::string& name) {
-        std::function<platform::ui2d::Node*(platform::ui2d::Node&)> find = [&](platform::ui2d::Node& node) {
-            if (node.Name() == name && node.ActiveInHierarchy() && !node.IsDestroyPending()) return &node;
-            for (int i = 0; i < node.ChildCount(); ++i)
-                if (auto* found = find(node.Child(i))) return found;
-            return static_cast<platform::ui2d::Node*>(nullptr);
-        };
+    SessionReply Session() { return testing::LinkedAccountSession(server, account); }
+    platform::ui2d::Node* Named(const std::string& name) override {
         auto* screen = app->Frame().CurrentScreenRoot().Get();
-        return screen ? find(screen->GetNode()) : nullptr;
-    }
-    Switch* Toggle(const std::string& name) {
-        auto* node = Named(name);
-        return node ? node->GetComponent<Switch>() : nullptr;
-    }
-    // Taps a switch and lets it slide until it reports.
-    void Flip(const std::string& name) {
-        Switch* toggle = Toggle(name);
-        ASSERT_NE(toggle, nullptr) << name;
-        toggle->Activate();
-        Steps(30);
-    }
-    void Choose(const std::string& name, int index) {
-        auto* node = Named(name);
-        ASSERT_NE(node, nullptr) << name;
-        node->GetComponent<Segmented>()->Choices()[static_cast<std::size_t>(index)]->Activate();
-        Steps(3);
-    }
-    std::string StatusText() {
-        return Settings().settingsShell ? Settings().settingsShell->Status()->Text() : "<none>";
-    }
-    std::string TextOf(const std::string& name) {
-        auto* node = Named(name);
-        if (!node) return "<missing " + name + ">";
-        std::vector<LocalizedTextLabel*> labels;
-        node->GetComponentsInChildren(labels, true);
-        return labels.empty() ? "<no label>" : labels.front()->Text();
+        return screen ? testing::FindShown(&screen->GetNode(), name) : nullptr;
     }
     std::size_t Puts() const { return server.CountRequests("PUT", "/api/v1/me/preferences"); }
 

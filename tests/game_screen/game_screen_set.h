@@ -16,6 +16,7 @@
 #include "shell/invite_operations.h"
 #include "shell/look_operations.h"
 #include "shell/navigator.h"
+#include "shell/recorded_sections.h"
 #include "shell/screen_context.h"
 
 namespace velmo {
@@ -24,7 +25,7 @@ class VelmoApp;
 
 namespace velmo::testing {
 
-class GameScreenSet final : public ScreenSet,
+class GameScreenSet final : public RecordedSections<ScreenSet>,
                             public LookOperations,
                             public AudioPreferences,
                             public InviteOperations,
@@ -45,9 +46,7 @@ public:
     RankedQueue& Queue() { return play->Queue(); }
     GameScreen& Game() { return play->Game(); }
 
-    // What the section screens were asked, in order.
-    std::vector<std::string> Opened;
-    // The last of them; empty when none was asked.
+    // The last of the section screens asked (Opened holds them in order); empty when none was asked.
     std::string LastOpened() const { return Opened.empty() ? std::string() : Opened.back(); }
 
     // Life-cycle events.
@@ -73,52 +72,7 @@ public:
     void ShowGame() override;
     void ShowGameMenu() override;
 
-    // The sections: recorded.
-    void ShowHistory() override { Log("ShowHistory"); }
-    void OpenReplay(const std::string& matchId) override { Log("OpenReplay " + matchId); }
-    void ShowRankedOverview() override { Log("ShowRankedOverview"); }
-    void ShowSeasonAwards() override { Log("ShowSeasonAwards"); }
-    void ShowSeasonResults(long season) override { Log("ShowSeasonResults " + std::to_string(season)); }
-    void ShowProfile() override { Log("ShowProfile"); }
-    void ShowEmailLogin() override { Log("ShowEmailLogin"); }
-    void ShowEmailLogin(Callback) override { Log("ShowEmailLogin signedIn"); }
-    void ShowAccountData(const ApiAccount&, bool fresh, Callback) override {
-        Log(std::string("ShowAccountData") + (fresh ? " fresh" : ""));
-    }
-    void ShowSessionEnded() override { Log("ShowSessionEnded"); }
-    void ShowMatchNotRestoredWhenFree() override { Log("ShowMatchNotRestoredWhenFree"); }
-    void ShowSettings() override { Log("ShowSettings"); }
-    void ShowUnifiedSettings(bool language, bool preserveReturn) override {
-        Log(std::string("ShowUnifiedSettings") + (language ? " language" : "") +
-            (preserveReturn ? " preserveReturn" : ""));
-    }
-    void ShowLanguageSettings() override { Log("ShowLanguageSettings"); }
-    void ReturnToSettings() override { Log("ReturnToSettings"); }
-    void ShowCollectionScreen(bool fromGame, bool keepPreview) override {
-        Log(std::string("ShowCollectionScreen") + (fromGame ? " fromGame" : "") +
-            (keepPreview ? " keepPreview" : ""));
-    }
-    void ShowAvatarCollection() override { Log("ShowAvatarCollection"); }
-    void ShowFriends() override { Log("ShowFriends"); }
-    void ConfirmBlockContact(const std::string& accountId, const std::string&, Callback) override {
-        Log("ConfirmBlockContact " + accountId);
-    }
-    void CreateInvite(std::optional<std::string> friendId) override {
-        Log("CreateInvite" + (friendId ? " " + *friendId : std::string()));
-    }
-    void JoinInviteDialog() override { Log("JoinInviteDialog"); }
-    void ShowSupport() override { Log("ShowSupport"); }
-    void NewSupportTicket(const std::string& category, const std::string&, const std::string&, Callback,
-                          const std::string&) override {
-        Log("NewSupportTicket " + category);
-    }
-    void ShowInformation() override { Log("ShowInformation"); }
-    void ShowRulesReference() override { Log("ShowRulesReference"); }
-    void ShowTrainingLibrary() override { Log("ShowTrainingLibrary"); }
-    void ConfirmResetLessons() override { Log("ConfirmResetLessons"); }
-    void ReturnFromCollection() override { Log("ReturnFromCollection"); }
-    void ShowBlockedPlayers() override { Log("ShowBlockedPlayers"); }
-    void ShowComponentControls() override { Log("ShowComponentControls"); }
+    // The sections (and the screens only the ways back open) are recorded, as RecordedSections does.
 
     // The look's operations: the app's look keeper's, as the app serves them.
     void CancelCosmeticPreview() override;
@@ -134,8 +88,6 @@ public:
     void SyncAccount(const ApiAccount& account) override;
 
 private:
-    void Log(std::string entry) { Opened.push_back(std::move(entry)); }
-
     ScreenContext context;
     std::unique_ptr<GameScreens> play;
 };

@@ -11,6 +11,7 @@
 #include "localisation/l.h"
 #include "rules/training_lessons.h"
 #include "shell/game_panel.h"
+#include "shell/screen_nodes.h"
 #include "ui/board_caption.h"
 #include "ui/localized_text_label.h"
 #include "ui/text_action.h"
@@ -20,13 +21,7 @@ namespace {
 
 class LessonGuideGame : public GameScreenFixture {
 protected:
-    std::string TextOf(const std::string& name) {
-        Node* node = Named(name);
-        if (!node) return "<missing " + name + ">";
-        std::vector<LocalizedTextLabel*> labels;
-        node->GetComponentsInChildren(labels, true);
-        return labels.empty() ? "<no label>" : labels.front()->Text();
-    }
+    std::string TextOf(const std::string& name) { return FirstLabelText(Named(name), name); }
     // Follows the board's guide (ring on the source, arrow to the destination) until the lesson's
     // goal is met; answers the steps taken.
     int SolveThroughTheGuide(int budget) {
@@ -83,7 +78,7 @@ TEST_F(LessonGuideGame, EveryLessonSolvedThroughTheGuideReachesItsCompletion) {
         Frame();
         ASSERT_NE(Named("Lesson explanation"), nullptr);
         EXPECT_EQ(app->Services().Board()->LessonSource(), -1);  // the guide went with the completion
-        EXPECT_EQ(Named("Match result"), nullptr);  // never the result card for a lesson
+        EXPECT_EQ(Named("Match result"), nullptr);               // never the result card for a lesson
         EXPECT_TRUE(LocalMatchController::IsLessonCompleted(preferences, lessons[index].Id()));
         EXPECT_EQ(TextOf("Repeat lesson"), L::T("training.repeat").Resolve());
         if (index + 1 < lessons.size()) {

@@ -18,6 +18,7 @@
 #include "platform/core/guid.h"
 #include "services/velmo_api_client.h"
 #include "sessions/online_match_controller.h"
+#include "shell/screen_nodes.h"
 #include "ui/localized_text_label.h"
 
 namespace velmo::testing {
@@ -88,13 +89,7 @@ protected:
 // The result card of an online match.
 class OnlineResultCard : public OnlineGameFixture {
 protected:
-    std::string TextOf(const std::string& name) {
-        Node* node = Named(name);
-        if (!node) return "<missing " + name + ">";
-        std::vector<LocalizedTextLabel*> labels;
-        node->GetComponentsInChildren(labels, true);
-        return labels.empty() ? "<no label>" : labels.front()->Text();
-    }
+    std::string TextOf(const std::string& name) { return FirstLabelText(Named(name), name); }
     // A ranked match against the house, the device seated Black; resigned by the device once active.
     void BeginAndResign(const std::function<void()>& afterResign) {
         own = *app->Services().Api()->Account()->id;

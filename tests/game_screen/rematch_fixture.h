@@ -35,6 +35,7 @@
 #include "platform/ui2d/node.h"
 #include "services/velmo_api_client.h"
 #include "sessions/online_match_controller.h"
+#include "shell/screen_nodes.h"
 #include "support/interface_fonts.h"
 #include "ui/game_preferences.h"
 #include "ui/localized_text_label.h"
@@ -96,13 +97,7 @@ struct Phone {
         return nullptr;
     }
     Node* Named(const std::string& name) { return FindNamed(canvas.Root(), name); }
-    std::string TextOf(const std::string& name) {
-        Node* node = Named(name);
-        if (!node) return "<missing " + name + ">";
-        std::vector<LocalizedTextLabel*> labels;
-        node->GetComponentsInChildren(labels, true);
-        return labels.empty() ? "<no label>" : labels.front()->Text();
-    }
+    std::string TextOf(const std::string& name) { return FirstLabelText(Named(name), name); }
     UiControl* Control(const std::string& name) {
         Node* node = Named(name);
         return node ? node->GetComponent<UiControl>() : nullptr;

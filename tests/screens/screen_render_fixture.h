@@ -21,6 +21,7 @@
 #include "platform/offscreen_gl.h"
 #include "platform/window/desktop_window.h"
 #include "shell/app_fixture.h"
+#include "shell/screen_nodes.h"
 
 namespace velmo::testing {
 
@@ -63,13 +64,10 @@ protected:
     }
 
     bool RunUntil(const std::function<bool()>& done, double realSeconds = 20) {
-        const auto limit = std::chrono::steady_clock::now() + std::chrono::duration<double>(realSeconds);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > limit) return false;
+        return StepUntil(done, realSeconds, [this] {
             Frame();
             std::this_thread::sleep_for(std::chrono::microseconds(500));
-        }
-        return true;
+        });
     }
     // Lets the screen settle, draws the interface over magenta (so nothing undrawn hides) and
     // writes test-output/<file>.png.
@@ -78,8 +76,8 @@ protected:
         renderer.Clear(1, 0, 1, 1);
         renderer.Render(canvas.BuildDrawList(), canvas.Atlas());
         auto pixels = platform::ReadFramebuffer(PictureWidth, PictureHeight);
-        ASSERT_TRUE(platform::WritePng(std::string(VELMO_TEST_OUTPUT_ROOT) + "/" + file + ".png", PictureWidth,
-                                       PictureHeight, pixels));
+        ASSERT_TRUE(platform::WritePng(std::string(VELMO_TEST_OUTPUT_ROOT) + "/" + file + ".png",
+                                       PictureWidth, PictureHeight, pixels));
     }
 
     backend::TestBackend server;

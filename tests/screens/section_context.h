@@ -31,8 +31,10 @@
 #include "shell/look_keeper.h"
 #include "shell/match_host.h"
 #include "shell/navigator.h"
+#include "shell/recorded_sections.h"
 #include "shell/screen_context.h"
 #include "shell/screen_frame.h"
+#include "shell/screen_nodes.h"
 #include "shell/section_page.h"
 #include "shell/shell_operations.h"
 #include "shell/shell_services.h"
@@ -44,10 +46,9 @@ namespace velmo::testing {
 
 // A navigator (and the screens only the ways back open) that opens nothing and writes down what it
 // was asked to open, in order: the entry's name, then its arguments after a space.
-class RecordingNavigator final : public Navigator, public BackTargets {
+class RecordingNavigator final : public RecordedSections<Navigator, BackTargets> {
 public:
-    std::vector<std::string> Opened;
-    // The last entry asked for; empty when none was.
+    // The last entry asked for (of Opened); empty when none was.
     std::string Last() const { return Opened.empty() ? std::string() : Opened.back(); }
 
     void ShowHomeScreen() override { Log("ShowHomeScreen"); }
@@ -62,55 +63,6 @@ public:
     void OpenOnlineMatch(const std::string& id) override { Log("OpenOnlineMatch " + id); }
     void ShowGame() override { Log("ShowGame"); }
     void ShowGameMenu() override { Log("ShowGameMenu"); }
-    void ShowHistory() override { Log("ShowHistory"); }
-    void OpenReplay(const std::string& matchId) override { Log("OpenReplay " + matchId); }
-    void ShowRankedOverview() override { Log("ShowRankedOverview"); }
-    void ShowSeasonAwards() override { Log("ShowSeasonAwards"); }
-    void ShowSeasonResults(long season) override { Log("ShowSeasonResults " + std::to_string(season)); }
-    void ShowProfile() override { Log("ShowProfile"); }
-    void ShowEmailLogin() override { Log("ShowEmailLogin"); }
-    void ShowEmailLogin(Callback) override { Log("ShowEmailLogin signedIn"); }
-    void ShowAccountData(const ApiAccount&, bool fresh, Callback) override {
-        Log(std::string("ShowAccountData") + (fresh ? " fresh" : ""));
-    }
-    void ShowSessionEnded() override { Log("ShowSessionEnded"); }
-    void ShowMatchNotRestoredWhenFree() override { Log("ShowMatchNotRestoredWhenFree"); }
-    void ShowSettings() override { Log("ShowSettings"); }
-    void ShowUnifiedSettings(bool language, bool preserveReturn) override {
-        Log(std::string("ShowUnifiedSettings") + (language ? " language" : "") +
-            (preserveReturn ? " preserveReturn" : ""));
-    }
-    void ShowLanguageSettings() override { Log("ShowLanguageSettings"); }
-    void ReturnToSettings() override { Log("ReturnToSettings"); }
-    void ShowCollectionScreen(bool fromGame, bool keepPreview) override {
-        Log(std::string("ShowCollectionScreen") + (fromGame ? " fromGame" : "") +
-            (keepPreview ? " keepPreview" : ""));
-    }
-    void ShowAvatarCollection() override { Log("ShowAvatarCollection"); }
-    void ShowFriends() override { Log("ShowFriends"); }
-    void ConfirmBlockContact(const std::string& accountId, const std::string&, Callback) override {
-        Log("ConfirmBlockContact " + accountId);
-    }
-    void CreateInvite(std::optional<std::string> friendId) override {
-        Log("CreateInvite" + (friendId ? " " + *friendId : std::string()));
-    }
-    void JoinInviteDialog() override { Log("JoinInviteDialog"); }
-    void ShowSupport() override { Log("ShowSupport"); }
-    void NewSupportTicket(const std::string& category, const std::string&, const std::string&, Callback,
-                          const std::string&) override {
-        Log("NewSupportTicket " + category);
-    }
-    void ShowInformation() override { Log("ShowInformation"); }
-    void ShowRulesReference() override { Log("ShowRulesReference"); }
-    void ShowTrainingLibrary() override { Log("ShowTrainingLibrary"); }
-    void ConfirmResetLessons() override { Log("ConfirmResetLessons"); }
-
-    void ReturnFromCollection() override { Log("ReturnFromCollection"); }
-    void ShowBlockedPlayers() override { Log("ShowBlockedPlayers"); }
-    void ShowComponentControls() override { Log("ShowComponentControls"); }
-
-private:
-    void Log(std::string entry) { Opened.push_back(std::move(entry)); }
 };
 
 // The shell's own operations, recorded: no text entry, never paused.
@@ -271,13 +223,10 @@ public:
     // Runs frames, with a little real time between them for a backend's own thread, until `done`;
     // false when `realSeconds` passed first.
     bool RunUntil(const std::function<bool()>& done, double realSeconds = 20) {
-        const auto limit = std::chrono::steady_clock::now() + std::chrono::duration<double>(realSeconds);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > limit) return false;
+        return StepUntil(done, realSeconds, [this] {
             Frame();
             std::this_thread::sleep_for(std::chrono::microseconds(500));
-        }
-        return true;
+        });
     }
     // The first active node of that name on the canvas, depth first.
     platform::ui2d::Node* Named(const std::string& name) { return Named(canvas.Root(), name); }

@@ -20,6 +20,7 @@
 #include "ui/input_bar.h"
 #include "ui/keyboard_occlusion.h"
 #include "ui/segmented.h"
+#include "ui/skin_names.h"
 #include "ui/soft_keyboard_bridge.h"
 #include "ui/touch_surface.h"
 #include "ui/ui_factory.h"
@@ -27,6 +28,8 @@
 
 namespace velmo {
 namespace {
+
+using testing::SkinName;
 
 using platform::ui2d::Node;
 
@@ -36,22 +39,6 @@ constexpr int Height = 360;
 struct Pixel {
     int r, g, b;
 };
-
-const char* SkinName(BoardSkin skin) {
-    switch (skin) {
-        case BoardSkin::Prism:
-            return "prism";
-        case BoardSkin::Solstice:
-            return "solstice";
-        case BoardSkin::HighContrast:
-            return "high_contrast";
-        case BoardSkin::Obsidian:
-            return "obsidian";
-        case BoardSkin::Celadon:
-            return "celadon";
-    }
-    return "skin";
-}
 
 class GalleryRenderTest : public ::testing::TestWithParam<BoardSkin> {
 protected:

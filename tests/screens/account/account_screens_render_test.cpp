@@ -18,12 +18,14 @@
 #include "platform/offscreen_gl.h"
 #include "platform/ui2d/text_label.h"
 #include "screens/account/account_pages.h"
+#include "screens/account/account_render_fixture.h"
 #include "screens/account/email_access_flow.h"
 #include "screens/section_render_fixture.h"
 #include "services/account_rules.h"
 #include "services/velmo_api_client.h"
 #include "sessions/online_match_controller.h"
 #include "shell/game_panel.h"
+#include "shell/screen_nodes.h"
 #include "shell/text_fit.h"
 #include "ui/form_input_field.h"
 #include "ui/input_bar.h"
@@ -36,14 +38,8 @@ namespace {
 
 using platform::ui2d::Node;
 
-class AccountScreensRender : public SectionRenderFixture, public ::testing::WithParamInterface<UiLanguage> {
+class AccountScreensRender : public AccountPagesRenderFixture {
 protected:
-    void AddRoutes() override {
-        accountData = std::make_unique<backend::AccountDataRoutes>(server);
-        support = std::make_unique<backend::SupportRoutes>(server);
-    }
-    bool TrustsSigningKey() const override { return false; }
-    UiLanguage Language() const override { return GetParam(); }
     void SetUp() override {
         SectionRenderFixture::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
@@ -54,16 +50,8 @@ protected:
         SectionRenderFixture::TearDown();
     }
 
-    void Draw(const std::string& name) { DrawPicture("account_" + name + "_" + LanguageSuffix()); }
-
     // The first input bar under a node, depth first.
-    static InputBar* BarUnder(platform::ui2d::Node* node) {
-        if (!node) return nullptr;
-        if (auto* bar = node->GetComponent<InputBar>()) return bar;
-        for (int i = 0; i < node->ChildCount(); ++i)
-            if (auto* bar = BarUnder(&node->Child(i))) return bar;
-        return nullptr;
-    }
+    static InputBar* BarUnder(platform::ui2d::Node* node) { return FirstComponentUnder<InputBar>(node); }
     // The e-mail flow under way; none when its sheets are done.
     std::shared_ptr<EmailAccessFlow>& Flow() { return pages->email.emailAccess; }
     InputBar* FlowBar() {
@@ -95,8 +83,6 @@ protected:
     VelmoApiClient& Client() { return *context->Client(); }
     std::string AccountId() { return Client().Account() ? Client().Account()->id.value_or("") : ""; }
 
-    std::unique_ptr<backend::AccountDataRoutes> accountData;
-    std::unique_ptr<backend::SupportRoutes> support;
     std::unique_ptr<AccountPages> pages;
 };
 

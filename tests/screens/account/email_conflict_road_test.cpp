@@ -23,6 +23,7 @@
 #include "screens/section_context.h"
 #include "services/velmo_api_client.h"
 #include "shell/game_panel.h"
+#include "shell/screen_nodes.h"
 #include "support/interface_fonts.h"
 #include "ui/form_input_field.h"
 #include "ui/input_bar.h"
@@ -36,11 +37,7 @@ namespace {
 using platform::ui2d::Node;
 
 Node* Deep(Node* root, const std::string& name) {
-    if (!root) return nullptr;
-    if (root->Name() == name && !root->IsDestroyPending()) return root;
-    for (int i = 0; i < root->ChildCount(); ++i)
-        if (Node* found = Deep(&root->Child(i), name)) return found;
-    return nullptr;
+    return FindNamed(root, name);
 }
 
 class EmailConflictRoad : public ::testing::Test {

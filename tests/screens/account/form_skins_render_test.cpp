@@ -25,6 +25,7 @@
 #include "ui/board_skin.h"
 #include "ui/input_bar.h"
 #include "ui/primary_capsule.h"
+#include "ui/skin_names.h"
 #include "ui/ui_theme.h"
 
 namespace velmo::testing {
@@ -42,22 +43,6 @@ float Luminance(const Pixel& p) {
 float Contrast(const Pixel& a, const Pixel& b) {
     const float la = Luminance(a), lb = Luminance(b);
     return (std::max(la, lb) + 0.05f) / (std::min(la, lb) + 0.05f);
-}
-
-const char* SkinName(BoardSkin skin) {
-    switch (skin) {
-        case BoardSkin::Prism:
-            return "prism";
-        case BoardSkin::Solstice:
-            return "solstice";
-        case BoardSkin::HighContrast:
-            return "high_contrast";
-        case BoardSkin::Obsidian:
-            return "obsidian";
-        case BoardSkin::Celadon:
-            return "celadon";
-    }
-    return "skin";
 }
 
 struct FormCase {

@@ -9,32 +9,17 @@
 #include "screens/history/match_history_list.h"
 #include "screens/history/replay_builder.h"
 #include "screens/history/replay_download.h"
+#include "screens/section_loopback.h"
 #include "sessions/online_match_harness.h"
 
 namespace velmo {
 namespace {
 
-class SectionLoopback : public testing::OnlineMatchFixture {
+class SectionLoopback : public testing::SectionLoopbackFixture {
 protected:
     void SetUp() override {
         OnlineMatchFixture::SetUp();
         backend::RegisterReplayRoutes(server, store);
-    }
-
-    // One GET through the player's client, run to its end.
-    template <typename T>
-    std::pair<std::optional<T>, std::string> Get(testing::OnlinePlayer& player, const std::string& path) {
-        bool done = false;
-        std::optional<T> reply;
-        std::string error;
-        auto call =
-            player.client->Send<T>("GET", path, std::nullopt, [&](std::optional<T> value, ApiErrorText e) {
-                reply = std::move(value);
-                if (e) error = e.Resolve();
-                done = true;
-            });
-        EXPECT_TRUE(RunUntil([&] { return done; }, {&player}));
-        return {std::move(reply), error};
     }
 
     // Downloads and verifies a replay as the loading screen does.
@@ -57,15 +42,6 @@ protected:
         ReplayBuilder::Build(frames, download.Final(), download.Events(), AccountOf(player),
                              [&](const WireText& keyId) { return player.client->FairnessKeyFor(keyId); });
         return frames;
-    }
-
-    // The account's seat is played by the bot from now on.
-    void Automate(const std::string& account) {
-        server.Exclusive([&] {
-            store.SetSeatPlayer(account, [](const GameStatePtr& state, Dice dice) {
-                return HeuristicBot::ChooseTurn(state, dice, BotDifficulty::Beginner);
-            });
-        });
     }
 };
 

@@ -17,6 +17,7 @@
 #include "screens/section_context.h"
 #include "services/wire_json.h"
 #include "shell/game_panel.h"
+#include "shell/screen_nodes.h"
 #include "shell/section_page.h"
 #include "support/interface_fonts.h"
 #include "ui/localized_text_label.h"
@@ -83,13 +84,10 @@ protected:
     void Frame() { context->Frame(); }
 
     bool RunUntil(const std::function<bool()>& done, double realSeconds = 20) {
-        const auto limit = std::chrono::steady_clock::now() + std::chrono::duration<double>(realSeconds);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > limit) return false;
+        return StepUntil(done, realSeconds, [this] {
             Frame();
             std::this_thread::sleep_for(std::chrono::microseconds(500));
-        }
-        return true;
+        });
     }
     std::size_t Loads() { return server.CountRequests("GET", "/api/v1/matches/history"); }
     // The query of every history request so far.

@@ -17,6 +17,7 @@
 #include "screens/learning/rules_reference_screen.h"
 #include "screens/section_context.h"
 #include "sessions/local_match_controller.h"
+#include "shell/screen_nodes.h"
 #include "support/interface_fonts.h"
 #include "ui/ui_screen_root.h"
 #include "ui/ui_theme.h"
@@ -30,11 +31,7 @@ constexpr int Width = 640;
 constexpr int Height = 360;
 
 Node* Deep(Node* root, const std::string& name) {
-    if (!root) return nullptr;
-    if (root->Name() == name && !root->IsDestroyPending()) return root;
-    for (int i = 0; i < root->ChildCount(); ++i)
-        if (Node* found = Deep(&root->Child(i), name)) return found;
-    return nullptr;
+    return FindNamed(root, name);
 }
 
 class LearningScreensRender : public ::testing::Test, public ::testing::WithParamInterface<UiLanguage> {

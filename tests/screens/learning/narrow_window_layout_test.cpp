@@ -12,6 +12,7 @@
 #include "platform/ui2d/text_label.h"
 #include "screens/learning/lessons_library_screen.h"
 #include "screens/section_context.h"
+#include "screens/window_shapes.h"
 #include "shell/text_fit.h"
 #include "support/interface_fonts.h"
 #include "ui/localized_text_label.h"
@@ -25,39 +26,16 @@ namespace {
 
 using platform::ui2d::Node;
 
-struct WindowShape {
-    const char* name;
-    int width, height;
-};
-
-class WindowShapes : public ::testing::Test, public ::testing::WithParamInterface<WindowShape> {
+class WindowShapes : public WindowShapeFixture {
 protected:
     void SetUp() override {
-        if (auto missing = MissingInterfaceFonts()) GTEST_SKIP() << *missing;
-        context = std::make_unique<SectionContext>(std::nullopt, GetParam().width, GetParam().height);
+        WindowShapeFixture::SetUp();
+        if (IsSkipped()) return;
         lessons = std::make_unique<LessonsLibraryScreen>(context->Context());
         Settle();
     }
-    void TearDown() override {
-        GameLocale::SetLanguage(UiLanguage::English);
-        lessons.reset();
-        context.reset();
-    }
-    void Settle() {
-        for (int i = 0; i < 20; ++i) context->Frame();
-        context->canvas.ForceLayout();
-    }
-    static Node* Find(Node& node, const std::string& name) {
-        if (node.Name() == name) return &node;
-        for (int i = 0; i < node.ChildCount(); ++i)
-            if (Node* found = Find(node.Child(i), name)) return found;
-        return nullptr;
-    }
-    static void Collect(Node& node, std::vector<Segmented*>& found) {
-        node.GetComponentsInChildren(found, true);
-    }
+    void ReleaseScreens() override { lessons.reset(); }
 
-    std::unique_ptr<SectionContext> context;
     std::unique_ptr<LessonsLibraryScreen> lessons;
 };
 
@@ -92,10 +70,7 @@ TEST_P(WindowShapes, TheLessonsLibraryKeepsItsProgressClearOfItsGroups) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Windows, WindowShapes,
-                         ::testing::Values(WindowShape{"Wide", 1280, 720}, WindowShape{"Large", 1920, 1080},
-                                           WindowShape{"Tall", 960, 1080}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Windows, WindowShapes, EveryWindowShape(), WindowShapeName);
 
 }  // namespace
 }  // namespace velmo::testing

@@ -7,6 +7,7 @@
 #include "backend/standings_routes.h"
 #include "rules/heuristic_bot.h"
 #include "screens/ranked/ranked_tables.h"
+#include "screens/section_loopback.h"
 #include "sessions/online_match_harness.h"
 
 namespace velmo {
@@ -21,36 +22,11 @@ struct ResultReply {
     VELMO_WIRE_FIELDS(ratingAvailable, ratingAfter, ratingDelta, seasonId)
 };
 
-class SectionLoopback : public testing::OnlineMatchFixture {
+class SectionLoopback : public testing::SectionLoopbackFixture {
 protected:
     void SetUp() override {
         OnlineMatchFixture::SetUp();
         backend::RegisterStandingsRoutes(server, store);
-    }
-
-    // One GET through the player's client, run to its end.
-    template <typename T>
-    std::pair<std::optional<T>, std::string> Get(testing::OnlinePlayer& player, const std::string& path) {
-        bool done = false;
-        std::optional<T> reply;
-        std::string error;
-        auto call =
-            player.client->Send<T>("GET", path, std::nullopt, [&](std::optional<T> value, ApiErrorText e) {
-                reply = std::move(value);
-                if (e) error = e.Resolve();
-                done = true;
-            });
-        EXPECT_TRUE(RunUntil([&] { return done; }, {&player}));
-        return {std::move(reply), error};
-    }
-
-    // The account's seat is played by the bot from now on.
-    void Automate(const std::string& account) {
-        server.Exclusive([&] {
-            store.SetSeatPlayer(account, [](const GameStatePtr& state, Dice dice) {
-                return HeuristicBot::ChooseTurn(state, dice, BotDifficulty::Beginner);
-            });
-        });
     }
 };
 

@@ -25,9 +25,12 @@
 #include "screens/ranked/season_screens.h"
 #include "screens/section_render_fixture.h"
 #include "screens/support/support_screen.h"
+#include "shell/backend_accounts.h"
 #include "shell/game_panel.h"
 #include "shell/look_keeper.h"
+#include "shell/screen_nodes.h"
 #include "shell/section_page.h"
+#include "shell/section_routes.h"
 #include "ui/ui_control.h"
 
 namespace velmo::testing {
@@ -37,12 +40,7 @@ using platform::ui2d::Node;
 
 class SectionScreensRender : public SectionRenderFixture {
 protected:
-    void AddRoutes() override {
-        backend::RegisterMatchRoutes(server, store);
-        backend::RegisterReplayRoutes(server, store);
-        backend::RegisterStandingsRoutes(server, store);
-        backend::RegisterSeasonRoutes(server, book);
-    }
+    void AddRoutes() override { RegisterSectionRoutes(server, store, book); }
     void SetUp() override {
         SectionRenderFixture::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
@@ -66,41 +64,13 @@ protected:
     void Draw(const std::string& name) { DrawPicture("screens_" + name); }
 
     // A node of the current screen by name (shown ones only).
-    Node* Named(const std::string& name) {
-        std::function<Node*(Node&)> find = [&](Node& node) -> Node* {
-            if (node.Name() == name && node.ActiveInHierarchy() && !node.IsDestroyPending()) return &node;
-            for (int i = 0; i < node.ChildCount(); ++i)
-                if (Node* found = find(node.Child(i))) return found;
-            return nullptr;
-        };
-        return find(context->canvas.Root());
-    }
+    Node* Named(const std::string& name) { return FindShown(&context->canvas.Root(), name); }
     // Whether a shown label of the current screen reads exactly text.
-    bool Shows(const std::string& text) {
-        std::vector<platform::ui2d::TextLabel*> labels;
-        context->canvas.Root().GetComponentsInChildren(labels, false);
-        for (auto* label : labels)
-            if (label->Text() == text && label->GetNode().ActiveInHierarchy()) return true;
-        return false;
-    }
-    RankedSectionView* FindView() {
-        std::vector<RankedSectionView*> views;
-        context->canvas.Root().GetComponentsInChildren(views);
-        return views.empty() ? nullptr : views.back();
-    }
+    bool Shows(const std::string& text) { return ShowsText(context->canvas.Root(), text); }
+    RankedSectionView* FindView() { return LastComponentBelow<RankedSectionView>(context->canvas.Root()); }
 
     // The account the client signed in as (the last bearer that the backend saw).
-    std::string AppAccount() {
-        std::string account;
-        server.Exclusive([&] {
-            for (const auto& request : server.Requests()) {
-                backend::HttpCall call;
-                call.headers = request.headers;
-                if (auto id = server.Auth().Authenticate(call).accountId) account = *id;
-            }
-        });
-        return account;
-    }
+    std::string AppAccount() { return LastBearerAccount(server); }
 
     backend::MatchStore store{server.SigningKey()};
     backend::SeasonBook book;

@@ -19,12 +19,15 @@
 #include "platform/ui2d/scroll_view.h"
 #include "rules/cosmetic_catalog.h"
 #include "screens/section_context.h"
+#include "screens/settings/collection_probe.h"
 #include "screens/settings/collection_section_view.h"
+#include "screens/settings/settings_pages.h"
 #include "screens/settings/settings_screen.h"
 #include "services/account_preference_sync.h"
 #include "services/season_records.h"
 #include "services/velmo_api_client.h"
 #include "shell/look_keeper.h"
+#include "shell/screen_nodes.h"
 #include "shell/section_page.h"
 #include "shell/section_shell.h"
 #include "shell/stored_look.h"
@@ -53,9 +56,10 @@ SeasonAwardReply Award(std::int64_t season, const std::string& id, const std::st
 
 // The collection and the settings beside it (whose sync the collection tells), on the small section
 // context with the look keeper and the sync set up as the app does at its start.
-class CollectionScreen : public ::testing::Test {
+class CollectionScreen : public ::testing::Test, protected CollectionProbe {
 protected:
-    velmo::CollectionScreen& Collection() const { return *collection; }
+    velmo::CollectionScreen& Collection() const override { return *collection; }
+    VelmoApiClient* Client() override { return context->Client(); }
     LookKeeper& Look() const { return *context->looks; }
     SettingsScreen& Settings() const { return *settings; }
     void SetUp() override {
@@ -65,10 +69,7 @@ protected:
         // The app's own window size.
         context = std::make_unique<SectionContext>(
             R"({"apiBaseUrl":")" + server.Origin() + R"(/","fairnessPublicKeyPem":null})", 1280, 720);
-        collection = std::make_unique<velmo::CollectionScreen>(context->Context(), *context->looks);
-        settings = std::make_unique<SettingsScreen>(context->Context(), *context->looks, *collection);
-        context->looks->Initialize();
-        settings->InitializeSettingsSync();
+        BuildSettingsPages(*context, collection, settings);
         Frame();
         Frame();
     }
@@ -78,59 +79,9 @@ protected:
         context.reset();
         server.Stop();
     }
-    void Frame() { context->Frame(); }
+    void Frame() override { context->Frame(); }
 
-    bool RunUntil(const std::function<bool()>& done, double realSeconds = 20) {
-        const auto limit = std::chrono::steady_clock::now() + std::chrono::duration<double>(realSeconds);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > limit) return false;
-            Frame();
-            std::this_thread::sleep_for(std::chrono::microseconds(500));
-        }
-        return true;
-    }
-    std::string AccountId() {
-        auto* client = context->Client();
-        return client && client->Account() ? client->Account()->id.value_or("") : "";
-    }
-    // Signs in as a fresh guest through the app's client.
-    void SignIn() {
-        bool done = false;
-        auto call = context->Client()->EnsureGuest([&done](bool, ApiErrorText) { done = true; });
-        ASSERT_TRUE(RunUntil([&] { return done; }));
-        ASSERT_FALSE(AccountId().empty());
-    }
-    std::vector<std::string> ChoiceIds() const {
-        std::vector<std::string> ids;
-        for (const auto& choice : Collection().collectionChoices) ids.push_back(choice.Id);
-        return ids;
-    }
-    CollectionSectionView& View() {
-        auto* view = Collection().collectionView.Get();
-        EXPECT_NE(view, nullptr);
-        return *view;
-    }
-    // The id of the one visible selection dot.
-    std::string ShownDot() {
-        std::string shown = "<none>";
-        for (const auto& [id, disc] : View().selectionDiscs)
-            if (disc.Get() && disc->GetNode().ActiveSelf()) shown = id;
-        return shown;
-    }
     std::string Stored() { return context->preferences.GetString(StoredLook::LookKey, ""); }
-    // Presses the control named name on the collection view, once the screen has come in.
-    void Tap(const std::string& name) {
-        for (int i = 0; i < 30; ++i) Frame();
-        std::function<platform::ui2d::Node*(platform::ui2d::Node&)> find = [&](platform::ui2d::Node& node) {
-            if (node.Name() == name && node.GetComponent<UiControl>()) return &node;
-            for (int i = 0; i < node.ChildCount(); ++i)
-                if (auto* hit = find(node.Child(i))) return hit;
-            return static_cast<platform::ui2d::Node*>(nullptr);
-        };
-        platform::ui2d::Node* node = find(View().GetNode());
-        ASSERT_NE(node, nullptr) << name;
-        node->GetComponent<UiControl>()->Activate();
-    }
 
     backend::TestBackend server;
     backend::SeasonBook book;

@@ -15,7 +15,9 @@
 #include "screens/section_context.h"
 #include "screens/settings/collection_screen.h"
 #include "screens/settings/collection_section_view.h"
+#include "screens/settings/settings_pages.h"
 #include "screens/settings/settings_screen.h"
+#include "screens/window_shapes.h"
 #include "shell/text_fit.h"
 #include "support/interface_fonts.h"
 #include "ui/localized_text_label.h"
@@ -29,43 +31,18 @@ namespace {
 
 using platform::ui2d::Node;
 
-struct WindowShape {
-    const char* name;
-    int width, height;
-};
-
-class WindowShapes : public ::testing::Test, public ::testing::WithParamInterface<WindowShape> {
+class WindowShapes : public WindowShapeFixture {
 protected:
     void SetUp() override {
-        if (auto missing = MissingInterfaceFonts()) GTEST_SKIP() << *missing;
-        context = std::make_unique<SectionContext>(std::nullopt, GetParam().width, GetParam().height);
-        collection = std::make_unique<CollectionScreen>(context->Context(), *context->looks);
-        settings = std::make_unique<SettingsScreen>(context->Context(), *context->looks, *collection);
-        context->looks->Initialize();
-        settings->InitializeSettingsSync();
+        WindowShapeFixture::SetUp();
+        if (IsSkipped()) return;
+        BuildSettingsPages(*context, collection, settings);
         Settle();
     }
-    void TearDown() override {
-        GameLocale::SetLanguage(UiLanguage::English);
+    void ReleaseScreens() override {
         settings.reset();
         collection.reset();
-        context.reset();
     }
-    void Settle() {
-        for (int i = 0; i < 20; ++i) context->Frame();
-        context->canvas.ForceLayout();
-    }
-    static Node* Find(Node& node, const std::string& name) {
-        if (node.Name() == name) return &node;
-        for (int i = 0; i < node.ChildCount(); ++i)
-            if (Node* found = Find(node.Child(i), name)) return found;
-        return nullptr;
-    }
-    static void Collect(Node& node, std::vector<Segmented*>& found) {
-        node.GetComponentsInChildren(found, true);
-    }
-
-    std::unique_ptr<SectionContext> context;
     std::unique_ptr<CollectionScreen> collection;
     std::unique_ptr<SettingsScreen> settings;
 };
@@ -178,10 +155,7 @@ TEST_P(WindowShapes, TheCollectionShowsEveryDescriptionWholeAndKeepsItsTabsApart
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Windows, WindowShapes,
-                         ::testing::Values(WindowShape{"Wide", 1280, 720}, WindowShape{"Large", 1920, 1080},
-                                           WindowShape{"Tall", 960, 1080}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Windows, WindowShapes, EveryWindowShape(), WindowShapeName);
 
 }  // namespace
 }  // namespace velmo::testing

@@ -8,6 +8,7 @@
 #include "platform/offscreen_gl.h"
 #include "screens/section_render_fixture.h"
 #include "screens/settings/collection_screen.h"
+#include "screens/settings/settings_pages.h"
 #include "screens/settings/settings_screen.h"
 #include "shell/look_keeper.h"
 
@@ -21,10 +22,7 @@ protected:
     void SetUp() override {
         SectionRenderFixture::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
-        collection = std::make_unique<CollectionScreen>(context->Context(), *context->looks);
-        settings = std::make_unique<SettingsScreen>(context->Context(), *context->looks, *collection);
-        context->looks->Initialize();
-        settings->InitializeSettingsSync();
+        BuildSettingsPages(*context, collection, settings);
         Frame();
         Frame();
     }

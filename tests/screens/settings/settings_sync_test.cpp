@@ -16,6 +16,8 @@
 #include "platform/ui2d/scroll_view.h"
 #include "screens/section_context.h"
 #include "screens/settings/collection_screen.h"
+#include "screens/settings/settings_controls.h"
+#include "screens/settings/settings_pages.h"
 #include "screens/settings/settings_screen.h"
 #include "screens/settings/synced_settings.h"
 #include "services/account_preference_sync.h"
@@ -24,6 +26,7 @@
 #include "sessions/local_match_controller.h"
 #include "shell/game_panel.h"
 #include "shell/look_keeper.h"
+#include "shell/screen_nodes.h"
 #include "shell/section_page.h"
 #include "shell/section_shell.h"
 #include "shell/stored_look.h"
@@ -225,9 +228,9 @@ TEST_F(SettingsSyncTest, SettingsChangedOnOneDeviceReachTheOtherThroughTheAccoun
 // The settings screen on the small section context (the collection it opens built beside it, the
 // look keeper's look and the sync set up as the app does at its start), its device and (for the
 // sync) a second device of the same account against the local backend's preferences route.
-class SettingsScreenTest : public ::testing::Test {
+class SettingsScreenTest : public ::testing::Test, protected testing::SettingsControls {
 protected:
-    SettingsScreen& Settings() const { return *settings; }
+    SettingsScreen& Settings() const override { return *settings; }
     void SetUp() override {
         if (!VelmoApiClient::AllowsDevelopmentTransport())
             GTEST_SKIP() << "plain http needs a development build";
@@ -237,10 +240,7 @@ protected:
         GameLocale::SetLanguage(UiLanguage::Russian);
         // The app's own window size.
         context = std::make_unique<testing::SectionContext>(appConfig, 1280, 720);
-        collection = std::make_unique<CollectionScreen>(context->Context(), *context->looks);
-        settings = std::make_unique<SettingsScreen>(context->Context(), *context->looks, *collection);
-        context->looks->Initialize();
-        settings->InitializeSettingsSync();
+        testing::BuildSettingsPages(*context, collection, settings);
         Steps(3);
     }
     void TearDown() override {
@@ -251,7 +251,7 @@ protected:
         GameLocale::SetLanguage(UiLanguage::English);
         server.Stop();
     }
-    void Step() {
+    void Step() override {
         context->Frame();
         if (other.host) {
             other.host->Step();
@@ -259,25 +259,7 @@ protected:
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    void Steps(int count) {
-        for (int i = 0; i < count; ++i) Step();
-    }
-    bool StepsUntil(const std::function<bool()>& done, double realSeconds = 10) {
-        const auto limit = std::chrono::steady_clock::now() + std::chrono::duration<double>(realSeconds);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > limit) return false;
-            Step();
-        }
-        return true;
-    }
-    SessionReply Session() {
-        SessionReply session;
-        server.Exclusive([&] {
-            if (account.empty()) account = server.Auth().CreateLinkedAccount("player@example.com");
-            session = server.Auth().IssueSession(account);
-        });
-        return session;
-    }
+    SessionReply Session() { return testing::LinkedAccountSession(server, account); }
     void StartOther() {
         other.client = std::make_unique<VelmoApiClient>(VelmoApiClientSetup{
             .appConfig = appConfig, .clock = &context->clock, .secureStorage = &other.secure});
@@ -285,42 +267,9 @@ protected:
         other.client->Adopt(Session(), false);
         other.Start();
     }
-    platform::ui2d::Node* Named(const std::string& name) {
-        std::function<platform::ui2d::Node*(platform::ui2d::Node&)> find = [&](platform::ui2d::Node& node) {
-            if (node.Name() == name && node.ActiveInHierarchy() && !node.IsDestroyPending()) return &node;
-            for (int i = 0; i < node.ChildCount(); ++i)
-                if (auto* found = find(node.Child(i))) return found;
-            return static_cast<platform::ui2d::Node*>(nullptr);
-        };
+    platform::ui2d::Node* Named(const std::string& name) override {
         auto* screen = context->frame->CurrentScreenRoot().Get();
-        return screen ? find(screen->GetNode()) : nullptr;
-    }
-    Switch* Toggle(const std::string& name) {
-        auto* node = Named(name);
-        return node ? node->GetComponent<Switch>() : nullptr;
-    }
-    // Taps a switch and lets it slide until it reports.
-    void Flip(const std::string& name) {
-        Switch* toggle = Toggle(name);
-        ASSERT_NE(toggle, nullptr) << name;
-        toggle->Activate();
-        Steps(30);
-    }
-    void Choose(const std::string& name, int index) {
-        auto* node = Named(name);
-        ASSERT_NE(node, nullptr) << name;
-        node->GetComponent<Segmented>()->Choices()[static_cast<std::size_t>(index)]->Activate();
-        Steps(3);
-    }
-    std::string StatusText() {
-        return Settings().settingsShell ? Settings().settingsShell->Status()->Text() : "<none>";
-    }
-    std::string TextOf(const std::string& name) {
-        auto* node = Named(name);
-        if (!node) return "<missing " + name + ">";
-        std::vector<LocalizedTextLabel*> labels;
-        node->GetComponentsInChildren(labels, true);
-        return labels.empty() ? "<no label>" : labels.front()->Text();
+        return screen ? testing::FindShown(&screen->GetNode(), name) : nullptr;
     }
     std::size_t Puts() const { return server.CountRequests("PUT", "/api/v1/me/preferences"); }
 

@@ -25,6 +25,7 @@
 #include "services/support_draft_binding.h"
 #include "services/velmo_api_client.h"
 #include "shell/game_panel.h"
+#include "shell/screen_nodes.h"
 #include "support/interface_fonts.h"
 #include "ui/form_input_field.h"
 #include "ui/input_bar.h"
@@ -41,19 +42,11 @@ namespace {
 using platform::ui2d::Node;
 
 Node* Deep(Node* root, const std::string& name) {
-    if (!root) return nullptr;
-    if (root->Name() == name && !root->IsDestroyPending()) return root;
-    for (int i = 0; i < root->ChildCount(); ++i)
-        if (Node* found = Deep(&root->Child(i), name)) return found;
-    return nullptr;
+    return FindNamed(root, name);
 }
 
 InputBar* BarUnder(Node* node) {
-    if (!node) return nullptr;
-    if (auto* bar = node->GetComponent<InputBar>()) return bar;
-    for (int i = 0; i < node->ChildCount(); ++i)
-        if (auto* bar = BarUnder(&node->Child(i))) return bar;
-    return nullptr;
+    return FirstComponentUnder<InputBar>(node);
 }
 
 class SupportForms : public ::testing::Test {

@@ -12,12 +12,14 @@
 #include "backend/test_backend.h"
 #include "localisation/game_locale.h"
 #include "platform/offscreen_gl.h"
+#include "screens/account/account_render_fixture.h"
 #include "screens/section_render_fixture.h"
 #include "screens/support/information_screen.h"
 #include "screens/support/support_pages.h"
 #include "screens/support/support_screen.h"
 #include "services/velmo_api_client.h"
 #include "shell/game_panel.h"
+#include "shell/screen_nodes.h"
 #include "ui/form_input_field.h"
 #include "ui/input_bar.h"
 #include "ui/primary_capsule.h"
@@ -25,14 +27,8 @@
 namespace velmo::testing {
 namespace {
 
-class AccountScreensRender : public SectionRenderFixture, public ::testing::WithParamInterface<UiLanguage> {
+class AccountScreensRender : public AccountPagesRenderFixture {
 protected:
-    void AddRoutes() override {
-        accountData = std::make_unique<backend::AccountDataRoutes>(server);
-        support = std::make_unique<backend::SupportRoutes>(server);
-    }
-    bool TrustsSigningKey() const override { return false; }
-    UiLanguage Language() const override { return GetParam(); }
     void SetUp() override {
         SectionRenderFixture::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
@@ -45,22 +41,12 @@ protected:
         SectionRenderFixture::TearDown();
     }
 
-    void Draw(const std::string& name) { DrawPicture("account_" + name + "_" + LanguageSuffix()); }
-
     // The first input bar under a node, depth first.
-    static InputBar* BarUnder(platform::ui2d::Node* node) {
-        if (!node) return nullptr;
-        if (auto* bar = node->GetComponent<InputBar>()) return bar;
-        for (int i = 0; i < node->ChildCount(); ++i)
-            if (auto* bar = BarUnder(&node->Child(i))) return bar;
-        return nullptr;
-    }
+    static InputBar* BarUnder(platform::ui2d::Node* node) { return FirstComponentUnder<InputBar>(node); }
 
     VelmoApiClient& Client() { return *context->Client(); }
     std::string AccountId() { return Client().Account() ? Client().Account()->id.value_or("") : ""; }
 
-    std::unique_ptr<backend::AccountDataRoutes> accountData;
-    std::unique_ptr<backend::SupportRoutes> support;
     std::unique_ptr<SupportPages> pages;
     std::unique_ptr<InformationScreen> information;
 };
