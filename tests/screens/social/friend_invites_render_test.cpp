@@ -1,8 +1,8 @@
-// The invitation sheets on the small section context (no app object, no board) against the test
-// backend over loopback, drawn through SDL's offscreen driver in both languages: creating, the
-// invitation with its code, a failed creation, the join form with a refusal, the caption when a
-// friend joins, and a creation refused while the player's own game goes on. The PNGs stay in the
-// build tree.
+// The invitation sheets over the friends page on the small section context (no app object, no board)
+// against the test backend over loopback, drawn through SDL's offscreen driver in both languages:
+// creating, the invitation with its code, a failed creation, the join form with a refusal, the caption
+// when a friend joins, and a creation refused while the player's own game goes on. The PNGs stay in
+// the build tree.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -10,6 +10,7 @@
 #include <set>
 #include <string>
 
+#include "backend/friend_routes.h"
 #include "backend/invite_routes.h"
 #include "backend/match_routes.h"
 #include "backend/match_store.h"
@@ -18,7 +19,9 @@
 #include "platform/offscreen_gl.h"
 #include "platform/ui2d/node.h"
 #include "screens/section_render_fixture.h"
+#include "screens/social/blocked_players_screen.h"
 #include "screens/social/friend_invites.h"
+#include "screens/social/friends_screen.h"
 #include "services/velmo_api_client.h"
 #include "sessions/online_match_controller.h"
 #include "shell/game_panel.h"
@@ -35,6 +38,7 @@ protected:
     void AddRoutes() override {
         backend::RegisterMatchRoutes(server, store);
         invites = std::make_unique<backend::InviteRoutes>(server, store);
+        friendRoutes = std::make_unique<backend::FriendRoutes>(server);
     }
     bool TrustsSigningKey() const override { return false; }
     UiLanguage Language() const override { return GetParam(); }
@@ -46,10 +50,8 @@ protected:
         // The sessions the app makes at its start, which tell the sheets whether a game goes on.
         context->match->CreateSessions();
         invitations = std::make_unique<FriendInvites>(context->Context());
-        // The sheets open from Home.
-        context->frame->NewScreen(ScreenId::Home);
-        Frame();
-        Frame();
+        blocked = std::make_unique<BlockedPlayersScreen>(context->Context());
+        friends = std::make_unique<FriendsScreen>(context->Context(), *invitations, *blocked);
         SessionReply session;
         server.Exclusive([&] {
             session = server.Auth().CreateGuest();
@@ -58,9 +60,15 @@ protected:
         });
         session.account->linked = true;
         context->Client()->Adopt(session, false);
+        // The sheets open over the friends page, where the player creates and joins invitations.
+        friends->ShowFriends();
+        Frame();
+        Frame();
     }
     void TearDown() override {
         if (context) context->match->Clear();
+        friends.reset();
+        blocked.reset();
         invitations.reset();
         SectionRenderFixture::TearDown();
     }
@@ -101,8 +109,11 @@ protected:
 
     backend::MatchStore store{server.SigningKey()};
     std::unique_ptr<backend::InviteRoutes> invites;
+    std::unique_ptr<backend::FriendRoutes> friendRoutes;
     SessionReply friendSession;
     std::unique_ptr<FriendInvites> invitations;
+    std::unique_ptr<BlockedPlayersScreen> blocked;
+    std::unique_ptr<FriendsScreen> friends;
 };
 
 TEST_P(FriendInvitesRender, TheInvitationSheetsAndTheCaption) {
@@ -128,7 +139,8 @@ TEST_P(FriendInvitesRender, TheInvitationSheetsAndTheCaption) {
     bar->Action()->Activate();
     Draw("join_refused");
 
-    // A friend joins the held invitation while the player is on Home: the caption above it.
+    // A friend joins the held invitation while the player waits on the friends page: the caption
+    // above it.
     context->panel->CloseDialog();
     ASSERT_TRUE(invitations->metaInvite);
     std::string joined;
@@ -151,7 +163,7 @@ TEST_P(FriendInvitesRender, TheInvitationSheetsAndTheCaption) {
     context->match->Online()->Begin(*context->Client(), joined);
     ASSERT_TRUE(RunUntil([&] { return context->match->Online()->HasMatch(); }));
     ASSERT_FALSE(context->match->Online()->IsFinished());
-    context->frame->NewScreen(ScreenId::Home);
+    friends->ShowFriends();
     invitations->CreateInvite(std::nullopt);
     ASSERT_TRUE(RunUntil([&] { return Named(context->panel->Open(), "Return to game") != nullptr; }));
     EXPECT_EQ(Named(context->panel->Open(), "Retry invitation"), nullptr);
