@@ -48,9 +48,6 @@ namespace velmo::testing {
 // was asked to open, in order: the entry's name, then its arguments after a space.
 class RecordingNavigator final : public RecordedSections<Navigator, BackTargets> {
 public:
-    // The last entry asked for (of Opened); empty when none was.
-    std::string Last() const { return Opened.empty() ? std::string() : Opened.back(); }
-
     void ShowHomeScreen() override { Log("ShowHomeScreen"); }
     void StartLesson(int index, bool showBrief) override {
         Log("StartLesson " + std::to_string(index) + (showBrief ? " brief" : ""));
