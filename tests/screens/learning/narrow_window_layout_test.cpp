@@ -3,23 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
 #include "localisation/game_locale.h"
 #include "platform/ui2d/node.h"
-#include "platform/ui2d/text_label.h"
 #include "screens/learning/lessons_library_screen.h"
 #include "screens/section_context.h"
 #include "screens/window_shapes.h"
 #include "shell/screen_nodes.h"
 #include "shell/text_fit.h"
-#include "support/interface_fonts.h"
-#include "ui/localized_text_label.h"
-#include "ui/segmented.h"
-#include "ui/shape_graphics.h"
-#include "ui/text_action.h"
 #include "ui/ui_screen_root.h"
 
 namespace velmo::testing {
