@@ -46,9 +46,6 @@ public:
     RankedQueue& Queue() { return play->Queue(); }
     GameScreen& Game() { return play->Game(); }
 
-    // The last of the section screens asked (Opened holds them in order); empty when none was asked.
-    std::string LastOpened() const { return Opened.empty() ? std::string() : Opened.back(); }
-
     // Life-cycle events.
     void Initialize() override;
     void InitializeFirstRun() override;

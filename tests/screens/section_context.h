@@ -48,9 +48,6 @@ namespace velmo::testing {
 // was asked to open, in order: the entry's name, then its arguments after a space.
 class RecordingNavigator final : public RecordedSections<Navigator, BackTargets> {
 public:
-    // The last entry asked for (of Opened); empty when none was.
-    std::string Last() const { return Opened.empty() ? std::string() : Opened.back(); }
-
     void ShowHomeScreen() override { Log("ShowHomeScreen"); }
     void StartLesson(int index, bool showBrief) override {
         Log("StartLesson " + std::to_string(index) + (showBrief ? " brief" : ""));
@@ -229,20 +226,12 @@ public:
         });
     }
     // The first active node of that name on the canvas, depth first.
-    platform::ui2d::Node* Named(const std::string& name) { return Named(canvas.Root(), name); }
+    platform::ui2d::Node* Named(const std::string& name) { return FindShown(&canvas.Root(), name); }
 
     VelmoApiClient* Client() { return services->Api().Get(); }
 
 private:
     class RoutineOwner final : public platform::Component {};
-
-    static platform::ui2d::Node* Named(platform::ui2d::Node& from, const std::string& name) {
-        if (!from.ActiveInHierarchy()) return nullptr;
-        if (from.Name() == name) return &from;
-        for (int i = 0; i < from.ChildCount(); ++i)
-            if (platform::ui2d::Node* found = Named(from.Child(i), name)) return found;
-        return nullptr;
-    }
 
 public:
     platform::FakeClock clock{1.0 / 60};

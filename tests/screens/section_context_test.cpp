@@ -97,7 +97,7 @@ TEST_F(SectionPageContext, ARetryAndAReturnOpenWhatTheTablesName) {
     for (const auto& [screen, expected] : reloads) {
         Page().BeginMeta(screen, L::Raw("Page"), nullptr, false);
         Back().ReloadMeta();
-        EXPECT_EQ(context->nav.Last(), expected) << ScreenName(screen);
+        EXPECT_EQ(context->nav.LastOpened(), expected) << ScreenName(screen);
     }
     // The way back is read from the screen on show when it is captured, not when it is taken.
     Back().SetViewedSeason(7);
@@ -107,13 +107,13 @@ TEST_F(SectionPageContext, ARetryAndAReturnOpenWhatTheTablesName) {
     const auto toAbout = Back().CaptureMetaReturn();
     Back().SetViewedSeason(9);
     toSeason();
-    EXPECT_EQ(context->nav.Last(), "ShowSeasonResults 7");
+    EXPECT_EQ(context->nav.LastOpened(), "ShowSeasonResults 7");
     toAbout();
-    EXPECT_EQ(context->nav.Last(), "ShowInformation");
+    EXPECT_EQ(context->nav.LastOpened(), "ShowInformation");
     // The game returns to the game only while a session is active.
     context->frame->NewScreen(ScreenId::Game);
     Back().CaptureMetaReturn()();
-    EXPECT_EQ(context->nav.Last(), "ShowHomeScreen");
+    EXPECT_EQ(context->nav.LastOpened(), "ShowHomeScreen");
 }
 
 TEST_F(SectionPageContext, TheTabsOpenTheirSections) {

@@ -6,13 +6,11 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <vector>
 
 #include "localisation/game_locale.h"
 #include "platform/ui2d/node.h"
 #include "screens/section_context.h"
 #include "support/interface_fonts.h"
-#include "ui/segmented.h"
 
 namespace velmo::testing {
 
@@ -51,16 +49,6 @@ protected:
         for (int i = 0; i < 20; ++i) context->Frame();
         context->canvas.ForceLayout();
     }
-    static Node* Find(Node& node, const std::string& name) {
-        if (node.Name() == name) return &node;
-        for (int i = 0; i < node.ChildCount(); ++i)
-            if (Node* found = Find(node.Child(i), name)) return found;
-        return nullptr;
-    }
-    static void Collect(Node& node, std::vector<Segmented*>& found) {
-        node.GetComponentsInChildren(found, true);
-    }
-
     std::unique_ptr<SectionContext> context;
 };
 

@@ -25,12 +25,6 @@ Navigator& AppHandle::Nav() const {
 ScreenEvents& AppHandle::Events() const {
     return app->Events();
 }
-ScreenSet& AppHandle::Screens() const {
-    return app->Screens();
-}
-ScreenContext AppHandle::Context(Navigator& nav) const {
-    return app->Context(nav);
-}
 LookKeeper& AppHandle::Looks() const {
     return app->Looks();
 }
@@ -39,9 +33,6 @@ SectionPage& AppHandle::Section() const {
 }
 HomeState& AppHandle::Home() const {
     return app->Home();
-}
-void AppHandle::ClearMetaAccount() const {
-    app->ClearMetaAccount();
 }
 platform::RoutineHandle AppHandle::StartRoutine(platform::Routine routine) const {
     return app->StartRoutine(std::move(routine));

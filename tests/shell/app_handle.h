@@ -64,13 +64,10 @@ public:
     ShellServices& Services() const;
     Navigator& Nav() const;
     ScreenEvents& Events() const;
-    ScreenSet& Screens() const;
-    ScreenContext Context(Navigator& nav) const;
     LookKeeper& Looks() const;
     SectionPage& Section() const;
     HomeState& Home() const;
     // What the app does for the screens.
-    void ClearMetaAccount() const;
     platform::RoutineHandle StartRoutine(platform::Routine routine) const;
 
     // The app itself: for its own members, and for what takes the app (its screens, its host).

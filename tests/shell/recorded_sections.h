@@ -20,6 +20,8 @@ public:
 
     // What the sections were asked, in order.
     std::vector<std::string> Opened;
+    // The last of them; empty when none was asked.
+    std::string LastOpened() const { return Opened.empty() ? std::string() : Opened.back(); }
 
     void ShowHistory() override { Log("ShowHistory"); }
     void OpenReplay(const std::string& matchId) override { Log("OpenReplay " + matchId); }

@@ -170,7 +170,7 @@ TEST_F(EmailConflictRoad, AnotherAddressLinksAgainForAFlowThatBeganAsAGuest) {
     EXPECT_EQ(AccountId(), guest);
     EXPECT_TRUE(Client().IsLinked());
     // No continuation: the profile opens (the navigator is asked for it).
-    EXPECT_EQ(context->nav.Last(), "ShowProfile");
+    EXPECT_EQ(context->nav.LastOpened(), "ShowProfile");
 }
 
 TEST_F(EmailConflictRoad, ClosingTheConflictSheetSilencesItsRequest) {

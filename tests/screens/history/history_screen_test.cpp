@@ -180,7 +180,7 @@ TEST_F(HistoryScreen, EachStatusHasItsActionAndOnlyARealOpponentGetsABlockRow) {
     auto* resume = Named("Match " + MatchId(2));
     ASSERT_NE(resume, nullptr);
     FindNamed(*resume, "Replay")->GetComponent<UiControl>()->Activate();
-    EXPECT_EQ(context->nav.Last(), "OpenOnlineMatch " + MatchId(2));
+    EXPECT_EQ(context->nav.LastOpened(), "OpenOnlineMatch " + MatchId(2));
 }
 
 TEST_F(HistoryScreen, AnEmptyHistoryOffersTheFirstRankedGame) {

@@ -145,7 +145,7 @@ TEST_F(LearningScreens, ALessonGroupListsItsLessonsWithMarksAndStartButtons) {
     Settle();
     EXPECT_EQ(Heading(), "Home, bearing off and winning");
     Press(On("Start " + lessons[15].Id()));
-    EXPECT_EQ(context->nav.Last(), "StartLesson 15 brief");
+    EXPECT_EQ(context->nav.LastOpened(), "StartLesson 15 brief");
 }
 
 TEST_F(LearningScreens, ALessonRowKeepsItsButtonWithinAThirdAndGrowsAroundIt) {

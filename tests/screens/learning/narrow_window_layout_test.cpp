@@ -3,22 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
 #include "localisation/game_locale.h"
 #include "platform/ui2d/node.h"
-#include "platform/ui2d/text_label.h"
 #include "screens/learning/lessons_library_screen.h"
 #include "screens/section_context.h"
 #include "screens/window_shapes.h"
+#include "shell/screen_nodes.h"
 #include "shell/text_fit.h"
-#include "support/interface_fonts.h"
-#include "ui/localized_text_label.h"
-#include "ui/segmented.h"
-#include "ui/shape_graphics.h"
-#include "ui/text_action.h"
 #include "ui/ui_screen_root.h"
 
 namespace velmo::testing {
@@ -52,10 +46,10 @@ TEST_P(WindowShapes, TheLessonsLibraryKeepsItsProgressClearOfItsGroups) {
         Node& root = context->frame->CurrentScreenRoot()->Rect();
         std::vector<Node*> progress;
         for (const char* name : {"Continue learning", "Learning rules", "Completed lesson count"})
-            if (Node* node = Find(root, name)) progress.push_back(node);
+            if (Node* node = FindNamed(&root, name)) progress.push_back(node);
         ASSERT_EQ(progress.size(), 3u);
         for (int g = 0;; ++g) {
-            Node* row = Find(root, "Open lesson group " + std::to_string(g));
+            Node* row = FindNamed(&root, "Open lesson group " + std::to_string(g));
             if (!row) {
                 EXPECT_GT(g, 1);
                 break;

@@ -159,7 +159,7 @@ TEST_F(SectionScreensRender, TheLadderAndTheSeasonScreensShowTheirTables) {
     ASSERT_FALSE(appeal.empty());
     appeal.front()->Activate();
     // The page asks for an appeal ticket; the support screen writes it, over the page.
-    EXPECT_EQ(context->nav.Last(), "NewSupportTicket appeal");
+    EXPECT_EQ(context->nav.LastOpened(), "NewSupportTicket appeal");
     support->NewSupportTicket("appeal", "", "", {}, "");
     ASSERT_TRUE(RunUntil([&] { return Named("New support ticket") != nullptr; }, 5));
     Draw("season_appeal");

@@ -18,6 +18,7 @@
 #include "screens/settings/settings_pages.h"
 #include "screens/settings/settings_screen.h"
 #include "screens/window_shapes.h"
+#include "shell/screen_nodes.h"
 #include "shell/text_fit.h"
 #include "support/interface_fonts.h"
 #include "ui/localized_text_label.h"
@@ -59,7 +60,7 @@ TEST_P(WindowShapes, EveryTextKeepsToItsPlaceInBothLanguages) {
         EXPECT_EQ(text_fit::Overflows(root), std::vector<std::string>{});
         EXPECT_EQ(text_fit::TextOverLines(root, 2), std::vector<std::string>{});
         std::vector<Segmented*> choices;
-        Collect(root, choices);
+        root.GetComponentsInChildren(choices, true);
         ASSERT_FALSE(choices.empty());
         for (Segmented* choice : choices) {
             if (!choice->GetNode().ActiveInHierarchy()) continue;
@@ -84,7 +85,7 @@ TEST_P(WindowShapes, TheLanguageEntryShowsTheLanguageChoice) {
     ASSERT_EQ(context->frame->CurrentScreen(), ScreenId::AccountSettings);
     Settle();
     ASSERT_TRUE(context->frame->CurrentScreenRoot());
-    Node* choice = Find(context->frame->CurrentScreenRoot()->Rect(), "Language settings");
+    Node* choice = FindNamed(&context->frame->CurrentScreenRoot()->Rect(), "Language settings");
     ASSERT_NE(choice, nullptr);
     ASSERT_TRUE(choice->ActiveInHierarchy());
     const auto shown = choice->ScreenRect();

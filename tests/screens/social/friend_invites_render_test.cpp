@@ -156,7 +156,7 @@ TEST_P(FriendInvitesRender, TheInvitationSheetsAndTheCaption) {
     // The caption goes, then the match opens (the app's game screen opens it; here the navigator is
     // asked for it).
     const std::string opened = "OpenOnlineMatch " + joined;
-    ASSERT_TRUE(RunUntil([&] { return context->nav.Last() == opened; }));
+    ASSERT_TRUE(RunUntil([&] { return context->nav.LastOpened() == opened; }));
 
     // Another invitation while that game goes on: the sheet leads back to the game.
     // The game as the app opens it: the online session begins that match.

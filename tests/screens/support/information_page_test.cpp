@@ -83,7 +83,7 @@ TEST_F(InformationPage, ItsRowsOpenTheRulesAndSupportAndOnlyHttpsLinks) {
     for (const std::string& url : context->device.OpenedUrls) EXPECT_EQ(url.rfind("https://", 0), 0u) << url;
     // Back from About opened from Home is Home.
     context->section->Back().HandleBackKey();
-    EXPECT_EQ(context->nav.Last(), "ShowHomeScreen");
+    EXPECT_EQ(context->nav.LastOpened(), "ShowHomeScreen");
 }
 
 }  // namespace
