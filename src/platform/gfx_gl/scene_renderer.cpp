@@ -1262,29 +1262,33 @@ Mat4 FitShadow(const Camera& camera, const DirectionalLight& light, const Bounds
     return projection * view;
 }
 
+// The words of a key that tells whether a picture still holds: each float's bits, and a 64-bit value
+// as two words.
+void AddKeyFloats(std::vector<std::uint32_t>& key, const float* values, int count) {
+    for (int i = 0; i < count; ++i) {
+        std::uint32_t bits;
+        std::memcpy(&bits, &values[i], sizeof bits);
+        key.push_back(bits);
+    }
+}
+
+void AddKeyWord(std::vector<std::uint32_t>& key, std::uint64_t value) {
+    key.push_back(static_cast<std::uint32_t>(value));
+    key.push_back(static_cast<std::uint32_t>(value >> 32));
+}
+
 // What a shadow map was drawn from: the light's matrix and each caster's mesh, mesh version and
 // placement (the casters that are not moving alone when `stillOnly`). Equal keys, equal maps.
 void ShadowKey(std::vector<std::uint32_t>& key, const glm::mat4& lightMatrix,
                const std::vector<DrawItem>& casters, bool stillOnly) {
     key.clear();
     key.reserve(16 + casters.size() * 20);
-    auto addFloats = [&key](const float* values, int count) {
-        for (int i = 0; i < count; ++i) {
-            std::uint32_t bits;
-            std::memcpy(&bits, &values[i], sizeof bits);
-            key.push_back(bits);
-        }
-    };
-    addFloats(glm::value_ptr(lightMatrix), 16);
+    AddKeyFloats(key, glm::value_ptr(lightMatrix), 16);
     for (const auto& item : casters) {
         if (stillOnly && item.Moving) continue;
-        const auto address = reinterpret_cast<std::uintptr_t>(item.MeshOf.get());
-        const std::uint64_t version = item.MeshOf->Version();
-        key.push_back(static_cast<std::uint32_t>(address));
-        key.push_back(static_cast<std::uint32_t>(static_cast<std::uint64_t>(address) >> 32));
-        key.push_back(static_cast<std::uint32_t>(version));
-        key.push_back(static_cast<std::uint32_t>(version >> 32));
-        addFloats(glm::value_ptr(item.Model), 16);
+        AddKeyWord(key, reinterpret_cast<std::uintptr_t>(item.MeshOf.get()));
+        AddKeyWord(key, item.MeshOf->Version());
+        AddKeyFloats(key, glm::value_ptr(item.Model), 16);
     }
 }
 
@@ -1474,18 +1478,9 @@ void SceneRenderer::Render(const Scene& scene, Camera& camera, int width, int he
     {
         auto& key = s.frameKey;
         key.clear();
-        auto add = [&key](float value) {
-            std::uint32_t bits;
-            std::memcpy(&bits, &value, sizeof bits);
-            key.push_back(bits);
-        };
-        auto addWord = [&key](std::uint64_t value) {
-            key.push_back(static_cast<std::uint32_t>(value));
-            key.push_back(static_cast<std::uint32_t>(value >> 32));
-        };
-        auto addFloats = [&add](const float* values, int count) {
-            for (int i = 0; i < count; ++i) add(values[i]);
-        };
+        auto add = [&key](float value) { AddKeyFloats(key, &value, 1); };
+        auto addWord = [&key](std::uint64_t value) { AddKeyWord(key, value); };
+        auto addFloats = [&key](const float* values, int count) { AddKeyFloats(key, values, count); };
         addFloats(glm::value_ptr(viewProjection), 16);
         addFloats(glm::value_ptr(cameraPosition), 3);
         addFloats(glm::value_ptr(cameraForward), 3);
@@ -1980,31 +1975,20 @@ void SceneRenderer::Render(const Scene& scene, Camera& camera, int width, int he
         if (!bake || !s.Ready(*bake)) continue;
         auto& key = s.nextTopLightKey;
         key.clear();
-        auto add = [&key](const float* values, int count) {
-            for (int i = 0; i < count; ++i) {
-                std::uint32_t bits;
-                std::memcpy(&bits, &values[i], sizeof bits);
-                key.push_back(bits);
-            }
-        };
-        auto addWord = [&key](std::uint64_t value) {
-            key.push_back(static_cast<std::uint32_t>(value));
-            key.push_back(static_cast<std::uint32_t>(value >> 32));
-        };
         // The camera's place and axis (not its projection or size), then the rest of what shades
         // every object (the frame's key after its first fields), then the object.
-        add(glm::value_ptr(cameraPosition), 3);
-        add(glm::value_ptr(cameraForward), 3);
-        addWord(camera.Orthographic ? 1u : 0u);
+        AddKeyFloats(key, glm::value_ptr(cameraPosition), 3);
+        AddKeyFloats(key, glm::value_ptr(cameraForward), 3);
+        AddKeyWord(key, camera.Orthographic ? 1u : 0u);
         key.insert(key.end(), s.frameKey.begin() + static_cast<std::ptrdiff_t>(frameKeyCameraWords), s.frameKey.end());
         const ObjectKey& object = s.objects[item.Owner];
-        addWord(reinterpret_cast<std::uintptr_t>(bake));
-        addWord(reinterpret_cast<std::uintptr_t>(object.MeshOf));
-        addWord(object.MeshVersion);
-        addWord(reinterpret_cast<std::uintptr_t>(object.MaterialOf));
-        addWord(object.MaterialVersion);
-        addWord(object.TextureVersions);
-        add(glm::value_ptr(object.Model), 16);
+        AddKeyWord(key, reinterpret_cast<std::uintptr_t>(bake));
+        AddKeyWord(key, reinterpret_cast<std::uintptr_t>(object.MeshOf));
+        AddKeyWord(key, object.MeshVersion);
+        AddKeyWord(key, reinterpret_cast<std::uintptr_t>(object.MaterialOf));
+        AddKeyWord(key, object.MaterialVersion);
+        AddKeyWord(key, object.TextureVersions);
+        AddKeyFloats(key, glm::value_ptr(object.Model), 16);
         auto& light = s.topLights[item.Owner];
         light.Drawn = true;
         if (light.Fbo && light.Key == key) continue;
