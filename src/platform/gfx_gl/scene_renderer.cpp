@@ -1584,9 +1584,9 @@ void SceneRenderer::Render(const Scene& scene, Camera& camera, int width, int he
     // drawn again without them (or with them).
     RectSet region, patch;
     const Rect screen{0, 0, width, height};
-    // The pixels a box may cover, two more each side.
-    auto project = [&](const Bounds& box) {
-        Vec3 lo = box.Min() - Vec3{1e-3f}, hi = box.Max() + Vec3{1e-3f};
+    // The pixels the box from `lo` to `hi` may cover, two more each side (the whole screen when a
+    // corner lies behind the camera).
+    auto screenRect = [&](const Vec3& lo, const Vec3& hi) {
         Rect r{width, height, 0, 0};
         for (int i = 0; i < 8; ++i) {
             Vec4 c = viewProjection * Vec4(i & 1 ? hi.x : lo.x, i & 2 ? hi.y : lo.y, i & 4 ? hi.z : lo.z, 1);
@@ -1599,6 +1599,9 @@ void SceneRenderer::Render(const Scene& scene, Camera& camera, int width, int he
             r.Y1 = std::max(r.Y1, static_cast<int>(std::ceil(y)) + 2);
         }
         return r.Meet(screen);
+    };
+    auto project = [&](const Bounds& box) {
+        return screenRect(box.Min() - Vec3{1e-3f}, box.Max() + Vec3{1e-3f});
     };
     if (useStill) {
         for (auto& item : s.opaque) item.Screen = project(item.World);
@@ -1621,20 +1624,7 @@ void SceneRenderer::Render(const Scene& scene, Camera& camera, int width, int he
                 box.Encapsulate(moved);
             }
             box.Extents += Vec3{reach};
-            Vec3 lo = box.Min(), hi = box.Max();
-            Rect r{width, height, 0, 0};
-            for (int i = 0; i < 8; ++i) {
-                Vec4 c =
-                    viewProjection * Vec4(i & 1 ? hi.x : lo.x, i & 2 ? hi.y : lo.y, i & 4 ? hi.z : lo.z, 1);
-                if (c.w <= 1e-4f) return screen;
-                const float x = (c.x / c.w * 0.5f + 0.5f) * static_cast<float>(width);
-                const float y = (c.y / c.w * 0.5f + 0.5f) * static_cast<float>(height);
-                r.X0 = std::min(r.X0, static_cast<int>(std::floor(x)) - 2);
-                r.Y0 = std::min(r.Y0, static_cast<int>(std::floor(y)) - 2);
-                r.X1 = std::max(r.X1, static_cast<int>(std::ceil(x)) + 2);
-                r.Y1 = std::max(r.Y1, static_cast<int>(std::ceil(y)) + 2);
-            }
-            return r.Meet(screen);
+            return screenRect(box.Min(), box.Max());
         };
         // A mover's own box and its shadow's are one rectangle: they touch.
         for (const auto& item : s.opaque) {
