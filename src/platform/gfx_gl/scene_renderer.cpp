@@ -532,10 +532,14 @@ struct SceneRenderer::State {
     // materials sample (`sampled`) is filtered and clamped at its edges; the rest is copied texel
     // for texel.
     void EnsureColourTarget(GLuint& fbo, GLuint& texture, GLenum format, bool sampled) {
-        if (fbo) return;
+        if (!fbo) MakeColourTarget(fbo, texture, format, targetWidth, targetHeight, sampled);
+    }
+
+    static void MakeColourTarget(GLuint& fbo, GLuint& texture, GLenum format, int width, int height,
+                                 bool sampled) {
         glGenTextures(1, &texture);
         glBindTexture(GL_TEXTURE_2D, texture);
-        glTexStorage2D(GL_TEXTURE_2D, 1, format, targetWidth, targetHeight);
+        glTexStorage2D(GL_TEXTURE_2D, 1, format, width, height);
         const GLint filter = sampled ? GL_LINEAR : GL_NEAREST;
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
@@ -1991,16 +1995,8 @@ void SceneRenderer::Render(const Scene& scene, Camera& camera, int width, int he
         const int h = std::clamp(static_cast<int>(std::lround(TopLightTexels * sizeZ / longer)), 16, TopLightTexels);
         if (!light.Fbo || light.Width != w || light.Height != h) {
             State::Release(light);
-            glGenTextures(1, &light.Texture);
-            glBindTexture(GL_TEXTURE_2D, light.Texture);
-            glTexStorage2D(GL_TEXTURE_2D, 1, s.floatTargets ? GL_RGBA16F : GL_RGBA8, w, h);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-            glGenFramebuffers(1, &light.Fbo);
-            glBindFramebuffer(GL_FRAMEBUFFER, light.Fbo);
-            glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, light.Texture, 0);
+            State::MakeColourTarget(light.Fbo, light.Texture, s.floatTargets ? GL_RGBA16F : GL_RGBA8, w, h,
+                                    true);
             light.Width = w;
             light.Height = h;
         }
