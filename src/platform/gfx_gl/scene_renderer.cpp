@@ -556,15 +556,18 @@ struct SceneRenderer::State {
         EnsureColourTarget(fbo, texture, GL_RGBA8, false);
     }
 
-    void EnsureStillTarget() {
-        if (stillFbo) return;
-        // Sampled as the opaque copy when nothing opaque moves: filtered as the copy is.
-        EnsureColourTarget(stillFbo, stillColor, colorFormat, true);
-        glGenRenderbuffers(1, &stillDepth);
-        glBindRenderbuffer(GL_RENDERBUFFER, stillDepth);
+    // A sampled colour texture of the target's size and format with a depth buffer, made once.
+    void EnsureColourDepthTarget(GLuint& fbo, GLuint& color, GLuint& depth) {
+        if (fbo) return;
+        EnsureColourTarget(fbo, color, colorFormat, true);
+        glGenRenderbuffers(1, &depth);
+        glBindRenderbuffer(GL_RENDERBUFFER, depth);
         glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, targetWidth, targetHeight);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, stillDepth);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth);
     }
+
+    // Sampled as the opaque copy when nothing opaque moves: filtered as the copy is.
+    void EnsureStillTarget() { EnsureColourDepthTarget(stillFbo, stillColor, stillDepth); }
 
     // The material's program, compiled unless `compile` is false (it may still wait for its first use).
     const Program* ProgramFor(const Material& material, bool compile = true) {
@@ -798,23 +801,7 @@ struct SceneRenderer::State {
 
     // The scene target: made when a frame draws into it (a still frame tone mapped in pass goes out
     // from the still image and needs none).
-    void EnsureSceneTarget() {
-        if (sceneFbo) return;
-        glGenTextures(1, &sceneColor);
-        glBindTexture(GL_TEXTURE_2D, sceneColor);
-        glTexStorage2D(GL_TEXTURE_2D, 1, colorFormat, targetWidth, targetHeight);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-        glGenRenderbuffers(1, &sceneDepth);
-        glBindRenderbuffer(GL_RENDERBUFFER, sceneDepth);
-        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, targetWidth, targetHeight);
-        glGenFramebuffers(1, &sceneFbo);
-        glBindFramebuffer(GL_FRAMEBUFFER, sceneFbo);
-        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, sceneColor, 0);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, sceneDepth);
-    }
+    void EnsureSceneTarget() { EnsureColourDepthTarget(sceneFbo, sceneColor, sceneDepth); }
 
     GLenum colorFormat = GL_RGBA8;
 
