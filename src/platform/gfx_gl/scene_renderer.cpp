@@ -2266,9 +2266,7 @@ void SceneRenderer::Render(const Scene& scene, Camera& camera, int width, int he
     // The still picture's target, which holds nothing now, takes the tone-mapped frame.
     s.EnsureEightBitTarget(s.finalFbo, s.finalColor);
     toneMap(s.finalFbo, {screen});
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, s.finalFbo);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(outputFbo));
-    glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    copyParts(s.finalFbo, static_cast<GLuint>(outputFbo), {screen}, GL_COLOR_BUFFER_BIT);
     glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(outputFbo));
     FinishFrame(s, cpu);
 }
