@@ -125,6 +125,22 @@ struct Rig {
     bool out = true;
 };
 
+// Draws a frame of the rig's view and waits for it: reading one pixel waits for the frame to finish
+// drawing.
+void DrawFrame(SceneRenderer& renderer, Rig& rig, int width, int height) {
+    std::uint8_t pixel[4];
+    renderer.Render(rig.scene, *rig.view->ViewCamera(), width, height);
+    glReadPixels(0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
+}
+
+// The same at the bench's size, its CPU and wall seconds added to `cpu` and `wall`.
+void DrawTimedFrame(SceneRenderer& renderer, Rig& rig, double& cpu, double& wall) {
+    const double cpu0 = ProcessCpuSeconds(), wall0 = WallSeconds();
+    DrawFrame(renderer, rig, Width, Height);
+    cpu += ProcessCpuSeconds() - cpu0;
+    wall += WallSeconds() - wall0;
+}
+
 // The renderer of a case: the second argument 0 draws every frame whole, as the renderer did before
 // it kept a still image; false (the case skipped with the reason) when the programs do not build.
 bool StartRenderer(benchmark::State& state, SceneRenderer& renderer, Rig& rig) {
@@ -144,10 +160,8 @@ void MotionFrames(benchmark::State& state, Motion motion) {
     Rig rig(skin);
     SceneRenderer renderer;
     if (!StartRenderer(state, renderer, rig)) return;
-    std::uint8_t pixel[4];
     // The still board is drawn once before the motion starts, as the game has it on screen.
-    renderer.Render(rig.scene, *rig.view->ViewCamera(), Width, Height);
-    glReadPixels(0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
+    DrawFrame(renderer, rig, Width, Height);
     double cpu = 0, wall = 0;
     std::int64_t frames = 0;
     long long reblended = 0, reshaded = 0;
@@ -156,12 +170,7 @@ void MotionFrames(benchmark::State& state, Motion motion) {
         rig.Start(motion);
         rig.host->Step();
         while (rig.view->IsAnimating()) {
-            const double cpu0 = ProcessCpuSeconds(), wall0 = WallSeconds();
-            renderer.Render(rig.scene, *rig.view->ViewCamera(), Width, Height);
-            // Reading one pixel waits for the frame to finish drawing.
-            glReadPixels(0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
-            cpu += ProcessCpuSeconds() - cpu0;
-            wall += WallSeconds() - wall0;
+            DrawTimedFrame(renderer, rig, cpu, wall);
             ++frames;
             reblended += renderer.LastStats().ReblendedPixels;
             reshaded += renderer.LastStats().ReshadedPixels;
@@ -220,18 +229,12 @@ void BM_StillFrameRedrawn(benchmark::State& state) {
     Rig rig(skin);
     SceneRenderer renderer;
     if (!StartRenderer(state, renderer, rig)) return;
-    std::uint8_t pixel[4];
     double cpu = 0, wall = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        renderer.Render(rig.scene, *rig.view->ViewCamera(), Width / 2, Height / 2);
-        glReadPixels(0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
+        DrawFrame(renderer, rig, Width / 2, Height / 2);
         state.ResumeTiming();
-        const double cpu0 = ProcessCpuSeconds(), wall0 = WallSeconds();
-        renderer.Render(rig.scene, *rig.view->ViewCamera(), Width, Height);
-        glReadPixels(0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
-        cpu += ProcessCpuSeconds() - cpu0;
-        wall += WallSeconds() - wall0;
+        DrawTimedFrame(renderer, rig, cpu, wall);
     }
     const double n = static_cast<double>(state.iterations());
     state.counters["cpu_ms_per_frame"] = cpu * 1000 / n;
@@ -254,20 +257,14 @@ void BM_StillFrameLookApplied(benchmark::State& state) {
         rig.view->SetLook(std::make_shared<const CosmeticLook>(CosmeticLook::FromLegacy(look)));
         for (int i = 0; i < 30; ++i) rig.host->Step();
     };
-    std::uint8_t pixel[4];
     double cpu = 0, wall = 0;
     for (auto _ : state) {
         state.PauseTiming();
         apply(other);
-        renderer.Render(rig.scene, *rig.view->ViewCamera(), Width, Height);
-        glReadPixels(0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
+        DrawFrame(renderer, rig, Width, Height);
         apply(skin);
         state.ResumeTiming();
-        const double cpu0 = ProcessCpuSeconds(), wall0 = WallSeconds();
-        renderer.Render(rig.scene, *rig.view->ViewCamera(), Width, Height);
-        glReadPixels(0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
-        cpu += ProcessCpuSeconds() - cpu0;
-        wall += WallSeconds() - wall0;
+        DrawTimedFrame(renderer, rig, cpu, wall);
     }
     const double n = static_cast<double>(state.iterations());
     state.counters["cpu_ms_per_frame"] = cpu * 1000 / n;
@@ -283,16 +280,10 @@ void BM_StillFrameExposed(benchmark::State& state) {
     Rig rig(skin);
     SceneRenderer renderer;
     if (!StartRenderer(state, renderer, rig)) return;
-    std::uint8_t pixel[4];
-    renderer.Render(rig.scene, *rig.view->ViewCamera(), Width, Height);
-    glReadPixels(0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
+    DrawFrame(renderer, rig, Width, Height);
     double cpu = 0, wall = 0;
     for (auto _ : state) {
-        const double cpu0 = ProcessCpuSeconds(), wall0 = WallSeconds();
-        renderer.Render(rig.scene, *rig.view->ViewCamera(), Width, Height);
-        glReadPixels(0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
-        cpu += ProcessCpuSeconds() - cpu0;
-        wall += WallSeconds() - wall0;
+        DrawTimedFrame(renderer, rig, cpu, wall);
     }
     const double n = static_cast<double>(state.iterations());
     state.counters["cpu_ms_per_frame"] = cpu * 1000 / n;

@@ -532,10 +532,14 @@ struct SceneRenderer::State {
     // materials sample (`sampled`) is filtered and clamped at its edges; the rest is copied texel
     // for texel.
     void EnsureColourTarget(GLuint& fbo, GLuint& texture, GLenum format, bool sampled) {
-        if (fbo) return;
+        if (!fbo) MakeColourTarget(fbo, texture, format, targetWidth, targetHeight, sampled);
+    }
+
+    static void MakeColourTarget(GLuint& fbo, GLuint& texture, GLenum format, int width, int height,
+                                 bool sampled) {
         glGenTextures(1, &texture);
         glBindTexture(GL_TEXTURE_2D, texture);
-        glTexStorage2D(GL_TEXTURE_2D, 1, format, targetWidth, targetHeight);
+        glTexStorage2D(GL_TEXTURE_2D, 1, format, width, height);
         const GLint filter = sampled ? GL_LINEAR : GL_NEAREST;
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
@@ -552,15 +556,18 @@ struct SceneRenderer::State {
         EnsureColourTarget(fbo, texture, GL_RGBA8, false);
     }
 
-    void EnsureStillTarget() {
-        if (stillFbo) return;
-        // Sampled as the opaque copy when nothing opaque moves: filtered as the copy is.
-        EnsureColourTarget(stillFbo, stillColor, colorFormat, true);
-        glGenRenderbuffers(1, &stillDepth);
-        glBindRenderbuffer(GL_RENDERBUFFER, stillDepth);
+    // A sampled colour texture of the target's size and format with a depth buffer, made once.
+    void EnsureColourDepthTarget(GLuint& fbo, GLuint& color, GLuint& depth) {
+        if (fbo) return;
+        EnsureColourTarget(fbo, color, colorFormat, true);
+        glGenRenderbuffers(1, &depth);
+        glBindRenderbuffer(GL_RENDERBUFFER, depth);
         glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, targetWidth, targetHeight);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, stillDepth);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth);
     }
+
+    // Sampled as the opaque copy when nothing opaque moves: filtered as the copy is.
+    void EnsureStillTarget() { EnsureColourDepthTarget(stillFbo, stillColor, stillDepth); }
 
     // The material's program, compiled unless `compile` is false (it may still wait for its first use).
     const Program* ProgramFor(const Material& material, bool compile = true) {
@@ -794,23 +801,7 @@ struct SceneRenderer::State {
 
     // The scene target: made when a frame draws into it (a still frame tone mapped in pass goes out
     // from the still image and needs none).
-    void EnsureSceneTarget() {
-        if (sceneFbo) return;
-        glGenTextures(1, &sceneColor);
-        glBindTexture(GL_TEXTURE_2D, sceneColor);
-        glTexStorage2D(GL_TEXTURE_2D, 1, colorFormat, targetWidth, targetHeight);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-        glGenRenderbuffers(1, &sceneDepth);
-        glBindRenderbuffer(GL_RENDERBUFFER, sceneDepth);
-        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, targetWidth, targetHeight);
-        glGenFramebuffers(1, &sceneFbo);
-        glBindFramebuffer(GL_FRAMEBUFFER, sceneFbo);
-        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, sceneColor, 0);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, sceneDepth);
-    }
+    void EnsureSceneTarget() { EnsureColourDepthTarget(sceneFbo, sceneColor, sceneDepth); }
 
     GLenum colorFormat = GL_RGBA8;
 
@@ -1262,29 +1253,33 @@ Mat4 FitShadow(const Camera& camera, const DirectionalLight& light, const Bounds
     return projection * view;
 }
 
+// The words of a key that tells whether a picture still holds: each float's bits, and a 64-bit value
+// as two words.
+void AddKeyFloats(std::vector<std::uint32_t>& key, const float* values, int count) {
+    for (int i = 0; i < count; ++i) {
+        std::uint32_t bits;
+        std::memcpy(&bits, &values[i], sizeof bits);
+        key.push_back(bits);
+    }
+}
+
+void AddKeyWord(std::vector<std::uint32_t>& key, std::uint64_t value) {
+    key.push_back(static_cast<std::uint32_t>(value));
+    key.push_back(static_cast<std::uint32_t>(value >> 32));
+}
+
 // What a shadow map was drawn from: the light's matrix and each caster's mesh, mesh version and
 // placement (the casters that are not moving alone when `stillOnly`). Equal keys, equal maps.
 void ShadowKey(std::vector<std::uint32_t>& key, const glm::mat4& lightMatrix,
                const std::vector<DrawItem>& casters, bool stillOnly) {
     key.clear();
     key.reserve(16 + casters.size() * 20);
-    auto addFloats = [&key](const float* values, int count) {
-        for (int i = 0; i < count; ++i) {
-            std::uint32_t bits;
-            std::memcpy(&bits, &values[i], sizeof bits);
-            key.push_back(bits);
-        }
-    };
-    addFloats(glm::value_ptr(lightMatrix), 16);
+    AddKeyFloats(key, glm::value_ptr(lightMatrix), 16);
     for (const auto& item : casters) {
         if (stillOnly && item.Moving) continue;
-        const auto address = reinterpret_cast<std::uintptr_t>(item.MeshOf.get());
-        const std::uint64_t version = item.MeshOf->Version();
-        key.push_back(static_cast<std::uint32_t>(address));
-        key.push_back(static_cast<std::uint32_t>(static_cast<std::uint64_t>(address) >> 32));
-        key.push_back(static_cast<std::uint32_t>(version));
-        key.push_back(static_cast<std::uint32_t>(version >> 32));
-        addFloats(glm::value_ptr(item.Model), 16);
+        AddKeyWord(key, reinterpret_cast<std::uintptr_t>(item.MeshOf.get()));
+        AddKeyWord(key, item.MeshOf->Version());
+        AddKeyFloats(key, glm::value_ptr(item.Model), 16);
     }
 }
 
@@ -1474,18 +1469,9 @@ void SceneRenderer::Render(const Scene& scene, Camera& camera, int width, int he
     {
         auto& key = s.frameKey;
         key.clear();
-        auto add = [&key](float value) {
-            std::uint32_t bits;
-            std::memcpy(&bits, &value, sizeof bits);
-            key.push_back(bits);
-        };
-        auto addWord = [&key](std::uint64_t value) {
-            key.push_back(static_cast<std::uint32_t>(value));
-            key.push_back(static_cast<std::uint32_t>(value >> 32));
-        };
-        auto addFloats = [&add](const float* values, int count) {
-            for (int i = 0; i < count; ++i) add(values[i]);
-        };
+        auto add = [&key](float value) { AddKeyFloats(key, &value, 1); };
+        auto addWord = [&key](std::uint64_t value) { AddKeyWord(key, value); };
+        auto addFloats = [&key](const float* values, int count) { AddKeyFloats(key, values, count); };
         addFloats(glm::value_ptr(viewProjection), 16);
         addFloats(glm::value_ptr(cameraPosition), 3);
         addFloats(glm::value_ptr(cameraForward), 3);
@@ -1589,9 +1575,9 @@ void SceneRenderer::Render(const Scene& scene, Camera& camera, int width, int he
     // drawn again without them (or with them).
     RectSet region, patch;
     const Rect screen{0, 0, width, height};
-    // The pixels a box may cover, two more each side.
-    auto project = [&](const Bounds& box) {
-        Vec3 lo = box.Min() - Vec3{1e-3f}, hi = box.Max() + Vec3{1e-3f};
+    // The pixels the box from `lo` to `hi` may cover, two more each side (the whole screen when a
+    // corner lies behind the camera).
+    auto screenRect = [&](const Vec3& lo, const Vec3& hi) {
         Rect r{width, height, 0, 0};
         for (int i = 0; i < 8; ++i) {
             Vec4 c = viewProjection * Vec4(i & 1 ? hi.x : lo.x, i & 2 ? hi.y : lo.y, i & 4 ? hi.z : lo.z, 1);
@@ -1604,6 +1590,9 @@ void SceneRenderer::Render(const Scene& scene, Camera& camera, int width, int he
             r.Y1 = std::max(r.Y1, static_cast<int>(std::ceil(y)) + 2);
         }
         return r.Meet(screen);
+    };
+    auto project = [&](const Bounds& box) {
+        return screenRect(box.Min() - Vec3{1e-3f}, box.Max() + Vec3{1e-3f});
     };
     if (useStill) {
         for (auto& item : s.opaque) item.Screen = project(item.World);
@@ -1626,20 +1615,7 @@ void SceneRenderer::Render(const Scene& scene, Camera& camera, int width, int he
                 box.Encapsulate(moved);
             }
             box.Extents += Vec3{reach};
-            Vec3 lo = box.Min(), hi = box.Max();
-            Rect r{width, height, 0, 0};
-            for (int i = 0; i < 8; ++i) {
-                Vec4 c =
-                    viewProjection * Vec4(i & 1 ? hi.x : lo.x, i & 2 ? hi.y : lo.y, i & 4 ? hi.z : lo.z, 1);
-                if (c.w <= 1e-4f) return screen;
-                const float x = (c.x / c.w * 0.5f + 0.5f) * static_cast<float>(width);
-                const float y = (c.y / c.w * 0.5f + 0.5f) * static_cast<float>(height);
-                r.X0 = std::min(r.X0, static_cast<int>(std::floor(x)) - 2);
-                r.Y0 = std::min(r.Y0, static_cast<int>(std::floor(y)) - 2);
-                r.X1 = std::max(r.X1, static_cast<int>(std::ceil(x)) + 2);
-                r.Y1 = std::max(r.Y1, static_cast<int>(std::ceil(y)) + 2);
-            }
-            return r.Meet(screen);
+            return screenRect(box.Min(), box.Max());
         };
         // A mover's own box and its shadow's are one rectangle: they touch.
         for (const auto& item : s.opaque) {
@@ -1980,31 +1956,20 @@ void SceneRenderer::Render(const Scene& scene, Camera& camera, int width, int he
         if (!bake || !s.Ready(*bake)) continue;
         auto& key = s.nextTopLightKey;
         key.clear();
-        auto add = [&key](const float* values, int count) {
-            for (int i = 0; i < count; ++i) {
-                std::uint32_t bits;
-                std::memcpy(&bits, &values[i], sizeof bits);
-                key.push_back(bits);
-            }
-        };
-        auto addWord = [&key](std::uint64_t value) {
-            key.push_back(static_cast<std::uint32_t>(value));
-            key.push_back(static_cast<std::uint32_t>(value >> 32));
-        };
         // The camera's place and axis (not its projection or size), then the rest of what shades
         // every object (the frame's key after its first fields), then the object.
-        add(glm::value_ptr(cameraPosition), 3);
-        add(glm::value_ptr(cameraForward), 3);
-        addWord(camera.Orthographic ? 1u : 0u);
+        AddKeyFloats(key, glm::value_ptr(cameraPosition), 3);
+        AddKeyFloats(key, glm::value_ptr(cameraForward), 3);
+        AddKeyWord(key, camera.Orthographic ? 1u : 0u);
         key.insert(key.end(), s.frameKey.begin() + static_cast<std::ptrdiff_t>(frameKeyCameraWords), s.frameKey.end());
         const ObjectKey& object = s.objects[item.Owner];
-        addWord(reinterpret_cast<std::uintptr_t>(bake));
-        addWord(reinterpret_cast<std::uintptr_t>(object.MeshOf));
-        addWord(object.MeshVersion);
-        addWord(reinterpret_cast<std::uintptr_t>(object.MaterialOf));
-        addWord(object.MaterialVersion);
-        addWord(object.TextureVersions);
-        add(glm::value_ptr(object.Model), 16);
+        AddKeyWord(key, reinterpret_cast<std::uintptr_t>(bake));
+        AddKeyWord(key, reinterpret_cast<std::uintptr_t>(object.MeshOf));
+        AddKeyWord(key, object.MeshVersion);
+        AddKeyWord(key, reinterpret_cast<std::uintptr_t>(object.MaterialOf));
+        AddKeyWord(key, object.MaterialVersion);
+        AddKeyWord(key, object.TextureVersions);
+        AddKeyFloats(key, glm::value_ptr(object.Model), 16);
         auto& light = s.topLights[item.Owner];
         light.Drawn = true;
         if (light.Fbo && light.Key == key) continue;
@@ -2017,16 +1982,8 @@ void SceneRenderer::Render(const Scene& scene, Camera& camera, int width, int he
         const int h = std::clamp(static_cast<int>(std::lround(TopLightTexels * sizeZ / longer)), 16, TopLightTexels);
         if (!light.Fbo || light.Width != w || light.Height != h) {
             State::Release(light);
-            glGenTextures(1, &light.Texture);
-            glBindTexture(GL_TEXTURE_2D, light.Texture);
-            glTexStorage2D(GL_TEXTURE_2D, 1, s.floatTargets ? GL_RGBA16F : GL_RGBA8, w, h);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-            glGenFramebuffers(1, &light.Fbo);
-            glBindFramebuffer(GL_FRAMEBUFFER, light.Fbo);
-            glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, light.Texture, 0);
+            State::MakeColourTarget(light.Fbo, light.Texture, s.floatTargets ? GL_RGBA16F : GL_RGBA8, w, h,
+                                    true);
             light.Width = w;
             light.Height = h;
         }
@@ -2309,9 +2266,7 @@ void SceneRenderer::Render(const Scene& scene, Camera& camera, int width, int he
     // The still picture's target, which holds nothing now, takes the tone-mapped frame.
     s.EnsureEightBitTarget(s.finalFbo, s.finalColor);
     toneMap(s.finalFbo, {screen});
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, s.finalFbo);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(outputFbo));
-    glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    copyParts(s.finalFbo, static_cast<GLuint>(outputFbo), {screen}, GL_COLOR_BUFFER_BIT);
     glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(outputFbo));
     FinishFrame(s, cpu);
 }
