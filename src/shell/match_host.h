@@ -97,7 +97,6 @@ public:
     // restored after the next sign-in.
     void KeepMatchForNextSignIn();
     std::optional<std::string> ExpiredMatch() const { return expiredMatch; }
-    std::optional<std::string> MatchBeforeAccountChange() const { return matchBeforeAccountChange; }
 
     // --- The turn finisher and the HUD, which every screen change lets go of ---
     void CancelTurnFinisher();

@@ -19,16 +19,6 @@ namespace velmo {
 
 using platform::ui2d::Node;
 
-namespace {
-
-Node& StretchedRect(const std::string& name, Node& parent) {
-    Node& node = UiElements::Rect(name, parent);
-    UiElements::Stretch(node);
-    return node;
-}
-
-}  // namespace
-
 ScreenFrame::ScreenFrame(platform::ui2d::Canvas* canvas, const platform::IDevice* device, ChangeSteps steps)
     : canvas(canvas), device(device), steps(std::move(steps)) {}
 
@@ -84,10 +74,10 @@ void ScreenFrame::NewScreen(ScreenId id) {
     // 4. The new screen: an outer rect with its screen root and the inner safe-area rect.
     Node* root = canvasRoot.Get();
     if (!root) return;
-    Node& outer = StretchedRect(name + " screen", *root);
+    Node& outer = UiElements::StretchedRect(name + " screen", *root);
     UiScreenRoot& screen = outer.AddComponent<UiScreenRoot>();
     currentScreenRoot = platform::ui2d::Handle<UiScreenRoot>(&screen);
-    Node& inner = StretchedRect(name, outer);
+    Node& inner = UiElements::StretchedRect(name, outer);
     if (device) inner.AddComponent<SafeArea>(*device).Refresh();
     screenRoot = Rect(&inner);
     if (Node* safe = safeRoot.Get()) safe->SetAsLastSibling();

@@ -68,7 +68,6 @@ public:
     const platform::ui2d::Handle<UiScreenRoot>& CurrentScreenRoot() const { return currentScreenRoot; }
     // None before the interface layer is built.
     UiFactory* Ui() const { return ui.get(); }
-    KeyboardOcclusion* KeyboardCover() const { return keyboardOcclusion.get(); }
 
 private:
     platform::ui2d::Canvas* canvas;

@@ -31,16 +31,6 @@ namespace velmo {
 
 using platform::ui2d::Node;
 
-namespace {
-
-Node& StretchedRect(const std::string& name, Node& parent) {
-    Node& node = UiElements::Rect(name, parent);
-    UiElements::Stretch(node);
-    return node;
-}
-
-}  // namespace
-
 // ---------------------------------------------------------------------------------------------------
 // Section frame
 
@@ -327,7 +317,7 @@ UiControl& SectionPage::SectionAction(const UiText& title, Node& rect, Callback 
 
 Node& SectionPage::MakeSectionScroll(Node& parent, const std::string& name,
                                      platform::ui2d::ScrollView*& scroll) {
-    Node& viewport = StretchedRect(name + " viewport", parent);
+    Node& viewport = UiElements::StretchedRect(name + " viewport", parent);
     auto& touch = viewport.AddComponent<TouchSurface>();
     touch.MinimumTarget = false;
     viewport.AddComponent<platform::ui2d::RectClip>();

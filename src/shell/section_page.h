@@ -81,7 +81,6 @@ public:
     Page CurrentPage() const { return Page(shown); }
     // No page is current any more: every load in flight draws nothing.
     void DropPage();
-    bool MetaAlive(const Page& page) const { return page.Alive(); }
     // Makes sure of a session (a guest one when signed out); on failure the page shows the error
     // with a retry. done(ok), unless the page is gone by then.
     platform::Routine MetaSession(Page page, std::function<void(bool)> done);

@@ -40,6 +40,12 @@ void UiElements::Stretch(Node& r) {
     r.SetOffsetMax({0, 0});
 }
 
+Node& UiElements::StretchedRect(const std::string& name, Node& parent) {
+    Node& node = Rect(name, parent);
+    Stretch(node);
+    return node;
+}
+
 void UiElements::Box(Node& r, float x, float y, float width, float height) {
     r.SetAnchors({0, 1}, {0, 1});
     r.SetPivot({0.5f, 0.5f});

@@ -27,6 +27,8 @@ public:
     static Node& Rect(const std::string& name, Node& parent);
     // Fills the parent: anchors (0, 0)..(1, 1), both offsets 0.
     static void Stretch(Node& r);
+    // A new child that fills the parent (Rect, then Stretch).
+    static Node& StretchedRect(const std::string& name, Node& parent);
     // x and y measure the box's top-left corner from the parent's top-left corner, y downward.
     static void Box(Node& r, float x, float y, float width, float height);
 

@@ -52,15 +52,6 @@ std::string CurrentId(const VelmoApiClient* client) {
     return client && client->Account() ? client->Account()->id.value_or("") : std::string();
 }
 
-// A child stretched over the row less the given insets.
-Node& Inset(const std::string& name, Node& parent, float left, float right, float top, float bottom) {
-    Node& rect = UiElements::Rect(name, parent);
-    rect.SetAnchors({0, 0}, {1, 1});
-    rect.SetOffsetMin({left, bottom});
-    rect.SetOffsetMax({-right, -top});
-    return rect;
-}
-
 // The profile's head: the name and the record beside the avatar, the account-data action at the
 // top right. Narrower than the three side by side (a tall window), the name and the record take the
 // whole width beside the avatar and the action goes under the record. Lays out again late in a frame
@@ -171,11 +162,11 @@ void ProfileScreen::RenderProfile(const ApiAccount& account, bool fresh, const U
         auto& emblem = CosmeticArtwork::Place(row, "Equipped season badge", std::move(badge));
         UiElements::Box(emblem.GetNode(), 44, 62, 36, 36);
     }
-    Node& name = Inset("Player name", row, 94, 188, 2, 126 - 69);
+    Node& name = SectionPage::SectionInset("Player name", row, 94, 188, 2, 126 - 69);
     auto& nameLabel = sectionPage.SectionLabel(
         game_start::OwnPlayerName(true, account.displayName.value_or("")), name, 24, UiRole::Ink, true, 3);
     nameLabel.SetRichText(false);
-    Node& record = Inset("Player record", row, 94, 188, 72, 6);
+    Node& record = SectionPage::SectionInset("Player record", row, 94, 188, 72, 6);
     const UiText recordText = account.ratedGames >= 10
                                   ? L::T("profile.record", account.rating, account.wins, account.ratedGames)
                                   : L::T("profile.calibration", account.ratedGames);

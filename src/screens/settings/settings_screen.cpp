@@ -271,7 +271,7 @@ void SettingsScreen::SettingsToggle(Node& parent, const std::string& name, const
         h.SetOffsetMin({0, 2});
         h.SetOffsetMax({0, d});
     }
-    SettingsDivider(slot);
+    sectionPage.MetaDivider(slot);
     toggle.Changed.Subscribe([this, set](bool value) {
         if (set) set(value);
         RefreshSettingsControls();
@@ -308,7 +308,7 @@ void SettingsScreen::SettingsChoice(Node& parent, const std::string& name, const
         }
         if (i < names.size()) button->Rect().SetName(names[i]);
     }
-    SettingsDivider(slot);
+    sectionPage.MetaDivider(slot);
     choice.Changed.Subscribe([this, set](int index) {
         if (set) set(index);
         RefreshSettingsControls();
@@ -370,16 +370,6 @@ void SettingsScreen::SettingsNote(Node& parent, const UiText& text, float& y, fl
     auto& label = UiElements::Label(slot, "Note", text, 14, UiRole::Muted, 400, false, true);
     label.SetWrap(true);
     UiElements::Stretch(label.GetNode());
-}
-
-void SettingsScreen::SettingsDivider(Node& row) {
-    Hairline& line = UiElements::Shape<Hairline>(row, "Divider", UiRole::Ink);
-    line.BindOver(UiRole::Ink, 0.13f);
-    Node& node = line.GetNode();
-    node.SetAnchors({0, 0}, {1, 0});
-    node.SetPivot({0.5f, 0});
-    node.SetSizeDelta({0, 1});
-    node.SetAnchoredPosition({0, 0});
 }
 
 // ---------------------------------------------------------------------------------------------------

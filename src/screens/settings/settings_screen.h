@@ -85,7 +85,6 @@ private:
                          float height);
     LocalizedTextLabel& SettingsDetail(ListRow& row, const UiText& text);
     void SettingsNote(Node& parent, const UiText& text, float& y, float height);
-    static void SettingsDivider(Node& row);
 
     ShellServices& services;
     ScreenFrame& screenFrame;

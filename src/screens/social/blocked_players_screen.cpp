@@ -29,15 +29,6 @@ std::string SignedInId(const VelmoApiClient* client) {
     return client && client->Account() ? client->Account()->id.value_or("") : std::string();
 }
 
-// A child stretched over the row less the given insets (interface units).
-Node& Inset(const std::string& name, Node& parent, float left, float right, float top, float bottom) {
-    Node& rect = UiElements::Rect(name, parent);
-    rect.SetAnchors({0, 0}, {1, 1});
-    rect.SetOffsetMin({left, bottom});
-    rect.SetOffsetMax({-right, -top});
-    return rect;
-}
-
 constexpr int LeftMiddle = 3;
 
 }  // namespace
@@ -134,7 +125,7 @@ void BlockedPlayersScreen::RenderBlockedPlayers(SectionPage::Page page, const Ui
         const std::string id = contact.id.value_or("");
         Node& row = sectionPage.MetaRow("Blocked player " + id, target + 26);
         sectionPage.MetaDivider(row);
-        Node& name = Inset("Blocked player name", row, 16, 230, 10, 10);
+        Node& name = SectionPage::SectionInset("Blocked player name", row, 16, 230, 10, 10);
         sectionPage.SectionLabel(contact.unavailable
                                      ? L::T("friends.deleted_player")
                                      : sectionPage.MetaPlayerName(contact.displayName.value_or("")),

@@ -59,14 +59,6 @@ Node& TopBand(const std::string& name, Node& row, float left, float right, float
     return rect;
 }
 
-Node& Inset(const std::string& name, Node& parent, float left, float right, float top, float bottom) {
-    Node& rect = UiElements::Rect(name, parent);
-    rect.SetAnchors({0, 0}, {1, 1});
-    rect.SetOffsetMin({left, bottom});
-    rect.SetOffsetMax({-right, -top});
-    return rect;
-}
-
 void Enable(const std::initializer_list<const ControlHandle*> controls, bool enabled) {
     for (const auto* control : controls)
         if (auto* c = control->Get()) c->SetInteractable(enabled);
@@ -191,7 +183,7 @@ platform::Routine FriendsScreen::LoadFriends(SectionPage::Page page) {
                 entry.appearance ? entry.appearance->avatarId.value_or("") : std::string();
             auto& picture = CosmeticArtwork::Place(row, "Friend avatar", CosmeticArtwork::Avatar(avatar));
             UiElements::Box(picture.GetNode(), 0, 24, 36, 36);
-            Node& name = Inset("Friend name", row, 48, 362, 10, 10);
+            Node& name = SectionPage::SectionInset("Friend name", row, 48, 362, 10, 10);
             sectionPage.SectionLabel(sectionPage.MetaPlayerName(entry.displayName.value_or("")), name, 19,
                                      UiRole::Ink, false, LeftMiddle);
             Node& invite = TopRight("Invite friend", row, 190, 12, 156, h);

@@ -4,14 +4,10 @@
 #include "shell/app/velmo_app.h"
 
 #include <algorithm>
-#include <cmath>
 #include <stdexcept>
 
 #include "board/board_view.h"
-#include "common/log.h"
-#include "common/preference_store.h"
 #include "localisation/game_locale.h"
-#include "platform/core/clock.h"
 #include "platform/core/component_host.h"
 #include "platform/input/frame_pacer.h"
 #include "platform/input/input_frame.h"
@@ -28,15 +24,10 @@
 #include "sound/velmo_audio.h"
 #include "ui/demand_rendering.h"
 #include "ui/game_preferences.h"
-#include "ui/keyboard_occlusion.h"
 #include "ui/safe_area.h"
 #include "ui/soft_keyboard_bridge.h"
-#include "ui/sun_panel.h"
 #include "ui/theme_catalog.h"
-#include "ui/touch_surface.h"
 #include "ui/ui_factory.h"
-#include "ui/ui_screen_root.h"
-#include "ui/ui_theme.h"
 
 namespace velmo {
 

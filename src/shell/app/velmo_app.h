@@ -14,83 +14,27 @@
 // ScreenContext; the app reaches them only through the navigator and the screen events. Every screen change
 // goes through the frame's NewScreen. Main thread only.
 #include <climits>
-#include <cstdint>
-#include <filesystem>
-#include <functional>
 #include <memory>
-#include <optional>
-#include <string>
-#include <vector>
 
 #include "common/event.h"
-#include "localisation/ui_text.h"
 #include "platform/core/component.h"
 #include "platform/core/routine.h"
-#include "platform/core/weak_handle.h"
-#include "platform/device/device.h"
 #include "platform/ui2d/handle.h"
-#include "rules/cosmetic_look.h"
-#include "rules/game_state.h"
-#include "services/api_error.h"
-#include "sessions/board_snapshot.h"
 #include "shell/home_state.h"
 #include "shell/match_host.h"
 #include "shell/navigator.h"
 #include "shell/screen_context.h"
 #include "shell/screen_frame.h"
-#include "shell/screen_id.h"
 #include "shell/shell_operations.h"
 #include "shell/shell_services.h"
 #include "shell/velmo_app_platform.h"
-#include "ui/board_skin.h"
-#include "ui/ui_role.h"
 
 namespace velmo {
 
-namespace platform {
-class ComponentHost;
-class FramePacer;
-class IClock;
-class InputFrame;
-class ISecureStringStorage;
-namespace gfx {
-class Scene;
-}
-namespace ui2d {
-class Canvas;
-class Node;
-class ScrollView;
-class TextLabel;
-}  // namespace ui2d
-}  // namespace platform
-
-class AutoTurnFinish;
-class BoardView;
-class GameHud;
 class GamePanel;
-class GamePanelLayout;
-class IMatchSession;
-class InputBar;
-class IPreferenceStore;
-class ListRow;
-class LocalMatchController;
 class LocalizedTextLabel;
-class OnlineMatchController;
-class PlayDiagnostics;
-class PrimaryCapsule;
-class SectionFlow;
-class SectionPage;
-class SectionShell;
-class TextAction;
-class UiControl;
-class UiFactory;
-class KeyboardOcclusion;
 class LookKeeper;
-class UiScreenRoot;
-class VelmoApiClient;
-class VelmoApp;
-class VelmoAudio;
-struct VelmoAudioServices;
+class SectionPage;
 
 class VelmoApp final : public platform::Component, public ShellOperations {
 public:
@@ -98,8 +42,6 @@ public:
     static constexpr int NeverSleep = -1;
     static constexpr int SystemSleepSetting = -2;
 
-    using Callback = std::function<void()>;
-    using Rect = platform::ui2d::Handle<platform::ui2d::Node>;
     using Label = platform::ui2d::Handle<LocalizedTextLabel>;
 
     explicit VelmoApp(VelmoAppPlatform platform);
