@@ -58,13 +58,29 @@ float DecodeSample(const unsigned char* p, std::uint16_t format, int bits) {
 
 }  // namespace
 
-AudioClip::AudioClip(int sampleRate, int channels, std::vector<float> samples)
-    : sampleRate(sampleRate), channels(channels), frames(0), samples(std::move(samples)) {
+std::size_t AudioClip::CheckedFrames(int sampleRate, int channels, std::size_t count) {
     if (sampleRate < MinSampleRate || sampleRate > MaxSampleRate) throw ArgumentOutOfRangeError("sampleRate");
     if (channels != 1 && channels != 2) throw ArgumentOutOfRangeError("channels");
-    if (this->samples.size() % static_cast<std::size_t>(channels) != 0)
-        throw ArgumentOutOfRangeError("samples");
-    frames = this->samples.size() / static_cast<std::size_t>(channels);
+    if (count % static_cast<std::size_t>(channels) != 0) throw ArgumentOutOfRangeError("samples");
+    return count / static_cast<std::size_t>(channels);
+}
+
+AudioClip::AudioClip(int sampleRate, int channels, std::vector<float> samples)
+    : sampleRate(sampleRate),
+      channels(channels),
+      frames(CheckedFrames(sampleRate, channels, samples.size())),
+      floats(std::move(samples)) {}
+
+AudioClip::AudioClip(int sampleRate, int channels, std::vector<std::int16_t> samples, Pcm16Tag)
+    : sampleRate(sampleRate),
+      channels(channels),
+      frames(CheckedFrames(sampleRate, channels, samples.size())),
+      pcm16(std::move(samples)) {}
+
+std::shared_ptr<const AudioClip> AudioClip::FromPcm16(int sampleRate, int channels,
+                                                      std::vector<std::int16_t> samples) {
+    return std::shared_ptr<const AudioClip>(
+        new AudioClip(sampleRate, channels, std::move(samples), Pcm16Tag{}));
 }
 
 std::shared_ptr<const AudioClip> AudioClip::FromWav(std::string_view bytes) {
@@ -102,8 +118,16 @@ std::shared_ptr<const AudioClip> AudioClip::FromWav(std::string_view bytes) {
             // A writer that was cut off leaves a data size past the end: keep the whole frames present.
             const std::size_t dataBytes = size < available ? size : available;
             const std::size_t frames = dataBytes / blockAlign;
-            std::vector<float> samples(frames * channels);
             const auto* p = reinterpret_cast<const unsigned char*>(bytes.data() + body);
+            if (format == FormatPcm && bits <= 16) {
+                // Held in 16 bits: the same values the float decoding gives (8-bit ones scaled by 256).
+                std::vector<std::int16_t> samples(frames * channels);
+                for (std::size_t i = 0; i < samples.size(); ++i)
+                    samples[i] = bits == 8 ? static_cast<std::int16_t>((static_cast<int>(p[i]) - 128) * 256)
+                                           : static_cast<std::int16_t>(p[2 * i] | p[2 * i + 1] << 8);
+                return FromPcm16(static_cast<int>(rate), channels, std::move(samples));
+            }
+            std::vector<float> samples(frames * channels);
             for (std::size_t i = 0; i < samples.size(); ++i)
                 samples[i] = DecodeSample(p + i * bytesPerSample, format, bits);
             return std::make_shared<const AudioClip>(static_cast<int>(rate), channels, std::move(samples));

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "common/errors.h"
 
@@ -225,16 +226,20 @@ void Mixer::Apply(const Command& command) {
 
 namespace {
 
-// Mixes one run through `clip` into out[from, to), resampling by `step` clip frames per output frame
-// with linear interpolation, at the gain `gainAt()` gives for each frame. Answers false once a
-// one-shot has run out.
-template <typename GainAt>
-bool MixRun(const AudioClip& clip, double& position, double step, bool loop, float* out, std::size_t from,
-            std::size_t to, GainAt&& gainAt) {
-    const float* samples = clip.Samples();
-    const std::size_t count = clip.Frames();
+float ToFloat(float value) {
+    return value;
+}
+float ToFloat(std::int16_t value) {
+    return AudioClip::Pcm16ToFloat(value);
+}
+
+// Mixes one run through `samples` (`count` frames) into out[from, to), resampling by `step` clip
+// frames per output frame with linear interpolation, at the gain `gainAt()` gives for each frame.
+// Answers false once a one-shot has run out.
+template <typename Sample, typename GainAt>
+bool MixSamples(const Sample* samples, std::size_t count, bool stereo, double& position, double step,
+                bool loop, float* out, std::size_t from, std::size_t to, GainAt& gainAt) {
     const auto length = static_cast<double>(count);
-    const bool stereo = clip.Channels() == 2;
     for (std::size_t k = from; k < to; ++k) {
         const float gain = gainAt();
         const auto i = static_cast<std::size_t>(position);
@@ -246,12 +251,12 @@ bool MixRun(const AudioClip& clip, double& position, double step, bool loop, flo
         const float fade = wraps && !loop ? 0.0f : 1.0f;
         float left, right;
         if (stereo) {
-            const float l0 = samples[2 * i], r0 = samples[2 * i + 1];
-            left = l0 + (samples[2 * j] * fade - l0) * fraction;
-            right = r0 + (samples[2 * j + 1] * fade - r0) * fraction;
+            const float l0 = ToFloat(samples[2 * i]), r0 = ToFloat(samples[2 * i + 1]);
+            left = l0 + (ToFloat(samples[2 * j]) * fade - l0) * fraction;
+            right = r0 + (ToFloat(samples[2 * j + 1]) * fade - r0) * fraction;
         } else {
-            const float s0 = samples[i];
-            left = right = s0 + (samples[j] * fade - s0) * fraction;
+            const float s0 = ToFloat(samples[i]);
+            left = right = s0 + (ToFloat(samples[j]) * fade - s0) * fraction;
         }
         out[2 * k] += left * gain;
         out[2 * k + 1] += right * gain;
@@ -262,6 +267,17 @@ bool MixRun(const AudioClip& clip, double& position, double step, bool loop, flo
         }
     }
     return true;
+}
+
+// One run through `clip`, whichever way it holds its samples.
+template <typename GainAt>
+bool MixRun(const AudioClip& clip, double& position, double step, bool loop, float* out, std::size_t from,
+            std::size_t to, GainAt&& gainAt) {
+    const bool stereo = clip.Channels() == 2;
+    if (const std::int16_t* pcm16 = clip.Pcm16Samples())
+        return MixSamples(pcm16, clip.Frames(), stereo, position, step, loop, out, from, to, gainAt);
+    return MixSamples(clip.FloatSamples(), clip.Frames(), stereo, position, step, loop, out, from, to,
+                      gainAt);
 }
 
 }  // namespace

@@ -63,20 +63,26 @@ TEST(AudioClipTest, ReadsTheSampleFormats) {
     auto clip = AudioClip::FromWav(Wav({}, pcm16));
     ASSERT_TRUE(clip);
     EXPECT_EQ(clip->Frames(), 3u);
-    EXPECT_FLOAT_EQ(clip->Samples()[1], 0.5f);
-    EXPECT_FLOAT_EQ(clip->Samples()[2], -1.0f);
+    EXPECT_FLOAT_EQ(clip->Sample(1), 0.5f);
+    EXPECT_FLOAT_EQ(clip->Sample(2), -1.0f);
     EXPECT_DOUBLE_EQ(clip->Length(), 3.0 / 48000);
+    // Sound of 16 bits or less is held in 16 bits, wider sound as floats.
+    EXPECT_NE(clip->Pcm16Samples(), nullptr);
+    EXPECT_EQ(clip->SampleBytes(), 3 * sizeof(std::int16_t));
 
     auto eight = AudioClip::FromWav(Wav({.bits = 8}, std::string("\x80\xC0", 2)));
     ASSERT_TRUE(eight);
-    EXPECT_FLOAT_EQ(eight->Samples()[1], 0.5f);
+    EXPECT_FLOAT_EQ(eight->Sample(0), 0.0f);
+    EXPECT_FLOAT_EQ(eight->Sample(1), 0.5f);
+    EXPECT_NE(eight->Pcm16Samples(), nullptr);
 
     auto twentyFour =
         AudioClip::FromWav(Wav({.channels = 2, .bits = 24}, std::string("\x00\x00\x40\x00\x00\xC0", 6)));
     ASSERT_TRUE(twentyFour);
     EXPECT_EQ(twentyFour->Channels(), 2);
-    EXPECT_FLOAT_EQ(twentyFour->Samples()[0], 0.5f);
-    EXPECT_FLOAT_EQ(twentyFour->Samples()[1], -0.5f);
+    EXPECT_FLOAT_EQ(twentyFour->Sample(0), 0.5f);
+    EXPECT_FLOAT_EQ(twentyFour->Sample(1), -0.5f);
+    EXPECT_NE(twentyFour->FloatSamples(), nullptr);
 
     std::string floats;
     for (float v : {0.25f, 7.0f}) {
@@ -86,8 +92,8 @@ TEST(AudioClipTest, ReadsTheSampleFormats) {
     }
     auto flt = AudioClip::FromWav(Wav({.tag = 3, .bits = 32}, floats));
     ASSERT_TRUE(flt);
-    EXPECT_FLOAT_EQ(flt->Samples()[0], 0.25f);
-    EXPECT_FLOAT_EQ(flt->Samples()[1], 1.0f);  // out-of-range values are clamped
+    EXPECT_FLOAT_EQ(flt->Sample(0), 0.25f);
+    EXPECT_FLOAT_EQ(flt->Sample(1), 1.0f);  // out-of-range values are clamped
 }
 
 TEST(AudioClipTest, RefusesDamagedOrForeignFiles) {

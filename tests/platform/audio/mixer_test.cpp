@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 #include "common/errors.h"
@@ -181,6 +182,91 @@ TEST(MixerTest, StereoClipsKeepTheirSidesAndTheSumIsClamped) {
     mixer.Render(out, 2);
     EXPECT_FLOAT_EQ(out[0], 1.0f);  // 1.25 clamped
     EXPECT_FLOAT_EQ(out[1], 0.5f);
+}
+
+// Renders `frames` frames in blocks of `block`, both channels interleaved.
+std::vector<float> RenderBoth(Mixer& mixer, std::size_t frames, std::size_t block = 256) {
+    std::vector<float> out(frames * 2);
+    for (std::size_t done = 0; done < frames; done += block)
+        mixer.Render(out.data() + 2 * done, std::min(block, frames - done));
+    return out;
+}
+
+TEST(MixerTest, SixteenBitClipsSoundAsTheFloatsTheyStandFor) {
+    // Every frame sounds (the left side is positive, the right negative, both reach their limits),
+    // so a clip that stops short or swaps its sides shows.
+    const auto samples16 = [](std::size_t frames, int channels) {
+        std::vector<std::int16_t> samples(frames * static_cast<std::size_t>(channels));
+        std::uint32_t state = 12345;
+        for (std::size_t i = 0; i < samples.size(); ++i) {
+            state = state * 1664525u + 1013904223u;
+            const int magnitude = 1 + static_cast<int>((state >> 8) % 32767u);
+            const bool right = channels == 2 && i % 2 == 1;
+            samples[i] = static_cast<std::int16_t>(right ? -magnitude : magnitude);
+        }
+        samples[0] = 32767;
+        if (channels == 2) samples[1] = -32768;
+        return samples;
+    };
+    struct Case {
+        int channels;
+        int clipRate;
+        float pitch;
+        bool loop;
+        std::size_t restartAt;  // 0: played once through
+    };
+    const Case cases[] = {
+        {1, Rate, 1.0f, false, 0},     {2, Rate, 1.0f, false, 0},   {1, 32000, 0.985f, false, 0},
+        {2, 32000, 1.0f, true, 0},     {2, 44100, 1.37f, false, 0}, {1, Rate, 0.5f, true, 0},
+        {2, Rate, 1.015f, false, 700},
+    };
+    constexpr std::size_t ClipFrames = 1000;
+    constexpr float Step = 1.0f / 32768;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << c.channels << " channels at " << c.clipRate << " Hz, pitch " << c.pitch
+                     << (c.loop ? ", looped" : "") << ", restart at " << c.restartAt);
+        const auto pcm = samples16(ClipFrames, c.channels);
+        std::vector<float> floats(pcm.size());
+        for (std::size_t i = 0; i < pcm.size(); ++i) floats[i] = static_cast<float>(pcm[i] / 32768.0);
+        const ClipPtr clips[] = {AudioClip::FromPcm16(c.clipRate, c.channels, pcm),
+                                 std::make_shared<const AudioClip>(c.clipRate, c.channels, floats)};
+        ASSERT_NE(clips[0]->Pcm16Samples(), nullptr);
+        EXPECT_EQ(clips[0]->SampleBytes() * 2, clips[1]->SampleBytes());
+
+        const double outputFrames = ClipFrames * static_cast<double>(Rate) / c.clipRate / c.pitch;
+        const auto frames = static_cast<std::size_t>(outputFrames) * 3;
+        std::vector<float> heard[2];
+        for (int k = 0; k < 2; ++k) {
+            Mixer mixer;
+            auto voice = mixer.CreateVoice({.Loop = c.loop});
+            voice->SetClip(clips[k]);
+            voice->SetPitch(c.pitch);
+            voice->Play();
+            if (c.restartAt == 0) {
+                heard[k] = RenderBoth(mixer, frames, 128);
+            } else {
+                heard[k] = RenderBoth(mixer, c.restartAt, 128);
+                voice->Play();  // the cut sound fades out under the new start
+                const auto rest = RenderBoth(mixer, frames - c.restartAt, 128);
+                heard[k].insert(heard[k].end(), rest.begin(), rest.end());
+            }
+        }
+        ASSERT_EQ(heard[0].size(), heard[1].size());
+        for (std::size_t i = 0; i < heard[0].size(); ++i)
+            ASSERT_NEAR(heard[0][i], heard[1][i], Step) << "frame " << i / 2 << (i % 2 ? " right" : " left");
+
+        // And it sounds for as long as the clip lasts at its pitch, on both sides.
+        std::size_t sounding = 0;
+        for (std::size_t i = 0; i + 1 < heard[0].size(); i += 2) {
+            if (heard[0][i] > 0.0f && (c.channels == 1 ? heard[0][i + 1] > 0.0f : heard[0][i + 1] < 0.0f))
+                ++sounding;
+            else
+                break;
+        }
+        const double expected = c.loop ? static_cast<double>(frames) : c.restartAt + outputFrames;
+        EXPECT_NEAR(static_cast<double>(sounding), expected, 1.0);
+    }
 }
 
 TEST(MixerTest, LeastImportantVoicesGoSilentBeyondTheLimit) {

@@ -62,12 +62,12 @@ Measure Analyse(const AudioClip& clip) {
     m.seconds = clip.Length();
     const auto channels = static_cast<std::size_t>(clip.Channels());
     const std::size_t frames = clip.Frames();
-    const float* s = clip.Samples();
+    const auto s = [&clip](std::size_t i) { return clip.Sample(i); };
     double total = 0, early = 0, end = 0;
     const auto earlyFrames = static_cast<std::size_t>(0.1 * clip.SampleRate());
     const auto endFrames = static_cast<std::size_t>(0.005 * clip.SampleRate());
     for (std::size_t i = 0; i < frames * channels; ++i) {
-        const double v = s[i];
+        const double v = s(i);
         m.peak = std::max(m.peak, std::abs(v));
         total += v * v;
         if (i / channels < earlyFrames) early += v * v;
@@ -76,7 +76,7 @@ Measure Analyse(const AudioClip& clip) {
     m.earlyShare = early / total;
     m.endLevel = std::sqrt(end / static_cast<double>(endFrames * channels));
     for (std::size_t c = 0; c < channels; ++c)
-        m.seam = std::max(m.seam, static_cast<double>(std::abs(s[(frames - 1) * channels + c] - s[c])));
+        m.seam = std::max(m.seam, static_cast<double>(std::abs(s((frames - 1) * channels + c) - s(c))));
     return m;
 }
 
@@ -116,7 +116,9 @@ TEST(ClipSynthesisTest, ClipsAreWellFormedAndFitTheirUse) {
             EXPECT_LT(m.seam, 0.02);  // the loop joins without a click
         else
             EXPECT_LT(m.endLevel, 0.003);  // one-shots die away before they end
-        seen.push_back(std::string(reinterpret_cast<const char*>(clip->Samples()), 64));
+        std::vector<float> head(16);
+        for (std::size_t i = 0; i < head.size(); ++i) head[i] = clip->Sample(i);
+        seen.push_back(std::string(reinterpret_cast<const char*>(head.data()), 64));
     }
     // Variations are different sounds.
     std::sort(seen.begin(), seen.end());
