@@ -6,6 +6,7 @@
 #include "board/board_playback.h"
 #include "board/board_pointer_input.h"
 #include "board/board_view.h"
+#include "board/studio_lighting.h"
 #include "platform/ui2d/canvas.h"
 #include "platform/window/input_frame.h"
 
@@ -16,6 +17,7 @@ void BoardView::FeedPointerFrame(const BoardPointerFrame& frame) {
 }
 
 void BoardView::Update() {
+    if (studio) studio->FrameStarting();
     if (!EnsureEngines()) return;
     // A release of the pointer by another part of the view (reframing, a change of panel side)
     // cleared the fields: the gesture ends here too.

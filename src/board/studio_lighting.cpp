@@ -176,6 +176,13 @@ void StudioLighting::SetGameplayMode(bool enabled) {
     SetTheme(activeSkin);
 }
 
+void StudioLighting::FrameStarting() {
+    const bool ruby = activeSkin == PrismSkin;
+    (ruby ? rubyShown : ceramicShown) = true;
+    if (ruby && !ceramicShown) ceramicEnvironment.reset();
+    if (!ruby && !rubyShown) rubyEnvironment.reset();
+}
+
 std::shared_ptr<CubeMap> StudioLighting::BuildEnvironment(bool ruby) {
     constexpr int Size = EnvironmentSize;
     auto cube = std::make_shared<CubeMap>(Size, true);

@@ -44,6 +44,11 @@ public:
     void SetTheme(BoardSkin skin);
     // Re-applies the preset when the variant changes.
     void SetGameplayMode(bool enabled);
+    // A frame goes out with the current preset (the board view calls it once a frame, before the
+    // frame is drawn). The environment in use is kept from now on, so that switching back to it paints
+    // nothing again; one painted for a preset that was replaced before any frame showed it (the
+    // board's starting look, when the player's own look follows at once) is let go.
+    void FrameStarting();
 
     static std::shared_ptr<platform::gfx::CubeMap> BuildEnvironment(bool ruby);
     // Brightness 0..1 of a rectangular soft panel centred on unit `center`, seen in `direction`.
@@ -54,7 +59,7 @@ public:
     BoardSkin ActiveSkin() const { return activeSkin; }
     bool Gameplay() const { return gameplay; }
     platform::gfx::DirectionalLight* Key() const { return key; }
-    // Null until a look has used it.
+    // Null until a look has used it, and again once let go (FrameStarting).
     const std::shared_ptr<platform::gfx::CubeMap>& RubyEnvironment() const { return rubyEnvironment; }
     const std::shared_ptr<platform::gfx::CubeMap>& CeramicEnvironment() const { return ceramicEnvironment; }
 
@@ -65,6 +70,7 @@ private:
     platform::gfx::Node* probeNode = nullptr;
     std::shared_ptr<platform::gfx::CubeMap> rubyEnvironment;
     std::shared_ptr<platform::gfx::CubeMap> ceramicEnvironment;
+    bool rubyShown = false, ceramicShown = false;
     platform::gfx::DirectionalLight* key = nullptr;
     BoardSkin activeSkin = SolsticeSkin;
     bool gameplay = false;

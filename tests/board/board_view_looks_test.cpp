@@ -7,10 +7,12 @@
 
 #include "board/board_die_visual.h"
 #include "board/board_view.h"
+#include "board/studio_lighting.h"
 #include "board_view_fixture.h"
 #include "platform/gfx/camera.h"
 #include "platform/gfx/material.h"
 #include "platform/gfx/mesh.h"
+#include "platform/gfx/scene.h"
 #include "rules/cosmetic_catalog.h"
 #include "rules/cosmetic_look.h"
 #include "ui/art_profiles.h"
@@ -72,6 +74,29 @@ TEST_F(BoardViewLooks, EveryCatalogueLookBindsItsOwnMaterialsAndDropsTheOldOnes)
         EXPECT_EQ(checkers[0]->Renderer->SharedMaterial->Name, "Light checkers");
         EXPECT_EQ(checkers[29]->Renderer->SharedMaterial->Name, "Dark checkers");
     }
+}
+
+TEST_F(BoardViewLooks, TheStartingLookLeavesNoEnvironmentBehindThatNoFrameDraws) {
+    // The board starts in its starting look (Prism); the player's Solstice look follows before the
+    // first frame, which then draws with the Solstice studio only.
+    ASSERT_NE(view->Studio(), nullptr);
+    EXPECT_EQ(view->Studio()->ActiveSkin(), StudioLighting::PrismSkin);
+    view->SetLook(LookOf(BoardSkin::Solstice));
+    view->Update();
+    EXPECT_EQ(view->Studio()->RubyEnvironment(), nullptr);
+    ASSERT_NE(view->Studio()->CeramicEnvironment(), nullptr);
+    EXPECT_EQ(scene.Reflection.Cube, view->Studio()->CeramicEnvironment());
+
+    // A Prism look that a frame showed keeps its studio: switching back paints nothing again.
+    view->SetLook(LookOf(BoardSkin::Prism));
+    view->Update();
+    const auto ruby = view->Studio()->RubyEnvironment();
+    ASSERT_NE(ruby, nullptr);
+    EXPECT_EQ(scene.Reflection.Cube, ruby);
+    view->SetLook(LookOf(BoardSkin::Solstice));
+    view->Update();
+    view->SetLook(LookOf(BoardSkin::Prism));
+    EXPECT_EQ(view->Studio()->RubyEnvironment(), ruby);
 }
 
 TEST_F(BoardViewLooks, EqualLookDoesNothingAndAvatarOrBadgeRebuildsNothing) {

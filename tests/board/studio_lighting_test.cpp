@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "platform/gfx/camera.h"
 #include "platform/gfx/lighting.h"
@@ -66,6 +67,54 @@ TEST_F(StudioLightingTest, OnlyTheEnvironmentOfTheLookInUseIsPainted) {
     studio->SetTheme(StudioLighting::PrismSkin);
     EXPECT_EQ(studio->RubyEnvironment(), ruby);
     EXPECT_EQ(studio->CeramicEnvironment(), ceramic);
+}
+
+TEST_F(StudioLightingTest, AnEnvironmentNoFrameShowedIsLetGo) {
+    // A step is a preset put on, then (or not) a frame that shows it.
+    struct Step {
+        BoardSkin skin;
+        bool frame;
+    };
+    struct Case {
+        const char* what;
+        std::vector<Step> steps;
+        bool ruby, ceramic;  // still held at the end
+    };
+    const BoardSkin prism = StudioLighting::PrismSkin, solstice = StudioLighting::SolsticeSkin;
+    const Case cases[] = {
+        {"a starting Prism look replaced at once", {{prism, false}, {solstice, true}}, false, true},
+        {"Prism shown first", {{prism, true}}, true, false},
+        {"both shown, back and forth", {{solstice, true}, {prism, true}, {solstice, true}}, true, true},
+        {"Prism shown, then a Solstice look never shown",
+         {{prism, true}, {solstice, false}, {prism, true}},
+         true,
+         false},
+        {"no frame yet", {{prism, false}, {solstice, false}, {prism, false}}, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Scene fresh;
+        auto& cam = fresh.Root().CreateChild("Camera").AddComponent<Camera>();
+        StudioLighting lighting(fresh, fresh.Root().CreateChild("Owner"));
+        lighting.Initialize(cam);
+        const auto ceramic = lighting.CeramicEnvironment();
+        for (const Step& step : c.steps) {
+            lighting.SetTheme(step.skin);
+            if (step.frame) lighting.FrameStarting();
+            // Whatever is let go, the scene draws with the current preset's environment.
+            const auto& inUse =
+                step.skin == prism ? lighting.RubyEnvironment() : lighting.CeramicEnvironment();
+            ASSERT_NE(inUse, nullptr);
+            EXPECT_EQ(fresh.Reflection.Cube, inUse);
+            EXPECT_EQ(fresh.GetGlobalTexture("_VelmoStudio"), inUse);
+        }
+        EXPECT_EQ(lighting.RubyEnvironment() != nullptr, c.ruby);
+        EXPECT_EQ(lighting.CeramicEnvironment() != nullptr, c.ceramic);
+        // An environment kept from the start is the one painted then, not a second painting.
+        if (c.ceramic && c.steps.back().skin == solstice) {
+            EXPECT_EQ(lighting.CeramicEnvironment(), ceramic);
+        }
+    }
 }
 
 TEST_F(StudioLightingTest, KeyDirectionPerPresetAndVariant) {
