@@ -622,6 +622,17 @@ struct SceneRenderer::State {
         return true;
     }
 
+    // The tone-mapping pass's program; false with the reason when it does not compile.
+    bool CompilePost(std::string& reason) {
+        const std::string version = "#version 300 es\n";
+        post.Id = gl::LinkProgram(
+            version + shaders::PostVertex,
+            version + shaders::PostFragment + shaders::ToneMapFunctions + shaders::PostMain, reason);
+        if (!post.Id) return false;
+        post.Collect();
+        return true;
+    }
+
     // Compiles the programs that wait (of the shaders named in `only`, or all), as
     // CompileDeferredPrograms describes.
     void CompileWaiting(const std::unordered_set<std::string>* only) {
@@ -891,6 +902,10 @@ bool SceneRenderer::HasDeferredPrograms() const {
     return !state->deferred.empty() || !state->uncompiled.empty();
 }
 
+bool SceneRenderer::ToneMappingCompiled() const {
+    return state->post.Id != 0;
+}
+
 int SceneRenderer::CompiledPrograms() const {
     int count = 0;
     for (const auto& [key, program] : state->programs) count += program.Id != 0;
@@ -1113,14 +1128,12 @@ bool SceneRenderer::Initialize(const ShaderLibrary& library, std::string& error)
         return false;
     }
     s.depth.Collect();
-    s.post.Id = gl::LinkProgram(
-        version + shaders::PostVertex,
-        version + shaders::PostFragment + shaders::ToneMapFunctions + shaders::PostMain, reason);
-    if (!s.post.Id) {
+    // Programs compiled on first use leave the tone-mapping pass's own for the first frame that tone
+    // maps apart (a board of opaque objects at the Economy level tone maps in its pass).
+    if (!s.compileOnFirstUse && !s.CompilePost(reason)) {
         error = "The shader \"Velmo/Tone mapping\" does not compile: " + reason;
         return false;
     }
-    s.post.Collect();
 
     glGenTextures(1, &s.shadowTexture);
     glBindTexture(GL_TEXTURE_2D, s.shadowTexture);
@@ -2077,6 +2090,16 @@ void SceneRenderer::Render(const Scene& scene, Camera& camera, int width, int he
         });
 
     auto toneMap = [&](GLuint fbo, const std::vector<Rect>& parts) {
+        if (!s.post.Id) {
+            std::string reason;
+            if (!s.CompilePost(reason)) {
+                // As at Initialize: the caller stops.
+                const std::string failure = "The shader \"Velmo/Tone mapping\" does not compile: " + reason;
+                Log::Error(failure);
+                if (s.shaderFailure.empty()) s.shaderFailure = failure;
+                return;
+            }
+        }
         glBindFramebuffer(GL_FRAMEBUFFER, fbo);
         glViewport(0, 0, width, height);
         glDisable(GL_DEPTH_TEST);

@@ -131,7 +131,8 @@ public:
     // draws with it, which compiles it before it draws (a frame tone mapped in pass compiles the in-pass
     // twins alone, not their plain programs); CompileDeferredPrograms compiles the ones no frame has
     // needed yet. A program that fails then is logged, its material is not drawn and
-    // ShaderFailure names it: the caller stops, as it would at Initialize.
+    // ShaderFailure names it: the caller stops, as it would at Initialize. The tone-mapping pass's own
+    // program waits as well, for the first frame that tone maps apart (ToneMappingCompiled).
     void SetCompileOnFirstUse(bool later);
     // The first material program that failed after Initialize, with the reason; empty while none has.
     const std::string& ShaderFailure() const;
@@ -148,6 +149,9 @@ public:
     void NoteMaterialInUse(const Material& material);
     // Material programs compiled so far (keyword variants and in-pass twins each count).
     int CompiledPrograms() const;
+    // Whether the tone-mapping pass's program is compiled: at Initialize, or with programs compiled on
+    // first use by the first frame that tone maps apart from its materials' pass.
+    bool ToneMappingCompiled() const;
 
     // Compiles every shader of `shaders` (each keyword variant) and the renderer's own passes (depth,
     // tone mapping, copy). False with a message naming the failing shader; the caller stops start-up.

@@ -540,8 +540,10 @@ TEST_F(SceneRendererTest, AFirstFrameCompiledOnFirstUseTonesMapsInItsPass) {
     EXPECT_TRUE(eager.LastStats().ToneMappedInPass);
     EXPECT_TRUE(lazy.LastStats().ToneMappedInPass);
     EXPECT_FALSE(separate.LastStats().ToneMappedInPass);
-    // The lit quad's in-pass program alone: not its plain twin.
+    // The lit quad's in-pass program alone: not its plain twin, nor the tone-mapping pass's program.
     EXPECT_EQ(lazy.CompiledPrograms(), 1);
+    EXPECT_FALSE(lazy.ToneMappingCompiled());
+    EXPECT_TRUE(eager.ToneMappingCompiled());
     EXPECT_EQ(lazy.TargetBytes(), eager.TargetBytes());
     // The still image (8-bit colour and depth) and the shadow map (16-bit depth) alone: the frame goes
     // out from the still image, so no scene target is made for it.
@@ -553,14 +555,15 @@ TEST_F(SceneRendererTest, AFirstFrameCompiledOnFirstUseTonesMapsInItsPass) {
     EXPECT_GT(At(Width / 2, Height / 2)[0], 100);
     EXPECT_GT(At(2, 2)[2], 60);
 
-    // The separate pass from now on: the plain program is compiled for it, and the picture is the
-    // separate pass's.
+    // The separate pass from now on: the plain program and the tone-mapping pass's are compiled for
+    // it, and the picture is the separate pass's.
     for (SceneRenderer* renderer : {&eager, &lazy}) renderer->SetToneMapInPass(false);
     Draw(eager, "gfx_later_frame_compiled_at_start");
     const auto plain = pixels;
     Draw(lazy, "gfx_later_frame_compiled_on_first_use");
     EXPECT_FALSE(lazy.LastStats().ToneMappedInPass);
     EXPECT_EQ(lazy.CompiledPrograms(), 2);
+    EXPECT_TRUE(lazy.ToneMappingCompiled());
     EXPECT_EQ(lazy.LastStats().DrawsByShader.at(ShaderLibrary::StandardLit), 1);
     EXPECT_EQ(pixels, plain);
 }
