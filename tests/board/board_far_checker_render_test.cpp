@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -240,7 +241,6 @@ std::string SkinName(const ::testing::TestParamInfo<BoardSkin>& info) {
 TEST_P(BoardFarCheckerRender, TheTwinKeepsThePictureOfTheStillBoardAndAFlight) {
     ASSERT_NE(twin, nullptr);
     const Difference d = Compare(twin, SkinName({GetParam(), 0}));
-    std::cout << "twin: " << d << "\n";
     EXPECT_TRUE(d.Holds()) << d;
 }
 
@@ -256,7 +256,6 @@ TEST_P(BoardFarCheckerRender, AFacetedOrCoarserTwinFails) {
     };
     for (const Case& c : cases) {
         const Difference d = Compare(c.Far, SkinName({GetParam(), 0}) + "_" + c.Name);
-        std::cout << c.Name << ": " << d << "\n";
         EXPECT_FALSE(d.Holds()) << c.Name << ": " << d;
     }
 }
