@@ -105,6 +105,7 @@ void BoardView::Initialize() {
     BuildArchitecture();
 
     checkerMesh = Track(ProceduralMeshes::Checker());
+    farCheckerMesh = Track(ProceduralMeshes::FarChecker());
     dieMesh = Track(ProceduralMeshes::RoundedBox({0.65f, 0.59f, 0.65f}, 0.14f));
     markerMesh = Track(ProceduralMeshes::Lathe(
         "Input ring", {{0.51f, 0}, {0.55f, 0}, {0.55f, 0.016f}, {0.51f, 0.016f}, {0.51f, 0}}, 64));
@@ -210,6 +211,8 @@ void BoardView::CreateAnimationRig() {
         std::string name =
             j < 15 ? "White checker " + std::to_string(j + 1) : "Black checker " + std::to_string(j - 14);
         visual->Renderer = MeshObject(name, checkerMesh, {0, 0, 0}, *piecesRoot);
+        visual->Renderer->FarMesh = farCheckerMesh;
+        visual->Renderer->FarPixels = FarCheckerPixels;
         visual->Transform().SetActive(false);
         checkerVisuals[j] = std::move(visual);
     }
@@ -266,8 +269,8 @@ void BoardView::TearDown() {
           &usedPipMaterial, &contrastMarkMaterial, &openingDarkDieMaterial, &openingLightPipMaterial})
         material->reset();
     meshes.clear();
-    for (auto* mesh : {&checkerMesh, &dieMesh, &markerMesh, &pipMesh, &ceramicFrame, &glassFrame,
-                       &selectedMarkerMesh, &contrastMarkerMesh, &selectedContrastMarkerMesh})
+    for (auto* mesh : {&checkerMesh, &farCheckerMesh, &dieMesh, &markerMesh, &pipMesh, &ceramicFrame,
+                       &glassFrame, &selectedMarkerMesh, &contrastMarkerMesh, &selectedContrastMarkerMesh})
         mesh->reset();
 }
 

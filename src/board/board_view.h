@@ -86,6 +86,11 @@ public:
     static constexpr float BearOffDoubleTapSeconds = 0.35f;
     static constexpr float BoardUnitsPerPixel = 0.014939024f;
     static constexpr float CheckerScale = 1.0595052f;
+    // The checker's far twin stands in for it (at the renderer's Economy level) while a checker's box
+    // spans at most this many pixels on screen: its radius is then at most half of that, where the
+    // twin's outline stays within half a pixel of the checker's (a checker spans about 50 pixels at
+    // 1280x720 and 75 at 1920x1080).
+    static constexpr float FarCheckerPixels = 104;
     static constexpr float DieScale = 1.4249532f;
     static constexpr float GameControlWidth = 176;
     static constexpr float GroundY = -0.5f;
@@ -461,6 +466,7 @@ private:
     MaterialPtr diceMaterial;
     MaterialPtr pipMaterial;
     MeshPtr checkerMesh;
+    MeshPtr farCheckerMesh;
     MeshPtr dieMesh;
     MeshPtr markerMesh;
     MeshPtr pipMesh;

@@ -176,17 +176,55 @@ ProceduralMeshes::MeshPtr ProceduralMeshes::RectSolid(const std::string& name,
     return Make(name, std::move(vertices), std::move(triangles), std::move(uv), &normals);
 }
 
-std::vector<ProceduralMeshes::Vec2> ProceduralMeshes::CheckerProfile() {
-    std::vector<Vec2> profile{{0, 0.008f}, {0.325f, 0.008f}};
-    BezierProfile(profile, {0.325f, 0.008f}, {0.381f, 0.008f}, {0.423f, 0.03f}, {0.423f, 0.078f}, 8);
+namespace {
+// The checker's profile: the flat base, the lower curve to the side, the straight side, the rim and
+// the cup down to the axis. A point of a curve is kept when its step is a multiple of `stride`
+// (every curve's step count is even, so its end stays).
+struct CheckerCurve {
+    ProceduralMeshes::Vec2 Start, ControlA, ControlB, End;
+    int Steps;
+};
+const CheckerCurve CheckerLower{{0.325f, 0.008f}, {0.381f, 0.008f}, {0.423f, 0.03f}, {0.423f, 0.078f}, 8};
+const CheckerCurve CheckerRim{{0.423f, 0.147f}, {0.423f, 0.196f}, {0.394f, 0.228f}, {0.344f, 0.228f}, 10};
+const CheckerCurve CheckerCup{{0.344f, 0.228f}, {0.222f, 0.228f}, {0.159f, 0.181f}, {0, 0.181f}, 14};
+
+// The profile and, for each point, whether a profile of every `stride`-th curve step keeps it.
+std::vector<ProceduralMeshes::Vec2> CheckerPoints(int stride, std::vector<bool>& kept) {
+    std::vector<ProceduralMeshes::Vec2> profile{{0, 0.008f}, {0.325f, 0.008f}};
+    kept.assign(2, true);
+    auto curve = [&](const CheckerCurve& c) {
+        ProceduralMeshes::BezierProfile(profile, c.Start, c.ControlA, c.ControlB, c.End, c.Steps);
+        for (int i = 1; i <= c.Steps; ++i) kept.push_back(i % stride == 0);
+    };
+    curve(CheckerLower);
     profile.emplace_back(0.423f, 0.147f);
-    BezierProfile(profile, {0.423f, 0.147f}, {0.423f, 0.196f}, {0.394f, 0.228f}, {0.344f, 0.228f}, 10);
-    BezierProfile(profile, {0.344f, 0.228f}, {0.222f, 0.228f}, {0.159f, 0.181f}, {0, 0.181f}, 14);
+    kept.push_back(true);
+    curve(CheckerRim);
+    curve(CheckerCup);
     return profile;
+}
+}  // namespace
+
+std::vector<ProceduralMeshes::Vec2> ProceduralMeshes::CheckerProfile() {
+    std::vector<bool> kept;
+    return CheckerPoints(1, kept);
 }
 
 ProceduralMeshes::MeshPtr ProceduralMeshes::Checker() {
     return Lathe("Smooth cupped checker", CheckerProfile(), 64);
+}
+
+ProceduralMeshes::MeshPtr ProceduralMeshes::FarChecker() {
+    std::vector<bool> kept;
+    const std::vector<Vec2> full = CheckerPoints(2, kept);
+    const std::vector<Vec2> fullTangents = ProfileTangents(full);
+    std::vector<Vec2> profile, tangents;
+    for (std::size_t i = 0; i < full.size(); ++i)
+        if (kept[i]) {
+            profile.push_back(full[i]);
+            tangents.push_back(fullTangents[i]);
+        }
+    return Lathe("Smooth cupped checker, far", profile, tangents, FarCheckerSides);
 }
 
 void ProceduralMeshes::BezierProfile(std::vector<Vec2>& profile, Vec2 start, Vec2 controlA, Vec2 controlB,
@@ -201,13 +239,16 @@ void ProceduralMeshes::BezierProfile(std::vector<Vec2>& profile, Vec2 start, Vec
 ProceduralMeshes::MeshPtr ProceduralMeshes::Lathe(const std::string& name, const std::vector<Vec2>& profile,
                                                   int sides) {
     if (profile.size() < 2) throw ArgumentError("A lathe profile needs at least two points.", "profile");
-    if (sides < 3) throw ArgumentOutOfRangeError("sides");
+    return Lathe(name, profile, ProfileTangents(profile), sides);
+}
+
+std::vector<ProceduralMeshes::Vec2> ProceduralMeshes::ProfileTangents(const std::vector<Vec2>& profile) {
     const int n = static_cast<int>(profile.size());
+    std::vector<Vec2> tangents;
+    if (n < 2) return tangents;
     Vec2 ends = profile.front() - profile.back();
     bool closed = glm::dot(ends, ends) < 1e-12f;
-    std::vector<Vec3> vertices, normals;
-    std::vector<Vec2> uv;
-    vertices.reserve(n * (sides + 1));
+    tangents.reserve(profile.size());
     for (int c = 0; c < n; ++c) {
         int previous = c > 0 ? c - 1 : (closed ? n - 2 : 0);
         int next = c + 1 < n ? c + 1 : (closed ? 1 : c);
@@ -215,6 +256,23 @@ ProceduralMeshes::MeshPtr ProceduralMeshes::Lathe(const std::string& name, const
         Vec2 out = NormalizedOrZero(profile[next] - profile[c]);
         Vec2 tangent = NormalizedOrZero(in + out);
         if (glm::dot(tangent, tangent) < 0.5f) tangent = glm::dot(out, out) > 0.5f ? out : in;
+        tangents.push_back(tangent);
+    }
+    return tangents;
+}
+
+ProceduralMeshes::MeshPtr ProceduralMeshes::Lathe(const std::string& name, const std::vector<Vec2>& profile,
+                                                  const std::vector<Vec2>& tangents, int sides) {
+    if (profile.size() < 2) throw ArgumentError("A lathe profile needs at least two points.", "profile");
+    if (tangents.size() != profile.size())
+        throw ArgumentError("A lathe needs a tangent per point.", "tangents");
+    if (sides < 3) throw ArgumentOutOfRangeError("sides");
+    const int n = static_cast<int>(profile.size());
+    std::vector<Vec3> vertices, normals;
+    std::vector<Vec2> uv;
+    vertices.reserve(n * (sides + 1));
+    for (int c = 0; c < n; ++c) {
+        const Vec2 tangent = tangents[c];
         Vec2 p = profile[c];
         for (int i = 0; i <= sides; ++i) {
             float phi = 2 * Pi * i / sides;

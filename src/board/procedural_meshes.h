@@ -53,12 +53,24 @@ public:
     static MeshPtr RectSolid(const std::string& name, const std::vector<RectSection>& sections, float width,
                              float depth, bool caps);
     static MeshPtr Checker();
+    // The checker's twin for where it is small on screen: the same profile with every second point of
+    // its curves and every second side (FarCheckerSides), so each of its vertices is a vertex of
+    // Checker() with the same normal (the full profile's), and no point of the checker lies farther
+    // than 1 % of its radius from the twin's surface. A quarter of the checker's triangles.
+    static MeshPtr FarChecker();
+    static constexpr int FarCheckerSides = 32;
     // Appends `steps` points of the cubic Bezier curve (the start point itself is not appended).
     static void BezierProfile(std::vector<Vec2>& profile, Vec2 start, Vec2 controlA, Vec2 controlB, Vec2 end,
                               int steps);
     // A solid of revolution about y; each profile point is (distance from the axis, height). Throws
     // ArgumentError("profile") for fewer than two points.
     static MeshPtr Lathe(const std::string& name, const std::vector<Vec2>& profile, int sides);
+    // The same with the profile's tangent at each point given (one per point, unit length).
+    static MeshPtr Lathe(const std::string& name, const std::vector<Vec2>& profile,
+                         const std::vector<Vec2>& tangents, int sides);
+    // The tangent a lathe gives each profile point: the mean of the directions to its neighbours (the
+    // ends of a closed profile are neighbours).
+    static std::vector<Vec2> ProfileTangents(const std::vector<Vec2>& profile);
     // A flat triangle in y = 0 facing up, its tip on -z when `top`, else on +z.
     static MeshPtr Point(float width, float length, bool top);
     // Makes the mesh; a null `normals` recomputes them.

@@ -118,6 +118,103 @@ TEST(Checker, WorkedCountsAndProfile) {
     ExpectOutwardUnitNormals(*checker);
 }
 
+// The distance from `p` to the triangle (a, b, c).
+float DistanceToTriangle(Vec3 p, Vec3 a, Vec3 b, Vec3 c) {
+    const Vec3 ab = b - a, ac = c - a, ap = p - a;
+    const float d1 = glm::dot(ab, ap), d2 = glm::dot(ac, ap);
+    if (d1 <= 0 && d2 <= 0) return glm::length(p - a);
+    const Vec3 bp = p - b;
+    const float d3 = glm::dot(ab, bp), d4 = glm::dot(ac, bp);
+    if (d3 >= 0 && d4 <= d3) return glm::length(p - b);
+    const float vc = d1 * d4 - d3 * d2;
+    if (vc <= 0 && d1 >= 0 && d3 <= 0) return glm::length(p - (a + ab * (d1 / (d1 - d3))));
+    const Vec3 cp = p - c;
+    const float d5 = glm::dot(ab, cp), d6 = glm::dot(ac, cp);
+    if (d6 >= 0 && d5 <= d6) return glm::length(p - c);
+    const float vb = d5 * d2 - d1 * d6;
+    if (vb <= 0 && d2 >= 0 && d6 <= 0) return glm::length(p - (a + ac * (d2 / (d2 - d6))));
+    const float va = d3 * d6 - d5 * d4;
+    if (va <= 0 && d4 - d3 >= 0 && d5 - d6 >= 0)
+        return glm::length(p - (b + (c - b) * ((d4 - d3) / ((d4 - d3) + (d5 - d6)))));
+    const float denominator = 1 / (va + vb + vc);
+    return glm::length(p - (a + ab * (vb * denominator) + ac * (vc * denominator)));
+}
+
+// The farthest any vertex of `fine` lies from the surface of `coarse`.
+float FarthestFrom(const Mesh& fine, const Mesh& coarse) {
+    const auto& p = coarse.Positions();
+    const auto& idx = coarse.Indices();
+    float farthest = 0;
+    for (const Vec3& v : fine.Positions()) {
+        float nearest = INFINITY;
+        for (std::size_t t = 0; t < idx.size(); t += 3)
+            nearest = std::min(nearest, DistanceToTriangle(v, p[idx[t]], p[idx[t + 1]], p[idx[t + 2]]));
+        farthest = std::max(farthest, nearest);
+    }
+    return farthest;
+}
+
+// The far twin is the same solid in fewer triangles: each of its vertices is one of the checker's, with
+// the checker's normal there (smooth, not the facets' or its own coarser profile's), its bounds are the
+// checker's, and no vertex of the checker lies farther from its surface than twice the distance of a
+// 32-gon's chord from its circle (a side's chord and a curve step's chord, about as deep, add up: 0.96 %
+// of the radius, a third of a pixel on a checker 70 pixels across). Twins a size too coarse (24 sides,
+// or the curves in a third of their steps) and one with its own profile's normals are measured the
+// same way and must fail.
+TEST(FarChecker, IsTheCheckerInAQuarterOfItsTrianglesWithItsNormals) {
+    const auto checker = ProceduralMeshes::Checker();
+    const auto far = ProceduralMeshes::FarChecker();
+    EXPECT_NE(far->Name, checker->Name);
+    EXPECT_LE(far->TriangleCount() * 3, checker->TriangleCount());
+    EXPECT_NEAR(far->LocalBounds().Min().y, checker->LocalBounds().Min().y, 1e-6f);
+    EXPECT_NEAR(far->LocalBounds().Max().y, checker->LocalBounds().Max().y, 1e-6f);
+    EXPECT_NEAR(far->LocalBounds().Extents.x, checker->LocalBounds().Extents.x, 1e-6f);
+    EXPECT_NEAR(far->LocalBounds().Extents.z, checker->LocalBounds().Extents.z, 1e-6f);
+    ExpectOutwardUnitNormals(*far);
+
+    // The normal the checker has at `position`, or a zero vector where it has no vertex.
+    auto checkerNormalAt = [&checker](Vec3 position) {
+        for (std::size_t i = 0; i < checker->Positions().size(); ++i)
+            if (glm::length(checker->Positions()[i] - position) < 1e-6f) return checker->Normals()[i];
+        return Vec3{0};
+    };
+    auto normalsOff = [&](const Mesh& twin) {
+        float worst = 0;
+        for (std::size_t i = 0; i < twin.Positions().size(); ++i) {
+            const Vec3 wanted = checkerNormalAt(twin.Positions()[i]);
+            worst =
+                std::max(worst, glm::length(wanted) == 0 ? 2.0f : glm::length(wanted - twin.Normals()[i]));
+        }
+        return worst;
+    };
+    const float radius = checker->LocalBounds().Extents.x;
+    const float chord = radius * (1 - std::cos(3.14159265f / ProceduralMeshes::FarCheckerSides));
+    EXPECT_LT(normalsOff(*far), 1e-5f);
+    EXPECT_LE(FarthestFrom(*checker, *far), 2 * chord * 1.05f);
+
+    auto everyOther = [](const std::vector<Vec2>& profile, int stride) {
+        std::vector<Vec2> kept;
+        for (std::size_t i = 0; i < profile.size(); ++i)
+            if (i % stride == 0 || i + 1 == profile.size()) kept.push_back(profile[i]);
+        return kept;
+    };
+    const auto profile = ProceduralMeshes::CheckerProfile();
+    const auto fewerSides = ProceduralMeshes::Lathe("24 sides", everyOther(profile, 2), 24);
+    const auto fewerSteps = ProceduralMeshes::Lathe("a third of the steps", everyOther(profile, 3), 32);
+    EXPECT_GT(FarthestFrom(*checker, *fewerSides), 2 * chord * 1.05f);
+    EXPECT_GT(FarthestFrom(*checker, *fewerSteps), 2 * chord * 1.05f);
+    std::vector<bool> unused;
+    std::vector<Vec2> farProfile;
+    for (const Vec3& v : far->Positions())
+        if (v.z == 0 && v.x >= 0 && (farProfile.empty() || farProfile.back() != Vec2{v.x, v.y}))
+            farProfile.emplace_back(v.x, v.y);
+    ASSERT_GT(farProfile.size(), 10u);
+    const auto ownNormals =
+        ProceduralMeshes::Lathe("own normals", farProfile, ProceduralMeshes::FarCheckerSides);
+    EXPECT_EQ(ownNormals->TriangleCount(), far->TriangleCount());
+    EXPECT_GT(normalsOff(*ownNormals), 1e-3f);
+}
+
 TEST(Lathe, AxisPointsGetVerticalNormalsAndNoCollapsedTriangles) {
     auto pip = ProceduralMeshes::Lathe(
         "Inset die pip", {{0, -0.005f}, {0.045f, -0.005f}, {0.0525f, 0}, {0.045f, 0.005f}, {0, 0.005f}}, 20);

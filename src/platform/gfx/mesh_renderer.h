@@ -19,6 +19,11 @@ public:
     std::shared_ptr<Material> SharedMaterial;
     bool CastShadows = true;
     bool ReceiveShadows = true;
+    // The same solid in fewer triangles, for where it is small on screen: at the Economy level the
+    // renderer draws it (and casts its shadow with it) instead of SharedMesh while SharedMesh's box
+    // spans at most FarPixels pixels on screen along either axis. Never at the Full level.
+    std::shared_ptr<Mesh> FarMesh;
+    float FarPixels = 0;
 
     // The world-space box around the mesh's local bounds (zero size without a mesh).
     Bounds WorldBounds() const;

@@ -1215,6 +1215,22 @@ float ScreenArea(const Bounds& bounds, const Mat4& viewProjection, int width, in
     return std::max(w, 0.0f) * std::max(h, 0.0f);
 }
 
+// The larger side, in pixels, of the screen rectangle that `bounds` projects to, off-screen parts
+// included (infinite when a corner lies behind the camera).
+float ScreenSpan(const Bounds& bounds, const Mat4& viewProjection, int width, int height) {
+    const Vec3 lo = bounds.Min(), hi = bounds.Max();
+    float x0 = INFINITY, y0 = INFINITY, x1 = -INFINITY, y1 = -INFINITY;
+    for (int i = 0; i < 8; ++i) {
+        const Vec4 c =
+            viewProjection * Vec4(i & 1 ? hi.x : lo.x, i & 2 ? hi.y : lo.y, i & 4 ? hi.z : lo.z, 1);
+        if (c.w <= 1e-4f) return INFINITY;
+        x0 = std::min(x0, c.x / c.w), x1 = std::max(x1, c.x / c.w);
+        y0 = std::min(y0, c.y / c.w), y1 = std::max(y1, c.y / c.w);
+    }
+    return std::max((x1 - x0) * 0.5f * static_cast<float>(width),
+                    (y1 - y0) * 0.5f * static_cast<float>(height));
+}
+
 // The light's view-projection that covers the casters over the part of the ground the camera sees.
 Mat4 FitShadow(const Camera& camera, const DirectionalLight& light, const Bounds& casters, int mapSize,
                float& texelWorld, float& depthRange) {
@@ -1308,6 +1324,7 @@ void SceneRenderer::Render(const Scene& scene, Camera& camera, int width, int he
     // 1. CPU: walk the scene, cull, choose programs and sort.
     camera.SetPixelSize(width, height);
     const Mat4 viewProjection = camera.ViewProjection();
+    const bool economy = *s.quality == RenderQuality::Economy;
     const Vec3 cameraPosition = camera.GetNode().Position();
     const Vec3 cameraForward = camera.GetNode().Forward();
     s.opaque.clear();
@@ -1346,6 +1363,13 @@ void SceneRenderer::Render(const Scene& scene, Camera& camera, int width, int he
             item.Receive = renderer->ReceiveShadows;
             item.Owner = renderer;
             Bounds world = renderer->SharedMesh->LocalBounds().Transformed(item.Model);
+            bool far = false;
+            if (economy && renderer->FarMesh && !renderer->FarMesh->Indices().empty() &&
+                ScreenSpan(world, viewProjection, width, height) <= renderer->FarPixels) {
+                item.MeshOf = renderer->FarMesh;
+                world = renderer->FarMesh->LocalBounds().Transformed(item.Model);
+                far = true;
+            }
             item.World = world;
             const bool casts = renderer->CastShadows && program->CastsShadows && !program->Transparent;
             if (casts) {
@@ -1386,6 +1410,7 @@ void SceneRenderer::Render(const Scene& scene, Camera& camera, int width, int he
                 ++s.stats.Culled;
                 continue;
             }
+            s.stats.FarMeshes += far;
             item.Depth = glm::dot(world.Center - cameraPosition, cameraForward);
             if (!program->Transparent)
                 item.PrePass =

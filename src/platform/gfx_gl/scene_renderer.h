@@ -46,6 +46,8 @@ struct RenderStats {
     // whether a material fell back to another shader.
     std::map<std::string, int> DrawsByShader;
     int Culled = 0;
+    // Objects drawn with their far mesh (MeshRenderer::FarMesh) this frame.
+    int FarMeshes = 0;
     // The still image was drawn this frame / the frame was drawn over it, with this many objects moving.
     bool StillImageBuilt = false;
     bool StillImageUsed = false;
