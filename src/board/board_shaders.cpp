@@ -204,7 +204,17 @@ void main() {
     vec3 bent = refract(view, n, 1.0 / max(_IOR, 1.0001));
     vec2 size = vec2(textureSize(_CameraOpaqueTexture, 0));
     vec2 uv = gl_FragCoord.xy / size;
-    vec2 shift = (bent - view).xy * (0.035 + 0.02 * path) * (1.0 + _Roughness);
+    vec2 bend = (bent - view).xy;
+#ifdef VELMO_ECONOMY
+    // A surface that faces the viewer bends the ray by at most the grazing angle's turn, which is
+    // sqrt(2 (1 - 1 / IOR)) between the two unit vectors; only an interpolated normal turned away
+    // from the viewer folds the ray back further, and there the Fresnel term below is 1 and keeps
+    // nothing of the read. Held to that turn, the read stays near its pixel without changing one,
+    // and a picture kept from an earlier frame blends the glass again only close to what changed.
+    float turn = sqrt(2.0 * (1.0 - 1.0 / max(_IOR, 1.0001)));
+    bend = clamp(bend, vec2(-turn), vec2(turn));
+#endif
+    vec2 shift = bend * (0.035 + 0.02 * path) * (1.0 + _Roughness);
     vec3 behind = texture(_CameraOpaqueTexture, clamp(uv + shift, vec2(0.0), vec2(1.0))).rgb;
 
     vec3 absorbed = exp(-_Density * path * 1.3 * (vec3(1.0) - clamp(_BaseColor.rgb, 0.0, 1.0)));
@@ -264,6 +274,20 @@ void main() {
 }
 )";
 
+// How far the glass fragment reads the opaque copy from its pixel, as a share of the target's size,
+// when the refracted and the viewing directions are at most `turn` apart in any axis: the solid is
+// the one the fragment marches (its keyword first, then "_Shape"), and the path through it is at most
+// the march's reach (and never under the fragment's floor of 0.04).
+float GlassReadReach(const platform::gfx::Material& material, float turn) {
+    const glm::vec4 bounds = material.GetVector("_VolumeBounds");
+    const bool checker =
+        material.IsKeywordEnabled(std::string(CheckerSolidKeyword)) ||
+        (!material.IsKeywordEnabled(std::string(FrameSolidKeyword)) && material.GetFloat("_Shape") > 0.5f);
+    const float reach = checker ? 2.0f * bounds.x + bounds.y : 2.6f;
+    return turn * (0.035f + 0.02f * std::max(reach, 0.04f)) *
+           (1.0f + std::abs(material.GetFloat("_Roughness")));
+}
+
 platform::gfx::ShaderSource Make(std::string_view name, const char* fragment,
                                  platform::gfx::ShaderQueue queue, bool shadows) {
     platform::gfx::ShaderSource s;
@@ -293,10 +317,12 @@ platform::gfx::ShaderSource OpticalGlassShaderSource() {
     // The refracted shift of the fragment above, at its largest: bent and view are unit vectors (at
     // most 2 apart in any axis) and the marched path is at most the march's reach.
     source.OpaqueReach = [](const platform::gfx::Material& material) {
-        const glm::vec4 bounds = material.GetVector("_VolumeBounds");
-        const float reach = material.GetFloat("_Shape") > 0.5f ? 2.0f * bounds.x + bounds.y : 2.6f;
-        return 2.0f * (0.035f + 0.02f * std::max(reach, 0.0f)) *
-               (1.0f + std::abs(material.GetFloat("_Roughness")));
+        return GlassReadReach(material, 2.0f);
+    };
+    // The Economy variant holds the two within the grazing turn in each axis.
+    source.EconomyOpaqueReach = [](const platform::gfx::Material& material) {
+        const float eta = 1.0f / std::max(material.GetFloat("_IOR"), 1.0001f);
+        return GlassReadReach(material, std::sqrt(2.0f * (1.0f - eta)));
     };
     return source;
 }

@@ -47,6 +47,9 @@ struct ShaderSource {
     // renderer that keeps an earlier picture draws such an object again where the opaque scene changed
     // within that reach. Unset: the shader may read anywhere.
     std::function<float(const Material&)> OpaqueReach;
+    // The same for the variant built for the Economy level (VELMO_ECONOMY), when it holds its reads
+    // nearer than the full variant does. Unset: OpaqueReach.
+    std::function<float(const Material&)> EconomyOpaqueReach;
     // A keyword that puts a material on the flat, upward top of a large still object (a stage) whose
     // light, but for the shadow and the surface's own detail, changes slowly across it. At the Economy
     // level the renderer defines VELMO_TOP_LIGHT in that variant, draws the slow part once into a small

@@ -1092,7 +1092,9 @@ bool SceneRenderer::Initialize(const ShaderLibrary& library, std::string& error)
                 program.Name = source.Name;
                 program.Transparent = transparent;
                 program.CastsShadows = source.CastsShadows;
-                program.OpaqueReach = source.OpaqueReach;
+                program.OpaqueReach = economy && s.economyShading && source.EconomyOpaqueReach
+                                          ? source.EconomyOpaqueReach
+                                          : source.OpaqueReach;
                 program.Order = order;
                 program.Mask = mask | (inPass ? InPassVariant : 0u);
                 program.TopBake = topBake;
