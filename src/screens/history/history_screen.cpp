@@ -81,6 +81,10 @@ void HistoryScreen::RenderHistory() {
             CosmeticArtwork::Place(row, "Opponent avatar", CosmeticArtwork::Avatar(avatarId.value_or("")));
         UiElements::Box(avatar.GetNode(), 14, 17, 38, 38);
         Node& name = sectionPage.SectionInset("Opponent", row, 64, 230, 12, 60);
+        // Beside the avatar however high the row grows: the name's box hangs from the row's top.
+        name.SetAnchors({0, 1}, {1, 1});
+        name.SetOffsetMin({64, -(rowHeight - 60)});
+        name.SetOffsetMax({-230, -12});
         sectionPage.SectionLabel(sectionPage.MetaPlayerName(entry.opponentName.value_or("")), name, 19,
                                  UiRole::Ink, false, 3);
         // The result's lines start under the avatar; in a narrow window they wrap, and the row grows

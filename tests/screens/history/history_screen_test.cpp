@@ -260,7 +260,8 @@ TEST_F(HistoryScreen, MoreLoadsOncePerPressKeepsTheScrollAndAFailedPageIsRetried
 }
 
 // In a tall window the result line wraps into more lines than the row was drawn for: they stay under
-// the avatar and above the row's divider, the row growing to hold them, in both languages.
+// the avatar and above the row's divider, the row growing to hold them, and the name stays beside the
+// avatar, in both languages.
 TEST_F(HistoryScreen, AWrappedResultLineKeepsClearOfTheAvatarAndTheDivider) {
     MetaHistoryEntry lost = Entry(1, "finished", MatchId(9), false, std::string("timeout"));
     lost.ranked = true;
@@ -287,6 +288,13 @@ TEST_F(HistoryScreen, AWrappedResultLineKeepsClearOfTheAvatarAndTheDivider) {
             << text_fit::Describe(ink) << " in " << text_fit::Describe(rowRect);
         EXPECT_LE(ink.YMax(), rowRect.YMax());
         EXPECT_EQ(text_fit::Overflows(*row), std::vector<std::string>{});
+        // The opponent's name stays level with the avatar in the taller row.
+        auto* name = FirstComponentUnder<LocalizedTextLabel>(FindNamed(*row, "Opponent"));
+        ASSERT_NE(name, nullptr);
+        const auto nameInk = text_fit::InkRect(*name);
+        const auto avatarRect = avatar->ScreenRect();
+        EXPECT_TRUE(nameInk.YMin() >= avatarRect.YMin() && nameInk.YMax() <= avatarRect.YMax())
+            << text_fit::Describe(nameInk) << " beside the avatar at " << text_fit::Describe(avatarRect);
     }
     GameLocale::SetLanguage(UiLanguage::English);
 }
