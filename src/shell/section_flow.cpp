@@ -15,11 +15,12 @@ void SectionFlow::Add(Node& row, float minimum) {
     dirty = true;
 }
 
-void SectionFlow::Measure(Node& row, platform::ui2d::TextLabel& text, float padding) {
+void SectionFlow::Measure(Node& row, platform::ui2d::TextLabel& text, float padding, float inset) {
     for (auto& item : items)
         if (item.Rect.Get() == &row) {
             item.Text = platform::ui2d::Handle<platform::ui2d::TextLabel>(&text);
             item.Padding = padding;
+            item.Inset = std::max(0.0f, inset);
         }
     dirty = true;
 }
@@ -45,13 +46,13 @@ void SectionFlow::OnDisable() {
 float SectionFlow::Layout() {
     Node& content = GetNode();
     width = content.LocalRect().Width;
-    const float measureWidth = std::max(40.0f, width);
     float sum = 0;
     for (auto& item : items) {
         Node* row = item.Rect.Get();
         if (!row || row->IsDestroyPending() || !row->ActiveInHierarchy()) continue;
         float measured = row->SizeDelta().y;
-        if (auto* text = item.Text.Get()) measured = text->PreferredHeight(measureWidth) + item.Padding;
+        if (auto* text = item.Text.Get())
+            measured = text->PreferredHeight(std::max(40.0f, width - item.Inset)) + item.Padding;
         const float height = std::max(item.Minimum, measured);
         row->SetAnchors({0, 1}, {1, 1});
         row->SetPivot({0.5f, 1});

@@ -22,11 +22,13 @@ public:
         float Minimum = 0;
         float Padding = 0;
         platform::ui2d::Handle<platform::ui2d::TextLabel> Text;
+        float Inset = 0;  // how much narrower than the row the text is laid out
     };
 
     void Add(platform::ui2d::Node& row, float minimum);
-    // Attaches a label and padding to an already registered row.
-    void Measure(platform::ui2d::Node& row, platform::ui2d::TextLabel& text, float padding);
+    // Attaches a label and padding to an already registered row: the row is at least as high as the
+    // label's text, laid out `inset` narrower than the row, and the padding.
+    void Measure(platform::ui2d::Node& row, platform::ui2d::TextLabel& text, float padding, float inset = 0);
     void Clear();
     void Invalidate() { dirty = true; }
     bool IsDirty() const { return dirty; }

@@ -31,6 +31,11 @@ namespace velmo {
 
 using platform::ui2d::Node;
 
+namespace {
+// The smallest a section capsule's label gets when even two lines do not fit.
+constexpr float SectionActionMinimumSize = 14;
+}  // namespace
+
 // ---------------------------------------------------------------------------------------------------
 // Section frame
 
@@ -304,9 +309,13 @@ UiControl& SectionPage::SectionAction(const UiText& title, Node& rect, Callback 
         if (action) action();
     };
     UiControl* control = nullptr;
-    if (primary)
-        control = &PrimaryCapsule::Create(rect, title, pressed, std::nullopt, 18);
-    else
+    if (primary) {
+        PrimaryCapsule& capsule = PrimaryCapsule::Create(rect, title, pressed, std::nullopt, 18);
+        // Half a narrow window's row is short for "Создать приглашение" at 18 pt: the label keeps 8
+        // units off the capsule's ends, takes a second line and only then gets smaller.
+        if (auto* label = capsule.Label()) UiElements::FitLabel(*label, SectionActionMinimumSize, 8, 4);
+        control = &capsule;
+    } else
         control = &TextAction::Create(rect, title, pressed, role, 18);
     const std::string name = rect.Name();
     control->GetNode().SetName(name);

@@ -112,27 +112,40 @@ void SectionShell::Layout() {
     Node* shellRoot = root.Get();
     if (!shellRoot) return;
     const platform::ui2d::Canvas* canvas = shellRoot->GetCanvas();
-    const float screenWidth = std::max(1, canvas ? canvas->ScreenWidth() : (device ? device->ScreenWidth() : 1));
-    const float screenHeight = std::max(1, canvas ? canvas->ScreenHeight() : (device ? device->ScreenHeight() : 1));
-    const platform::ScreenRect area = device ? device->SafeArea() : platform::ScreenRect{0, 0, screenWidth, screenHeight};
+    // The canvas's pixels are the ones the page is drawn in; the safe area is measured on the
+    // device's own screen, whose size can run a frame ahead of the canvas's while the window is being
+    // resized. Each is read against its own screen size, so that neither is mixed with the other's.
+    const int canvasWidth = canvas ? canvas->ScreenWidth() : (device ? device->ScreenWidth() : 1);
+    const int canvasHeight = canvas ? canvas->ScreenHeight() : (device ? device->ScreenHeight() : 1);
+    const float screenWidth = std::max(1, canvasWidth);
+    const int deviceWidth = device ? device->ScreenWidth() : canvasWidth;
+    const int deviceHeight = device ? device->ScreenHeight() : canvasHeight;
+    const platform::ScreenRect area =
+        device ? device->SafeArea()
+               : platform::ScreenRect{0, 0, static_cast<float>(deviceWidth), static_cast<float>(deviceHeight)};
     const platform::ui2d::Rect local = shellRoot->LocalRect();
     size = local.Size();
     safe = area;
+    drawnScreen = {canvasWidth, canvasHeight};
+    deviceScreen = {deviceWidth, deviceHeight};
     const float k = local.Width / screenWidth;
-    const float ky = local.Height / screenHeight;
+    // The safe area's insets as shares of the device's screen, laid on the page.
+    const float fx = local.Width / static_cast<float>(std::max(1, deviceWidth));
+    const float fy = local.Height / static_cast<float>(std::max(1, deviceHeight));
     const float density = device ? device->Density() : 1;
     const float s = k * density * 52 / 78;
-    const float rightInset = std::max(0.0f, screenWidth - (area.X + area.Width));
-    const float topInset = ky * (screenHeight - (area.Y + area.Height));
-    const float bottomInset = ky * area.Y;
+    const float leftInset = fx * area.X;
+    const float rightInset = std::max(0.0f, fx * (static_cast<float>(deviceWidth) - (area.X + area.Width)));
+    const float topInset = fy * (static_cast<float>(deviceHeight) - (area.Y + area.Height));
+    const float bottomInset = fy * area.Y;
 
-    const float railWidth = area.X * k + 78 * s;
+    const float railWidth = leftInset + 78 * s;
     if (Node* r = rail.Get()) UiElements::Box(*r, 0, 0, railWidth, local.Height);
     const float columnHeight = (local.Height - topInset - bottomInset) / std::max(1e-6f, s);
     if (Node* icons = navigation.Get()) {
         icons->SetAnchors({0, 1}, {0, 1});
         icons->SetPivot({0, 1});
-        icons->SetAnchoredPosition({area.X * k, -topInset});
+        icons->SetAnchoredPosition({leftInset, -topInset});
         icons->SetSizeDelta({78, columnHeight});
         icons->SetLocalScale({s, s});
     }
@@ -142,13 +155,13 @@ void SectionShell::Layout() {
         if (Node* tab = tabs[i].Get()) UiElements::Box(*tab, 0, 82 + f * static_cast<float>(i), 78, 72);
 
     const float x0 = railWidth + 36;
-    const float w = local.Width - rightInset * k - 36 - x0;
+    const float w = local.Width - rightInset - 36 - x0;
     if (auto* label = heading.Get()) UiElements::Box(label->GetNode(), x0, topInset + 30, w, 44);
     if (Node* extras = headerExtras.Get()) UiElements::Box(*extras, x0 + w / 2, topInset + 30, w / 2, 44);
     if (Node* c = content.Get()) {
         c->SetAnchors({0, 0}, {1, 1});
         c->SetOffsetMin({x0, bottomInset + 24});
-        c->SetOffsetMax({-(36 + rightInset * k), -(90 + topInset)});
+        c->SetOffsetMax({-(36 + rightInset), -(90 + topInset)});
     }
     DemandRendering::RequestFullRate(0.2f);
 }
@@ -156,8 +169,16 @@ void SectionShell::Layout() {
 void SectionShell::OnLateUpdate(float) {
     Node* shellRoot = root.Get();
     if (!shellRoot) return;
+    const platform::ui2d::Canvas* canvas = shellRoot->GetCanvas();
     const platform::ScreenRect area = device ? device->SafeArea() : safe;
-    if (shellRoot->LocalRect().Size() != size || !(area == safe)) Layout();
+    const std::pair<int, int> drawn =
+        canvas ? std::pair<int, int>{canvas->ScreenWidth(), canvas->ScreenHeight()} : drawnScreen;
+    const std::pair<int, int> screen =
+        device ? std::pair<int, int>{device->ScreenWidth(), device->ScreenHeight()} : deviceScreen;
+    // A window resized without changing its shape leaves the page's size as it was: the screens'
+    // own sizes tell it.
+    if (shellRoot->LocalRect().Size() != size || !(area == safe) || drawn != drawnScreen || screen != deviceScreen)
+        Layout();
 }
 
 }  // namespace velmo

@@ -5,6 +5,7 @@
 #include <array>
 #include <functional>
 #include <string>
+#include <utility>
 
 #include "localisation/ui_text.h"
 #include "platform/device/device.h"
@@ -56,6 +57,9 @@ private:
     std::array<platform::ui2d::Handle<platform::ui2d::Node>, 5> tabs;
     platform::ui2d::Vec2 size{-1, -1};
     platform::ScreenRect safe;
+    // The canvas's and the device's screen sizes in pixels at the last layout.
+    std::pair<int, int> drawnScreen{0, 0};
+    std::pair<int, int> deviceScreen{0, 0};
     bool hasTabs = false;
     const platform::IDevice* device = nullptr;
 };

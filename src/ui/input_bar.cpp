@@ -127,9 +127,7 @@ void InputBar::SetFeedback(const UiText& text, bool error) {
     LocalizedTextLabel* line = feedback.Get();
     if (!line) return;
     L::Set(*line, text);
-    const UiRole role =
-        error ? (FeedbackRole == UiRole::OnWall ? UiRole::OnWall : UiRole::Danger) : FeedbackRole;
-    ThemeBinding::Bind(line, role, 1);
+    ThemeBinding::Bind(line, error ? FeedbackErrorRole() : FeedbackRole, 1);
     DemandRendering::RequestFullRate(0.2f);
 }
 

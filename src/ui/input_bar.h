@@ -30,6 +30,11 @@ public:
     // Shows text under the field: Danger on error (OnWall stays OnWall), else FeedbackRole. An empty
     // raw text clears the line.
     void SetFeedback(const UiText& text, bool error);
+    // The role an error under the field is shown in: Danger, but OnWall where the feedback is OnWall
+    // (red would not read on the wall colour).
+    UiRole FeedbackErrorRole() const {
+        return FeedbackRole == UiRole::OnWall ? UiRole::OnWall : UiRole::Danger;
+    }
 
     FormInputField* Field() const { return field.Get(); }
     PrimaryCapsule* Action() const { return action.Get(); }

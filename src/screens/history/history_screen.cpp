@@ -11,6 +11,7 @@
 #include "shell/game_panel.h"
 #include "shell/meta_get.h"
 #include "shell/navigator.h"
+#include "shell/section_flow.h"
 #include "shell/section_page.h"
 #include "shell/shell_services.h"
 #include "ui/cosmetic_artwork.h"
@@ -80,10 +81,21 @@ void HistoryScreen::RenderHistory() {
             CosmeticArtwork::Place(row, "Opponent avatar", CosmeticArtwork::Avatar(avatarId.value_or("")));
         UiElements::Box(avatar.GetNode(), 14, 17, 38, 38);
         Node& name = sectionPage.SectionInset("Opponent", row, 64, 230, 12, 60);
+        // Beside the avatar however high the row grows: the name's box hangs from the row's top.
+        name.SetAnchors({0, 1}, {1, 1});
+        name.SetOffsetMin({64, -(rowHeight - 60)});
+        name.SetOffsetMax({-230, -12});
         sectionPage.SectionLabel(sectionPage.MetaPlayerName(entry.opponentName.value_or("")), name, 19,
                                  UiRole::Ink, false, 3);
-        Node& result = sectionPage.SectionInset("Result", row, 18, 230, 48, 8);
-        sectionPage.SectionLabel(MatchHistoryList::ResultLine(entry), result, 16, UiRole::Muted, false, 3);
+        // The result's lines start under the avatar; in a narrow window they wrap, and the row grows
+        // to hold them above its divider.
+        constexpr float ResultLeft = 18, ResultRight = 230, ResultTop = 58, ResultBottom = 8;
+        Node& result =
+            sectionPage.SectionInset("Result", row, ResultLeft, ResultRight, ResultTop, ResultBottom);
+        auto& resultLine = sectionPage.SectionLabel(MatchHistoryList::ResultLine(entry), result, 16,
+                                                    UiRole::Muted, false, 3);
+        if (SectionFlow* flow = sectionPage.MetaFlow())
+            flow->Measure(row, resultLine, ResultTop + ResultBottom, ResultLeft + ResultRight);
         Node& action = UiElements::Rect("Replay", row);
         action.SetAnchors({1, 1}, {1, 1});
         action.SetPivot({1, 1});

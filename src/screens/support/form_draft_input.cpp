@@ -9,12 +9,13 @@
 
 namespace velmo {
 
-FormDraftInput& FormDraftInput::Attach(FormInputField& input, LocalizedTextLabel* feedback,
+FormDraftInput& FormDraftInput::Attach(FormInputField& input, LocalizedTextLabel* feedback, UiRole noticeRole,
                                        platform::ComponentHost& host, SupportDraftStore& store,
                                        std::string scope, std::shared_ptr<SupportDraftStore::Draft> draft) {
     FormDraftInput& adapter = input.GetNode().AddComponent<FormDraftInput>();
     adapter.field = platform::ui2d::Handle<FormInputField>(&input);
     adapter.notice.line = platform::ui2d::Handle<LocalizedTextLabel>(feedback);
+    adapter.notice.role = noticeRole;
     FormDraftInput* self = &adapter;
     adapter.changedToken = input.ValueChanged.Subscribe([self](const std::string& text) {
         if (!self->quiet) self->changed.Raise(text);
@@ -57,7 +58,7 @@ void FormDraftInput::Notice::SetText(std::string_view text) {
     LocalizedTextLabel* label = line.Get();
     if (!label) return;
     L::Set(*label, L::Raw(std::string(text)));
-    ThemeBinding::Bind(label, UiRole::Danger, 1);
+    ThemeBinding::Bind(label, role, 1);
 }
 
 }  // namespace velmo

@@ -13,6 +13,7 @@
 #include "platform/ui2d/component.h"
 #include "platform/ui2d/handle.h"
 #include "services/support_draft_binding.h"
+#include "ui/ui_role.h"
 
 namespace velmo {
 
@@ -25,7 +26,8 @@ class LocalizedTextLabel;
 class FormDraftInput final : public platform::ui2d::Component, public ISupportDraftInput {
 public:
     // Puts an adapter on the field's node and binds the draft through a new binding on `host`.
-    static FormDraftInput& Attach(FormInputField& field, LocalizedTextLabel* feedback,
+    // A failed save is shown on `feedback` in `noticeRole` (the form's own error colour).
+    static FormDraftInput& Attach(FormInputField& field, LocalizedTextLabel* feedback, UiRole noticeRole,
                                   platform::ComponentHost& host, SupportDraftStore& store, std::string scope,
                                   std::shared_ptr<SupportDraftStore::Draft> draft);
 
@@ -44,6 +46,7 @@ private:
     public:
         void SetText(std::string_view text) override;
         platform::ui2d::Handle<LocalizedTextLabel> line;
+        UiRole role = UiRole::Danger;
     };
 
     void Unsubscribe();

@@ -113,8 +113,8 @@ void OpenSupportForm(SupportScreen& screen, ShellServices& services, GamePanel& 
     *holder = platform::ui2d::Handle<InputBar>(&bar);
     // The field shows the draft and every edit is kept on the device.
     if (auto* field = bar.Field(); field && services.Host())
-        FormDraftInput::Attach(*field, bar.Feedback(), *services.Host(), screen.SupportDrafts(), scope,
-                               draft);
+        FormDraftInput::Attach(*field, bar.Feedback(), bar.FeedbackErrorRole(), *services.Host(),
+                               screen.SupportDrafts(), scope, draft);
     gamePanel.GamePanelAction(
         shared->closeName, L::T("common.close"), [sheet] { sheet->CloseDialog(); }, false, 0);
     const platform::ui2d::Handle<FormInputField> input(bar.Field());

@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "backend/test_backend.h"
+#include "localisation/game_locale.h"
 #include "localisation/l.h"
 #include "platform/ui2d/scroll_view.h"
 #include "screens/section_context.h"
@@ -19,6 +20,7 @@
 #include "shell/game_panel.h"
 #include "shell/screen_nodes.h"
 #include "shell/section_page.h"
+#include "shell/text_fit.h"
 #include "support/interface_fonts.h"
 #include "ui/localized_text_label.h"
 #include "ui/text_action.h"
@@ -118,6 +120,16 @@ protected:
         Node* action = row ? FindNamed(*row, "Replay") : nullptr;
         auto* text = action ? action->GetComponent<TextAction>() : nullptr;
         return text && text->Label() ? text->Label()->Text() : "";
+    }
+    // The section context again at another window size, with a history screen of its own.
+    void Rebuild(int width, int height) {
+        history.reset();
+        context.reset();
+        context = std::make_unique<SectionContext>(R"({"apiBaseUrl":")" + server.Origin() + R"(/"})", width,
+                                                   height);
+        history = std::make_unique<::velmo::HistoryScreen>(context->Context());
+        Frame();
+        Frame();
     }
     MetaHistoryPage Page(std::vector<MetaHistoryEntry> entries, WireText next) {
         MetaHistoryPage page;
@@ -245,6 +257,46 @@ TEST_F(HistoryScreen, MoreLoadsOncePerPressKeepsTheScrollAndAFailedPageIsRetried
     Open([&] { return History().metaHistory.size() == 12u && Named("history.more"); });
     ASSERT_NE(context->section->MetaScroll(), nullptr);
     EXPECT_EQ(context->section->MetaScroll()->Position(), 0);
+}
+
+// In a tall window the result line wraps into more lines than the row was drawn for: they stay under
+// the avatar and above the row's divider, the row growing to hold them, and the name stays beside the
+// avatar, in both languages.
+TEST_F(HistoryScreen, AWrappedResultLineKeepsClearOfTheAvatarAndTheDivider) {
+    MetaHistoryEntry lost = Entry(1, "finished", MatchId(9), false, std::string("timeout"));
+    lost.ranked = true;
+    lost.finishedAt = "2026-12-28T21:07:00Z";
+    pages[""] = Page({lost}, std::string(""));
+    for (const auto language : {UiLanguage::English, UiLanguage::Russian}) {
+        SCOPED_TRACE(language == UiLanguage::English ? "English" : "Russian");
+        GameLocale::SetLanguage(language);
+        Rebuild(960, 1080);
+        Open([&] { return History().metaHistory.size() == 1u; });
+        context->canvas.ForceLayout();
+        Node* row = Named("Match " + MatchId(1));
+        ASSERT_NE(row, nullptr);
+        Node* avatar = FindNamed(*row, "Opponent avatar");
+        auto* line = FirstComponentUnder<LocalizedTextLabel>(FindNamed(*row, "Result"));
+        ASSERT_TRUE(avatar && line);
+        ASSERT_GE(line->Layout().Lines.size(), 3u) << "the tall window wraps the line: " << line->Text();
+        const auto ink = text_fit::InkRect(*line);
+        const auto rowRect = row->ScreenRect();
+        const float ppu = std::abs(line->GetNode().PixelsPerUnit());
+        EXPECT_FALSE(text_fit::Overlap(ink, avatar->ScreenRect()))
+            << text_fit::Describe(ink) << " over the avatar at " << text_fit::Describe(avatar->ScreenRect());
+        EXPECT_GE(ink.YMin(), rowRect.YMin() + 2 * ppu)
+            << text_fit::Describe(ink) << " in " << text_fit::Describe(rowRect);
+        EXPECT_LE(ink.YMax(), rowRect.YMax());
+        EXPECT_EQ(text_fit::Overflows(*row), std::vector<std::string>{});
+        // The opponent's name stays level with the avatar in the taller row.
+        auto* name = FirstComponentUnder<LocalizedTextLabel>(FindNamed(*row, "Opponent"));
+        ASSERT_NE(name, nullptr);
+        const auto nameInk = text_fit::InkRect(*name);
+        const auto avatarRect = avatar->ScreenRect();
+        EXPECT_TRUE(nameInk.YMin() >= avatarRect.YMin() && nameInk.YMax() <= avatarRect.YMax())
+            << text_fit::Describe(nameInk) << " beside the avatar at " << text_fit::Describe(avatarRect);
+    }
+    GameLocale::SetLanguage(UiLanguage::English);
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "backend/support_routes.h"
 #include "backend/test_backend.h"
 #include "localisation/game_locale.h"
+#include "localisation/l.h"
 #include "screens/account/profile_screen.h"
 #include "screens/section_context.h"
 #include "screens/support/form_draft_input.h"
@@ -245,6 +246,24 @@ TEST_F(SupportForms, DestructiveActionsTakeTheDangerColour) {
     ASSERT_EQ(labels.size(), 1u);
     EXPECT_EQ(labels[0]->Text(), "Delete");
     EXPECT_EQ(labels[0]->GetColor(), palette.OnWall());
+}
+
+// A draft the device cannot keep is said on the form's feedback line, which lies on the sheet's blue
+// disc: in the disc's own ink like every other message there, not in the red that would not read on it.
+TEST_F(SupportForms, ADraftTheDeviceCannotKeepIsSaidInTheSheetsInk) {
+    const UiPalette& palette = UiTheme::Palette();
+    ASSERT_NE(palette.Danger(), palette.OnWall());
+    pages->support.NewSupportTicket("technical", "", "", {}, "");
+    context->secure.SetAvailable(false);
+    Type("The dice froze");
+    Frames(30);
+    LocalizedTextLabel* line = Form().Feedback();
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(line->Text(), L::T("section.support.draft_save_failed").Resolve());
+    EXPECT_EQ(line->GetColor(), palette.OnWall());
+    // A refused submission on the same line reads the same.
+    Form().SetFeedback(L::T("section.support.draft_save_failed"), true);
+    EXPECT_EQ(line->GetColor(), palette.OnWall());
 }
 
 }  // namespace
