@@ -229,15 +229,17 @@ void BM_StillFrameRedrawn(benchmark::State& state) {
     Rig rig(skin);
     SceneRenderer renderer;
     if (!StartRenderer(state, renderer, rig)) return;
-    double cpu = 0, wall = 0;
+    double cpu = 0, wall = 0, shadowMaps = 0;
     for (auto _ : state) {
         state.PauseTiming();
         DrawFrame(renderer, rig, Width / 2, Height / 2);
         state.ResumeTiming();
         DrawTimedFrame(renderer, rig, cpu, wall);
+        shadowMaps += renderer.LastStats().ShadowMapRendered;
     }
     const double n = static_cast<double>(state.iterations());
     state.counters["cpu_ms_per_frame"] = cpu * 1000 / n;
+    state.counters["shadow_maps_drawn"] = shadowMaps / n;
     state.counters["tone_mapped_in_pass"] = renderer.LastStats().ToneMappedInPass;
     state.counters["top_lights_drawn"] = renderer.LastStats().TopLightsDrawn;
     state.counters["wall_ms_per_frame"] = wall * 1000 / n;
@@ -257,18 +259,24 @@ void BM_StillFrameLookApplied(benchmark::State& state) {
         rig.view->SetLook(std::make_shared<const CosmeticLook>(CosmeticLook::FromLegacy(look)));
         for (int i = 0; i < 30; ++i) rig.host->Step();
     };
-    double cpu = 0, wall = 0;
+    double cpu = 0, wall = 0, compiled = 0, shadowMaps = 0;
     for (auto _ : state) {
         state.PauseTiming();
         apply(other);
         DrawFrame(renderer, rig, Width, Height);
         apply(skin);
+        compiled -= renderer.CompiledPrograms();
         state.ResumeTiming();
         DrawTimedFrame(renderer, rig, cpu, wall);
+        compiled += renderer.CompiledPrograms();
+        shadowMaps += renderer.LastStats().ShadowMapRendered;
     }
     const double n = static_cast<double>(state.iterations());
     state.counters["cpu_ms_per_frame"] = cpu * 1000 / n;
     state.counters["top_lights_drawn"] = renderer.LastStats().TopLightsDrawn;
+    // What else the frame did because the look changed: shadow maps drawn and programs compiled.
+    state.counters["shadow_maps_drawn"] = shadowMaps / n;
+    state.counters["programs_compiled"] = compiled / n;
     state.counters["wall_ms_per_frame"] = wall * 1000 / n;
 }
 BENCHMARK(BM_StillFrameLookApplied)->ArgsProduct({{0, 1, 2, 3, 4}, {0, 1}})->Unit(benchmark::kMillisecond)->Iterations(5);

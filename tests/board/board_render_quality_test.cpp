@@ -399,5 +399,55 @@ TEST_F(BoardRenderQualityTest, TheStagesBakedLightKeepsThePictureAndFollowsLookA
     }
 }
 
+// The Economy level reads its tone curve from a texture drawn for the frame's settings: in every look
+// (Prism's glass frames through the pass of their own, the rest in the materials' pass) and for other
+// settings of the curve, one after another on the same renderer, no channel is more than a level off
+// the curve computed per pixel. A curve left from the last settings, or read at the wrong place,
+// moves whole regions by several levels.
+TEST_F(BoardRenderQualityTest, TheToneCurveTextureKeepsThePictureAndFollowsTheSettings) {
+    auto computed = std::make_unique<SceneRenderer>();
+    computed->SetQuality(RenderQuality::Economy);
+    computed->SetToneCurveTexture(false);
+    std::string error;
+    ASSERT_TRUE(computed->Initialize(*shaders, error)) << error;
+    auto read = MakeRenderer(RenderQuality::Economy);
+    struct Settings {
+        const char* name;
+        ToneMapping mode;
+        float exposure, contrast;
+        bool hdr;
+    };
+    const Settings game{"game", ToneMapping::Neutral, 0, 4, true};
+    const std::vector<Settings> others{
+        {"brighter", ToneMapping::Neutral, 1.3f, 25, true},
+        {"linear", ToneMapping::None, 0, 0, true},
+        {"darker_flat", ToneMapping::None, -0.8f, -30, true},
+        {"clipped", ToneMapping::Neutral, 0.6f, 4, false},
+    };
+    for (BoardSkin skin : {BoardSkin::Prism, BoardSkin::Solstice, BoardSkin::HighContrast, BoardSkin::Obsidian,
+                           BoardSkin::Celadon}) {
+        Show(skin);
+        std::vector<Settings> steps{game};
+        if (skin == BoardSkin::Prism || skin == BoardSkin::Solstice) steps.insert(steps.end(), others.begin(), others.end());
+        for (const Settings& step : steps) {
+            const std::string id = CosmeticLook::BoardId(skin) + "_" + step.name;
+            SCOPED_TRACE(id);
+            scene->PostProcess.Mode = step.mode;
+            scene->PostProcess.PostExposure = step.exposure;
+            scene->PostProcess.Contrast = step.contrast;
+            view->ViewCamera()->AllowHdr = step.hdr;
+            const Pixels reference = Draw(*computed, "tone_curve_computed_" + id);
+            const Pixels shown = Draw(*read, "tone_curve_read_" + id);
+            EXPECT_EQ(read->LastStats().ToneMappedInPass, skin != BoardSkin::Prism);
+            EXPECT_EQ(ShareBeyond(reference, shown, 1), 0.0) << "the curve's texture is more than a level off";
+            EXPECT_LT(Compare(reference, shown).Mean, 0.1) << "the curve's texture drifts";
+        }
+        scene->PostProcess.Mode = game.mode;
+        scene->PostProcess.PostExposure = game.exposure;
+        scene->PostProcess.Contrast = game.contrast;
+        view->ViewCamera()->AllowHdr = true;
+    }
+}
+
 }  // namespace
 }  // namespace velmo

@@ -257,6 +257,20 @@ vec3 VelmoToneMap(vec3 color) {
 }
 )";
 
+// The same curve read from a texture of it (the Economy level): each channel goes through the curve
+// the functions above give for the frame's settings, already in sRGB, sampled over 1 - 1 / (1 + x)
+// (all of [0, infinity) on [0, 1], finest where the curve bends most). Three filtered reads in place
+// of the logarithms, exponentials and powers of the curve, which a software rasteriser computes in
+// full for every pixel, both sides of each branch included.
+const char* const ToneCurveFunctions = R"(uniform sampler2D velmo_ToneCurve;
+vec3 VelmoToneMap(vec3 color) {
+    vec3 u = 1.0 - 1.0 / (1.0 + max(color, vec3(0.0)));
+    vec3 t = u * ((VELMO_TONE_CURVE_TEXELS - 1.0) / VELMO_TONE_CURVE_TEXELS) + 0.5 / VELMO_TONE_CURVE_TEXELS;
+    return vec3(texture(velmo_ToneCurve, vec2(t.r, 0.5)).r, texture(velmo_ToneCurve, vec2(t.g, 0.5)).r,
+                texture(velmo_ToneCurve, vec2(t.b, 0.5)).r);
+}
+)";
+
 const char* const PostFragment = R"(precision highp float;
 in vec2 v_Uv;
 out vec4 fragColor;

@@ -3,6 +3,7 @@
 #include <GLES3/gl3.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <cstring>
@@ -42,9 +43,12 @@ constexpr GLuint64 PartWaitNanoseconds = 1'000'000'000;
 constexpr unsigned InPassVariant = 1u << 8;
 // The key bit of the program that draws a flat top's slow light into its texture.
 constexpr unsigned TopBakeVariant = 1u << 9;
-constexpr int ShadowUnit = 0, ReflectionUnit = 1, OpaqueUnit = 2, TopLightUnit = 3, FirstMaterialUnit = 4;
+constexpr int ShadowUnit = 0, ReflectionUnit = 1, OpaqueUnit = 2, TopLightUnit = 3, ToneCurveUnit = 4,
+              FirstMaterialUnit = 5;
 // The longer side of a flat top's light texture, in texels (the light it holds changes slowly).
 constexpr int TopLightTexels = 256;
+// The tone curve's texture at the Economy level (SetToneCurveTexture): texels over 1 - 1 / (1 + x).
+constexpr int ToneCurveTexels = 1024;
 
 using Clock = std::chrono::steady_clock;
 
@@ -359,6 +363,31 @@ struct SceneRenderer::State {
     std::vector<std::uint32_t> finalKey;
     std::unordered_map<const void*, GlassEntry> finalGlass, glassNow, glassLast;
     bool toneMapInPass = true;
+    // The tone curve read from a texture at the Economy level (SetToneCurveTexture), and the settings
+    // it was drawn for: the mode, exposure, contrast and whether the camera clips the scene first.
+    bool toneCurveTexture = true;
+    bool toneCurveRead = false;
+    GLuint toneCurve = 0;
+    bool toneCurveFilled = false;
+    std::array<float, 4> toneCurveKey{};
+    // The curve for the frame's settings, filled again when they change.
+    void EnsureToneCurve(const PostProcessSettings& post, bool lowDynamicRange) {
+        const std::array<float, 4> key{static_cast<float>(post.Mode), post.PostExposure, post.Contrast,
+                                       lowDynamicRange ? 1.0f : 0.0f};
+        if (toneCurveFilled && key == toneCurveKey) return;
+        toneCurveKey = key;
+        toneCurveFilled = true;
+        std::vector<float> curve(ToneCurveTexels);
+        for (int i = 0; i < ToneCurveTexels; ++i) {
+            const float u = static_cast<float>(i) / static_cast<float>(ToneCurveTexels - 1);
+            float x = i == ToneCurveTexels - 1 ? 1e9f : u / (1 - u);
+            if (lowDynamicRange) x = std::min(x, 1.0f);
+            const float mapped = std::clamp(ApplyPostProcess(post, Vec3{x}).r, 0.0f, 1.0f);
+            curve[i] = mapped <= 0.0031308f ? mapped * 12.92f : 1.055f * std::pow(mapped, 1 / 2.4f) - 0.055f;
+        }
+        glBindTexture(GL_TEXTURE_2D, toneCurve);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_R16F, ToneCurveTexels, 1, 0, GL_RED, GL_FLOAT, curve.data());
+    }
     // Whole pictures (a shadow map or a still image drawn whole) go to the GL in parts of at most
     // `partTriangles` triangles, with at most PartsInFlight parts queued unfinished: a rasteriser that
     // bins a whole frame's triangles before it draws them (llvmpipe) then holds the bins of a few parts
@@ -863,6 +892,9 @@ void SceneRenderer::SetToneMapInPass(bool inPass) {
     state->toneMapInPass = inPass;
 }
 
+void SceneRenderer::SetToneCurveTexture(bool texture) {
+    state->toneCurveTexture = texture;
+}
 void SceneRenderer::SetDepthPrePass(bool prePass) {
     state->depthPrePass = prePass;
 }
@@ -941,6 +973,7 @@ SceneRenderer::~SceneRenderer() {
     if (s.lineVao) glDeleteVertexArrays(1, &s.lineVao);
     if (s.lineVbo) glDeleteBuffers(1, &s.lineVbo);
     if (s.emptyVao) glDeleteVertexArrays(1, &s.emptyVao);
+    if (s.toneCurve) glDeleteTextures(1, &s.toneCurve);
 }
 
 bool SceneRenderer::Initialized() const {
@@ -967,7 +1000,7 @@ int SceneRenderer::LiveGlHandles() const {
     for (GLuint id :
          {s.shadowFbo, s.shadowTexture, s.sceneFbo, s.sceneColor, s.sceneDepth, s.opaqueFbo, s.opaqueColor,
           s.stillFbo, s.stillColor, s.stillDepth, s.stillShadowFbo, s.stillShadowTexture, s.finalFbo,
-          s.finalColor, s.mappedFbo, s.mappedColor, s.lineVao, s.lineVbo, s.emptyVao})
+          s.finalColor, s.mappedFbo, s.mappedColor, s.lineVao, s.lineVbo, s.emptyVao, s.toneCurve})
         count += id != 0;
     for (const auto& [owner, light] : s.topLights) count += (light.Fbo != 0) + (light.Texture != 0);
     return count;
@@ -1016,6 +1049,11 @@ bool SceneRenderer::Initialize(const ShaderLibrary& library, std::string& error)
     s.shadowMapSize = economy ? EconomyShadowMapSize : FullShadowMapSize;
     s.partLimit = s.partTriangles.value_or(economy ? EconomyPartTriangles : 0);
     const std::string version = "#version 300 es\n";
+    s.toneCurveRead = economy && s.toneCurveTexture;
+    const std::string toneMapFunctions =
+        s.toneCurveRead ? "#define VELMO_TONE_CURVE_TEXELS " + std::to_string(ToneCurveTexels) + ".0\n" +
+                              shaders::ToneCurveFunctions
+                        : std::string(shaders::ToneMapFunctions);
     for (const auto& shader : library.All()) {
         const auto& source = shader->Source();
         unsigned variants = 1u << std::min<std::size_t>(source.Keywords.size(), 8);
@@ -1068,8 +1106,7 @@ bool SceneRenderer::Initialize(const ShaderLibrary& library, std::string& error)
                 const std::string fragment =
                     inPass ? version + defines + "#define VELMO_TONE_MAP_IN_PASS 1\n" +
                                  shaders::CommonDeclarations + shaders::FragmentDeclarations +
-                                 shaders::TopLightFunctions + shaders::ToneMapFunctions +
-                                 shaders::InPassPrologue + source.Fragment +
+                                 shaders::TopLightFunctions + toneMapFunctions + shaders::InPassPrologue + source.Fragment +
                                  shaders::InPassEpilogue
                            : version + defines + shaders::CommonDeclarations + shaders::FragmentDeclarations +
                                  shaders::TopLightFunctions + source.Fragment;
@@ -1115,7 +1152,7 @@ bool SceneRenderer::Initialize(const ShaderLibrary& library, std::string& error)
     s.depth.Collect();
     s.post.Id = gl::LinkProgram(
         version + shaders::PostVertex,
-        version + shaders::PostFragment + shaders::ToneMapFunctions + shaders::PostMain, reason);
+        version + shaders::PostFragment + toneMapFunctions + shaders::PostMain, reason);
     if (!s.post.Id) {
         error = "The shader \"Velmo/Tone mapping\" does not compile: " + reason;
         return false;
@@ -1153,6 +1190,15 @@ bool SceneRenderer::Initialize(const ShaderLibrary& library, std::string& error)
     glVertexAttrib2f(2, 0, 0);
     glBindVertexArray(0);
     glGenVertexArrays(1, &s.emptyVao);
+    if (s.toneCurveRead) {
+        glGenTextures(1, &s.toneCurve);
+        glBindTexture(GL_TEXTURE_2D, s.toneCurve);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glBindTexture(GL_TEXTURE_2D, 0);
+    }
     s.initialized = true;
     return true;
 }
@@ -1711,6 +1757,7 @@ void SceneRenderer::Render(const Scene& scene, Camera& camera, int width, int he
     glDepthMask(GL_TRUE);
 
     const bool prePass = s.depthPrePass.value_or(*s.quality == RenderQuality::Economy);
+    if (s.toneCurveRead) s.EnsureToneCurve(post, lowDynamicRange);
     GpuTexture* reflection = s.Upload(scene.Reflection.Cube);
     const Program* bound = nullptr;
     const Material* boundMaterial = nullptr;
@@ -1815,6 +1862,7 @@ void SceneRenderer::Render(const Scene& scene, Camera& camera, int width, int he
         set("velmo_Exposure", [&](GLint l) { glUniform1f(l, post.PostExposure); });
         set("velmo_Contrast", [&](GLint l) { glUniform1f(l, post.Contrast); });
         set("velmo_LowDynamicRange", [&](GLint l) { glUniform1f(l, lowDynamicRange ? 1.0f : 0.0f); });
+        set("velmo_ToneCurve", [&](GLint l) { glUniform1i(l, ToneCurveUnit); });
         for (const auto& [name, value] : scene.GlobalFloats())
             if (auto* u = program.Find(name)) SetVectorUniform(*u, Vec4{value});
         for (const auto& [name, value] : scene.GlobalVectors())
@@ -1927,6 +1975,7 @@ void SceneRenderer::Render(const Scene& scene, Camera& camera, int width, int he
         bindTexture(ShadowUnit, GL_TEXTURE_2D, s.shadowTexture);
         bindTexture(ReflectionUnit, GL_TEXTURE_CUBE_MAP, reflection ? reflection->Id : 0);
         bindTexture(OpaqueUnit, GL_TEXTURE_2D, 0);
+        bindTexture(ToneCurveUnit, GL_TEXTURE_2D, s.toneCurve);
     };
 
     // Every object, movers and still ones, in the order of a whole frame, clipped to each part of the
@@ -2090,6 +2139,8 @@ void SceneRenderer::Render(const Scene& scene, Camera& camera, int width, int he
         glUniform1f(s.post.Location("velmo_Exposure"), post.PostExposure);
         glUniform1f(s.post.Location("velmo_Contrast"), post.Contrast);
         glUniform1f(s.post.Location("velmo_LowDynamicRange"), lowDynamicRange ? 1.0f : 0.0f);
+        bindTexture(ToneCurveUnit, GL_TEXTURE_2D, s.toneCurve);
+        glUniform1i(s.post.Location("velmo_ToneCurve"), ToneCurveUnit);
         glBindVertexArray(s.emptyVao);
         for (const Rect& r : parts) {
             glScissor(r.X0, r.Y0, r.X1 - r.X0, r.Y1 - r.Y0);

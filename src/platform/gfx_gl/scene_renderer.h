@@ -114,6 +114,11 @@ public:
     // (the shadow taps written out, no pow for the Fresnel term, no bump from the ceramic's grain).
     // On by default; off builds them as at Full (to compare the two pictures).
     void SetEconomyShading(bool cheaper);
+    // Before Initialize: at the Economy level the tone curve (in the materials' pass and in the pass
+    // of its own) is read from a small texture of it, drawn on the CPU for the frame's settings,
+    // instead of computed per pixel; every channel stays within a level of 255 of the computed curve.
+    // On by default; off computes it as at Full.
+    void SetToneCurveTexture(bool texture);
     // Before Initialize: the shadow map and the opaque objects of a frame drawn whole (not over the
     // still image: the first picture, a new size, look or camera) go to the GL in parts of about this
     // many triangles, and no more than two parts wait to be drawn while the next is given. A
