@@ -424,11 +424,12 @@ TEST_F(BoardRenderQualityTest, TheToneCurveTextureKeepsThePictureAndFollowsTheSe
         {"darker_flat", ToneMapping::None, -0.8f, -30, true},
         {"clipped", ToneMapping::Neutral, 0.6f, 4, false},
     };
-    for (BoardSkin skin : {BoardSkin::Prism, BoardSkin::Solstice, BoardSkin::HighContrast, BoardSkin::Obsidian,
-                           BoardSkin::Celadon}) {
+    for (BoardSkin skin : {BoardSkin::Prism, BoardSkin::Solstice, BoardSkin::HighContrast,
+                           BoardSkin::Obsidian, BoardSkin::Celadon}) {
         Show(skin);
         std::vector<Settings> steps{game};
-        if (skin == BoardSkin::Prism || skin == BoardSkin::Solstice) steps.insert(steps.end(), others.begin(), others.end());
+        if (skin == BoardSkin::Prism || skin == BoardSkin::Solstice)
+            steps.insert(steps.end(), others.begin(), others.end());
         for (const Settings& step : steps) {
             const std::string id = CosmeticLook::BoardId(skin) + "_" + step.name;
             SCOPED_TRACE(id);
@@ -439,7 +440,8 @@ TEST_F(BoardRenderQualityTest, TheToneCurveTextureKeepsThePictureAndFollowsTheSe
             const Pixels reference = Draw(*computed, "tone_curve_computed_" + id);
             const Pixels shown = Draw(*read, "tone_curve_read_" + id);
             EXPECT_EQ(read->LastStats().ToneMappedInPass, skin != BoardSkin::Prism);
-            EXPECT_EQ(ShareBeyond(reference, shown, 1), 0.0) << "the curve's texture is more than a level off";
+            EXPECT_EQ(ShareBeyond(reference, shown, 1), 0.0)
+                << "the curve's texture is more than a level off";
             EXPECT_LT(Compare(reference, shown).Mean, 0.1) << "the curve's texture drifts";
         }
         scene->PostProcess.Mode = game.mode;

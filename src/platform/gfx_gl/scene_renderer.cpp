@@ -998,9 +998,10 @@ int SceneRenderer::LiveGlHandles() const {
     const auto& s = *state;
     int count = LiveResourceHandles() + CompiledPrograms() + (s.depth.Id != 0) + (s.post.Id != 0);
     for (GLuint id :
-         {s.shadowFbo, s.shadowTexture, s.sceneFbo, s.sceneColor, s.sceneDepth, s.opaqueFbo, s.opaqueColor,
-          s.stillFbo, s.stillColor, s.stillDepth, s.stillShadowFbo, s.stillShadowTexture, s.finalFbo,
-          s.finalColor, s.mappedFbo, s.mappedColor, s.lineVao, s.lineVbo, s.emptyVao, s.toneCurve})
+         {s.shadowFbo,   s.shadowTexture, s.sceneFbo,   s.sceneColor,  s.sceneDepth,     s.opaqueFbo,
+          s.opaqueColor, s.stillFbo,      s.stillColor, s.stillDepth,  s.stillShadowFbo, s.stillShadowTexture,
+          s.finalFbo,    s.finalColor,    s.mappedFbo,  s.mappedColor, s.lineVao,        s.lineVbo,
+          s.emptyVao,    s.toneCurve})
         count += id != 0;
     for (const auto& [owner, light] : s.topLights) count += (light.Fbo != 0) + (light.Texture != 0);
     return count;
@@ -1050,10 +1051,10 @@ bool SceneRenderer::Initialize(const ShaderLibrary& library, std::string& error)
     s.partLimit = s.partTriangles.value_or(economy ? EconomyPartTriangles : 0);
     const std::string version = "#version 300 es\n";
     s.toneCurveRead = economy && s.toneCurveTexture;
-    const std::string toneMapFunctions =
-        s.toneCurveRead ? "#define VELMO_TONE_CURVE_TEXELS " + std::to_string(ToneCurveTexels) + ".0\n" +
-                              shaders::ToneCurveFunctions
-                        : std::string(shaders::ToneMapFunctions);
+    const std::string toneMapFunctions = s.toneCurveRead ? "#define VELMO_TONE_CURVE_TEXELS " +
+                                                               std::to_string(ToneCurveTexels) + ".0\n" +
+                                                               shaders::ToneCurveFunctions
+                                                         : std::string(shaders::ToneMapFunctions);
     for (const auto& shader : library.All()) {
         const auto& source = shader->Source();
         unsigned variants = 1u << std::min<std::size_t>(source.Keywords.size(), 8);
@@ -1106,8 +1107,8 @@ bool SceneRenderer::Initialize(const ShaderLibrary& library, std::string& error)
                 const std::string fragment =
                     inPass ? version + defines + "#define VELMO_TONE_MAP_IN_PASS 1\n" +
                                  shaders::CommonDeclarations + shaders::FragmentDeclarations +
-                                 shaders::TopLightFunctions + toneMapFunctions + shaders::InPassPrologue + source.Fragment +
-                                 shaders::InPassEpilogue
+                                 shaders::TopLightFunctions + toneMapFunctions + shaders::InPassPrologue +
+                                 source.Fragment + shaders::InPassEpilogue
                            : version + defines + shaders::CommonDeclarations + shaders::FragmentDeclarations +
                                  shaders::TopLightFunctions + source.Fragment;
                 Program program;
@@ -1150,9 +1151,9 @@ bool SceneRenderer::Initialize(const ShaderLibrary& library, std::string& error)
         return false;
     }
     s.depth.Collect();
-    s.post.Id = gl::LinkProgram(
-        version + shaders::PostVertex,
-        version + shaders::PostFragment + toneMapFunctions + shaders::PostMain, reason);
+    s.post.Id =
+        gl::LinkProgram(version + shaders::PostVertex,
+                        version + shaders::PostFragment + toneMapFunctions + shaders::PostMain, reason);
     if (!s.post.Id) {
         error = "The shader \"Velmo/Tone mapping\" does not compile: " + reason;
         return false;
