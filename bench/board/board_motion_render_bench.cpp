@@ -281,6 +281,43 @@ void BM_StillFrameLookApplied(benchmark::State& state) {
 }
 BENCHMARK(BM_StillFrameLookApplied)->ArgsProduct({{0, 1, 2, 3, 4}, {0, 1}})->Unit(benchmark::kMillisecond)->Iterations(5);
 
+// The frame that first puts a look on, with the programs compiled as the game has them: each when a
+// frame first draws with it, the rest of the shaders in use in the idle time after it. The board
+// shows Solstice (Obsidian for Solstice) and its idle compile is done before the look changes; the
+// frame then compiles what the look draws with and no earlier frame did. Mesa's shader cache, when it
+// is filled, makes those compiles cheaper, as in the game.
+void BM_StillFrameLookFirstApplied(benchmark::State& state) {
+    Window();
+    const BoardSkin skin = static_cast<BoardSkin>(state.range(0));
+    const BoardSkin other = skin == BoardSkin::Solstice ? BoardSkin::Obsidian : BoardSkin::Solstice;
+    double cpu = 0, wall = 0, compiled = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        {
+            Rig rig(other);
+            SceneRenderer renderer;
+            renderer.SetCompileOnFirstUse(true);
+            if (!StartRenderer(state, renderer, rig)) return;
+            DrawFrame(renderer, rig, Width, Height);
+            renderer.CompileDeferredProgramsInUse();
+            DrawFrame(renderer, rig, Width, Height);
+            rig.view->SetLook(std::make_shared<const CosmeticLook>(CosmeticLook::FromLegacy(skin)));
+            for (int i = 0; i < 30; ++i) rig.host->Step();
+            const int before = renderer.CompiledPrograms();
+            state.ResumeTiming();
+            DrawTimedFrame(renderer, rig, cpu, wall);
+            state.PauseTiming();
+            compiled += renderer.CompiledPrograms() - before;
+        }
+        state.ResumeTiming();
+    }
+    const double n = static_cast<double>(state.iterations());
+    state.counters["cpu_ms_per_frame"] = cpu * 1000 / n;
+    state.counters["programs_compiled"] = compiled / n;
+    state.counters["wall_ms_per_frame"] = wall * 1000 / n;
+}
+BENCHMARK(BM_StillFrameLookFirstApplied)->ArgsProduct({{0, 1, 2, 3, 4}, {1}})->Unit(benchmark::kMillisecond)->Iterations(3);
+
 // The same still frame drawn again at the same size (the window exposed, nothing changed).
 void BM_StillFrameExposed(benchmark::State& state) {
     Window();
