@@ -58,6 +58,10 @@ vec3 VelmoKeyDirection() { return velmo_LightDirection; }
 vec3 VelmoKeyColor() { return velmo_LightColor; }
 
 float VelmoShadow(vec3 worldPos, vec3 worldNormal) {
+#ifdef VELMO_UNSHADOWED
+    // Drawn where no shadow can reach: the lookups go at compile time.
+    return 1.0;
+#else
     if (velmo_HasShadow < 0.5 || velmo_ReceiveShadows < 0.5) return 1.0;
     // Offset along the normal, more where the light grazes the surface.
     float grazing = 1.0 - clamp(dot(worldNormal, velmo_LightDirection), 0.0, 1.0);
@@ -85,6 +89,7 @@ float VelmoShadow(vec3 worldPos, vec3 worldNormal) {
             sum += texture(velmo_ShadowMap, vec3(c.xy + (vec2(float(x), float(y)) - centre) * velmo_ShadowTexel, c.z));
     float lit = sum / float(velmo_ShadowTaps * velmo_ShadowTaps);
     return mix(1.0, lit, velmo_ShadowStrength);
+#endif
 #endif
 }
 

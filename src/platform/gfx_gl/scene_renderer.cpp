@@ -12,6 +12,7 @@
 #include <glm/gtc/packing.hpp>
 #include <glm/gtc/type_ptr.hpp>
 #include <map>
+#include <set>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -43,6 +44,9 @@ constexpr GLuint64 PartWaitNanoseconds = 1'000'000'000;
 constexpr unsigned InPassVariant = 1u << 8;
 // The key bit of the program that draws a flat top's slow light into its texture.
 constexpr unsigned TopBakeVariant = 1u << 9;
+// The key bit of a flat top's program without shadow lookups, for the part of the screen where no
+// caster's shadow can fall on it (Economy).
+constexpr unsigned UnshadowedVariant = 1u << 10;
 constexpr int ShadowUnit = 0, ReflectionUnit = 1, OpaqueUnit = 2, TopLightUnit = 3, ToneCurveUnit = 4,
               FirstMaterialUnit = 5;
 // The longer side of a flat top's light texture, in texels (the light it holds changes slowly).
@@ -81,8 +85,10 @@ struct Program {
     // How far from its pixel the shader reads the opaque copy (ShaderSource::OpaqueReach).
     std::function<float(const Material&)> OpaqueReach;
     // For a variant that reads a flat top's light (ShaderSource::TopLightKeyword, Economy): the program
-    // that draws that light.
+    // that draws that light, and the same program without shadow lookups (compiled once a frame has
+    // wanted it).
     const Program* TopBake = nullptr;
+    const Program* Unshadowed = nullptr;
 
     void Collect() {
         GLint count = 0;
@@ -366,6 +372,7 @@ struct SceneRenderer::State {
     // The tone curve read from a texture at the Economy level (SetToneCurveTexture), and the settings
     // it was drawn for: the mode, exposure, contrast and whether the camera clips the scene first.
     bool toneCurveTexture = true;
+    bool unshadowedTops = true;
     bool toneCurveRead = false;
     GLuint toneCurve = 0;
     bool toneCurveFilled = false;
@@ -436,6 +443,32 @@ struct SceneRenderer::State {
     bool compileOnFirstUse = false;
     std::string shaderFailure;
     std::map<std::pair<std::string, unsigned>, std::pair<std::string, std::string>> uncompiled;
+    // The sources of the flat tops' programs without shadow lookups that wait, and those a frame has
+    // wanted (drawn with their shadowed program): those are compiled by the idle compile.
+    std::map<std::pair<std::string, unsigned>, std::pair<std::string, std::string>> unshadowedSources;
+    std::set<std::pair<std::string, unsigned>> unshadowedWanted;
+    // Compiles the wanted ones. One that fails is forgotten: its shadowed program draws everywhere.
+    void CompileWantedUnshadowed() {
+        for (const auto& key : unshadowedWanted) {
+            auto pending = unshadowedSources.find(key);
+            if (pending == unshadowedSources.end()) continue;
+            std::string reason;
+            const GLuint id = gl::LinkProgram(pending->second.first, pending->second.second, reason);
+            unshadowedSources.erase(pending);
+            Program& program = programs[key];
+            if (!id) {
+                Log::Error("The shader \"" + program.Name +
+                           "\" does not compile without its shadows: " + reason);
+                for (auto& [other, made] : programs)
+                    if (made.Unshadowed == &program) made.Unshadowed = nullptr;
+                programs.erase(key);
+                continue;
+            }
+            program.Id = id;
+            program.Collect();
+        }
+        unshadowedWanted.clear();
+    }
     // The shaders frames have drawn with (CompileDeferredProgramsInUse).
     std::unordered_set<const Shader*> drawnShaders;
     std::unordered_set<std::string> drawnShaderNames;
@@ -643,6 +676,8 @@ struct SceneRenderer::State {
                 uncompiled.erase(twin);
                 programs.erase(twin);
             }
+            for (auto& [other, made] : programs)
+                if (made.Unshadowed == &programs[key]) made.Unshadowed = nullptr;
             programs.erase(key);
             return false;
         }
@@ -892,6 +927,9 @@ void SceneRenderer::SetToneMapInPass(bool inPass) {
     state->toneMapInPass = inPass;
 }
 
+void SceneRenderer::SetUnshadowedTops(bool unshadowed) {
+    state->unshadowedTops = unshadowed;
+}
 void SceneRenderer::SetToneCurveTexture(bool texture) {
     state->toneCurveTexture = texture;
 }
@@ -931,6 +969,7 @@ int SceneRenderer::CompiledPrograms() const {
 
 void SceneRenderer::CompileDeferredPrograms() {
     state->CompileWaiting(nullptr);
+    state->CompileWantedUnshadowed();
 }
 
 bool SceneRenderer::HasDeferredProgramsInUse() const {
@@ -938,12 +977,15 @@ bool SceneRenderer::HasDeferredProgramsInUse() const {
     const auto inUse = [&s](const std::string& name) { return s.drawnShaderNames.contains(name); };
     return std::any_of(s.uncompiled.begin(), s.uncompiled.end(),
                        [&](const auto& entry) { return inUse(entry.first.first); }) ||
+           std::any_of(s.unshadowedWanted.begin(), s.unshadowedWanted.end(),
+                       [&s](const auto& key) { return s.unshadowedSources.contains(key); }) ||
            std::any_of(s.deferred.begin(), s.deferred.end(),
                        [&](const State::DeferredProgram& pending) { return inUse(pending.Made.Name); });
 }
 
 void SceneRenderer::CompileDeferredProgramsInUse() {
     state->CompileWaiting(&state->drawnShaderNames);
+    state->CompileWantedUnshadowed();
 }
 
 void SceneRenderer::NoteMaterialInUse(const Material& material) {
@@ -1119,6 +1161,31 @@ bool SceneRenderer::Initialize(const ShaderLibrary& library, std::string& error)
                 program.Order = order;
                 program.Mask = mask | (inPass ? InPassVariant : 0u);
                 program.TopBake = topBake;
+                if (topLight && s.unshadowedTops) {
+                    // The same program without shadow lookups, for the part of the top no shadow meets.
+                    const std::pair<std::string, unsigned> twinKey{
+                        source.Name, mask | (inPass ? InPassVariant : 0u) | UnshadowedVariant};
+                    std::string twinFragment = fragment;
+                    twinFragment.insert(version.size(), "#define VELMO_UNSHADOWED 1\n");
+                    Program twin;
+                    twin.Name = source.Name;
+                    twin.CastsShadows = program.CastsShadows;
+                    twin.Order = order;
+                    twin.Mask = twinKey.second;
+                    if (s.compileOnFirstUse || (inPass && s.deferInPass)) {
+                        s.unshadowedSources[twinKey] = {vertex, twinFragment};
+                    } else {
+                        std::string reason;
+                        twin.Id = gl::LinkProgram(vertex, twinFragment, reason);
+                        if (!twin.Id) {
+                            error = "The shader \"" + source.Name +
+                                    "\" does not compile without its shadows: " + reason;
+                            return false;
+                        }
+                        twin.Collect();
+                    }
+                    program.Unshadowed = &(s.programs[twinKey] = std::move(twin));
+                }
                 if (inPass && s.deferInPass) {
                     s.deferred.push_back({std::move(program), mask, vertex, fragment});
                     continue;
@@ -1641,29 +1708,29 @@ void SceneRenderer::Render(const Scene& scene, Camera& camera, int width, int he
     auto project = [&](const Bounds& box) {
         return screenRect(box.Min() - Vec3{1e-3f}, box.Max() + Vec3{1e-3f});
     };
+    const Vec3 travel = -lightDirection;
+    float reach = 1e-3f;
+    const bool sweepable = travel.y <= -0.05f;
+    if (shadows) {
+        const int taps = std::clamp(light->SoftShadowTaps, 1, 7);
+        reach += texelWorld * static_cast<float>(taps + 3) +
+                 (texelWorld * 1.5f + light->ShadowNormalBias * 0.25f) * 2.0f + 0.02f;
+    }
+    // The screen rectangle where a box (swept along the light for a caster) changes the picture;
+    // the whole screen when that cannot be bounded.
+    auto changes = [&](Bounds box, bool sweep) {
+        if (sweep && !sweepable) return screen;
+        if (sweep) {
+            const float drop = std::max(0.0f, (box.Max().y - lowestY) / -travel.y);
+            Bounds moved = box;
+            moved.Center += travel * drop;
+            box.Encapsulate(moved);
+        }
+        box.Extents += Vec3{reach};
+        return screenRect(box.Min(), box.Max());
+    };
     if (useStill) {
         for (auto& item : s.opaque) item.Screen = project(item.World);
-        const Vec3 travel = -lightDirection;
-        float reach = 1e-3f;
-        const bool sweepable = travel.y <= -0.05f;
-        if (shadows) {
-            const int taps = std::clamp(light->SoftShadowTaps, 1, 7);
-            reach += texelWorld * static_cast<float>(taps + 3) +
-                     (texelWorld * 1.5f + light->ShadowNormalBias * 0.25f) * 2.0f + 0.02f;
-        }
-        // The screen rectangle where a box (swept along the light for a caster) changes the picture;
-        // the whole screen when that cannot be bounded.
-        auto changes = [&](Bounds box, bool sweep) {
-            if (sweep && !sweepable) return screen;
-            if (sweep) {
-                const float drop = std::max(0.0f, (box.Max().y - lowestY) / -travel.y);
-                Bounds moved = box;
-                moved.Center += travel * drop;
-                box.Encapsulate(moved);
-            }
-            box.Extents += Vec3{reach};
-            return screenRect(box.Min(), box.Max());
-        };
         // A mover's own box and its shadow's are one rectangle: they touch.
         for (const auto& item : s.opaque) {
             if (!item.Moving) continue;
@@ -1681,6 +1748,25 @@ void SceneRenderer::Render(const Scene& scene, Camera& camera, int width, int he
     }
     const bool reshade = !region.Empty();
     s.stats.ReshadedRects = static_cast<int>(region.Parts().size());
+
+    // Where a shadow can fall on a flat top (the stage) at all: the box of every other caster swept
+    // along the light, as for a mover. A flat top is the lowest of what it lies under and shadows
+    // nothing of itself; outside the rectangle it is drawn by its program without shadow lookups,
+    // whose light there is the same.
+    Rect shadowed = screen;
+    if (shadows && sweepable) {
+        Bounds box;
+        bool any = false;
+        for (const auto& item : s.casters) {
+            if (item.ProgramOf->Unshadowed) continue;
+            if (any)
+                box.Encapsulate(item.World);
+            else
+                box = item.World;
+            any = true;
+        }
+        shadowed = any ? changes(box, true) : Rect{};
+    }
 
     // Over the still image, a frame that tone maps in a pass of its own starts from the still picture
     // as it reached the screen (the still transparent objects blended in) and blends and tone maps
@@ -1925,6 +2011,45 @@ void SceneRenderer::Render(const Scene& scene, Camera& camera, int width, int he
     // few pixels it spares.
     // Drawing part of the picture again (`within`), an object that covers none of it is left out: it
     // would change no pixel there.
+    // A flat top with a program without shadow lookups (compiled) draws with it outside `shadowed`, in
+    // the part of the screen being drawn (`within`, else all of it); a frame that finds that program
+    // not compiled yet asks for it and draws as before. A frame that keeps the separate pass only
+    // because the in-pass programs wait asks for nothing: the frames after it draw in pass.
+    const bool inPassWaits = s.toneMapInPass && !toneMapInPass && s.transparent.empty() && s.lines.empty();
+    auto drawTop = [&](const DrawItem& item, const Rect* within) {
+        const Program* twin = item.ProgramOf->Unshadowed;
+        if (!twin || !shadows) return draw(item);
+        if (!twin->Id) {
+            if (!inPassWaits) s.unshadowedWanted.insert({twin->Name, twin->Mask});
+            return draw(item);
+        }
+        const Rect area = within ? *within : screen;
+        const Rect lit = area.Meet(shadowed);
+        const std::array<Rect, 4> outside = lit.Empty()
+                                                ? std::array<Rect, 4>{area, Rect{}, Rect{}, Rect{}}
+                                                : std::array<Rect, 4>{Rect{area.X0, area.Y0, area.X1, lit.Y0},
+                                                                      Rect{area.X0, lit.Y1, area.X1, area.Y1},
+                                                                      Rect{area.X0, lit.Y0, lit.X0, lit.Y1},
+                                                                      Rect{lit.X1, lit.Y0, area.X1, lit.Y1}};
+        auto scissor = [](const Rect& r) { glScissor(r.X0, r.Y0, r.X1 - r.X0, r.Y1 - r.Y0); };
+        glEnable(GL_SCISSOR_TEST);
+        if (!lit.Empty()) {
+            scissor(lit);
+            draw(item);
+        }
+        DrawItem plain = item;
+        plain.ProgramOf = twin;
+        for (const Rect& r : outside) {
+            if (r.Empty()) continue;
+            scissor(r);
+            draw(plain);
+            ++s.stats.UnshadowedDraws;
+        }
+        if (within)
+            scissor(*within);
+        else
+            glDisable(GL_SCISSOR_TEST);
+    };
     auto drawOpaque = [&](bool stillOnly, bool whole, const Rect* within = nullptr) {
         if (whole && inParts) s.BeginParts();
         if (prePass && whole) {
@@ -1955,7 +2080,7 @@ void SceneRenderer::Render(const Scene& scene, Camera& camera, int width, int he
             if (within && item.Screen.Meet(*within).Empty()) continue;
             // What the pre-pass drew has its depth already; what it left out writes its own.
             if (prePass && whole) glDepthMask(item.PrePass ? GL_FALSE : GL_TRUE);
-            draw(item);
+            drawTop(item, within);
         }
         glDepthMask(GL_TRUE);
         s.inParts = false;
