@@ -3,7 +3,8 @@
 // checkers, played by the board view at 60 frames a second of game time and each frame drawn at
 // 1280x720 on the software rasteriser. Reported per drawn frame: the process CPU (every thread, the
 // rasteriser's included) and the wall time, with the frames a second that the wall time allows; and
-// a still frame drawn whole after a resize or a change of look, and drawn again unchanged. The first
+// a still frame drawn whole after a resize or a change of look (also the first change to a look, with
+// the programs compiled as the game has them), and drawn again unchanged. The first
 // argument is the look (0 Prism, 1 Solstice, 2 High Contrast, 3 Obsidian, 4 Celadon); the second 1 for
 // the renderer as the game has it, 0 for every frame drawn whole with the separate tone-mapping pass
 // (the renderer as it was). The motion cases also report the screen's share shaded again over the still image and blended
