@@ -262,17 +262,20 @@ vec3 VelmoToneMap(vec3 color) {
 }
 )";
 
-// The same curve read from a texture of it (the Economy level): each channel goes through the curve
-// the functions above give for the frame's settings, already in sRGB, sampled over 1 - 1 / (1 + x)
-// (all of [0, infinity) on [0, 1], finest where the curve bends most). Three filtered reads in place
-// of the logarithms, exponentials and powers of the curve, which a software rasteriser computes in
-// full for every pixel, both sides of each branch included.
+// The same curve read from a texture of it (the Economy level), sampled over sqrt(x / (1 + x)) (all
+// of [0, infinity) on [0, 1], along which the curve bends little): the curve before its final clamp,
+// already in sRGB, red along the width and green along the height, so that one filtered read gives
+// two channels, each as a read of the curve alone would. Two reads in place of the curve's
+// logarithms, exponentials and powers, which a software rasteriser computes in full for every pixel,
+// both sides of each branch included. A camera without high dynamic range reads no further than
+// where the scene's 1 lies (velmo_ToneCurveLimit).
 const char* const ToneCurveFunctions = R"(uniform sampler2D velmo_ToneCurve;
+uniform float velmo_ToneCurveLimit;
 vec3 VelmoToneMap(vec3 color) {
-    vec3 u = 1.0 - 1.0 / (1.0 + max(color, vec3(0.0)));
+    vec3 u = min(sqrt(1.0 - 1.0 / (1.0 + max(color, vec3(0.0)))), vec3(velmo_ToneCurveLimit));
     vec3 t = u * ((VELMO_TONE_CURVE_TEXELS - 1.0) / VELMO_TONE_CURVE_TEXELS) + 0.5 / VELMO_TONE_CURVE_TEXELS;
-    return vec3(texture(velmo_ToneCurve, vec2(t.r, 0.5)).r, texture(velmo_ToneCurve, vec2(t.g, 0.5)).r,
-                texture(velmo_ToneCurve, vec2(t.b, 0.5)).r);
+    vec2 rg = texture(velmo_ToneCurve, t.rg).rg;
+    return clamp(vec3(rg, texture(velmo_ToneCurve, t.bb).r), 0.0, 1.0);
 }
 )";
 

@@ -17,7 +17,7 @@ extern const char* const PostVertex;
 extern const char* const PostFragment;
 extern const char* const ToneMapFunctions;
 // In place of ToneMapFunctions: the curve read from its texture (velmo_ToneCurve, VELMO_TONE_CURVE_TEXELS
-// wide, defined before it).
+// a side, defined before it; velmo_ToneCurveLimit the highest place read).
 extern const char* const ToneCurveFunctions;
 extern const char* const PostMain;
 extern const char* const InPassPrologue;

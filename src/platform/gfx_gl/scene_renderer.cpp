@@ -51,10 +51,40 @@ constexpr int ShadowUnit = 0, ReflectionUnit = 1, OpaqueUnit = 2, TopLightUnit =
               FirstMaterialUnit = 5;
 // The longer side of a flat top's light texture, in texels (the light it holds changes slowly).
 constexpr int TopLightTexels = 256;
-// The tone curve's texture at the Economy level (SetToneCurveTexture): texels over 1 - 1 / (1 + x).
-constexpr int ToneCurveTexels = 1024;
+// The tone curve's texture at the Economy level (SetToneCurveTexture): texels along each side, over
+// sqrt(x / (1 + x)).
+constexpr int ToneCurveTexels = 256;
 
 using Clock = std::chrono::steady_clock;
+
+// One channel of the tone-mapping shader's curve for `post` (exposure, contrast, the neutral curve),
+// before its final clamp to [0, 1], sRGB-encoded past 1 as below it and held under 4 (a level that
+// clamps to 1 all the same): read from a texture and clamped there, it keeps the clamp's corner.
+float ToneCurveBeforeClamp(const PostProcessSettings& post, float x) {
+    auto logC = [](float v) {
+        return v > 0.011361f ? 0.244161f * std::log2(5.555556f * v + 0.047996f) * 0.30103f + 0.386036f
+                             : 5.301883f * v + 0.092819f;
+    };
+    auto linear = [](float v) {
+        return v > 0.1530054f ? (std::exp2(((v - 0.386036f) / 0.244161f) * 3.321928f) - 0.047996f) / 5.555556f
+                              : (v - 0.092819f) / 5.301883f;
+    };
+    auto filmic = [](float v) {
+        constexpr float a = 0.2f, b = 0.29f, c = 0.24f, d = 0.272f, e = 0.02f, f = 0.3f;
+        return (v * (a * v + c * b) + d * e) / (v * (a * v + b) + d * f) - e / f;
+    };
+    float c = std::max(x, 0.0f) * std::exp2(post.PostExposure);
+    if (post.Contrast != 0) {
+        const float k = 1 + post.Contrast / 100.0f;
+        c = std::max(linear((logC(c) - 0.4135884f) * k + 0.4135884f), 0.0f);
+    }
+    if (post.Mode == ToneMapping::Neutral) {
+        const float whiteScale = 1 / filmic(5.3f);
+        c = filmic(c * whiteScale) * whiteScale;
+    }
+    c = std::min(c, 4.0f);
+    return c <= 0.0031308f ? c * 12.92f : 1.055f * std::pow(c, 1 / 2.4f) - 0.055f;
+}
 
 float SrgbToLinear(float c) {
     return c <= 0.04045f ? c / 12.92f : std::pow((c + 0.055f) / 1.055f, 2.4f);
@@ -376,24 +406,31 @@ struct SceneRenderer::State {
     bool toneCurveRead = false;
     GLuint toneCurve = 0;
     bool toneCurveFilled = false;
-    std::array<float, 4> toneCurveKey{};
-    // The curve for the frame's settings, filled again when they change.
-    void EnsureToneCurve(const PostProcessSettings& post, bool lowDynamicRange) {
-        const std::array<float, 4> key{static_cast<float>(post.Mode), post.PostExposure, post.Contrast,
-                                       lowDynamicRange ? 1.0f : 0.0f};
+    std::array<float, 3> toneCurveKey{};
+    // The curve for the frame's settings (the mode, exposure and contrast), filled again when they
+    // change: red along the texture's width, green along its height, so that one filtered read gives
+    // two channels, each as a read of the curve alone would.
+    void EnsureToneCurve(const PostProcessSettings& post) {
+        const std::array<float, 3> key{static_cast<float>(post.Mode), post.PostExposure, post.Contrast};
         if (toneCurveFilled && key == toneCurveKey) return;
         toneCurveKey = key;
         toneCurveFilled = true;
         std::vector<float> curve(ToneCurveTexels);
         for (int i = 0; i < ToneCurveTexels; ++i) {
             const float u = static_cast<float>(i) / static_cast<float>(ToneCurveTexels - 1);
-            float x = i == ToneCurveTexels - 1 ? 1e9f : u / (1 - u);
-            if (lowDynamicRange) x = std::min(x, 1.0f);
-            const float mapped = std::clamp(ApplyPostProcess(post, Vec3{x}).r, 0.0f, 1.0f);
-            curve[i] = mapped <= 0.0031308f ? mapped * 12.92f : 1.055f * std::pow(mapped, 1 / 2.4f) - 0.055f;
+            const float x = i == ToneCurveTexels - 1 ? 1e9f : u * u / (1 - u * u);
+            curve[i] = ToneCurveBeforeClamp(post, x);
         }
+        std::vector<float> texels(static_cast<std::size_t>(ToneCurveTexels) * ToneCurveTexels * 2);
+        for (int y = 0; y < ToneCurveTexels; ++y)
+            for (int x = 0; x < ToneCurveTexels; ++x) {
+                float* texel = &texels[(static_cast<std::size_t>(y) * ToneCurveTexels + x) * 2];
+                texel[0] = curve[x];
+                texel[1] = curve[y];
+            }
         glBindTexture(GL_TEXTURE_2D, toneCurve);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_R16F, ToneCurveTexels, 1, 0, GL_RED, GL_FLOAT, curve.data());
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RG16F, ToneCurveTexels, ToneCurveTexels, 0, GL_RG, GL_FLOAT,
+                     texels.data());
     }
     // Whole pictures (a shadow map or a still image drawn whole) go to the GL in parts of at most
     // `partTriangles` triangles, with at most PartsInFlight parts queued unfinished: a rasteriser that
@@ -1844,7 +1881,9 @@ void SceneRenderer::Render(const Scene& scene, Camera& camera, int width, int he
     glDepthMask(GL_TRUE);
 
     const bool prePass = s.depthPrePass.value_or(*s.quality == RenderQuality::Economy);
-    if (s.toneCurveRead) s.EnsureToneCurve(post, lowDynamicRange);
+    if (s.toneCurveRead) s.EnsureToneCurve(post);
+    // The highest place read on the curve: a camera without high dynamic range clips the scene at 1.
+    const float toneCurveLimit = lowDynamicRange ? std::sqrt(0.5f) : 1.0f;
     GpuTexture* reflection = s.Upload(scene.Reflection.Cube);
     const Program* bound = nullptr;
     const Material* boundMaterial = nullptr;
@@ -1950,6 +1989,7 @@ void SceneRenderer::Render(const Scene& scene, Camera& camera, int width, int he
         set("velmo_Contrast", [&](GLint l) { glUniform1f(l, post.Contrast); });
         set("velmo_LowDynamicRange", [&](GLint l) { glUniform1f(l, lowDynamicRange ? 1.0f : 0.0f); });
         set("velmo_ToneCurve", [&](GLint l) { glUniform1i(l, ToneCurveUnit); });
+        set("velmo_ToneCurveLimit", [&](GLint l) { glUniform1f(l, toneCurveLimit); });
         for (const auto& [name, value] : scene.GlobalFloats())
             if (auto* u = program.Find(name)) SetVectorUniform(*u, Vec4{value});
         for (const auto& [name, value] : scene.GlobalVectors())
@@ -2267,6 +2307,7 @@ void SceneRenderer::Render(const Scene& scene, Camera& camera, int width, int he
         glUniform1f(s.post.Location("velmo_LowDynamicRange"), lowDynamicRange ? 1.0f : 0.0f);
         bindTexture(ToneCurveUnit, GL_TEXTURE_2D, s.toneCurve);
         glUniform1i(s.post.Location("velmo_ToneCurve"), ToneCurveUnit);
+        glUniform1f(s.post.Location("velmo_ToneCurveLimit"), toneCurveLimit);
         glBindVertexArray(s.emptyVao);
         for (const Rect& r : parts) {
             glScissor(r.X0, r.Y0, r.X1 - r.X0, r.Y1 - r.Y0);
