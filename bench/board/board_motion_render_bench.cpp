@@ -299,9 +299,11 @@ void BM_StillFrameLookFirstApplied(benchmark::State& state) {
             SceneRenderer renderer;
             renderer.SetCompileOnFirstUse(true);
             if (!StartRenderer(state, renderer, rig)) return;
-            DrawFrame(renderer, rig, Width, Height);
-            renderer.CompileDeferredProgramsInUse();
-            DrawFrame(renderer, rig, Width, Height);
+            // As the game: the idle compile after each drawn frame.
+            for (int frame = 0; frame < 2; ++frame) {
+                DrawFrame(renderer, rig, Width, Height);
+                renderer.CompileDeferredProgramsInUse();
+            }
             rig.view->SetLook(std::make_shared<const CosmeticLook>(CosmeticLook::FromLegacy(skin)));
             for (int i = 0; i < 30; ++i) rig.host->Step();
             const int before = renderer.CompiledPrograms();
