@@ -3,7 +3,8 @@
 // checkers, played by the board view at 60 frames a second of game time and each frame drawn at
 // 1280x720 on the software rasteriser. Reported per drawn frame: the process CPU (every thread, the
 // rasteriser's included) and the wall time, with the frames a second that the wall time allows; and
-// a still frame drawn whole after a resize or a change of look, and drawn again unchanged. The first
+// a still frame drawn whole after a resize or a change of look (also the first change to a look, with
+// the programs compiled as the game has them), and drawn again unchanged. The first
 // argument is the look (0 Prism, 1 Solstice, 2 High Contrast, 3 Obsidian, 4 Celadon); the second 1 for
 // the renderer as the game has it, 0 for every frame drawn whole with the separate tone-mapping pass
 // (the renderer as it was). The motion cases also report the screen's share shaded again over the still image and blended
@@ -229,15 +230,17 @@ void BM_StillFrameRedrawn(benchmark::State& state) {
     Rig rig(skin);
     SceneRenderer renderer;
     if (!StartRenderer(state, renderer, rig)) return;
-    double cpu = 0, wall = 0;
+    double cpu = 0, wall = 0, shadowMaps = 0;
     for (auto _ : state) {
         state.PauseTiming();
         DrawFrame(renderer, rig, Width / 2, Height / 2);
         state.ResumeTiming();
         DrawTimedFrame(renderer, rig, cpu, wall);
+        shadowMaps += renderer.LastStats().ShadowMapRendered;
     }
     const double n = static_cast<double>(state.iterations());
     state.counters["cpu_ms_per_frame"] = cpu * 1000 / n;
+    state.counters["shadow_maps_drawn"] = shadowMaps / n;
     state.counters["tone_mapped_in_pass"] = renderer.LastStats().ToneMappedInPass;
     state.counters["top_lights_drawn"] = renderer.LastStats().TopLightsDrawn;
     state.counters["wall_ms_per_frame"] = wall * 1000 / n;
@@ -257,21 +260,66 @@ void BM_StillFrameLookApplied(benchmark::State& state) {
         rig.view->SetLook(std::make_shared<const CosmeticLook>(CosmeticLook::FromLegacy(look)));
         for (int i = 0; i < 30; ++i) rig.host->Step();
     };
-    double cpu = 0, wall = 0;
+    double cpu = 0, wall = 0, compiled = 0, shadowMaps = 0;
     for (auto _ : state) {
         state.PauseTiming();
         apply(other);
         DrawFrame(renderer, rig, Width, Height);
         apply(skin);
+        compiled -= renderer.CompiledPrograms();
         state.ResumeTiming();
         DrawTimedFrame(renderer, rig, cpu, wall);
+        compiled += renderer.CompiledPrograms();
+        shadowMaps += renderer.LastStats().ShadowMapRendered;
     }
     const double n = static_cast<double>(state.iterations());
     state.counters["cpu_ms_per_frame"] = cpu * 1000 / n;
     state.counters["top_lights_drawn"] = renderer.LastStats().TopLightsDrawn;
+    // What else the frame did because the look changed: shadow maps drawn and programs compiled.
+    state.counters["shadow_maps_drawn"] = shadowMaps / n;
+    state.counters["programs_compiled"] = compiled / n;
     state.counters["wall_ms_per_frame"] = wall * 1000 / n;
 }
 BENCHMARK(BM_StillFrameLookApplied)->ArgsProduct({{0, 1, 2, 3, 4}, {0, 1}})->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// The frame that first puts a look on, with the programs compiled as the game has them: each when a
+// frame first draws with it, the rest of the shaders in use in the idle time after it. The board
+// shows Solstice (Obsidian for Solstice) and its idle compile is done before the look changes; the
+// frame then compiles what the look draws with and no earlier frame did. Mesa's shader cache, when it
+// is filled, makes those compiles cheaper, as in the game.
+void BM_StillFrameLookFirstApplied(benchmark::State& state) {
+    Window();
+    const BoardSkin skin = static_cast<BoardSkin>(state.range(0));
+    const BoardSkin other = skin == BoardSkin::Solstice ? BoardSkin::Obsidian : BoardSkin::Solstice;
+    double cpu = 0, wall = 0, compiled = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        {
+            Rig rig(other);
+            SceneRenderer renderer;
+            renderer.SetCompileOnFirstUse(true);
+            if (!StartRenderer(state, renderer, rig)) return;
+            // As the game: the idle compile after each drawn frame.
+            for (int frame = 0; frame < 2; ++frame) {
+                DrawFrame(renderer, rig, Width, Height);
+                renderer.CompileDeferredProgramsInUse();
+            }
+            rig.view->SetLook(std::make_shared<const CosmeticLook>(CosmeticLook::FromLegacy(skin)));
+            for (int i = 0; i < 30; ++i) rig.host->Step();
+            const int before = renderer.CompiledPrograms();
+            state.ResumeTiming();
+            DrawTimedFrame(renderer, rig, cpu, wall);
+            state.PauseTiming();
+            compiled += renderer.CompiledPrograms() - before;
+        }
+        state.ResumeTiming();
+    }
+    const double n = static_cast<double>(state.iterations());
+    state.counters["cpu_ms_per_frame"] = cpu * 1000 / n;
+    state.counters["programs_compiled"] = compiled / n;
+    state.counters["wall_ms_per_frame"] = wall * 1000 / n;
+}
+BENCHMARK(BM_StillFrameLookFirstApplied)->ArgsProduct({{0, 1, 2, 3, 4}, {1}})->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // The same still frame drawn again at the same size (the window exposed, nothing changed).
 void BM_StillFrameExposed(benchmark::State& state) {

@@ -399,5 +399,132 @@ TEST_F(BoardRenderQualityTest, TheStagesBakedLightKeepsThePictureAndFollowsLookA
     }
 }
 
+// The Economy level reads its tone curve from a texture drawn for the frame's settings: in every look
+// (Prism's glass frames through the pass of their own, the rest in the materials' pass) and for other
+// settings of the curve, one after another on the same renderer, no channel is more than a level off
+// the curve computed per pixel. A curve left from the last settings, or read at the wrong place,
+// moves whole regions by several levels.
+TEST_F(BoardRenderQualityTest, TheToneCurveTextureKeepsThePictureAndFollowsTheSettings) {
+    auto computed = std::make_unique<SceneRenderer>();
+    computed->SetQuality(RenderQuality::Economy);
+    computed->SetToneCurveTexture(false);
+    std::string error;
+    ASSERT_TRUE(computed->Initialize(*shaders, error)) << error;
+    auto read = MakeRenderer(RenderQuality::Economy);
+    struct Settings {
+        const char* name;
+        ToneMapping mode;
+        float exposure, contrast;
+        bool hdr;
+    };
+    const Settings game{"game", ToneMapping::Neutral, 0, 4, true};
+    const std::vector<Settings> others{
+        {"brighter", ToneMapping::Neutral, 1.3f, 25, true},
+        {"linear", ToneMapping::None, 0, 0, true},
+        {"darker_flat", ToneMapping::None, -0.8f, -30, true},
+        {"clipped", ToneMapping::Neutral, 0.6f, 4, false},
+    };
+    for (BoardSkin skin : {BoardSkin::Prism, BoardSkin::Solstice, BoardSkin::HighContrast,
+                           BoardSkin::Obsidian, BoardSkin::Celadon}) {
+        Show(skin);
+        std::vector<Settings> steps{game};
+        if (skin == BoardSkin::Prism || skin == BoardSkin::Solstice)
+            steps.insert(steps.end(), others.begin(), others.end());
+        for (const Settings& step : steps) {
+            const std::string id = CosmeticLook::BoardId(skin) + "_" + step.name;
+            SCOPED_TRACE(id);
+            scene->PostProcess.Mode = step.mode;
+            scene->PostProcess.PostExposure = step.exposure;
+            scene->PostProcess.Contrast = step.contrast;
+            view->ViewCamera()->AllowHdr = step.hdr;
+            const Pixels reference = Draw(*computed, "tone_curve_computed_" + id);
+            const Pixels shown = Draw(*read, "tone_curve_read_" + id);
+            EXPECT_EQ(read->LastStats().ToneMappedInPass, skin != BoardSkin::Prism);
+            EXPECT_EQ(ShareBeyond(reference, shown, 1), 0.0)
+                << "the curve's texture is more than a level off";
+            EXPECT_LT(Compare(reference, shown).Mean, 0.1) << "the curve's texture drifts";
+        }
+        scene->PostProcess.Mode = game.mode;
+        scene->PostProcess.PostExposure = game.exposure;
+        scene->PostProcess.Contrast = game.contrast;
+        view->ViewCamera()->AllowHdr = true;
+    }
+}
+
+// Where no caster's shadow can reach the stage it is drawn without shadow lookups: in every look, with
+// a die on the stage beside the board (its shadow there too), from the other player's side and in the
+// home framing, each frame drawn whole (after one at another size), the picture is the one the stage
+// lit per pixel everywhere gives. A rectangle that leaves out a caster, or is not swept along the
+// light, loses a shadow on the stage. With the game's compile settings the program without lookups
+// waits for the idle compile after the frame that first wants it, and the frames keep the picture.
+TEST_F(BoardRenderQualityTest, TheStageWithoutShadowLookupsKeepsThePicture) {
+    auto lookups = std::make_unique<SceneRenderer>();
+    lookups->SetQuality(RenderQuality::Economy);
+    lookups->SetUnshadowedTops(false);
+    std::string error;
+    ASSERT_TRUE(lookups->Initialize(*shaders, error)) << error;
+    auto twin = MakeRenderer(RenderQuality::Economy);
+    const auto drawWhole = [this](SceneRenderer& renderer) {
+        renderer.Render(*scene, *view->ViewCamera(), Width / 2, Height / 2);
+        return Draw(renderer);
+    };
+    struct Step {
+        const char* name;
+        int player;
+        bool dieOnStage;
+        bool home;
+    };
+    for (BoardSkin skin : {BoardSkin::Prism, BoardSkin::Solstice, BoardSkin::HighContrast,
+                           BoardSkin::Obsidian, BoardSkin::Celadon}) {
+        for (const Step step : {Step{"game", 0, false, false}, Step{"die_on_stage", 0, true, false},
+                                Step{"other_side", 1, true, false}, Step{"home", 0, false, true}}) {
+            const std::string id = CosmeticLook::BoardId(skin) + "_" + step.name;
+            SCOPED_TRACE(id);
+            Show(skin);
+            if (step.home) view->SetGameView(false, false, 72, 32);
+            view->SetPerspective(step.player, false);
+            if (step.dieOnStage) view->DieVisuals()[0]->Place(5, {9.2f, -0.32f, 1.5f}, 0);
+            const Pixels reference = drawWhole(*lookups);
+            EXPECT_EQ(lookups->LastStats().UnshadowedDraws, 0);
+            const Pixels shown = drawWhole(*twin);
+            EXPECT_GT(twin->LastStats().UnshadowedDraws, 0)
+                << "the stage was drawn with its lookups everywhere";
+            EXPECT_EQ(ShareBeyond(reference, shown, 0), 0.0)
+                << "the stage without lookups changes the picture";
+            EXPECT_TRUE(platform::WritePng(
+                std::string(VELMO_TEST_OUTPUT) + "/stage_unshadowed_" + id + ".png", Width, Height, shown));
+        }
+    }
+
+    auto asTheGame = std::make_unique<SceneRenderer>();
+    asTheGame->SetQuality(RenderQuality::Economy);
+    asTheGame->SetDeferInPassPrograms(true);
+    asTheGame->SetCompileOnFirstUse(true);
+    ASSERT_TRUE(asTheGame->Initialize(*shaders, error)) << error;
+    Show(BoardSkin::Solstice);
+    view->DieVisuals()[0]->Place(5, {9.2f, -0.32f, 1.5f}, 0);
+    const Pixels first = drawWhole(*asTheGame);
+    EXPECT_EQ(asTheGame->LastStats().UnshadowedDraws, 0) << "a frame compiled the program without lookups";
+    asTheGame->CompileDeferredProgramsInUse();
+    // The first frame kept the separate pass only because the in-pass programs waited: it asked for
+    // no program without lookups. The next one, tone mapped in pass, asks for its own.
+    const int compiled = asTheGame->CompiledPrograms();
+    const Pixels second = drawWhole(*asTheGame);
+    EXPECT_EQ(asTheGame->LastStats().UnshadowedDraws, 0) << "a frame compiled the program without lookups";
+    EXPECT_TRUE(asTheGame->HasDeferredProgramsInUse());
+    asTheGame->CompileDeferredProgramsInUse();
+    EXPECT_FALSE(asTheGame->HasDeferredProgramsInUse())
+        << "the idle compile would be asked for again and again";
+    EXPECT_EQ(asTheGame->CompiledPrograms(), compiled + 1) << "programs without lookups no frame draws with";
+    const Pixels reference = drawWhole(*lookups);
+    const Pixels later = drawWhole(*asTheGame);
+    EXPECT_GT(asTheGame->LastStats().UnshadowedDraws, 0);
+    EXPECT_TRUE(asTheGame->ShaderFailure().empty()) << asTheGame->ShaderFailure();
+    EXPECT_EQ(ShareBeyond(reference, later, 0), 0.0);
+    EXPECT_EQ(ShareBeyond(reference, second, 0), 0.0);
+    // The first frame was tone mapped in a pass of its own: within a level.
+    EXPECT_EQ(ShareBeyond(reference, first, 1), 0.0);
+}
+
 }  // namespace
 }  // namespace velmo

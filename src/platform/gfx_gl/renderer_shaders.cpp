@@ -58,6 +58,10 @@ vec3 VelmoKeyDirection() { return velmo_LightDirection; }
 vec3 VelmoKeyColor() { return velmo_LightColor; }
 
 float VelmoShadow(vec3 worldPos, vec3 worldNormal) {
+#ifdef VELMO_UNSHADOWED
+    // Drawn where no shadow can reach: the lookups go at compile time.
+    return 1.0;
+#else
     if (velmo_HasShadow < 0.5 || velmo_ReceiveShadows < 0.5) return 1.0;
     // Offset along the normal, more where the light grazes the surface.
     float grazing = 1.0 - clamp(dot(worldNormal, velmo_LightDirection), 0.0, 1.0);
@@ -85,6 +89,7 @@ float VelmoShadow(vec3 worldPos, vec3 worldNormal) {
             sum += texture(velmo_ShadowMap, vec3(c.xy + (vec2(float(x), float(y)) - centre) * velmo_ShadowTexel, c.z));
     float lit = sum / float(velmo_ShadowTaps * velmo_ShadowTaps);
     return mix(1.0, lit, velmo_ShadowStrength);
+#endif
 #endif
 }
 
@@ -254,6 +259,23 @@ vec3 VelmoToneMap(vec3 color) {
     }
     color = clamp(color, 0.0, 1.0);
     return mix(color * 12.92, 1.055 * pow(color, vec3(1.0 / 2.4)) - 0.055, step(0.0031308, color));
+}
+)";
+
+// The same curve read from a texture of it (the Economy level), sampled over sqrt(x / (1 + x)) (all
+// of [0, infinity) on [0, 1], along which the curve bends little): the curve before its final clamp,
+// already in sRGB, red along the width and green along the height, so that one filtered read gives
+// two channels, each as a read of the curve alone would. Two reads in place of the curve's
+// logarithms, exponentials and powers, which a software rasteriser computes in full for every pixel,
+// both sides of each branch included. A camera without high dynamic range reads no further than
+// where the scene's 1 lies (velmo_ToneCurveLimit).
+const char* const ToneCurveFunctions = R"(uniform sampler2D velmo_ToneCurve;
+uniform float velmo_ToneCurveLimit;
+vec3 VelmoToneMap(vec3 color) {
+    vec3 u = min(sqrt(1.0 - 1.0 / (1.0 + max(color, vec3(0.0)))), vec3(velmo_ToneCurveLimit));
+    vec3 t = u * ((VELMO_TONE_CURVE_TEXELS - 1.0) / VELMO_TONE_CURVE_TEXELS) + 0.5 / VELMO_TONE_CURVE_TEXELS;
+    vec2 rg = texture(velmo_ToneCurve, t.rg).rg;
+    return clamp(vec3(rg, texture(velmo_ToneCurve, t.bb).r), 0.0, 1.0);
 }
 )";
 

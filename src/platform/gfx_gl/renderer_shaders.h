@@ -16,6 +16,9 @@ extern const char* const PostVertex;
 // ToneMapFunctions) and InPassEpilogue.
 extern const char* const PostFragment;
 extern const char* const ToneMapFunctions;
+// In place of ToneMapFunctions: the curve read from its texture (velmo_ToneCurve, VELMO_TONE_CURVE_TEXELS
+// a side, defined before it; velmo_ToneCurveLimit the highest place read).
+extern const char* const ToneCurveFunctions;
 extern const char* const PostMain;
 extern const char* const InPassPrologue;
 extern const char* const InPassEpilogue;

@@ -3,6 +3,7 @@
 #include <GLES3/gl3.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <cstring>
@@ -11,6 +12,7 @@
 #include <glm/gtc/packing.hpp>
 #include <glm/gtc/type_ptr.hpp>
 #include <map>
+#include <set>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -42,11 +44,47 @@ constexpr GLuint64 PartWaitNanoseconds = 1'000'000'000;
 constexpr unsigned InPassVariant = 1u << 8;
 // The key bit of the program that draws a flat top's slow light into its texture.
 constexpr unsigned TopBakeVariant = 1u << 9;
-constexpr int ShadowUnit = 0, ReflectionUnit = 1, OpaqueUnit = 2, TopLightUnit = 3, FirstMaterialUnit = 4;
+// The key bit of a flat top's program without shadow lookups, for the part of the screen where no
+// caster's shadow can fall on it (Economy).
+constexpr unsigned UnshadowedVariant = 1u << 10;
+constexpr int ShadowUnit = 0, ReflectionUnit = 1, OpaqueUnit = 2, TopLightUnit = 3, ToneCurveUnit = 4,
+              FirstMaterialUnit = 5;
 // The longer side of a flat top's light texture, in texels (the light it holds changes slowly).
 constexpr int TopLightTexels = 256;
+// The tone curve's texture at the Economy level (SetToneCurveTexture): texels along each side, over
+// sqrt(x / (1 + x)).
+constexpr int ToneCurveTexels = 256;
 
 using Clock = std::chrono::steady_clock;
+
+// One channel of the tone-mapping shader's curve for `post` (exposure, contrast, the neutral curve),
+// before its final clamp to [0, 1], sRGB-encoded past 1 as below it and held under 4 (a level that
+// clamps to 1 all the same): read from a texture and clamped there, it keeps the clamp's corner.
+float ToneCurveBeforeClamp(const PostProcessSettings& post, float x) {
+    auto logC = [](float v) {
+        return v > 0.011361f ? 0.244161f * std::log2(5.555556f * v + 0.047996f) * 0.30103f + 0.386036f
+                             : 5.301883f * v + 0.092819f;
+    };
+    auto linear = [](float v) {
+        return v > 0.1530054f ? (std::exp2(((v - 0.386036f) / 0.244161f) * 3.321928f) - 0.047996f) / 5.555556f
+                              : (v - 0.092819f) / 5.301883f;
+    };
+    auto filmic = [](float v) {
+        constexpr float a = 0.2f, b = 0.29f, c = 0.24f, d = 0.272f, e = 0.02f, f = 0.3f;
+        return (v * (a * v + c * b) + d * e) / (v * (a * v + b) + d * f) - e / f;
+    };
+    float c = std::max(x, 0.0f) * std::exp2(post.PostExposure);
+    if (post.Contrast != 0) {
+        const float k = 1 + post.Contrast / 100.0f;
+        c = std::max(linear((logC(c) - 0.4135884f) * k + 0.4135884f), 0.0f);
+    }
+    if (post.Mode == ToneMapping::Neutral) {
+        const float whiteScale = 1 / filmic(5.3f);
+        c = filmic(c * whiteScale) * whiteScale;
+    }
+    c = std::min(c, 4.0f);
+    return c <= 0.0031308f ? c * 12.92f : 1.055f * std::pow(c, 1 / 2.4f) - 0.055f;
+}
 
 float SrgbToLinear(float c) {
     return c <= 0.04045f ? c / 12.92f : std::pow((c + 0.055f) / 1.055f, 2.4f);
@@ -77,8 +115,10 @@ struct Program {
     // How far from its pixel the shader reads the opaque copy (ShaderSource::OpaqueReach).
     std::function<float(const Material&)> OpaqueReach;
     // For a variant that reads a flat top's light (ShaderSource::TopLightKeyword, Economy): the program
-    // that draws that light.
+    // that draws that light, and the same program without shadow lookups (compiled once a frame has
+    // wanted it).
     const Program* TopBake = nullptr;
+    const Program* Unshadowed = nullptr;
 
     void Collect() {
         GLint count = 0;
@@ -359,6 +399,45 @@ struct SceneRenderer::State {
     std::vector<std::uint32_t> finalKey;
     std::unordered_map<const void*, GlassEntry> finalGlass, glassNow, glassLast;
     bool toneMapInPass = true;
+    // The tone curve read from a texture at the Economy level (SetToneCurveTexture), and the settings
+    // it was drawn for: the mode, exposure, contrast and whether the camera clips the scene first.
+    bool toneCurveTexture = true;
+    bool unshadowedTops = true;
+    bool toneCurveRead = false;
+    GLuint toneCurve = 0;
+    bool toneCurveFilled = false;
+    // The tone curve's functions for the programs that tone map: read from the texture or computed.
+    std::string ToneMapSource() const {
+        return toneCurveRead ? "#define VELMO_TONE_CURVE_TEXELS " + std::to_string(ToneCurveTexels) + ".0\n" +
+                                   shaders::ToneCurveFunctions
+                             : std::string(shaders::ToneMapFunctions);
+    }
+    std::array<float, 3> toneCurveKey{};
+    // The curve for the frame's settings (the mode, exposure and contrast), filled again when they
+    // change: red along the texture's width, green along its height, so that one filtered read gives
+    // two channels, each as a read of the curve alone would.
+    void EnsureToneCurve(const PostProcessSettings& post) {
+        const std::array<float, 3> key{static_cast<float>(post.Mode), post.PostExposure, post.Contrast};
+        if (toneCurveFilled && key == toneCurveKey) return;
+        toneCurveKey = key;
+        toneCurveFilled = true;
+        std::vector<float> curve(ToneCurveTexels);
+        for (int i = 0; i < ToneCurveTexels; ++i) {
+            const float u = static_cast<float>(i) / static_cast<float>(ToneCurveTexels - 1);
+            const float x = i == ToneCurveTexels - 1 ? 1e9f : u * u / (1 - u * u);
+            curve[i] = ToneCurveBeforeClamp(post, x);
+        }
+        std::vector<float> texels(static_cast<std::size_t>(ToneCurveTexels) * ToneCurveTexels * 2);
+        for (int y = 0; y < ToneCurveTexels; ++y)
+            for (int x = 0; x < ToneCurveTexels; ++x) {
+                float* texel = &texels[(static_cast<std::size_t>(y) * ToneCurveTexels + x) * 2];
+                texel[0] = curve[x];
+                texel[1] = curve[y];
+            }
+        glBindTexture(GL_TEXTURE_2D, toneCurve);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RG16F, ToneCurveTexels, ToneCurveTexels, 0, GL_RG, GL_FLOAT,
+                     texels.data());
+    }
     // Whole pictures (a shadow map or a still image drawn whole) go to the GL in parts of at most
     // `partTriangles` triangles, with at most PartsInFlight parts queued unfinished: a rasteriser that
     // bins a whole frame's triangles before it draws them (llvmpipe) then holds the bins of a few parts
@@ -407,6 +486,32 @@ struct SceneRenderer::State {
     bool compileOnFirstUse = false;
     std::string shaderFailure;
     std::map<std::pair<std::string, unsigned>, std::pair<std::string, std::string>> uncompiled;
+    // The sources of the flat tops' programs without shadow lookups that wait, and those a frame has
+    // wanted (drawn with their shadowed program): those are compiled by the idle compile.
+    std::map<std::pair<std::string, unsigned>, std::pair<std::string, std::string>> unshadowedSources;
+    std::set<std::pair<std::string, unsigned>> unshadowedWanted;
+    // Compiles the wanted ones. One that fails is forgotten: its shadowed program draws everywhere.
+    void CompileWantedUnshadowed() {
+        for (const auto& key : unshadowedWanted) {
+            auto pending = unshadowedSources.find(key);
+            if (pending == unshadowedSources.end()) continue;
+            std::string reason;
+            const GLuint id = gl::LinkProgram(pending->second.first, pending->second.second, reason);
+            unshadowedSources.erase(pending);
+            Program& program = programs[key];
+            if (!id) {
+                Log::Error("The shader \"" + program.Name +
+                           "\" does not compile without its shadows: " + reason);
+                for (auto& [other, made] : programs)
+                    if (made.Unshadowed == &program) made.Unshadowed = nullptr;
+                programs.erase(key);
+                continue;
+            }
+            program.Id = id;
+            program.Collect();
+        }
+        unshadowedWanted.clear();
+    }
     // The shaders frames have drawn with (CompileDeferredProgramsInUse).
     std::unordered_set<const Shader*> drawnShaders;
     std::unordered_set<std::string> drawnShaderNames;
@@ -614,6 +719,8 @@ struct SceneRenderer::State {
                 uncompiled.erase(twin);
                 programs.erase(twin);
             }
+            for (auto& [other, made] : programs)
+                if (made.Unshadowed == &programs[key]) made.Unshadowed = nullptr;
             programs.erase(key);
             return false;
         }
@@ -627,7 +734,7 @@ struct SceneRenderer::State {
         const std::string version = "#version 300 es\n";
         post.Id = gl::LinkProgram(
             version + shaders::PostVertex,
-            version + shaders::PostFragment + shaders::ToneMapFunctions + shaders::PostMain, reason);
+            version + shaders::PostFragment + ToneMapSource() + shaders::PostMain, reason);
         if (!post.Id) return false;
         post.Collect();
         return true;
@@ -874,6 +981,12 @@ void SceneRenderer::SetToneMapInPass(bool inPass) {
     state->toneMapInPass = inPass;
 }
 
+void SceneRenderer::SetUnshadowedTops(bool unshadowed) {
+    state->unshadowedTops = unshadowed;
+}
+void SceneRenderer::SetToneCurveTexture(bool texture) {
+    state->toneCurveTexture = texture;
+}
 void SceneRenderer::SetDepthPrePass(bool prePass) {
     state->depthPrePass = prePass;
 }
@@ -914,6 +1027,7 @@ int SceneRenderer::CompiledPrograms() const {
 
 void SceneRenderer::CompileDeferredPrograms() {
     state->CompileWaiting(nullptr);
+    state->CompileWantedUnshadowed();
 }
 
 bool SceneRenderer::HasDeferredProgramsInUse() const {
@@ -921,12 +1035,15 @@ bool SceneRenderer::HasDeferredProgramsInUse() const {
     const auto inUse = [&s](const std::string& name) { return s.drawnShaderNames.contains(name); };
     return std::any_of(s.uncompiled.begin(), s.uncompiled.end(),
                        [&](const auto& entry) { return inUse(entry.first.first); }) ||
+           std::any_of(s.unshadowedWanted.begin(), s.unshadowedWanted.end(),
+                       [&s](const auto& key) { return s.unshadowedSources.contains(key); }) ||
            std::any_of(s.deferred.begin(), s.deferred.end(),
                        [&](const State::DeferredProgram& pending) { return inUse(pending.Made.Name); });
 }
 
 void SceneRenderer::CompileDeferredProgramsInUse() {
     state->CompileWaiting(&state->drawnShaderNames);
+    state->CompileWantedUnshadowed();
 }
 
 void SceneRenderer::NoteMaterialInUse(const Material& material) {
@@ -956,6 +1073,7 @@ SceneRenderer::~SceneRenderer() {
     if (s.lineVao) glDeleteVertexArrays(1, &s.lineVao);
     if (s.lineVbo) glDeleteBuffers(1, &s.lineVbo);
     if (s.emptyVao) glDeleteVertexArrays(1, &s.emptyVao);
+    if (s.toneCurve) glDeleteTextures(1, &s.toneCurve);
 }
 
 bool SceneRenderer::Initialized() const {
@@ -980,9 +1098,10 @@ int SceneRenderer::LiveGlHandles() const {
     const auto& s = *state;
     int count = LiveResourceHandles() + CompiledPrograms() + (s.depth.Id != 0) + (s.post.Id != 0);
     for (GLuint id :
-         {s.shadowFbo, s.shadowTexture, s.sceneFbo, s.sceneColor, s.sceneDepth, s.opaqueFbo, s.opaqueColor,
-          s.stillFbo, s.stillColor, s.stillDepth, s.stillShadowFbo, s.stillShadowTexture, s.finalFbo,
-          s.finalColor, s.mappedFbo, s.mappedColor, s.lineVao, s.lineVbo, s.emptyVao})
+         {s.shadowFbo,   s.shadowTexture, s.sceneFbo,   s.sceneColor,  s.sceneDepth,     s.opaqueFbo,
+          s.opaqueColor, s.stillFbo,      s.stillColor, s.stillDepth,  s.stillShadowFbo, s.stillShadowTexture,
+          s.finalFbo,    s.finalColor,    s.mappedFbo,  s.mappedColor, s.lineVao,        s.lineVbo,
+          s.emptyVao,    s.toneCurve})
         count += id != 0;
     for (const auto& [owner, light] : s.topLights) count += (light.Fbo != 0) + (light.Texture != 0);
     return count;
@@ -1031,6 +1150,8 @@ bool SceneRenderer::Initialize(const ShaderLibrary& library, std::string& error)
     s.shadowMapSize = economy ? EconomyShadowMapSize : FullShadowMapSize;
     s.partLimit = s.partTriangles.value_or(economy ? EconomyPartTriangles : 0);
     const std::string version = "#version 300 es\n";
+    s.toneCurveRead = economy && s.toneCurveTexture;
+    const std::string toneMapFunctions = s.ToneMapSource();
     for (const auto& shader : library.All()) {
         const auto& source = shader->Source();
         unsigned variants = 1u << std::min<std::size_t>(source.Keywords.size(), 8);
@@ -1083,9 +1204,8 @@ bool SceneRenderer::Initialize(const ShaderLibrary& library, std::string& error)
                 const std::string fragment =
                     inPass ? version + defines + "#define VELMO_TONE_MAP_IN_PASS 1\n" +
                                  shaders::CommonDeclarations + shaders::FragmentDeclarations +
-                                 shaders::TopLightFunctions + shaders::ToneMapFunctions +
-                                 shaders::InPassPrologue + source.Fragment +
-                                 shaders::InPassEpilogue
+                                 shaders::TopLightFunctions + toneMapFunctions + shaders::InPassPrologue +
+                                 source.Fragment + shaders::InPassEpilogue
                            : version + defines + shaders::CommonDeclarations + shaders::FragmentDeclarations +
                                  shaders::TopLightFunctions + source.Fragment;
                 Program program;
@@ -1098,6 +1218,31 @@ bool SceneRenderer::Initialize(const ShaderLibrary& library, std::string& error)
                 program.Order = order;
                 program.Mask = mask | (inPass ? InPassVariant : 0u);
                 program.TopBake = topBake;
+                if (topLight && s.unshadowedTops) {
+                    // The same program without shadow lookups, for the part of the top no shadow meets.
+                    const std::pair<std::string, unsigned> twinKey{
+                        source.Name, mask | (inPass ? InPassVariant : 0u) | UnshadowedVariant};
+                    std::string twinFragment = fragment;
+                    twinFragment.insert(version.size(), "#define VELMO_UNSHADOWED 1\n");
+                    Program twin;
+                    twin.Name = source.Name;
+                    twin.CastsShadows = program.CastsShadows;
+                    twin.Order = order;
+                    twin.Mask = twinKey.second;
+                    if (s.compileOnFirstUse || (inPass && s.deferInPass)) {
+                        s.unshadowedSources[twinKey] = {vertex, twinFragment};
+                    } else {
+                        std::string reason;
+                        twin.Id = gl::LinkProgram(vertex, twinFragment, reason);
+                        if (!twin.Id) {
+                            error = "The shader \"" + source.Name +
+                                    "\" does not compile without its shadows: " + reason;
+                            return false;
+                        }
+                        twin.Collect();
+                    }
+                    program.Unshadowed = &(s.programs[twinKey] = std::move(twin));
+                }
                 if (inPass && s.deferInPass) {
                     s.deferred.push_back({std::move(program), mask, vertex, fragment});
                     continue;
@@ -1168,6 +1313,15 @@ bool SceneRenderer::Initialize(const ShaderLibrary& library, std::string& error)
     glVertexAttrib2f(2, 0, 0);
     glBindVertexArray(0);
     glGenVertexArrays(1, &s.emptyVao);
+    if (s.toneCurveRead) {
+        glGenTextures(1, &s.toneCurve);
+        glBindTexture(GL_TEXTURE_2D, s.toneCurve);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glBindTexture(GL_TEXTURE_2D, 0);
+    }
     s.initialized = true;
     return true;
 }
@@ -1634,29 +1788,29 @@ void SceneRenderer::Render(const Scene& scene, Camera& camera, int width, int he
     auto project = [&](const Bounds& box) {
         return screenRect(box.Min() - Vec3{1e-3f}, box.Max() + Vec3{1e-3f});
     };
+    const Vec3 travel = -lightDirection;
+    float reach = 1e-3f;
+    const bool sweepable = travel.y <= -0.05f;
+    if (shadows) {
+        const int taps = std::clamp(light->SoftShadowTaps, 1, 7);
+        reach += texelWorld * static_cast<float>(taps + 3) +
+                 (texelWorld * 1.5f + light->ShadowNormalBias * 0.25f) * 2.0f + 0.02f;
+    }
+    // The screen rectangle where a box (swept along the light for a caster) changes the picture;
+    // the whole screen when that cannot be bounded.
+    auto changes = [&](Bounds box, bool sweep) {
+        if (sweep && !sweepable) return screen;
+        if (sweep) {
+            const float drop = std::max(0.0f, (box.Max().y - lowestY) / -travel.y);
+            Bounds moved = box;
+            moved.Center += travel * drop;
+            box.Encapsulate(moved);
+        }
+        box.Extents += Vec3{reach};
+        return screenRect(box.Min(), box.Max());
+    };
     if (useStill) {
         for (auto& item : s.opaque) item.Screen = project(item.World);
-        const Vec3 travel = -lightDirection;
-        float reach = 1e-3f;
-        const bool sweepable = travel.y <= -0.05f;
-        if (shadows) {
-            const int taps = std::clamp(light->SoftShadowTaps, 1, 7);
-            reach += texelWorld * static_cast<float>(taps + 3) +
-                     (texelWorld * 1.5f + light->ShadowNormalBias * 0.25f) * 2.0f + 0.02f;
-        }
-        // The screen rectangle where a box (swept along the light for a caster) changes the picture;
-        // the whole screen when that cannot be bounded.
-        auto changes = [&](Bounds box, bool sweep) {
-            if (sweep && !sweepable) return screen;
-            if (sweep) {
-                const float drop = std::max(0.0f, (box.Max().y - lowestY) / -travel.y);
-                Bounds moved = box;
-                moved.Center += travel * drop;
-                box.Encapsulate(moved);
-            }
-            box.Extents += Vec3{reach};
-            return screenRect(box.Min(), box.Max());
-        };
         // A mover's own box and its shadow's are one rectangle: they touch.
         for (const auto& item : s.opaque) {
             if (!item.Moving) continue;
@@ -1674,6 +1828,25 @@ void SceneRenderer::Render(const Scene& scene, Camera& camera, int width, int he
     }
     const bool reshade = !region.Empty();
     s.stats.ReshadedRects = static_cast<int>(region.Parts().size());
+
+    // Where a shadow can fall on a flat top (the stage) at all: the box of every other caster swept
+    // along the light, as for a mover. A flat top is the lowest of what it lies under and shadows
+    // nothing of itself; outside the rectangle it is drawn by its program without shadow lookups,
+    // whose light there is the same.
+    Rect shadowed = screen;
+    if (shadows && sweepable) {
+        Bounds box;
+        bool any = false;
+        for (const auto& item : s.casters) {
+            if (item.ProgramOf->Unshadowed) continue;
+            if (any)
+                box.Encapsulate(item.World);
+            else
+                box = item.World;
+            any = true;
+        }
+        shadowed = any ? changes(box, true) : Rect{};
+    }
 
     // Over the still image, a frame that tone maps in a pass of its own starts from the still picture
     // as it reached the screen (the still transparent objects blended in) and blends and tone maps
@@ -1751,6 +1924,9 @@ void SceneRenderer::Render(const Scene& scene, Camera& camera, int width, int he
     glDepthMask(GL_TRUE);
 
     const bool prePass = s.depthPrePass.value_or(*s.quality == RenderQuality::Economy);
+    if (s.toneCurveRead) s.EnsureToneCurve(post);
+    // The highest place read on the curve: a camera without high dynamic range clips the scene at 1.
+    const float toneCurveLimit = lowDynamicRange ? std::sqrt(0.5f) : 1.0f;
     GpuTexture* reflection = s.Upload(scene.Reflection.Cube);
     const Program* bound = nullptr;
     const Material* boundMaterial = nullptr;
@@ -1855,6 +2031,8 @@ void SceneRenderer::Render(const Scene& scene, Camera& camera, int width, int he
         set("velmo_Exposure", [&](GLint l) { glUniform1f(l, post.PostExposure); });
         set("velmo_Contrast", [&](GLint l) { glUniform1f(l, post.Contrast); });
         set("velmo_LowDynamicRange", [&](GLint l) { glUniform1f(l, lowDynamicRange ? 1.0f : 0.0f); });
+        set("velmo_ToneCurve", [&](GLint l) { glUniform1i(l, ToneCurveUnit); });
+        set("velmo_ToneCurveLimit", [&](GLint l) { glUniform1f(l, toneCurveLimit); });
         for (const auto& [name, value] : scene.GlobalFloats())
             if (auto* u = program.Find(name)) SetVectorUniform(*u, Vec4{value});
         for (const auto& [name, value] : scene.GlobalVectors())
@@ -1916,6 +2094,45 @@ void SceneRenderer::Render(const Scene& scene, Camera& camera, int width, int he
     // few pixels it spares.
     // Drawing part of the picture again (`within`), an object that covers none of it is left out: it
     // would change no pixel there.
+    // A flat top with a program without shadow lookups (compiled) draws with it outside `shadowed`, in
+    // the part of the screen being drawn (`within`, else all of it); a frame that finds that program
+    // not compiled yet asks for it and draws as before. A frame that keeps the separate pass only
+    // because the in-pass programs wait asks for nothing: the frames after it draw in pass.
+    const bool inPassWaits = s.toneMapInPass && !toneMapInPass && s.transparent.empty() && s.lines.empty();
+    auto drawTop = [&](const DrawItem& item, const Rect* within) {
+        const Program* twin = item.ProgramOf->Unshadowed;
+        if (!twin || !shadows) return draw(item);
+        if (!twin->Id) {
+            if (!inPassWaits) s.unshadowedWanted.insert({twin->Name, twin->Mask});
+            return draw(item);
+        }
+        const Rect area = within ? *within : screen;
+        const Rect lit = area.Meet(shadowed);
+        const std::array<Rect, 4> outside = lit.Empty()
+                                                ? std::array<Rect, 4>{area, Rect{}, Rect{}, Rect{}}
+                                                : std::array<Rect, 4>{Rect{area.X0, area.Y0, area.X1, lit.Y0},
+                                                                      Rect{area.X0, lit.Y1, area.X1, area.Y1},
+                                                                      Rect{area.X0, lit.Y0, lit.X0, lit.Y1},
+                                                                      Rect{lit.X1, lit.Y0, area.X1, lit.Y1}};
+        auto scissor = [](const Rect& r) { glScissor(r.X0, r.Y0, r.X1 - r.X0, r.Y1 - r.Y0); };
+        glEnable(GL_SCISSOR_TEST);
+        if (!lit.Empty()) {
+            scissor(lit);
+            draw(item);
+        }
+        DrawItem plain = item;
+        plain.ProgramOf = twin;
+        for (const Rect& r : outside) {
+            if (r.Empty()) continue;
+            scissor(r);
+            draw(plain);
+            ++s.stats.UnshadowedDraws;
+        }
+        if (within)
+            scissor(*within);
+        else
+            glDisable(GL_SCISSOR_TEST);
+    };
     auto drawOpaque = [&](bool stillOnly, bool whole, const Rect* within = nullptr) {
         if (whole && inParts) s.BeginParts();
         if (prePass && whole) {
@@ -1946,7 +2163,7 @@ void SceneRenderer::Render(const Scene& scene, Camera& camera, int width, int he
             if (within && item.Screen.Meet(*within).Empty()) continue;
             // What the pre-pass drew has its depth already; what it left out writes its own.
             if (prePass && whole) glDepthMask(item.PrePass ? GL_FALSE : GL_TRUE);
-            draw(item);
+            drawTop(item, within);
         }
         glDepthMask(GL_TRUE);
         s.inParts = false;
@@ -1967,6 +2184,7 @@ void SceneRenderer::Render(const Scene& scene, Camera& camera, int width, int he
         bindTexture(ShadowUnit, GL_TEXTURE_2D, s.shadowTexture);
         bindTexture(ReflectionUnit, GL_TEXTURE_CUBE_MAP, reflection ? reflection->Id : 0);
         bindTexture(OpaqueUnit, GL_TEXTURE_2D, 0);
+        bindTexture(ToneCurveUnit, GL_TEXTURE_2D, s.toneCurve);
     };
 
     // Every object, movers and still ones, in the order of a whole frame, clipped to each part of the
@@ -2140,6 +2358,9 @@ void SceneRenderer::Render(const Scene& scene, Camera& camera, int width, int he
         glUniform1f(s.post.Location("velmo_Exposure"), post.PostExposure);
         glUniform1f(s.post.Location("velmo_Contrast"), post.Contrast);
         glUniform1f(s.post.Location("velmo_LowDynamicRange"), lowDynamicRange ? 1.0f : 0.0f);
+        bindTexture(ToneCurveUnit, GL_TEXTURE_2D, s.toneCurve);
+        glUniform1i(s.post.Location("velmo_ToneCurve"), ToneCurveUnit);
+        glUniform1f(s.post.Location("velmo_ToneCurveLimit"), toneCurveLimit);
         glBindVertexArray(s.emptyVao);
         for (const Rect& r : parts) {
             glScissor(r.X0, r.Y0, r.X1 - r.X0, r.Y1 - r.Y0);

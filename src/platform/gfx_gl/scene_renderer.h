@@ -7,7 +7,8 @@
 // (SetStillImageReuse). The tone-mapping pass writes an 8-bit target that is copied to the framebuffer.
 // At the Economy level the slow light of a flat top (ShaderSource::TopLightKeyword: the stage) is drawn
 // once into a small texture over it and read from there until the camera, the light, the environment
-// or the object changes; each pixel keeps its own shadow and surface detail.
+// or the object changes; each pixel keeps its own shadow and surface detail, and where no caster's
+// shadow can reach it the top is drawn by a twin of its program without shadow lookups.
 // GPU copies of meshes and textures are made on first use and released once the last owner lets the
 // mesh or texture go (at the next Render or CollectGarbage).
 
@@ -64,6 +65,8 @@ struct RenderStats {
     long long StillPictureRebuiltPixels = 0;
     // Flat tops whose slow light was drawn into its texture this frame (Economy; 0 while it holds).
     int TopLightsDrawn = 0;
+    // Draws of a flat top without shadow lookups, in the parts of the screen no shadow can reach.
+    int UnshadowedDraws = 0;
     // Parts a whole picture was given in beyond its first (SetPartTriangles).
     int PictureParts = 0;
     // CPU seconds spent outside GL calls (scene walk, culling, sorting, uniform preparation).
@@ -116,6 +119,17 @@ public:
     // (the shadow taps written out, no pow for the Fresnel term, no bump from the ceramic's grain).
     // On by default; off builds them as at Full (to compare the two pictures).
     void SetEconomyShading(bool cheaper);
+    // Before Initialize: at the Economy level the tone curve (in the materials' pass and in the pass
+    // of its own) is read from a small texture of it, drawn on the CPU for the frame's settings,
+    // instead of computed per pixel; every channel stays within a level of 255 of the computed curve.
+    // On by default; off computes it as at Full.
+    void SetToneCurveTexture(bool texture);
+    // Before Initialize: at the Economy level a flat top whose light is baked (the stage) also gets a
+    // twin of its program without shadow lookups, drawn in the part of the screen where no caster's
+    // shadow can reach the top (outside the casters' box swept along the light); the picture is the
+    // same. The twin is compiled with the other programs, or, when programs wait for their first use
+    // (or the in-pass ones for later), by the idle compile once a frame has wanted it. On by default.
+    void SetUnshadowedTops(bool unshadowed);
     // Before Initialize: the shadow map and the opaque objects of a frame drawn whole (not over the
     // still image: the first picture, a new size, look or camera) go to the GL in parts of about this
     // many triangles, and no more than two parts wait to be drawn while the next is given. A
