@@ -1,6 +1,6 @@
 // The home screen and game start on the app object: the first-run offer, texts with and without a
-// saved game, the offline setup, its level rows and the board behind it, the replace-save sheet, the unreadable save, and
-// online match ids.
+// saved game, the offline setup, its level rows and the board behind it, the replace-save sheet, the
+// unreadable save, and online match ids.
 #include "home/home_screen.h"
 
 #include <gtest/gtest.h>
