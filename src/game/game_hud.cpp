@@ -177,8 +177,14 @@ const char* GameHud::PipWordKey(int value) {
     return "play.pip_many";
 }
 
-float GameHud::FittedTurnFontSize(float oneLineWidth) {
-    return oneLineWidth > ColumnWidth ? 5100.0f / oneLineWidth : 25.0f;
+float GameHud::FittedTurnFontSize(float oneLineWidth, float size) {
+    return oneLineWidth > TextWidth ? size * TextWidth / oneLineWidth : size;
+}
+
+void GameHud::FitTurnLine(float size) {
+    LocalizedTextLabel& line = *actor.Get();
+    line.SetFontSize(size);
+    line.SetFontSize(FittedTurnFontSize(line.PreferredWidth(), size));
 }
 
 GameHud::LessonStack GameHud::StackLesson(float ha, float hg, float hh, float hf) {
@@ -663,10 +669,7 @@ void GameHud::Refresh() {
     Place(hint->GetNode(), 1064, 336, 200, 80);
     hint->SetFontSize(21);
     SetTurnText(L::T(turnKey), 25, false);
-    {
-        const float width = actor->PreferredWidth();
-        actor->SetFontSize(FittedTurnFontSize(width));
-    }
+    FitTurnLine(25);
 
     // 10. The instruction.
     if (ended)
@@ -686,8 +689,9 @@ void GameHud::Refresh() {
     // 11. An online match that needs the player's attention says so in both lines.
     if (online && online->NeedsAttention()) {
         Place(actor->GetNode(), 1064, 277.5f, 204, 25);
-        actor->SetFontSize(22);
+        // Measured once it holds its own text: the turn text's fit says nothing of this one's width.
         L::Set(*actor.Get(), L::Raw(online->AttentionTitle()));
+        FitTurnLine(22);
         Place(hint->GetNode(), 1064, 306, 200, 112);
         hint->SetFontSize(19);
         L::Set(*hint.Get(), L::Raw(online->AttentionText()));

@@ -249,6 +249,7 @@ void GameStart::BuildOfflineSetup(const UiText& feedback) {
                                             hotseat ? L::T("home.on_device") : L::T("setup.choose_a_level"),
                                             false, false);
     if (Node* open = gamePanel.Open()) open->SetName("Offline setup");
+    home->RefreshHomePreview();
     float y = 0;
     if (!feedback.IsNone()) {
         auto& label = gamePanel.GamePanelText(content, "Offline feedback", feedback, 0, 48, 16, false);

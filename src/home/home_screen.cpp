@@ -170,16 +170,21 @@ void HomeScreen::RefreshHomePreview() {
     auto* session = matchHost.Online().Get();
     auto* training = matchHost.Training().Get();
     const bool onlineUnfinished = OnlineUnfinished(session);
+    // Behind the sheet that sets up a new offline game the board shows where that game begins, not
+    // the position of whatever game the home screen would otherwise preview.
+    const platform::ui2d::Node* sheet = gamePanel.Open();
+    const bool newGameSheet = sheet && sheet->Name() == "Offline setup";
     BoardSnapshotPtr source;
     BoardSnapshot saved;
-    if (onlineUnfinished) {
+    if (newGameSheet)
+        source = nullptr;
+    else if (onlineUnfinished)
         source = session->Snapshot();
-    } else if (training && (!training->HasGame() || training->IsFinished())) {
+    else if (training && (!training->HasGame() || training->IsFinished())) {
         if (training->TryGetSavedPreview(saved)) source = std::make_shared<const BoardSnapshot>(saved);
-    } else if (training) {
+    } else if (training)
         source = training->Snapshot();
-    }
-    const int own = onlineUnfinished ? session->OwnPlayerIndex() : -1;
+    const int own = onlineUnfinished && !newGameSheet ? session->OwnPlayerIndex() : -1;
     board->SetPerspective(own >= 0 ? own : 0, GamePreferences::HomeBottom());
     // Only the position: nothing to select, play or animate.
     auto preview = std::make_shared<BoardSnapshot>(BoardSnapshot::Initial());

@@ -28,12 +28,23 @@ TEST(PipWords, RussianFormsByValue) {
     for (const Case& c : cases) EXPECT_STREQ(GameHud::PipWordKey(c.value), c.key) << c.value;
 }
 
-TEST(TurnLine, FitsTheColumn) {
-    EXPECT_FLOAT_EQ(GameHud::FittedTurnFontSize(120), 25);
-    EXPECT_FLOAT_EQ(GameHud::FittedTurnFontSize(204), 25);
-    EXPECT_FLOAT_EQ(GameHud::FittedTurnFontSize(408), 12.5f);
-    // The fitted text is exactly as wide as the column.
-    EXPECT_FLOAT_EQ(300 * GameHud::FittedTurnFontSize(300) / 25, 204);
+TEST(TurnLine, FitsTheColumnsTextWidth) {
+    // The column's texts stop short of the HUD's outer edge.
+    EXPECT_LT(GameHud::TextWidth, GameHud::ColumnWidth);
+    struct Case {
+        float width, size;
+    };
+    const Case cases[] = {{120, 25}, {200, 25}, {204, 25}, {408, 25}, {150, 22}, {260, 22}, {300, 22}};
+    for (const Case& c : cases) {
+        const float fitted = GameHud::FittedTurnFontSize(c.width, c.size);
+        const float shown = c.width * fitted / c.size;
+        if (c.width <= GameHud::TextWidth) {
+            EXPECT_FLOAT_EQ(fitted, c.size) << c.width;  // a short line keeps its size
+        } else {
+            EXPECT_FLOAT_EQ(shown, GameHud::TextWidth) << c.width;  // a long one just fits
+            EXPECT_LT(fitted, c.size) << c.width;
+        }
+    }
 }
 
 TEST(PipRow, WordFollowsTheNumberAndMirrorsOnTheLeft) {

@@ -120,5 +120,32 @@ TEST_F(GameHudRender, BothSwatchesStandOutFromThePanelInEveryLook) {
     }
 }
 
+// The turn line ends where the column's other texts end, short of the HUD's outer edge, whatever it
+// says: the two-player lines are the longest in English, the computer game's in Russian.
+TEST_F(GameHudRender, TheTurnLineKeepsOffTheOuterEdge) {
+    for (const bool hotseat : {true, false}) {
+        StartLocal(BotDifficulty::Intermediate, hotseat);
+        Settle();
+        for (const UiLanguage language : {UiLanguage::English, UiLanguage::Russian}) {
+            GameLocale::SetLanguage(language);
+            Frame();
+            LocalizedTextLabel* line = app->Match().Hud()->TurnLine();
+            ASSERT_NE(line, nullptr);
+            SCOPED_TRACE(line->Text());
+            Draw(std::string("game_hud_turn_") + (hotseat ? "shared_" : "computer_") +
+                 (language == UiLanguage::English ? "en" : "ru"));
+            Node* instruction = Named("Turn instruction");
+            ASSERT_NE(instruction, nullptr);
+            // Boxes in the HUD's design units, from its left edge.
+            const auto leftOf = [](const Node& node) {
+                return node.AnchoredPosition().x - node.SizeDelta().x * node.Pivot().x;
+            };
+            const float end = leftOf(line->GetNode()) + line->PreferredWidth();
+            EXPECT_LE(end, leftOf(*instruction) + instruction->SizeDelta().x + 0.01f);
+            EXPECT_LE(end, GameHud::DesignWidth - 16 + 0.01f);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace velmo::testing

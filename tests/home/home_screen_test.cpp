@@ -1,12 +1,14 @@
 // The home screen and game start on the app object: the first-run offer, texts with and without a
-// saved game, the offline setup and its level rows, the replace-save sheet, the unreadable save, and
-// online match ids.
+// saved game, the offline setup, its level rows and the board behind it, the replace-save sheet, the
+// unreadable save, and online match ids.
 #include "home/home_screen.h"
 
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <vector>
 
+#include "board/board_view.h"
 #include "game_screen/game_app_fixture.h"
 #include "home/game_start.h"
 #include "home/home_screen_layout.h"
@@ -186,6 +188,56 @@ TEST_F(HomeScreenTest, OfflineSetupKeepsTheChosenLevel) {
         shell.Panel().Open()->Find("Game panel safe content/Game panel frame/Game panel viewport/Game panel "
                                    "content/Difficulty Expert"),
         nullptr);
+}
+
+// The board behind a new game's sheet shows where that game begins; Home's own preview (here a saved
+// game against the computer, well on its way) comes back when the sheet closes.
+TEST_F(HomeScreenTest, NewGameSheetsShowTheStartingPosition) {
+    preferences.SetInt(game_start::FirstRunChoiceKey, 1);
+    TrainingSaveRecord record;
+    record.Version = 1;
+    record.Difficulty = static_cast<int>(BotDifficulty::Beginner);
+    std::vector<int> points(24, 0);
+    points[5] = 9;
+    points[17] = -11;
+    points[20] = 6;
+    points[2] = -4;
+    record.Points = points;
+    record.WhiteTurns = 12;
+    record.BlackTurns = 12;
+    record.FirstDie = 6;
+    record.SecondDie = 5;
+    record.StatsVersion = 1;
+    TrainingSaveFile(data.Path()).Write(record);
+    VelmoApp& shell = Start();
+    BoardView* board = shell.Services().Board().Get();
+    ASSERT_NE(board, nullptr);
+    auto pointsShown = [&] {
+        const BoardSnapshotPtr& shown = board->CurrentSnapshot();
+        return shown ? std::vector<int>(shown->Points.begin(), shown->Points.end()) : std::vector<int>{};
+    };
+    ASSERT_EQ(pointsShown(), points) << "the home screen previews the saved game";
+    const auto start = BoardSnapshot::Initial().Points;
+    const std::vector<int> initial(start.begin(), start.end());
+
+    for (const bool hotseat : {true, false}) {
+        SCOPED_TRACE(hotseat ? "two players" : "computer");
+        if (hotseat)
+            shell.Home().Offline().ChooseHotseat();
+        else
+            shell.Home().Offline().ChooseComputer();
+        Starting().StartTraining();
+        ASSERT_TRUE(shell.Panel().IsOpen());
+        ASSERT_EQ(shell.Panel().Open()->Name(), "Offline setup");
+        Frame();
+        EXPECT_EQ(pointsShown(), initial);
+        // Refreshing Home's texts while the sheet is open (a level chosen) keeps the new game's board.
+        Home().UpdateHomeActions();
+        EXPECT_EQ(pointsShown(), initial);
+        shell.Panel().CloseDialog();
+        Frame();
+        EXPECT_EQ(pointsShown(), points);
+    }
 }
 
 TEST_F(HomeScreenTest, StartingOverAnUnfinishedSaveAsksFirst) {
