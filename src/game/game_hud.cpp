@@ -178,7 +178,7 @@ const char* GameHud::PipWordKey(int value) {
 }
 
 float GameHud::FittedTurnFontSize(float oneLineWidth, float size) {
-    return oneLineWidth > TextWidth ? size * TextWidth / oneLineWidth : size;
+    return oneLineWidth > ColumnWidth ? size * ColumnWidth / oneLineWidth : size;
 }
 
 void GameHud::FitTurnLine(float size) {

@@ -79,9 +79,6 @@ public:
     static constexpr float DesignWidth = 1280;
     static constexpr float DesignHeight = 720;
     static constexpr float ColumnWidth = 204;
-    // One-line texts in the column end 16 units short of the HUD's outer edge (x 1264), as the
-    // instruction line and the opponent's name do.
-    static constexpr float TextWidth = 200;
 
     // reactions empty: no reactions entry.
     GameHud(Node& fullCanvas, BoardView& view, IMatchSession& match, Action menu, Action result,
@@ -116,8 +113,8 @@ public:
     // ---- The tables behind the drawing ----
     // The catalogue key of the word after a pip count (Russian needs three forms).
     static const char* PipWordKey(int value);
-    // The size at which a turn text fits the column: 25, or 5100 / width when wider than 204 units.
-    // The font size at which a turn line measured oneLineWidth wide at `size` fits TextWidth.
+    // The font size at which a turn line measured oneLineWidth wide at `size` fits the column: `size`,
+    // or size x 204 / width when wider (5100 / width at the turn line's 25).
     static float FittedTurnFontSize(float oneLineWidth, float size = 25);
     // The lesson stack: heights in, boxes out (tops in design units).
     struct LessonStack {
@@ -182,7 +179,7 @@ private:
     double Now() const;
     bool Busy() const;
     void SetTurnText(const UiText& text, float size, bool wrap);
-    // Sets the turn line's font to size, or smaller so that its one line fits TextWidth.
+    // Sets the turn line's font to size, or smaller so that its one line fits the column.
     void FitTurnLine(float size);
 
     BoardView* board;

@@ -28,9 +28,8 @@ TEST(PipWords, RussianFormsByValue) {
     for (const Case& c : cases) EXPECT_STREQ(GameHud::PipWordKey(c.value), c.key) << c.value;
 }
 
-TEST(TurnLine, FitsTheColumnsTextWidth) {
-    // The column's texts stop short of the HUD's outer edge.
-    EXPECT_LT(GameHud::TextWidth, GameHud::ColumnWidth);
+TEST(TurnLine, FitsTheColumn) {
+    EXPECT_FLOAT_EQ(GameHud::FittedTurnFontSize(408), 12.5f);
     struct Case {
         float width, size;
     };
@@ -38,10 +37,10 @@ TEST(TurnLine, FitsTheColumnsTextWidth) {
     for (const Case& c : cases) {
         const float fitted = GameHud::FittedTurnFontSize(c.width, c.size);
         const float shown = c.width * fitted / c.size;
-        if (c.width <= GameHud::TextWidth) {
+        if (c.width <= GameHud::ColumnWidth) {
             EXPECT_FLOAT_EQ(fitted, c.size) << c.width;  // a short line keeps its size
         } else {
-            EXPECT_FLOAT_EQ(shown, GameHud::TextWidth) << c.width;  // a long one just fits
+            EXPECT_FLOAT_EQ(shown, GameHud::ColumnWidth) << c.width;  // a long one just fits
             EXPECT_LT(fitted, c.size) << c.width;
         }
     }

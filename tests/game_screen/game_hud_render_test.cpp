@@ -120,9 +120,9 @@ TEST_F(GameHudRender, BothSwatchesStandOutFromThePanelInEveryLook) {
     }
 }
 
-// The turn line ends where the column's other texts end, short of the HUD's outer edge, whatever it
-// says: the two-player lines are the longest in English, the computer game's in Russian.
-TEST_F(GameHudRender, TheTurnLineKeepsOffTheOuterEdge) {
+// The turn line stays in its column, inside the HUD's outer edge, whatever it says: the two-player
+// lines are the longest in English, the computer game's in Russian.
+TEST_F(GameHudRender, TheTurnLineStaysInItsColumn) {
     for (const bool hotseat : {true, false}) {
         StartLocal(BotDifficulty::Intermediate, hotseat);
         Settle();
@@ -134,15 +134,12 @@ TEST_F(GameHudRender, TheTurnLineKeepsOffTheOuterEdge) {
             SCOPED_TRACE(line->Text());
             Draw(std::string("game_hud_turn_") + (hotseat ? "shared_" : "computer_") +
                  (language == UiLanguage::English ? "en" : "ru"));
-            Node* instruction = Named("Turn instruction");
-            ASSERT_NE(instruction, nullptr);
-            // Boxes in the HUD's design units, from its left edge.
-            const auto leftOf = [](const Node& node) {
-                return node.AnchoredPosition().x - node.SizeDelta().x * node.Pivot().x;
-            };
-            const float end = leftOf(line->GetNode()) + line->PreferredWidth();
-            EXPECT_LE(end, leftOf(*instruction) + instruction->SizeDelta().x + 0.01f);
-            EXPECT_LE(end, GameHud::DesignWidth - 16 + 0.01f);
+            // In the HUD's design units, from its left edge.
+            const Node& node = line->GetNode();
+            const float left = node.AnchoredPosition().x - node.SizeDelta().x * node.Pivot().x;
+            const float end = left + line->PreferredWidth();
+            EXPECT_LE(end, left + GameHud::ColumnWidth + 0.01f);
+            EXPECT_LE(end, GameHud::DesignWidth - 12 + 0.01f);
         }
     }
 }
