@@ -154,6 +154,9 @@ const float CheckerAbsorption = 1.5;
 const float CheckerGlow = 0.5;
 const float CheckerRimLight = 0.9;
 
+// The samples of the path's march through the solid.
+const int GlassSteps = 24;
+
 // Which solid the glass is: fixed when the material names it by keyword, so that a program marches
 // one solid only (a software rasteriser runs both sides of a branch on a uniform); else the uniform.
 bool glassIsChecker() {
@@ -180,6 +183,63 @@ float glassInside(vec3 p) {
     return max(max(outer, -opening), caps);
 }
 
+#ifdef VELMO_ECONOMY
+// The path from a point of the surface along `dir` until the ray leaves the solid, at most `reach`,
+// found without a march. The checker's cylinder has a closed form: the ray's span between the side's
+// two crossings and the caps' two planes. In the frame's ring the ray leaves through a cap, the outer
+// side or into the opening before it could cross the opening (far wider than the reach), so its path
+// is the distance to the nearest wall, traced by stepping the distance to the walls from inside.
+float glassSampled(float enter, float leave, float reach) {
+    // What the full level's march of GlassSteps samples at the middles of its steps counts of the
+    // span [enter, leave], so both levels see the same thickness.
+    float dt = reach / float(GlassSteps);
+    float first = max(ceil(enter / dt - 0.5), 0.0);
+    float last = min(floor(leave / dt - 0.5), float(GlassSteps - 1));
+    return max(last - first + 1.0, 0.0) * dt;
+}
+
+float glassPath(vec3 origin, vec3 dir, float reach) {
+    if (glassIsChecker()) {
+        float r = _VolumeBounds.x, h = _VolumeBounds.y;
+        float a = dot(dir.xz, dir.xz), b = dot(origin.xz, dir.xz), c = dot(origin.xz, origin.xz) - r * r;
+        float disc = b * b - a * c;
+        if (disc < 0.0) return 0.0;
+        float root = sqrt(disc);
+        float enter = 0.0, leave = reach;
+        if (a > 1e-8) {
+            enter = max(enter, (-b - root) / a);
+            leave = min(leave, (-b + root) / a);
+        } else if (c > 0.0) {
+            return 0.0;
+        }
+        if (abs(dir.y) > 1e-6) {
+            float t0 = -origin.y / dir.y, t1 = (h - origin.y) / dir.y;
+            enter = max(enter, min(t0, t1));
+            leave = min(leave, max(t0, t1));
+        } else if (origin.y < 0.0 || origin.y > h) {
+            return 0.0;
+        }
+        return glassSampled(enter, leave, reach);
+    }
+    // The distance to the ring's walls is exact inside and at most the true one outside, so each
+    // step lands at most on a wall: first onto the ring where the ray starts just off a bevel, then
+    // across it to the wall it leaves by.
+    float t = 0.5 * reach / float(GlassSteps);
+    float d = glassInside(origin + dir * t);
+    for (int i = 0; i < 3 && d > 0.0 && t < reach; ++i) {
+        t += d + 1e-3;
+        d = glassInside(origin + dir * t);
+    }
+    if (d > 0.0) return 0.0;
+    float enter = t;
+    for (int i = 0; i < 16 && d < 0.0 && t < reach; ++i) {
+        t -= d - 1e-3;
+        d = glassInside(origin + dir * t);
+    }
+    return glassSampled(enter, t, reach);
+}
+#endif
+
 void main() {
     vec3 n = normalize(v_Normal);
     vec3 view = velmo_CameraForward.w > 0.5 ? normalize(velmo_CameraForward.xyz)
@@ -190,7 +250,10 @@ void main() {
     mat4 toObject = inverse(velmo_Model);
     vec3 dir = normalize((toObject * vec4(view, 0.0)).xyz);
     float reach = glassIsChecker() ? 2.0 * _VolumeBounds.x + _VolumeBounds.y : 2.6;
-    const int Steps = 24;
+#ifdef VELMO_ECONOMY
+    float path = max(glassPath(v_ObjectPos, dir, reach), 0.04);
+#else
+    const int Steps = GlassSteps;
     float dt = reach / float(Steps);
     float path = 0.0;
     vec3 p = v_ObjectPos + dir * (dt * 0.5);
@@ -199,6 +262,7 @@ void main() {
         p += dir * dt;
     }
     path = max(path, 0.04);
+#endif
 
     // Refraction shifts the copy of the scene behind the glass.
     vec3 bent = refract(view, n, 1.0 / max(_IOR, 1.0001));

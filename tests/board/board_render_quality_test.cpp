@@ -4,6 +4,8 @@
 // glass, and the Prism frame's glass and caustic passes really running. PNGs stay in the build tree.
 #include <gtest/gtest.h>
 
+#include <glm/gtc/quaternion.hpp>
+
 #include <algorithm>
 #include <cstdlib>
 #include <functional>
@@ -251,6 +253,45 @@ TEST_F(BoardRenderQualityTest, GlassSolidKeywordsKeepThePicture) {
     }
     const Pixels byUniform = Draw(*renderer, "glass_solid_by_uniform");
     EXPECT_EQ(ShareBeyond(named, byUniform, 1), 0.0);
+}
+
+// At the Economy level the glass finds its path through a checker or the frame without marching it,
+// and counts of that path what the full level's march would: in Prism, with checkers on the board,
+// one lifted and tipped so that the rays cross it at other angles, and from the other side, the
+// picture stays the marched one. Tolerance: a pixel beyond 6 levels on at most 1e-4 of the frame
+// (a path cut short at the frame's walls or counted unlike the march is thousands of pixels), and
+// the mean difference at most a fiftieth of a level beyond what the other cheaper terms give.
+TEST_F(BoardRenderQualityTest, TheGlassPathWithoutAMarchKeepsThePicture) {
+    auto marched = MakeRenderer(RenderQuality::Economy, false);
+    auto traced = MakeRenderer(RenderQuality::Economy);
+    struct Case {
+        const char* name;
+        std::function<void()> arrange;
+    };
+    const Case cases[] = {
+        {"starting position", [] {}},
+        {"a checker lifted and tipped", [&] {
+             Node* checkers = scene->Root().FindDescendant("Checkers");
+             ASSERT_TRUE(checkers && !checkers->Children().empty());
+             Node& checker = *checkers->Children().front();
+             checker.SetLocalPosition(checker.LocalPosition() + Vec3{0.3f, 0.9f, 0.2f});
+             checker.SetLocalRotation(glm::angleAxis(glm::radians(50.0f), glm::normalize(Vec3{1, 0, 0.4f})) *
+                                      checker.LocalRotation());
+         }},
+        {"seen from the other side", [&] { view->SetPerspective(1, false); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Show(BoardSkin::Prism);
+        c.arrange();
+        const std::string id = "glass_path_" + std::to_string(&c - cases);
+        const Pixels reference = Draw(*marched, id + "_marched");
+        const Pixels shown = Draw(*traced, id + "_traced");
+        const double beyond = ShareBeyond(reference, shown, 6);
+        const double mean = Compare(reference, shown).Mean;
+        EXPECT_LT(beyond, 1e-4) << "the glass's path changes what a player sees";
+        EXPECT_LT(mean, 0.25) << "the glass's path drifts";
+    }
 }
 
 TEST_F(BoardRenderQualityTest, AStillBoardReusesItsShadowMapWithoutChangingThePicture) {
