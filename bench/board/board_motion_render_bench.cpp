@@ -28,6 +28,7 @@
 #include "platform/gfx/scene.h"
 #include "platform/gfx_gl/scene_renderer.h"
 #include "platform/window/desktop_window.h"
+#include "platform/window/rasteriser_threads.h"
 #include "rules/cosmetic_look.h"
 #include "ui/board_skin.h"
 #include "ui/game_preferences.h"
@@ -42,6 +43,16 @@ using velmo::testing::PublishedMove;
 
 constexpr int Width = 1280;
 constexpr int Height = 720;
+
+// The game's own thread count for the software rasteriser (the window's start chooses it the same way,
+// before any context; a count set in the environment stands), chosen before anything draws and named
+// in the report's context.
+[[maybe_unused]] const bool RasteriserThreadsNamed = [] {
+    platform::ChooseSoftwareRasteriserThreads();
+    const char* threads = std::getenv("LP_NUM_THREADS");
+    benchmark::AddCustomContext("rasteriser_threads", threads ? threads : "");
+    return true;
+}();
 
 DesktopWindow& Window() {
     static std::unique_ptr<DesktopWindow> window = [] {

@@ -6,7 +6,8 @@
 // The argument is the board's look (0 Prism, 1 Solstice, 2 High Contrast, 3 Obsidian, 4 Celadon).
 // Each reports the frames drawn a second while the board animates, the process CPU (every thread)
 // per drawn frame, and beside them the CPU of one cleared frame of the minimal program at the same
-// size (bench/minimal's frames mode, run as a child process). Goal: 30 frames a second or more.
+// size (bench/minimal's frames mode, run as a child process, which inherits the rasteriser's thread
+// count chosen here). Goal: 30 frames a second or more.
 // What the scene renderer drew in those frames, as shares of the drawn frames: frames drawn whole,
 // frames that drew the still image again (whole or in part), and the screen's pixels shaded again
 // over the still image (and, with glass, blended and tone mapped again) per frame, with the number of
@@ -25,6 +26,7 @@
 #include "board/board_view.h"
 #include "platform/desktop/desktop_host.h"
 #include "platform/gfx_gl/scene_renderer.h"
+#include "platform/window/rasteriser_threads.h"
 #include "rules/cosmetic_look.h"
 #include "sessions/local_match_controller.h"
 #include "shell/app_handle.h"
@@ -35,6 +37,16 @@ namespace {
 
 constexpr int Width = 1280;
 constexpr int Height = 720;
+
+// The game's own thread count for the software rasteriser (the window's start chooses it the same way,
+// before any context; a count set in the environment stands), chosen before anything draws and named
+// in the report's context.
+[[maybe_unused]] const bool RasteriserThreadsNamed = [] {
+    platform::ChooseSoftwareRasteriserThreads();
+    const char* threads = std::getenv("LP_NUM_THREADS");
+    benchmark::AddCustomContext("rasteriser_threads", threads ? threads : "");
+    return true;
+}();
 
 double CpuSeconds() {
     timespec t{};

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "platform/window/rasteriser_threads.h"
+
 namespace velmo::platform {
 
 namespace {
@@ -96,6 +98,7 @@ std::unique_ptr<DesktopWindow> DesktopWindow::Create(const WindowOptions& option
     SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
     SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, "1");
     SDL_SetHint(SDL_HINT_OPENGL_ES_DRIVER, "1");
+    ChooseSoftwareRasteriserThreads();  // before EGL starts: Mesa reads it once, at its first display
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         error = std::string("SDL video failed to start: ") + SDL_GetError();
         return nullptr;
