@@ -64,8 +64,10 @@ TEST_F(OnlineMatchLabels, TheClockOfTheSideToMoveRunsFromTheDeadlineAgainstTheSe
     EXPECT_FALSE(session.ShouldFastForwardPresentation());
     player->clock.Advance(2);
     EXPECT_EQ(session.OwnClock(), "0:41");
-    player->clock.Advance(*session.ActiveTurnSecondsRemaining() - 10.0);
-    EXPECT_NEAR(*session.ActiveTurnSecondsRemaining(), 10.0, 1e-6);
+    // A millisecond inside the last ten seconds: landing on 10.0 itself depends on how the clock's
+    // sums round, which moves with the frames the loop above ran.
+    player->clock.Advance(*session.ActiveTurnSecondsRemaining() - 9.999);
+    EXPECT_NEAR(*session.ActiveTurnSecondsRemaining(), 9.999, 1e-6);
     EXPECT_TRUE(session.ShouldFastForwardPresentation());
     player->clock.Advance(60);
     EXPECT_EQ(*session.ActiveTurnSecondsRemaining(), 0.0);
