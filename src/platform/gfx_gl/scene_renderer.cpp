@@ -12,6 +12,7 @@
 #include <glm/gtc/packing.hpp>
 #include <glm/gtc/type_ptr.hpp>
 #include <map>
+#include <optional>
 #include <set>
 #include <unordered_map>
 #include <unordered_set>
@@ -1354,37 +1355,40 @@ constexpr float PrePassPixelsPerTriangle = 4.0f;
 // drawing that part of the image again is worth it only for what stays put.
 constexpr int RestingFramesToJoin = 2;
 
-// The pixels of the screen rectangle that `bounds` covers (the whole screen when a corner lies
-// behind the camera).
-float ScreenArea(const Bounds& bounds, const Mat4& viewProjection, int width, int height) {
-    const Vec3 lo = bounds.Min(), hi = bounds.Max();
-    float x0 = INFINITY, y0 = INFINITY, x1 = -INFINITY, y1 = -INFINITY;
+// The box in normalised device coordinates that the eight corners of lo..hi project to; none when
+// a corner lies behind the camera.
+struct DeviceBox {
+    float X0, Y0, X1, Y1;
+};
+std::optional<DeviceBox> ProjectCorners(const Vec3& lo, const Vec3& hi, const Mat4& viewProjection) {
+    DeviceBox box{INFINITY, INFINITY, -INFINITY, -INFINITY};
     for (int i = 0; i < 8; ++i) {
         const Vec4 c =
             viewProjection * Vec4(i & 1 ? hi.x : lo.x, i & 2 ? hi.y : lo.y, i & 4 ? hi.z : lo.z, 1);
-        if (c.w <= 1e-4f) return static_cast<float>(width) * static_cast<float>(height);
-        x0 = std::min(x0, c.x / c.w), x1 = std::max(x1, c.x / c.w);
-        y0 = std::min(y0, c.y / c.w), y1 = std::max(y1, c.y / c.w);
+        if (c.w <= 1e-4f) return std::nullopt;
+        box.X0 = std::min(box.X0, c.x / c.w), box.X1 = std::max(box.X1, c.x / c.w);
+        box.Y0 = std::min(box.Y0, c.y / c.w), box.Y1 = std::max(box.Y1, c.y / c.w);
     }
-    const float w = (std::min(x1, 1.0f) - std::max(x0, -1.0f)) * 0.5f * static_cast<float>(width);
-    const float h = (std::min(y1, 1.0f) - std::max(y0, -1.0f)) * 0.5f * static_cast<float>(height);
+    return box;
+}
+
+// The pixels of the screen rectangle that `bounds` covers (the whole screen when a corner lies
+// behind the camera).
+float ScreenArea(const Bounds& bounds, const Mat4& viewProjection, int width, int height) {
+    const auto box = ProjectCorners(bounds.Min(), bounds.Max(), viewProjection);
+    if (!box) return static_cast<float>(width) * static_cast<float>(height);
+    const float w = (std::min(box->X1, 1.0f) - std::max(box->X0, -1.0f)) * 0.5f * static_cast<float>(width);
+    const float h = (std::min(box->Y1, 1.0f) - std::max(box->Y0, -1.0f)) * 0.5f * static_cast<float>(height);
     return std::max(w, 0.0f) * std::max(h, 0.0f);
 }
 
 // The larger side, in pixels, of the screen rectangle that `bounds` projects to, off-screen parts
 // included (infinite when a corner lies behind the camera).
 float ScreenSpan(const Bounds& bounds, const Mat4& viewProjection, int width, int height) {
-    const Vec3 lo = bounds.Min(), hi = bounds.Max();
-    float x0 = INFINITY, y0 = INFINITY, x1 = -INFINITY, y1 = -INFINITY;
-    for (int i = 0; i < 8; ++i) {
-        const Vec4 c =
-            viewProjection * Vec4(i & 1 ? hi.x : lo.x, i & 2 ? hi.y : lo.y, i & 4 ? hi.z : lo.z, 1);
-        if (c.w <= 1e-4f) return INFINITY;
-        x0 = std::min(x0, c.x / c.w), x1 = std::max(x1, c.x / c.w);
-        y0 = std::min(y0, c.y / c.w), y1 = std::max(y1, c.y / c.w);
-    }
-    return std::max((x1 - x0) * 0.5f * static_cast<float>(width),
-                    (y1 - y0) * 0.5f * static_cast<float>(height));
+    const auto box = ProjectCorners(bounds.Min(), bounds.Max(), viewProjection);
+    if (!box) return INFINITY;
+    return std::max((box->X1 - box->X0) * 0.5f * static_cast<float>(width),
+                    (box->Y1 - box->Y0) * 0.5f * static_cast<float>(height));
 }
 
 // The light's view-projection that covers the casters over the part of the ground the camera sees.
@@ -1772,17 +1776,15 @@ void SceneRenderer::Render(const Scene& scene, Camera& camera, int width, int he
     // The pixels the box from `lo` to `hi` may cover, two more each side (the whole screen when a
     // corner lies behind the camera).
     auto screenRect = [&](const Vec3& lo, const Vec3& hi) {
-        Rect r{width, height, 0, 0};
-        for (int i = 0; i < 8; ++i) {
-            Vec4 c = viewProjection * Vec4(i & 1 ? hi.x : lo.x, i & 2 ? hi.y : lo.y, i & 4 ? hi.z : lo.z, 1);
-            if (c.w <= 1e-4f) return screen;
-            const float x = (c.x / c.w * 0.5f + 0.5f) * static_cast<float>(width);
-            const float y = (c.y / c.w * 0.5f + 0.5f) * static_cast<float>(height);
-            r.X0 = std::min(r.X0, static_cast<int>(std::floor(x)) - 2);
-            r.Y0 = std::min(r.Y0, static_cast<int>(std::floor(y)) - 2);
-            r.X1 = std::max(r.X1, static_cast<int>(std::ceil(x)) + 2);
-            r.Y1 = std::max(r.Y1, static_cast<int>(std::ceil(y)) + 2);
-        }
+        const auto box = ProjectCorners(lo, hi, viewProjection);
+        if (!box) return screen;
+        const auto pixel = [](float device, int size) {
+            return (device * 0.5f + 0.5f) * static_cast<float>(size);
+        };
+        const Rect r{static_cast<int>(std::floor(pixel(box->X0, width))) - 2,
+                     static_cast<int>(std::floor(pixel(box->Y0, height))) - 2,
+                     static_cast<int>(std::ceil(pixel(box->X1, width))) + 2,
+                     static_cast<int>(std::ceil(pixel(box->Y1, height))) + 2};
         return r.Meet(screen);
     };
     auto project = [&](const Bounds& box) {
