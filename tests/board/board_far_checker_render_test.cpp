@@ -150,19 +150,7 @@ protected:
         GamePreferences::UseStore(&preferences);
         scene = std::make_unique<Scene>(shaders);
         host = std::make_unique<platform::ComponentHost>(clock);
-        view = host->AddComponent(
-                       std::make_unique<BoardView>(BoardViewPlatform{.Scene = scene.get(), .Clock = &clock}))
-                   .Get();
-        view->Initialize();
-        view->ViewCamera()->SetPixelSize(Width, Height);
-        view->SetLook(std::make_shared<const CosmeticLook>(CosmeticLook::FromLegacy(GetParam())));
-        view->SetPerspective(0, false);
-        view->SetGameView(true, false, 72, 32);
-        PublishedMove reset;
-        reset.Kind = BoardPresentationKind::Reset;
-        position = Publish(BoardSnapshot::Initial(), reset);
-        view->SetSnapshot(position);
-        for (int i = 0; i < 20; ++i) host->Step();
+        view = StartGameBoard(*host, *scene, clock, GetParam(), Width, Height, position);
         twin = view->CheckerVisuals().front()->Renderer->FarMesh;
     }
     void TearDown() override {
