@@ -154,10 +154,11 @@ FramingRect HomeShowcaseRect(glm::vec4 v, float width, float height) {
 }
 
 FramingRect ExpandedHomeRect(float width, float height, const FramingRect& safe, bool panelOnLeft) {
-    (void)width;
     const float h = ScreenHeightOrOne(height);
     const float k = h / 720;
-    return {safe.X + 24 * k + (panelOnLeft ? 500 * k : 0), 48 * k, std::max(1.0f, safe.Width - 548 * k),
+    // The panel keeps its 4:3 size in a window narrower than that, and so does the room it takes.
+    const float p = SideColumnHeight(width, height) / 720;
+    return {safe.X + 24 * p + (panelOnLeft ? 500 * p : 0), 48 * k, std::max(1.0f, safe.Width - 548 * p),
             std::max(1.0f, h - 96 * k)};
 }
 

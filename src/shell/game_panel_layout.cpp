@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "board/board_camera_framing.h"
 #include "common/errors.h"
 #include "platform/ui2d/canvas.h"
 #include "platform/ui2d/text_label.h"
@@ -89,14 +90,19 @@ void GamePanelLayout::Layout() {
     const float T = target;
     const bool expanded = !precisionMode;
     const float screenWidth = ScreenWidth();
+    // In a window narrower than 4:3 a sheet keeps the size it has at 4:3 and stands in the middle of
+    // the height, as the game's side column does, so that the board beside it is not squeezed.
+    bandScale = expanded ? board::SideColumnHeight(screenWidth, ScreenHeight()) / ScreenHeight() : 1.0f;
+    const bool band = bandScale < 0.999f;
+    const float s = band ? bandScale : 1.0f;
 
     // The disc: centred beyond the panel's side, at the root's middle.
     const float insetPixels = left ? lastSafe.X : screenWidth - (lastSafe.X + lastSafe.Width);
     const float inset = insetPixels * rootRect.Width / std::max(1.0f, screenWidth);
-    const float b = H * (expanded ? 420.0f : 620.0f) / 720;
+    const float b = s * H * (expanded ? 420.0f : 620.0f) / 720;
     const Vec2 center{left ? rootRect.XMin() + inset - b : rootRect.XMax() - inset + b,
                       rootRect.Y + rootRect.Height / 2};
-    const float radius = H * (expanded ? 920.0f : 860.0f) / 720;
+    const float radius = s * H * (expanded ? 920.0f : 860.0f) / 720;
     if (!sunPositioned || Moved(center, sunTarget) || !NearlyEqual(radius, sunRadius)) {
         const bool animate = !sunPositioned && expanded;
         sunTarget = center;
@@ -106,21 +112,34 @@ void GamePanelLayout::Layout() {
     }
 
     // The strip.
-    const float safeWidth = lastSize.x;
+    const float safeWidth = lastSize.x / s;
     contentWidth = expanded ? std::min(380 * u, safeWidth - 32) : std::max(200 * u, 8 * u + 2 * T);
     const float W = contentWidth;
     const float margin = expanded ? 28 * u : 16 * u;
-    if (left) {
-        frame.SetAnchors({0, 0}, {0, 1});
-        frame.SetPivot({0, 0.5f});
-        frame.SetAnchoredPosition({margin, 0});
+    const float parentHeight = parent ? parent->LocalRect().Height : H;
+    if (band) {
+        // The strip is laid out in the band's 720 units and drawn at the band's scale.
+        const float side = left ? 0.0f : 1.0f;
+        frame.SetAnchors({side, 0.5f}, {side, 0.5f});
+        frame.SetPivot({side, 0.5f});
+        frame.SetAnchoredPosition({left ? margin * s : -margin * s, 0});
+        frameHeight = std::min(H, parentHeight / s);
+        frame.SetSizeDelta({W, frameHeight});
+        frame.SetLocalScale({s, s});
     } else {
-        frame.SetAnchors({1, 0}, {1, 1});
-        frame.SetPivot({1, 0.5f});
-        frame.SetAnchoredPosition({-margin, 0});
+        if (left) {
+            frame.SetAnchors({0, 0}, {0, 1});
+            frame.SetPivot({0, 0.5f});
+            frame.SetAnchoredPosition({margin, 0});
+        } else {
+            frame.SetAnchors({1, 0}, {1, 1});
+            frame.SetPivot({1, 0.5f});
+            frame.SetAnchoredPosition({-margin, 0});
+        }
+        frame.SetSizeDelta({W, 0});
+        frame.SetLocalScale({1, 1});
+        frameHeight = parentHeight;
     }
-    frame.SetSizeDelta({W, 0});
-    frameHeight = parent ? parent->LocalRect().Height : H;
 
     Node* titleNode = title.Get();
     Node* subtitleNode = subtitle.Get();

@@ -50,6 +50,9 @@ public:
     bool IsLeft() const { return left; }
     bool SectionHeader() const { return sectionHeader; }
     int NarrowActionCount() const { return narrowActionCount; }
+    // The scale the strip is drawn at: below 1 in a window narrower than 4:3, whose sheet keeps the
+    // size it has at 4:3 in a band across the middle of the height.
+    float BandScale() const { return bandScale; }
     Vec2 SunTarget() const { return sunTarget; }
     float SunRadius() const { return sunRadius; }
 
@@ -89,6 +92,7 @@ private:
     Vec2 lastSize{0, 0}, lastFull{0, 0};
     Vec2 sunTarget{0, 0};
     float sunRadius = 0;
+    float bandScale = 1;
     platform::ScreenRect lastSafe;
     bool sectionHeader = false;
     float frameHeight = 0;

@@ -15,6 +15,8 @@
 #include "platform/window/desktop_window.h"
 #include "sessions/local_match_controller.h"
 #include "shell/app_fixture.h"
+#include "shell/game_panel.h"
+#include "shell/navigator.h"
 
 namespace velmo::testing {
 namespace {
@@ -114,6 +116,48 @@ TEST_P(TallWindowGameTest, TheBoardAndTheSideColumnShareTheWindow) {
     ui.Render(canvas.BuildDrawList(), canvas.Atlas());
     const auto pixels = platform::ReadFramebuffer(shape.Width, shape.Height);
     ASSERT_TRUE(platform::WritePng(std::string(VELMO_TEST_OUTPUT) + "/game_targets_" +
+                                       std::to_string(shape.Width) + "x" + std::to_string(shape.Height) +
+                                       ".png",
+                                   shape.Width, shape.Height, pixels));
+}
+
+// The sheet that sets up an offline game, over Home: the board keeps a fair share of the width beside
+// it, clear of the sheet's strip, and the strip with its rows stays inside the window.
+TEST_P(TallWindowGameTest, TheBoardKeepsItsRoomBesideTheOfflineSheet) {
+    const WindowShape shape = GetParam();
+    app->Nav().ShowHomeScreen();
+    Settle();
+    app->Nav().ShowOfflineSetup(UiText{});
+    Settle();
+    ASSERT_TRUE(app->Panel().IsOpen());
+    ASSERT_EQ(app->Panel().Open()->Name(), "Offline setup");
+    canvas.ForceLayout();
+
+    const platform::gfx::PixelRect board = app->Services().Board()->BoardScreenRect();
+    Node* frame = FindActive(canvas.Root(), "Game panel frame");
+    ASSERT_NE(frame, nullptr);
+    const platform::ui2d::Rect strip = frame->ScreenRect();
+    EXPECT_GE(board.Width, 0.3f * static_cast<float>(shape.Width)) << shape.Name;
+    EXPECT_GE(board.X, 0);
+    EXPECT_LE(board.X + board.Width, strip.X + 1) << "the board runs under the sheet";
+    EXPECT_GE(strip.X, 0);
+    EXPECT_LE(strip.X + strip.Width, static_cast<float>(shape.Width) + 1);
+    EXPECT_GE(strip.Y, -1);
+    EXPECT_LE(strip.Y + strip.Height, static_cast<float>(shape.Height) + 1);
+    for (const char* name : {"Difficulty Beginner", "Difficulty Expert", "Start offline", "Offline back"}) {
+        Node* node = FindActive(*frame, name);
+        ASSERT_NE(node, nullptr) << name;
+        const platform::ui2d::Rect r = node->ScreenRect();
+        EXPECT_GE(r.X, strip.X - 1) << name;
+        EXPECT_LE(r.X + r.Width, strip.X + strip.Width + 1) << name;
+        EXPECT_GE(r.Y, strip.Y - 1) << name;
+        EXPECT_LE(r.Y + r.Height, strip.Y + strip.Height + 1) << name;
+    }
+
+    sceneRenderer.Render(scene, *app->Services().Board()->ViewCamera(), shape.Width, shape.Height);
+    ui.Render(canvas.BuildDrawList(), canvas.Atlas());
+    const auto pixels = platform::ReadFramebuffer(shape.Width, shape.Height);
+    ASSERT_TRUE(platform::WritePng(std::string(VELMO_TEST_OUTPUT) + "/offline_setup_" +
                                        std::to_string(shape.Width) + "x" + std::to_string(shape.Height) +
                                        ".png",
                                    shape.Width, shape.Height, pixels));
