@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <utility>
 
 #include "localisation/game_locale.h"
@@ -63,7 +64,13 @@ GamePanel::GamePanel(ScreenEvents* events, const Rect& canvasRoot, const Rect& s
 
 platform::ui2d::Node& GamePanel::OpenGamePanel(const UiText& titleText, const UiText& subtitleText,
                                                bool precision, bool section) {
-    // 1-2. Any open panel goes first; gestures and the turn finisher stop.
+    // 1-2. Any open panel goes first; gestures and the turn finisher stop. A sheet that takes the
+    // place of another keeps its disc where the last one stood rather than rising again.
+    std::optional<std::pair<glm::vec2, float>> carriedSun;
+    if (Node* open = dialog.Get(); open && !precision && gamePanelLayout && gamePanelLayout->IsExpanded())
+        if (Node* rect = open->FindChild("SunPanel"))
+            if (const SunPanel* previous = rect->GetComponent<SunPanel>())
+                carriedSun.emplace(previous->Center(), previous->Radius());
     CloseDialog();
     if (hooks.Opening) hooks.Opening();
     // 3. Home makes room for the panel.
@@ -87,6 +94,7 @@ platform::ui2d::Node& GamePanel::OpenGamePanel(const UiText& titleText, const Ui
         .SetRaycastTarget(true);
     // 6. The sun disc.
     SunPanel& sun = SunPanel::Create(root);
+    if (carriedSun) sun.SetGeometry(carriedSun->first, carriedSun->second, false);
     sun.SetMode(!precision, !precision);
     // 7. The safe content, the frame and the texts.
     Node& safe = UiElements::Rect("Game panel safe content", root);

@@ -10,6 +10,7 @@
 
 #include "board/board_view.h"
 #include "platform/gfx2d/ui_renderer.h"
+#include "platform/input/input_event.h"
 #include "platform/gfx_gl/scene_renderer.h"
 #include "platform/offscreen_gl.h"
 #include "platform/window/desktop_window.h"
@@ -17,6 +18,7 @@
 #include "shell/app_fixture.h"
 #include "shell/game_panel.h"
 #include "shell/navigator.h"
+#include "ui/sun_panel.h"
 
 namespace velmo::testing {
 namespace {
@@ -62,6 +64,25 @@ protected:
     void Settle() {
         Frames(10);
         for (int i = 0; i < 600 && app->Services().Board()->RequiresContinuousRendering(); ++i) Frames(1);
+    }
+    // A finger down and up on the middle of the named control, as a player taps it.
+    bool Tap(const std::string& name) {
+        canvas.ForceLayout();
+        Node* node = FindActive(canvas.Root(), name);
+        if (!node) return false;
+        const auto r = node->ScreenRect();
+        platform::InputEvent down;
+        down.Kind = platform::InputKind::FingerDown;
+        down.Finger = 1;
+        down.X = r.X + r.Width / 2;
+        down.Y = r.Y + r.Height / 2;
+        canvas.HandleInput(down);
+        Frames(1);
+        platform::InputEvent up = down;
+        up.Kind = platform::InputKind::FingerUp;
+        canvas.HandleInput(up);
+        Frames(1);
+        return true;
     }
     static Node* FindActive(Node& root, const std::string& name) {
         if (root.Name() == name && root.ActiveInHierarchy()) return &root;
@@ -158,6 +179,65 @@ TEST_P(TallWindowGameTest, TheBoardKeepsItsRoomBesideTheOfflineSheet) {
     ui.Render(canvas.BuildDrawList(), canvas.Atlas());
     const auto pixels = platform::ReadFramebuffer(shape.Width, shape.Height);
     ASSERT_TRUE(platform::WritePng(std::string(VELMO_TEST_OUTPUT) + "/offline_setup_" +
+                                       std::to_string(shape.Width) + "x" + std::to_string(shape.Height) +
+                                       ".png",
+                                   shape.Width, shape.Height, pixels));
+}
+
+// Starting a new offline game over an unfinished one: the sheet that asks first takes the setup
+// sheet's place without its disc dropping back and rising again, and the board behind it shows the
+// game that would be replaced.
+TEST_P(TallWindowGameTest, TheReplaceSheetTakesTheSetupSheetsPlace) {
+    const WindowShape shape = GetParam();
+    LocalMatchController& training = *app->Match().Training();
+    training.Configure(BotDifficulty::Beginner, false);
+    app->Nav().StartNewTraining();
+    Settle();
+    ASSERT_TRUE(training.HasGame());
+    const BoardSnapshotPtr game = training.Snapshot();
+    ASSERT_NE(game, nullptr);
+    app->Nav().ShowHomeScreen();
+    Settle();
+    app->Nav().ShowOfflineSetup(UiText{});
+    Settle();
+    Frames(30);  // the disc's rise is over
+    ASSERT_EQ(app->Panel().Open()->Name(), "Offline setup");
+    auto sunOf = [&]() -> SunPanel* {
+        Node* open = app->Panel().Open();
+        Node* rect = open ? open->FindChild("SunPanel") : nullptr;
+        return rect ? rect->GetComponent<SunPanel>() : nullptr;
+    };
+    ASSERT_NE(sunOf(), nullptr);
+    const float edge = sunOf()->Center().x - sunOf()->Radius();
+    const float radius = sunOf()->Radius();
+
+    ASSERT_TRUE(Tap("Start offline"));
+    ASSERT_TRUE(app->Panel().IsOpen());
+    ASSERT_EQ(app->Panel().Open()->Name(), "Replace offline save");
+    // Every frame of the change keeps the disc's edge where it stood.
+    for (int i = 0; i < 20; ++i) {
+        ASSERT_NE(sunOf(), nullptr);
+        EXPECT_NEAR(sunOf()->Center().x - sunOf()->Radius(), edge, 1) << "frame " << i;
+        EXPECT_NEAR(sunOf()->Radius(), radius, 1) << "frame " << i;
+        Frames(1);
+    }
+    Settle();
+    const BoardSnapshotPtr& shown = app->Services().Board()->CurrentSnapshot();
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->Points, game->Points) << "the board behind shows another position";
+    EXPECT_EQ(shown->FirstDie, game->FirstDie);
+    EXPECT_EQ(shown->SecondDie, game->SecondDie);
+    canvas.ForceLayout();
+    Node* frame = FindActive(canvas.Root(), "Game panel frame");
+    ASSERT_NE(frame, nullptr);
+    const platform::gfx::PixelRect board = app->Services().Board()->BoardScreenRect();
+    EXPECT_GE(board.Width, 0.3f * static_cast<float>(shape.Width)) << shape.Name;
+    EXPECT_LE(board.X + board.Width, frame->ScreenRect().X + 1) << "the board runs under the sheet";
+
+    sceneRenderer.Render(scene, *app->Services().Board()->ViewCamera(), shape.Width, shape.Height);
+    ui.Render(canvas.BuildDrawList(), canvas.Atlas());
+    const auto pixels = platform::ReadFramebuffer(shape.Width, shape.Height);
+    ASSERT_TRUE(platform::WritePng(std::string(VELMO_TEST_OUTPUT) + "/replace_save_" +
                                        std::to_string(shape.Width) + "x" + std::to_string(shape.Height) +
                                        ".png",
                                    shape.Width, shape.Height, pixels));
