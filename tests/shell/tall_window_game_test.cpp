@@ -10,8 +10,8 @@
 
 #include "board/board_view.h"
 #include "platform/gfx2d/ui_renderer.h"
-#include "platform/input/input_event.h"
 #include "platform/gfx_gl/scene_renderer.h"
+#include "platform/input/input_event.h"
 #include "platform/offscreen_gl.h"
 #include "platform/window/desktop_window.h"
 #include "sessions/local_match_controller.h"
