@@ -133,7 +133,11 @@ void SectionShell::Layout() {
     const float fx = local.Width / static_cast<float>(std::max(1, deviceWidth));
     const float fy = local.Height / static_cast<float>(std::max(1, deviceHeight));
     const float density = device ? device->Density() : 1;
-    const float s = k * density * 52 / 78;
+    // 52 density-independent pixels, but never fewer interface units than 52 pixels are in a window
+    // 720 pixels high: on a screen of low density in a larger window the rail grows with the page
+    // beside it rather than shrink to a strip of small print.
+    const float leastUnitsPerDp = canvas ? canvas->ReferenceSize().y / 720 : k;
+    const float s = std::max(k * density, leastUnitsPerDp) * 52 / 78;
     const float leftInset = fx * area.X;
     const float rightInset = std::max(0.0f, fx * (static_cast<float>(deviceWidth) - (area.X + area.Width)));
     const float topInset = fy * (static_cast<float>(deviceHeight) - (area.Y + area.Height));
