@@ -29,6 +29,19 @@ bool Moved(platform::ui2d::Vec2 a, platform::ui2d::Vec2 b) {
     return d.x * d.x + d.y * d.y >= 1e-10f;
 }
 
+// Screen pixels per unit of a rect's own.
+float PixelsPerUnit(const platform::ui2d::Node& rect) {
+    const float width = rect.LocalRect().Width;
+    return width > 0 ? rect.ScreenRect().Width / width : 0;
+}
+
+// A box (x, y, width, height) from the parent's top-left whose content is drawn at `scale`: the box
+// keeps its own size in its units and covers width x height times the scale from (x, y).
+void ScaledBox(platform::ui2d::Node& rect, float x, float y, float width, float height, float scale) {
+    rect.SetLocalScale({scale, scale});
+    UiElements::Box(rect, x + (scale - 1) * width / 2, y + (scale - 1) * height / 2, width, height);
+}
+
 }  // namespace
 
 void SunFormLayout::Initialize(InputBar& input, Node& anchor, Node& actions, const UiText& hint, float targetSize) {
@@ -141,17 +154,23 @@ void SunFormLayout::Layout() {
         if (auto* binding = input->Binding()) preferred = binding->PreferredDockWidth();
         const float aw = std::clamp(preferred + 30, 112.0f, 180.0f);
         const float fieldWidth = usable - cw - aw - 22;
-        UiElements::Box(*f, c + cw + 8, y, fieldWidth, T);
+        ScaledBox(*f, c + cw + 8, y, fieldWidth, T, 1);
         if (Node* d = dock.Get()) UiElements::Box(*d, fieldWidth + 8, 0, aw, T);
+        if (auto* feedback = input->Feedback()) feedback->GetNode().SetLocalScale({1, 1});
     } else {
+        // Under the explanation, at the scale the panel's strip is drawn at (smaller than the
+        // surface's own in a window narrower than the panel's design).
+        const float surfacePixels = PixelsPerUnit(*s);
+        const float r = surfacePixels > 0 && PixelsPerUnit(*anchor) > 0 ? PixelsPerUnit(*anchor) / surfacePixels : 1;
         const float width = anchor->LocalRect().Width;
         const float height = multiline ? 2 * target : target;
-        UiElements::Box(*f, corner.x, corner.y, width, height);
-        if (auto* feedback = input->Feedback()) UiElements::Box(feedback->GetNode(), corner.x, corner.y + height + 5, width, 68);
+        ScaledBox(*f, corner.x, corner.y, width, height, r);
+        if (auto* feedback = input->Feedback())
+            ScaledBox(feedback->GetNode(), corner.x, corner.y + (height + 5) * r, width, 68, r);
         if (auto* capsule = input->Action())
             if (Node* actions = footer.Get()) {
                 const Vec2 at = TopLeft(*actions, 1);
-                UiElements::Box(capsule->GetNode(), at.x, at.y, (width - 16) / 2, target - 12);
+                ScaledBox(capsule->GetNode(), at.x, at.y, (width - 16) / 2, target - 12, r);
             }
     }
     if (multiline) KeepEditingLineVisible();

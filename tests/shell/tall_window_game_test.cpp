@@ -9,15 +9,21 @@
 #include <string>
 
 #include "board/board_view.h"
+#include "localisation/l.h"
 #include "platform/gfx2d/ui_renderer.h"
 #include "platform/gfx_gl/scene_renderer.h"
 #include "platform/input/input_event.h"
 #include "platform/offscreen_gl.h"
+#include "platform/ui2d/input_field.h"
 #include "platform/window/desktop_window.h"
 #include "sessions/local_match_controller.h"
 #include "shell/app_fixture.h"
 #include "shell/game_panel.h"
 #include "shell/navigator.h"
+#include "ui/form_input_field.h"
+#include "ui/input_bar.h"
+#include "ui/localized_text_label.h"
+#include "ui/primary_capsule.h"
 #include "ui/sun_panel.h"
 
 namespace velmo::testing {
@@ -238,6 +244,61 @@ TEST_P(TallWindowGameTest, TheReplaceSheetTakesTheSetupSheetsPlace) {
     ui.Render(canvas.BuildDrawList(), canvas.Atlas());
     const auto pixels = platform::ReadFramebuffer(shape.Width, shape.Height);
     ASSERT_TRUE(platform::WritePng(std::string(VELMO_TEST_OUTPUT) + "/replace_save_" +
+                                       std::to_string(shape.Width) + "x" + std::to_string(shape.Height) +
+                                       ".png",
+                                   shape.Width, shape.Height, pixels));
+}
+
+// A sheet with a form (the e-mail sign-in's): the field, the line under it and the submit capsule
+// are drawn at the strip's scale and stay inside the strip, under the explanation.
+TEST_P(TallWindowGameTest, AFormSheetKeepsItsFieldInsideTheStrip) {
+    const WindowShape shape = GetParam();
+    app->Nav().ShowHomeScreen();
+    Settle();
+    InputBar& bar = app->Panel().FormPanel(
+        "Link email", L::Raw("Link an email"),
+        L::Raw("Link an email to this profile. Your name, rating and history are kept."), "Email field",
+        L::Raw("Email address"), "Send code", L::Raw("Send the code"), [](const std::string&) {},
+        static_cast<int>(platform::ui2d::ContentType::EmailAddress), 254, false);
+    ASSERT_NE(bar.Field(), nullptr);
+    ASSERT_NE(bar.Action(), nullptr);
+    ASSERT_NE(bar.Feedback(), nullptr);
+    bar.SetFeedback(L::Raw("On this device the sign-in is not kept once the game closes."), false);
+    Settle();
+    Frames(30);
+    canvas.ForceLayout();
+    Node* frame = FindActive(canvas.Root(), "Game panel frame");
+    Node* explanation = FindActive(canvas.Root(), "Form explanation");
+    ASSERT_NE(frame, nullptr);
+    ASSERT_NE(explanation, nullptr);
+    const platform::ui2d::Rect strip = frame->ScreenRect();
+    const platform::ui2d::Rect above = explanation->ScreenRect();
+    struct Part {
+        const char* Name;
+        platform::ui2d::Rect Box;
+    };
+    const Part parts[] = {{"field", bar.Field()->GetNode().ScreenRect()},
+                          {"feedback", bar.Feedback()->GetNode().ScreenRect()},
+                          {"capsule", bar.Action()->GetNode().ScreenRect()}};
+    for (const Part& part : parts) {
+        EXPECT_GE(part.Box.X, strip.X - 1) << part.Name;
+        EXPECT_LE(part.Box.X + part.Box.Width, strip.X + strip.Width + 1) << part.Name;
+        EXPECT_LE(part.Box.Y + part.Box.Height, above.Y + 1) << part.Name << " is not under the explanation";
+        EXPECT_GE(part.Box.Y, strip.Y - 1) << part.Name;
+    }
+    // The capsule takes less than half of the strip, leaving room for the action beside it.
+    EXPECT_LE(parts[2].Box.Width, strip.Width / 2 + 1);
+    // The field's text is drawn at the strip's scale, as the explanation's is.
+    ASSERT_NE(bar.Field()->TextComponent(), nullptr);
+    const float fieldScale =
+        bar.Field()->GetNode().ScreenRect().Width / bar.Field()->GetNode().LocalRect().Width;
+    const float stripScale = strip.Width / frame->LocalRect().Width;
+    EXPECT_NEAR(fieldScale, stripScale, 0.01f);
+
+    sceneRenderer.Render(scene, *app->Services().Board()->ViewCamera(), shape.Width, shape.Height);
+    ui.Render(canvas.BuildDrawList(), canvas.Atlas());
+    const auto pixels = platform::ReadFramebuffer(shape.Width, shape.Height);
+    ASSERT_TRUE(platform::WritePng(std::string(VELMO_TEST_OUTPUT) + "/form_sheet_" +
                                        std::to_string(shape.Width) + "x" + std::to_string(shape.Height) +
                                        ".png",
                                    shape.Width, shape.Height, pixels));
