@@ -161,7 +161,8 @@ void SunFormLayout::Layout() {
         // Under the explanation, at the scale the panel's strip is drawn at (smaller than the
         // surface's own in a window narrower than the panel's design).
         const float surfacePixels = PixelsPerUnit(*s);
-        const float r = surfacePixels > 0 && PixelsPerUnit(*anchor) > 0 ? PixelsPerUnit(*anchor) / surfacePixels : 1;
+        const float r =
+            surfacePixels > 0 && PixelsPerUnit(*anchor) > 0 ? PixelsPerUnit(*anchor) / surfacePixels : 1;
         const float width = anchor->LocalRect().Width;
         const float height = multiline ? 2 * target : target;
         ScaledBox(*f, corner.x, corner.y, width, height, r);
