@@ -54,8 +54,11 @@ TEST_F(OnlineMatchLabels, TheClockOfTheSideToMoveRunsFromTheDeadlineAgainstTheSe
     const auto fetched = server.CountRequests("GET", Path("/snapshot"));
     ASSERT_TRUE(RunUntil(
         [&] {
+            // The server counts the request before it answers: wait for the answer itself (the
+            // opponent's clock is the scripted one) so that a loaded machine cannot read the clocks
+            // of the snapshot before it.
             return server.CountRequests("GET", Path("/snapshot")) > fetched &&
-                   player->Session().IsConnected();
+                   player->Session().IsConnected() && player->Session().OpponentClock() == "1:01";
         },
         {player}));
     auto& session = player->Session();
