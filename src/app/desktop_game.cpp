@@ -95,6 +95,12 @@ std::uint64_t FingerprintOf(const platform::gfx::Scene& scene, const platform::g
     return hash.Value();
 }
 
+// Whether the idle time after a frame of `screen` compiles the programs its board may draw with
+// later: not on Home (or the short screen on the way to a game), which draw the board still.
+bool CompilesAheadOn(ScreenId screen) {
+    return screen != ScreenId::None && screen != ScreenId::Home && screen != ScreenId::Starting;
+}
+
 }  // namespace
 
 struct DesktopGame::Parts {
@@ -163,11 +169,14 @@ std::unique_ptr<DesktopGame> DesktopGame::Create(const DesktopGameOptions& optio
     p.host = platform::DesktopHost::Create(hostOptions, error);
     if (!p.host) return nullptr;
 
-    // The programs the first frame draws with are compiled as it draws (at the Economy level the ones
-    // that tone map in their pass, so that no half-float target is made for a board of opaque objects);
-    // the other keyword variants and twins of the shaders drawn in the idle time right after it, never
-    // in the middle of play. Another look's shaders wait until a frame draws with them (the frame that
-    // puts the look on), then theirs follow in the idle time after it.
+    // The programs a frame draws with are compiled as it draws (at the Economy level the ones that
+    // tone map in their pass, so that no half-float target is made for a board of opaque objects).
+    // Home compiles no more than it draws: each program holds about a megabyte in a software
+    // rasteriser. The other keyword variants and twins of the shaders drawn (the route preview's
+    // plain twins, the played dice and markers) are compiled in the idle time right after the first
+    // frame of a screen that plays the board, before the player can drag, never in the middle of a
+    // move. Another look's shaders wait until a frame draws with them (the frame that puts the look
+    // on), then theirs follow in the idle time after it on such a screen.
     p.renderer = std::make_unique<platform::gfx::SceneRenderer>();
     p.renderer->SetCompileOnFirstUse(true);
     // The game's renderer is the only one to draw its textures: their CPU copies go once uploaded.
@@ -222,7 +231,7 @@ std::unique_ptr<DesktopGame> DesktopGame::Create(const DesktopGameOptions& optio
         // too: their programs are ready before they show.
         for (const auto& material : board->LookMaterials())
             if (material) p.renderer->NoteMaterialInUse(*material);
-        if (p.renderer->HasDeferredProgramsInUse())
+        if (CompilesAheadOn(root->Frame().CurrentScreen()) && p.renderer->HasDeferredProgramsInUse())
             p.host->Components().MainQueue()->Post([&p] {
                 if (!p.renderer) return;
                 p.renderer->CompileDeferredProgramsInUse();
@@ -264,6 +273,10 @@ std::unique_ptr<DesktopGame> DesktopGame::Create(const DesktopGameOptions& optio
 
 const platform::gfx::RenderStats* DesktopGame::SceneStats() const {
     return parts->renderer && parts->renderer->Initialized() ? &parts->renderer->LastStats() : nullptr;
+}
+
+const platform::gfx::SceneRenderer& DesktopGame::Renderer() const {
+    return *parts->renderer;
 }
 
 const std::string& DesktopGame::Failure() const {

@@ -15,7 +15,8 @@ class IClock;
 class VelmoApp;
 namespace platform::gfx {
 struct RenderStats;
-}
+class SceneRenderer;
+}  // namespace platform::gfx
 
 struct DesktopGameOptions {
     bool HiddenWindow = false;
@@ -42,6 +43,8 @@ public:
     void Run();
     // What the scene renderer drew in the last frame that drew the board; null before the first.
     const platform::gfx::RenderStats* SceneStats() const;
+    // The board's renderer (which programs it has compiled).
+    const platform::gfx::SceneRenderer& Renderer() const;
     // Why the game stopped on its own (a shader that does not compile); empty when the player left.
     const std::string& Failure() const;
 

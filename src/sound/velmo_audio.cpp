@@ -7,6 +7,7 @@
 #include "common/errors.h"
 #include "common/log.h"
 #include "common/preference_store.h"
+#include "platform/audio/audio_stream.h"
 #include "platform/core/clock.h"
 #include "platform/haptics/vibrator.h"
 #include "sound/smooth_damp.h"
@@ -53,7 +54,10 @@ VelmoAudio::VelmoAudio(VelmoAudioServices services) : services(std::move(service
     defeat = Load("Audio/lose");
     confirm = Load("Audio/confirm");
     click = Load("Audio/click");
-    if (music) music->SetClip(Load("Audio/ambient"));
+    // The music bed is long: it is read from its file as it plays rather than held whole.
+    if (music)
+        music->SetClip(this->services.LoadClip ? this->services.LoadClip("Audio/ambient")
+                                               : platform::AudioStream::Load("Audio/ambient"));
     clockWarning = Load("Audio/clock-warning");
     ApplySettings();
 }

@@ -34,7 +34,8 @@ struct VelmoAudioServices {
     platform::IVibrator* Vibrator = nullptr;
     const platform::IClock* Clock = nullptr;
     IPreferenceStore* Preferences = nullptr;
-    // Loads a clip resource by name ("Audio/checker"); empty means platform::AudioClip::Load.
+    // Loads a clip resource by name ("Audio/checker"); empty means platform::AudioClip::Load (and
+    // platform::AudioStream::Load for the music bed).
     std::function<platform::ClipPtr(std::string_view)> LoadClip;
 };
 

@@ -1,6 +1,6 @@
 // The whole desktop game on SDL's offscreen driver and a clock that moves a 60th of a second a frame:
 // the first picture is Home complete (faded in, the board's camera at rest and framed for the window),
-// and a still Home draws no second frame.
+// and a still Home draws no second frame; Home holds only the programs it draws.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -15,6 +15,8 @@
 #include "platform/gfx_gl/scene_renderer.h"
 #include "platform/offscreen_gl.h"
 #include "platform/ui2d/graphic.h"
+#include "sessions/local_match_controller.h"
+#include "shell/app_handle.h"
 #include "shell/app/velmo_app.h"
 #include "support/interface_fonts.h"
 #include "ui/ui_screen_root.h"
@@ -88,6 +90,40 @@ TEST_F(DesktopStartTest, TheFirstPictureIsHomeCompleteAndAStillHomeDrawsNothingM
     host.RunFrame();
     for (int i = 0; i < 30; ++i) host.RunFrame();
     EXPECT_EQ(host.FramesDrawn(), 2u);
+}
+
+TEST_F(DesktopStartTest, HomeCompilesWhatItDrawsAndTheGameTheRestRightAfterItsFirstFrame) {
+    platform::DesktopHost& host = game->Host();
+    for (int i = 0; i < 120 && host.FramesDrawn() == 0; ++i) ASSERT_TRUE(host.RunFrame());
+    // Idle frames at Home: its posted work has run.
+    for (int i = 0; i < 30; ++i) ASSERT_TRUE(host.RunFrame());
+    auto app = AppHandle::Of(game->App());
+    ASSERT_TRUE(app);
+    ASSERT_EQ(app->Frame().CurrentScreen(), ScreenId::Home);
+    const platform::gfx::SceneRenderer& renderer = game->Renderer();
+    const int atHome = renderer.CompiledPrograms();
+    EXPECT_GT(atHome, 0);
+    // The twins and variants play would need later are still waiting.
+    EXPECT_TRUE(renderer.HasDeferredProgramsInUse());
+
+    LocalMatchController& training = *app->Match().Training();
+    training.Configure(BotDifficulty::Intermediate, true);
+    training.StartNew();
+    app->Match().BindTraining();
+    app->Nav().ShowGame();
+    int frames = 0;
+    const auto drawnBefore = host.FramesDrawn();
+    while (!(app->Frame().CurrentScreen() == ScreenId::Game && host.FramesDrawn() > drawnBefore) &&
+           frames < 600) {
+        ASSERT_TRUE(host.RunFrame());
+        ++frames;
+    }
+    ASSERT_EQ(app->Frame().CurrentScreen(), ScreenId::Game) << "no game after " << frames << " frames";
+    // The frame after the game's first one has compiled the rest, before anything can be dragged.
+    ASSERT_TRUE(host.RunFrame());
+    EXPECT_FALSE(renderer.HasDeferredProgramsInUse());
+    EXPECT_GT(renderer.CompiledPrograms(), atHome);
+    EXPECT_TRUE(game->Failure().empty()) << game->Failure();
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "common/errors.h"
+#include "platform/audio/audio_stream.h"
 #include "platform/core/resources.h"
 
 namespace velmo::platform {
@@ -81,6 +82,19 @@ std::shared_ptr<const AudioClip> AudioClip::FromPcm16(int sampleRate, int channe
                                                       std::vector<std::int16_t> samples) {
     return std::shared_ptr<const AudioClip>(
         new AudioClip(sampleRate, channels, std::move(samples), Pcm16Tag{}));
+}
+
+std::shared_ptr<const AudioClip> AudioClip::Streamed(int sampleRate, int channels, std::size_t frames,
+                                                     std::shared_ptr<AudioStream> stream) {
+    auto clip = std::shared_ptr<AudioClip>(new AudioClip(sampleRate, channels, {}, Pcm16Tag{}));
+    clip->frames = frames;
+    clip->stream = std::move(stream);
+    return clip;
+}
+
+std::size_t AudioClip::SampleBytes() const {
+    return floats.size() * sizeof(float) + pcm16.size() * sizeof(std::int16_t) +
+           (stream ? stream->HeldBytes() : 0);
 }
 
 std::shared_ptr<const AudioClip> AudioClip::FromWav(std::string_view bytes) {

@@ -12,6 +12,8 @@
 
 namespace velmo::platform {
 
+class AudioStream;
+
 class AudioClip {
 public:
     static constexpr int MinSampleRate = 8000;
@@ -24,6 +26,11 @@ public:
     // The same from 16-bit samples (value / 32768 in -1..1), held as they are.
     static std::shared_ptr<const AudioClip> FromPcm16(int sampleRate, int channels,
                                                       std::vector<std::int16_t> samples);
+
+    // A clip whose samples are read from `stream` as it plays (the mixer asks the stream for them);
+    // it has neither float nor 16-bit samples in memory.
+    static std::shared_ptr<const AudioClip> Streamed(int sampleRate, int channels, std::size_t frames,
+                                                     std::shared_ptr<AudioStream> stream);
 
     // Reads a RIFF/WAVE file: PCM of 8, 16, 24 or 32 bits or 32-bit float, one or two channels.
     // 8- and 16-bit sound is held in 16 bits, the rest as floats. Answers nullptr for anything else
@@ -38,17 +45,18 @@ public:
     std::size_t Frames() const { return frames; }
     // Seconds at the clip's own rate.
     double Length() const { return static_cast<double>(frames) / sampleRate; }
-    // Exactly one of the two is set: the float samples, or the 16-bit ones.
+    // At most one of the two is set: the float samples, or the 16-bit ones; neither for a streamed clip.
     const float* FloatSamples() const { return floats.empty() ? nullptr : floats.data(); }
     const std::int16_t* Pcm16Samples() const { return pcm16.empty() ? nullptr : pcm16.data(); }
-    // The value of interleaved sample `index` (below Frames() x Channels()) in -1..1.
+    // The stream a streamed clip reads from; null for a clip held in memory.
+    AudioStream* Stream() const { return stream.get(); }
+    // The value of interleaved sample `index` (below Frames() x Channels()) in -1..1; not for a
+    // streamed clip.
     float Sample(std::size_t index) const {
         return floats.empty() ? Pcm16ToFloat(pcm16[index]) : floats[index];
     }
-    // Bytes the samples take.
-    std::size_t SampleBytes() const {
-        return floats.size() * sizeof(float) + pcm16.size() * sizeof(std::int16_t);
-    }
+    // Bytes the samples take (for a streamed clip, what its stream holds).
+    std::size_t SampleBytes() const;
 
     static float Pcm16ToFloat(std::int16_t value) { return static_cast<float>(value) * (1.0f / 32768.0f); }
 
@@ -62,6 +70,7 @@ private:
     std::size_t frames;
     std::vector<float> floats;
     std::vector<std::int16_t> pcm16;
+    std::shared_ptr<AudioStream> stream;
 };
 
 using ClipPtr = std::shared_ptr<const AudioClip>;

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "common/errors.h"
+#include "platform/audio/audio_stream.h"
 
 namespace velmo::platform {
 
@@ -216,6 +217,7 @@ void Mixer::Apply(const Command& command) {
     slot.generation = command.generation;
     if (command.kind == CommandKind::Play && command.clip != nullptr && command.clip->Frames() > 0) {
         slot.main = Playback{command.clip, 0.0, command.delayFrames, true, false};
+        if (AudioStream* stream = command.clip->Stream()) slot.main.run = stream->BeginRun();
         slot.currentGain = slot.mute ? 0.0f : slot.gain;
     } else if (command.kind == CommandKind::Play) {
         // An empty clip is over as soon as it starts.
@@ -233,12 +235,45 @@ float ToFloat(std::int16_t value) {
     return AudioClip::Pcm16ToFloat(value);
 }
 
-// Mixes one run through `samples` (`count` frames) into out[from, to), resampling by `step` clip
+// A clip's frames held in memory.
+template <typename Sample>
+struct HeldFrames {
+    const Sample* samples;
+    bool stereo;
+    void At(std::size_t i, bool /*nextLap*/, float& left, float& right) const {
+        if (stereo) {
+            left = ToFloat(samples[2 * i]);
+            right = ToFloat(samples[2 * i + 1]);
+        } else {
+            left = right = ToFloat(samples[i]);
+        }
+    }
+    void Lapped(std::uint64_t) {}
+};
+
+// A streamed clip's frames, by their place in the run: frame i of this time round the clip or of
+// the next.
+struct StreamedFrames {
+    AudioStream& stream;
+    std::uint16_t run;
+    std::uint64_t& lap;
+    std::uint64_t count;
+    bool stereo;
+    void At(std::size_t i, bool nextLap, float& left, float& right) const {
+        std::int16_t frame[2] = {0, 0};
+        stream.Read(run, (lap + (nextLap ? 1 : 0)) * count + i, frame);
+        left = ToFloat(frame[0]);
+        right = stereo ? ToFloat(frame[1]) : left;
+    }
+    void Lapped(std::uint64_t laps) { lap += laps; }
+};
+
+// Mixes one run through `count` frames of `source` into out[from, to), resampling by `step` clip
 // frames per output frame with linear interpolation, at the gain `gainAt()` gives for each frame.
 // Answers false once a one-shot has run out.
-template <typename Sample, typename GainAt>
-bool MixSamples(const Sample* samples, std::size_t count, bool stereo, double& position, double step,
-                bool loop, float* out, std::size_t from, std::size_t to, GainAt& gainAt) {
+template <typename Source, typename GainAt>
+bool MixFrames(Source& source, std::size_t count, double& position, double step, bool loop, float* out,
+               std::size_t from, std::size_t to, GainAt& gainAt) {
     const auto length = static_cast<double>(count);
     for (std::size_t k = from; k < to; ++k) {
         const float gain = gainAt();
@@ -248,21 +283,15 @@ bool MixSamples(const Sample* samples, std::size_t count, bool stereo, double& p
         // Past the last frame a one-shot blends into silence and a loop into its first frame.
         const bool wraps = j >= count;
         if (wraps) j = 0;
-        const float fade = wraps && !loop ? 0.0f : 1.0f;
-        float left, right;
-        if (stereo) {
-            const float l0 = ToFloat(samples[2 * i]), r0 = ToFloat(samples[2 * i + 1]);
-            left = l0 + (ToFloat(samples[2 * j]) * fade - l0) * fraction;
-            right = r0 + (ToFloat(samples[2 * j + 1]) * fade - r0) * fraction;
-        } else {
-            const float s0 = ToFloat(samples[i]);
-            left = right = s0 + (ToFloat(samples[j]) * fade - s0) * fraction;
-        }
-        out[2 * k] += left * gain;
-        out[2 * k + 1] += right * gain;
+        float l0, r0, l1 = 0, r1 = 0;
+        source.At(i, false, l0, r0);
+        if (!wraps || loop) source.At(j, wraps, l1, r1);
+        out[2 * k] += (l0 + (l1 - l0) * fraction) * gain;
+        out[2 * k + 1] += (r0 + (r1 - r0) * fraction) * gain;
         position += step;
         if (position >= length) {
             if (!loop) return false;
+            source.Lapped(static_cast<std::uint64_t>(position / length));
             position = std::fmod(position, length);
         }
     }
@@ -271,13 +300,23 @@ bool MixSamples(const Sample* samples, std::size_t count, bool stereo, double& p
 
 // One run through `clip`, whichever way it holds its samples.
 template <typename GainAt>
-bool MixRun(const AudioClip& clip, double& position, double step, bool loop, float* out, std::size_t from,
-            std::size_t to, GainAt&& gainAt) {
+bool MixRun(const AudioClip& clip, double& position, std::uint16_t run, std::uint64_t& lap, double step,
+            bool loop, float* out, std::size_t from, std::size_t to, GainAt&& gainAt) {
     const bool stereo = clip.Channels() == 2;
-    if (const std::int16_t* pcm16 = clip.Pcm16Samples())
-        return MixSamples(pcm16, clip.Frames(), stereo, position, step, loop, out, from, to, gainAt);
-    return MixSamples(clip.FloatSamples(), clip.Frames(), stereo, position, step, loop, out, from, to,
-                      gainAt);
+    if (AudioStream* stream = clip.Stream()) {
+        StreamedFrames source{*stream, run, lap, clip.Frames(), stereo};
+        return MixFrames(source, clip.Frames(), position, step, loop, out, from, to, gainAt);
+    }
+    if (const std::int16_t* pcm16 = clip.Pcm16Samples()) {
+        HeldFrames<std::int16_t> source{pcm16, stereo};
+        return MixFrames(source, clip.Frames(), position, step, loop, out, from, to, gainAt);
+    }
+    HeldFrames<float> source{clip.FloatSamples(), stereo};
+    return MixFrames(source, clip.Frames(), position, step, loop, out, from, to, gainAt);
+}
+
+std::uint64_t StreamPosition(const AudioClip& clip, double position, std::uint64_t lap) {
+    return lap * clip.Frames() + static_cast<std::uint64_t>(position);
 }
 
 }  // namespace
@@ -289,8 +328,9 @@ void Mixer::RenderSlot(Slot& slot, int index, float* out, std::size_t frames, bo
         const double step = slot.pitch * slot.tail.clip->SampleRate() / rate;
         int left = slot.tailLeft;
         const float start = slot.tailGain;
-        const bool alive = MixRun(*slot.tail.clip, slot.tail.position, step, slot.loop, out, 0, count,
-                                  [&] { return start * static_cast<float>(left--) / TailFrames; });
+        const bool alive =
+            MixRun(*slot.tail.clip, slot.tail.position, slot.tail.run, slot.tail.lap, step, slot.loop, out, 0,
+                   count, [&] { return start * static_cast<float>(left--) / TailFrames; });
         slot.tailLeft -= static_cast<int>(count);
         if (!alive) slot.tailLeft = 0;
     }
@@ -315,13 +355,14 @@ void Mixer::RenderSlot(Slot& slot, int index, float* out, std::size_t frames, bo
     const auto ramp = static_cast<float>(1.0 / (GainRampSeconds * rate));
     float gain = slot.currentGain;
     const double step = slot.pitch * main.clip->SampleRate() / rate;
-    const bool alive = MixRun(*main.clip, main.position, step, slot.loop, out, from, frames, [&] {
-        if (gain < target)
-            gain = std::min(target, gain + ramp);
-        else if (gain > target)
-            gain = std::max(target, gain - ramp);
-        return gain;
-    });
+    const bool alive =
+        MixRun(*main.clip, main.position, main.run, main.lap, step, slot.loop, out, from, frames, [&] {
+            if (gain < target)
+                gain = std::min(target, gain + ramp);
+            else if (gain > target)
+                gain = std::max(target, gain - ramp);
+            return gain;
+        });
     slot.currentGain = gain;
     if (!alive) {
         main.active = false;
@@ -357,11 +398,25 @@ void Mixer::Render(float* out, std::size_t frames) noexcept {
     renderedFrames.fetch_add(frames, std::memory_order_relaxed);
     for (std::size_t i = 0; i < slots.size(); ++i) {
         Slot& slot = slots[i];
-        if (slot.main.active || slot.tailLeft > 0)
+        if (slot.main.active || slot.tailLeft > 0) {
             RenderSlot(slot, static_cast<int>(i), out, frames, audible[i] != 0);
+            TellStreams(slot);
+        }
     }
     for (std::size_t k = 0; k < frames * Channels; ++k) out[k] = std::clamp(out[k], -1.0f, 1.0f);
     Publish();
+}
+
+void Mixer::TellStreams(const Slot& slot) {
+    // A fading tail reads the run it was cut from until it has faded: the new run plays from the
+    // stream's head meanwhile, and the worker moves to it once the tail is done.
+    AudioStream* tailStream = nullptr;
+    if (slot.tail.active && slot.tailLeft > 0 && (tailStream = slot.tail.clip->Stream()))
+        tailStream->Reached(slot.tail.run,
+                            StreamPosition(*slot.tail.clip, slot.tail.position, slot.tail.lap));
+    if (!slot.main.active) return;
+    if (AudioStream* stream = slot.main.clip->Stream(); stream && stream != tailStream)
+        stream->Reached(slot.main.run, StreamPosition(*slot.main.clip, slot.main.position, slot.main.lap));
 }
 
 void Mixer::Publish() {

@@ -8,7 +8,8 @@
 //
 // Per voice: gain (smoothed over 5 ms so that steps do not click), pitch by linear-interpolation
 // resampling, looping, mute, pause, a start delayed to the exact output sample, and a short fade
-// when a sounding voice is stopped or restarted. The sum is clamped to -1..1.
+// when a sounding voice is stopped or restarted. The sum is clamped to -1..1. A streamed clip
+// (AudioStream) sounds the same as the clip held whole, as long as its worker keeps up.
 
 #include <atomic>
 #include <cstddef>
@@ -80,6 +81,9 @@ private:
         std::int64_t delay = 0;  // output frames before the onset
         bool active = false;
         bool onsetReported = false;
+        // A streamed clip's run, and the times the run went round the clip.
+        std::uint16_t run = 0;
+        std::uint64_t lap = 0;
     };
 
     // A slot's render-side state (render thread only).
@@ -111,6 +115,8 @@ private:
     void Apply(const Command& command);
     void RenderSlot(Slot& slot, int index, float* out, std::size_t frames, bool audible);
     void Publish();
+    // Tells the streams the slot reads where it has come to.
+    static void TellStreams(const Slot& slot);
 
     MixerSettings settings;
 

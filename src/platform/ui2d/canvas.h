@@ -114,7 +114,9 @@ private:
     // Before the root: the nodes' components stop their routines while the tree goes.
     std::unique_ptr<RoutineScheduler> routines;
     std::unique_ptr<Node> root;
-    GlyphAtlas atlas;
+    // Home's text takes about 80 glyphs and a game's about 140: a 512 x 512 atlas holds them (a
+    // quarter of a megabyte here and as much again in the texture), and grows for more.
+    GlyphAtlas atlas{512};
     std::uint32_t atlasGeneration = 0;
     float builtScale = -1;
     Handle<Node> selected;

@@ -94,5 +94,31 @@ TEST_F(TextLabelTest, TheMeshHoldsOneQuadPerInkedGlyphInsideTheRectangle) {
     EXPECT_GT(canvas.Atlas().GlyphCount(), glyphs);
 }
 
+TEST_F(TextLabelTest, LabelsLaidOutBeforeTheAtlasGrowsSampleTheSameGlyphsAfterIt) {
+    auto& small = Make("Ход белых", 400, 60);
+    canvas.ForceLayout();
+    const auto texels = [this](TextLabel& label) {
+        std::vector<Vec2> at;
+        const float size = static_cast<float>(canvas.Atlas().Size());
+        for (const auto& v : label.GetMesh().Vertices) at.push_back({v.Uv.x * size, v.Uv.y * size});
+        return at;
+    };
+    const auto before = texels(small);
+    const int sizeBefore = canvas.Atlas().Size();
+    ASSERT_FALSE(before.empty());
+    // Large letters of both scripts fill the atlas past its size.
+    auto& large = Make("ABCDEFGHIJKLMNOPQRSTUVWXYZ абвгдеёжзийклмнопрстуфхцчшщъыьэюя", 1900, 1000, 160);
+    large.SetWrap(true);
+    canvas.ForceLayout();
+    ASSERT_GT(canvas.Atlas().Size(), sizeBefore);
+    // The first label was rebuilt for the grown atlas: its quads sample the texels they did.
+    const auto after = texels(small);
+    ASSERT_EQ(after.size(), before.size());
+    for (std::size_t i = 0; i < after.size(); ++i) {
+        EXPECT_NEAR(after[i].x, before[i].x, 0.01f) << "vertex " << i;
+        EXPECT_NEAR(after[i].y, before[i].y, 0.01f) << "vertex " << i;
+    }
+}
+
 }  // namespace
 }  // namespace velmo::platform::ui2d
