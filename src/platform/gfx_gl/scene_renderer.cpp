@@ -481,6 +481,7 @@ struct SceneRenderer::State {
     };
     bool deferInPass = false;
     bool economyShading = true;
+    bool nearestRoughMip = true;
     std::vector<DeferredProgram> deferred;
     // Material programs not compiled yet (SetCompileOnFirstUse): their two sources, by the program's key.
     // The program stands in `programs` with no id until a frame draws with it or the rest are compiled.
@@ -996,6 +997,10 @@ void SceneRenderer::SetEconomyShading(bool cheaper) {
     if (!state->initialized) state->economyShading = cheaper;
 }
 
+void SceneRenderer::SetNearestRoughReflection(bool nearest) {
+    if (!state->initialized) state->nearestRoughMip = nearest;
+}
+
 void SceneRenderer::SetPartTriangles(int triangles) {
     if (!state->initialized) state->partTriangles = std::max(0, triangles);
 }
@@ -1049,6 +1054,14 @@ void SceneRenderer::CompileDeferredProgramsInUse() {
 
 void SceneRenderer::NoteMaterialInUse(const Material& material) {
     if (material.GetShader()) state->Drawn(material);
+}
+
+void SceneRenderer::NoteShaderInUse(std::string_view name) {
+    auto& s = *state;
+    const std::string key(name);
+    if (std::any_of(s.programs.begin(), s.programs.end(),
+                    [&key](const auto& entry) { return entry.first.first == key; }))
+        s.drawnShaderNames.insert(key);
 }
 
 void SceneRenderer::SetStillImageReuse(bool reuse) {
@@ -1158,6 +1171,8 @@ bool SceneRenderer::Initialize(const ShaderLibrary& library, std::string& error)
         unsigned variants = 1u << std::min<std::size_t>(source.Keywords.size(), 8);
         for (unsigned mask = 0; mask < variants; ++mask) {
             std::string defines = economy && s.economyShading ? "#define VELMO_ECONOMY 1\n" : "";
+            if (economy && s.economyShading && s.nearestRoughMip)
+                defines += "#define VELMO_NEAREST_ROUGH_MIP 1\n";
             bool topLight = false;
             for (std::size_t k = 0; k < source.Keywords.size() && k < 8; ++k)
                 if (mask & (1u << k)) {
