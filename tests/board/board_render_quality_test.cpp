@@ -633,9 +633,10 @@ TEST_F(BoardRenderQualityTest, TheRoughReflectionFromOneLevelKeepsThePicture) {
 
 // The look picker tells the renderer of every board shader, so that the idle compile readies the
 // programs of whichever look the player picks: with the game's compile settings, after the idle
-// compile of a Solstice board, the frame that first puts Prism on (its glass and caustic) compiles
-// nothing and shows the picture of a renderer that compiled everything at its start. Without the
-// note that frame compiles them itself, and a name the library does not hold asks for nothing.
+// compile of a Solstice board, the frame that first puts Prism on (its glass and caustic, and the
+// tone-mapping pass that blending asks for) compiles nothing and shows the picture of a renderer that
+// compiled everything at its start. Without the note that frame compiles them itself, and a name the library
+// does not hold asks for nothing.
 TEST_F(BoardRenderQualityTest, ALookReadiedOnThePickerOnlyDrawsItsFirstFrame) {
     const auto asTheGame = [this] {
         auto renderer = std::make_unique<SceneRenderer>();
@@ -646,14 +647,17 @@ TEST_F(BoardRenderQualityTest, ALookReadiedOnThePickerOnlyDrawsItsFirstFrame) {
         Show(BoardSkin::Solstice);
         for (int frame = 0; frame < 2; ++frame) {
             Draw(*renderer);
+            // As the game: the look's materials that wait on hidden objects are in use too.
+            for (const auto& material : view->LookMaterials())
+                if (material) renderer->NoteMaterialInUse(*material);
             renderer->CompileDeferredProgramsInUse();
         }
         EXPECT_FALSE(renderer->HasDeferredProgramsInUse());
+        EXPECT_FALSE(renderer->ToneMappingCompiled())
+            << "an opaque board made the tone-mapping pass's program";
         return renderer;
     };
     auto everything = MakeRenderer(RenderQuality::Economy);
-    Show(BoardSkin::Prism);
-    const Pixels reference = Draw(*everything, "look_readied_reference");
 
     auto unnoted = asTheGame();
     const int beforeUnnoted = unnoted->CompiledPrograms();
@@ -669,6 +673,8 @@ TEST_F(BoardRenderQualityTest, ALookReadiedOnThePickerOnlyDrawsItsFirstFrame) {
     EXPECT_TRUE(readied->HasDeferredProgramsInUse()) << "the picker leaves the idle compile nothing to do";
     readied->CompileDeferredProgramsInUse();
     EXPECT_FALSE(readied->HasDeferredProgramsInUse());
+    // The glass blends, so its frames tone map in a pass of their own: that program is ready too.
+    EXPECT_TRUE(readied->ToneMappingCompiled());
     const int ahead = readied->CompiledPrograms();
     EXPECT_GT(ahead, home);
     for (BoardSkin skin : {BoardSkin::Prism, BoardSkin::Obsidian}) {
@@ -677,9 +683,9 @@ TEST_F(BoardRenderQualityTest, ALookReadiedOnThePickerOnlyDrawsItsFirstFrame) {
         Show(skin);
         const Pixels shown = Draw(*readied, "look_readied_" + id);
         EXPECT_EQ(readied->CompiledPrograms(), ahead) << "the look's first frame compiled a program";
-        if (skin == BoardSkin::Prism) {
-            EXPECT_EQ(ShareBeyond(reference, shown, 0), 0.0) << "the readied programs change the picture";
-        }
+        // The same objects and materials (coplanar faces meet in the order of their materials).
+        const Pixels reference = Draw(*everything, "look_readied_reference_" + id);
+        EXPECT_EQ(ShareBeyond(reference, shown, 0), 0.0) << "the readied programs change the picture";
     }
 }
 

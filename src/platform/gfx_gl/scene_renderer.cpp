@@ -514,6 +514,8 @@ struct SceneRenderer::State {
         }
         unshadowedWanted.clear();
     }
+    // Inside Render: the programs compiled now are the frame's (RenderStats::ProgramsCompiled).
+    bool rendering = false;
     // The shaders frames have drawn with (CompileDeferredProgramsInUse).
     std::unordered_set<const Shader*> drawnShaders;
     std::unordered_set<std::string> drawnShaderNames;
@@ -728,6 +730,7 @@ struct SceneRenderer::State {
         }
         program.Id = id;
         program.Collect();
+        if (rendering) ++stats.ProgramsCompiled;
         return true;
     }
 
@@ -739,7 +742,17 @@ struct SceneRenderer::State {
             version + shaders::PostFragment + ToneMapSource() + shaders::PostMain, reason);
         if (!post.Id) return false;
         post.Collect();
+        if (rendering) ++stats.ProgramsCompiled;
         return true;
+    }
+
+    // Whether the tone-mapping pass's program waits while a shader in use blends (a frame that draws
+    // with it tone maps apart from its materials).
+    bool WantsPost() const {
+        return !post.Id && compileOnFirstUse && shaderFailure.empty() &&
+               std::any_of(programs.begin(), programs.end(), [this](const auto& entry) {
+                   return entry.second.Transparent && drawnShaderNames.contains(entry.first.first);
+               });
     }
 
     // Compiles the programs that wait (of the shaders named in `only`, or all), as
@@ -1039,7 +1052,8 @@ void SceneRenderer::CompileDeferredPrograms() {
 bool SceneRenderer::HasDeferredProgramsInUse() const {
     const auto& s = *state;
     const auto inUse = [&s](const std::string& name) { return s.drawnShaderNames.contains(name); };
-    return std::any_of(s.uncompiled.begin(), s.uncompiled.end(),
+    return s.WantsPost() ||
+           std::any_of(s.uncompiled.begin(), s.uncompiled.end(),
                        [&](const auto& entry) { return inUse(entry.first.first); }) ||
            std::any_of(s.unshadowedWanted.begin(), s.unshadowedWanted.end(),
                        [&s](const auto& key) { return s.unshadowedSources.contains(key); }) ||
@@ -1048,8 +1062,14 @@ bool SceneRenderer::HasDeferredProgramsInUse() const {
 }
 
 void SceneRenderer::CompileDeferredProgramsInUse() {
-    state->CompileWaiting(&state->drawnShaderNames);
-    state->CompileWantedUnshadowed();
+    auto& s = *state;
+    s.CompileWaiting(&s.drawnShaderNames);
+    s.CompileWantedUnshadowed();
+    if (std::string reason; s.WantsPost() && !s.CompilePost(reason)) {
+        const std::string failure = "The shader \"Velmo/Tone mapping\" does not compile: " + reason;
+        Log::Error(failure);
+        if (s.shaderFailure.empty()) s.shaderFailure = failure;
+    }
 }
 
 void SceneRenderer::NoteMaterialInUse(const Material& material) {
@@ -1493,6 +1513,7 @@ void SceneRenderer::Render(const Scene& scene, Camera& camera, int width, int he
     auto& s = *state;
     if (!s.initialized || width <= 0 || height <= 0) return;
     s.stats = {};
+    s.rendering = true;
     auto cpuStart = Clock::now();
     double cpu = 0;
 
@@ -2560,6 +2581,7 @@ void SceneRenderer::Render(const Scene& scene, Camera& camera, int width, int he
 }
 
 void SceneRenderer::FinishFrame(State& s, double cpu) {
+    s.rendering = false;
     s.DropParts();
     // The prepared lists hold their meshes: let them go before collecting, so that a mesh released by its
     // owner during this frame loses its GPU copy now.

@@ -67,6 +67,9 @@ struct RenderStats {
     int TopLightsDrawn = 0;
     // Draws of a flat top without shadow lookups, in the parts of the screen no shadow can reach.
     int UnshadowedDraws = 0;
+    // Programs the frame compiled because it drew with them first (SetCompileOnFirstUse): 0 when the
+    // idle compile had them ready.
+    int ProgramsCompiled = 0;
     // Parts a whole picture was given in beyond its first (SetPartTriangles).
     int PictureParts = 0;
     // CPU seconds spent outside GL calls (scene walk, culling, sorting, uniform preparation).
@@ -163,7 +166,8 @@ public:
     bool HasDeferredPrograms() const;
     void CompileDeferredPrograms();
     // The same for the shaders a frame has drawn with: their other keyword variants and twins, not the
-    // shaders (other looks') no frame has drawn yet, which wait for their first use. Each compiled
+    // shaders (other looks') no frame has drawn yet, which wait for their first use; and, once a shader
+    // in use blends (its frames tone map apart), the tone-mapping pass's program. Each compiled
     // program holds memory in the driver (about a megabyte on a software rasteriser).
     bool HasDeferredProgramsInUse() const;
     void CompileDeferredProgramsInUse();
