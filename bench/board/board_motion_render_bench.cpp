@@ -7,7 +7,8 @@
 // the programs compiled as the game has them), and drawn again unchanged. The first
 // argument is the look (0 Prism, 1 Solstice, 2 High Contrast, 3 Obsidian, 4 Celadon); the second 1 for
 // the renderer as the game has it, 0 for every frame drawn whole with the separate tone-mapping pass
-// (the renderer as it was). The motion cases also report the screen's share shaded again over the still image and blended
+// (the renderer as it was), 2 for a look's first change after the look picker readied its
+// programs. The motion cases also report the screen's share shaded again over the still image and blended
 // again over the still picture (Prism's glass) per frame, and the rectangles each makes.
 #include <GLES3/gl3.h>
 #include <benchmark/benchmark.h>
@@ -298,8 +299,11 @@ BENCHMARK(BM_StillFrameLookApplied)->ArgsProduct({{0, 1, 2, 3, 4}, {0, 1}})->Uni
 // shows Solstice (Obsidian for Solstice) and its idle compile is done before the look changes; the
 // frame then compiles what the look draws with and no earlier frame did. Mesa's shader cache, when it
 // is filled, makes those compiles cheaper, as in the game.
+// With the second argument 2 the player picked the look on the look picker, whose idle compile
+// readied every board shader's programs before the look went on (as the game has it there).
 void BM_StillFrameLookFirstApplied(benchmark::State& state) {
     Window();
+    const bool picked = state.range(1) == 2;
     const BoardSkin skin = static_cast<BoardSkin>(state.range(0));
     const BoardSkin other = skin == BoardSkin::Solstice ? BoardSkin::Obsidian : BoardSkin::Solstice;
     double cpu = 0, wall = 0, compiled = 0;
@@ -313,6 +317,10 @@ void BM_StillFrameLookFirstApplied(benchmark::State& state) {
             // As the game: the idle compile after each drawn frame.
             for (int frame = 0; frame < 2; ++frame) {
                 DrawFrame(renderer, rig, Width, Height);
+                renderer.CompileDeferredProgramsInUse();
+            }
+            if (picked) {
+                for (const std::string_view name : BoardShaderNames()) renderer.NoteShaderInUse(name);
                 renderer.CompileDeferredProgramsInUse();
             }
             rig.view->SetLook(std::make_shared<const CosmeticLook>(CosmeticLook::FromLegacy(skin)));
@@ -330,7 +338,10 @@ void BM_StillFrameLookFirstApplied(benchmark::State& state) {
     state.counters["programs_compiled"] = compiled / n;
     state.counters["wall_ms_per_frame"] = wall * 1000 / n;
 }
-BENCHMARK(BM_StillFrameLookFirstApplied)->ArgsProduct({{0, 1, 2, 3, 4}, {1}})->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_StillFrameLookFirstApplied)
+    ->ArgsProduct({{0, 1, 2, 3, 4}, {1, 2}})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
 // The same still frame drawn again at the same size (the window exposed, nothing changed).
 void BM_StillFrameExposed(benchmark::State& state) {

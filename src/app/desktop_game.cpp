@@ -231,7 +231,12 @@ std::unique_ptr<DesktopGame> DesktopGame::Create(const DesktopGameOptions& optio
         // too: their programs are ready before they show.
         for (const auto& material : board->LookMaterials())
             if (material) p.renderer->NoteMaterialInUse(*material);
-        if (CompilesAheadOn(root->Frame().CurrentScreen()) && p.renderer->HasDeferredProgramsInUse())
+        // On the look picker any look may go on next: the idle compile readies every board shader's
+        // programs there (not at Home), so the frame that puts the picked look on only draws.
+        const ScreenId screen = root->Frame().CurrentScreen();
+        if (screen == ScreenId::Collection || screen == ScreenId::BoardPreview)
+            for (const std::string_view name : BoardShaderNames()) p.renderer->NoteShaderInUse(name);
+        if (CompilesAheadOn(screen) && p.renderer->HasDeferredProgramsInUse())
             p.host->Components().MainQueue()->Post([&p] {
                 if (!p.renderer) return;
                 p.renderer->CompileDeferredProgramsInUse();

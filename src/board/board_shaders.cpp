@@ -395,6 +395,10 @@ platform::gfx::ShaderSource ProjectedCausticShaderSource() {
     return Make(ProjectedCausticShader, CausticFragment, platform::gfx::ShaderQueue::Transparent, false);
 }
 
+std::array<std::string_view, 3> BoardShaderNames() {
+    return {MatteCeramicShader, OpticalGlassShader, ProjectedCausticShader};
+}
+
 void AddBoardShaders(platform::gfx::ShaderLibrary& library) {
     library.Add(MatteCeramicShaderSource());
     library.Add(OpticalGlassShaderSource());

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <array>
 #include <memory>
+#include <string_view>
 // The board's own shaders: soft matte ceramic with grain, clear optical glass that refracts and
 // absorbs the opaque scene behind it, and the caustic glow that the glass frame throws on the stage.
 // Their names and properties are what the board's materials set (board_material_spec.h).
@@ -18,6 +20,11 @@ platform::gfx::ShaderSource ProjectedCausticShaderSource();
 
 // Adds (or replaces) the three board shaders in a library, before the renderer compiles it.
 void AddBoardShaders(platform::gfx::ShaderLibrary& library);
+
+// The board's own shaders by name: every look draws with some of them (the glass and its caustic only
+// in the glass look). A renderer told of them ahead (SceneRenderer::NoteShaderInUse) has their
+// programs ready for whichever look the player picks.
+std::array<std::string_view, 3> BoardShaderNames();
 
 // The scene's whole library: the renderer's standard shaders, the three board shaders and the home
 // backdrop. The app's scene is made with this one.

@@ -567,5 +567,127 @@ TEST_F(BoardRenderQualityTest, TheStageWithoutShadowLookupsKeepsThePicture) {
     EXPECT_EQ(ShareBeyond(reference, first, 1), 0.0);
 }
 
+// At the Economy level a rough surface reads its reflection from the environment's nearest blurred
+// level instead of a blend of two. Against the blend, in every look with a die on the court: the
+// opaque looks (rough ceramic over the studio's soft environment) keep every pixel within a level but
+// for a few slivers of grazing sides (at most 0.002 % of the frame) and a mean under 0.05; Prism,
+// whose rough points reflect its deeper red studio, keeps a mean under 0.25, at most 1.2 % of the
+// pixels beyond 2 levels and 0.002 % beyond 6 (its glass and polished body read as before). Full
+// blends as always, and so does a polished surface (the scene's every material made smooth), to the
+// bit. Taking the lower level instead of the nearest moves the opaque looks by several levels.
+TEST_F(BoardRenderQualityTest, TheRoughReflectionFromOneLevelKeepsThePicture) {
+    const auto make = [](RenderQuality quality, bool nearest) {
+        auto renderer = std::make_unique<SceneRenderer>();
+        renderer->SetQuality(quality);
+        renderer->SetNearestRoughReflection(nearest);
+        std::string error;
+        EXPECT_TRUE(renderer->Initialize(*shaders, error)) << error;
+        return renderer;
+    };
+    auto blended = make(RenderQuality::Economy, false);
+    auto nearest = make(RenderQuality::Economy, true);
+    for (BoardSkin skin : {BoardSkin::Prism, BoardSkin::Solstice, BoardSkin::HighContrast,
+                           BoardSkin::Obsidian, BoardSkin::Celadon}) {
+        const std::string id = CosmeticLook::BoardId(skin);
+        SCOPED_TRACE(id);
+        Show(skin);
+        view->DieVisuals()[0]->Place(5, {2.2f, 0.72f, 0}, 0);
+        const Pixels reference = Draw(*blended, "rough_reflection_blended_" + id);
+        const Pixels shown = Draw(*nearest, "rough_reflection_nearest_" + id);
+        EXPECT_GT(ShareBeyond(reference, shown, 0), 0.0) << "the rough reflection still blends two levels";
+        if (skin == BoardSkin::Prism) {
+            EXPECT_LT(Compare(reference, shown).Mean, 0.25) << "the reflection drifts";
+            EXPECT_LT(ShareBeyond(reference, shown, 2), 0.012) << "the reflection changes what a player sees";
+            EXPECT_LT(ShareBeyond(reference, shown, 6), 2e-5) << "the reflection changes what a player sees";
+        } else {
+            EXPECT_LT(Compare(reference, shown).Mean, 0.05) << "the reflection drifts";
+            EXPECT_LT(ShareBeyond(reference, shown, 1), 2e-5) << "the reflection is more than a level off";
+        }
+    }
+    // Polished, every surface reads its reflection as before, to the bit.
+    for (BoardSkin skin : {BoardSkin::Prism, BoardSkin::Solstice}) {
+        SCOPED_TRACE(CosmeticLook::BoardId(skin) + " polished");
+        Show(skin);
+        scene->ForEachActive([](const Node& node) {
+            for (const auto& component : node.Components())
+                if (auto* r = dynamic_cast<const MeshRenderer*>(component.get()); r && r->SharedMaterial) {
+                    r->SharedMaterial->SetFloat("_Smoothness", 0.9f);
+                    r->SharedMaterial->SetFloat("_Reflectance", 0.0f);
+                }
+        });
+        const Pixels reference =
+            Draw(*blended, "rough_reflection_polished_blended_" + CosmeticLook::BoardId(skin));
+        const Pixels shown =
+            Draw(*nearest, "rough_reflection_polished_nearest_" + CosmeticLook::BoardId(skin));
+        EXPECT_EQ(ShareBeyond(reference, shown, 0), 0.0) << "a polished surface reads one level";
+    }
+    // Full keeps its blend: the setting changes nothing there.
+    auto fullBlended = make(RenderQuality::Full, false);
+    auto fullNearest = make(RenderQuality::Full, true);
+    for (BoardSkin skin : {BoardSkin::Prism, BoardSkin::Solstice}) {
+        SCOPED_TRACE(CosmeticLook::BoardId(skin));
+        Show(skin);
+        EXPECT_EQ(ShareBeyond(Draw(*fullBlended), Draw(*fullNearest), 0), 0.0) << "Full reads one level";
+    }
+}
+
+// The look picker tells the renderer of every board shader, so that the idle compile readies the
+// programs of whichever look the player picks: with the game's compile settings, after the idle
+// compile of a Solstice board, the frame that first puts Prism on (its glass and caustic, and the
+// tone-mapping pass that blending asks for) compiles nothing and shows the picture of a renderer that
+// compiled everything at its start. Without the note that frame compiles them itself, and a name the library
+// does not hold asks for nothing.
+TEST_F(BoardRenderQualityTest, ALookReadiedOnThePickerOnlyDrawsItsFirstFrame) {
+    const auto asTheGame = [this] {
+        auto renderer = std::make_unique<SceneRenderer>();
+        renderer->SetQuality(RenderQuality::Economy);
+        renderer->SetCompileOnFirstUse(true);
+        std::string error;
+        EXPECT_TRUE(renderer->Initialize(*shaders, error)) << error;
+        Show(BoardSkin::Solstice);
+        for (int frame = 0; frame < 2; ++frame) {
+            Draw(*renderer);
+            // As the game: the look's materials that wait on hidden objects are in use too.
+            for (const auto& material : view->LookMaterials())
+                if (material) renderer->NoteMaterialInUse(*material);
+            renderer->CompileDeferredProgramsInUse();
+        }
+        EXPECT_FALSE(renderer->HasDeferredProgramsInUse());
+        EXPECT_FALSE(renderer->ToneMappingCompiled())
+            << "an opaque board made the tone-mapping pass's program";
+        return renderer;
+    };
+    auto everything = MakeRenderer(RenderQuality::Economy);
+
+    auto unnoted = asTheGame();
+    const int beforeUnnoted = unnoted->CompiledPrograms();
+    Show(BoardSkin::Prism);
+    Draw(*unnoted);
+    EXPECT_GT(unnoted->CompiledPrograms(), beforeUnnoted) << "Prism's programs were ready without the note";
+
+    auto readied = asTheGame();
+    const int home = readied->CompiledPrograms();
+    readied->NoteShaderInUse("Velmo/No Such Shader");
+    EXPECT_FALSE(readied->HasDeferredProgramsInUse()) << "an unknown shader asks for an idle compile";
+    for (const std::string_view name : BoardShaderNames()) readied->NoteShaderInUse(name);
+    EXPECT_TRUE(readied->HasDeferredProgramsInUse()) << "the picker leaves the idle compile nothing to do";
+    readied->CompileDeferredProgramsInUse();
+    EXPECT_FALSE(readied->HasDeferredProgramsInUse());
+    // The glass blends, so its frames tone map in a pass of their own: that program is ready too.
+    EXPECT_TRUE(readied->ToneMappingCompiled());
+    const int ahead = readied->CompiledPrograms();
+    EXPECT_GT(ahead, home);
+    for (BoardSkin skin : {BoardSkin::Prism, BoardSkin::Obsidian}) {
+        const std::string id = CosmeticLook::BoardId(skin);
+        SCOPED_TRACE(id);
+        Show(skin);
+        const Pixels shown = Draw(*readied, "look_readied_" + id);
+        EXPECT_EQ(readied->CompiledPrograms(), ahead) << "the look's first frame compiled a program";
+        // The same objects and materials (coplanar faces meet in the order of their materials).
+        const Pixels reference = Draw(*everything, "look_readied_reference_" + id);
+        EXPECT_EQ(ShareBeyond(reference, shown, 0), 0.0) << "the readied programs change the picture";
+    }
+}
+
 }  // namespace
 }  // namespace velmo

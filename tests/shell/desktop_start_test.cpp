@@ -4,8 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
+#include <string>
 
 #include "app/desktop_game.h"
+#include "board/board_material_spec.h"
 #include "board/board_view.h"
 #include "platform/core/data_folder.h"
 #include "platform/core/fake_clock.h"
@@ -17,8 +20,12 @@
 #include "platform/ui2d/graphic.h"
 #include "sessions/local_match_controller.h"
 #include "shell/app_handle.h"
+#include "rules/cosmetic_look.h"
 #include "shell/app/velmo_app.h"
+#include "shell/look_keeper.h"
+#include "shell/navigator.h"
 #include "support/interface_fonts.h"
+#include "ui/board_skin.h"
 #include "ui/ui_screen_root.h"
 
 namespace velmo::testing {
@@ -42,6 +49,32 @@ protected:
         game.reset();
         unsetenv("VELMO_RENDER_QUALITY");
         platform::DataFolder::SetOverride(std::nullopt);
+    }
+
+    // Runs frames until one more is drawn (at most `limit`); false when none was.
+    bool RunUntilDrawn(int limit = 120) {
+        platform::DesktopHost& host = game->Host();
+        const auto before = host.FramesDrawn();
+        for (int i = 0; i < limit && host.FramesDrawn() == before; ++i)
+            if (!host.RunFrame()) return false;
+        return host.FramesDrawn() > before;
+    }
+    // The frame that first draws the board in Prism (glass and caustic, which no other look draws
+    // with) once the player took it, saved, and `then` ran: the programs that frame compiled itself;
+    // -1 when no frame showed it.
+    int ProgramsPrismsFirstFrameCompiles(const std::function<void()>& then) {
+        VelmoApp* app = game->App();
+        const CosmeticLook prism = CosmeticLook::FromLegacy(BoardSkin::Prism);
+        app->Looks().SaveLook(prism, false);
+        app->Looks().PresentLook(prism);
+        then();
+        for (int i = 0; i < 240; ++i) {
+            if (!game->Host().RunFrame()) return -1;
+            const platform::gfx::RenderStats* stats = game->SceneStats();
+            if (stats && stats->DrawsByShader.contains(std::string(OpticalGlassShader)))
+                return stats->ProgramsCompiled;
+        }
+        return -1;
     }
 
     platform::TempFolder data{"velmo-desktop-start"};
@@ -123,6 +156,30 @@ TEST_F(DesktopStartTest, HomeCompilesWhatItDrawsAndTheGameTheRestRightAfterItsFi
     ASSERT_TRUE(host.RunFrame());
     EXPECT_FALSE(renderer.HasDeferredProgramsInUse());
     EXPECT_GT(renderer.CompiledPrograms(), atHome);
+    EXPECT_TRUE(game->Failure().empty()) << game->Failure();
+}
+
+// Home readies only its own look's programs (each compiled one holds driver memory): the frame that
+// first shows Prism from Home compiles its glass and caustic. On the look picker, whose every choice
+// may go on next, the idle compile readies them first, and that frame only draws.
+TEST_F(DesktopStartTest, TheLookPickerReadiesEveryLooksProgramsAndHomeDoesNot) {
+    platform::DesktopHost& host = game->Host();
+    ASSERT_TRUE(RunUntilDrawn());
+    for (int i = 0; i < 30; ++i) ASSERT_TRUE(host.RunFrame());
+    EXPECT_GT(ProgramsPrismsFirstFrameCompiles([] {}), 0) << "Home compiled another look's programs";
+}
+
+TEST_F(DesktopStartTest, ALookPickedOnTheLookPickerOnlyDrawsItsFirstFrame) {
+    platform::DesktopHost& host = game->Host();
+    ASSERT_TRUE(RunUntilDrawn());
+    VelmoApp* app = game->App();
+    app->Nav().ShowCollectionScreen(false, false);
+    ASSERT_TRUE(RunUntilDrawn());
+    EXPECT_EQ(app->Frame().CurrentScreen(), ScreenId::Collection);
+    for (int i = 0; i < 30; ++i) ASSERT_TRUE(host.RunFrame());
+    // Taken there, the look shows on the board as the player goes back Home.
+    EXPECT_EQ(ProgramsPrismsFirstFrameCompiles([app] { app->Nav().ShowHomeScreen(); }), 0)
+        << "the picker left the look's programs to its frame";
     EXPECT_TRUE(game->Failure().empty()) << game->Failure();
 }
 

@@ -114,7 +114,13 @@ vec3 VelmoReflection(vec3 worldPos, vec3 direction, float roughness) {
         float t = min(min(far.x, far.y), far.z);
         d = worldPos + direction * max(t, 0.0) - velmo_ProbePosition;
     }
-    return textureLod(velmo_ReflectionCube, d, roughness * velmo_ReflectionMips).rgb * velmo_ReflectionIntensity;
+    float lod = roughness * velmo_ReflectionMips;
+#ifdef VELMO_NEAREST_ROUGH_MIP
+    // A rough surface reads the blurred levels (the third on) from the nearest one alone: a level
+    // that is whole makes the rasteriser sample one level instead of blending two.
+    lod = lod >= 3.0 ? floor(lod + 0.5) : lod;
+#endif
+    return textureLod(velmo_ReflectionCube, d, lod).rgb * velmo_ReflectionIntensity;
 }
 
 vec3 VelmoLit(vec3 albedo, float metallic, float smoothness, vec3 worldPos, vec3 n) {

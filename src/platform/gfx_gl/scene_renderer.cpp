@@ -481,6 +481,7 @@ struct SceneRenderer::State {
     };
     bool deferInPass = false;
     bool economyShading = true;
+    bool nearestRoughMip = true;
     std::vector<DeferredProgram> deferred;
     // Material programs not compiled yet (SetCompileOnFirstUse): their two sources, by the program's key.
     // The program stands in `programs` with no id until a frame draws with it or the rest are compiled.
@@ -513,6 +514,8 @@ struct SceneRenderer::State {
         }
         unshadowedWanted.clear();
     }
+    // Inside Render: the programs compiled now are the frame's (RenderStats::ProgramsCompiled).
+    bool rendering = false;
     // The shaders frames have drawn with (CompileDeferredProgramsInUse).
     std::unordered_set<const Shader*> drawnShaders;
     std::unordered_set<std::string> drawnShaderNames;
@@ -727,6 +730,7 @@ struct SceneRenderer::State {
         }
         program.Id = id;
         program.Collect();
+        if (rendering) ++stats.ProgramsCompiled;
         return true;
     }
 
@@ -738,7 +742,17 @@ struct SceneRenderer::State {
             version + shaders::PostFragment + ToneMapSource() + shaders::PostMain, reason);
         if (!post.Id) return false;
         post.Collect();
+        if (rendering) ++stats.ProgramsCompiled;
         return true;
+    }
+
+    // Whether the tone-mapping pass's program waits while a shader in use blends (a frame that draws
+    // with it tone maps apart from its materials).
+    bool WantsPost() const {
+        return !post.Id && compileOnFirstUse && shaderFailure.empty() &&
+               std::any_of(programs.begin(), programs.end(), [this](const auto& entry) {
+                   return entry.second.Transparent && drawnShaderNames.contains(entry.first.first);
+               });
     }
 
     // Compiles the programs that wait (of the shaders named in `only`, or all), as
@@ -996,6 +1010,10 @@ void SceneRenderer::SetEconomyShading(bool cheaper) {
     if (!state->initialized) state->economyShading = cheaper;
 }
 
+void SceneRenderer::SetNearestRoughReflection(bool nearest) {
+    if (!state->initialized) state->nearestRoughMip = nearest;
+}
+
 void SceneRenderer::SetPartTriangles(int triangles) {
     if (!state->initialized) state->partTriangles = std::max(0, triangles);
 }
@@ -1034,7 +1052,8 @@ void SceneRenderer::CompileDeferredPrograms() {
 bool SceneRenderer::HasDeferredProgramsInUse() const {
     const auto& s = *state;
     const auto inUse = [&s](const std::string& name) { return s.drawnShaderNames.contains(name); };
-    return std::any_of(s.uncompiled.begin(), s.uncompiled.end(),
+    return s.WantsPost() ||
+           std::any_of(s.uncompiled.begin(), s.uncompiled.end(),
                        [&](const auto& entry) { return inUse(entry.first.first); }) ||
            std::any_of(s.unshadowedWanted.begin(), s.unshadowedWanted.end(),
                        [&s](const auto& key) { return s.unshadowedSources.contains(key); }) ||
@@ -1043,12 +1062,26 @@ bool SceneRenderer::HasDeferredProgramsInUse() const {
 }
 
 void SceneRenderer::CompileDeferredProgramsInUse() {
-    state->CompileWaiting(&state->drawnShaderNames);
-    state->CompileWantedUnshadowed();
+    auto& s = *state;
+    s.CompileWaiting(&s.drawnShaderNames);
+    s.CompileWantedUnshadowed();
+    if (std::string reason; s.WantsPost() && !s.CompilePost(reason)) {
+        const std::string failure = "The shader \"Velmo/Tone mapping\" does not compile: " + reason;
+        Log::Error(failure);
+        if (s.shaderFailure.empty()) s.shaderFailure = failure;
+    }
 }
 
 void SceneRenderer::NoteMaterialInUse(const Material& material) {
     if (material.GetShader()) state->Drawn(material);
+}
+
+void SceneRenderer::NoteShaderInUse(std::string_view name) {
+    auto& s = *state;
+    const std::string key(name);
+    if (std::any_of(s.programs.begin(), s.programs.end(),
+                    [&key](const auto& entry) { return entry.first.first == key; }))
+        s.drawnShaderNames.insert(key);
 }
 
 void SceneRenderer::SetStillImageReuse(bool reuse) {
@@ -1158,6 +1191,8 @@ bool SceneRenderer::Initialize(const ShaderLibrary& library, std::string& error)
         unsigned variants = 1u << std::min<std::size_t>(source.Keywords.size(), 8);
         for (unsigned mask = 0; mask < variants; ++mask) {
             std::string defines = economy && s.economyShading ? "#define VELMO_ECONOMY 1\n" : "";
+            if (economy && s.economyShading && s.nearestRoughMip)
+                defines += "#define VELMO_NEAREST_ROUGH_MIP 1\n";
             bool topLight = false;
             for (std::size_t k = 0; k < source.Keywords.size() && k < 8; ++k)
                 if (mask & (1u << k)) {
@@ -1478,6 +1513,7 @@ void SceneRenderer::Render(const Scene& scene, Camera& camera, int width, int he
     auto& s = *state;
     if (!s.initialized || width <= 0 || height <= 0) return;
     s.stats = {};
+    s.rendering = true;
     auto cpuStart = Clock::now();
     double cpu = 0;
 
@@ -2545,6 +2581,7 @@ void SceneRenderer::Render(const Scene& scene, Camera& camera, int width, int he
 }
 
 void SceneRenderer::FinishFrame(State& s, double cpu) {
+    s.rendering = false;
     s.DropParts();
     // The prepared lists hold their meshes: let them go before collecting, so that a mesh released by its
     // owner during this frame loses its GPU copy now.

@@ -67,6 +67,9 @@ struct RenderStats {
     int TopLightsDrawn = 0;
     // Draws of a flat top without shadow lookups, in the parts of the screen no shadow can reach.
     int UnshadowedDraws = 0;
+    // Programs the frame compiled because it drew with them first (SetCompileOnFirstUse): 0 when the
+    // idle compile had them ready.
+    int ProgramsCompiled = 0;
     // Parts a whole picture was given in beyond its first (SetPartTriangles).
     int PictureParts = 0;
     // CPU seconds spent outside GL calls (scene walk, culling, sorting, uniform preparation).
@@ -119,6 +122,13 @@ public:
     // (the shadow taps written out, no pow for the Fresnel term, no bump from the ceramic's grain).
     // On by default; off builds them as at Full (to compare the two pictures).
     void SetEconomyShading(bool cheaper);
+    // Before Initialize: at the Economy level (with its cheaper shading) a rough surface, whose
+    // reflection is read from the environment's blurred levels (from the third on, 16 texels a face and
+    // fewer), reads the nearest level alone instead of a blend of the two nearest: the rasteriser then
+    // samples one level, not two. The blurred levels differ little from their neighbours, so the
+    // picture moves by at most a few levels; a smooth surface (the glass, a polished body) reads as
+    // before. On by default; off blends the levels everywhere.
+    void SetNearestRoughReflection(bool nearest);
     // Before Initialize: at the Economy level the tone curve (in the materials' pass and in the pass
     // of its own) is read from a small texture of it, drawn on the CPU for the frame's settings,
     // instead of computed per pixel; every channel stays within a level of 255 of the computed curve.
@@ -156,13 +166,18 @@ public:
     bool HasDeferredPrograms() const;
     void CompileDeferredPrograms();
     // The same for the shaders a frame has drawn with: their other keyword variants and twins, not the
-    // shaders (other looks') no frame has drawn yet, which wait for their first use. Each compiled
+    // shaders (other looks') no frame has drawn yet, which wait for their first use; and, once a shader
+    // in use blends (its frames tone map apart), the tone-mapping pass's program. Each compiled
     // program holds memory in the driver (about a megabyte on a software rasteriser).
     bool HasDeferredProgramsInUse() const;
     void CompileDeferredProgramsInUse();
     // A material later frames may draw with (one that waits on a hidden object, or for a state to
     // come): its shader counts as drawn for the two above.
     void NoteMaterialInUse(const Material& material);
+    // The same for a shader of the library by name (one a look the player may pick next draws with):
+    // its programs are compiled by the idle compile, so that the frame that first shows it only
+    // draws. An unknown name is ignored.
+    void NoteShaderInUse(std::string_view name);
     // Material programs compiled so far (keyword variants and in-pass twins each count).
     int CompiledPrograms() const;
     // Whether the tone-mapping pass's program is compiled: at Initialize, or with programs compiled on
