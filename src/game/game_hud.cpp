@@ -153,6 +153,22 @@ void GameHudLayout::Layout(bool animateSun) {
     }
 }
 
+void GameHudLayout::PlaceSunExpanded() {
+    platform::ui2d::Node* root = full.Get();
+    SunPanel* panel = sun.Get();
+    if (!root || !panel) return;
+    const auto rect = root->LocalRect();
+    const bool onLeft = GamePreferences::PanelLeft();
+    // Where an expanded sheet's disc stands: sized, as the sheet is, for the side column's height.
+    const float h = velmo::board::SideColumnHeight(rect.Width, rect.Height);
+    const platform::ui2d::Canvas* canvas = GetCanvas();
+    const float screenWidth = canvas ? static_cast<float>(std::max(1, canvas->ScreenWidth())) : 1.0f;
+    const float c = SafeInset(onLeft) * rect.Width / std::max(1.0f, screenWidth);
+    const float b = 420.0f / 720.0f * h;
+    panel->SetGeometry({onLeft ? rect.XMin() + c - b : rect.XMax() - c + b, rect.Y + rect.Height / 2},
+                       920.0f / 720.0f * h, false);
+}
+
 void GameHudLayout::OnLateUpdate(float) {
     platform::ui2d::Node* root = full.Get();
     if (!root) return;
@@ -456,10 +472,11 @@ void GameHud::CollapseSun() {
     if (!panel) return;
     // The disc jumps to its expanded place and moves back from there to where the HUD's own layout
     // puts it: sized for the side column and beside the safe inset, as the HUD lays itself out.
-    panel->SetMode(true, false);
     if (GameHudLayout* own = layout.Get()) {
+        own->PlaceSunExpanded();
         own->Layout(true);
     } else {
+        panel->SetMode(true, false);
         panel->SetMode(false, true);
     }
 }

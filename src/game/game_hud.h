@@ -55,6 +55,8 @@ public:
     void Initialize(platform::ui2d::Node& root, SunPanel& panel, const BoardView* view);
     void Layout(bool animateSun);
     void RefreshSide() { Layout(false); }
+    // Puts the disc where an expanded sheet's disc stands, for it to move back from there.
+    void PlaceSunExpanded();
     // Lays out again when the canvas size, the safe insets, the side or the child count moved.
     void OnLateUpdate(float unscaledSeconds) override;
     bool Left() const { return left; }

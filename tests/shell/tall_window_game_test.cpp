@@ -9,6 +9,7 @@
 #include <string>
 
 #include "board/board_view.h"
+#include "game/game_hud.h"
 #include "localisation/l.h"
 #include "platform/gfx2d/ui_renderer.h"
 #include "platform/gfx_gl/scene_renderer.h"
@@ -20,6 +21,7 @@
 #include "shell/app_fixture.h"
 #include "shell/game_panel.h"
 #include "shell/navigator.h"
+#include "shell/screen_id.h"
 #include "ui/form_input_field.h"
 #include "ui/input_bar.h"
 #include "ui/localized_text_label.h"
@@ -247,6 +249,43 @@ TEST_P(TallWindowGameTest, TheReplaceSheetTakesTheSetupSheetsPlace) {
                                        std::to_string(shape.Width) + "x" + std::to_string(shape.Height) +
                                        ".png",
                                    shape.Width, shape.Height, pixels));
+}
+
+// The game menu closed over the game: the side column's disc moves back from where the menu's disc
+// stood, without a jump to another size first.
+TEST_P(TallWindowGameTest, TheSideColumnsDiscLeavesFromTheClosedMenusDisc) {
+    app->Match().Training()->Configure(BotDifficulty::Intermediate, true);
+    app->Match().Training()->StartNew();
+    app->Match().BindTraining();
+    app->Nav().ShowGame();
+    Settle();
+    ASSERT_EQ(app->Frame().CurrentScreen(), ScreenId::Game);
+    ASSERT_TRUE(Tap("Menu game"));
+    Settle();
+    Frames(30);
+    ASSERT_TRUE(app->Panel().IsOpen());
+    Node* rect = app->Panel().Open()->FindChild("SunPanel");
+    ASSERT_NE(rect, nullptr);
+    const SunPanel* menuSun = rect->GetComponent<SunPanel>();
+    ASSERT_NE(menuSun, nullptr);
+    const float edge = menuSun->Center().x - menuSun->Radius();
+    const float top = menuSun->Center().y + menuSun->Radius();
+
+    ASSERT_TRUE(Tap("Close game panel"));
+    ASSERT_FALSE(app->Panel().IsOpen());
+    const SunPanel* hudSun = app->Match().Hud()->Sun();
+    ASSERT_NE(hudSun, nullptr);
+    // Two frames have passed with the tap: the disc has left by no more than those frames' share of
+    // its move, from the menu disc's place.
+    float last = hudSun->Center().x - hudSun->Radius();
+    EXPECT_NEAR(hudSun->Center().y + hudSun->Radius(), top, 0.2f * hudSun->Radius());
+    EXPECT_GE(last, edge - 1) << "the disc jumped wider than the menu's";
+    for (int i = 0; i < 30; ++i) {
+        Frames(1);
+        const float now = hudSun->Center().x - hudSun->Radius();
+        EXPECT_GE(now, last - 1) << "frame " << i << ": the disc grows again on its way back";
+        last = now;
+    }
 }
 
 // A sheet with a form (the e-mail sign-in's): the field, the line under it and the submit capsule
