@@ -328,7 +328,9 @@ uniform float _Intensity;
 void main() {
     vec3 key = VelmoKeyDirection();
     vec2 away = key.y > 0.05 ? -key.xz / key.y : vec2(0.0);
-    // Where the rim's light lands: the frame shifted by half its height along the light.
+    // Where the rim's light lands: the frame shifted by half its height along the light (as
+    // CausticShift; the band's inner edge is CausticBandInside, and the light plane is a ring without
+    // what lies inside it).
     vec2 q = v_WorldPos.xz - away * (_FrameBounds.w * 0.5);
     float d = boardRoundedRect(q, _FrameBounds.xy, _FrameBounds.z);
     float band = smoothstep(-0.35, 0.15, d) * exp(-max(d, 0.0) * 1.35);
@@ -364,6 +366,11 @@ platform::gfx::ShaderSource Make(std::string_view name, const char* fragment,
 }
 
 }  // namespace
+
+platform::gfx::Vec2 CausticShift(platform::gfx::Vec3 towardsLight, float frameHeight) {
+    if (!(towardsLight.y > 0.05f)) return {0, 0};
+    return -platform::gfx::Vec2{towardsLight.x, towardsLight.z} / towardsLight.y * (frameHeight * 0.5f);
+}
 
 platform::gfx::ShaderSource MatteCeramicShaderSource() {
     auto source = Make(MatteCeramicShader, CeramicFragment, platform::gfx::ShaderQueue::Opaque, true);
