@@ -1,11 +1,11 @@
 #pragma once
 
 #include <memory>
-
-#include "platform/gfx/gfx_math.h"
 // The board's own shaders: soft matte ceramic with grain, clear optical glass that refracts and
 // absorbs the opaque scene behind it, and the caustic glow that the glass frame throws on the stage.
 // Their names and properties are what the board's materials set (board_material_spec.h).
+
+#include "platform/gfx/gfx_math.h"
 
 namespace velmo::platform::gfx {
 class ShaderLibrary;

@@ -4,18 +4,19 @@
 // glass, and the Prism frame's glass and caustic passes really running. PNGs stay in the build tree.
 #include <gtest/gtest.h>
 
+#include <glm/gtc/quaternion.hpp>
+
 #include <algorithm>
 #include <cstdlib>
 #include <functional>
-#include <glm/gtc/quaternion.hpp>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "board/board_die_visual.h"
 #include "board/board_material_spec.h"
 #include "board/board_shaders.h"
 #include "board/board_view.h"
+#include "board/board_die_visual.h"
 #include "board/procedural_meshes.h"
 #include "board/studio_lighting.h"
 #include "platform/gfx/camera.h"
@@ -24,8 +25,8 @@
 #include "platform/gfx/mesh_renderer.h"
 #include "platform/gfx/scene.h"
 #include "platform/gfx/shader.h"
-#include "platform/gfx2d/ui_renderer.h"
 #include "platform/gfx_gl/scene_renderer.h"
+#include "platform/gfx2d/ui_renderer.h"
 #include "platform/offscreen_gl.h"
 #include "platform/window/desktop_window.h"
 #include "rules/cosmetic_look.h"
@@ -364,6 +365,70 @@ TEST_F(BoardRenderQualityTest, TheCausticRingKeepsTheWholeSlabsPicture) {
                     << "the ring cuts the caustic's light";
             }
         }
+    }
+}
+
+// At the Economy level the glass looks the key light's shadow up once: a checker's body and shine
+// share it, and the frame's shine goes without it. Against the same level with the shadowed shine of
+// VelmoLit, in Prism: the game's board, a checker flying over the frame's near edge and a die on the
+// frame (their shadows on it), the other side and the showcase's light and camera. Tolerance: no
+// pixel more than 2 levels off, and at most 0.1 % of the pixels 1 level off (a checker's body without
+// its shadow, or a lost shadow on the frame's lit glass, is thousands of pixels many levels off).
+TEST_F(BoardRenderQualityTest, TheGlassShadowLookedUpOnceKeepsThePicture) {
+    auto reference = MakeBoardShaderLibrary();
+    ShaderSource shadowed = OpticalGlassShaderSource();
+    shadowed.Fragment = "#define VELMO_GLASS_SHADOWED_SHINE 1\n" + shadowed.Fragment;
+    reference->Add(shadowed);
+    auto renderer = [&](const ShaderLibrary& library) {
+        auto made = std::make_unique<SceneRenderer>();
+        made->SetQuality(RenderQuality::Economy);
+        std::string error;
+        EXPECT_TRUE(made->Initialize(library, error)) << error;
+        return made;
+    };
+    struct Case {
+        const char* name;
+        std::function<void()> arrange;
+    };
+    const Case cases[] = {
+        {"the game's board", [] {}},
+        {"a checker over the frame's edge", [&] {
+             Node* checkers = scene->Root().FindDescendant("Checkers");
+             ASSERT_TRUE(checkers && !checkers->Children().empty());
+             Node& checker = *checkers->Children().front();
+             checker.SetLocalPosition(checker.LocalPosition() + Vec3{0.6f, 1.1f, 4.4f});
+         }},
+        {"a light checker held over a dark one", [&] {
+             // Its shadow falls on the dark checker's face.
+             Node* checkers = scene->Root().FindDescendant("Checkers");
+             ASSERT_TRUE(checkers);
+             Node *dark = nullptr, *light = nullptr;
+             for (const auto& child : checkers->Children()) {
+                 auto* r = child->GetComponent<MeshRenderer>();
+                 if (!r || !r->SharedMaterial) continue;
+                 const bool glass = r->SharedMaterial->GetShader()->Name() == OpticalGlassShader;
+                 if (glass && !dark) dark = child.get();
+                 if (!glass && !light) light = child.get();
+             }
+             ASSERT_TRUE(dark && light);
+             const Vec3 towards = Vec3(scene->GetGlobalVector("_VelmoKeyDirection"));
+             light->SetLocalPosition(dark->LocalPosition() + towards * (0.6f / towards.y));
+         }},
+        {"a die on the frame", [&] { view->DieVisuals()[0]->Place(5, {6.83f, 0.64f, -1.0f}, 20); }},
+        {"seen from the other side", [&] { view->SetPerspective(1, false); }},
+        {"the showcase", [&] { view->SetGameView(false, false, 72, 32); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Show(BoardSkin::Prism);
+        c.arrange();
+        auto before = renderer(*reference);
+        auto after = renderer(*shaders);
+        const std::string id = "glass_shadow_once_" + std::to_string(&c - cases);
+        const Pixels a = Draw(*before, id + "_before");
+        const Pixels b = Draw(*after, id + "_after");
+        EXPECT_EQ(ShareBeyond(a, b, 2), 0.0) << "the glass's shadow shows where it was left out";
+        EXPECT_LE(ShareBeyond(a, b, 0), 1e-3) << "the glass's shadow shows where it was left out";
     }
 }
 
