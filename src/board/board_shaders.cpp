@@ -238,6 +238,43 @@ float glassPath(vec3 origin, vec3 dir, float reach) {
     }
     return glassSampled(enter, t, reach);
 }
+
+// The studio's light on the glass's surface as VelmoLit gives it for a dielectric without a body
+// colour (its specular lobe and its reflection), with the key light's shadow given by the caller.
+vec3 glassFacing(vec3 n, vec3 v) {
+    return dot(n, v) < 0.0 ? normalize(n - v * dot(n, v) * 1.01) : n;
+}
+vec3 glassShine(float smoothness, vec3 worldPos, vec3 n, float shadow) {
+    const float PI = 3.14159265;
+    vec3 v = velmo_CameraForward.w > 0.5 ? -velmo_CameraForward.xyz : normalize(velmo_CameraPosition - worldPos);
+    n = glassFacing(n, v);
+    float perceptual = clamp(1.0 - smoothness, 0.02, 1.0);
+    float a = perceptual * perceptual;
+    vec3 l = velmo_LightDirection;
+    vec3 h = normalize(l + v);
+    float nl = max(dot(n, l), 0.0);
+    float nv = max(dot(n, v), 1e-4);
+    float nh = max(dot(n, h), 0.0);
+    float lh = max(dot(l, h), 0.0);
+    float a2 = a * a;
+    float dd = nh * nh * (a2 - 1.0) + 1.0;
+    float D = a2 / (PI * dd * dd + 1e-7);
+    float k = a * 0.5;
+    float V = 0.25 / ((nl * (1.0 - k) + k) * (nv * (1.0 - k) + k));
+    float m = 1.0 - lh;
+    float m2 = m * m;
+    vec3 F = vec3(0.04) + (1.0 - vec3(0.04)) * (m2 * m2 * m);
+    vec3 specular = D * V * F * PI;
+    vec3 direct = specular * velmo_LightColor * nl * shadow;
+    vec4 c0 = vec4(-1.0, -0.0275, -0.572, 0.022);
+    vec4 c1 = vec4(1.0, 0.0425, 1.04, -0.04);
+    vec4 r = perceptual * c0 + c1;
+    float a004 = min(r.x * r.x, exp2(-9.28 * nv)) * r.x + r.y;
+    vec2 ab = vec2(-1.04, 1.04) * a004 + r.zw;
+    vec3 envBrdf = vec3(0.04) * ab.x + ab.y;
+    vec3 env = VelmoReflection(worldPos, reflect(-v, n), perceptual);
+    return direct + env * envBrdf;
+}
 #endif
 
 void main() {
@@ -247,8 +284,14 @@ void main() {
     float cosine = clamp(dot(-view, n), 0.0, 1.0);
 
     // Path length through the solid, marched in the mesh's frame.
+#ifdef VELMO_ECONOMY
+    // The normal matrix is the inverse of the model's turn and scale, transposed: the view goes into
+    // the mesh's frame without inverting the model at every pixel.
+    vec3 dir = normalize(view * velmo_NormalMatrix);
+#else
     mat4 toObject = inverse(velmo_Model);
     vec3 dir = normalize((toObject * vec4(view, 0.0)).xyz);
+#endif
     float reach = glassIsChecker() ? 2.0 * _VolumeBounds.x + _VolumeBounds.y : 2.6;
 #ifdef VELMO_ECONOMY
     float path = max(glassPath(v_ObjectPos, dir, reach), 0.04);
@@ -288,7 +331,16 @@ void main() {
 
     float f0 = pow((_IOR - 1.0) / (_IOR + 1.0), 2.0);
     float fresnel = f0 + (1.0 - f0) * pow(1.0 - cosine, 5.0);
+#if defined(VELMO_ECONOMY) && !defined(VELMO_GLASS_SHADOWED_SHINE)
+    // At the Economy level a checker's shadow serves its body and its shine (VelmoLit would look it
+    // up again with a normal that differs only where it faces away from the viewer). The frame's
+    // shine goes without it: what falls on the frame (a tray's shadow, a thrown die's) dims only the
+    // key light's narrow lobe on clear glass, which stays within a level of the picture there.
+    float shadow = glassIsChecker() ? VelmoShadow(v_WorldPos, n) : 1.0;
+    vec3 shine = glassShine(_Smoothness * (1.0 - _Roughness), v_WorldPos, n, shadow);
+#else
     vec3 shine = VelmoLit(vec3(0.0), 0.0, _Smoothness * (1.0 - _Roughness), v_WorldPos, n);
+#endif
 
     float key = clamp(dot(n, VelmoKeyDirection()) * 0.5 + 0.5, 0.0, 1.0);
     vec3 edge = _EdgeColor.rgb * pow(1.0 - cosine, 3.0) * (0.25 + 0.55 * key);
@@ -299,8 +351,13 @@ void main() {
         float thickness = path / max(_VolumeBounds.y, 1e-3);
         float scatter = 1.0 - exp(-_Density * thickness * CheckerScatter);
         // Lit like a body, plus the glow of key light that entered through the rim and scattered.
+#if defined(VELMO_ECONOMY) && !defined(VELMO_GLASS_SHADOWED_SHINE)
+        float bodyShadow = shadow;
+#else
+        float bodyShadow = VelmoShadow(v_WorldPos, n);
+#endif
         vec3 body = _BaseColor.rgb * (VelmoKeyColor() * (clamp(dot(n, VelmoKeyDirection()), 0.0, 1.0) *
-                                                         VelmoShadow(v_WorldPos, n) + CheckerGlow) +
+                                                         bodyShadow + CheckerGlow) +
                                       VelmoAmbient(n));
         // The rim: where the profile turns away from the viewer, a band of the edge colour.
         float rim = smoothstep(0.25, 0.75, 1.0 - cosine) * (0.55 + 0.45 * key);
@@ -328,7 +385,9 @@ uniform float _Intensity;
 void main() {
     vec3 key = VelmoKeyDirection();
     vec2 away = key.y > 0.05 ? -key.xz / key.y : vec2(0.0);
-    // Where the rim's light lands: the frame shifted by half its height along the light.
+    // Where the rim's light lands: the frame shifted by half its height along the light (as
+    // CausticShift; the band's inner edge is CausticBandInside, and the light plane is a ring without
+    // what lies inside it).
     vec2 q = v_WorldPos.xz - away * (_FrameBounds.w * 0.5);
     float d = boardRoundedRect(q, _FrameBounds.xy, _FrameBounds.z);
     float band = smoothstep(-0.35, 0.15, d) * exp(-max(d, 0.0) * 1.35);
@@ -364,6 +423,11 @@ platform::gfx::ShaderSource Make(std::string_view name, const char* fragment,
 }
 
 }  // namespace
+
+platform::gfx::Vec2 CausticShift(platform::gfx::Vec3 towardsLight, float frameHeight) {
+    if (!(towardsLight.y > 0.05f)) return {0, 0};
+    return -platform::gfx::Vec2{towardsLight.x, towardsLight.z} / towardsLight.y * (frameHeight * 0.5f);
+}
 
 platform::gfx::ShaderSource MatteCeramicShaderSource() {
     auto source = Make(MatteCeramicShader, CeramicFragment, platform::gfx::ShaderQueue::Opaque, true);

@@ -7,12 +7,21 @@
 // absorbs the opaque scene behind it, and the caustic glow that the glass frame throws on the stage.
 // Their names and properties are what the board's materials set (board_material_spec.h).
 
+#include "platform/gfx/gfx_math.h"
+
 namespace velmo::platform::gfx {
 class ShaderLibrary;
 struct ShaderSource;
 }  // namespace velmo::platform::gfx
 
 namespace velmo {
+
+// The caustic's band starts this far inside the frame's outline as the fragment shifts it along the
+// key light: no pixel closer to the frame's centre gets any of its light.
+inline constexpr float CausticBandInside = 0.35f;
+// Where the caustic fragment puts the frame's outline on the stage (x, z) for a key light towards
+// `towardsLight` and a frame `frameHeight` high: shifted away from the light by half the height.
+platform::gfx::Vec2 CausticShift(platform::gfx::Vec3 towardsLight, float frameHeight);
 
 platform::gfx::ShaderSource MatteCeramicShaderSource();
 platform::gfx::ShaderSource OpticalGlassShaderSource();

@@ -172,8 +172,10 @@ void BoardView::BuildArchitecture() {
     cobaltBackdrop = Slab("Cobalt architectural plane", {-12, -0.499f, 10}, 24, 20, 0.002f, 0.1f, 0.0005f);
     cobaltBackdrop->GetNode().SetLocalEulerAngles({0, -24, 0});
     cobaltBackdrop->CastShadows = false;
-    caustic = Slab("Optical light on the stage", {0, -0.499f, 0}, 20, 15, 0.001f, 0.4f, 0.0002f);
+    caustic = Slab("Optical light on the stage", {0, -0.499f, 0}, CausticWidth, CausticDepth, CausticHeight,
+                   CausticRadius, CausticBevel);
     caustic->CastShadows = false;
+    causticSlab = caustic->SharedMesh;
 
     platform.Scene->SetGlobalFloat("_VelmoGroundY", GroundY);
     BuildBearOffTrays();
@@ -269,8 +271,9 @@ void BoardView::TearDown() {
           &usedPipMaterial, &contrastMarkMaterial, &openingDarkDieMaterial, &openingLightPipMaterial})
         material->reset();
     meshes.clear();
-    for (auto* mesh : {&checkerMesh, &farCheckerMesh, &dieMesh, &markerMesh, &pipMesh, &ceramicFrame,
-                       &glassFrame, &selectedMarkerMesh, &contrastMarkerMesh, &selectedContrastMarkerMesh})
+    for (auto* mesh :
+         {&checkerMesh, &farCheckerMesh, &dieMesh, &markerMesh, &pipMesh, &ceramicFrame, &glassFrame,
+          &causticSlab, &causticRing, &selectedMarkerMesh, &contrastMarkerMesh, &selectedContrastMarkerMesh})
         mesh->reset();
 }
 

@@ -83,6 +83,10 @@ public:
     using MeshPtr = std::shared_ptr<platform::gfx::Mesh>;
     using MaterialPtr = std::shared_ptr<platform::gfx::Material>;
 
+    // The slab on the stage that carries the glass frame's caustic: width, depth, height, corner
+    // radius and bevel.
+    static constexpr float CausticWidth = 20, CausticDepth = 15, CausticHeight = 0.001f, CausticRadius = 0.4f,
+                           CausticBevel = 0.0002f;
     static constexpr float BearOffDoubleTapSeconds = 0.35f;
     static constexpr float BoardUnitsPerPixel = 0.014939024f;
     static constexpr float CheckerScale = 1.0595052f;
@@ -356,6 +360,10 @@ private:
     void BindAnimationMaterials();
     void BindBoardDetailMaterials();
     void UpdateBackdropVisibility();
+    // The caustic's light plane: the stage's slab without the part inside the band, where the
+    // caustic gives no light, for the key light as it stands (the whole slab when the hole cannot be
+    // placed). Builds a ring only when the light or the frame's outline changed.
+    void FitCausticToLight();
     // The shadow map covers the board and its stage up to where a thrown die or a lifted checker
     // reaches, so its placement (and every shadow drawn with it) stays put while they move.
     void UpdateShadowVolume();
@@ -472,6 +480,11 @@ private:
     MeshPtr pipMesh;
     MeshPtr ceramicFrame;
     MeshPtr glassFrame;
+    MeshPtr causticSlab;
+    MeshPtr causticRing;
+    Vec3 causticRingLight{0, 0, 0};
+    Vec4 causticRingFrame{0, 0, 0, 0};
+    platform::gfx::Mat4 causticRingPlace{1};
     BoardSnapshotPtr snapshot;
     bool gameView = false;
     bool sideControls = false;

@@ -18,6 +18,7 @@ void BoardView::FeedPointerFrame(const BoardPointerFrame& frame) {
 
 void BoardView::Update() {
     if (studio) studio->FrameStarting();
+    FitCausticToLight();
     if (!EnsureEngines()) return;
     // A release of the pointer by another part of the view (reframing, a change of panel side)
     // cleared the fields: the gesture ends here too.

@@ -2,18 +2,23 @@
 // pieces and markers, and the backdrop that each view shows. What every material holds is worked out
 // by BoardLookPlan; this file makes the materials and hands them to the scene.
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "board/board_die_visual.h"
 #include "board/board_geometry.h"
 #include "board/board_look_plan.h"
 #include "board/board_markers.h"
+#include "board/board_shaders.h"
 #include "board/board_view.h"
 #include "board/procedural_meshes.h"
 #include "board/studio_lighting.h"
 #include "common/errors.h"
 #include "platform/gfx/camera.h"
+#include "platform/gfx/lighting.h"
 #include "platform/gfx/material.h"
+#include "platform/gfx/mesh.h"
 #include "platform/gfx/mesh_renderer.h"
 #include "platform/gfx/node.h"
 #include "platform/gfx/scene.h"
@@ -192,7 +197,50 @@ void BoardView::SetLook(const std::shared_ptr<const CosmeticLook>& look) {
     UpdateBackdropVisibility();
     BindAnimationMaterials();
     Reframe();
+    FitCausticToLight();
     retired.clear();
+}
+
+void BoardView::FitCausticToLight() {
+    if (!caustic || !causticSlab) return;
+    const platform::gfx::DirectionalLight* key = studio ? studio->Key() : nullptr;
+    if (!key || !caustic->SharedMaterial) {
+        caustic->SharedMesh = causticSlab;
+        return;
+    }
+    const Vec3 towards = key->TowardsLight();
+    const Vec4 frame = caustic->SharedMaterial->GetVector("_FrameBounds");
+    const platform::gfx::Mat4 place = caustic->GetNode().LocalToWorld();
+    if (causticRing && towards == causticRingLight && frame == causticRingFrame &&
+        place == causticRingPlace) {
+        caustic->SharedMesh = causticRing;
+        return;
+    }
+    // The fragment works in the stage's x and z: the ring is drawn in the slab's own frame, which
+    // only moves it (else the whole slab stays).
+    const Vec2 shift = CausticShift(towards, frame.w);
+    const Vec2 centre = shift - Vec2{place[3].x, place[3].z};
+    // A little inside the band's edge, so that rounding at the hole's rim cannot cut a lit pixel.
+    const float inside = CausticBandInside + 0.01f;
+    const float holeWidth = 2 * (frame.x - inside), holeDepth = 2 * (frame.y - inside);
+    const float topHalfWidth = CausticWidth / 2 - CausticBevel,
+                topHalfDepth = CausticDepth / 2 - CausticBevel, topRadius = CausticRadius - CausticBevel;
+    const bool fits = glm::mat3(place) == glm::mat3(1.0f) && holeWidth > 0 && holeDepth > 0 &&
+                      std::abs(centre.x) + holeWidth / 2 < topHalfWidth - topRadius &&
+                      std::abs(centre.y) + holeDepth / 2 < topHalfDepth - topRadius;
+    if (!fits) {
+        causticRing.reset();
+        caustic->SharedMesh = causticSlab;
+        return;
+    }
+    causticRing = ProceduralMeshes::RoundedSlabWithOpening(CausticWidth, CausticDepth, CausticHeight,
+                                                           CausticRadius, CausticBevel, centre, holeWidth,
+                                                           holeDepth, std::max(frame.z - inside, 0.0f));
+    causticRing->Name = "Optical light ring";
+    causticRingLight = towards;
+    causticRingFrame = frame;
+    causticRingPlace = place;
+    caustic->SharedMesh = causticRing;
 }
 
 void BoardView::BindBoardDetailMaterials() {
@@ -278,6 +326,7 @@ void BoardView::UpdateBackdropVisibility() {
     SetActive(cobaltBackdrop, visible.Cobalt);
     UpdateHomeBackdropVisibility();
     if (studio) studio->SetGameplayMode(gameplay);
+    FitCausticToLight();
 
     if (!theme || !appearance || !floor || !floor->SharedMaterial || !blackMaterial) return;
     const BoardViewTints tints = BoardViewTints::For(*appearance, *theme, gameplay);

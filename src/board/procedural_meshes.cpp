@@ -176,6 +176,65 @@ ProceduralMeshes::MeshPtr ProceduralMeshes::RectSolid(const std::string& name,
     return Make(name, std::move(vertices), std::move(triangles), std::move(uv), &normals);
 }
 
+ProceduralMeshes::MeshPtr ProceduralMeshes::RoundedSlabWithOpening(float width, float depth, float height,
+                                                                   float radius, float bevel, Vec2 holeCentre,
+                                                                   float holeWidth, float holeDepth,
+                                                                   float holeRadius) {
+    const MeshPtr slab = RoundedSlab(width, depth, height, radius, bevel);
+    // RoundedSlab's rings, bottom to top, then its two cap centres (top, bottom).
+    constexpr int Ring = 68;
+    const auto& positions = slab->Positions();
+    const int top = static_cast<int>(positions.size()) - 2, bottom = top + 1;
+    const int rim = top - Ring;
+    // The top ring starts at (width / 2, height, depth / 2 - radius) and turns a quarter by its 17th point.
+    const Vec3 corner = positions[static_cast<std::size_t>(rim)];
+    const float halfWidth = corner.x, halfDepth = std::abs(positions[static_cast<std::size_t>(rim + 16)].z);
+    const float topRadius = halfDepth - corner.z;
+    holeRadius = std::clamp(holeRadius, 0.0f, std::min(holeWidth, holeDepth) / 2);
+    if (!(holeWidth > 0 && holeDepth > 0 && std::abs(holeCentre.x) + holeWidth / 2 < halfWidth - topRadius &&
+          std::abs(holeCentre.y) + holeDepth / 2 < halfDepth - topRadius))
+        throw ArgumentError("The opening must lie inside the slab's flat top.", "hole");
+    std::vector<Vec3> vertices(positions.begin(), positions.end());
+    std::vector<Vec3> normals(slab->Normals().begin(), slab->Normals().end());
+    std::vector<Vec2> uv(slab->Uv0().begin(), slab->Uv0().end());
+    std::vector<int> triangles;
+    const auto& indices = slab->Indices();
+    // The walls stay; the caps go (the bottom faces the stage, which is never seen from below).
+    for (std::size_t t = 0; t + 2 < indices.size(); t += 3) {
+        const int a = static_cast<int>(indices[t]), b = static_cast<int>(indices[t + 1]),
+                  c = static_cast<int>(indices[t + 2]);
+        if (a == top || a == bottom || b == top || b == bottom || c == top || c == bottom) continue;
+        triangles.insert(triangles.end(), {a, b, c});
+    }
+    // The opening's outline as the rings are outlined: 17 points on each corner's arc, at the same
+    // angles as the top ring's, so the quad between a point of one and its partner never folds.
+    const int hole = static_cast<int>(vertices.size());
+    const float hx = holeWidth / 2 - holeRadius, hz = holeDepth / 2 - holeRadius;
+    const Vec2 centres[4] = {{hx, hz}, {-hx, hz}, {-hx, -hz}, {hx, -hz}};
+    for (int c = 0; c < 4; ++c)
+        for (int i = 0; i <= 16; ++i) {
+            float phi = (c * 90.0f + i * 5.625f) * Pi / 180;
+            Vec3 p{holeCentre.x + centres[c].x + holeRadius * std::cos(phi), height,
+                   holeCentre.y + centres[c].y + holeRadius * std::sin(phi)};
+            vertices.push_back(p);
+            normals.push_back({0, 1, 0});
+            uv.emplace_back(p.x / width + 0.5f, p.z / depth + 0.5f);
+        }
+    auto squared = [&](int a, int b) {
+        Vec3 d = vertices[static_cast<std::size_t>(a)] - vertices[static_cast<std::size_t>(b)];
+        return glm::dot(d, d);
+    };
+    for (int i = 0; i < Ring; ++i) {
+        int i2 = (i + 1) % Ring;
+        int outer = rim + i, outerNext = rim + i2, inner = hole + i, innerNext = hole + i2;
+        if (squared(outer, outerNext) >= 1e-12f) triangles.insert(triangles.end(), {inner, outerNext, outer});
+        if (squared(inner, innerNext) >= 1e-12f)
+            triangles.insert(triangles.end(), {inner, innerNext, outerNext});
+    }
+    return Make("Rounded slab with an opening", std::move(vertices), std::move(triangles), std::move(uv),
+                &normals);
+}
+
 namespace {
 // The checker's profile: the flat base, the lower curve to the side, the straight side, the rim and
 // the cup down to the axis. A point of a curve is kept when its step is a multiple of `stride`

@@ -52,6 +52,13 @@ public:
     // ("sections") without a ring.
     static MeshPtr RectSolid(const std::string& name, const std::vector<RectSection>& sections, float width,
                              float depth, bool caps);
+    // RoundedSlab without a rounded-rectangle opening in its top (of that size and corners, centred on
+    // `holeCentre` in x, z) and without its bottom: its walls, and its top as a ring from the top's
+    // outline in to the opening's. The opening must lie inside the top's straight part (its box within
+    // the top's box less the top's corner radius on every side): else ArgumentError("hole").
+    static MeshPtr RoundedSlabWithOpening(float width, float depth, float height, float radius, float bevel,
+                                          Vec2 holeCentre, float holeWidth, float holeDepth,
+                                          float holeRadius);
     static MeshPtr Checker();
     // The checker's twin for where it is small on screen: the same profile with every second point of
     // its curves and every second side (FarCheckerSides), so each of its vertices is a vertex of

@@ -17,9 +17,11 @@
 #include "board/board_shaders.h"
 #include "board/board_view.h"
 #include "board/board_die_visual.h"
+#include "board/procedural_meshes.h"
 #include "board/studio_lighting.h"
 #include "platform/gfx/camera.h"
 #include "platform/gfx/material.h"
+#include "platform/gfx/mesh.h"
 #include "platform/gfx/mesh_renderer.h"
 #include "platform/gfx/scene.h"
 #include "platform/gfx/shader.h"
@@ -291,6 +293,142 @@ TEST_F(BoardRenderQualityTest, TheGlassPathWithoutAMarchKeepsThePicture) {
         const double mean = Compare(reference, shown).Mean;
         EXPECT_LT(beyond, 1e-4) << "the glass's path changes what a player sees";
         EXPECT_LT(mean, 0.25) << "the glass's path drifts";
+    }
+}
+
+// The caustic's light plane is a ring round the frame, without the middle where its band gives no
+// light (shifted along the key light as the fragment shifts the band): the picture is the whole
+// slab's, at both levels, in the game's light and the showcase's (another light, another intensity),
+// from the other side, and frame by frame while a checker flies over the frame's edge (the still
+// picture kept and the moved parts redrawn). Tolerance: no channel more than 1 level off, and 1 level
+// on at most 1e-4 of the pixels (the ring's triangles interpolate the stage's position apart from
+// the slab's in the last bit); a hole that misses the shift or reaches into the band is thousands.
+TEST_F(BoardRenderQualityTest, TheCausticRingKeepsTheWholeSlabsPicture) {
+    const auto slab = ProceduralMeshes::RoundedSlab(BoardView::CausticWidth, BoardView::CausticDepth,
+                                                    BoardView::CausticHeight, BoardView::CausticRadius,
+                                                    BoardView::CausticBevel);
+    auto plane = [&]() -> MeshRenderer& {
+        Node* node = scene->Root().FindDescendant("Optical light on the stage");
+        EXPECT_NE(node, nullptr);
+        return *node->GetComponent<MeshRenderer>();
+    };
+    struct Case {
+        const char* name;
+        std::function<void()> arrange;
+    };
+    const Case cases[] = {
+        {"the game's light", [] {}},
+        {"seen from the other side", [&] { view->SetPerspective(1, false); }},
+        {"the showcase's light", [&] { view->SetGameView(false, false, 72, 32); }},
+    };
+    for (RenderQuality quality : {RenderQuality::Economy, RenderQuality::Full}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.name) +
+                         (quality == RenderQuality::Economy ? " (economy)" : " (full)"));
+            Show(BoardSkin::Prism);
+            c.arrange();
+            ASSERT_EQ(view->Studio()->Gameplay(), std::string(c.name) != "the showcase's light");
+            const auto ring = plane().SharedMesh;
+            ASSERT_TRUE(ring && ring->Name == "Optical light ring");
+            Node* checkers = scene->Root().FindDescendant("Checkers");
+            ASSERT_TRUE(checkers && !checkers->Children().empty());
+            Node& flyer = *checkers->Children().front();
+            const Vec3 start = flyer.LocalPosition();
+            // The still board, then a flight out over the frame's near edge and the stage.
+            const Vec3 flight[] = {start, start + Vec3{0.8f, 1.2f, 1.5f}, start + Vec3{1.4f, 1.6f, 4.2f},
+                                   start + Vec3{1.9f, 0.9f, 6.4f}};
+            std::vector<Pixels> withRing, withSlab;
+            for (auto* pictures : {&withRing, &withSlab}) {
+                plane().SharedMesh = pictures == &withRing ? ring : slab;
+                auto renderer = MakeRenderer(quality);
+                for (const Vec3& at : flight) {
+                    flyer.SetLocalPosition(at);
+                    pictures->push_back(Draw(*renderer));
+                }
+            }
+            plane().SharedMesh = ring;
+            flyer.SetLocalPosition(start);
+            for (std::size_t f = 0; f < withRing.size(); ++f) {
+                SCOPED_TRACE("frame " + std::to_string(f));
+                if (f == 0 || f + 1 == withRing.size()) {
+                    const std::string id = "caustic_ring_" + std::to_string(&c - cases) + "_" +
+                                           (quality == RenderQuality::Economy ? "economy_" : "full_") +
+                                           std::to_string(f);
+                    EXPECT_TRUE(platform::WritePng(std::string(VELMO_TEST_OUTPUT) + "/" + id + "_ring.png",
+                                                   Width, Height, withRing[f]));
+                    EXPECT_TRUE(platform::WritePng(std::string(VELMO_TEST_OUTPUT) + "/" + id + "_slab.png",
+                                                   Width, Height, withSlab[f]));
+                }
+                EXPECT_EQ(ShareBeyond(withSlab[f], withRing[f], 1), 0.0)
+                    << "the ring cuts the caustic's light";
+                EXPECT_LE(ShareBeyond(withSlab[f], withRing[f], 0), 1e-4)
+                    << "the ring cuts the caustic's light";
+            }
+        }
+    }
+}
+
+// At the Economy level the glass looks the key light's shadow up once: a checker's body and shine
+// share it, and the frame's shine goes without it. Against the same level with the shadowed shine of
+// VelmoLit, in Prism: the game's board, a checker flying over the frame's near edge and a die on the
+// frame (their shadows on it), the other side and the showcase's light and camera. Tolerance: no
+// pixel more than 2 levels off, and at most 0.1 % of the pixels 1 level off (a checker's body without
+// its shadow, or a lost shadow on the frame's lit glass, is thousands of pixels many levels off).
+TEST_F(BoardRenderQualityTest, TheGlassShadowLookedUpOnceKeepsThePicture) {
+    auto reference = MakeBoardShaderLibrary();
+    ShaderSource shadowed = OpticalGlassShaderSource();
+    shadowed.Fragment = "#define VELMO_GLASS_SHADOWED_SHINE 1\n" + shadowed.Fragment;
+    reference->Add(shadowed);
+    auto renderer = [&](const ShaderLibrary& library) {
+        auto made = std::make_unique<SceneRenderer>();
+        made->SetQuality(RenderQuality::Economy);
+        std::string error;
+        EXPECT_TRUE(made->Initialize(library, error)) << error;
+        return made;
+    };
+    struct Case {
+        const char* name;
+        std::function<void()> arrange;
+    };
+    const Case cases[] = {
+        {"the game's board", [] {}},
+        {"a checker over the frame's edge", [&] {
+             Node* checkers = scene->Root().FindDescendant("Checkers");
+             ASSERT_TRUE(checkers && !checkers->Children().empty());
+             Node& checker = *checkers->Children().front();
+             checker.SetLocalPosition(checker.LocalPosition() + Vec3{0.6f, 1.1f, 4.4f});
+         }},
+        {"a light checker held over a dark one", [&] {
+             // Its shadow falls on the dark checker's face.
+             Node* checkers = scene->Root().FindDescendant("Checkers");
+             ASSERT_TRUE(checkers);
+             Node *dark = nullptr, *light = nullptr;
+             for (const auto& child : checkers->Children()) {
+                 auto* r = child->GetComponent<MeshRenderer>();
+                 if (!r || !r->SharedMaterial) continue;
+                 const bool glass = r->SharedMaterial->GetShader()->Name() == OpticalGlassShader;
+                 if (glass && !dark) dark = child.get();
+                 if (!glass && !light) light = child.get();
+             }
+             ASSERT_TRUE(dark && light);
+             const Vec3 towards = Vec3(scene->GetGlobalVector("_VelmoKeyDirection"));
+             light->SetLocalPosition(dark->LocalPosition() + towards * (0.6f / towards.y));
+         }},
+        {"a die on the frame", [&] { view->DieVisuals()[0]->Place(5, {6.83f, 0.64f, -1.0f}, 20); }},
+        {"seen from the other side", [&] { view->SetPerspective(1, false); }},
+        {"the showcase", [&] { view->SetGameView(false, false, 72, 32); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Show(BoardSkin::Prism);
+        c.arrange();
+        auto before = renderer(*reference);
+        auto after = renderer(*shaders);
+        const std::string id = "glass_shadow_once_" + std::to_string(&c - cases);
+        const Pixels a = Draw(*before, id + "_before");
+        const Pixels b = Draw(*after, id + "_after");
+        EXPECT_EQ(ShareBeyond(a, b, 2), 0.0) << "the glass's shadow shows where it was left out";
+        EXPECT_LE(ShareBeyond(a, b, 0), 1e-3) << "the glass's shadow shows where it was left out";
     }
 }
 

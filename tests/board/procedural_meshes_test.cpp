@@ -97,6 +97,94 @@ TEST(RectSolid, SquareCornersCollapseWithoutDegenerateTriangles) {
     EXPECT_THROW(ProceduralMeshes::RectSolid("None", {}, 1, 1, true), ArgumentError);
 }
 
+// How many of the mesh's upward-facing triangles at height y cover the point (x, z), and whether one
+// facing down does.
+struct Cover {
+    int Up = 0;
+    bool Down = false;
+};
+Cover CoverAt(const Mesh& mesh, float y, Vec2 q) {
+    Cover cover;
+    const auto& p = mesh.Positions();
+    const auto& idx = mesh.Indices();
+    for (std::size_t t = 0; t < idx.size(); t += 3) {
+        const Vec3 a = p[idx[t]], b = p[idx[t + 1]], c = p[idx[t + 2]];
+        if (std::abs(a.y - y) > 1e-6f || std::abs(b.y - y) > 1e-6f || std::abs(c.y - y) > 1e-6f) continue;
+        // Signed areas in (z, x), so that a triangle facing +y has all three positive.
+        auto edge = [&](Vec3 from, Vec3 to) {
+            return (to.z - from.z) * (q.x - from.x) - (to.x - from.x) * (q.y - from.z);
+        };
+        const float e0 = edge(a, b), e1 = edge(b, c), e2 = edge(c, a);
+        if (e0 > 0 && e1 > 0 && e2 > 0) ++cover.Up;
+        if (e0 < 0 && e1 < 0 && e2 < 0) cover.Down = true;
+    }
+    return cover;
+}
+
+// A rounded rectangle's inside, as the outlines are drawn (distance to the corner arcs' centres).
+bool InsideRounded(Vec2 q, Vec2 centre, float width, float depth, float radius) {
+    const Vec2 e = glm::abs(q - centre) - Vec2{width / 2 - radius, depth / 2 - radius};
+    return glm::length(glm::max(e, Vec2{0, 0})) + std::min(std::max(e.x, e.y), 0.0f) < radius;
+}
+
+// The slab with an opening covers, once and facing up, the slab's own top outside the opening and
+// nothing else, and keeps every wall triangle of the slab as it was. Points near an edge (the chords
+// of the arcs) are left out of the cover check.
+TEST(RoundedSlabWithOpening, CoversTheSlabsTopOnceOutsideTheOpeningAndKeepsItsWalls) {
+    const float width = 20, depth = 15, radius = 0.4f, height = 0.001f, bevel = 0.0002f;
+    auto slab = ProceduralMeshes::RoundedSlab(width, depth, height, radius, bevel);
+    const Vec2 centre{0.45f, -0.3f};
+    auto open = ProceduralMeshes::RoundedSlabWithOpening(width, depth, height, radius, bevel, centre, 14.0f,
+                                                         9.1f, 0.29f);
+    // The walls: each triangle of the slab that is not a cap's is in the new mesh at the same places.
+    const auto& sp = slab->Positions();
+    const auto& si = slab->Indices();
+    const auto& op = open->Positions();
+    const auto& oi = open->Indices();
+    const std::uint32_t capTop = static_cast<std::uint32_t>(sp.size() - 2), capBottom = capTop + 1;
+    std::size_t walls = 0;
+    for (std::size_t t = 0; t < si.size(); t += 3) {
+        if (si[t] == capTop || si[t] == capBottom || si[t + 1] == capTop || si[t + 1] == capBottom ||
+            si[t + 2] == capTop || si[t + 2] == capBottom)
+            continue;
+        ASSERT_LT(walls + 2, oi.size());
+        for (int k = 0; k < 3; ++k) EXPECT_EQ(op[oi[walls + k]], sp[si[t + k]]);
+        walls += 3;
+    }
+    EXPECT_GT(walls, 0u);
+    ExpectOutwardUnitNormals(*open);
+    int wrong = 0, checked = 0, downs = 0;
+    for (float x = -10.5f; x <= 10.5f; x += 0.173f)
+        for (float z = -8.0f; z <= 8.0f; z += 0.171f) {
+            const Vec2 q{x, z};
+            const bool inTop = InsideRounded(q, {0, 0}, width, depth, radius);
+            const bool inHole = InsideRounded(q, centre, 14.0f, 9.1f, 0.29f);
+            const bool nearEdge =
+                InsideRounded(q, {0, 0}, width + 0.02f, depth + 0.02f, radius + 0.01f) !=
+                    InsideRounded(q, {0, 0}, width - 0.02f, depth - 0.02f, radius - 0.01f) ||
+                InsideRounded(q, centre, 14.02f, 9.12f, 0.3f) !=
+                    InsideRounded(q, centre, 13.98f, 9.08f, 0.28f);
+            if (nearEdge) continue;
+            ++checked;
+            const Cover openCover = CoverAt(*open, height, q);
+            EXPECT_EQ(CoverAt(*slab, height, q).Up, inTop ? 1 : 0);
+            downs += openCover.Down;
+            wrong += openCover.Up != (inTop && !inHole ? 1 : 0);
+        }
+    EXPECT_GT(checked, 10000);
+    EXPECT_EQ(wrong, 0);
+    EXPECT_EQ(downs, 0) << "nothing faces down: the bottom is left out";
+
+    // An opening that reaches the top's corners or beyond it is refused.
+    auto make = [](Vec2 at, float w, float d) {
+        return ProceduralMeshes::RoundedSlabWithOpening(20, 15, 0.1f, 0.4f, 0.01f, at, w, d, 0.3f);
+    };
+    EXPECT_THROW(make({0, 0}, 19.5f, 9), ArgumentError);
+    EXPECT_THROW(make({3, 0}, 14, 9), ArgumentError);
+    EXPECT_THROW(make({0, 0}, 0, 9), ArgumentError);
+    EXPECT_NO_THROW(make({2.5f, 1.5f}, 14, 9));
+}
+
 TEST(RoundedFrame, ClosedRingOfThirtySixSections) {
     auto frame = ProceduralMeshes::RoundedFrame(14.7f, 9.88f, 0.8f, 12.68f, 9.18f, 0.64f, 0.2f, 0.17f);
     EXPECT_EQ(frame->Name, "Continuous monolithic frame");
