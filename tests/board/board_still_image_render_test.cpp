@@ -297,10 +297,10 @@ TEST_P(BoardStillImageRender, ToneMappingInTheMaterialPassMatchesTheSeparatePass
 // The same in motion, each frame drawn over the still image by both renderers (a frame in pass draws
 // the glass again over its still picture in 8 bits, one of the separate pass in the scene's light):
 // a checker flight and a computer's move of four checkers, every frame compared; then the still board
-// seen by a camera that clips the scene at 1 (no high dynamic range), whose curve's inverse ends
-// there, and again by the camera that does not. A glass that read the 8-bit picture as light (60
-// levels off, 6 % of the pixels beyond one) or a caustic blended over it in 8 bits (20 % beyond one)
-// breaks the tolerance.
+// brighter, seen by a camera that clips the scene at 1 (no high dynamic range) and by one that does
+// not. A glass that read the 8-bit picture as light (60 levels off, 6 % of the pixels beyond one), a
+// caustic blended over it in 8 bits (20 % beyond one) or a curve's inverse left from the game's
+// exposure (a mean of 13 levels off) breaks the tolerance.
 TEST_P(BoardStillImageRender, ToneMappingInTheMaterialPassHoldsInMotionAndForAClippingCamera) {
     const std::string skin = CosmeticLook::BoardId(GetParam());
     const bool glass = GetParam() == BoardSkin::Prism;
@@ -337,10 +337,12 @@ TEST_P(BoardStillImageRender, ToneMappingInTheMaterialPassHoldsInMotionAndForACl
         EXPECT_GE(frames, 10);
         EXPECT_GE(overStill * 2, frames) << "most frames are drawn over the still image";
     }
+    // Brighter than the game's setting, so that much of the picture lies near where the camera clips.
+    scene->PostProcess.PostExposure = 1.5f;
     for (const bool hdr : {false, true}) {
         SCOPED_TRACE(hdr);
         view->ViewCamera()->AllowHdr = hdr;
-        compare(hdr ? "" : "clipping_camera");
+        compare(hdr ? "brighter" : "clipping_camera");
     }
 }
 

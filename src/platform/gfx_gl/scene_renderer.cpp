@@ -89,12 +89,13 @@ float ToneCurveBeforeClamp(const PostProcessSettings& post, float x) {
     return c <= 0.0031308f ? c * 12.92f : 1.055f * std::pow(c, 1 / 2.4f) - 0.055f;
 }
 
-// The scene's light that the tone curve for `post` takes to `level` of 255 (the curve clipped at 1
-// first when `clipped`): the least that reaches the level's middle, found by halving on the curve
-// (which never falls); 0 below the curve's foot and the curve's top where it ends under the level.
-float ToneCurveInverse(const PostProcessSettings& post, bool clipped, int level) {
+// The scene's light that the tone curve for `post` takes to `level` of 255: the least that reaches
+// the level's middle, found by halving on the curve (which never falls); 0 below the curve's foot and
+// the curve's top where it ends under the level. A camera that clips the scene at 1 first leaves no
+// level above the one 1 reaches, and the same light below it, so one inverse serves both.
+float ToneCurveInverse(const PostProcessSettings& post, int level) {
     const float target = static_cast<float>(level) / static_cast<float>(ToneCurveLevels - 1);
-    const float top = clipped ? 1.0f : 64.0f;
+    constexpr float top = 64.0f;
     auto mapped = [&](float x) {
         return std::clamp(ToneCurveBeforeClamp(post, std::min(x, top)), 0.0f, 1.0f);
     };
@@ -435,16 +436,15 @@ struct SceneRenderer::State {
     // in their pass: they read the opaque picture in 8 bits after its tone mapping.
     GLuint toneCurveInverse = 0;
     bool toneCurveInverseFilled = false;
-    std::array<float, 4> toneCurveInverseKey{};
-    void EnsureToneCurveInverse(const PostProcessSettings& post, bool clipped) {
-        const std::array<float, 4> key{static_cast<float>(post.Mode), post.PostExposure, post.Contrast,
-                                       clipped ? 1.0f : 0.0f};
+    std::array<float, 3> toneCurveInverseKey{};
+    void EnsureToneCurveInverse(const PostProcessSettings& post) {
+        const std::array<float, 3> key{static_cast<float>(post.Mode), post.PostExposure, post.Contrast};
         if (toneCurveInverseFilled && key == toneCurveInverseKey) return;
         toneCurveInverseKey = key;
         toneCurveInverseFilled = true;
         // As the curve's texture: red along the width, green along the height.
         std::vector<float> levels(ToneCurveLevels);
-        for (int i = 0; i < ToneCurveLevels; ++i) levels[i] = ToneCurveInverse(post, clipped, i);
+        for (int i = 0; i < ToneCurveLevels; ++i) levels[i] = ToneCurveInverse(post, i);
         std::vector<float> texels(static_cast<std::size_t>(ToneCurveLevels) * ToneCurveLevels * 2);
         for (int y = 0; y < ToneCurveLevels; ++y)
             for (int x = 0; x < ToneCurveLevels; ++x) {
@@ -2031,7 +2031,7 @@ void SceneRenderer::Render(const Scene& scene, Camera& camera, int width, int he
 
     const bool prePass = s.depthPrePass.value_or(*s.quality == RenderQuality::Economy);
     if (s.toneCurveRead) s.EnsureToneCurve(post);
-    if (toneMapInPass && !s.transparent.empty()) s.EnsureToneCurveInverse(post, lowDynamicRange);
+    if (toneMapInPass && !s.transparent.empty()) s.EnsureToneCurveInverse(post);
     // The highest place read on the curve: a camera without high dynamic range clips the scene at 1.
     const float toneCurveLimit = lowDynamicRange ? std::sqrt(0.5f) : 1.0f;
     GpuTexture* reflection = s.Upload(scene.Reflection.Cube);
