@@ -255,6 +255,8 @@ void BM_StillFrameRedrawn(benchmark::State& state) {
     state.counters["shadow_maps_drawn"] = shadowMaps / n;
     state.counters["tone_mapped_in_pass"] = renderer.LastStats().ToneMappedInPass;
     state.counters["top_lights_drawn"] = renderer.LastStats().TopLightsDrawn;
+    // The renderer's own colour and depth targets (and shadow maps) held for the still board.
+    state.counters["target_mib"] = static_cast<double>(renderer.TargetBytes()) / (1024.0 * 1024.0);
     state.counters["wall_ms_per_frame"] = wall * 1000 / n;
 }
 BENCHMARK(BM_StillFrameRedrawn)->ArgsProduct({{0, 1, 2, 3, 4}, {0, 1}})->Unit(benchmark::kMillisecond)->Iterations(5);

@@ -322,7 +322,7 @@ void main() {
     bend = clamp(bend, vec2(-turn), vec2(turn));
 #endif
     vec2 shift = bend * (0.035 + 0.02 * path) * (1.0 + _Roughness);
-    vec3 behind = texture(_CameraOpaqueTexture, clamp(uv + shift, vec2(0.0), vec2(1.0))).rgb;
+    vec3 behind = VelmoOpaqueRead(_CameraOpaqueTexture, clamp(uv + shift, vec2(0.0), vec2(1.0)));
 
     vec3 absorbed = exp(-_Density * path * 1.3 * (vec3(1.0) - clamp(_BaseColor.rgb, 0.0, 1.0)));
     // Light scattered inside the solid: the tint glows where the key light enters.

@@ -616,12 +616,31 @@ TEST_F(BoardRenderQualityTest, TheToneCurveTextureKeepsThePictureAndFollowsTheSe
             scene->PostProcess.PostExposure = step.exposure;
             scene->PostProcess.Contrast = step.contrast;
             view->ViewCamera()->AllowHdr = step.hdr;
-            const Pixels reference = Draw(*computed, "tone_curve_computed_" + id);
-            const Pixels shown = Draw(*read, "tone_curve_read_" + id);
-            EXPECT_EQ(read->LastStats().ToneMappedInPass, skin != BoardSkin::Prism);
-            EXPECT_EQ(ShareBeyond(reference, shown, 1), 0.0)
-                << "the curve's texture is more than a level off";
-            EXPECT_LT(Compare(reference, shown).Mean, 0.1) << "the curve's texture drifts";
+            // Prism through the pass of its own as well: its glass tone maps in the materials' pass
+            // over the opaque picture read back through the curve's inverse, where the two curves'
+            // level apart in that picture may come back as two in a few pixels of the glass.
+            for (const bool separate :
+                 skin == BoardSkin::Prism ? std::vector{true, false} : std::vector{false}) {
+                SCOPED_TRACE(separate ? "separate pass" : "in pass");
+                computed->SetToneMapInPass(!separate);
+                read->SetToneMapInPass(!separate);
+                const std::string name = id + (separate ? "_separate" : "");
+                const Pixels reference = Draw(*computed, "tone_curve_computed_" + name);
+                const Pixels shown = Draw(*read, "tone_curve_read_" + name);
+                EXPECT_EQ(read->LastStats().ToneMappedInPass, !separate);
+                if (skin == BoardSkin::Prism && !separate) {
+                    EXPECT_LE(ShareBeyond(reference, shown, 1), 0.001)
+                        << "the curve's texture is more than a level off";
+                    EXPECT_EQ(ShareBeyond(reference, shown, 2), 0.0)
+                        << "the curve's texture is more than two levels off";
+                } else {
+                    EXPECT_EQ(ShareBeyond(reference, shown, 1), 0.0)
+                        << "the curve's texture is more than a level off";
+                }
+                EXPECT_LT(Compare(reference, shown).Mean, 0.1) << "the curve's texture drifts";
+            }
+            computed->SetToneMapInPass(true);
+            read->SetToneMapInPass(true);
         }
         scene->PostProcess.Mode = game.mode;
         scene->PostProcess.PostExposure = game.exposure;

@@ -143,6 +143,42 @@ protected:
         return platform::ReadFramebuffer(Width, Height);
     }
 
+    // How far one picture is from another: the largest difference of a channel, the share of pixels
+    // with a channel more than a level off, and the mean difference of a channel, in levels of 255.
+    struct Apart {
+        int Worst = 0;
+        double BeyondOne = 0;
+        double Mean = 0;
+    };
+    static Apart Measure(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b) {
+        Apart d;
+        long long beyond = 0, sum = 0;
+        for (std::size_t i = 0; i + 3 < a.size(); i += 4) {
+            int pixel = 0;
+            for (std::size_t c = 0; c < 3; ++c) {
+                const int delta = std::abs(a[i + c] - b[i + c]);
+                pixel = std::max(pixel, delta);
+                sum += delta;
+            }
+            d.Worst = std::max(d.Worst, pixel);
+            beyond += pixel > 1;
+        }
+        const double pixels = static_cast<double>(a.size() / 4);
+        d.BeyondOne = static_cast<double>(beyond) / pixels;
+        d.Mean = static_cast<double>(sum) / (pixels * 3);
+        return d;
+    }
+    // Prism tone mapped in the material pass against the separate pass. The glass reads the opaque
+    // picture in 8 bits and undoes the curve on it, so a read is off by up to half a level before the
+    // glass changes it, and a filtered read across a sharp edge (the stage's rim under the frame) is
+    // the mean of two levels, not of two lights: at most 0.1 % of the pixels more than a level off, none
+    // more than 24, and a mean under 0.15 of a level.
+    static void ExpectGlassInPassHolds(const Apart& d) {
+        EXPECT_LE(d.BeyondOne, 0.001) << "pixels more than a level off";
+        EXPECT_LE(d.Worst, 24);
+        EXPECT_LT(d.Mean, 0.15) << "the picture drifts";
+    }
+
     // Plays the motion to its end, drawing every frame over the still image and every few frames
     // whole as well.
     Comparison Play(Motion motion, const std::string& name) {
@@ -230,11 +266,13 @@ TEST_P(BoardStillImageRender, FlightRollAndComputerMoveMatchWholeFrames) {
     }
 }
 
-// The Economy level tone maps a frame without blending in the material pass; the Prism board (glass,
-// its caustic) keeps the separate pass. Either way the picture is that of the separate pass within one
-// level of 255, on the still board and with the dice in the air.
+// The Economy level tone maps a frame in the material pass, Prism's too: its glass reads the opaque
+// picture back through the tone curve's inverse and its caustic is composited over it in the scene's
+// light. The picture is that of the separate pass within one level of 255 in the opaque looks, on
+// the still board and with the dice in the air; Prism's within its stated tolerance (GlassInPass).
 TEST_P(BoardStillImageRender, ToneMappingInTheMaterialPassMatchesTheSeparatePass) {
     const std::string skin = CosmeticLook::BoardId(GetParam());
+    const bool glass = GetParam() == BoardSkin::Prism;
     Start(Motion::Roll);
     for (const int frames : {0, 12}) {
         SCOPED_TRACE(frames);
@@ -243,15 +281,68 @@ TEST_P(BoardStillImageRender, ToneMappingInTheMaterialPassMatchesTheSeparatePass
         const bool mapped = reused->LastStats().ToneMappedInPass;
         const auto apart = Draw(*separate);
         EXPECT_FALSE(separate->LastStats().ToneMappedInPass);
-        EXPECT_EQ(mapped, GetParam() != BoardSkin::Prism);
-        int worst = 0;
-        for (std::size_t i = 0; i < inPass.size(); ++i)
-            if (i % 4 != 3) worst = std::max(worst, std::abs(inPass[i] - apart[i]));
-        EXPECT_LE(worst, 1);
+        EXPECT_TRUE(mapped);
+        if (glass) {
+            ExpectGlassInPassHolds(Measure(inPass, apart));
+        } else {
+            EXPECT_LE(Measure(inPass, apart).Worst, 1);
+        }
         const std::string base =
             std::string(VELMO_TEST_OUTPUT) + "/tone_map_" + skin + "_" + std::to_string(frames);
         EXPECT_TRUE(platform::WritePng(base + "_in_pass.png", Width, Height, inPass));
         EXPECT_TRUE(platform::WritePng(base + "_separate.png", Width, Height, apart));
+    }
+}
+
+// The same in motion, each frame drawn over the still image by both renderers (a frame in pass draws
+// the glass again over its still picture in 8 bits, one of the separate pass in the scene's light):
+// a checker flight and a computer's move of four checkers, every frame compared; then the still board
+// brighter, seen by a camera that clips the scene at 1 (no high dynamic range) and by one that does
+// not. A glass that read the 8-bit picture as light (60 levels off, 6 % of the pixels beyond one), a
+// caustic blended over it in 8 bits (20 % beyond one) or a curve's inverse left from the game's
+// exposure (a mean of 13 levels off) breaks the tolerance.
+TEST_P(BoardStillImageRender, ToneMappingInTheMaterialPassHoldsInMotionAndForAClippingCamera) {
+    const std::string skin = CosmeticLook::BoardId(GetParam());
+    const bool glass = GetParam() == BoardSkin::Prism;
+    auto compare = [&](const std::string& name) {
+        const auto inPass = Draw(*reused);
+        EXPECT_TRUE(reused->LastStats().ToneMappedInPass);
+        const auto apart = Draw(*separate);
+        const Apart d = Measure(inPass, apart);
+        if (glass) {
+            ExpectGlassInPassHolds(d);
+        } else {
+            EXPECT_LE(d.Worst, 1);
+        }
+        if (!name.empty()) {
+            const std::string base = std::string(VELMO_TEST_OUTPUT) + "/tone_map_" + skin + "_" + name;
+            EXPECT_TRUE(platform::WritePng(base + "_in_pass.png", Width, Height, inPass));
+            EXPECT_TRUE(platform::WritePng(base + "_separate.png", Width, Height, apart));
+        }
+        return reused->LastStats();
+    };
+    for (const auto& [motion, what] :
+         {std::pair{Motion::Flight, "flight"}, std::pair{Motion::ComputerMove, "computer_move"}}) {
+        SCOPED_TRACE(what);
+        compare("");
+        Start(motion);
+        host->Step();
+        int frames = 0, overStill = 0;
+        for (; view->IsAnimating() && frames < 600; ++frames) {
+            SCOPED_TRACE(frames);
+            const RenderStats stats = compare(frames == 9 ? what : "");
+            overStill += stats.StillImageUsed && !stats.StillImageBuilt;
+            host->Step();
+        }
+        EXPECT_GE(frames, 10);
+        EXPECT_GE(overStill * 2, frames) << "most frames are drawn over the still image";
+    }
+    // Brighter than the game's setting, so that much of the picture lies near where the camera clips.
+    scene->PostProcess.PostExposure = 1.5f;
+    for (const bool hdr : {false, true}) {
+        SCOPED_TRACE(hdr);
+        view->ViewCamera()->AllowHdr = hdr;
+        compare(hdr ? "brighter" : "clipping_camera");
     }
 }
 

@@ -29,6 +29,10 @@ enum class ShaderQueue {
 //     vec3 VelmoReflection(vec3 worldPos, vec3 direction, float roughness)   box-projected environment
 //     vec3 VelmoLit(vec3 albedo, float metallic, float smoothness, vec3 worldPos, vec3 worldNormal)
 //     vec3 VelmoSrgbToLinear(vec3 c)
+//     vec3 VelmoOpaqueRead(sampler2D opaque, vec2 uv)       the scene's light in the opaque copy at uv
+// A transparent shader that reads the opaque copy ("_CameraOpaqueTexture") reads it through
+// VelmoOpaqueRead and composites what is behind it itself, writing alpha 1; the renderer then writes
+// its colour as it stands. One that does not read the copy is blended over what is behind it.
 // Colour properties ("SetColor") arrive in linear space; vectors and floats as they were set.
 struct ShaderSource {
     std::string Name;

@@ -55,6 +55,27 @@ vec3 VelmoSrgbToLinear(vec3 c) {
 }
 
 vec3 VelmoKeyDirection() { return velmo_LightDirection; }
+
+#ifdef VELMO_TONE_MAP_IN_PASS
+// Tone mapped in their pass, the opaque objects leave the screen's 8-bit colour, not the scene's
+// light: a read of it goes back through the tone curve's inverse, a texel of the scene's light for
+// each of the 256 levels (filtered between them), red along the texture's width and green along its
+// height, so that one read gives two channels.
+uniform sampler2D velmo_ToneCurveInverse;
+vec3 VelmoUntoneMap(vec3 c) {
+    vec3 t = clamp(c, 0.0, 1.0) * (255.0 / 256.0) + 0.5 / 256.0;
+    vec2 rg = texture(velmo_ToneCurveInverse, t.rg).rg;
+    return vec3(rg, texture(velmo_ToneCurveInverse, t.bb).r);
+}
+#endif
+// The scene's light behind a transparent object, read from the opaque copy.
+vec3 VelmoOpaqueRead(sampler2D opaque, vec2 uv) {
+#ifdef VELMO_TONE_MAP_IN_PASS
+    return VelmoUntoneMap(texture(opaque, uv).rgb);
+#else
+    return texture(opaque, uv).rgb;
+#endif
+}
 vec3 VelmoKeyColor() { return velmo_LightColor; }
 
 float VelmoShadow(vec3 worldPos, vec3 worldNormal) {
@@ -306,6 +327,20 @@ const char* const InPassEpilogue = R"(
 void main() {
     velmo_MaterialMain();
     velmo_ToneMappedColor = vec4(VelmoToneMap(velmo_FragColor.rgb), velmo_FragColor.a);
+}
+)";
+
+// A blended material that does not read the opaque copy itself, tone mapped in its pass: blending
+// must happen in the scene's light, so it is done here over the opaque picture at the pixel (the
+// opaque copy, of which this object is the only blended one over it) and the result written whole.
+const char* const InPassCompositeEpilogue = R"(
+#undef main
+uniform sampler2D velmo_OpaqueBehind;
+void main() {
+    velmo_MaterialMain();
+    vec3 behind = VelmoUntoneMap(texelFetch(velmo_OpaqueBehind, ivec2(gl_FragCoord.xy), 0).rgb);
+    float a = clamp(velmo_FragColor.a, 0.0, 1.0);
+    velmo_ToneMappedColor = vec4(VelmoToneMap(mix(behind, velmo_FragColor.rgb, a)), 1.0);
 }
 )";
 

@@ -49,12 +49,14 @@ constexpr unsigned TopBakeVariant = 1u << 9;
 // caster's shadow can fall on it (Economy).
 constexpr unsigned UnshadowedVariant = 1u << 10;
 constexpr int ShadowUnit = 0, ReflectionUnit = 1, OpaqueUnit = 2, TopLightUnit = 3, ToneCurveUnit = 4,
-              FirstMaterialUnit = 5;
+              ToneCurveInverseUnit = 5, FirstMaterialUnit = 6;
 // The longer side of a flat top's light texture, in texels (the light it holds changes slowly).
 constexpr int TopLightTexels = 256;
 // The tone curve's texture at the Economy level (SetToneCurveTexture): texels along each side, over
 // sqrt(x / (1 + x)).
 constexpr int ToneCurveTexels = 256;
+// The tone curve's inverse (Economy): one texel for each level of an 8-bit channel, along each side.
+constexpr int ToneCurveLevels = 256;
 
 using Clock = std::chrono::steady_clock;
 
@@ -87,6 +89,26 @@ float ToneCurveBeforeClamp(const PostProcessSettings& post, float x) {
     return c <= 0.0031308f ? c * 12.92f : 1.055f * std::pow(c, 1 / 2.4f) - 0.055f;
 }
 
+// The scene's light that the tone curve for `post` takes to `level` of 255: the least that reaches
+// the level's middle, found by halving on the curve (which never falls); 0 below the curve's foot and
+// the curve's top where it ends under the level. A camera that clips the scene at 1 first leaves no
+// level above the one 1 reaches, and the same light below it, so one inverse serves both.
+float ToneCurveInverse(const PostProcessSettings& post, int level) {
+    const float target = static_cast<float>(level) / static_cast<float>(ToneCurveLevels - 1);
+    constexpr float top = 64.0f;
+    auto mapped = [&](float x) {
+        return std::clamp(ToneCurveBeforeClamp(post, std::min(x, top)), 0.0f, 1.0f);
+    };
+    if (mapped(0) >= target) return 0;
+    if (mapped(top) < target) return top;
+    float lo = 0, hi = top;
+    for (int i = 0; i < 40; ++i) {
+        const float mid = 0.5f * (lo + hi);
+        (mapped(mid) >= target ? hi : lo) = mid;
+    }
+    return hi;
+}
+
 float SrgbToLinear(float c) {
     return c <= 0.04045f ? c / 12.92f : std::pow((c + 0.055f) / 1.055f, 2.4f);
 }
@@ -111,8 +133,11 @@ struct Program {
     int Order = 0;
     // The keyword mask, with InPassVariant for an in-pass program: with the name, the program's key.
     unsigned Mask = 0;
-    // The same material tone mapping in its own pass (Economy, opaque shaders only), or none.
+    // The same material tone mapping in its own pass (Economy), or none.
     const Program* InPass = nullptr;
+    // A blended in-pass program that does not read the opaque copy: its pass composites it over the
+    // opaque picture at its pixel (shaders::InPassCompositeEpilogue).
+    bool Composited = false;
     // How far from its pixel the shader reads the opaque copy (ShaderSource::OpaqueReach).
     std::function<float(const Material&)> OpaqueReach;
     // For a variant that reads a flat top's light (ShaderSource::TopLightKeyword, Economy): the program
@@ -407,6 +432,30 @@ struct SceneRenderer::State {
     bool toneCurveRead = false;
     GLuint toneCurve = 0;
     bool toneCurveFilled = false;
+    // The tone curve's inverse for the frame's settings (Economy), for the blended objects tone mapped
+    // in their pass: they read the opaque picture in 8 bits after its tone mapping.
+    GLuint toneCurveInverse = 0;
+    bool toneCurveInverseFilled = false;
+    std::array<float, 3> toneCurveInverseKey{};
+    void EnsureToneCurveInverse(const PostProcessSettings& post) {
+        const std::array<float, 3> key{static_cast<float>(post.Mode), post.PostExposure, post.Contrast};
+        if (toneCurveInverseFilled && key == toneCurveInverseKey) return;
+        toneCurveInverseKey = key;
+        toneCurveInverseFilled = true;
+        // As the curve's texture: red along the width, green along the height.
+        std::vector<float> levels(ToneCurveLevels);
+        for (int i = 0; i < ToneCurveLevels; ++i) levels[i] = ToneCurveInverse(post, i);
+        std::vector<float> texels(static_cast<std::size_t>(ToneCurveLevels) * ToneCurveLevels * 2);
+        for (int y = 0; y < ToneCurveLevels; ++y)
+            for (int x = 0; x < ToneCurveLevels; ++x) {
+                float* texel = &texels[(static_cast<std::size_t>(y) * ToneCurveLevels + x) * 2];
+                texel[0] = levels[x];
+                texel[1] = levels[y];
+            }
+        glBindTexture(GL_TEXTURE_2D, toneCurveInverse);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RG16F, ToneCurveLevels, ToneCurveLevels, 0, GL_RG, GL_FLOAT,
+                     texels.data());
+    }
     // The tone curve's functions for the programs that tone map: read from the texture or computed.
     std::string ToneMapSource() const {
         return toneCurveRead ? "#define VELMO_TONE_CURVE_TEXELS " + std::to_string(ToneCurveTexels) + ".0\n" +
@@ -677,6 +726,20 @@ struct SceneRenderer::State {
 
     // Sampled as the opaque copy when nothing opaque moves: filtered as the copy is.
     void EnsureStillTarget() { EnsureColourDepthTarget(stillFbo, stillColor, stillDepth); }
+
+    // The still picture's colour over the still image's depth: a frame tone mapped in pass blends the
+    // still transparent objects straight into the picture, depth-tested against the image they lie
+    // over (they write no depth).
+    GLuint finalOverStillFbo = 0;
+    void EnsureFinalOverStill() {
+        if (finalOverStillFbo) return;
+        EnsureStillTarget();
+        EnsureEightBitTarget(finalFbo, finalColor);
+        glGenFramebuffers(1, &finalOverStillFbo);
+        glBindFramebuffer(GL_FRAMEBUFFER, finalOverStillFbo);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, finalColor, 0);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, stillDepth);
+    }
 
     // The material's program, compiled unless `compile` is false (it may still wait for its first use).
     const Program* ProgramFor(const Material& material, bool compile = true) {
@@ -953,6 +1016,8 @@ struct SceneRenderer::State {
         if (stillDepth) glDeleteRenderbuffers(1, &stillDepth);
         stillFbo = stillColor = stillDepth = 0;
         stillValid = false;
+        if (finalOverStillFbo) glDeleteFramebuffers(1, &finalOverStillFbo);
+        finalOverStillFbo = 0;
         if (finalFbo) glDeleteFramebuffers(1, &finalFbo);
         if (finalColor) glDeleteTextures(1, &finalColor);
         if (mappedFbo) glDeleteFramebuffers(1, &mappedFbo);
@@ -1108,6 +1173,7 @@ SceneRenderer::~SceneRenderer() {
     if (s.lineVbo) glDeleteBuffers(1, &s.lineVbo);
     if (s.emptyVao) glDeleteVertexArrays(1, &s.emptyVao);
     if (s.toneCurve) glDeleteTextures(1, &s.toneCurve);
+    if (s.toneCurveInverse) glDeleteTextures(1, &s.toneCurveInverse);
 }
 
 bool SceneRenderer::Initialized() const {
@@ -1131,11 +1197,12 @@ int SceneRenderer::LiveResourceHandles() const {
 int SceneRenderer::LiveGlHandles() const {
     const auto& s = *state;
     int count = LiveResourceHandles() + CompiledPrograms() + (s.depth.Id != 0) + (s.post.Id != 0);
-    for (GLuint id :
-         {s.shadowFbo,   s.shadowTexture, s.sceneFbo,   s.sceneColor,  s.sceneDepth,     s.opaqueFbo,
-          s.opaqueColor, s.stillFbo,      s.stillColor, s.stillDepth,  s.stillShadowFbo, s.stillShadowTexture,
-          s.finalFbo,    s.finalColor,    s.mappedFbo,  s.mappedColor, s.lineVao,        s.lineVbo,
-          s.emptyVao,    s.toneCurve})
+    for (GLuint id : {s.shadowFbo,        s.shadowTexture,    s.sceneFbo,       s.sceneColor,
+                      s.sceneDepth,       s.opaqueFbo,        s.opaqueColor,    s.stillFbo,
+                      s.stillColor,       s.stillDepth,       s.stillShadowFbo, s.stillShadowTexture,
+                      s.finalFbo,         s.finalColor,       s.mappedFbo,      s.mappedColor,
+                      s.lineVao,          s.lineVbo,          s.emptyVao,       s.toneCurve,
+                      s.toneCurveInverse, s.finalOverStillFbo})
         count += id != 0;
     for (const auto& [owner, light] : s.topLights) count += (light.Fbo != 0) + (light.Texture != 0);
     return count;
@@ -1234,14 +1301,18 @@ bool SceneRenderer::Initialize(const ShaderLibrary& library, std::string& error)
                 }
                 topBake = &(s.programs[key] = std::move(bake));
             }
-            // At the Economy level an opaque shader also comes tone mapping in its own pass.
+            // At the Economy level a shader also comes tone mapping in its own pass; a blended one that
+            // does not read the opaque copy is composited over it there.
+            const bool composited =
+                transparent && source.Fragment.find("_CameraOpaqueTexture") == std::string::npos;
             for (const bool inPass : {false, true}) {
-                if (inPass && (!economy || transparent)) continue;
+                if (inPass && !economy) continue;
                 const std::string fragment =
                     inPass ? version + defines + "#define VELMO_TONE_MAP_IN_PASS 1\n" +
                                  shaders::CommonDeclarations + shaders::FragmentDeclarations +
                                  shaders::TopLightFunctions + toneMapFunctions + shaders::InPassPrologue +
-                                 source.Fragment + shaders::InPassEpilogue
+                                 source.Fragment +
+                                 (composited ? shaders::InPassCompositeEpilogue : shaders::InPassEpilogue)
                            : version + defines + shaders::CommonDeclarations + shaders::FragmentDeclarations +
                                  shaders::TopLightFunctions + source.Fragment;
                 Program program;
@@ -1253,6 +1324,7 @@ bool SceneRenderer::Initialize(const ShaderLibrary& library, std::string& error)
                                           : source.OpaqueReach;
                 program.Order = order;
                 program.Mask = mask | (inPass ? InPassVariant : 0u);
+                program.Composited = inPass && composited;
                 program.TopBake = topBake;
                 if (topLight && s.unshadowedTops) {
                     // The same program without shadow lookups, for the part of the top no shadow meets.
@@ -1299,7 +1371,7 @@ bool SceneRenderer::Initialize(const ShaderLibrary& library, std::string& error)
                 program.Collect();
                 s.programs[{source.Name, mask | (inPass ? InPassVariant : 0u)}] = std::move(program);
             }
-            if (economy && !transparent && !s.deferInPass)
+            if (economy && !s.deferInPass)
                 s.programs[{source.Name, mask}].InPass = &s.programs[{source.Name, mask | InPassVariant}];
         }
         s.shaders.push_back(shader);
@@ -1349,6 +1421,15 @@ bool SceneRenderer::Initialize(const ShaderLibrary& library, std::string& error)
     glVertexAttrib2f(2, 0, 0);
     glBindVertexArray(0);
     glGenVertexArrays(1, &s.emptyVao);
+    if (economy) {
+        glGenTextures(1, &s.toneCurveInverse);
+        glBindTexture(GL_TEXTURE_2D, s.toneCurveInverse);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glBindTexture(GL_TEXTURE_2D, 0);
+    }
     if (s.toneCurveRead) {
         glGenTextures(1, &s.toneCurve);
         glBindTexture(GL_TEXTURE_2D, s.toneCurve);
@@ -1544,8 +1625,8 @@ void SceneRenderer::Render(const Scene& scene, Camera& camera, int width, int he
             if (!renderer || !renderer->Enabled || !renderer->SharedMesh || !renderer->SharedMaterial)
                 continue;
             if (renderer->SharedMesh->Indices().empty()) continue;
-            // An opaque program with an in-pass twin waits until the frame knows which of the two it
-            // draws with: a frame tone mapped in pass never needs the plain one.
+            // A program with an in-pass twin waits until the frame knows which of the two it draws
+            // with: a frame tone mapped in pass never needs the plain one.
             const Program* program = s.ProgramFor(*renderer->SharedMaterial, false);
             if (!program) continue;
             s.Drawn(*renderer->SharedMaterial);
@@ -1635,30 +1716,50 @@ void SceneRenderer::Render(const Scene& scene, Camera& camera, int width, int he
         strip->BuildRibbon(camera, item.Triangles);
         s.lines.push_back(std::move(item));
     }
-    // At the Economy level a frame of opaque objects alone tone maps in the material pass, into an
-    // 8-bit target, instead of a full-screen pass over a half-float one. Blending (transparent objects,
-    // lines) needs the scene's linear colour, so such a frame keeps the separate pass.
-    const bool toneMapInPass = s.toneMapInPass && s.transparent.empty() && s.lines.empty() &&
-                               !s.opaque.empty() &&
-                               std::all_of(s.opaque.begin(), s.opaque.end(), [&s](const DrawItem& item) {
-                                   return item.ProgramOf->InPass && s.Ready(*item.ProgramOf->InPass);
-                               });
+    // At the Economy level a frame tone maps in the material pass, into an 8-bit target, instead of a
+    // full-screen pass over a half-float one. Blending needs the scene's light: a blended object that
+    // reads the opaque copy composites what is behind it itself (from the copy, through the curve's
+    // inverse) and writes its pixel whole; one that does not is composited over the opaque picture at
+    // its pixel, which is what lies behind it only while no blended object is drawn there before it.
+    // So there may be one such object (the light on the stage, under everything else that is
+    // blended), drawn first, and the camera must keep the opaque copy. Lines, blended over anything,
+    // keep the separate pass.
+    const auto inPassReady = [&s](const DrawItem& item) {
+        return item.ProgramOf->InPass && s.Ready(*item.ProgramOf->InPass);
+    };
+    bool blendedInPass = s.transparent.empty() || camera.RequiresOpaqueTexture;
+    int composited = 0;
+    for (const auto& item : s.transparent) {
+        const Program* twin = item.ProgramOf->InPass;
+        composited += twin && twin->Composited;
+        blendedInPass = blendedInPass && twin && composited <= 1;
+    }
+    const bool toneMapInPass = s.toneMapInPass && blendedInPass && s.lines.empty() && !s.opaque.empty() &&
+                               std::all_of(s.opaque.begin(), s.opaque.end(), inPassReady) &&
+                               std::all_of(s.transparent.begin(), s.transparent.end(), inPassReady);
     if (toneMapInPass) {
-        for (auto& item : s.opaque) item.ProgramOf = item.ProgramOf->InPass;
+        for (auto* list : {&s.opaque, &s.transparent})
+            for (auto& item : *list) item.ProgramOf = item.ProgramOf->InPass;
+        std::stable_partition(s.transparent.begin(), s.transparent.end(),
+                              [](const DrawItem& item) { return item.ProgramOf->Composited; });
     } else {
         // The plain programs the frame draws with, compiled now if they waited. A program that fails
         // goes from `programs`: what stands for it (the objects drawn or casting with it) goes too.
         std::vector<const Program*> failed;
-        for (const auto& item : s.opaque) {
-            const Program* program = item.ProgramOf;
-            if (std::find(failed.begin(), failed.end(), program) != failed.end() || program->Id) continue;
-            if (!s.Ready(*program)) failed.push_back(program);
-        }
+        for (const auto* list : {&s.opaque, &s.transparent})
+            for (const auto& item : *list) {
+                const Program* program = item.ProgramOf;
+                if (std::find(failed.begin(), failed.end(), program) != failed.end() || program->Id) continue;
+                if (!s.Ready(*program)) failed.push_back(program);
+            }
         if (!failed.empty()) {
             auto gone = [&failed](const Program* program) {
                 return std::find(failed.begin(), failed.end(), program) != failed.end();
             };
+            for (const auto& item : s.transparent)
+                if (gone(item.ProgramOf)) s.glassNow.erase(item.Owner);
             std::erase_if(s.opaque, [&](const DrawItem& item) { return gone(item.ProgramOf); });
+            std::erase_if(s.transparent, [&](const DrawItem& item) { return gone(item.ProgramOf); });
             std::erase_if(s.casters, [&](const DrawItem& item) { return gone(item.ProgramOf); });
             std::erase_if(s.objects, [&](const auto& entry) { return gone(entry.second.ProgramOf); });
             // The light is fitted to the casters that are left, as the next frames fit it.
@@ -1891,7 +1992,7 @@ void SceneRenderer::Render(const Scene& scene, Camera& camera, int width, int he
     // again only `redraw`; `rebuild` is the part of that picture drawn anew first (all of it when
     // `rebuildWhole`). A transparent object is still when it stands as in the last frame (or when the
     // whole frame is still); lines are drawn over every frame, so a frame with lines draws as before.
-    const bool finalPath = useStill && !toneMapInPass && s.lines.empty();
+    const bool finalPath = useStill && (!toneMapInPass || !s.transparent.empty()) && s.lines.empty();
     RectSet redraw, rebuild;
     bool rebuildWhole = false;
     std::unordered_map<const void*, GlassEntry> stillGlass;
@@ -1899,7 +2000,10 @@ void SceneRenderer::Render(const Scene& scene, Camera& camera, int width, int he
         for (const auto& item : s.transparent) {
             GlassEntry& entry = s.glassNow[item.Owner];
             entry.Screen = project(item.World);
-            if (camera.RequiresOpaqueTexture && item.ProgramOf->Find("_CameraOpaqueTexture")) {
+            if (camera.RequiresOpaqueTexture && item.ProgramOf->Composited) {
+                // Composited over the opaque copy at its own pixel.
+                entry.ReachX = entry.ReachY = 2;
+            } else if (camera.RequiresOpaqueTexture && item.ProgramOf->Find("_CameraOpaqueTexture")) {
                 // A shader that does not say how far it reads may read anywhere. Two pixels more for
                 // the filter's reach.
                 const float reach =
@@ -1963,6 +2067,7 @@ void SceneRenderer::Render(const Scene& scene, Camera& camera, int width, int he
 
     const bool prePass = s.depthPrePass.value_or(*s.quality == RenderQuality::Economy);
     if (s.toneCurveRead) s.EnsureToneCurve(post);
+    if (toneMapInPass && !s.transparent.empty()) s.EnsureToneCurveInverse(post);
     // The highest place read on the curve: a camera without high dynamic range clips the scene at 1.
     const float toneCurveLimit = lowDynamicRange ? std::sqrt(0.5f) : 1.0f;
     GpuTexture* reflection = s.Upload(scene.Reflection.Cube);
@@ -2071,6 +2176,8 @@ void SceneRenderer::Render(const Scene& scene, Camera& camera, int width, int he
         set("velmo_LowDynamicRange", [&](GLint l) { glUniform1f(l, lowDynamicRange ? 1.0f : 0.0f); });
         set("velmo_ToneCurve", [&](GLint l) { glUniform1i(l, ToneCurveUnit); });
         set("velmo_ToneCurveLimit", [&](GLint l) { glUniform1f(l, toneCurveLimit); });
+        set("velmo_ToneCurveInverse", [&](GLint l) { glUniform1i(l, ToneCurveInverseUnit); });
+        set("velmo_OpaqueBehind", [&](GLint l) { glUniform1i(l, OpaqueUnit); });
         for (const auto& [name, value] : scene.GlobalFloats())
             if (auto* u = program.Find(name)) SetVectorUniform(*u, Vec4{value});
         for (const auto& [name, value] : scene.GlobalVectors())
@@ -2223,6 +2330,7 @@ void SceneRenderer::Render(const Scene& scene, Camera& camera, int width, int he
         bindTexture(ReflectionUnit, GL_TEXTURE_CUBE_MAP, reflection ? reflection->Id : 0);
         bindTexture(OpaqueUnit, GL_TEXTURE_2D, 0);
         bindTexture(ToneCurveUnit, GL_TEXTURE_2D, s.toneCurve);
+        bindTexture(ToneCurveInverseUnit, GL_TEXTURE_2D, s.toneCurveInverse);
     };
 
     // Every object, movers and still ones, in the order of a whole frame, clipped to each part of the
@@ -2365,14 +2473,24 @@ void SceneRenderer::Render(const Scene& scene, Camera& camera, int width, int he
     }
     if (drawShadowMap) drawShadows(useStill ? Casters::Moving : Casters::All);
 
-    // The copy is made only when a transparent material of this frame samples it.
+    // The copy is made only when a transparent material of this frame samples it (or is composited
+    // over it).
     const bool opaqueSampled =
         camera.RequiresOpaqueTexture &&
         std::any_of(s.transparent.begin(), s.transparent.end(), [](const DrawItem& item) {
-            return item.ProgramOf->Find("_CameraOpaqueTexture") != nullptr;
+            return item.ProgramOf->Composited || item.ProgramOf->Find("_CameraOpaqueTexture") != nullptr;
         });
 
     auto toneMap = [&](GLuint fbo, const std::vector<Rect>& parts) {
+        if (toneMapInPass) {
+            // The materials did it: the scene target's parts as they stand.
+            glBindFramebuffer(GL_READ_FRAMEBUFFER, s.sceneFbo);
+            glBindFramebuffer(GL_DRAW_FRAMEBUFFER, fbo);
+            for (const Rect& r : parts)
+                glBlitFramebuffer(r.X0, r.Y0, r.X1, r.Y1, r.X0, r.Y0, r.X1, r.Y1, GL_COLOR_BUFFER_BIT,
+                                  GL_NEAREST);
+            return;
+        }
         if (!s.post.Id) {
             std::string reason;
             if (!s.CompilePost(reason)) {
@@ -2417,7 +2535,6 @@ void SceneRenderer::Render(const Scene& scene, Camera& camera, int width, int he
         // 3. Over the still picture: the still transparent objects blended anew over the still image
         // where the picture is drawn anew, then what moves (opaque and transparent, with everything
         // that meets it) where it is, each part tone mapped as a whole frame is.
-        s.EnsureSceneTarget();
         s.EnsureEightBitTarget(s.finalFbo, s.finalColor);
         // The opaque copy is the still image itself unless something opaque moves, when the scene
         // target is copied where the glass drawn again reads it (the part of `redraw` each reader
@@ -2437,13 +2554,17 @@ void SceneRenderer::Render(const Scene& scene, Camera& camera, int width, int he
         // Copies may overlap: only what is blended must meet each pixel once.
         std::vector<Rect> used = redraw.Parts();
         used.insert(used.end(), sampled.Parts().begin(), sampled.Parts().end());
+        // Tone mapped in pass, the still picture is blended straight into its own target, over the
+        // still image's depth: the scene target is not needed for it.
         std::vector<Rect> work = used;
-        work.insert(work.end(), rebuild.Parts().begin(), rebuild.Parts().end());
-        auto blend = [&](const std::vector<Rect>& parts, bool stillOnly) {
-            glBindFramebuffer(GL_FRAMEBUFFER, s.sceneFbo);
+        if (!toneMapInPass) work.insert(work.end(), rebuild.Parts().begin(), rebuild.Parts().end());
+        if (!work.empty()) s.EnsureSceneTarget();
+        auto blend = [&](const std::vector<Rect>& parts, bool stillOnly, GLuint target) {
+            glBindFramebuffer(GL_FRAMEBUFFER, target);
             glViewport(0, 0, width, height);
             glEnable(GL_SCISSOR_TEST);
-            glEnable(GL_BLEND);
+            // Tone mapped in pass, each object writes its pixel whole (it composited what is behind).
+            if (!toneMapInPass) glEnable(GL_BLEND);
             glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
             glDepthMask(GL_FALSE);
             for (const Rect& r : parts) {
@@ -2465,14 +2586,20 @@ void SceneRenderer::Render(const Scene& scene, Camera& camera, int width, int he
                 bindTexture(OpaqueUnit, GL_TEXTURE_2D, s.stillColor);
                 s.stats.OpaqueCopied = true;
             }
-            blend(rebuild.Parts(), true);
-            toneMap(s.finalFbo, rebuild.Parts());
-            // The scene target goes back to the still image where it is drawn again or copied.
-            std::vector<Rect> again;
-            for (const Rect& r : used)
-                for (const Rect& q : rebuild.Parts())
-                    if (const Rect m = r.Meet(q); !m.Empty()) again.push_back(m);
-            copyParts(s.stillFbo, s.sceneFbo, again, GL_COLOR_BUFFER_BIT);
+            if (toneMapInPass) {
+                s.EnsureFinalOverStill();
+                copyParts(s.stillFbo, s.finalFbo, rebuild.Parts(), GL_COLOR_BUFFER_BIT);
+                blend(rebuild.Parts(), true, s.finalOverStillFbo);
+            } else {
+                blend(rebuild.Parts(), true, s.sceneFbo);
+                toneMap(s.finalFbo, rebuild.Parts());
+                // The scene target goes back to the still image where it is drawn again or copied.
+                std::vector<Rect> again;
+                for (const Rect& r : used)
+                    for (const Rect& q : rebuild.Parts())
+                        if (const Rect m = r.Meet(q); !m.Empty()) again.push_back(m);
+                copyParts(s.stillFbo, s.sceneFbo, again, GL_COLOR_BUFFER_BIT);
+            }
         }
         if (!redraw.Empty()) {
             glBindFramebuffer(GL_FRAMEBUFFER, s.sceneFbo);
@@ -2488,7 +2615,7 @@ void SceneRenderer::Render(const Scene& scene, Camera& camera, int width, int he
                 bindTexture(OpaqueUnit, GL_TEXTURE_2D, copy ? s.opaqueColor : s.stillColor);
                 s.stats.OpaqueCopied = true;
             }
-            blend(redraw.Parts(), false);
+            blend(redraw.Parts(), false, s.sceneFbo);
         }
         // 4. The still picture, and over it what was drawn again, tone mapped.
         if (!redraw.Empty()) {
@@ -2534,11 +2661,12 @@ void SceneRenderer::Render(const Scene& scene, Camera& camera, int width, int he
         bindTexture(OpaqueUnit, GL_TEXTURE_2D, s.opaqueColor);
     }
 
-    glEnable(GL_BLEND);
+    if (!toneMapInPass) glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glDepthMask(GL_FALSE);
     for (const auto& item : s.transparent) draw(item);
     glDepthMask(GL_TRUE);
+    glEnable(GL_BLEND);
 
     glDisable(GL_CULL_FACE);
     glBindVertexArray(s.lineVao);

@@ -2,7 +2,8 @@
 // Draws a Scene through one camera with OpenGL ES 3.0 on the current context: a shadow map for the key
 // light (PCF soft shadows), opaque objects, an optional opaque scene-colour copy, transparent objects and
 // line strips into a half-float target when the camera allows HDR, then tone mapping to the default
-// framebuffer (at the Economy level a frame without blending is tone mapped by the materials instead).
+// framebuffer (at the Economy level the materials tone map instead, blended ones included: see
+// SetToneMapInPass).
 // The opaque objects that did not change are kept as a still image that later frames start from
 // (SetStillImageReuse). The tone-mapping pass writes an 8-bit target that is copied to the framebuffer.
 // At the Economy level the slow light of a flat top (ShaderSource::TopLightKeyword: the stage) is drawn
@@ -37,7 +38,7 @@ struct RenderStats {
     int ShadowCasters = 0;
     bool ShadowMapRendered = false;
     bool OpaqueCopied = false;
-    // The materials tone mapped in their own pass (Economy, a frame without blending).
+    // The materials tone mapped in their own pass (Economy; see SetToneMapInPass).
     bool ToneMappedInPass = false;
     // The opaque objects' depth was drawn before their materials.
     bool DepthPrePass = false;
@@ -107,10 +108,15 @@ public:
     // movers are and where glass refracts what changed (ShaderSource::OpaqueReach). The picture is the
     // one a whole frame gives. On by default; off draws every frame whole.
     void SetStillImageReuse(bool reuse);
-    // At the Economy level a frame without blending (no transparent objects, no lines) is tone mapped
-    // by the materials themselves into an 8-bit target and copied to the framebuffer, instead of a
-    // full-screen pass over a half-float target; the picture is the same within a level of 255. On by
-    // default; off keeps the separate pass. The Full level always keeps it.
+    // At the Economy level a frame is tone mapped by the materials themselves into 8-bit targets and
+    // copied to the framebuffer, instead of a full-screen pass over half-float targets; the picture of
+    // opaque objects is the same within a level of 255. Blended objects take part too, as blending
+    // must happen in the scene's light: one that reads the opaque copy composites what is behind it
+    // itself (read back through the tone curve's inverse, VelmoOpaqueRead) and writes its pixel whole;
+    // one that does not is composited over the opaque copy at its pixel by the renderer, so a frame
+    // may hold one of those (drawn first, under the rest) and its camera must keep the opaque copy.
+    // A frame with lines, with two such objects, or whose camera keeps no copy keeps the separate
+    // pass. On by default; off keeps the separate pass. The Full level always keeps it.
     void SetToneMapInPass(bool inPass);
     // A whole picture (not the part drawn again over the still image) draws the opaque objects' depth
     // first with a depth-only program, so that each material shades a pixel only where its surface is
@@ -201,6 +207,8 @@ public:
     int LiveGlHandles() const;
     // Bytes of the renderer's own targets as made so far (colour and depth images, shadow maps), at
     // their formats' sizes: 4 a texel for 8-bit colour and for 24-bit depth, 8 for half-float colour.
+    // Frames tone mapped in pass keep 8-bit colour targets; a still picture with glass drawn whole
+    // needs no scene target.
     long long TargetBytes() const;
 
 private:

@@ -734,5 +734,102 @@ TEST_F(SceneRendererTest, AnOpaqueProgramThatFailsOnFirstUseLeavesTheFrame) {
     }
 }
 
+// At the Economy level a frame with blended objects tone maps in the material pass as well: a blended
+// material that reads the opaque copy (through VelmoOpaqueRead, which undoes the curve on the 8-bit
+// picture) writes its pixel whole, one that does not is composited over the opaque picture in the
+// scene's light. The picture is that of the separate pass within a level of 255, under a curve with
+// contrast and exposure; a bright, half-covering blend done over 8-bit colours instead, or a read of
+// the copy taken as light, is several levels off. Two such composited objects (the second would be
+// composited over the picture without the first) keep the separate pass.
+TEST_F(SceneRendererTest, BlendedObjectsToneMappedInTheirPassKeepThePicture) {
+    auto library = std::make_shared<ShaderLibrary>();
+    const std::string vertex =
+        "void main() { gl_Position = velmo_ViewProjection * velmo_Model * vec4(a_Position, 1.0); }";
+    ShaderSource veil;
+    veil.Name = "Velmo/Test Veil";
+    veil.Queue = ShaderQueue::Transparent;
+    veil.CastsShadows = false;
+    veil.Vertex = vertex;
+    veil.Fragment = "uniform vec4 _BaseColor;\nvoid main() { velmo_FragColor = _BaseColor; }";
+    library->Add(veil);
+    ShaderSource pane;
+    pane.Name = "Velmo/Test Pane";
+    pane.Queue = ShaderQueue::Transparent;
+    pane.CastsShadows = false;
+    pane.Vertex = vertex;
+    pane.Fragment = R"(uniform sampler2D _CameraOpaqueTexture;
+void main() {
+    vec2 uv = gl_FragCoord.xy / vec2(textureSize(_CameraOpaqueTexture, 0));
+    velmo_FragColor = vec4(VelmoOpaqueRead(_CameraOpaqueTexture, uv) * vec3(0.6, 0.9, 0.4) + vec3(0.02), 1.0);
+}
+)";
+    pane.OpaqueReach = [](const Material&) { return 0.0f; };
+    library->Add(pane);
+    Scene own(library);
+    auto& cameraNode = own.Root().CreateChild("Camera");
+    cameraNode.SetLocalPosition({0, 10, 0});
+    cameraNode.SetLocalRotation(LookRotation({0, -1, 0}, {0, 0, 1}));
+    auto& view = cameraNode.AddComponent<Camera>();
+    view.Orthographic = true;
+    view.OrthographicSize = 2;
+    view.NearClip = 0.1f;
+    view.FarClip = 20;
+    view.BackgroundColor = {0.2f, 0.3f, 0.5f, 1};
+    view.PostProcessing = true;
+    view.RequiresOpaqueTexture = true;
+    own.PostProcess.Mode = ToneMapping::Neutral;
+    own.PostProcess.Contrast = 20;
+    own.PostProcess.PostExposure = 0.5f;
+    auto& lightNode = own.Root().CreateChild("Light");
+    lightNode.SetLocalRotation(LookRotation(glm::normalize(Vec3{0.3f, -1, 0.4f}), {0, 0, 1}));
+    lightNode.AddComponent<DirectionalLight>().Intensity = 2.5f;
+    auto add = [&own](const char* shader, Vec3 at, float scale, Color color) -> Node& {
+        auto& node = own.Root().CreateChild("Quad");
+        node.SetLocalPosition(at);
+        node.SetLocalScale(Vec3{scale});
+        auto& renderer = node.AddComponent<MeshRenderer>(Quad(1));
+        renderer.SharedMaterial = std::make_shared<Material>(own.FindShader(shader));
+        renderer.SharedMaterial->SetColor("_BaseColor", color);
+        return node;
+    };
+    add(ShaderLibrary::StandardLit, {0, 0, 0}, 1.5f, {0.9f, 0.5f, 0.2f, 1});
+    // A bright veil over the lit quad's left side and the background, a pane over its right side.
+    add("Velmo/Test Veil", {-1.2f, 0.5f, 0}, 0.9f, {1.8f, 1.6f, 0.9f, 0.45f});
+    add("Velmo/Test Pane", {1.0f, 1.0f, 0.3f}, 0.8f, {1, 1, 1, 1});
+
+    auto renderer = [&](bool inPass) {
+        auto made = std::make_unique<SceneRenderer>();
+        made->SetQuality(RenderQuality::Economy);
+        made->SetToneMapInPass(inPass);
+        std::string error;
+        EXPECT_TRUE(made->Initialize(own.Shaders(), error)) << error;
+        return made;
+    };
+    auto inPass = renderer(true), separate = renderer(false);
+    auto draw = [&](SceneRenderer& with, const std::string& name) {
+        with.Render(own, view, Width, Height);
+        auto drawn = ReadFramebuffer(Width, Height);
+        EXPECT_TRUE(WritePng(std::string(VELMO_TEST_OUTPUT) + "/" + name + ".png", Width, Height, drawn));
+        return drawn;
+    };
+    for (const bool second : {false, true}) {
+        SCOPED_TRACE(second);
+        if (second) add("Velmo/Test Veil", {-0.6f, 0.6f, -0.3f}, 0.7f, {0.2f, 0.9f, 1.2f, 0.5f});
+        const std::string name = second ? "gfx_blended_two_veils" : "gfx_blended";
+        const auto mapped = draw(*inPass, name + "_in_pass");
+        EXPECT_EQ(inPass->LastStats().ToneMappedInPass, !second);
+        const auto apart = draw(*separate, name + "_separate");
+        EXPECT_FALSE(separate->LastStats().ToneMappedInPass);
+        int worst = 0;
+        for (std::size_t i = 0; i < mapped.size(); ++i)
+            if (i % 4 != 3) worst = std::max(worst, std::abs(mapped[i] - apart[i]));
+        EXPECT_LE(worst, 1);
+        // The veil, the pane and the quad under them are all on screen.
+        pixels = mapped;
+        EXPECT_GT(At(Width / 2 - 50, Height / 2)[0], 200);
+        EXPECT_GT(At(Width / 2 + 40, Height / 2 + 6)[1], 30);
+    }
+}
+
 }  // namespace
 }  // namespace velmo::platform::gfx
