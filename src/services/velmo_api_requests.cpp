@@ -102,6 +102,7 @@ private:
             request.body = *spec.json;
             request.headers.emplace_back("Content-Type", "application/json");
         }
+        sentToken = authenticated ? client->accessToken : std::string();
         if (authenticated) request.headers.emplace_back("Authorization", "Bearer " + client->accessToken);
         startTime = client->Now();
         exchange = client->http.Start(std::move(request));
@@ -126,6 +127,13 @@ private:
         if (client->refreshing) {
             state = State::WaitingForRefresh;  // another request owns the refresh
             return;
+        }
+        // Refused for a bearer another request's refresh has renewed since this one was sent (its
+        // answer came after that refresh ended): the renewed session is already held, so it is sent
+        // again with it instead of refreshing a second time.
+        if (authenticated && client->accessToken != sentToken && !client->accessToken.empty()) {
+            renewed = true;
+            return AfterRefresh();
         }
         state = State::OwningRefresh;
         ownsRefresh = true;
@@ -238,6 +246,7 @@ private:
     SendSpec spec;
     State state = State::Start;
     bool authenticated = false;
+    std::string sentToken;  // the bearer the request carried
     std::uint64_t requestRevision = 0;
     std::optional<std::string> requestAccount;
     double startTime = 0;

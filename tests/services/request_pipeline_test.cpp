@@ -65,6 +65,39 @@ TEST_F(RequestPipeline, ConcurrentUnauthorizedRequestsShareOneRefreshAndAreEachR
     EXPECT_NE(stored->find(newToken), std::string::npos);
 }
 
+// The second refusal arrives after the first request's refresh and resend have ended: the refused
+// bearer is one the client has already renewed, so that request is sent again with the new one and
+// nothing refreshes twice.
+TEST_F(RequestPipeline, ARefusalArrivingAfterTheRefreshEndedIsResentWithoutASecondRefresh) {
+    SignInGuest();
+    const auto oldToken = client->CurrentIdentity().accessToken;
+    server.ExpireAccessTokens();
+    server.ClearRequests();
+    server.Script("GET", "/api/v1/me", ScriptedReply{.passThrough = true});
+    server.Script("GET", "/api/v1/me", ScriptedReply{.delaySeconds = 0.6, .passThrough = true});
+
+    MeResult first, second;
+    auto a = SendMe(first);
+    auto b = SendMe(second);
+    ASSERT_TRUE(RunUntil([&] { return a.IsDone() && b.IsDone(); }));
+
+    ASSERT_TRUE(first.reply) << ApiErrorKey(first.error);
+    ASSERT_TRUE(second.reply) << ApiErrorKey(second.error);
+    EXPECT_EQ(server.CountRequests("POST", "/api/v1/auth/refresh"), 1u);
+    EXPECT_EQ(server.CountRequests("GET", "/api/v1/me"), 4u);
+    const auto newToken = client->CurrentIdentity().accessToken;
+    EXPECT_NE(newToken, oldToken);
+    // Both originals carried the old bearer, both resends the renewed one.
+    int oldBearers = 0, newBearers = 0;
+    for (const auto& request : server.Requests()) {
+        if (request.path != "/api/v1/me") continue;
+        if (request.Header("Authorization") == "Bearer " + oldToken) ++oldBearers;
+        if (request.Header("Authorization") == "Bearer " + newToken) ++newBearers;
+    }
+    EXPECT_EQ(oldBearers, 2);
+    EXPECT_EQ(newBearers, 2);
+}
+
 TEST_F(RequestPipeline, RefreshFailingWithoutUnauthorizedLetsEachRequestReportItsOwnFailure) {
     SignInGuest();
     server.ExpireAccessTokens();
