@@ -92,6 +92,17 @@ protected:
         Frames(1);
         return true;
     }
+    // The board and the interface as the window shows them, to <name>_<width>x<height>.png.
+    void WritePicture(const std::string& name) {
+        const WindowShape shape = GetParam();
+        sceneRenderer.Render(scene, *app->Services().Board()->ViewCamera(), shape.Width, shape.Height);
+        ui.Render(canvas.BuildDrawList(), canvas.Atlas());
+        const auto pixels = platform::ReadFramebuffer(shape.Width, shape.Height);
+        ASSERT_TRUE(platform::WritePng(std::string(VELMO_TEST_OUTPUT) + "/" + name + "_" +
+                                           std::to_string(shape.Width) + "x" + std::to_string(shape.Height) +
+                                           ".png",
+                                       shape.Width, shape.Height, pixels));
+    }
     static Node* FindActive(Node& root, const std::string& name) {
         if (root.Name() == name && root.ActiveInHierarchy()) return &root;
         for (int i = 0; i < root.ChildCount(); ++i)
@@ -141,13 +152,7 @@ TEST_P(TallWindowGameTest, TheBoardAndTheSideColumnShareTheWindow) {
         EXPECT_LE(r.Y + r.Height, static_cast<float>(shape.Height) + 1) << name;
     }
 
-    sceneRenderer.Render(scene, *app->Services().Board()->ViewCamera(), shape.Width, shape.Height);
-    ui.Render(canvas.BuildDrawList(), canvas.Atlas());
-    const auto pixels = platform::ReadFramebuffer(shape.Width, shape.Height);
-    ASSERT_TRUE(platform::WritePng(std::string(VELMO_TEST_OUTPUT) + "/game_targets_" +
-                                       std::to_string(shape.Width) + "x" + std::to_string(shape.Height) +
-                                       ".png",
-                                   shape.Width, shape.Height, pixels));
+    WritePicture("game_targets");
 }
 
 // The sheet that sets up an offline game, over Home: the board keeps a fair share of the width beside
@@ -183,13 +188,7 @@ TEST_P(TallWindowGameTest, TheBoardKeepsItsRoomBesideTheOfflineSheet) {
         EXPECT_LE(r.Y + r.Height, strip.Y + strip.Height + 1) << name;
     }
 
-    sceneRenderer.Render(scene, *app->Services().Board()->ViewCamera(), shape.Width, shape.Height);
-    ui.Render(canvas.BuildDrawList(), canvas.Atlas());
-    const auto pixels = platform::ReadFramebuffer(shape.Width, shape.Height);
-    ASSERT_TRUE(platform::WritePng(std::string(VELMO_TEST_OUTPUT) + "/offline_setup_" +
-                                       std::to_string(shape.Width) + "x" + std::to_string(shape.Height) +
-                                       ".png",
-                                   shape.Width, shape.Height, pixels));
+    WritePicture("offline_setup");
 }
 
 // Starting a new offline game over an unfinished one: the sheet that asks first takes the setup
@@ -242,13 +241,7 @@ TEST_P(TallWindowGameTest, TheReplaceSheetTakesTheSetupSheetsPlace) {
     EXPECT_GE(board.Width, 0.3f * static_cast<float>(shape.Width)) << shape.Name;
     EXPECT_LE(board.X + board.Width, frame->ScreenRect().X + 1) << "the board runs under the sheet";
 
-    sceneRenderer.Render(scene, *app->Services().Board()->ViewCamera(), shape.Width, shape.Height);
-    ui.Render(canvas.BuildDrawList(), canvas.Atlas());
-    const auto pixels = platform::ReadFramebuffer(shape.Width, shape.Height);
-    ASSERT_TRUE(platform::WritePng(std::string(VELMO_TEST_OUTPUT) + "/replace_save_" +
-                                       std::to_string(shape.Width) + "x" + std::to_string(shape.Height) +
-                                       ".png",
-                                   shape.Width, shape.Height, pixels));
+    WritePicture("replace_save");
 }
 
 // The game menu closed over the game: the side column's disc moves back from where the menu's disc
@@ -291,7 +284,6 @@ TEST_P(TallWindowGameTest, TheSideColumnsDiscLeavesFromTheClosedMenusDisc) {
 // A sheet with a form (the e-mail sign-in's): the field, the line under it and the submit capsule
 // are drawn at the strip's scale and stay inside the strip, under the explanation.
 TEST_P(TallWindowGameTest, AFormSheetKeepsItsFieldInsideTheStrip) {
-    const WindowShape shape = GetParam();
     app->Nav().ShowHomeScreen();
     Settle();
     InputBar& bar = app->Panel().FormPanel(
@@ -334,13 +326,7 @@ TEST_P(TallWindowGameTest, AFormSheetKeepsItsFieldInsideTheStrip) {
     const float stripScale = strip.Width / frame->LocalRect().Width;
     EXPECT_NEAR(fieldScale, stripScale, 0.01f);
 
-    sceneRenderer.Render(scene, *app->Services().Board()->ViewCamera(), shape.Width, shape.Height);
-    ui.Render(canvas.BuildDrawList(), canvas.Atlas());
-    const auto pixels = platform::ReadFramebuffer(shape.Width, shape.Height);
-    ASSERT_TRUE(platform::WritePng(std::string(VELMO_TEST_OUTPUT) + "/form_sheet_" +
-                                       std::to_string(shape.Width) + "x" + std::to_string(shape.Height) +
-                                       ".png",
-                                   shape.Width, shape.Height, pixels));
+    WritePicture("form_sheet");
 }
 
 INSTANTIATE_TEST_SUITE_P(Windows, TallWindowGameTest,
