@@ -36,6 +36,27 @@ std::shared_ptr<Mesh> Quad(float size) {
     return mesh;
 }
 
+// An orthographic camera looking straight down on the origin from 10 units up, 4 units across.
+Camera& AddTopDownCamera(Scene& scene, Color background) {
+    auto& node = scene.Root().CreateChild("Camera");
+    node.SetLocalPosition({0, 10, 0});
+    node.SetLocalRotation(LookRotation({0, -1, 0}, {0, 0, 1}));
+    auto& camera = node.AddComponent<Camera>();
+    camera.Orthographic = true;
+    camera.OrthographicSize = 2;
+    camera.NearClip = 0.1f;
+    camera.FarClip = 20;
+    camera.BackgroundColor = background;
+    return camera;
+}
+
+// A key light from above, a little to one side.
+void AddKeyLight(Scene& scene) {
+    auto& node = scene.Root().CreateChild("Light");
+    node.SetLocalRotation(LookRotation(glm::normalize(Vec3{0.3f, -1, 0.4f}), {0, 0, 1}));
+    node.AddComponent<DirectionalLight>().Intensity = 2.5f;
+}
+
 class SceneRendererTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
@@ -52,15 +73,7 @@ protected:
     }
     void SetUp() override {
         ASSERT_NE(window, nullptr);
-        auto& node = scene.Root().CreateChild("Camera");
-        node.SetLocalPosition({0, 10, 0});
-        node.SetLocalRotation(LookRotation({0, -1, 0}, {0, 0, 1}));
-        camera = &node.AddComponent<Camera>();
-        camera->Orthographic = true;
-        camera->OrthographicSize = 2;
-        camera->NearClip = 0.1f;
-        camera->FarClip = 20;
-        camera->BackgroundColor = {0, 0, 0, 1};
+        camera = &AddTopDownCamera(scene, {0, 0, 0, 1});
     }
     std::array<int, 3> Draw(SceneRenderer& renderer, const char* name) {
         renderer.Render(scene, *camera, Width, Height);
@@ -415,9 +428,7 @@ TEST_F(SceneRendererTest, DeferredInPassProgramsTakeOverWithTheSamePicture) {
     scene.PostProcess.Mode = ToneMapping::Neutral;
     scene.PostProcess.Contrast = 20;
     scene.PostProcess.PostExposure = 0.5f;
-    auto& lightNode = scene.Root().CreateChild("Light");
-    lightNode.SetLocalRotation(LookRotation(glm::normalize(Vec3{0.3f, -1, 0.4f}), {0, 0, 1}));
-    lightNode.AddComponent<DirectionalLight>().Intensity = 2.5f;
+    AddKeyLight(scene);
     AddQuad(ShaderLibrary::StandardLit, {0.9f, 0.5f, 0.2f, 1}).GetNode().SetLocalScale(Vec3{1.5f});
     camera->BackgroundColor = {0.2f, 0.3f, 0.5f, 1};
 
@@ -445,9 +456,7 @@ TEST_F(SceneRendererTest, DeferredInPassProgramsTakeOverWithTheSamePicture) {
 // CompileDeferredPrograms, and the pictures are those of a renderer that compiled everything at start,
 // before and after the in-pass programs take over.
 TEST_F(SceneRendererTest, ProgramsCompiledOnFirstUseDrawTheSamePicture) {
-    auto& lightNode = scene.Root().CreateChild("Light");
-    lightNode.SetLocalRotation(LookRotation(glm::normalize(Vec3{0.3f, -1, 0.4f}), {0, 0, 1}));
-    lightNode.AddComponent<DirectionalLight>().Intensity = 2.5f;
+    AddKeyLight(scene);
     AddQuad(ShaderLibrary::StandardLit, {0.9f, 0.5f, 0.2f, 1}).GetNode().SetLocalScale(Vec3{1.5f});
     camera->BackgroundColor = {0.2f, 0.3f, 0.5f, 1};
     std::string error;
@@ -517,9 +526,7 @@ TEST_F(SceneRendererTest, ProgramsCompiledOnFirstUseDrawTheSamePicture) {
 // made), and its picture is the one of a renderer that compiled everything at start. A later frame
 // that needs the separate pass compiles the plain program then and draws its picture too.
 TEST_F(SceneRendererTest, AFirstFrameCompiledOnFirstUseTonesMapsInItsPass) {
-    auto& lightNode = scene.Root().CreateChild("Light");
-    lightNode.SetLocalRotation(LookRotation(glm::normalize(Vec3{0.3f, -1, 0.4f}), {0, 0, 1}));
-    lightNode.AddComponent<DirectionalLight>().Intensity = 2.5f;
+    AddKeyLight(scene);
     AddQuad(ShaderLibrary::StandardLit, {0.9f, 0.5f, 0.2f, 1}).GetNode().SetLocalScale(Vec3{1.5f});
     camera->BackgroundColor = {0.2f, 0.3f, 0.5f, 1};
     camera->PostProcessing = true;
@@ -572,9 +579,7 @@ TEST_F(SceneRendererTest, AFirstFrameCompiledOnFirstUseTonesMapsInItsPass) {
 // drew with, and of a material noted for later frames, and no other shader's; a later frame that turns
 // a keyword on compiles nothing, and draws what a renderer that compiled everything at start draws.
 TEST_F(SceneRendererTest, TheIdleCompileTakesTheShadersInUseAndLeavesTheRest) {
-    auto& lightNode = scene.Root().CreateChild("Light");
-    lightNode.SetLocalRotation(LookRotation(glm::normalize(Vec3{0.3f, -1, 0.4f}), {0, 0, 1}));
-    lightNode.AddComponent<DirectionalLight>().Intensity = 2.5f;
+    AddKeyLight(scene);
     auto& quad = AddQuad(ShaderLibrary::StandardLit, {0.9f, 0.5f, 0.2f, 1});
     std::string error;
     SceneRenderer eager, lazy;
@@ -617,9 +622,7 @@ TEST_F(SceneRendererTest, TheIdleCompileTakesTheShadersInUseAndLeavesTheRest) {
 // picture take many) is the picture given whole, to the bit; a frame drawn over the still image and
 // the Full level keep one part.
 TEST_F(SceneRendererTest, AWholePictureGivenInPartsIsTheSamePicture) {
-    auto& lightNode = scene.Root().CreateChild("Light");
-    lightNode.SetLocalRotation(LookRotation(glm::normalize(Vec3{0.3f, -1, 0.4f}), {0, 0, 1}));
-    lightNode.AddComponent<DirectionalLight>().Intensity = 2.5f;
+    AddKeyLight(scene);
     AddQuad(ShaderLibrary::StandardLit, {0.9f, 0.5f, 0.2f, 1}).GetNode().SetLocalScale(Vec3{2.5f});
     for (int i = 0; i < 36; ++i) {
         auto& node = AddQuad(ShaderLibrary::StandardLit, {0.2f, 0.6f, 0.9f, 1}).GetNode();
@@ -684,18 +687,8 @@ TEST_F(SceneRendererTest, AnOpaqueProgramThatFailsOnFirstUseLeavesTheFrame) {
     broken.Fragment = "void main() { velmo_FragColor = undefinedThing; }";
     library->Add(broken);
     Scene own(library);
-    auto& cameraNode = own.Root().CreateChild("Camera");
-    cameraNode.SetLocalPosition({0, 10, 0});
-    cameraNode.SetLocalRotation(LookRotation({0, -1, 0}, {0, 0, 1}));
-    auto& view = cameraNode.AddComponent<Camera>();
-    view.Orthographic = true;
-    view.OrthographicSize = 2;
-    view.NearClip = 0.1f;
-    view.FarClip = 20;
-    view.BackgroundColor = {0, 0, 0, 1};
-    auto& lightNode = own.Root().CreateChild("Light");
-    lightNode.SetLocalRotation(LookRotation(glm::normalize(Vec3{0.3f, -1, 0.4f}), {0, 0, 1}));
-    lightNode.AddComponent<DirectionalLight>().Intensity = 2.5f;
+    auto& view = AddTopDownCamera(own, {0, 0, 0, 1});
+    AddKeyLight(own);
     auto add = [&own](const char* shader, Vec3 at) {
         auto& node = own.Root().CreateChild("Quad");
         node.SetLocalPosition(at);
@@ -766,23 +759,13 @@ void main() {
     pane.OpaqueReach = [](const Material&) { return 0.0f; };
     library->Add(pane);
     Scene own(library);
-    auto& cameraNode = own.Root().CreateChild("Camera");
-    cameraNode.SetLocalPosition({0, 10, 0});
-    cameraNode.SetLocalRotation(LookRotation({0, -1, 0}, {0, 0, 1}));
-    auto& view = cameraNode.AddComponent<Camera>();
-    view.Orthographic = true;
-    view.OrthographicSize = 2;
-    view.NearClip = 0.1f;
-    view.FarClip = 20;
-    view.BackgroundColor = {0.2f, 0.3f, 0.5f, 1};
+    auto& view = AddTopDownCamera(own, {0.2f, 0.3f, 0.5f, 1});
     view.PostProcessing = true;
     view.RequiresOpaqueTexture = true;
     own.PostProcess.Mode = ToneMapping::Neutral;
     own.PostProcess.Contrast = 20;
     own.PostProcess.PostExposure = 0.5f;
-    auto& lightNode = own.Root().CreateChild("Light");
-    lightNode.SetLocalRotation(LookRotation(glm::normalize(Vec3{0.3f, -1, 0.4f}), {0, 0, 1}));
-    lightNode.AddComponent<DirectionalLight>().Intensity = 2.5f;
+    AddKeyLight(own);
     auto add = [&own](const char* shader, Vec3 at, float scale, Color color) -> Node& {
         auto& node = own.Root().CreateChild("Quad");
         node.SetLocalPosition(at);
