@@ -11,18 +11,10 @@
 #include "platform/core/atomic_file.h"
 #include "platform/core/resources.h"
 #include "platform/core/temp_folder.h"
+#include "platform/audio/little_endian_bytes.h"
 
 namespace velmo::platform {
 namespace {
-
-void Put16(std::string& out, std::uint32_t v) {
-    out.push_back(static_cast<char>(v & 0xFF));
-    out.push_back(static_cast<char>((v >> 8) & 0xFF));
-}
-void Put32(std::string& out, std::uint32_t v) {
-    Put16(out, v & 0xFFFF);
-    Put16(out, v >> 16);
-}
 
 struct Format {
     std::uint16_t tag = 1;

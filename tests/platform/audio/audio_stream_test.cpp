@@ -16,18 +16,10 @@
 
 #include "platform/audio/mixer.h"
 #include "platform/core/temp_folder.h"
+#include "platform/audio/little_endian_bytes.h"
 
 namespace velmo::platform {
 namespace {
-
-void Put16(std::string& out, std::uint32_t v) {
-    out.push_back(static_cast<char>(v & 0xFF));
-    out.push_back(static_cast<char>((v >> 8) & 0xFF));
-}
-void Put32(std::string& out, std::uint32_t v) {
-    Put16(out, v & 0xFFFF);
-    Put16(out, v >> 16);
-}
 
 // A 16-bit WAVE file with a chunk before the data, of `frames` frames in which every sample differs
 // from its neighbours (a piece read from the wrong place does not sound the same).
