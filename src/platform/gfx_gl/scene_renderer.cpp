@@ -1652,6 +1652,10 @@ void SceneRenderer::Render(const Scene& scene, Camera& camera, int width, int he
             const bool casts = renderer->CastShadows && program->CastsShadows && !program->Transparent;
             if (casts) {
                 s.casters.push_back(item);
+                if (economy && !far && renderer->ShadowMesh && !renderer->ShadowMesh->Indices().empty()) {
+                    s.casters.back().MeshOf = renderer->ShadowMesh;
+                    ++s.stats.ShadowMeshes;
+                }
                 if (anyCaster)
                     casterBounds.Encapsulate(world);
                 else
