@@ -91,8 +91,10 @@ TEST(RoundedSlabShadow, InscribedInTheSlabWithItsBoxInFarFewerTriangles) {
     struct Case {
         float Width, Depth, Height, Radius, Bevel;
     };
-    const Case cases[] = {{14.5f, 9.68f, 0.65f, 0.55f, 0.17f}, {6.04f, 9.14f, 0.065f, 0.12f, 0.015f},
-                          {60, 45, 0.16f, 0.6f, 0.04f}, {2, 1, 0.1f, 0.2f, 0}};
+    const Case cases[] = {{14.5f, 9.68f, 0.65f, 0.55f, 0.17f},
+                          {6.04f, 9.14f, 0.065f, 0.12f, 0.015f},
+                          {60, 45, 0.16f, 0.6f, 0.04f},
+                          {2, 1, 0.1f, 0.2f, 0}};
     for (const Case& c : cases) {
         auto slab = ProceduralMeshes::RoundedSlab(c.Width, c.Depth, c.Height, c.Radius, c.Bevel);
         auto twin = ProceduralMeshes::RoundedSlabShadow(c.Width, c.Depth, c.Height, c.Radius, c.Bevel);

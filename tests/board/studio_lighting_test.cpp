@@ -230,8 +230,9 @@ TEST(StudioEnvironment, TexelsAreThePanelShapesSummedToTheBit) {
                                     : Vec3{0.04f + 0.19f * d, 0.027f + 0.213f * d, 0.018f + 0.262f * d};
                     float alpha = 1;
                     for (const auto& s : StudioLighting::EnvironmentSources(ruby)) {
-                        const float b = s.Softbox ? StudioLighting::Softbox(direction, s.Centre, s.Width, s.Height)
-                                                  : StudioLighting::FloorBounce(direction, s.Centre, s.Width, s.Height);
+                        const float b =
+                            s.Softbox ? StudioLighting::Softbox(direction, s.Centre, s.Width, s.Height)
+                                      : StudioLighting::FloorBounce(direction, s.Centre, s.Width, s.Height);
                         rgb += s.Colour * (s.Intensity * b);
                         alpha += s.Intensity * b;
                     }

@@ -1,4 +1,6 @@
 // Cube-map texels and mips, the ambient harmonics and the tone curve, on the CPU.
+#include "platform/gfx/lighting.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -8,7 +10,6 @@
 
 #include "common/errors.h"
 #include "platform/gfx/half_float.h"
-#include "platform/gfx/lighting.h"
 #include "platform/gfx/texture.h"
 
 namespace velmo::platform::gfx {
