@@ -134,7 +134,9 @@ BoardView::Renderer* BoardView::MeshObject(const std::string& name, const MeshPt
 
 BoardView::Renderer* BoardView::Slab(const std::string& name, Vec3 pos, float w, float d, float h, float r,
                                      float b) {
-    return MeshObject(name, Track(ProceduralMeshes::RoundedSlab(w, d, h, r, b)), pos, *world);
+    Renderer* slab = MeshObject(name, Track(ProceduralMeshes::RoundedSlab(w, d, h, r, b)), pos, *world);
+    slab->ShadowMesh = Track(ProceduralMeshes::RoundedSlabShadow(w, d, h, r, b));
+    return slab;
 }
 
 BoardView::MeshPtr BoardView::Track(MeshPtr mesh) {

@@ -83,6 +83,24 @@ ProceduralMeshes::MeshPtr ProceduralMeshes::RoundedSlab(float width, float depth
     return RectSolid("Soft rounded slab", rings, width, depth, true);
 }
 
+ProceduralMeshes::MeshPtr ProceduralMeshes::RoundedSlabShadow(float width, float depth, float height,
+                                                              float radius, float bevel) {
+    radius = std::clamp(radius, 0.0f, std::min(width, depth) / 2);
+    bevel = std::clamp(bevel, 0.0f, std::min(0.48f * height, 0.95f * radius));
+    std::vector<RectSection> rings;
+    for (int i = 0; i <= 8; i += 4) {
+        float t = i * Pi / 16, s = bevel * (1 - std::sin(t));
+        rings.emplace_back(width - 2 * s, depth - 2 * s, radius - s, bevel * (1 - std::cos(t)), std::sin(t),
+                           -std::cos(t));
+    }
+    for (int i = 0; i <= 8; i += 4) {
+        float t = i * Pi / 16, s = bevel * (1 - std::cos(t));
+        rings.emplace_back(width - 2 * s, depth - 2 * s, radius - s, height - bevel + bevel * std::sin(t),
+                           std::cos(t), std::sin(t));
+    }
+    return RectSolid("Soft rounded slab's shadow", rings, width, depth, true, 4);
+}
+
 ProceduralMeshes::MeshPtr ProceduralMeshes::RoundedFrame(float width, float depth, float height,
                                                          float innerWidth, float innerDepth, float radius,
                                                          float innerRadius, float bevel) {
@@ -117,9 +135,10 @@ ProceduralMeshes::MeshPtr ProceduralMeshes::RoundedFrame(float width, float dept
 
 ProceduralMeshes::MeshPtr ProceduralMeshes::RectSolid(const std::string& name,
                                                       const std::vector<RectSection>& sections, float width,
-                                                      float depth, bool caps) {
+                                                      float depth, bool caps, int cornerSteps) {
     if (sections.empty()) throw ArgumentError("A solid needs at least one ring.", "sections");
-    constexpr int Ring = 68;
+    const int Ring = 4 * (cornerSteps + 1);
+    const float step = 90.0f / static_cast<float>(cornerSteps);
     const int count = static_cast<int>(sections.size());
     std::vector<Vec3> vertices, normals;
     std::vector<Vec2> uv;
@@ -129,8 +148,8 @@ ProceduralMeshes::MeshPtr ProceduralMeshes::RectSolid(const std::string& name,
         float hx = section.Width / 2 - section.Radius, hz = section.Depth / 2 - section.Radius;
         const Vec2 centres[4] = {{hx, hz}, {-hx, hz}, {-hx, -hz}, {hx, -hz}};
         for (int c = 0; c < 4; ++c)
-            for (int i = 0; i <= 16; ++i) {
-                float phi = (c * 90.0f + i * 5.625f) * Pi / 180;
+            for (int i = 0; i <= cornerSteps; ++i) {
+                float phi = (c * 90.0f + i * step) * Pi / 180;
                 float cs = std::cos(phi), sn = std::sin(phi);
                 Vec3 p{centres[c].x + section.Radius * cs, section.Y, centres[c].y + section.Radius * sn};
                 vertices.push_back(p);

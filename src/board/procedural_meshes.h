@@ -45,13 +45,17 @@ public:
     static std::vector<float> RoundedCoordinates(float half, float radius);
     // A rounded-rectangle slab with bevelled top and bottom edges.
     static MeshPtr RoundedSlab(float width, float depth, float height, float radius, float bevel);
+    // RoundedSlab's outline in fewer steps, for drawing its shadow: each bevel in two steps of 45
+    // degrees (the slab's has eight) and each corner in four (the slab's has sixteen). Every point of
+    // the slab lies within 0.08 of the bevel plus 0.02 of the corner radius of this solid.
+    static MeshPtr RoundedSlabShadow(float width, float depth, float height, float radius, float bevel);
     // A rectangular ring with an opening, bevelled on all four edges of its cross-section.
     static MeshPtr RoundedFrame(float width, float depth, float height, float innerWidth, float innerDepth,
                                 float radius, float innerRadius, float bevel);
-    // A solid stitched from the rings in order, optionally closed by flat caps. Throws ArgumentError
-    // ("sections") without a ring.
+    // A solid stitched from the rings in order, optionally closed by flat caps; each ring's corners in
+    // `cornerSteps` steps. Throws ArgumentError ("sections") without a ring.
     static MeshPtr RectSolid(const std::string& name, const std::vector<RectSection>& sections, float width,
-                             float depth, bool caps);
+                             float depth, bool caps, int cornerSteps = 16);
     // RoundedSlab without a rounded-rectangle opening in its top (of that size and corners, centred on
     // `holeCentre` in x, z) and without its bottom: its walls, and its top as a ring from the top's
     // outline in to the opening's. The opening must lie inside the top's straight part (its box within

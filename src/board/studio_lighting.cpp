@@ -17,6 +17,7 @@ using platform::gfx::Color;
 using platform::gfx::CubeFace;
 using platform::gfx::CubeMap;
 using platform::gfx::NormalizedOrZero;
+using platform::gfx::Vec3;
 using platform::gfx::Vec4;
 
 namespace {
@@ -59,12 +60,7 @@ constexpr Vec4 StudioPosition{0, 1, 0, 1};
 constexpr Vec4 StudioBoxMin{-15, -8, -14, 0};
 constexpr Vec4 StudioBoxMax{15, 16, 14, 0};
 
-struct Source {
-    bool Softbox;
-    platform::gfx::Vec3 Centre;
-    float Width, Height, Intensity;
-    platform::gfx::Vec3 Colour;
-};
+using Source = StudioLighting::PaintedSource;
 
 const Source PrismSources[] = {
     {true, {0.651926f, 0.6017779f, 0.46136305f}, 0.25f, 0.4f, 3.2f, {1, 0.68f, 0.46f}},
@@ -92,6 +88,30 @@ void PanelAxes(platform::gfx::Vec3 center, platform::gfx::Vec3& r, platform::gfx
     r = NormalizedOrZero(glm::cross(center, platform::gfx::Vec3{0, 1, 0}));
     u = glm::cross(r, center);
 }
+
+float SoftboxOnAxes(Vec3 direction, Vec3 center, Vec3 r, Vec3 u, float width, float height) {
+    float s = glm::dot(direction, center);
+    if (s <= 0) return 0;
+    float x = std::abs(glm::dot(direction, r)) / s;
+    float y = std::abs(glm::dot(direction, u)) / s;
+    float fx = Smoothstep(InverseLerp(0.72f * width, width, x));
+    float fy = Smoothstep(InverseLerp(0.72f * height, height, y));
+    return (1 - fx) * (1 - fy);
+}
+
+float FloorBounceOnAxes(Vec3 direction, Vec3 center, Vec3 r, Vec3 u, float width, float height) {
+    float s = glm::dot(direction, center);
+    if (s <= 0) return 0;
+    float x = glm::dot(direction, r) / (s * width);
+    float y = glm::dot(direction, u) / (s * height);
+    return std::exp(-x * x - y * y);
+}
+
+// A source with its panel's axes worked out once for all the texels it lights.
+struct SourceOnAxes {
+    const Source* Panel;
+    Vec3 R, U;
+};
 
 }  // namespace
 
@@ -190,7 +210,12 @@ std::shared_ptr<CubeMap> StudioLighting::BuildEnvironment(bool ruby) {
     cube->Filter = platform::gfx::TextureFilter::Trilinear;
     // Each face is painted on its own thread (the faces share nothing; the texels come out the same
     // as painted one by one), so the start waits for one face rather than six.
-    auto paintFace = [&cube, ruby](CubeFace face) {
+    std::vector<SourceOnAxes> sources;
+    for (const auto& s : EnvironmentSources(ruby)) {
+        SourceOnAxes& source = sources.emplace_back(SourceOnAxes{&s, {}, {}});
+        PanelAxes(s.Centre, source.R, source.U);
+    }
+    auto paintFace = [&cube, &sources, ruby](CubeFace face) {
         for (int i = 0; i < Size; ++i)
             for (int j = 0; j < Size; ++j) {
                 Vec3 direction = CubeMap::TexelDirection(face, j, i, Size);
@@ -198,16 +223,12 @@ std::shared_ptr<CubeMap> StudioLighting::BuildEnvironment(bool ruby) {
                 Vec3 rgb = ruby ? Vec3{0.018f + 0.092f * d, 0.003f + 0.062f * d, 0.009f + 0.071f * d}
                                 : Vec3{0.04f + 0.19f * d, 0.027f + 0.213f * d, 0.018f + 0.262f * d};
                 float alpha = 1;
-                auto paint = [&](const Source& s) {
-                    float b = s.Softbox ? Softbox(direction, s.Centre, s.Width, s.Height)
-                                        : FloorBounce(direction, s.Centre, s.Width, s.Height);
-                    rgb += s.Colour * (s.Intensity * b);
-                    alpha += s.Intensity * b;
-                };
-                if (ruby)
-                    for (const auto& s : PrismSources) paint(s);
-                else
-                    for (const auto& s : SolsticeSources) paint(s);
+                for (const auto& [s, r, u] : sources) {
+                    float b = s->Softbox ? SoftboxOnAxes(direction, s->Centre, r, u, s->Width, s->Height)
+                                         : FloorBounceOnAxes(direction, s->Centre, r, u, s->Width, s->Height);
+                    rgb += s->Colour * (s->Intensity * b);
+                    alpha += s->Intensity * b;
+                }
                 cube->SetPixel(face, j, i, Color(rgb, alpha));
             }
     };
@@ -222,23 +243,18 @@ std::shared_ptr<CubeMap> StudioLighting::BuildEnvironment(bool ruby) {
 float StudioLighting::Softbox(Vec3 direction, Vec3 center, float width, float height) {
     Vec3 r, u;
     PanelAxes(center, r, u);
-    float s = glm::dot(direction, center);
-    if (s <= 0) return 0;
-    float x = std::abs(glm::dot(direction, r)) / s;
-    float y = std::abs(glm::dot(direction, u)) / s;
-    float fx = Smoothstep(InverseLerp(0.72f * width, width, x));
-    float fy = Smoothstep(InverseLerp(0.72f * height, height, y));
-    return (1 - fx) * (1 - fy);
+    return SoftboxOnAxes(direction, center, r, u, width, height);
 }
 
 float StudioLighting::FloorBounce(Vec3 direction, Vec3 center, float width, float height) {
     Vec3 r, u;
     PanelAxes(center, r, u);
-    float s = glm::dot(direction, center);
-    if (s <= 0) return 0;
-    float x = glm::dot(direction, r) / (s * width);
-    float y = glm::dot(direction, u) / (s * height);
-    return std::exp(-x * x - y * y);
+    return FloorBounceOnAxes(direction, center, r, u, width, height);
+}
+
+std::span<const StudioLighting::PaintedSource> StudioLighting::EnvironmentSources(bool ruby) {
+    if (ruby) return PrismSources;
+    return SolsticeSources;
 }
 
 }  // namespace velmo

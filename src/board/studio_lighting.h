@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 
 #include "platform/gfx/gfx_math.h"
@@ -50,6 +51,16 @@ public:
     // board's starting look, when the player's own look follows at once) is let go.
     void FrameStarting();
 
+    // A light source painted into an environment: a soft panel or a soft bounce, centred on a unit
+    // direction.
+    struct PaintedSource {
+        bool Softbox;
+        Vec3 Centre;
+        float Width, Height, Intensity;
+        Vec3 Colour;
+    };
+    // The sources painted into the Prism studio (`ruby`) or the shared one.
+    static std::span<const PaintedSource> EnvironmentSources(bool ruby);
     static std::shared_ptr<platform::gfx::CubeMap> BuildEnvironment(bool ruby);
     // Brightness 0..1 of a rectangular soft panel centred on unit `center`, seen in `direction`.
     static float Softbox(Vec3 direction, Vec3 center, float width, float height);

@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "common/errors.h"
 #include "platform/gfx/mesh.h"
@@ -81,6 +83,37 @@ TEST(RoundedSlab, RingCountsAndZeroBevel) {
     auto flat = ProceduralMeshes::RoundedSlab(2, 1, 0.1f, 0.2f, 0);
     EXPECT_EQ(flat->TriangleCount(), 68 * 2 + 68 * 2);
     ExpectOutwardUnitNormals(*flat);
+}
+
+// The shadow twin of the board's slabs (substrate, court, stage): the slab's outline in fewer steps,
+// every one of its points a point of the slab's own outline, its box the slab's box.
+TEST(RoundedSlabShadow, InscribedInTheSlabWithItsBoxInFarFewerTriangles) {
+    struct Case {
+        float Width, Depth, Height, Radius, Bevel;
+    };
+    const Case cases[] = {{14.5f, 9.68f, 0.65f, 0.55f, 0.17f},
+                          {6.04f, 9.14f, 0.065f, 0.12f, 0.015f},
+                          {60, 45, 0.16f, 0.6f, 0.04f},
+                          {2, 1, 0.1f, 0.2f, 0}};
+    for (const Case& c : cases) {
+        auto slab = ProceduralMeshes::RoundedSlab(c.Width, c.Depth, c.Height, c.Radius, c.Bevel);
+        auto twin = ProceduralMeshes::RoundedSlabShadow(c.Width, c.Depth, c.Height, c.Radius, c.Bevel);
+        const std::string name = std::to_string(c.Width) + "x" + std::to_string(c.Depth);
+        ASSERT_GT(twin->TriangleCount(), 0) << name;
+        EXPECT_LE(twin->TriangleCount() * (c.Bevel > 0 ? 8 : 3), slab->TriangleCount()) << name;
+        for (int axis = 0; axis < 3; ++axis) {
+            EXPECT_NEAR(twin->LocalBounds().Min()[axis], slab->LocalBounds().Min()[axis], 1e-5f) << name;
+            EXPECT_NEAR(twin->LocalBounds().Max()[axis], slab->LocalBounds().Max()[axis], 1e-5f) << name;
+        }
+        int away = 0;
+        for (const Vec3& p : twin->Positions()) {
+            float nearest = INFINITY;
+            for (const Vec3& q : slab->Positions()) nearest = std::min(nearest, glm::length(p - q));
+            away += nearest > 1e-5f;
+        }
+        EXPECT_EQ(away, 0) << name << ": twin points off the slab's outline";
+        ExpectOutwardUnitNormals(*twin);
+    }
 }
 
 TEST(RectSolid, SquareCornersCollapseWithoutDegenerateTriangles) {

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "platform/gfx/camera.h"
@@ -207,6 +208,45 @@ TEST(StudioEnvironment, PaintedTexelsSourcesAndMips) {
                     const float d = std::clamp(CubeMap::TexelDirection(static_cast<CubeFace>(f), x, y, 128).y * 0.5f + 0.5f, 0.0f, 1.0f);
                     ASSERT_GE(c.r + 1e-6f, cube == prism ? 0.018f + 0.092f * d : 0.04f + 0.19f * d);
                 }
+}
+
+// The painter works each panel's axes out once for all its texels: every texel of level 0 is the
+// same to the bit as the texel painted source by source with the panel shapes on their own.
+TEST(StudioEnvironment, TexelsAreThePanelShapesSummedToTheBit) {
+    for (bool ruby : {false, true}) {
+        auto cube = StudioLighting::BuildEnvironment(ruby);
+        const int size = cube->Size();
+        ASSERT_FALSE(StudioLighting::EnvironmentSources(ruby).empty());
+        int differing = 0;
+        for (int f = 0; f < 6; ++f) {
+            const auto face = static_cast<CubeFace>(f);
+            const auto& texels = cube->FaceData(face, 0);
+            ASSERT_EQ(texels.size(), static_cast<std::size_t>(size * size * 4));
+            for (int y = 0; y < size; ++y)
+                for (int x = 0; x < size; ++x) {
+                    const Vec3 direction = CubeMap::TexelDirection(face, x, y, size);
+                    const float d = std::clamp(direction.y * 0.5f + 0.5f, 0.0f, 1.0f);
+                    Vec3 rgb = ruby ? Vec3{0.018f + 0.092f * d, 0.003f + 0.062f * d, 0.009f + 0.071f * d}
+                                    : Vec3{0.04f + 0.19f * d, 0.027f + 0.213f * d, 0.018f + 0.262f * d};
+                    float alpha = 1;
+                    for (const auto& s : StudioLighting::EnvironmentSources(ruby)) {
+                        const float b =
+                            s.Softbox ? StudioLighting::Softbox(direction, s.Centre, s.Width, s.Height)
+                                      : StudioLighting::FloorBounce(direction, s.Centre, s.Width, s.Height);
+                        rgb += s.Colour * (s.Intensity * b);
+                        alpha += s.Intensity * b;
+                    }
+                    const Color expected(rgb, alpha);
+                    const float want[4] = {expected.r, expected.g, expected.b, expected.a};
+                    const float* got = &texels[static_cast<std::size_t>((y * size + x) * 4)];
+                    if (std::memcmp(want, got, sizeof want) != 0 && ++differing <= 3)
+                        ADD_FAILURE() << cube->Name << " face " << f << " texel " << x << "," << y << ": "
+                                      << got[0] << " " << got[1] << " " << got[2] << " " << got[3] << " for "
+                                      << want[0] << " " << want[1] << " " << want[2] << " " << want[3];
+                }
+        }
+        EXPECT_EQ(differing, 0) << cube->Name;
+    }
 }
 
 TEST(StudioSources, SoftboxAndFloorBounceShapes) {

@@ -24,6 +24,9 @@ public:
     // spans at most FarPixels pixels on screen along either axis. Never at the Full level.
     std::shared_ptr<Mesh> FarMesh;
     float FarPixels = 0;
+    // A coarser solid the shadow map is drawn with at the Economy level (a shadow's outline at the
+    // map's texels needs fewer steps than the surface seen up close), unless FarMesh stands in.
+    std::shared_ptr<Mesh> ShadowMesh;
 
     // The world-space box around the mesh's local bounds (zero size without a mesh).
     Bounds WorldBounds() const;

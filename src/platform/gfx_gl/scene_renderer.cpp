@@ -20,6 +20,7 @@
 
 #include "common/log.h"
 #include "platform/gfx/camera.h"
+#include "platform/gfx/half_float.h"
 #include "platform/gfx/line_strip.h"
 #include "platform/gfx/material.h"
 #include "platform/gfx/mesh.h"
@@ -929,7 +930,7 @@ struct SceneRenderer::State {
                 for (int f = 0; f < 6; ++f) {
                     const auto& data = cube->FaceData(static_cast<CubeFace>(f), mip);
                     half.resize(data.size());
-                    for (std::size_t i = 0; i < data.size(); ++i) half[i] = glm::packHalf1x16(data[i]);
+                    ToHalfBits(data.data(), half.data(), data.size());
                     glTexImage2D(GL_TEXTURE_CUBE_MAP_POSITIVE_X + f, mip, GL_RGBA16F, s, s, 0, GL_RGBA,
                                  GL_HALF_FLOAT, half.data());
                 }
@@ -1651,6 +1652,10 @@ void SceneRenderer::Render(const Scene& scene, Camera& camera, int width, int he
             const bool casts = renderer->CastShadows && program->CastsShadows && !program->Transparent;
             if (casts) {
                 s.casters.push_back(item);
+                if (economy && !far && renderer->ShadowMesh && !renderer->ShadowMesh->Indices().empty()) {
+                    s.casters.back().MeshOf = renderer->ShadowMesh;
+                    ++s.stats.ShadowMeshes;
+                }
                 if (anyCaster)
                     casterBounds.Encapsulate(world);
                 else

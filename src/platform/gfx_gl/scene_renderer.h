@@ -50,6 +50,8 @@ struct RenderStats {
     int Culled = 0;
     // Objects drawn with their far mesh (MeshRenderer::FarMesh) this frame.
     int FarMeshes = 0;
+    // Shadow casters drawn into the shadow map with their shadow mesh (MeshRenderer::ShadowMesh).
+    int ShadowMeshes = 0;
     // The still image was drawn this frame / the frame was drawn over it, with this many objects moving.
     bool StillImageBuilt = false;
     bool StillImageUsed = false;

@@ -1,12 +1,59 @@
 // Cube-map texels and mips, the ambient harmonics and the tone curve, on the CPU.
+#include "platform/gfx/lighting.h"
+
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <vector>
+
 #include "common/errors.h"
-#include "platform/gfx/lighting.h"
+#include "platform/gfx/half_float.h"
 #include "platform/gfx/texture.h"
 
 namespace velmo::platform::gfx {
 namespace {
+
+float FloatFromBits(std::uint32_t bits) {
+    float value;
+    std::memcpy(&value, &bits, sizeof value);
+    return value;
+}
+
+// The cube's texels go to the GL as half floats: the short conversion gives glm's bits for every
+// sign, every exponent and every half significand, with the discarded bits just below, at and just
+// above the rounding point (where the carry runs into the exponent and, at the top, to infinity).
+TEST(HalfFloat, BitsMatchGlmAcrossEveryExponentAndRoundingPoint) {
+    const std::uint32_t lowBits[] = {0, 1, 0x0fff, 0x1000, 0x1001, 0x1fff};
+    std::vector<float> values;
+    for (std::uint32_t sign = 0; sign < 2; ++sign)
+        for (std::uint32_t exponent = 0; exponent < 256; ++exponent)
+            for (std::uint32_t top = 0; top < 1024; ++top)
+                for (std::uint32_t low : lowBits)
+                    values.push_back(FloatFromBits(sign << 31 | exponent << 23 | top << 13 | low));
+    std::vector<std::uint16_t> converted(values.size());
+    ToHalfBits(values.data(), converted.data(), values.size());
+    std::size_t wrong = 0;
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        const std::uint16_t expected = glm::packHalf1x16(values[i]);
+        if (converted[i] != expected || HalfBits(values[i]) != expected) {
+            std::uint32_t bits;
+            std::memcpy(&bits, &values[i], sizeof bits);
+            if (++wrong <= 5)
+                ADD_FAILURE() << std::hex << "float 0x" << bits << ": 0x" << converted[i] << " for glm's 0x"
+                              << expected;
+        }
+    }
+    EXPECT_EQ(wrong, 0u);
+    // The edges by value: the largest half, the first float that rounds past it, the smallest normal.
+    EXPECT_EQ(HalfBits(65504.0f), 0x7bffu);
+    EXPECT_EQ(HalfBits(65520.0f), 0x7c00u);
+    EXPECT_EQ(HalfBits(-65520.0f), 0xfc00u);
+    EXPECT_EQ(HalfBits(std::numeric_limits<float>::infinity()), 0x7c00u);
+    EXPECT_EQ(HalfBits(6.1035156e-05f), 0x0400u);
+    EXPECT_EQ(HalfBits(1.0f), 0x3c00u);
+}
 
 TEST(CubeMap, TexelDirectionsAndSamplesAgreeOnEveryFace) {
     EXPECT_THROW(CubeMap(12, false), velmo::ArgumentOutOfRangeError);

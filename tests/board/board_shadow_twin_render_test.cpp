@@ -1,0 +1,241 @@
+// The slabs' shadow twins against the slabs themselves, in every look, at the game's 1280x720: the
+// still board and frames of a checker flight drawn at the Economy level once with every slab casting
+// its shadow with its twin and once with the slab itself. The twins keep the picture when no channel
+// of any pixel is more than ShadowWorst levels off and at most ShadowShareOverOne of the pixels have
+// a channel more than a level off (a shadow's soft edge moved by a fraction of a pixel). Twins wrong
+// the way a twin can be (the slab's box without its rounding, a slab grown by a few texels of the
+// shadow map) must fail that tolerance, and the renderer casts with a twin only at the Economy level.
+// PNGs of both pictures stay in the build tree.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "board/board_test_snapshots.h"
+#include "board/board_view.h"
+#include "board/procedural_meshes.h"
+#include "board_view_fixture.h"
+#include "common/preference_store.h"
+#include "localisation/game_locale.h"
+#include "platform/core/component_host.h"
+#include "platform/core/fake_clock.h"
+#include "platform/gfx/camera.h"
+#include "platform/gfx/mesh.h"
+#include "platform/gfx/mesh_renderer.h"
+#include "platform/gfx/scene.h"
+#include "platform/gfx2d/ui_renderer.h"
+#include "platform/gfx_gl/scene_renderer.h"
+#include "platform/offscreen_gl.h"
+#include "platform/window/desktop_window.h"
+#include "rules/cosmetic_look.h"
+#include "ui/board_skin.h"
+#include "ui/game_preferences.h"
+
+namespace velmo {
+namespace {
+
+using namespace platform::gfx;
+using testing::Publish;
+using testing::PublishedMove;
+
+constexpr int Width = 1280;
+constexpr int Height = 720;
+constexpr int ShadowWorst = 8;
+constexpr double ShadowShareOverOne = 0.0002;
+
+using Pixels = std::vector<std::uint8_t>;
+
+struct Difference {
+    int Worst = 0;
+    long long OverOne = 0, Count = 0;
+    void Add(const Pixels& a, const Pixels& b) {
+        for (std::size_t i = 0; i + 3 < a.size() && i + 3 < b.size(); i += 4) {
+            int worst = 0;
+            for (int c = 0; c < 3; ++c) worst = std::max(worst, std::abs(int(a[i + c]) - int(b[i + c])));
+            Worst = std::max(Worst, worst);
+            OverOne += worst > 1;
+            ++Count;
+        }
+    }
+    double ShareOverOne() const { return static_cast<double>(OverOne) / static_cast<double>(Count); }
+    bool Holds() const { return Count > 0 && Worst <= ShadowWorst && ShareOverOne() <= ShadowShareOverOne; }
+};
+
+std::ostream& operator<<(std::ostream& out, const Difference& d) {
+    return out << "worst " << d.Worst << ", over 1 level " << d.ShareOverOne() * 100 << " % of " << d.Count
+               << " pixels";
+}
+
+// A slab's twin made wrong: every point of `twin` scaled about the slab's centre line by `grow` across
+// and its rounding replaced by the box around it when `square`.
+std::shared_ptr<Mesh> Wrong(const Mesh& twin, float grow, bool square) {
+    std::vector<Vec3> positions = twin.Positions();
+    const Bounds box = twin.LocalBounds();
+    for (Vec3& p : positions) {
+        if (square) {
+            p.x = p.x < box.Center.x ? box.Min().x : box.Max().x;
+            p.z = p.z < box.Center.z ? box.Min().z : box.Max().z;
+        }
+        p.x = box.Center.x + (p.x - box.Center.x) * grow;
+        p.z = box.Center.z + (p.z - box.Center.z) * grow;
+    }
+    std::vector<Vec3> normals = twin.Normals();
+    std::vector<Vec2> uv = twin.Uv0();
+    std::vector<int> triangles(twin.Indices().begin(), twin.Indices().end());
+    return ProceduralMeshes::Make("Wrong shadow twin", std::move(positions), std::move(triangles),
+                                  std::move(uv), &normals);
+}
+
+class BoardShadowTwinRender : public ::testing::TestWithParam<BoardSkin> {
+protected:
+    static void SetUpTestSuite() {
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        std::string error;
+        window = platform::DesktopWindow::Create(
+                     {.Title = "shadow", .Width = Width, .Height = Height, .Hidden = true}, error)
+                     .release();
+        ASSERT_NE(window, nullptr) << error;
+        shaders = BoardTestShaders();
+        renderer = new SceneRenderer();
+        renderer->SetQuality(RenderQuality::Economy);
+        renderer->SetStillImageReuse(false);
+        ASSERT_TRUE(renderer->Initialize(*shaders, error)) << error;
+    }
+    static void TearDownTestSuite() {
+        delete renderer;
+        renderer = nullptr;
+        delete window;
+        window = nullptr;
+        shaders.reset();
+    }
+    void SetUp() override {
+        ASSERT_NE(renderer, nullptr);
+        GameLocale::Initialize(UiLanguage::English, {}, false);
+        GamePreferences::UseStore(&preferences);
+        scene = std::make_unique<Scene>(shaders);
+        host = std::make_unique<platform::ComponentHost>(clock);
+        view = StartGameBoard(*host, *scene, clock, GetParam(), Width, Height, position);
+        scene->ForEachActive([&](const Node& node) {
+            for (const auto& component : node.Components())
+                if (auto* r = dynamic_cast<MeshRenderer*>(component.get()); r && r->ShadowMesh)
+                    twins.emplace_back(r, r->ShadowMesh);
+        });
+    }
+    void TearDown() override {
+        host.reset();
+        scene.reset();
+        GamePreferences::UseStore(nullptr);
+    }
+
+    // Every slab casting with `make(its twin)` (none: with the slab itself).
+    void UseTwins(const std::function<std::shared_ptr<Mesh>(const std::shared_ptr<Mesh>&)>& make) {
+        for (auto& [r, twin] : twins) r->ShadowMesh = make ? make(twin) : nullptr;
+    }
+    Pixels Draw(int& shadowMeshes) {
+        renderer->Render(*scene, *view->ViewCamera(), Width, Height);
+        shadowMeshes = renderer->LastStats().ShadowMeshes;
+        return platform::ReadFramebuffer(Width, Height);
+    }
+    // The board with the slabs casting with `make`'s twins against the slabs themselves: the still
+    // board, then every fourth frame of a flight off the head.
+    Difference Compare(const std::function<std::shared_ptr<Mesh>(const std::shared_ptr<Mesh>&)>& make,
+                       const std::string& name) {
+        Difference difference;
+        auto both = [&](const std::string& picture) {
+            int shadowMeshes = -1;
+            UseTwins(make);
+            const Pixels withTwins = Draw(shadowMeshes);
+            EXPECT_GT(shadowMeshes, 0) << picture;
+            UseTwins(nullptr);
+            const Pixels full = Draw(shadowMeshes);
+            EXPECT_EQ(shadowMeshes, 0) << picture;
+            difference.Add(withTwins, full);
+            if (!picture.empty()) {
+                const std::string base =
+                    std::string(VELMO_TEST_OUTPUT) + "/shadow_twin_" + name + "_" + picture;
+                EXPECT_TRUE(platform::WritePng(base + "_twin.png", Width, Height, withTwins));
+                EXPECT_TRUE(platform::WritePng(base + "_full.png", Width, Height, full));
+            }
+        };
+        both("still");
+        PublishedMove move;
+        move.Revision = ++revision;
+        move.Steps = {{1, 0, 5, 5}};
+        position = Publish(*position, move);
+        view->SetSnapshot(position);
+        host->Step();
+        for (int frame = 0; view->IsAnimating() && frame < 600; ++frame) {
+            if (frame % 4 == 0) both(frame == 8 ? "flight" : "");
+            host->Step();
+        }
+        EXPECT_FALSE(view->IsAnimating());
+        EXPECT_GE(difference.Count, 8LL * Width * Height) << "the flight drew fewer frames than it should";
+        return difference;
+    }
+
+    static inline platform::DesktopWindow* window = nullptr;
+    static inline std::shared_ptr<ShaderLibrary> shaders;
+    static inline SceneRenderer* renderer = nullptr;
+    platform::FakeClock clock{1.0 / 60.0};
+    MemoryPreferenceStore preferences;
+    std::unique_ptr<Scene> scene;
+    std::unique_ptr<platform::ComponentHost> host;
+    BoardView* view = nullptr;
+    BoardSnapshotPtr position;
+    std::int64_t revision = 1;
+    std::vector<std::pair<MeshRenderer*, std::shared_ptr<Mesh>>> twins;
+};
+
+std::string SkinName(const ::testing::TestParamInfo<BoardSkin>& info) {
+    return std::to_string(static_cast<int>(info.param));
+}
+
+TEST_P(BoardShadowTwinRender, TheTwinsKeepThePictureOfTheStillBoardAndAFlight) {
+    ASSERT_FALSE(twins.empty());
+    const Difference d =
+        Compare([](const std::shared_ptr<Mesh>& twin) { return twin; }, SkinName({GetParam(), 0}));
+    EXPECT_TRUE(d.Holds()) << d;
+}
+
+TEST_P(BoardShadowTwinRender, ASquareOrGrownTwinFails) {
+    ASSERT_FALSE(twins.empty());
+    struct Case {
+        const char* Name;
+        float Grow;
+        bool Square;
+    };
+    const Case cases[] = {{"square", 1, true}, {"grown", 1.03f, false}};
+    for (const Case& c : cases) {
+        const Difference d =
+            Compare([&c](const std::shared_ptr<Mesh>& twin) { return Wrong(*twin, c.Grow, c.Square); },
+                    SkinName({GetParam(), 0}) + "_" + c.Name);
+        EXPECT_FALSE(d.Holds()) << c.Name << ": " << d;
+    }
+}
+
+// At the Full level every caster casts with its own mesh.
+TEST_P(BoardShadowTwinRender, TheFullLevelCastsWithTheSlabsThemselves) {
+    ASSERT_FALSE(twins.empty());
+    std::string error;
+    SceneRenderer full;
+    full.SetQuality(RenderQuality::Full);
+    full.SetStillImageReuse(false);
+    ASSERT_TRUE(full.Initialize(*shaders, error)) << error;
+    full.Render(*scene, *view->ViewCamera(), Width, Height);
+    EXPECT_EQ(full.LastStats().ShadowMeshes, 0);
+    renderer->Render(*scene, *view->ViewCamera(), Width, Height);
+    EXPECT_GT(renderer->LastStats().ShadowMeshes, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryLook, BoardShadowTwinRender,
+                         ::testing::Values(BoardSkin::Prism, BoardSkin::Solstice, BoardSkin::HighContrast,
+                                           BoardSkin::Obsidian, BoardSkin::Celadon),
+                         SkinName);
+
+}  // namespace
+}  // namespace velmo
