@@ -2235,18 +2235,31 @@ void SceneRenderer::Render(const Scene& scene, Camera& camera, int width, int he
         ++s.stats.DrawsByShader[item.ProgramOf->Name];
     };
     // The blended objects `wanted` takes, as back to front, writing no depth (within the scissor, if
-    // on). Tone mapped in pass, an object that reads the opaque copy writes its pixel whole from it,
-    // whatever was drawn there before, so the last one drawn back to front is all that shows: those
-    // go front to back instead, each with its own stencil value, lower the farther it is, and a pixel
-    // a nearer one took is not shaded again (one object's own triangles overwrite each other as
-    // before). The one composited over the opaque picture at its pixel (the light on the stage) goes
-    // first as it is.
-    auto drawTransparent = [&](const std::function<bool(const DrawItem&)>& wanted) {
+    // on, over `within` when given). Tone mapped in pass, an object that reads the opaque copy writes
+    // its pixel whole from it, whatever was drawn there before, so the last one drawn back to front is
+    // all that shows: where two of those meet on the screen, they go front to back instead, each with
+    // its own stencil value, lower the farther it is, and a pixel a nearer one took is not shaded
+    // again (one object's own triangles overwrite each other as before; where none meet, the stencil
+    // would only cost). The one composited over the opaque picture at its pixel (the light on the
+    // stage) goes first as it is.
+    auto drawTransparent = [&](const std::function<bool(const DrawItem&)>& wanted, const Rect* within) {
         glDepthMask(GL_FALSE);
-        const std::size_t whole =
-            std::count_if(s.transparent.begin(), s.transparent.end(),
-                          [](const DrawItem& item) { return !item.ProgramOf->Composited; });
-        if (!toneMapInPass || !s.nearestBlendedFirst || whole > 255) {
+        bool meet = false;
+        int whole = 0;
+        std::vector<Rect> covered;
+        for (const auto& item : s.transparent) {
+            if (item.ProgramOf->Composited || !wanted(item)) continue;
+            ++whole;
+            const auto entry = s.glassNow.find(item.Owner);
+            if (entry == s.glassNow.end()) {
+                meet = true;
+                continue;
+            }
+            const Rect on = within ? entry->second.Screen.Meet(*within) : entry->second.Screen;
+            for (const Rect& other : covered) meet = meet || !other.Meet(on).Empty();
+            covered.push_back(on);
+        }
+        if (!meet || whole > 255 || !toneMapInPass || !s.nearestBlendedFirst) {
             for (const auto& item : s.transparent)
                 if (wanted(item)) draw(item);
             return;
@@ -2605,10 +2618,12 @@ void SceneRenderer::Render(const Scene& scene, Camera& camera, int width, int he
             glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
             for (const Rect& r : parts) {
                 glScissor(r.X0, r.Y0, r.X1 - r.X0, r.Y1 - r.Y0);
-                drawTransparent([&](const DrawItem& item) {
-                    return (!stillOnly || stillGlass.contains(item.Owner)) &&
-                           !s.glassNow[item.Owner].Screen.Meet(r).Empty();
-                });
+                drawTransparent(
+                    [&](const DrawItem& item) {
+                        return (!stillOnly || stillGlass.contains(item.Owner)) &&
+                               !s.glassNow[item.Owner].Screen.Meet(r).Empty();
+                    },
+                    &r);
             }
             glDepthMask(GL_TRUE);
             glDisable(GL_BLEND);
@@ -2698,7 +2713,7 @@ void SceneRenderer::Render(const Scene& scene, Camera& camera, int width, int he
 
     if (!toneMapInPass) glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    drawTransparent([](const DrawItem&) { return true; });
+    drawTransparent([](const DrawItem&) { return true; }, nullptr);
     glDepthMask(GL_TRUE);
     glEnable(GL_BLEND);
 
