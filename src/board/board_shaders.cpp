@@ -382,6 +382,10 @@ in vec3 v_ObjectPos;
 uniform vec4 _BaseColor;
 uniform vec4 _FrameBounds;
 uniform float _Intensity;
+// The stage's light the caustic adds under which a pixel keeps what it holds: a quarter of a level
+// of linear light, which stays under half a level of the screen's colour on the stage's darker
+// shades too, where the tone curve climbs faster.
+const float CausticUnseen = 0.25 / 255.0;
 void main() {
     vec3 key = VelmoKeyDirection();
     vec2 away = key.y > 0.05 ? -key.xz / key.y : vec2(0.0);
@@ -391,9 +395,19 @@ void main() {
     vec2 q = v_WorldPos.xz - away * (_FrameBounds.w * 0.5);
     float d = boardRoundedRect(q, _FrameBounds.xy, _FrameBounds.z);
     float band = smoothstep(-0.35, 0.15, d) * exp(-max(d, 0.0) * 1.35);
+    vec3 light = _BaseColor.rgb * _Intensity;
+#ifndef VELMO_CAUSTIC_EVERY_PIXEL
+    // The ripple is at most 1: where even the brightest ripple would add under CausticUnseen of
+    // light to the stage, the pixel keeps what it holds, and goes before the noise (and, composited,
+    // before the read of the picture behind and the tone mapping; a block of pixels all gone is
+    // skipped whole).
+    if (clamp(band * _BaseColor.a * _Intensity, 0.0, 1.0) * max(max(light.r, light.g), light.b) <
+        CausticUnseen)
+        discard;
+#endif
     float ripple = 0.55 + 0.45 * boardNoise(vec3(q * 2.3, 0.0)) * (0.6 + 0.4 * sin(d * 9.0));
     float glow = clamp(band * ripple, 0.0, 1.0);
-    velmo_FragColor = vec4(_BaseColor.rgb * _Intensity, clamp(glow * _BaseColor.a * _Intensity, 0.0, 1.0));
+    velmo_FragColor = vec4(light, clamp(glow * _BaseColor.a * _Intensity, 0.0, 1.0));
 }
 )";
 

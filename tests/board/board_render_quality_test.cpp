@@ -432,6 +432,136 @@ TEST_F(BoardRenderQualityTest, TheGlassShadowLookedUpOnceKeepsThePicture) {
     }
 }
 
+// The caustic leaves a pixel as it is where its band, at the brightest ripple, adds under half a
+// level to the stage's colour: against the caustic drawn at every pixel of its plane, in Prism at both
+// levels, the still board, a checker flying out over the frame's edge frame by frame (the still picture
+// kept), the other side, the showcase's light and a camera that clips the scene's light. Tolerance:
+// no channel more than 1 level off, and 1 level on at most 1 % of the pixels (where the band fades
+// out on the stage, an addition under half a level still rounds up; a band cut where it still shows
+// is a ring of pixels off by several levels).
+TEST_F(BoardRenderQualityTest, TheCausticLeavesUnlitPixelsWithoutChangingThePicture) {
+    auto reference = MakeBoardShaderLibrary();
+    ShaderSource everyPixel = ProjectedCausticShaderSource();
+    everyPixel.Fragment = "#define VELMO_CAUSTIC_EVERY_PIXEL 1\n" + everyPixel.Fragment;
+    reference->Add(everyPixel);
+    auto renderer = [&](const ShaderLibrary& library, RenderQuality quality) {
+        auto made = std::make_unique<SceneRenderer>();
+        made->SetQuality(quality);
+        std::string error;
+        EXPECT_TRUE(made->Initialize(library, error)) << error;
+        return made;
+    };
+    struct Case {
+        const char* name;
+        std::function<void()> arrange;
+        bool flight;
+    };
+    const Case cases[] = {
+        {"the still board", [] {}, false},
+        {"a checker flying over the frame's edge", [] {}, true},
+        {"seen from the other side", [&] { view->SetPerspective(1, false); }, false},
+        {"the showcase's light", [&] { view->SetGameView(false, false, 72, 32); }, false},
+        {"a camera that clips", [&] { view->ViewCamera()->AllowHdr = false; }, false},
+    };
+    for (RenderQuality quality : {RenderQuality::Economy, RenderQuality::Full}) {
+        for (const auto& c : cases) {
+            const std::string level = quality == RenderQuality::Economy ? "economy" : "full";
+            SCOPED_TRACE(std::string(c.name) + " (" + level + ")");
+            Show(BoardSkin::Prism);
+            view->ViewCamera()->AllowHdr = true;
+            c.arrange();
+            Node* checkers = scene->Root().FindDescendant("Checkers");
+            ASSERT_TRUE(checkers && !checkers->Children().empty());
+            Node& flyer = *checkers->Children().front();
+            const Vec3 start = flyer.LocalPosition();
+            std::vector<Vec3> flight{start};
+            if (c.flight)
+                flight.insert(flight.end(), {start + Vec3{0.8f, 1.2f, 1.5f}, start + Vec3{1.4f, 1.6f, 4.2f},
+                                             start + Vec3{1.9f, 0.9f, 6.4f}});
+            std::vector<Pixels> before, after;
+            for (auto* pictures : {&before, &after}) {
+                auto made = renderer(pictures == &before ? *reference : *shaders, quality);
+                for (const Vec3& at : flight) {
+                    flyer.SetLocalPosition(at);
+                    pictures->push_back(Draw(*made));
+                }
+            }
+            flyer.SetLocalPosition(start);
+            for (std::size_t f = 0; f < before.size(); ++f) {
+                SCOPED_TRACE("frame " + std::to_string(f));
+                const std::string id =
+                    "caustic_unlit_" + std::to_string(&c - cases) + "_" + level + "_" + std::to_string(f);
+                EXPECT_TRUE(platform::WritePng(std::string(VELMO_TEST_OUTPUT) + "/" + id + "_every.png",
+                                               Width, Height, before[f]));
+                EXPECT_TRUE(platform::WritePng(std::string(VELMO_TEST_OUTPUT) + "/" + id + "_lit.png", Width,
+                                               Height, after[f]));
+                EXPECT_EQ(ShareBeyond(before[f], after[f], 1), 0.0)
+                    << "the caustic's light is cut where it shows";
+                EXPECT_LE(ShareBeyond(before[f], after[f], 0), 1e-2)
+                    << "the caustic's light is cut where it shows";
+            }
+        }
+    }
+    view->ViewCamera()->AllowHdr = true;
+}
+
+// At the Economy level the glass goes front to back, each pixel kept to the first object drawn
+// there, so that a checker under a nearer one in its row is not shaded there: against the glass drawn
+// back to front, in Prism, the still board, a checker flying over its row and out over the frame's
+// edge frame by frame (the still picture kept and the moved parts drawn again), the other side, the
+// showcase and a camera that clips. The same to the bit: a checker shown under its neighbour, or the
+// frame's own triangles in another order, is thousands of pixels many levels off.
+TEST_F(BoardRenderQualityTest, TheGlassDrawnNearestFirstKeepsThePicture) {
+    struct Case {
+        const char* name;
+        std::function<void()> arrange;
+        bool flight;
+    };
+    const Case cases[] = {
+        {"the still board", [] {}, false},
+        {"a checker flying over its row", [] {}, true},
+        {"seen from the other side", [&] { view->SetPerspective(1, false); }, false},
+        {"the showcase", [&] { view->SetGameView(false, false, 72, 32); }, false},
+        {"a camera that clips", [&] { view->ViewCamera()->AllowHdr = false; }, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Show(BoardSkin::Prism);
+        view->ViewCamera()->AllowHdr = true;
+        c.arrange();
+        Node* checkers = scene->Root().FindDescendant("Checkers");
+        ASSERT_TRUE(checkers && !checkers->Children().empty());
+        Node& flyer = *checkers->Children().back();
+        const Vec3 start = flyer.LocalPosition();
+        std::vector<Vec3> flight{start};
+        if (c.flight)
+            flight.insert(flight.end(), {start + Vec3{0.3f, 0.5f, 0.6f}, start + Vec3{0.8f, 0.9f, 2.4f},
+                                         start + Vec3{1.4f, 1.2f, 4.8f}, start + Vec3{1.9f, 0.9f, 6.4f}});
+        std::vector<Pixels> before, after;
+        for (auto* pictures : {&before, &after}) {
+            auto made = MakeRenderer(RenderQuality::Economy);
+            made->SetNearestBlendedFirst(pictures == &after);
+            for (const Vec3& at : flight) {
+                flyer.SetLocalPosition(at);
+                pictures->push_back(Draw(*made));
+                ASSERT_TRUE(made->LastStats().ToneMappedInPass);
+            }
+        }
+        flyer.SetLocalPosition(start);
+        for (std::size_t f = 0; f < before.size(); ++f) {
+            SCOPED_TRACE("frame " + std::to_string(f));
+            const std::string id =
+                "glass_nearest_first_" + std::to_string(&c - cases) + "_" + std::to_string(f);
+            EXPECT_TRUE(platform::WritePng(std::string(VELMO_TEST_OUTPUT) + "/" + id + "_back_to_front.png",
+                                           Width, Height, before[f]));
+            EXPECT_TRUE(platform::WritePng(std::string(VELMO_TEST_OUTPUT) + "/" + id + "_nearest_first.png",
+                                           Width, Height, after[f]));
+            EXPECT_EQ(ShareBeyond(before[f], after[f], 0), 0.0) << "the glass shows another surface";
+        }
+    }
+    view->ViewCamera()->AllowHdr = true;
+}
+
 TEST_F(BoardRenderQualityTest, AStillBoardReusesItsShadowMapWithoutChangingThePicture) {
     auto renderer = MakeRenderer(RenderQuality::Economy);
     Show(BoardSkin::Solstice);

@@ -522,6 +522,7 @@ struct SceneRenderer::State {
     }
     // Unset: the pre-pass at the Economy level only.
     std::optional<bool> depthPrePass;
+    bool nearestBlendedFirst = true;
     // In-pass programs left for after the first frame: the program's fields, its keyword mask and its
     // two sources.
     struct DeferredProgram {
@@ -715,14 +716,15 @@ struct SceneRenderer::State {
         EnsureColourTarget(fbo, texture, GL_RGBA8, false);
     }
 
-    // A sampled colour texture of the target's size and format with a depth buffer, made once.
+    // A sampled colour texture of the target's size and format with a depth and stencil buffer, made
+    // once (the stencil keeps a blended pixel to the nearest object drawn there).
     void EnsureColourDepthTarget(GLuint& fbo, GLuint& color, GLuint& depth) {
         if (fbo) return;
         EnsureColourTarget(fbo, color, colorFormat, true);
         glGenRenderbuffers(1, &depth);
         glBindRenderbuffer(GL_RENDERBUFFER, depth);
-        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, targetWidth, targetHeight);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, targetWidth, targetHeight);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depth);
     }
 
     // Sampled as the opaque copy when nothing opaque moves: filtered as the copy is.
@@ -739,7 +741,7 @@ struct SceneRenderer::State {
         glGenFramebuffers(1, &finalOverStillFbo);
         glBindFramebuffer(GL_FRAMEBUFFER, finalOverStillFbo);
         glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, finalColor, 0);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, stillDepth);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, stillDepth);
     }
 
     // The material's program, compiled unless `compile` is false (it may still wait for its first use).
@@ -1070,6 +1072,9 @@ void SceneRenderer::SetToneCurveTexture(bool texture) {
 }
 void SceneRenderer::SetDepthPrePass(bool prePass) {
     state->depthPrePass = prePass;
+}
+void SceneRenderer::SetNearestBlendedFirst(bool nearestFirst) {
+    state->nearestBlendedFirst = nearestFirst;
 }
 
 void SceneRenderer::SetEconomyShading(bool cheaper) {
@@ -2234,6 +2239,51 @@ void SceneRenderer::Render(const Scene& scene, Camera& camera, int width, int he
         ++s.stats.DrawCalls;
         ++s.stats.DrawsByShader[item.ProgramOf->Name];
     };
+    // The blended objects `wanted` takes, as back to front, writing no depth (within the scissor, if
+    // on, over `within` when given). Tone mapped in pass, an object that reads the opaque copy writes
+    // its pixel whole from it, whatever was drawn there before, so the last one drawn back to front is
+    // all that shows: where two of those meet on the screen, they go front to back instead, each with
+    // its own stencil value, lower the farther it is, and a pixel a nearer one took is not shaded
+    // again (one object's own triangles overwrite each other as before; where none meet, the stencil
+    // would only cost). The one composited over the opaque picture at its pixel (the light on the
+    // stage) goes first as it is.
+    auto drawTransparent = [&](const std::function<bool(const DrawItem&)>& wanted, const Rect* within) {
+        glDepthMask(GL_FALSE);
+        bool meet = false;
+        int whole = 0;
+        std::vector<Rect> covered;
+        for (const auto& item : s.transparent) {
+            if (item.ProgramOf->Composited || !wanted(item)) continue;
+            ++whole;
+            const auto entry = s.glassNow.find(item.Owner);
+            if (entry == s.glassNow.end()) {
+                meet = true;
+                continue;
+            }
+            const Rect on = within ? entry->second.Screen.Meet(*within) : entry->second.Screen;
+            for (const Rect& other : covered) meet = meet || !other.Meet(on).Empty();
+            covered.push_back(on);
+        }
+        if (!meet || whole > 255 || !toneMapInPass || !s.nearestBlendedFirst) {
+            for (const auto& item : s.transparent)
+                if (wanted(item)) draw(item);
+            return;
+        }
+        for (const auto& item : s.transparent)
+            if (item.ProgramOf->Composited && wanted(item)) draw(item);
+        glClearStencil(0);
+        glClear(GL_STENCIL_BUFFER_BIT);
+        glEnable(GL_STENCIL_TEST);
+        glStencilOp(GL_KEEP, GL_KEEP, GL_REPLACE);
+        GLint mark = 255;
+        for (auto item = s.transparent.rbegin(); item != s.transparent.rend(); ++item) {
+            if (item->ProgramOf->Composited) continue;
+            // Passes where the pixel is free or this object's own.
+            glStencilFunc(GL_GEQUAL, mark--, 0xFF);
+            if (wanted(*item)) draw(*item);
+        }
+        glDisable(GL_STENCIL_TEST);
+    };
 
     // Draws the opaque objects (the still ones alone, or all). With the depth pre-pass their depth goes
     // first through the depth program (the same position as the materials' vertex stage, so the same
@@ -2571,14 +2621,14 @@ void SceneRenderer::Render(const Scene& scene, Camera& camera, int width, int he
             // Tone mapped in pass, each object writes its pixel whole (it composited what is behind).
             if (!toneMapInPass) glEnable(GL_BLEND);
             glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-            glDepthMask(GL_FALSE);
             for (const Rect& r : parts) {
                 glScissor(r.X0, r.Y0, r.X1 - r.X0, r.Y1 - r.Y0);
-                for (const auto& item : s.transparent) {
-                    if (stillOnly && !stillGlass.contains(item.Owner)) continue;
-                    if (s.glassNow[item.Owner].Screen.Meet(r).Empty()) continue;
-                    draw(item);
-                }
+                drawTransparent(
+                    [&](const DrawItem& item) {
+                        return (!stillOnly || stillGlass.contains(item.Owner)) &&
+                               !s.glassNow[item.Owner].Screen.Meet(r).Empty();
+                    },
+                    &r);
             }
             glDepthMask(GL_TRUE);
             glDisable(GL_BLEND);
@@ -2668,8 +2718,7 @@ void SceneRenderer::Render(const Scene& scene, Camera& camera, int width, int he
 
     if (!toneMapInPass) glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glDepthMask(GL_FALSE);
-    for (const auto& item : s.transparent) draw(item);
+    drawTransparent([](const DrawItem&) { return true; }, nullptr);
     glDepthMask(GL_TRUE);
     glEnable(GL_BLEND);
 

@@ -125,6 +125,12 @@ public:
     // the nearest one (a software rasteriser pays for every shaded pixel, a GPU removes hidden surfaces
     // itself). The picture is the same to the bit. On by default at the Economy level, off at Full.
     void SetDepthPrePass(bool prePass);
+    // Tone mapped in pass, the blended objects that read the opaque copy (each writes its pixel whole
+    // from it) are drawn front to back, a pixel kept by the stencil to the first object drawn there,
+    // so that one under a nearer one is not shaded there: the picture is the one drawn back to front
+    // (the last object drawn over a pixel is all that shows) to the bit. On by default; off draws
+    // them back to front (to compare the two pictures).
+    void SetNearestBlendedFirst(bool nearestFirst);
     // Before Initialize: at the Economy level the materials are built with VELMO_ECONOMY defined, under
     // which a shader leaves out or writes more cheaply what the picture does not show at that level
     // (the shadow taps written out, no pow for the Fresnel term, no bump from the ceramic's grain).
