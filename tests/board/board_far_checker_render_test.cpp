@@ -20,6 +20,7 @@
 #include "board/board_test_snapshots.h"
 #include "board/board_view.h"
 #include "board/procedural_meshes.h"
+#include "board_stand_in_render.h"
 #include "board_view_fixture.h"
 #include "common/preference_store.h"
 #include "localisation/game_locale.h"
@@ -44,13 +45,13 @@ using namespace platform::gfx;
 using testing::Publish;
 using testing::PublishedMove;
 
-constexpr int Width = 1280;
-constexpr int Height = 720;
+constexpr int Width = BoardStandInRender::Width;
+constexpr int Height = BoardStandInRender::Height;
 constexpr double FarShareOverOne = 0.004;
 constexpr double FarShareOverEight = 0.0008;
 constexpr double FarShareUnexplained = 0.0002;
 
-using Pixels = std::vector<std::uint8_t>;
+using Pixels = BoardStandInRender::Pixels;
 
 struct Difference {
     int Worst = 0;
@@ -122,109 +123,40 @@ std::shared_ptr<Mesh> Faceted(const Mesh& mesh) {
                                   std::move(uv), &normals);
 }
 
-class BoardFarCheckerRender : public ::testing::TestWithParam<BoardSkin> {
+class BoardFarCheckerRender : public BoardStandInRender {
 protected:
-    static void SetUpTestSuite() {
-        setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        std::string error;
-        window = platform::DesktopWindow::Create(
-                     {.Title = "far", .Width = Width, .Height = Height, .Hidden = true}, error)
-                     .release();
-        ASSERT_NE(window, nullptr) << error;
-        shaders = BoardTestShaders();
-        renderer = new SceneRenderer();
-        renderer->SetQuality(RenderQuality::Economy);
-        renderer->SetStillImageReuse(false);
-        ASSERT_TRUE(renderer->Initialize(*shaders, error)) << error;
-    }
-    static void TearDownTestSuite() {
-        delete renderer;
-        renderer = nullptr;
-        delete window;
-        window = nullptr;
-        shaders.reset();
-    }
     void SetUp() override {
-        ASSERT_NE(renderer, nullptr);
-        GameLocale::Initialize(UiLanguage::English, {}, false);
-        GamePreferences::UseStore(&preferences);
-        scene = std::make_unique<Scene>(shaders);
-        host = std::make_unique<platform::ComponentHost>(clock);
-        view = StartGameBoard(*host, *scene, clock, GetParam(), Width, Height, position);
-        twin = view->CheckerVisuals().front()->Renderer->FarMesh;
-    }
-    void TearDown() override {
-        host.reset();
-        scene.reset();
-        GamePreferences::UseStore(nullptr);
+        BoardStandInRender::SetUp();
+        if (view) twin = view->CheckerVisuals().front()->Renderer->FarMesh;
     }
 
     // Every checker drawn with `far` as its far mesh (none: the full mesh everywhere).
     void UseFar(const std::shared_ptr<Mesh>& far) {
         for (const auto& visual : view->CheckerVisuals()) visual->Renderer->FarMesh = far;
     }
-    Pixels Draw(int& farMeshes) {
-        renderer->Render(*scene, *view->ViewCamera(), Width, Height);
-        farMeshes = renderer->LastStats().FarMeshes;
-        return platform::ReadFramebuffer(Width, Height);
-    }
     int ActiveCheckers() const {
         int active = 0;
         for (const auto& visual : view->CheckerVisuals()) active += visual->Transform().ActiveInHierarchy();
         return active;
     }
-    // The board with `far` standing in for the checkers against the full mesh: the still board, then
-    // every fourth frame of a flight off the head. Every active checker must be drawn with `far`.
+    // The board with `far` standing in for the checkers against the full mesh: every active checker
+    // must be drawn with `far`.
     Difference Compare(const std::shared_ptr<Mesh>& far, const std::string& name) {
         Difference difference;
-        auto both = [&](const std::string& picture) {
-            int farMeshes = -1;
-            UseFar(far);
-            const Pixels withFar = Draw(farMeshes);
-            EXPECT_EQ(farMeshes, ActiveCheckers()) << picture;
-            UseFar(nullptr);
-            const Pixels full = Draw(farMeshes);
-            EXPECT_EQ(farMeshes, 0) << picture;
-            difference.Add(withFar, full);
-            if (!picture.empty()) {
-                const std::string base =
-                    std::string(VELMO_TEST_OUTPUT) + "/far_checker_" + name + "_" + picture;
-                EXPECT_TRUE(platform::WritePng(base + "_far.png", Width, Height, withFar));
-                EXPECT_TRUE(platform::WritePng(base + "_full.png", Width, Height, full));
-            }
-        };
-        both("still");
-        PublishedMove move;
-        move.Revision = ++revision;
-        move.Steps = {{1, 0, 5, 5}};
-        position = Publish(*position, move);
-        view->SetSnapshot(position);
-        host->Step();
-        for (int frame = 0; view->IsAnimating() && frame < 600; ++frame) {
-            if (frame % 4 == 0) both(frame == 8 ? "flight" : "");
-            host->Step();
-        }
-        EXPECT_FALSE(view->IsAnimating());
-        EXPECT_GE(difference.Count, 8LL * Width * Height) << "the flight drew fewer frames than it should";
+        CompareStillAndFlight(
+            [&](bool standIn, const std::string& picture) {
+                UseFar(standIn ? far : nullptr);
+                Pixels pixels = Draw();
+                EXPECT_EQ(renderer->LastStats().FarMeshes, standIn ? ActiveCheckers() : 0) << picture;
+                return pixels;
+            },
+            [&](const Pixels& withFar, const Pixels& full) { difference.Add(withFar, full); },
+            "far_checker_" + name, "far");
         return difference;
     }
 
-    static inline platform::DesktopWindow* window = nullptr;
-    static inline std::shared_ptr<ShaderLibrary> shaders;
-    static inline SceneRenderer* renderer = nullptr;
-    platform::FakeClock clock{1.0 / 60.0};
-    MemoryPreferenceStore preferences;
-    std::unique_ptr<Scene> scene;
-    std::unique_ptr<platform::ComponentHost> host;
-    BoardView* view = nullptr;
-    BoardSnapshotPtr position;
-    std::int64_t revision = 1;
     std::shared_ptr<Mesh> twin;
 };
-
-std::string SkinName(const ::testing::TestParamInfo<BoardSkin>& info) {
-    return std::to_string(static_cast<int>(info.param));
-}
 
 TEST_P(BoardFarCheckerRender, TheTwinKeepsThePictureOfTheStillBoardAndAFlight) {
     ASSERT_NE(twin, nullptr);

@@ -19,6 +19,7 @@
 #include "board/board_test_snapshots.h"
 #include "board/board_view.h"
 #include "board/procedural_meshes.h"
+#include "board_stand_in_render.h"
 #include "board_view_fixture.h"
 #include "common/preference_store.h"
 #include "localisation/game_locale.h"
@@ -43,12 +44,12 @@ using namespace platform::gfx;
 using testing::Publish;
 using testing::PublishedMove;
 
-constexpr int Width = 1280;
-constexpr int Height = 720;
+constexpr int Width = BoardStandInRender::Width;
+constexpr int Height = BoardStandInRender::Height;
 constexpr int ShadowWorst = 8;
 constexpr double ShadowShareOverOne = 0.0002;
 
-using Pixels = std::vector<std::uint8_t>;
+using Pixels = BoardStandInRender::Pixels;
 
 struct Difference {
     int Worst = 0;
@@ -91,109 +92,43 @@ std::shared_ptr<Mesh> Wrong(const Mesh& twin, float grow, bool square) {
                                   std::move(uv), &normals);
 }
 
-class BoardShadowTwinRender : public ::testing::TestWithParam<BoardSkin> {
+class BoardShadowTwinRender : public BoardStandInRender {
 protected:
-    static void SetUpTestSuite() {
-        setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        std::string error;
-        window = platform::DesktopWindow::Create(
-                     {.Title = "shadow", .Width = Width, .Height = Height, .Hidden = true}, error)
-                     .release();
-        ASSERT_NE(window, nullptr) << error;
-        shaders = BoardTestShaders();
-        renderer = new SceneRenderer();
-        renderer->SetQuality(RenderQuality::Economy);
-        renderer->SetStillImageReuse(false);
-        ASSERT_TRUE(renderer->Initialize(*shaders, error)) << error;
-    }
-    static void TearDownTestSuite() {
-        delete renderer;
-        renderer = nullptr;
-        delete window;
-        window = nullptr;
-        shaders.reset();
-    }
     void SetUp() override {
-        ASSERT_NE(renderer, nullptr);
-        GameLocale::Initialize(UiLanguage::English, {}, false);
-        GamePreferences::UseStore(&preferences);
-        scene = std::make_unique<Scene>(shaders);
-        host = std::make_unique<platform::ComponentHost>(clock);
-        view = StartGameBoard(*host, *scene, clock, GetParam(), Width, Height, position);
+        BoardStandInRender::SetUp();
+        if (!scene) return;
         scene->ForEachActive([&](const Node& node) {
             for (const auto& component : node.Components())
                 if (auto* r = dynamic_cast<MeshRenderer*>(component.get()); r && r->ShadowMesh)
                     twins.emplace_back(r, r->ShadowMesh);
         });
     }
-    void TearDown() override {
-        host.reset();
-        scene.reset();
-        GamePreferences::UseStore(nullptr);
-    }
 
     // Every slab casting with `make(its twin)` (none: with the slab itself).
     void UseTwins(const std::function<std::shared_ptr<Mesh>(const std::shared_ptr<Mesh>&)>& make) {
         for (auto& [r, twin] : twins) r->ShadowMesh = make ? make(twin) : nullptr;
     }
-    Pixels Draw(int& shadowMeshes) {
-        renderer->Render(*scene, *view->ViewCamera(), Width, Height);
-        shadowMeshes = renderer->LastStats().ShadowMeshes;
-        return platform::ReadFramebuffer(Width, Height);
-    }
-    // The board with the slabs casting with `make`'s twins against the slabs themselves: the still
-    // board, then every fourth frame of a flight off the head.
+    // The board with the slabs casting with `make`'s twins against the slabs themselves.
     Difference Compare(const std::function<std::shared_ptr<Mesh>(const std::shared_ptr<Mesh>&)>& make,
                        const std::string& name) {
         Difference difference;
-        auto both = [&](const std::string& picture) {
-            int shadowMeshes = -1;
-            UseTwins(make);
-            const Pixels withTwins = Draw(shadowMeshes);
-            EXPECT_GT(shadowMeshes, 0) << picture;
-            UseTwins(nullptr);
-            const Pixels full = Draw(shadowMeshes);
-            EXPECT_EQ(shadowMeshes, 0) << picture;
-            difference.Add(withTwins, full);
-            if (!picture.empty()) {
-                const std::string base =
-                    std::string(VELMO_TEST_OUTPUT) + "/shadow_twin_" + name + "_" + picture;
-                EXPECT_TRUE(platform::WritePng(base + "_twin.png", Width, Height, withTwins));
-                EXPECT_TRUE(platform::WritePng(base + "_full.png", Width, Height, full));
-            }
-        };
-        both("still");
-        PublishedMove move;
-        move.Revision = ++revision;
-        move.Steps = {{1, 0, 5, 5}};
-        position = Publish(*position, move);
-        view->SetSnapshot(position);
-        host->Step();
-        for (int frame = 0; view->IsAnimating() && frame < 600; ++frame) {
-            if (frame % 4 == 0) both(frame == 8 ? "flight" : "");
-            host->Step();
-        }
-        EXPECT_FALSE(view->IsAnimating());
-        EXPECT_GE(difference.Count, 8LL * Width * Height) << "the flight drew fewer frames than it should";
+        CompareStillAndFlight(
+            [&](bool standIn, const std::string& picture) {
+                UseTwins(standIn ? make : nullptr);
+                Pixels pixels = Draw();
+                if (standIn)
+                    EXPECT_GT(renderer->LastStats().ShadowMeshes, 0) << picture;
+                else
+                    EXPECT_EQ(renderer->LastStats().ShadowMeshes, 0) << picture;
+                return pixels;
+            },
+            [&](const Pixels& withTwins, const Pixels& full) { difference.Add(withTwins, full); },
+            "shadow_twin_" + name, "twin");
         return difference;
     }
 
-    static inline platform::DesktopWindow* window = nullptr;
-    static inline std::shared_ptr<ShaderLibrary> shaders;
-    static inline SceneRenderer* renderer = nullptr;
-    platform::FakeClock clock{1.0 / 60.0};
-    MemoryPreferenceStore preferences;
-    std::unique_ptr<Scene> scene;
-    std::unique_ptr<platform::ComponentHost> host;
-    BoardView* view = nullptr;
-    BoardSnapshotPtr position;
-    std::int64_t revision = 1;
     std::vector<std::pair<MeshRenderer*, std::shared_ptr<Mesh>>> twins;
 };
-
-std::string SkinName(const ::testing::TestParamInfo<BoardSkin>& info) {
-    return std::to_string(static_cast<int>(info.param));
-}
 
 TEST_P(BoardShadowTwinRender, TheTwinsKeepThePictureOfTheStillBoardAndAFlight) {
     ASSERT_FALSE(twins.empty());
