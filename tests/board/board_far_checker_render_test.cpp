@@ -17,33 +17,20 @@
 #include <string>
 #include <vector>
 
-#include "board/board_test_snapshots.h"
 #include "board/board_view.h"
 #include "board/procedural_meshes.h"
 #include "board_stand_in_render.h"
-#include "board_view_fixture.h"
-#include "common/preference_store.h"
-#include "localisation/game_locale.h"
-#include "platform/core/component_host.h"
-#include "platform/core/fake_clock.h"
 #include "platform/gfx/camera.h"
 #include "platform/gfx/mesh.h"
 #include "platform/gfx/mesh_renderer.h"
 #include "platform/gfx/scene.h"
-#include "platform/gfx2d/ui_renderer.h"
 #include "platform/gfx_gl/scene_renderer.h"
-#include "platform/offscreen_gl.h"
-#include "platform/window/desktop_window.h"
-#include "rules/cosmetic_look.h"
 #include "ui/board_skin.h"
-#include "ui/game_preferences.h"
 
 namespace velmo {
 namespace {
 
 using namespace platform::gfx;
-using testing::Publish;
-using testing::PublishedMove;
 
 constexpr int Width = BoardStandInRender::Width;
 constexpr int Height = BoardStandInRender::Height;
