@@ -241,39 +241,20 @@ float glassPath(vec3 origin, vec3 dir, float reach) {
 
 // The studio's light on the glass's surface as VelmoLit gives it for a dielectric without a body
 // colour (its specular lobe and its reflection), with the key light's shadow given by the caller.
-vec3 glassFacing(vec3 n, vec3 v) {
-    return dot(n, v) < 0.0 ? normalize(n - v * dot(n, v) * 1.01) : n;
-}
 vec3 glassShine(float smoothness, vec3 worldPos, vec3 n, float shadow) {
-    const float PI = 3.14159265;
-    vec3 v = velmo_CameraForward.w > 0.5 ? -velmo_CameraForward.xyz : normalize(velmo_CameraPosition - worldPos);
-    n = glassFacing(n, v);
+    vec3 v = VelmoViewFrom(worldPos);
+    n = VelmoFacing(n, v);
     float perceptual = clamp(1.0 - smoothness, 0.02, 1.0);
-    float a = perceptual * perceptual;
     vec3 l = velmo_LightDirection;
     vec3 h = normalize(l + v);
     float nl = max(dot(n, l), 0.0);
     float nv = max(dot(n, v), 1e-4);
     float nh = max(dot(n, h), 0.0);
     float lh = max(dot(l, h), 0.0);
-    float a2 = a * a;
-    float dd = nh * nh * (a2 - 1.0) + 1.0;
-    float D = a2 / (PI * dd * dd + 1e-7);
-    float k = a * 0.5;
-    float V = 0.25 / ((nl * (1.0 - k) + k) * (nv * (1.0 - k) + k));
-    float m = 1.0 - lh;
-    float m2 = m * m;
-    vec3 F = vec3(0.04) + (1.0 - vec3(0.04)) * (m2 * m2 * m);
-    vec3 specular = D * V * F * PI;
-    vec3 direct = specular * velmo_LightColor * nl * shadow;
-    vec4 c0 = vec4(-1.0, -0.0275, -0.572, 0.022);
-    vec4 c1 = vec4(1.0, 0.0425, 1.04, -0.04);
-    vec4 r = perceptual * c0 + c1;
-    float a004 = min(r.x * r.x, exp2(-9.28 * nv)) * r.x + r.y;
-    vec2 ab = vec2(-1.04, 1.04) * a004 + r.zw;
-    vec3 envBrdf = vec3(0.04) * ab.x + ab.y;
+    const vec3 f0 = vec3(0.04);
+    vec3 direct = VelmoKeyLobe(f0, perceptual * perceptual, nl, nv, nh, lh) * velmo_LightColor * nl * shadow;
     vec3 env = VelmoReflection(worldPos, reflect(-v, n), perceptual);
-    return direct + env * envBrdf;
+    return direct + env * VelmoEnvironmentBrdf(f0, perceptual, nv);
 }
 #endif
 

@@ -144,20 +144,17 @@ vec3 VelmoReflection(vec3 worldPos, vec3 direction, float roughness) {
     return textureLod(velmo_ReflectionCube, d, lod).rgb * velmo_ReflectionIntensity;
 }
 
-vec3 VelmoLit(vec3 albedo, float metallic, float smoothness, vec3 worldPos, vec3 n) {
+// The direction to the viewer from a point of the world.
+vec3 VelmoViewFrom(vec3 worldPos) {
+    return velmo_CameraForward.w > 0.5 ? -velmo_CameraForward.xyz : normalize(velmo_CameraPosition - worldPos);
+}
+// A normal that faces away from the viewer turned just past the silhouette towards it.
+vec3 VelmoFacing(vec3 n, vec3 v) {
+    return dot(n, v) < 0.0 ? normalize(n - v * dot(n, v) * 1.01) : n;
+}
+// The key light's specular lobe (D V F pi) for a reflectance f0 at roughness a (perceptual squared).
+vec3 VelmoKeyLobe(vec3 f0, float a, float nl, float nv, float nh, float lh) {
     const float PI = 3.14159265;
-    vec3 v = velmo_CameraForward.w > 0.5 ? -velmo_CameraForward.xyz : normalize(velmo_CameraPosition - worldPos);
-    if (dot(n, v) < 0.0) n = normalize(n - v * dot(n, v) * 1.01);
-    float perceptual = clamp(1.0 - smoothness, 0.02, 1.0);
-    float a = perceptual * perceptual;
-    vec3 f0 = mix(vec3(0.04), albedo, metallic);
-    vec3 diffuse = albedo * (1.0 - metallic);
-    vec3 l = velmo_LightDirection;
-    vec3 h = normalize(l + v);
-    float nl = max(dot(n, l), 0.0);
-    float nv = max(dot(n, v), 1e-4);
-    float nh = max(dot(n, h), 0.0);
-    float lh = max(dot(l, h), 0.0);
     float a2 = a * a;
     float dd = nh * nh * (a2 - 1.0) + 1.0;
     float D = a2 / (PI * dd * dd + 1e-7);
@@ -171,18 +168,36 @@ vec3 VelmoLit(vec3 albedo, float metallic, float smoothness, vec3 worldPos, vec3
 #else
     vec3 F = f0 + (1.0 - f0) * pow(1.0 - lh, 5.0);
 #endif
-    vec3 specular = D * V * F * PI;
-    vec3 direct = (diffuse + specular) * velmo_LightColor * nl * VelmoShadow(worldPos, n);
-    vec3 ambient = diffuse * VelmoAmbient(n);
-    // A fitted environment BRDF for the split-sum reflection.
+    return D * V * F * PI;
+}
+// A fitted environment BRDF for the split-sum reflection.
+vec3 VelmoEnvironmentBrdf(vec3 f0, float perceptual, float nv) {
     vec4 c0 = vec4(-1.0, -0.0275, -0.572, 0.022);
     vec4 c1 = vec4(1.0, 0.0425, 1.04, -0.04);
     vec4 r = perceptual * c0 + c1;
     float a004 = min(r.x * r.x, exp2(-9.28 * nv)) * r.x + r.y;
     vec2 ab = vec2(-1.04, 1.04) * a004 + r.zw;
-    vec3 envBrdf = f0 * ab.x + ab.y;
+    return f0 * ab.x + ab.y;
+}
+
+vec3 VelmoLit(vec3 albedo, float metallic, float smoothness, vec3 worldPos, vec3 n) {
+    vec3 v = VelmoViewFrom(worldPos);
+    n = VelmoFacing(n, v);
+    float perceptual = clamp(1.0 - smoothness, 0.02, 1.0);
+    float a = perceptual * perceptual;
+    vec3 f0 = mix(vec3(0.04), albedo, metallic);
+    vec3 diffuse = albedo * (1.0 - metallic);
+    vec3 l = velmo_LightDirection;
+    vec3 h = normalize(l + v);
+    float nl = max(dot(n, l), 0.0);
+    float nv = max(dot(n, v), 1e-4);
+    float nh = max(dot(n, h), 0.0);
+    float lh = max(dot(l, h), 0.0);
+    vec3 specular = VelmoKeyLobe(f0, a, nl, nv, nh, lh);
+    vec3 direct = (diffuse + specular) * velmo_LightColor * nl * VelmoShadow(worldPos, n);
+    vec3 ambient = diffuse * VelmoAmbient(n);
     vec3 env = VelmoReflection(worldPos, reflect(-v, n), perceptual);
-    return direct + ambient + env * envBrdf;
+    return direct + ambient + env * VelmoEnvironmentBrdf(f0, perceptual, nv);
 }
 )";
 
@@ -195,9 +210,8 @@ const char* const TopLightFunctions = R"(
 uniform sampler2D velmo_TopLight;
 uniform vec4 velmo_TopLightMap;
 vec4 VelmoTopLightTerms(float smoothness, vec3 worldPos, vec3 n) {
-    const float PI = 3.14159265;
-    vec3 v = velmo_CameraForward.w > 0.5 ? -velmo_CameraForward.xyz : normalize(velmo_CameraPosition - worldPos);
-    if (dot(n, v) < 0.0) n = normalize(n - v * dot(n, v) * 1.01);
+    vec3 v = VelmoViewFrom(worldPos);
+    n = VelmoFacing(n, v);
     float perceptual = clamp(1.0 - smoothness, 0.02, 1.0);
     float a = perceptual * perceptual;
     vec3 l = velmo_LightDirection;
@@ -206,27 +220,12 @@ vec4 VelmoTopLightTerms(float smoothness, vec3 worldPos, vec3 n) {
     float nv = max(dot(n, v), 1e-4);
     float nh = max(dot(n, h), 0.0);
     float lh = max(dot(l, h), 0.0);
-    float a2 = a * a;
-    float dd = nh * nh * (a2 - 1.0) + 1.0;
-    float D = a2 / (PI * dd * dd + 1e-7);
-    float k = a * 0.5;
-    float V = 0.25 / ((nl * (1.0 - k) + k) * (nv * (1.0 - k) + k));
-    const float f0 = 0.04;
-    float m = 1.0 - lh;
-    float m2 = m * m;
-    float F = f0 + (1.0 - f0) * (m2 * m2 * m);
-    vec4 c0 = vec4(-1.0, -0.0275, -0.572, 0.022);
-    vec4 c1 = vec4(1.0, 0.0425, 1.04, -0.04);
-    vec4 r = perceptual * c0 + c1;
-    float a004 = min(r.x * r.x, exp2(-9.28 * nv)) * r.x + r.y;
-    vec2 ab = vec2(-1.04, 1.04) * a004 + r.zw;
-    float envBrdf = f0 * ab.x + ab.y;
+    const vec3 f0 = vec3(0.04);
     vec3 env = VelmoReflection(worldPos, reflect(-v, n), perceptual);
-    return vec4(env * envBrdf, D * V * F * PI);
+    return vec4(env * VelmoEnvironmentBrdf(f0, perceptual, nv).x, VelmoKeyLobe(f0, a, nl, nv, nh, lh).x);
 }
 vec3 VelmoLitTop(vec3 albedo, vec3 worldPos, vec3 n, vec4 terms) {
-    vec3 v = velmo_CameraForward.w > 0.5 ? -velmo_CameraForward.xyz : normalize(velmo_CameraPosition - worldPos);
-    if (dot(n, v) < 0.0) n = normalize(n - v * dot(n, v) * 1.01);
+    n = VelmoFacing(n, VelmoViewFrom(worldPos));
     float nl = max(dot(n, velmo_LightDirection), 0.0);
     vec3 direct = (albedo + vec3(terms.a)) * velmo_LightColor * nl * VelmoShadow(worldPos, n);
     return direct + albedo * VelmoAmbient(n) + terms.rgb;
