@@ -25,6 +25,7 @@
 #include "platform/gfx/mesh_renderer.h"
 #include "platform/gfx/scene.h"
 #include "platform/gfx_gl/scene_renderer.h"
+#include "platform/offscreen_gl.h"
 #include "ui/board_skin.h"
 
 namespace velmo {
