@@ -4,6 +4,7 @@
 #include <dirent.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -70,6 +71,19 @@ int LlvmpipeThreads() {
     return count;
 }
 
+// The rasteriser's threads once they are all up: Mesa starts them with the context, and each takes
+// its name as it begins to run, so the count is read until it has held for a fifth of a second.
+int SettledLlvmpipeThreads() {
+    int count = LlvmpipeThreads(), held = 0;
+    for (int i = 0; i < 300 && held < 20; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        const int now = LlvmpipeThreads();
+        held = now == count && now > 0 ? held + 1 : 0;
+        count = now;
+    }
+    return count;
+}
+
 // In a child process of its own (Mesa reads the variable once a process): the start with the given
 // LP_NUM_THREADS (null: unset), then what it left there and how many threads the rasteriser drew with.
 [[noreturn]] void StartAndReport(const char* value) {
@@ -92,7 +106,7 @@ int LlvmpipeThreads() {
     const char* left = std::getenv("LP_NUM_THREADS");
     std::fprintf(stderr, "renderer %s; LP_NUM_THREADS=%s; llvmpipe threads %d;\n",
                  renderer ? reinterpret_cast<const char*>(renderer) : "?", left ? left : "(unset)",
-                 LlvmpipeThreads());
+                 SettledLlvmpipeThreads());
     std::exit(0);
 }
 
