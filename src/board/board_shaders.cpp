@@ -188,7 +188,7 @@ float glassInside(vec3 p) {
 // found without a march. The checker's cylinder has a closed form: the ray's span between the side's
 // two crossings and the caps' two planes. In the frame's ring the ray leaves through a cap, the outer
 // side or into the opening before it could cross the opening (far wider than the reach), so its path
-// is the distance to the nearest wall, traced by stepping the distance to the walls from inside.
+// ends at the nearest of the caps' planes, the outer outline's crossing and the opening's.
 float glassSampled(float enter, float leave, float reach) {
     // What the full level's march of GlassSteps samples at the middles of its steps counts of the
     // span [enter, leave], so both levels see the same thickness.
@@ -196,6 +196,47 @@ float glassSampled(float enter, float leave, float reach) {
     float first = max(ceil(enter / dt - 0.5), 0.0);
     float last = min(floor(leave / dt - 0.5), float(GlassSteps - 1));
     return max(last - first + 1.0, 0.0) * dt;
+}
+
+// Where a ray in the plane (o + d t) crosses a rounded rectangle's outline (half extents h, corner
+// radius r, centred): where it crosses the rectangle's side, or, where that lies beyond a corner's
+// centre on both axes, on that corner's arc; a ray that meets the rectangle in a corner's piece
+// outside the arc and misses the arc never meets the rounded one.
+vec2 glassAxisSpan(float o, float d, float h) {
+    if (abs(d) < 1e-8) return abs(o) <= h ? vec2(-1e9, 1e9) : vec2(1e9, -1e9);
+    vec2 t = (vec2(-h, h) - o) / d;
+    return vec2(min(t.x, t.y), max(t.x, t.y));
+}
+// Leaving from inside: the far crossing.
+float glassRoundedRectExit(vec2 o, vec2 d, vec2 h, float r) {
+    float t = min(glassAxisSpan(o.x, d.x, h.x).y, glassAxisSpan(o.y, d.y, h.y).y);
+    vec2 e = o + d * t;
+    vec2 centre = h - vec2(r);
+    if (abs(e.x) > centre.x && abs(e.y) > centre.y) {
+        vec2 q = o - sign(e) * centre;
+        float a = dot(d, d), b = dot(q, d), c = dot(q, q) - r * r;
+        float disc = b * b - a * c;
+        if (disc >= 0.0 && a > 1e-12) t = (-b + sqrt(disc)) / a;
+    }
+    return t;
+}
+// Coming from outside: the first crossing at or after t0 (1e9 for none).
+float glassRoundedRectEntry(vec2 o, vec2 d, vec2 h, float r, float t0) {
+    vec2 x = glassAxisSpan(o.x, d.x, h.x), y = glassAxisSpan(o.y, d.y, h.y);
+    float near = max(max(x.x, y.x), t0), far = min(x.y, y.y);
+    if (near > far) return 1e9;
+    vec2 e = o + d * near;
+    vec2 centre = h - vec2(r);
+    if (abs(e.x) > centre.x && abs(e.y) > centre.y) {
+        vec2 q = o - sign(e) * centre;
+        float a = dot(d, d), b = dot(q, d), c = dot(q, q) - r * r;
+        float disc = b * b - a * c;
+        if (disc < 0.0 || a <= 1e-12) return 1e9;
+        float root = sqrt(disc);
+        if ((-b + root) / a < t0) return 1e9;
+        near = max((-b - root) / a, t0);
+    }
+    return near;
 }
 
 float glassPath(vec3 origin, vec3 dir, float reach) {
@@ -221,9 +262,8 @@ float glassPath(vec3 origin, vec3 dir, float reach) {
         }
         return glassSampled(enter, leave, reach);
     }
-    // The distance to the ring's walls is exact inside and at most the true one outside, so each
-    // step lands at most on a wall: first onto the ring where the ray starts just off a bevel, then
-    // across it to the wall it leaves by.
+    // The distance to the ring's walls is at most the true one outside, so each step lands at most
+    // on a wall: onto the ring where the ray starts just off a bevel.
     float t = 0.5 * reach / float(GlassSteps);
     float d = glassInside(origin + dir * t);
     for (int i = 0; i < 3 && d > 0.0 && t < reach; ++i) {
@@ -231,12 +271,13 @@ float glassPath(vec3 origin, vec3 dir, float reach) {
         d = glassInside(origin + dir * t);
     }
     if (d > 0.0) return 0.0;
-    float enter = t;
-    for (int i = 0; i < 16 && d < 0.0 && t < reach; ++i) {
-        t -= d - 1e-3;
-        d = glassInside(origin + dir * t);
-    }
-    return glassSampled(enter, t, reach);
+    // Inside, the ray leaves by the nearest of a cap, the outer wall and the opening's wall.
+    float leave = reach;
+    if (dir.y > 1e-8) leave = min(leave, (_VolumeBounds.y - origin.y) / dir.y);
+    if (dir.y < -1e-8) leave = min(leave, -origin.y / dir.y);
+    leave = min(leave, glassRoundedRectExit(origin.xz, dir.xz, _VolumeBounds.xz, _VolumeBounds.w));
+    leave = min(leave, glassRoundedRectEntry(origin.xz, dir.xz, _InnerBounds.xy, _InnerBounds.z, t));
+    return glassSampled(t, leave, reach);
 }
 
 // The studio's light on the glass's surface as VelmoLit gives it for a dielectric without a body

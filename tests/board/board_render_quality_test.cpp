@@ -260,9 +260,12 @@ TEST_F(BoardRenderQualityTest, GlassSolidKeywordsKeepThePicture) {
 // At the Economy level the glass finds its path through a checker or the frame without marching it,
 // and counts of that path what the full level's march would: in Prism, with checkers on the board,
 // one lifted and tipped so that the rays cross it at other angles, and from the other side, the
-// picture stays the marched one. Tolerance: a pixel beyond 6 levels on at most 1e-4 of the frame
-// (a path cut short at the frame's walls or counted unlike the march is thousands of pixels), and
-// the mean difference at most a fiftieth of a level beyond what the other cheaper terms give.
+// picture stays the marched one. Tolerance: a pixel beyond 6 levels on at most 2e-5 of the frame
+// (18 pixels; 2 are, where a sample of the march lies on the frame's wall; a path cut short at the
+// frame's walls or counted unlike the march is thousands of pixels, a corner's arc taken for the
+// rectangle's corner a hundred, and stepping to the walls from inside, which stops short on rays
+// along a wall, sixty), and the mean difference at most a fiftieth of a level beyond what the other
+// cheaper terms give.
 TEST_F(BoardRenderQualityTest, TheGlassPathWithoutAMarchKeepsThePicture) {
     auto marched = MakeRenderer(RenderQuality::Economy, false);
     auto traced = MakeRenderer(RenderQuality::Economy);
@@ -291,7 +294,7 @@ TEST_F(BoardRenderQualityTest, TheGlassPathWithoutAMarchKeepsThePicture) {
         const Pixels shown = Draw(*traced, id + "_traced");
         const double beyond = ShareBeyond(reference, shown, 6);
         const double mean = Compare(reference, shown).Mean;
-        EXPECT_LT(beyond, 1e-4) << "the glass's path changes what a player sees";
+        EXPECT_LT(beyond, 2e-5) << "the glass's path changes what a player sees";
         EXPECT_LT(mean, 0.25) << "the glass's path drifts";
     }
 }
