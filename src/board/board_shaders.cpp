@@ -109,8 +109,9 @@ void main() {
     if (_StudioStage > 0.0) terms.rgb += _StageGlow.rgb * (0.42 * boardStageSweep(v_WorldPos) * _StudioStage);
     velmo_FragColor = terms;
 #elif defined(VELMO_TOP_LIGHT)
+    // Only the stage's flat top takes the keyword (its bevelled rim is an object of its own).
     vec4 terms = texture(velmo_TopLight, v_WorldPos.xz * velmo_TopLightMap.xy + velmo_TopLightMap.zw);
-    velmo_FragColor = vec4(VelmoLitTop(albedo, v_WorldPos, n, terms), _BaseColor.a);
+    velmo_FragColor = vec4(VelmoLitTop(albedo, v_WorldPos, terms), _BaseColor.a);
 #else
     vec3 color = VelmoLit(albedo, 0.0, smoothness, v_WorldPos, n);
 

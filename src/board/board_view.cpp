@@ -165,7 +165,17 @@ void BoardView::BuildArchitecture() {
         hit.AddComponent<platform::gfx::BoxCollider>(Vec3{0.99f, 1.25f, 3.79f});
         hit.AddComponent<PointHit>(i);
     }
-    floor = Slab("Stage", {0, -0.66f, 0}, 60, 45, 0.16f, 0.6f, 0.04f);
+    // The stage's flat top and its rim are two objects: at the Economy level the top is shaded as
+    // facing straight up, from its slow light's texture, which the rim's bevels are not.
+    {
+        auto [top, rim] =
+            ProceduralMeshes::SplitUpwardFaces(*ProceduralMeshes::RoundedSlab(60, 45, 0.16f, 0.6f, 0.04f));
+        floor = MeshObject("Stage", Track(top), {0, -0.66f, 0}, *world);
+        floor->ShadowMesh = Track(ProceduralMeshes::RoundedSlabShadow(60, 45, 0.16f, 0.6f, 0.04f));
+        stageRim = MeshObject("Stage rim", Track(rim), {0, 0, 0}, floor->GetNode());
+        // Nothing lies beyond the stage for its rim to shade, and the top's shadow twin is the whole slab's.
+        stageRim->CastShadows = false;
+    }
     aperture = MeshObject(
         "Solar backdrop",
         Track(ProceduralMeshes::Lathe("Solar circle", {{0, 0}, {8.5f, 0}, {8.5f, 0.006f}, {0, 0.006f}}, 128)),
@@ -256,7 +266,8 @@ void BoardView::TearDown() {
     fields.clear();
     pointEven.clear();
     pointOdd.clear();
-    floor = aperture = caustic = cobaltBackdrop = substrate = spine = offTarget = homeBackdrop = nullptr;
+    floor = stageRim = aperture = caustic = cobaltBackdrop = substrate = spine = offTarget = homeBackdrop =
+        nullptr;
     routePreview = nullptr;
     studio.reset();
     if (viewNode) {

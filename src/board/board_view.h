@@ -463,6 +463,8 @@ private:
     std::vector<Renderer*> pointEven;
     std::vector<Renderer*> pointOdd;
     Renderer* floor = nullptr;
+    // The stage's bevelled rim, under the stage's node: the stage itself draws only its flat top.
+    Renderer* stageRim = nullptr;
     Renderer* aperture = nullptr;
     Renderer* caustic = nullptr;
     Renderer* cobaltBackdrop = nullptr;

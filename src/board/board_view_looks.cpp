@@ -170,6 +170,9 @@ void BoardView::SetLook(const std::shared_ptr<const CosmeticLook>& look) {
     Apply(pointEven, make(plan.PointA));
     Apply(pointOdd, make(plan.PointB));
     SetMaterial(floor, make(plan.Stage));
+    BoardMaterialSpec rim = plan.Stage;
+    std::erase(rim.Keywords, std::string(StageTopKeyword));
+    SetMaterial(stageRim, make(rim));
     SetMaterial(aperture, make(plan.Sun));
     SetMaterial(cobaltBackdrop, make(plan.Cobalt));
 
@@ -330,9 +333,12 @@ void BoardView::UpdateBackdropVisibility() {
 
     if (!theme || !appearance || !floor || !floor->SharedMaterial || !blackMaterial) return;
     const BoardViewTints tints = BoardViewTints::For(*appearance, *theme, gameplay);
-    floor->SharedMaterial->SetColor("_BaseColor", tints.StageColor);
-    floor->SharedMaterial->SetFloat("_StudioStage", tints.StudioStage);
-    floor->SharedMaterial->SetFloat("_Grain", tints.StageGrain);
+    for (Renderer* stage : {floor, stageRim}) {
+        if (!stage || !stage->SharedMaterial) continue;
+        stage->SharedMaterial->SetColor("_BaseColor", tints.StageColor);
+        stage->SharedMaterial->SetFloat("_StudioStage", tints.StudioStage);
+        stage->SharedMaterial->SetFloat("_Grain", tints.StageGrain);
+    }
     if (tints.DarkCheckers) blackMaterial->SetColor("_BaseColor", *tints.DarkCheckers);
     if (tints.EvenPoints) {
         for (Renderer* point : pointEven)

@@ -383,6 +383,41 @@ ProceduralMeshes::MeshPtr ProceduralMeshes::Point(float width, float length, boo
     return Make("Inlaid point", std::move(vertices), std::move(triangles), std::move(uv), nullptr);
 }
 
+std::pair<ProceduralMeshes::MeshPtr, ProceduralMeshes::MeshPtr> ProceduralMeshes::SplitUpwardFaces(
+    const platform::gfx::Mesh& mesh) {
+    const auto& positions = mesh.Positions();
+    const auto& normals = mesh.Normals();
+    const auto& uv = mesh.Uv0();
+    const auto& indices = mesh.Indices();
+    auto upward = [&](std::uint32_t i) { return i < normals.size() && normals[i].y >= 0.9999985f; };
+    struct Part {
+        std::vector<Vec3> Vertices, Normals;
+        std::vector<Vec2> Uv;
+        std::vector<int> Triangles;
+        std::vector<int> Index;
+    } parts[2];
+    for (Part& part : parts) part.Index.assign(positions.size(), -1);
+    for (std::size_t t = 0; t + 2 < indices.size(); t += 3) {
+        const bool top = upward(indices[t]) && upward(indices[t + 1]) && upward(indices[t + 2]);
+        Part& part = parts[top ? 0 : 1];
+        for (std::size_t k = t; k < t + 3; ++k) {
+            const std::uint32_t v = indices[k];
+            if (part.Index[v] < 0) {
+                part.Index[v] = static_cast<int>(part.Vertices.size());
+                part.Vertices.push_back(positions[v]);
+                part.Normals.push_back(v < normals.size() ? normals[v] : Vec3{0, 1, 0});
+                part.Uv.push_back(v < uv.size() ? uv[v] : Vec2{0, 0});
+            }
+            part.Triangles.push_back(part.Index[v]);
+        }
+    }
+    auto make = [&](Part& part, const std::string& name) {
+        return Make(name, std::move(part.Vertices), std::move(part.Triangles), std::move(part.Uv),
+                    &part.Normals);
+    };
+    return {make(parts[0], mesh.Name + " (top)"), make(parts[1], mesh.Name + " (rest)")};
+}
+
 ProceduralMeshes::MeshPtr ProceduralMeshes::Make(const std::string& name, std::vector<Vec3> vertices,
                                                  std::vector<int> triangles, std::vector<Vec2> uv,
                                                  const std::vector<Vec3>* normals) {

@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/gfx/gfx_math.h"
@@ -43,6 +44,9 @@ public:
     static Vec3 Abs(Vec3 value);
     // The grid coordinates of one box face along one axis: [-half, half] without rounding, else 18 values.
     static std::vector<float> RoundedCoordinates(float half, float radius);
+    // A mesh's triangles whose three normals all point straight up (within 0.1 degrees: a flat top), and
+    // the rest; each with only the vertices it uses. Either may be empty.
+    static std::pair<MeshPtr, MeshPtr> SplitUpwardFaces(const platform::gfx::Mesh& mesh);
     // A rounded-rectangle slab with bevelled top and bottom edges.
     static MeshPtr RoundedSlab(float width, float depth, float height, float radius, float bevel);
     // RoundedSlab's outline in fewer steps, for drawing its shadow: each bevel in two steps of 45

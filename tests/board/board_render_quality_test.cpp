@@ -659,7 +659,8 @@ TEST_F(BoardRenderQualityTest, PrismFrameRunsItsGlassAndCausticPasses) {
 // sweep's glow) is drawn once into a small texture over its top and read there, while its shadow and
 // grain stay per pixel. In every look the picture stays within one level of the stage lit pixel by
 // pixel, and the texture follows what it shows: drawn again when the look or the camera changes, and
-// only then (a frame drawn again unchanged draws no light).
+// only then (a frame drawn again unchanged draws no light). The variant reading the texture shades its
+// pixels as facing straight up: the stage's material is on its flat top alone, its rim is drawn apart.
 TEST_F(BoardRenderQualityTest, TheStagesBakedLightKeepsThePictureAndFollowsLookAndCamera) {
     auto baked = MakeRenderer(RenderQuality::Economy);
     auto perPixel = MakeRenderer(RenderQuality::Economy);
@@ -686,10 +687,16 @@ TEST_F(BoardRenderQualityTest, TheStagesBakedLightKeepsThePictureAndFollowsLookA
         scene->ForEachActive([&](const Node& node) {
             for (const auto& component : node.Components())
                 if (auto* r = dynamic_cast<const MeshRenderer*>(component.get());
-                    r && r->SharedMaterial && r->SharedMaterial->IsKeywordEnabled(std::string(StageTopKeyword)))
+                    r && r->SharedMaterial && r->SharedMaterial->IsKeywordEnabled(std::string(StageTopKeyword))) {
                     stage.push_back(r->SharedMaterial.get());
+                    ASSERT_TRUE(r->SharedMesh);
+                    for (const Vec3& n : r->SharedMesh->Normals())
+                        ASSERT_GE(n.y, 0.9999985f) << "the stage's light is read on what does not face up";
+                }
         });
         ASSERT_EQ(stage.size(), 1u) << "the stage alone is drawn with its light baked";
+        Node* rim = scene->Root().FindDescendant("Stage rim");
+        ASSERT_TRUE(rim && rim->ActiveInHierarchy()) << "the stage's rim is not drawn";
         const Pixels shown = Draw(*baked, "stage_light_baked_" + id);
         EXPECT_EQ(baked->LastStats().TopLightsDrawn, 1) << "the stage's light was not drawn for this view";
         EXPECT_EQ(Draw(*baked), shown);

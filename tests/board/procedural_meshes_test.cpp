@@ -218,6 +218,33 @@ TEST(RoundedSlabWithOpening, CoversTheSlabsTopOnceOutsideTheOpeningAndKeepsItsWa
     EXPECT_NO_THROW(make({2.5f, 1.5f}, 14, 9));
 }
 
+// A slab splits into its flat top, facing straight up and covering the top's outline once, and the
+// rest (walls, bevels, bottom), which covers none of the top: together every triangle of the slab.
+TEST(SplitUpwardFaces, TheSlabsFlatTopAloneAndTheRestWithEveryOtherTriangle) {
+    const float width = 20, depth = 15, height = 0.16f, radius = 0.6f, bevel = 0.04f;
+    const auto slab = ProceduralMeshes::RoundedSlab(width, depth, height, radius, bevel);
+    const auto [top, rest] = ProceduralMeshes::SplitUpwardFaces(*slab);
+    ASSERT_TRUE(top && rest);
+    EXPECT_EQ(top->Indices().size() + rest->Indices().size(), slab->Indices().size());
+    EXPECT_GT(top->Indices().size(), 0u);
+    for (const Vec3& n : top->Normals()) EXPECT_GE(n.y, 0.9999985f);
+    for (const Vec3& p : top->Positions()) EXPECT_FLOAT_EQ(p.y, height);
+    for (std::uint32_t i : rest->Indices()) EXPECT_LT(i, rest->Positions().size());
+    ExpectOutwardUnitNormals(*top);
+    ExpectOutwardUnitNormals(*rest);
+    int wrong = 0, checked = 0;
+    for (float x = -9.8f; x <= 9.8f; x += 0.29f)
+        for (float z = -7.3f; z <= 7.3f; z += 0.31f) {
+            const Vec2 q{x, z};
+            if (!InsideRounded(q, {0, 0}, width - 2 * bevel - 0.02f, depth - 2 * bevel - 0.02f, radius - bevel))
+                continue;
+            ++checked;
+            wrong += CoverAt(*top, height, q).Up != 1 || CoverAt(*rest, height, q).Up != 0;
+        }
+    EXPECT_GT(checked, 3000);
+    EXPECT_EQ(wrong, 0);
+}
+
 TEST(RoundedFrame, ClosedRingOfThirtySixSections) {
     auto frame = ProceduralMeshes::RoundedFrame(14.7f, 9.88f, 0.8f, 12.68f, 9.18f, 0.64f, 0.2f, 0.17f);
     EXPECT_EQ(frame->Name, "Continuous monolithic frame");

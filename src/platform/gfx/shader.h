@@ -60,7 +60,8 @@ struct ShaderSource {
     // texture over the object's top with the variant also compiled with VELMO_BAKE_TOP (the vertex
     // stage places the top by "velmo_TopLightMap", the fragment stage writes the part), and draws the
     // object with the variant reading it ("velmo_TopLight" at world x, z times the map's xy plus its
-    // zw). Full ignores the keyword. Empty: none.
+    // zw). That variant may shade every pixel as facing straight up: the keyword goes on a material of
+    // the top alone. Full ignores the keyword. Empty: none.
     std::string TopLightKeyword;
 };
 

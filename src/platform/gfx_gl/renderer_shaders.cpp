@@ -123,6 +123,12 @@ vec3 VelmoAmbient(vec3 n) {
     return max(s, vec3(0.0)) * velmo_AmbientIntensity;
 }
 
+// VelmoAmbient for a normal straight up, written without the terms that vanish there.
+vec3 VelmoAmbientUp() {
+    vec3 s = velmo_SH[0] * 0.282095 + velmo_SH[1] * 0.488603 - velmo_SH[6] * 0.315392 - velmo_SH[8] * 0.546274;
+    return max(s, vec3(0.0)) * velmo_AmbientIntensity;
+}
+
 vec3 VelmoReflection(vec3 worldPos, vec3 direction, float roughness) {
     if (velmo_HasReflection < 0.5) return vec3(0.0);
     vec3 d = direction;
@@ -204,7 +210,9 @@ vec3 VelmoLit(vec3 albedo, float metallic, float smoothness, vec3 worldPos, vec3
 // The slow part of VelmoLit's light over a flat top of a dielectric (metallic 0) at the Economy
 // level, and the light of such a top from it: VelmoTopLightTerms gives the environment's reflection
 // times its BRDF in rgb and the specular lobe's factor (D V F pi) in a, which VelmoLitTop adds to the
-// direct, shadowed and ambient light of the pixel as VelmoLit does.
+// direct, shadowed and ambient light of the pixel as VelmoLit does. The top faces straight up and is
+// seen from above, so VelmoLitTop takes its normal as up: the key light's angle and the ambient light
+// are the same at every pixel, and no view direction is needed.
 const char* const TopLightFunctions = R"(
 #ifdef VELMO_TOP_LIGHT
 uniform sampler2D velmo_TopLight;
@@ -224,11 +232,11 @@ vec4 VelmoTopLightTerms(float smoothness, vec3 worldPos, vec3 n) {
     vec3 env = VelmoReflection(worldPos, reflect(-v, n), perceptual);
     return vec4(env * VelmoEnvironmentBrdf(f0, perceptual, nv).x, VelmoKeyLobe(f0, a, nl, nv, nh, lh).x);
 }
-vec3 VelmoLitTop(vec3 albedo, vec3 worldPos, vec3 n, vec4 terms) {
-    n = VelmoFacing(n, VelmoViewFrom(worldPos));
-    float nl = max(dot(n, velmo_LightDirection), 0.0);
-    vec3 direct = (albedo + vec3(terms.a)) * velmo_LightColor * nl * VelmoShadow(worldPos, n);
-    return direct + albedo * VelmoAmbient(n) + terms.rgb;
+vec3 VelmoLitTop(vec3 albedo, vec3 worldPos, vec4 terms) {
+    const vec3 up = vec3(0.0, 1.0, 0.0);
+    float nl = max(velmo_LightDirection.y, 0.0);
+    vec3 direct = (albedo + vec3(terms.a)) * velmo_LightColor * nl * VelmoShadow(worldPos, up);
+    return direct + albedo * VelmoAmbientUp() + terms.rgb;
 }
 #endif
 )";
