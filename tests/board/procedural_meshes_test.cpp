@@ -236,7 +236,8 @@ TEST(SplitUpwardFaces, TheSlabsFlatTopAloneAndTheRestWithEveryOtherTriangle) {
     for (float x = -9.8f; x <= 9.8f; x += 0.29f)
         for (float z = -7.3f; z <= 7.3f; z += 0.31f) {
             const Vec2 q{x, z};
-            if (!InsideRounded(q, {0, 0}, width - 2 * bevel - 0.02f, depth - 2 * bevel - 0.02f, radius - bevel))
+            if (!InsideRounded(q, {0, 0}, width - 2 * bevel - 0.02f, depth - 2 * bevel - 0.02f,
+                               radius - bevel))
                 continue;
             ++checked;
             wrong += CoverAt(*top, height, q).Up != 1 || CoverAt(*rest, height, q).Up != 0;
