@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "common/errors.h"
+#include "flat_caps.h"
 #include "platform/gfx/mesh.h"
 
 namespace velmo {
@@ -22,6 +23,10 @@ namespace {
 using platform::gfx::Mesh;
 using Vec2 = platform::gfx::Vec2;
 using Vec3 = platform::gfx::Vec3;
+using testing::CapTriangles;
+using testing::FanCapped;
+using testing::IsCap;
+using testing::Triangle;
 
 // Every normal is unit length or zero, and every triangle's geometric normal agrees with the supplied
 // normals of its corners (clockwise front faces point out of the solid).
@@ -166,55 +171,6 @@ Cover CoverAt(const Mesh& mesh, float y, Vec2 q) {
 bool InsideRounded(Vec2 q, Vec2 centre, float width, float depth, float radius) {
     const Vec2 e = glm::abs(q - centre) - Vec2{width / 2 - radius, depth / 2 - radius};
     return glm::length(glm::max(e, Vec2{0, 0})) + std::min(std::max(e.x, e.y), 0.0f) < radius;
-}
-
-using Triangle = std::array<std::uint32_t, 3>;
-
-// The mesh's triangles lying flat at its top (`top`) or at its bottom, whichever way they face.
-std::vector<Triangle> CapTriangles(const Mesh& mesh, bool top) {
-    const float y = top ? mesh.LocalBounds().Max().y : mesh.LocalBounds().Min().y;
-    const auto& p = mesh.Positions();
-    const auto& idx = mesh.Indices();
-    std::vector<Triangle> caps;
-    for (std::size_t t = 0; t + 2 < idx.size(); t += 3) {
-        const Triangle tri{idx[t], idx[t + 1], idx[t + 2]};
-        if (p[tri[0]].y != y || p[tri[1]].y != y || p[tri[2]].y != y) continue;
-        const Vec3 face = glm::cross(p[tri[1]] - p[tri[0]], p[tri[2]] - p[tri[0]]);
-        if (std::abs(face.y) > 0.999f * glm::length(face)) caps.push_back(tri);
-    }
-    return caps;
-}
-
-bool IsCap(const Triangle& tri, const std::vector<Triangle>& caps) {
-    return std::find(caps.begin(), caps.end(), tri) != caps.end();
-}
-
-// The mesh with each of its caps closed the simple way instead: one fan from the middle of the cap
-// over its outline (the edges of the cap that no other cap triangle shares).
-std::shared_ptr<Mesh> FanCapped(const Mesh& mesh) {
-    std::vector<Vec3> positions = mesh.Positions();
-    std::vector<Vec3> normals = mesh.Normals();
-    std::vector<Vec2> uv = mesh.Uv0();
-    const auto top = CapTriangles(mesh, true), bottom = CapTriangles(mesh, false);
-    std::vector<int> triangles;
-    const auto& idx = mesh.Indices();
-    for (std::size_t t = 0; t + 2 < idx.size(); t += 3)
-        if (const Triangle tri{idx[t], idx[t + 1], idx[t + 2]}; !IsCap(tri, top) && !IsCap(tri, bottom))
-            triangles.insert(triangles.end(), {int(tri[0]), int(tri[1]), int(tri[2])});
-    for (const auto* caps : {&top, &bottom}) {
-        if (caps->empty()) continue;
-        std::set<std::pair<std::uint32_t, std::uint32_t>> edges;
-        for (const Triangle& tri : *caps)
-            for (int k = 0; k < 3; ++k) edges.emplace(tri[k], tri[(k + 1) % 3]);
-        const int middle = static_cast<int>(positions.size());
-        positions.push_back({0, positions[(*caps)[0][0]].y, 0});
-        normals.push_back({0, caps == &top ? 1.0f : -1.0f, 0});
-        uv.emplace_back(0.5f, 0.5f);
-        for (const auto& [from, to] : edges)
-            if (!edges.count({to, from})) triangles.insert(triangles.end(), {middle, int(from), int(to)});
-    }
-    return ProceduralMeshes::Make("Fan-capped " + mesh.Name, std::move(positions), std::move(triangles),
-                                  std::move(uv), &normals);
 }
 
 // The cap triangles that are slivers: longer than a corner's reach (the diagonal of the corner's
