@@ -149,23 +149,35 @@ struct Cover {
     int Up = 0;
     int Down = 0;
 };
-Cover CoverAt(const Mesh& mesh, float y, Vec2 q) {
-    Cover cover;
-    const auto& p = mesh.Positions();
-    const auto& idx = mesh.Indices();
-    for (std::size_t t = 0; t < idx.size(); t += 3) {
-        const Vec3 a = p[idx[t]], b = p[idx[t + 1]], c = p[idx[t + 2]];
-        if (std::abs(a.y - y) > 1e-6f || std::abs(b.y - y) > 1e-6f || std::abs(c.y - y) > 1e-6f) continue;
+// The mesh's triangles lying at one height, to ask which of them cover a point.
+class Level {
+public:
+    Level(const Mesh& mesh, float y) {
+        const auto& p = mesh.Positions();
+        const auto& idx = mesh.Indices();
+        for (std::size_t t = 0; t + 2 < idx.size(); t += 3) {
+            const Vec3 a = p[idx[t]], b = p[idx[t + 1]], c = p[idx[t + 2]];
+            if (std::abs(a.y - y) <= 1e-6f && std::abs(b.y - y) <= 1e-6f && std::abs(c.y - y) <= 1e-6f)
+                triangles.push_back({a, b, c});
+        }
+    }
+    Cover At(Vec2 q) const {
+        Cover cover;
         // Signed areas in (z, x), so that a triangle facing +y has all three positive.
         auto edge = [&](Vec3 from, Vec3 to) {
             return (to.z - from.z) * (q.x - from.x) - (to.x - from.x) * (q.y - from.z);
         };
-        const float e0 = edge(a, b), e1 = edge(b, c), e2 = edge(c, a);
-        if (e0 > 0 && e1 > 0 && e2 > 0) ++cover.Up;
-        if (e0 < 0 && e1 < 0 && e2 < 0) ++cover.Down;
+        for (const auto& [a, b, c] : triangles) {
+            const float e0 = edge(a, b), e1 = edge(b, c), e2 = edge(c, a);
+            if (e0 > 0 && e1 > 0 && e2 > 0) ++cover.Up;
+            if (e0 < 0 && e1 < 0 && e2 < 0) ++cover.Down;
+        }
+        return cover;
     }
-    return cover;
-}
+
+private:
+    std::vector<std::array<Vec3, 3>> triangles;
+};
 
 // A rounded rectangle's inside, as the outlines are drawn (distance to the corner arcs' centres).
 bool InsideRounded(Vec2 q, Vec2 centre, float width, float depth, float radius) {
@@ -272,6 +284,7 @@ TEST(RectSolidCaps, CoverTheOutlineOnceFacingOutInShortPieces) {
                             for (float v = -1.3f; v <= 1.3f; v += 0.0931f)
                                 points.emplace_back(sx * (middle.x / 2 + u * r), sz * (middle.y / 2 + v * r));
                 int wrong = 0, checked = 0;
+                const Level level(*mesh, y);
                 for (const Vec2 q : points) {
                     const bool inside = InsideRounded(q, {0, 0}, width, depth, r);
                     if (InsideRounded(q, {0, 0}, width + 2 * margin, depth + 2 * margin, r + margin) !=
@@ -279,7 +292,7 @@ TEST(RectSolidCaps, CoverTheOutlineOnceFacingOutInShortPieces) {
                                       std::max(r - margin, 0.0f)))
                         continue;
                     ++checked;
-                    const Cover cover = CoverAt(*mesh, y, q);
+                    const Cover cover = level.At(q);
                     wrong += (top ? cover.Up : cover.Down) != (inside ? 1 : 0) ||
                              (top ? cover.Down : cover.Up) != 0;
                 }
@@ -331,6 +344,7 @@ TEST(RoundedSlabWithOpening, CoversTheSlabsTopOnceOutsideTheOpeningAndKeepsItsWa
                    InsideRounded(q, centre, w - 2 * margin, d - 2 * margin, std::max(r - margin, 0.0f));
         };
         int wrong = 0, checked = 0, downs = 0, slabWrong = 0;
+        const Level openTop(*open, k.Height), openBottom(*open, 0), slabTop(*slab, k.Height);
         for (float x = -k.Width / 2 - 0.5f; x <= k.Width / 2 + 0.5f; x += k.Width / 115.7f)
             for (float z = -k.Depth / 2 - 0.5f; z <= k.Depth / 2 + 0.5f; z += k.Depth / 87.7f) {
                 const Vec2 q{x, z};
@@ -342,9 +356,9 @@ TEST(RoundedSlabWithOpening, CoversTheSlabsTopOnceOutsideTheOpeningAndKeepsItsWa
                 const bool inTop = InsideRounded(q, {0, 0}, topWidth, topDepth, topRadius);
                 const bool inHole = InsideRounded(q, k.Centre, k.HoleWidth, k.HoleDepth, k.HoleRadius);
                 ++checked;
-                const Cover openCover = CoverAt(*open, k.Height, q);
-                slabWrong += CoverAt(*slab, k.Height, q).Up != (inTop ? 1 : 0);
-                downs += openCover.Down + CoverAt(*open, 0, q).Down;
+                const Cover openCover = openTop.At(q);
+                slabWrong += slabTop.At(q).Up != (inTop ? 1 : 0);
+                downs += openCover.Down + openBottom.At(q).Down;
                 wrong += openCover.Up != (inTop && !inHole ? 1 : 0);
             }
         EXPECT_GT(checked, 5000) << name;
