@@ -13,7 +13,124 @@ using platform::gfx::NormalizedOrZero;
 
 namespace {
 constexpr float Pi = 3.14159265358979f;
+using RectSection = ProceduralMeshes::RectSection;
+
+// The rounded slab's rings, bottom to top: each bevel a quarter circle in 8 / `stride` steps.
+std::vector<RectSection> SlabRings(float width, float depth, float height, float radius, float bevel,
+                                   int stride) {
+    radius = std::clamp(radius, 0.0f, std::min(width, depth) / 2);
+    bevel = std::clamp(bevel, 0.0f, std::min(0.48f * height, 0.95f * radius));
+    std::vector<RectSection> rings;
+    for (int i = 0; i <= 8; i += stride) {
+        float t = i * Pi / 16, s = bevel * (1 - std::sin(t));
+        rings.emplace_back(width - 2 * s, depth - 2 * s, radius - s, bevel * (1 - std::cos(t)), std::sin(t),
+                           -std::cos(t));
+    }
+    for (int i = 0; i <= 8; i += stride) {
+        float t = i * Pi / 16, s = bevel * (1 - std::cos(t));
+        rings.emplace_back(width - 2 * s, depth - 2 * s, radius - s, height - bevel + bevel * std::sin(t),
+                           std::cos(t), std::sin(t));
+    }
+    return rings;
 }
+
+// How a solid's last ring meets its first: closed by flat caps, stitched back to the first ring (a
+// ring-shaped solid), or left open.
+enum class SolidEnds { Caps, Loop, Open };
+
+struct SolidParts {
+    std::vector<ProceduralMeshes::Vec3> Vertices, Normals;
+    std::vector<ProceduralMeshes::Vec2> Uv;
+    std::vector<int> Triangles;
+
+    float Squared(int a, int b) const {
+        const ProceduralMeshes::Vec3 d =
+            Vertices[static_cast<std::size_t>(a)] - Vertices[static_cast<std::size_t>(b)];
+        return glm::dot(d, d);
+    }
+};
+
+// Closes the ring of `section` whose first vertex is `ring` with a flat cap facing up (`up`) or down:
+// a fan over each corner from its arc's centre, a band along each straight side and the rectangle
+// between the four centres, so that no piece reaches from the outline far across the cap (a fan from
+// the middle would make each corner's steps long slivers). Pieces that collapse (square corners, a
+// side no longer than its two corners, as in a circle or a stadium) are left out.
+void AppendCap(SolidParts& parts, const RectSection& section, int ring, int cornerSteps, bool up, float width,
+               float depth) {
+    const float hx = section.Width / 2 - section.Radius, hz = section.Depth / 2 - section.Radius;
+    const ProceduralMeshes::Vec2 centres[4] = {{hx, hz}, {-hx, hz}, {-hx, -hz}, {hx, -hz}};
+    const int centre = static_cast<int>(parts.Vertices.size());
+    for (const auto& c : centres) {
+        parts.Vertices.push_back({c.x, section.Y, c.y});
+        parts.Normals.push_back({0, up ? 1.0f : -1.0f, 0});
+        parts.Uv.emplace_back(c.x / width + 0.5f, c.y / depth + 0.5f);
+    }
+    // (a, b, c) as the top faces; the bottom takes them the other way round.
+    auto add = [&](int a, int b, int c) {
+        if (parts.Squared(a, b) < 1e-12f || parts.Squared(b, c) < 1e-12f || parts.Squared(c, a) < 1e-12f)
+            return;
+        if (up)
+            parts.Triangles.insert(parts.Triangles.end(), {a, b, c});
+        else
+            parts.Triangles.insert(parts.Triangles.end(), {a, c, b});
+    };
+    const int perCorner = cornerSteps + 1;
+    for (int c = 0; c < 4; ++c) {
+        const int own = centre + c, next = centre + (c + 1) % 4;
+        const int first = ring + c * perCorner, last = first + cornerSteps;
+        const int nextFirst = ring + ((c + 1) % 4) * perCorner;
+        for (int i = 0; i < cornerSteps; ++i) add(own, first + i + 1, first + i);
+        add(own, nextFirst, last);
+        add(own, next, nextFirst);
+    }
+    add(centre, centre + 2, centre + 1);
+    add(centre, centre + 3, centre + 2);
+}
+
+SolidParts BuildRectSolid(const std::vector<RectSection>& sections, float width, float depth, SolidEnds ends,
+                          int cornerSteps) {
+    if (sections.empty()) throw ArgumentError("A solid needs at least one ring.", "sections");
+    const int Ring = 4 * (cornerSteps + 1);
+    const float step = 90.0f / static_cast<float>(cornerSteps);
+    const int count = static_cast<int>(sections.size());
+    SolidParts parts;
+    parts.Vertices.reserve(count * Ring + 8);
+    for (const auto& section : sections) {
+        float hx = section.Width / 2 - section.Radius, hz = section.Depth / 2 - section.Radius;
+        const ProceduralMeshes::Vec2 centres[4] = {{hx, hz}, {-hx, hz}, {-hx, -hz}, {hx, -hz}};
+        for (int c = 0; c < 4; ++c)
+            for (int i = 0; i <= cornerSteps; ++i) {
+                float phi = (c * 90.0f + i * step) * Pi / 180;
+                float cs = std::cos(phi), sn = std::sin(phi);
+                ProceduralMeshes::Vec3 p{centres[c].x + section.Radius * cs, section.Y,
+                                         centres[c].y + section.Radius * sn};
+                parts.Vertices.push_back(p);
+                parts.Normals.push_back(NormalizedOrZero(ProceduralMeshes::Vec3{
+                    section.RadialNormal * cs, section.VerticalNormal, section.RadialNormal * sn}));
+                parts.Uv.emplace_back(p.x / width + 0.5f, p.z / depth + 0.5f);
+            }
+    }
+    int strips = ends == SolidEnds::Loop ? count : count - 1;
+    for (int s = 0; s < strips; ++s) {
+        int next = (s + 1) % count;
+        if (next == s) continue;
+        const auto& a0 = sections[s];
+        const auto& a1 = sections[next];
+        if (a0.Width == a1.Width && a0.Depth == a1.Depth && a0.Y == a1.Y) continue;
+        for (int i = 0; i < Ring; ++i) {
+            int i2 = (i + 1) % Ring;
+            int a = Ring * s + i, b = Ring * s + i2, c = Ring * next + i2, d = Ring * next + i;
+            if (parts.Squared(a, b) < 1e-12f && parts.Squared(d, c) < 1e-12f) continue;
+            parts.Triangles.insert(parts.Triangles.end(), {a, c, b, a, d, c});
+        }
+    }
+    if (ends == SolidEnds::Caps) {
+        AppendCap(parts, sections.back(), Ring * (count - 1), cornerSteps, true, width, depth);
+        AppendCap(parts, sections.front(), 0, cornerSteps, false, width, depth);
+    }
+    return parts;
+}
+}  // namespace
 
 ProceduralMeshes::Vec3 ProceduralMeshes::Abs(Vec3 value) {
     return glm::abs(value);
@@ -67,38 +184,14 @@ ProceduralMeshes::MeshPtr ProceduralMeshes::RoundedBox(Vec3 size, float radius) 
 
 ProceduralMeshes::MeshPtr ProceduralMeshes::RoundedSlab(float width, float depth, float height, float radius,
                                                         float bevel) {
-    radius = std::clamp(radius, 0.0f, std::min(width, depth) / 2);
-    bevel = std::clamp(bevel, 0.0f, std::min(0.48f * height, 0.95f * radius));
-    std::vector<RectSection> rings;
-    for (int i = 0; i <= 8; ++i) {
-        float t = i * Pi / 16, s = bevel * (1 - std::sin(t));
-        rings.emplace_back(width - 2 * s, depth - 2 * s, radius - s, bevel * (1 - std::cos(t)), std::sin(t),
-                           -std::cos(t));
-    }
-    for (int i = 0; i <= 8; ++i) {
-        float t = i * Pi / 16, s = bevel * (1 - std::cos(t));
-        rings.emplace_back(width - 2 * s, depth - 2 * s, radius - s, height - bevel + bevel * std::sin(t),
-                           std::cos(t), std::sin(t));
-    }
-    return RectSolid("Soft rounded slab", rings, width, depth, true);
+    return RectSolid("Soft rounded slab", SlabRings(width, depth, height, radius, bevel, 1), width, depth,
+                     true);
 }
 
 ProceduralMeshes::MeshPtr ProceduralMeshes::RoundedSlabShadow(float width, float depth, float height,
                                                               float radius, float bevel) {
-    radius = std::clamp(radius, 0.0f, std::min(width, depth) / 2);
-    bevel = std::clamp(bevel, 0.0f, std::min(0.48f * height, 0.95f * radius));
-    std::vector<RectSection> rings;
-    for (int i = 0; i <= 8; i += 4) {
-        float t = i * Pi / 16, s = bevel * (1 - std::sin(t));
-        rings.emplace_back(width - 2 * s, depth - 2 * s, radius - s, bevel * (1 - std::cos(t)), std::sin(t),
-                           -std::cos(t));
-    }
-    for (int i = 0; i <= 8; i += 4) {
-        float t = i * Pi / 16, s = bevel * (1 - std::cos(t));
-        rings.emplace_back(width - 2 * s, depth - 2 * s, radius - s, height - bevel + bevel * std::sin(t),
-                           std::cos(t), std::sin(t));
-    }
-    return RectSolid("Soft rounded slab's shadow", rings, width, depth, true, 4);
+    return RectSolid("Soft rounded slab's shadow", SlabRings(width, depth, height, radius, bevel, 4), width,
+                     depth, true, 4);
 }
 
 ProceduralMeshes::MeshPtr ProceduralMeshes::RoundedFrame(float width, float depth, float height,
@@ -136,95 +229,35 @@ ProceduralMeshes::MeshPtr ProceduralMeshes::RoundedFrame(float width, float dept
 ProceduralMeshes::MeshPtr ProceduralMeshes::RectSolid(const std::string& name,
                                                       const std::vector<RectSection>& sections, float width,
                                                       float depth, bool caps, int cornerSteps) {
-    if (sections.empty()) throw ArgumentError("A solid needs at least one ring.", "sections");
-    const int Ring = 4 * (cornerSteps + 1);
-    const float step = 90.0f / static_cast<float>(cornerSteps);
-    const int count = static_cast<int>(sections.size());
-    std::vector<Vec3> vertices, normals;
-    std::vector<Vec2> uv;
-    std::vector<int> triangles;
-    vertices.reserve(count * Ring + 2);
-    for (const auto& section : sections) {
-        float hx = section.Width / 2 - section.Radius, hz = section.Depth / 2 - section.Radius;
-        const Vec2 centres[4] = {{hx, hz}, {-hx, hz}, {-hx, -hz}, {hx, -hz}};
-        for (int c = 0; c < 4; ++c)
-            for (int i = 0; i <= cornerSteps; ++i) {
-                float phi = (c * 90.0f + i * step) * Pi / 180;
-                float cs = std::cos(phi), sn = std::sin(phi);
-                Vec3 p{centres[c].x + section.Radius * cs, section.Y, centres[c].y + section.Radius * sn};
-                vertices.push_back(p);
-                normals.push_back(NormalizedOrZero(
-                    Vec3{section.RadialNormal * cs, section.VerticalNormal, section.RadialNormal * sn}));
-                uv.emplace_back(p.x / width + 0.5f, p.z / depth + 0.5f);
-            }
-    }
-    auto squared = [&](int a, int b) {
-        Vec3 d = vertices[a] - vertices[b];
-        return glm::dot(d, d);
-    };
-    int strips = caps ? count - 1 : count;
-    for (int s = 0; s < strips; ++s) {
-        int next = (s + 1) % count;
-        if (next == s) continue;
-        const auto& a0 = sections[s];
-        const auto& a1 = sections[next];
-        if (a0.Width == a1.Width && a0.Depth == a1.Depth && a0.Y == a1.Y) continue;
-        for (int i = 0; i < Ring; ++i) {
-            int i2 = (i + 1) % Ring;
-            int a = Ring * s + i, b = Ring * s + i2, c = Ring * next + i2, d = Ring * next + i;
-            if (squared(a, b) < 1e-12f && squared(d, c) < 1e-12f) continue;
-            triangles.insert(triangles.end(), {a, c, b, a, d, c});
-        }
-    }
-    if (caps) {
-        int top = static_cast<int>(vertices.size()), bottom = top + 1;
-        vertices.push_back({0, sections.back().Y, 0});
-        normals.push_back({0, 1, 0});
-        uv.emplace_back(0.5f, 0.5f);
-        vertices.push_back({0, sections.front().Y, 0});
-        normals.push_back({0, -1, 0});
-        uv.emplace_back(0.5f, 0.5f);
-        int last = Ring * (count - 1);
-        for (int i = 0; i < Ring; ++i) {
-            int i2 = (i + 1) % Ring;
-            if (squared(last + i2, last + i) >= 1e-12f)
-                triangles.insert(triangles.end(), {top, last + i2, last + i});
-            if (squared(i, i2) >= 1e-12f) triangles.insert(triangles.end(), {bottom, i, i2});
-        }
-    }
-    return Make(name, std::move(vertices), std::move(triangles), std::move(uv), &normals);
+    SolidParts parts =
+        BuildRectSolid(sections, width, depth, caps ? SolidEnds::Caps : SolidEnds::Loop, cornerSteps);
+    return Make(name, std::move(parts.Vertices), std::move(parts.Triangles), std::move(parts.Uv),
+                &parts.Normals);
 }
 
 ProceduralMeshes::MeshPtr ProceduralMeshes::RoundedSlabWithOpening(float width, float depth, float height,
                                                                    float radius, float bevel, Vec2 holeCentre,
                                                                    float holeWidth, float holeDepth,
                                                                    float holeRadius) {
-    const MeshPtr slab = RoundedSlab(width, depth, height, radius, bevel);
-    // RoundedSlab's rings, bottom to top, then its two cap centres (top, bottom).
-    constexpr int Ring = 68;
-    const auto& positions = slab->Positions();
-    const int top = static_cast<int>(positions.size()) - 2, bottom = top + 1;
-    const int rim = top - Ring;
+    // The slab's walls alone, without its caps (the bottom faces the stage, which is never seen from
+    // below); the top is closed below by a ring from its outline in to the opening's.
+    constexpr int CornerSteps = 16, Ring = 4 * (CornerSteps + 1);
+    const std::vector<RectSection> rings = SlabRings(width, depth, height, radius, bevel, 1);
+    SolidParts parts = BuildRectSolid(rings, width, depth, SolidEnds::Open, CornerSteps);
+    std::vector<Vec3>& vertices = parts.Vertices;
+    std::vector<Vec3>& normals = parts.Normals;
+    std::vector<Vec2>& uv = parts.Uv;
+    std::vector<int>& triangles = parts.Triangles;
+    const int rim = Ring * (static_cast<int>(rings.size()) - 1);
     // The top ring starts at (width / 2, height, depth / 2 - radius) and turns a quarter by its 17th point.
-    const Vec3 corner = positions[static_cast<std::size_t>(rim)];
-    const float halfWidth = corner.x, halfDepth = std::abs(positions[static_cast<std::size_t>(rim + 16)].z);
+    const Vec3 corner = vertices[static_cast<std::size_t>(rim)];
+    const float halfWidth = corner.x,
+                halfDepth = std::abs(vertices[static_cast<std::size_t>(rim + CornerSteps)].z);
     const float topRadius = halfDepth - corner.z;
     holeRadius = std::clamp(holeRadius, 0.0f, std::min(holeWidth, holeDepth) / 2);
     if (!(holeWidth > 0 && holeDepth > 0 && std::abs(holeCentre.x) + holeWidth / 2 < halfWidth - topRadius &&
           std::abs(holeCentre.y) + holeDepth / 2 < halfDepth - topRadius))
         throw ArgumentError("The opening must lie inside the slab's flat top.", "hole");
-    std::vector<Vec3> vertices(positions.begin(), positions.end());
-    std::vector<Vec3> normals(slab->Normals().begin(), slab->Normals().end());
-    std::vector<Vec2> uv(slab->Uv0().begin(), slab->Uv0().end());
-    std::vector<int> triangles;
-    const auto& indices = slab->Indices();
-    // The walls stay; the caps go (the bottom faces the stage, which is never seen from below).
-    for (std::size_t t = 0; t + 2 < indices.size(); t += 3) {
-        const int a = static_cast<int>(indices[t]), b = static_cast<int>(indices[t + 1]),
-                  c = static_cast<int>(indices[t + 2]);
-        if (a == top || a == bottom || b == top || b == bottom || c == top || c == bottom) continue;
-        triangles.insert(triangles.end(), {a, b, c});
-    }
     // The opening's outline as the rings are outlined: 17 points on each corner's arc, at the same
     // angles as the top ring's, so the quad between a point of one and its partner never folds.
     const int hole = static_cast<int>(vertices.size());
@@ -239,15 +272,12 @@ ProceduralMeshes::MeshPtr ProceduralMeshes::RoundedSlabWithOpening(float width, 
             normals.push_back({0, 1, 0});
             uv.emplace_back(p.x / width + 0.5f, p.z / depth + 0.5f);
         }
-    auto squared = [&](int a, int b) {
-        Vec3 d = vertices[static_cast<std::size_t>(a)] - vertices[static_cast<std::size_t>(b)];
-        return glm::dot(d, d);
-    };
     for (int i = 0; i < Ring; ++i) {
         int i2 = (i + 1) % Ring;
         int outer = rim + i, outerNext = rim + i2, inner = hole + i, innerNext = hole + i2;
-        if (squared(outer, outerNext) >= 1e-12f) triangles.insert(triangles.end(), {inner, outerNext, outer});
-        if (squared(inner, innerNext) >= 1e-12f)
+        if (parts.Squared(outer, outerNext) >= 1e-12f)
+            triangles.insert(triangles.end(), {inner, outerNext, outer});
+        if (parts.Squared(inner, innerNext) >= 1e-12f)
             triangles.insert(triangles.end(), {inner, innerNext, outerNext});
     }
     return Make("Rounded slab with an opening", std::move(vertices), std::move(triangles), std::move(uv),

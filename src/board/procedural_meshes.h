@@ -56,8 +56,11 @@ public:
     // A rectangular ring with an opening, bevelled on all four edges of its cross-section.
     static MeshPtr RoundedFrame(float width, float depth, float height, float innerWidth, float innerDepth,
                                 float radius, float innerRadius, float bevel);
-    // A solid stitched from the rings in order, optionally closed by flat caps; each ring's corners in
-    // `cornerSteps` steps. Throws ArgumentError ("sections") without a ring.
+    // A solid stitched from the rings in order, optionally closed by flat caps (else the last ring is
+    // stitched back to the first); each ring's corners in `cornerSteps` steps. A cap is cut into short
+    // pieces: a fan over each corner from its arc's centre, a band along each straight side and the
+    // rectangle between the four centres, without the pieces that collapse (square corners, circles,
+    // stadiums). Throws ArgumentError ("sections") without a ring.
     static MeshPtr RectSolid(const std::string& name, const std::vector<RectSection>& sections, float width,
                              float depth, bool caps, int cornerSteps = 16);
     // RoundedSlab without a rounded-rectangle opening in its top (of that size and corners, centred on

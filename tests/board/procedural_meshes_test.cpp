@@ -4,10 +4,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstdint>
+#include <memory>
+#include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "common/errors.h"
+#include "flat_caps.h"
 #include "platform/gfx/mesh.h"
 
 namespace velmo {
@@ -16,6 +23,10 @@ namespace {
 using platform::gfx::Mesh;
 using Vec2 = platform::gfx::Vec2;
 using Vec3 = platform::gfx::Vec3;
+using testing::CapTriangles;
+using testing::FanCapped;
+using testing::IsCap;
+using testing::Triangle;
 
 // Every normal is unit length or zero, and every triangle's geometric normal agrees with the supplied
 // normals of its corners (clockwise front faces point out of the solid).
@@ -73,15 +84,17 @@ TEST(RoundedBox, CountsBoundsAndRadiusClamping) {
 TEST(RoundedSlab, RingCountsAndZeroBevel) {
     auto slab = ProceduralMeshes::RoundedSlab(6.04f, 9.14f, 0.065f, 0.12f, 0.015f);
     EXPECT_EQ(slab->Name, "Soft rounded slab");
-    EXPECT_EQ(slab->VertexCount(), 18 * 68 + 2);
+    // Each cap adds its four corners' centres.
+    EXPECT_EQ(slab->VertexCount(), 18 * 68 + 2 * 4);
     EXPECT_NEAR(slab->LocalBounds().Size().x, 6.04f, 1e-4f);
     EXPECT_NEAR(slab->LocalBounds().Size().z, 9.14f, 1e-4f);
     EXPECT_NEAR(slab->LocalBounds().Max().y, 0.065f, 1e-6f);
     ExpectOutwardUnitNormals(*slab);
 
-    // Without a bevel only the wall (ring 8 to 9) and the two caps make triangles.
+    // Without a bevel only the wall (ring 8 to 9) and the two caps make triangles; a cap is four corner
+    // fans of 16 steps, four side bands of two triangles and the middle rectangle's two.
     auto flat = ProceduralMeshes::RoundedSlab(2, 1, 0.1f, 0.2f, 0);
-    EXPECT_EQ(flat->TriangleCount(), 68 * 2 + 68 * 2);
+    EXPECT_EQ(flat->TriangleCount(), 68 * 2 + 2 * (4 * 16 + 4 * 2 + 2));
     ExpectOutwardUnitNormals(*flat);
 }
 
@@ -126,33 +139,45 @@ TEST(RectSolid, SquareCornersCollapseWithoutDegenerateTriangles) {
         Vec3 face = glm::cross(p[idx[t + 1]] - p[idx[t]], p[idx[t + 2]] - p[idx[t]]);
         EXPECT_GT(glm::length(face), 0) << t;
     }
-    EXPECT_EQ(solid->TriangleCount(), 4 * 2 + 4 + 4);
+    // The walls' quads, and each cap only its middle rectangle (the corner fans and side bands collapse).
+    EXPECT_EQ(solid->TriangleCount(), 4 * 2 + 2 + 2);
     EXPECT_THROW(ProceduralMeshes::RectSolid("None", {}, 1, 1, true), ArgumentError);
 }
 
-// How many of the mesh's upward-facing triangles at height y cover the point (x, z), and whether one
-// facing down does.
+// How many of the mesh's triangles at height y cover the point (x, z) facing up, and how many facing down.
 struct Cover {
     int Up = 0;
-    bool Down = false;
+    int Down = 0;
 };
-Cover CoverAt(const Mesh& mesh, float y, Vec2 q) {
-    Cover cover;
-    const auto& p = mesh.Positions();
-    const auto& idx = mesh.Indices();
-    for (std::size_t t = 0; t < idx.size(); t += 3) {
-        const Vec3 a = p[idx[t]], b = p[idx[t + 1]], c = p[idx[t + 2]];
-        if (std::abs(a.y - y) > 1e-6f || std::abs(b.y - y) > 1e-6f || std::abs(c.y - y) > 1e-6f) continue;
+// The mesh's triangles lying at one height, to ask which of them cover a point.
+class Level {
+public:
+    Level(const Mesh& mesh, float y) {
+        const auto& p = mesh.Positions();
+        const auto& idx = mesh.Indices();
+        for (std::size_t t = 0; t + 2 < idx.size(); t += 3) {
+            const Vec3 a = p[idx[t]], b = p[idx[t + 1]], c = p[idx[t + 2]];
+            if (std::abs(a.y - y) <= 1e-6f && std::abs(b.y - y) <= 1e-6f && std::abs(c.y - y) <= 1e-6f)
+                triangles.push_back({a, b, c});
+        }
+    }
+    Cover At(Vec2 q) const {
+        Cover cover;
         // Signed areas in (z, x), so that a triangle facing +y has all three positive.
         auto edge = [&](Vec3 from, Vec3 to) {
             return (to.z - from.z) * (q.x - from.x) - (to.x - from.x) * (q.y - from.z);
         };
-        const float e0 = edge(a, b), e1 = edge(b, c), e2 = edge(c, a);
-        if (e0 > 0 && e1 > 0 && e2 > 0) ++cover.Up;
-        if (e0 < 0 && e1 < 0 && e2 < 0) cover.Down = true;
+        for (const auto& [a, b, c] : triangles) {
+            const float e0 = edge(a, b), e1 = edge(b, c), e2 = edge(c, a);
+            if (e0 > 0 && e1 > 0 && e2 > 0) ++cover.Up;
+            if (e0 < 0 && e1 < 0 && e2 < 0) ++cover.Down;
+        }
+        return cover;
     }
-    return cover;
-}
+
+private:
+    std::vector<std::array<Vec3, 3>> triangles;
+};
 
 // A rounded rectangle's inside, as the outlines are drawn (distance to the corner arcs' centres).
 bool InsideRounded(Vec2 q, Vec2 centre, float width, float depth, float radius) {
@@ -160,53 +185,187 @@ bool InsideRounded(Vec2 q, Vec2 centre, float width, float depth, float radius) 
     return glm::length(glm::max(e, Vec2{0, 0})) + std::min(std::max(e.x, e.y), 0.0f) < radius;
 }
 
-// The slab with an opening covers, once and facing up, the slab's own top outside the opening and
-// nothing else, and keeps every wall triangle of the slab as it was. Points near an edge (the chords
-// of the arcs) are left out of the cover check.
-TEST(RoundedSlabWithOpening, CoversTheSlabsTopOnceOutsideTheOpeningAndKeepsItsWalls) {
-    const float width = 20, depth = 15, radius = 0.4f, height = 0.001f, bevel = 0.0002f;
-    auto slab = ProceduralMeshes::RoundedSlab(width, depth, height, radius, bevel);
-    const Vec2 centre{0.45f, -0.3f};
-    auto open = ProceduralMeshes::RoundedSlabWithOpening(width, depth, height, radius, bevel, centre, 14.0f,
-                                                         9.1f, 0.29f);
-    // The walls: each triangle of the slab that is not a cap's is in the new mesh at the same places.
-    const auto& sp = slab->Positions();
-    const auto& si = slab->Indices();
-    const auto& op = open->Positions();
-    const auto& oi = open->Indices();
-    const std::uint32_t capTop = static_cast<std::uint32_t>(sp.size() - 2), capBottom = capTop + 1;
-    std::size_t walls = 0;
-    for (std::size_t t = 0; t < si.size(); t += 3) {
-        if (si[t] == capTop || si[t] == capBottom || si[t + 1] == capTop || si[t + 1] == capBottom ||
-            si[t + 2] == capTop || si[t + 2] == capBottom)
-            continue;
-        ASSERT_LT(walls + 2, oi.size());
-        for (int k = 0; k < 3; ++k) EXPECT_EQ(op[oi[walls + k]], sp[si[t + k]]);
-        walls += 3;
+// The cap triangles that are slivers: longer than a corner's reach (the diagonal of the corner's
+// square, sqrt(2) radius) and thinner across their longest edge than half the band round the outline
+// (the radius) or half the middle rectangle's shorter side.
+int Slivers(const Mesh& mesh, const std::vector<Triangle>& caps, float radius, float middleShorter) {
+    const float thinnest = 0.5f * (middleShorter > 1e-6f ? std::min(radius, middleShorter) : radius);
+    const auto& p = mesh.Positions();
+    int slivers = 0;
+    for (const Triangle& tri : caps) {
+        float longest = 0;
+        for (int k = 0; k < 3; ++k) longest = std::max(longest, glm::length(p[tri[k]] - p[tri[(k + 1) % 3]]));
+        const float area = glm::length(glm::cross(p[tri[1]] - p[tri[0]], p[tri[2]] - p[tri[0]])) / 2;
+        slivers += longest > std::sqrt(2.0f) * radius * 1.001f && 2 * area / longest < thinnest;
     }
-    EXPECT_GT(walls, 0u);
-    ExpectOutwardUnitNormals(*open);
-    int wrong = 0, checked = 0, downs = 0;
-    for (float x = -10.5f; x <= 10.5f; x += 0.173f)
-        for (float z = -8.0f; z <= 8.0f; z += 0.171f) {
-            const Vec2 q{x, z};
-            const bool inTop = InsideRounded(q, {0, 0}, width, depth, radius);
-            const bool inHole = InsideRounded(q, centre, 14.0f, 9.1f, 0.29f);
-            const bool nearEdge =
-                InsideRounded(q, {0, 0}, width + 0.02f, depth + 0.02f, radius + 0.01f) !=
-                    InsideRounded(q, {0, 0}, width - 0.02f, depth - 0.02f, radius - 0.01f) ||
-                InsideRounded(q, centre, 14.02f, 9.12f, 0.3f) !=
-                    InsideRounded(q, centre, 13.98f, 9.08f, 0.28f);
-            if (nearEdge) continue;
-            ++checked;
-            const Cover openCover = CoverAt(*open, height, q);
-            EXPECT_EQ(CoverAt(*slab, height, q).Up, inTop ? 1 : 0);
-            downs += openCover.Down;
-            wrong += openCover.Up != (inTop && !inHole ? 1 : 0);
+    return slivers;
+}
+
+double CapArea(const Mesh& mesh, const std::vector<Triangle>& caps) {
+    const auto& p = mesh.Positions();
+    double area = 0;
+    for (const Triangle& tri : caps)
+        area += glm::length(glm::cross(p[tri[1]] - p[tri[0]], p[tri[2]] - p[tri[0]])) / 2;
+    return area;
+}
+
+// The board's slabs and the shapes whose cap pieces collapse.
+struct SlabCase {
+    const char* Name;
+    float Width, Depth, Height, Radius, Bevel;
+};
+const SlabCase Slabs[] = {
+    {"stage", 60, 45, 0.16f, 0.6f, 0.04f},
+    {"foundation", 14.5f, 9.68f, 0.65f, 0.55f, 0.17f},
+    {"court", 6.04f, 9.14f, 0.065f, 0.12f, 0.015f},
+    {"spine", 0.6f, 9.14f, 0.065f, 0.08f, 0.015f},
+    {"tray", 0.6f, 4.36f, 0.035f, 0.19f, 0.012f},
+    {"cobalt", 24, 20, 0.002f, 0.1f, 0.0005f},
+    {"no bevel", 2, 1, 0.1f, 0.2f, 0},
+    {"stadium", 3, 1, 0.1f, 0.5f, 0.02f},
+    {"circle", 2, 2, 0.1f, 1, 0.02f},
+    {"square corners", 2, 1, 0.1f, 0, 0},
+};
+
+// Both caps of every slab and of its shadow twin cover the outline of the slab's top and bottom
+// exactly once, facing out, with the normals and uv of a flat cap, in pieces that are no slivers and
+// none collapsed; closed by one fan from the middle, the same caps are slivers.
+TEST(RectSolidCaps, CoverTheOutlineOnceFacingOutInShortPieces) {
+    for (const SlabCase& c : Slabs)
+        for (const int steps : {16, 4}) {
+            const auto mesh =
+                steps == 16
+                    ? ProceduralMeshes::RoundedSlab(c.Width, c.Depth, c.Height, c.Radius, c.Bevel)
+                    : ProceduralMeshes::RoundedSlabShadow(c.Width, c.Depth, c.Height, c.Radius, c.Bevel);
+            const std::string name = std::string(c.Name) + (steps == 16 ? "" : " shadow");
+            ExpectOutwardUnitNormals(*mesh);
+            // The caps' outline: the slab's box less the bevel, its corners of the radius less the bevel.
+            const float r = c.Radius - c.Bevel, width = c.Width - 2 * c.Bevel, depth = c.Depth - 2 * c.Bevel;
+            const Vec2 middle{c.Width - 2 * c.Radius, c.Depth - 2 * c.Radius};
+            const float step = 3.14159265f / 2 / steps;
+            const double outlineArea =
+                double(width) * depth - 4.0 * r * r + 2.0 * steps * r * r * std::sin(double(step));
+            const float margin = 2 * r * (1 - std::cos(step / 2)) + 2e-4f * std::max(c.Width, c.Depth);
+            const auto& p = mesh->Positions();
+            const auto& idx = mesh->Indices();
+            int collapsed = 0;
+            for (std::size_t t = 0; t < idx.size(); t += 3)
+                collapsed +=
+                    glm::length(glm::cross(p[idx[t + 1]] - p[idx[t]], p[idx[t + 2]] - p[idx[t]])) == 0;
+            EXPECT_EQ(collapsed, 0) << name;
+            for (const bool top : {true, false}) {
+                const auto caps = CapTriangles(*mesh, top);
+                const float y = top ? c.Height : 0;
+                ASSERT_FALSE(caps.empty()) << name;
+                EXPECT_NEAR(CapArea(*mesh, caps), outlineArea, 1e-5 * outlineArea) << name;
+                for (const Triangle& tri : caps)
+                    for (const std::uint32_t v : tri) {
+                        EXPECT_GT(mesh->Normals()[v].y * (top ? 1 : -1), 0.9999f) << name;
+                        EXPECT_NEAR(mesh->Uv0()[v].x, p[v].x / c.Width + 0.5f, 1e-6f) << name;
+                        EXPECT_NEAR(mesh->Uv0()[v].y, p[v].z / c.Depth + 0.5f, 1e-6f) << name;
+                    }
+                EXPECT_EQ(Slivers(*mesh, caps, r, std::min(middle.x, middle.y)), 0) << name;
+                if (r > 0 && std::max(middle.x, middle.y) > 0) {
+                    const auto fan = FanCapped(*mesh);
+                    const auto fanCaps = CapTriangles(*fan, top);
+                    EXPECT_NEAR(CapArea(*fan, fanCaps), outlineArea, 1e-5 * outlineArea) << name;
+                    EXPECT_GT(Slivers(*fan, fanCaps, r, std::min(middle.x, middle.y)), 0)
+                        << name << ": a fan";
+                }
+                // Points over the whole cap and closer over each corner, leaving out those within the
+                // chords' depth of the outline.
+                std::vector<Vec2> points;
+                for (float x = -c.Width / 2; x <= c.Width / 2; x += c.Width / 97.3f)
+                    for (float z = -c.Depth / 2; z <= c.Depth / 2; z += c.Depth / 89.1f)
+                        points.emplace_back(x, z);
+                for (const float sx : {-1.0f, 1.0f})
+                    for (const float sz : {-1.0f, 1.0f})
+                        for (float u = -1.3f; u <= 1.3f; u += 0.0917f)
+                            for (float v = -1.3f; v <= 1.3f; v += 0.0931f)
+                                points.emplace_back(sx * (middle.x / 2 + u * r), sz * (middle.y / 2 + v * r));
+                int wrong = 0, checked = 0;
+                const Level level(*mesh, y);
+                for (const Vec2 q : points) {
+                    const bool inside = InsideRounded(q, {0, 0}, width, depth, r);
+                    if (InsideRounded(q, {0, 0}, width + 2 * margin, depth + 2 * margin, r + margin) !=
+                        InsideRounded(q, {0, 0}, width - 2 * margin, depth - 2 * margin,
+                                      std::max(r - margin, 0.0f)))
+                        continue;
+                    ++checked;
+                    const Cover cover = level.At(q);
+                    wrong += (top ? cover.Up : cover.Down) != (inside ? 1 : 0) ||
+                             (top ? cover.Down : cover.Up) != 0;
+                }
+                EXPECT_GT(checked, 5000) << name;
+                EXPECT_EQ(wrong, 0) << name << (top ? " top" : " bottom");
+            }
         }
-    EXPECT_GT(checked, 10000);
-    EXPECT_EQ(wrong, 0);
-    EXPECT_EQ(downs, 0) << "nothing faces down: the bottom is left out";
+}
+
+// The slab with an opening covers, once and facing up, the slab's own top outside the opening and
+// nothing else, and keeps every wall triangle of the slab as it was, whatever the slab's shape (with
+// and without a bevel, square corners in the opening). Points near an edge (the chords of the arcs)
+// are left out of the cover check.
+TEST(RoundedSlabWithOpening, CoversTheSlabsTopOnceOutsideTheOpeningAndKeepsItsWalls) {
+    struct Case {
+        float Width, Depth, Height, Radius, Bevel;
+        Vec2 Centre;
+        float HoleWidth, HoleDepth, HoleRadius;
+    };
+    const Case cases[] = {{20, 15, 0.001f, 0.4f, 0.0002f, {0.45f, -0.3f}, 14.0f, 9.1f, 0.29f},
+                          {6, 4, 0.2f, 0.5f, 0, {0.2f, 0.1f}, 3, 2, 0.3f},
+                          {10, 8, 0.3f, 1.0f, 0.1f, {-0.5f, 0.4f}, 5, 3, 0}};
+    for (const Case& k : cases) {
+        const std::string name = std::to_string(k.Width) + "x" + std::to_string(k.Depth);
+        auto slab = ProceduralMeshes::RoundedSlab(k.Width, k.Depth, k.Height, k.Radius, k.Bevel);
+        auto open = ProceduralMeshes::RoundedSlabWithOpening(
+            k.Width, k.Depth, k.Height, k.Radius, k.Bevel, k.Centre, k.HoleWidth, k.HoleDepth, k.HoleRadius);
+        // The walls: each triangle of the slab that is not a cap's is in the new mesh at the same places.
+        const auto& sp = slab->Positions();
+        const auto& si = slab->Indices();
+        const auto& op = open->Positions();
+        const auto& oi = open->Indices();
+        const auto top = CapTriangles(*slab, true), bottom = CapTriangles(*slab, false);
+        ASSERT_FALSE(top.empty());
+        ASSERT_FALSE(bottom.empty());
+        std::size_t walls = 0;
+        for (std::size_t t = 0; t < si.size(); t += 3) {
+            const Triangle tri{si[t], si[t + 1], si[t + 2]};
+            if (IsCap(tri, top) || IsCap(tri, bottom)) continue;
+            ASSERT_LT(walls + 2, oi.size()) << name;
+            for (int j = 0; j < 3; ++j) EXPECT_EQ(op[oi[walls + j]], sp[tri[j]]) << name;
+            walls += 3;
+        }
+        EXPECT_GT(walls, 0u);
+        ExpectOutwardUnitNormals(*open);
+        const float margin = 0.01f;
+        auto near = [&](Vec2 q, Vec2 centre, float w, float d, float r) {
+            return InsideRounded(q, centre, w + 2 * margin, d + 2 * margin, r + margin) !=
+                   InsideRounded(q, centre, w - 2 * margin, d - 2 * margin, std::max(r - margin, 0.0f));
+        };
+        int wrong = 0, checked = 0, downs = 0, slabWrong = 0;
+        const Level openTop(*open, k.Height), openBottom(*open, 0), slabTop(*slab, k.Height);
+        for (float x = -k.Width / 2 - 0.5f; x <= k.Width / 2 + 0.5f; x += k.Width / 115.7f)
+            for (float z = -k.Depth / 2 - 0.5f; z <= k.Depth / 2 + 0.5f; z += k.Depth / 87.7f) {
+                const Vec2 q{x, z};
+                const float topWidth = k.Width - 2 * k.Bevel, topDepth = k.Depth - 2 * k.Bevel;
+                const float topRadius = k.Radius - k.Bevel;
+                if (near(q, {0, 0}, topWidth, topDepth, topRadius) ||
+                    near(q, k.Centre, k.HoleWidth, k.HoleDepth, k.HoleRadius))
+                    continue;
+                const bool inTop = InsideRounded(q, {0, 0}, topWidth, topDepth, topRadius);
+                const bool inHole = InsideRounded(q, k.Centre, k.HoleWidth, k.HoleDepth, k.HoleRadius);
+                ++checked;
+                const Cover openCover = openTop.At(q);
+                slabWrong += slabTop.At(q).Up != (inTop ? 1 : 0);
+                downs += openCover.Down + openBottom.At(q).Down;
+                wrong += openCover.Up != (inTop && !inHole ? 1 : 0);
+            }
+        EXPECT_GT(checked, 5000) << name;
+        EXPECT_EQ(slabWrong, 0) << name;
+        EXPECT_EQ(wrong, 0) << name;
+        EXPECT_EQ(downs, 0) << name << ": nothing faces down: the bottom is left out";
+    }
 
     // An opening that reaches the top's corners or beyond it is refused.
     auto make = [](Vec2 at, float w, float d) {
