@@ -391,6 +391,7 @@ TEST(SplitUpwardFaces, TheSlabsFlatTopAloneAndTheRestWithEveryOtherTriangle) {
     for (std::uint32_t i : rest->Indices()) EXPECT_LT(i, rest->Positions().size());
     ExpectOutwardUnitNormals(*top);
     ExpectOutwardUnitNormals(*rest);
+    const Level topLevel(*top, height), restLevel(*rest, height);
     int wrong = 0, checked = 0;
     for (float x = -9.8f; x <= 9.8f; x += 0.29f)
         for (float z = -7.3f; z <= 7.3f; z += 0.31f) {
@@ -399,7 +400,7 @@ TEST(SplitUpwardFaces, TheSlabsFlatTopAloneAndTheRestWithEveryOtherTriangle) {
                                radius - bevel))
                 continue;
             ++checked;
-            wrong += CoverAt(*top, height, q).Up != 1 || CoverAt(*rest, height, q).Up != 0;
+            wrong += topLevel.At(q).Up != 1 || restLevel.At(q).Up != 0;
         }
     EXPECT_GT(checked, 3000);
     EXPECT_EQ(wrong, 0);
