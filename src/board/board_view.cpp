@@ -173,8 +173,6 @@ void BoardView::BuildArchitecture() {
         floor = MeshObject("Stage", Track(top), {0, -0.66f, 0}, *world);
         floor->ShadowMesh = Track(ProceduralMeshes::RoundedSlabShadow(60, 45, 0.16f, 0.6f, 0.04f));
         stageRim = MeshObject("Stage rim", Track(rim), {0, 0, 0}, floor->GetNode());
-        // Nothing lies beyond the stage for its rim to shade, and the top's shadow twin is the whole slab's.
-        stageRim->CastShadows = false;
     }
     aperture = MeshObject(
         "Solar backdrop",

@@ -44,7 +44,10 @@ inline std::shared_ptr<platform::gfx::Mesh> FanCapped(const platform::gfx::Mesh&
     std::vector<platform::gfx::Vec3> positions = mesh.Positions();
     std::vector<platform::gfx::Vec3> normals = mesh.Normals();
     std::vector<platform::gfx::Vec2> uv = mesh.Uv0();
-    const auto top = CapTriangles(mesh, true), bottom = CapTriangles(mesh, false);
+    // A flat mesh (a slab's top alone) is one cap.
+    const bool flat = mesh.LocalBounds().Max().y == mesh.LocalBounds().Min().y;
+    const auto top = CapTriangles(mesh, true);
+    const auto bottom = flat ? std::vector<Triangle>{} : CapTriangles(mesh, false);
     std::vector<int> triangles;
     const auto& idx = mesh.Indices();
     for (std::size_t t = 0; t + 2 < idx.size(); t += 3)

@@ -1982,12 +1982,19 @@ void SceneRenderer::Render(const Scene& scene, Camera& camera, int width, int he
     // along the light, as for a mover. A flat top is the lowest of what it lies under and shadows
     // nothing of itself; outside the rectangle it is drawn by its program without shadow lookups,
     // whose light there is the same.
+    // A caster that lies wholly at or below every flat top (the stage's own rim) casts nothing on them
+    // while the light comes from above.
     Rect shadowed = screen;
     if (shadows && sweepable) {
+        float tops = INFINITY;
+        for (const auto& item : s.casters)
+            if (item.ProgramOf->Unshadowed) tops = std::min(tops, item.World.Max().y);
+        const bool fromAbove = lightDirection.y > 0;
         Bounds box;
         bool any = false;
         for (const auto& item : s.casters) {
             if (item.ProgramOf->Unshadowed) continue;
+            if (fromAbove && item.World.Max().y <= tops + 1e-5f) continue;
             if (any)
                 box.Encapsulate(item.World);
             else
