@@ -6,7 +6,8 @@
 // 1 level in a few pixels (the software rasteriser interpolates a triangle cut by a rectangle a
 // rounding apart), never more. Most motion frames must really be drawn over the still image and, with
 // glass, blend it again over a part of the screen only. PNGs of a frame in mid-flight (both ways) stay
-// in the build tree.
+// in the build tree. Going back to a look whose shadow map and stage light were kept gives the
+// pictures of a renderer that draws them again, to the bit.
 #include <gtest/gtest.h>
 
 #include <algorithm>
