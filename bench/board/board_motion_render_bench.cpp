@@ -292,6 +292,8 @@ void BM_StillFrameLookApplied(benchmark::State& state) {
     // What else the frame did because the look changed: shadow maps drawn and programs compiled.
     state.counters["shadow_maps_drawn"] = shadowMaps / n;
     state.counters["programs_compiled"] = compiled / n;
+    // The renderer's own targets, the shadow map and the top's light kept from the other look included.
+    state.counters["target_mib"] = static_cast<double>(renderer.TargetBytes()) / (1024.0 * 1024.0);
     state.counters["wall_ms_per_frame"] = wall * 1000 / n;
 }
 BENCHMARK(BM_StillFrameLookApplied)->ArgsProduct({{0, 1, 2, 3, 4}, {0, 1}})->Unit(benchmark::kMillisecond)->Iterations(5);

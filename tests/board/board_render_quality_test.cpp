@@ -4,19 +4,19 @@
 // glass, and the Prism frame's glass and caustic passes really running. PNGs stay in the build tree.
 #include <gtest/gtest.h>
 
-#include <glm/gtc/quaternion.hpp>
-
 #include <algorithm>
 #include <cstdlib>
 #include <functional>
+#include <glm/gtc/quaternion.hpp>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "board/board_die_visual.h"
 #include "board/board_material_spec.h"
 #include "board/board_shaders.h"
 #include "board/board_view.h"
-#include "board/board_die_visual.h"
 #include "board/procedural_meshes.h"
 #include "board/studio_lighting.h"
 #include "platform/gfx/camera.h"
@@ -25,8 +25,8 @@
 #include "platform/gfx/mesh_renderer.h"
 #include "platform/gfx/scene.h"
 #include "platform/gfx/shader.h"
-#include "platform/gfx_gl/scene_renderer.h"
 #include "platform/gfx2d/ui_renderer.h"
+#include "platform/gfx_gl/scene_renderer.h"
 #include "platform/offscreen_gl.h"
 #include "platform/window/desktop_window.h"
 #include "rules/cosmetic_look.h"
@@ -654,13 +654,13 @@ TEST_F(BoardRenderQualityTest, PrismFrameRunsItsGlassAndCausticPasses) {
     EXPECT_EQ(renderer->LastStats().DrawsByShader.count(std::string(OpticalGlassShader)), 0u);
 }
 
-
 // At the Economy level the stage's slow light (the studio's reflection, the specular lobe and the
 // sweep's glow) is drawn once into a small texture over its top and read there, while its shadow and
 // grain stay per pixel. In every look the picture stays within one level of the stage lit pixel by
-// pixel, and the texture follows what it shows: drawn again when the look or the camera changes, and
-// only then (a frame drawn again unchanged draws no light). The variant reading the texture shades its
-// pixels as facing straight up: the stage's material is on its flat top alone, its rim is drawn apart.
+// pixel, and the texture follows what it shows: drawn again when the look or the camera's place
+// changes, and only then (a frame drawn again unchanged, or the other side's view from the same place,
+// draws no light). The variant reading the texture shades its pixels as facing straight up: the
+// stage's material is on its flat top alone, its rim is drawn apart.
 TEST_F(BoardRenderQualityTest, TheStagesBakedLightKeepsThePictureAndFollowsLookAndCamera) {
     auto baked = MakeRenderer(RenderQuality::Economy);
     auto perPixel = MakeRenderer(RenderQuality::Economy);
@@ -676,6 +676,8 @@ TEST_F(BoardRenderQualityTest, TheStagesBakedLightKeepsThePictureAndFollowsLookA
         BoardSkin skin;
         int player;
     };
+    std::optional<BoardSkin> lastSkin;
+    Vec3 lastPlace{0}, lastAxis{0};
     for (const Step step : {Step{BoardSkin::Solstice, 0}, Step{BoardSkin::Prism, 0}, Step{BoardSkin::Obsidian, 0},
                             Step{BoardSkin::Obsidian, 1}, Step{BoardSkin::HighContrast, 1},
                             Step{BoardSkin::Celadon, 0}}) {
@@ -697,12 +699,19 @@ TEST_F(BoardRenderQualityTest, TheStagesBakedLightKeepsThePictureAndFollowsLookA
         ASSERT_EQ(stage.size(), 1u) << "the stage alone is drawn with its light baked";
         Node* rim = scene->Root().FindDescendant("Stage rim");
         ASSERT_TRUE(rim && rim->ActiveInHierarchy()) << "the stage's rim is not drawn";
+        const Camera& camera = *view->ViewCamera();
+        const int expected = lastSkin != step.skin || camera.GetNode().Position() != lastPlace ||
+                             camera.GetNode().Forward() != lastAxis;
+        lastSkin = step.skin;
+        lastPlace = camera.GetNode().Position();
+        lastAxis = camera.GetNode().Forward();
         const Pixels shown = Draw(*baked, "stage_light_baked_" + id);
-        EXPECT_EQ(baked->LastStats().TopLightsDrawn, 1) << "the stage's light was not drawn for this view";
+        EXPECT_EQ(baked->LastStats().TopLightsDrawn, expected)
+            << "the stage's light does not follow this view";
         EXPECT_EQ(Draw(*baked), shown);
         EXPECT_EQ(baked->LastStats().TopLightsDrawn, 0) << "an unchanged frame drew the stage's light again";
         const Pixels inGame = Draw(*asTheGame);
-        EXPECT_EQ(asTheGame->LastStats().TopLightsDrawn, 1);
+        EXPECT_EQ(asTheGame->LastStats().TopLightsDrawn, expected);
         EXPECT_TRUE(asTheGame->ShaderFailure().empty()) << asTheGame->ShaderFailure();
         EXPECT_LT(ShareBeyond(shown, inGame, 1), 5e-5) << "the game's renderer draws the stage otherwise";
         asTheGame->CompileDeferredPrograms();

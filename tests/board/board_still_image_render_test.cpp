@@ -6,23 +6,29 @@
 // 1 level in a few pixels (the software rasteriser interpolates a triangle cut by a rectangle a
 // rounding apart), never more. Most motion frames must really be drawn over the still image and, with
 // glass, blend it again over a part of the screen only. PNGs of a frame in mid-flight (both ways) stay
-// in the build tree.
+// in the build tree. Going back to a look whose shadow map and stage light were kept gives the
+// pictures of a renderer that draws them again, to the bit.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "board/board_material_spec.h"
 #include "board/board_test_snapshots.h"
 #include "board/board_view.h"
+#include "board/studio_lighting.h"
 #include "board_view_fixture.h"
 #include "common/preference_store.h"
 #include "localisation/game_locale.h"
 #include "platform/core/component_host.h"
 #include "platform/core/fake_clock.h"
 #include "platform/gfx/camera.h"
+#include "platform/gfx/material.h"
+#include "platform/gfx/mesh_renderer.h"
 #include "platform/gfx/scene.h"
 #include "platform/gfx2d/ui_renderer.h"
 #include "platform/gfx_gl/scene_renderer.h"
@@ -378,6 +384,141 @@ TEST_P(BoardStillImageRender, TheDepthPrePassLeavesThePictureAsItIs) {
         EXPECT_TRUE(platform::WritePng(base + "_off.png", Width, Height, overdrawn));
         for (int i = 0; i < 120 && view->IsAnimating(); ++i) host->Step();
     }
+}
+
+// Going back and forth between two looks of two families (Prism's frame and ground lie elsewhere),
+// the renderer that keeps the look before draws neither the shadow map nor the stage's light again
+// on going back, and its pictures (the still board and every frame of a flight after it) are those of
+// a renderer that draws them each time, to the bit. What the kept map and light were drawn from is
+// then changed before going back (the light turns, a checker is lifted, the stage's material changes):
+// each is drawn again and the pictures still agree, so a kept map or light that no longer holds shows.
+TEST_P(BoardStillImageRender, GoingBackToALookKeepsItsShadowMapAndTopLight) {
+    const BoardSkin look = GetParam();
+    const BoardSkin other = look == BoardSkin::Prism ? BoardSkin::Solstice : BoardSkin::Prism;
+    const std::string id = CosmeticLook::BoardId(look);
+    // One keeps the shadow map and the stage's light of the look before, the other does not.
+    auto keeping = std::make_unique<SceneRenderer>(), forgetting = std::make_unique<SceneRenderer>();
+    forgetting->SetKeepLookBefore(false);
+    for (SceneRenderer* renderer : {keeping.get(), forgetting.get()}) {
+        renderer->SetQuality(RenderQuality::Economy);
+        std::string error;
+        ASSERT_TRUE(renderer->Initialize(*shaders, error)) << error;
+    }
+    auto apply = [&](BoardSkin skin) {
+        view->SetLook(std::make_shared<const CosmeticLook>(CosmeticLook::FromLegacy(skin)));
+        for (int i = 0; i < 20; ++i) host->Step();
+    };
+    struct Drawn {
+        bool Map = false;
+        int TopLights = 0;
+    };
+    // Both renderers draw the frame; the pictures must be the same to the bit.
+    auto drawBoth = [&](const std::string& name) {
+        const auto kept = Draw(*keeping);
+        const Drawn drawn{keeping->LastStats().ShadowMapRendered, keeping->LastStats().TopLightsDrawn};
+        const auto fresh = Draw(*forgetting);
+        std::size_t differing = 0;
+        for (std::size_t i = 0; i < kept.size(); ++i) differing += i % 4 != 3 && kept[i] != fresh[i];
+        EXPECT_EQ(differing, 0u) << name << ": the kept map or light changed the picture";
+        if (!name.empty()) {
+            const std::string base = std::string(VELMO_TEST_OUTPUT) + "/look_back_" + id + "_" + name;
+            EXPECT_TRUE(platform::WritePng(base + "_kept.png", Width, Height, kept));
+            EXPECT_TRUE(platform::WritePng(base + "_drawn.png", Width, Height, fresh));
+        }
+        return drawn;
+    };
+
+    // The game's framing settles first.
+    for (int i = 0; i < 100; ++i) host->Step();
+    drawBoth("");
+    const long long bytesAlone = keeping->TargetBytes();
+    EXPECT_EQ(bytesAlone, forgetting->TargetBytes());
+    apply(other);
+    EXPECT_TRUE(drawBoth("").Map) << "the other family's casters lie elsewhere";
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        apply(look);
+        const Drawn back = drawBoth(round == 0 ? "still" : "");
+        EXPECT_FALSE(back.Map) << "going back drew the shadow map again";
+        EXPECT_EQ(back.TopLights, 0) << "going back drew the stage's light again";
+        EXPECT_TRUE(forgetting->LastStats().ShadowMapRendered);
+        EXPECT_EQ(forgetting->LastStats().TopLightsDrawn, 1);
+        apply(other);
+        const Drawn there = drawBoth("");
+        EXPECT_FALSE(there.Map);
+        EXPECT_EQ(there.TopLights, 0);
+    }
+    // One more map (16-bit at this level) and one more light texture than the renderer without them.
+    const long long map = static_cast<long long>(keeping->ShadowMapSize()) * keeping->ShadowMapSize() * 2;
+    EXPECT_GE(keeping->TargetBytes() - forgetting->TargetBytes(), map);
+    EXPECT_LE(keeping->TargetBytes() - forgetting->TargetBytes(), map + 256 * 256 * 8);
+
+    // A flight after going back, every frame.
+    apply(look);
+    drawBoth("");
+    Start(Motion::Flight);
+    host->Step();
+    int frames = 0;
+    for (; view->IsAnimating() && frames < 600; ++frames) {
+        drawBoth(frames == 9 ? "flight" : "");
+        host->Step();
+    }
+    EXPECT_GT(frames, 10);
+    drawBoth("");
+
+    // What the kept map and light were drawn from changes while the other look is on.
+    Material* stage = nullptr;
+    auto findStage = [&] {
+        stage = nullptr;
+        scene->ForEachActive([&](const Node& node) {
+            for (const auto& component : node.Components())
+                if (auto* r = dynamic_cast<const MeshRenderer*>(component.get());
+                    r && r->SharedMaterial &&
+                    r->SharedMaterial->IsKeywordEnabled(std::string(StageTopKeyword)))
+                    stage = r->SharedMaterial.get();
+        });
+        return stage != nullptr;
+    };
+    struct Step {
+        const char* name;
+        std::function<void()> change;
+        bool map, light;
+    };
+    const Step steps[] = {
+        {"light", [&] { view->Studio()->SetGameplayMode(!view->Studio()->Gameplay()); }, true, true},
+        {"checker",
+         [&] {
+             Node* checkers = scene->Root().FindDescendant("Checkers");
+             ASSERT_TRUE(checkers && !checkers->Children().empty());
+             Node& checker = *checkers->Children().front();
+             checker.SetLocalPosition(checker.LocalPosition() + Vec3{0, 0.6f, 0});
+         },
+         true, false},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.name);
+        apply(other);
+        drawBoth("");
+        step.change();
+        drawBoth("");
+        apply(look);
+        const Drawn back = drawBoth(step.name);
+        if (step.map) {
+            EXPECT_TRUE(back.Map) << "a kept map that no longer holds was used";
+        }
+        if (step.light) {
+            EXPECT_EQ(back.TopLights, 1) << "a kept light that no longer holds was used";
+        }
+    }
+    // The stage's material on going back is not the one its kept light was drawn with.
+    apply(other);
+    drawBoth("");
+    view->SetLook(std::make_shared<const CosmeticLook>(CosmeticLook::FromLegacy(look)));
+    for (int i = 0; i < 20; ++i) host->Step();
+    ASSERT_TRUE(findStage());
+    // (The smoothness shapes the light drawn into the top's texture.)
+    stage->SetFloat("_Smoothness", std::min(stage->GetFloat("_Smoothness") + 0.3f, 1.0f));
+    EXPECT_EQ(drawBoth("material").TopLights, 1) << "a kept light of another material was used";
 }
 
 INSTANTIATE_TEST_SUITE_P(Skins, BoardStillImageRender,

@@ -379,6 +379,15 @@ struct SceneRenderer::State {
     // A frame with the same key reuses the map.
     std::vector<std::uint32_t> shadowKey, nextShadowKey;
     bool shadowValid = false;
+    // Whether the map was drawn in a frame with nothing moving (a whole picture of the board at rest).
+    bool shadowSettled = false;
+    // The map before it, kept when a board at rest gave way to another at rest with other casters (a
+    // look of another family: its frame and ground lie elsewhere), so that going back draws neither.
+    // Made the first time that happens; a frame whose key is the kept one's swaps the two.
+    GLuint keptShadowFbo = 0, keptShadowTexture = 0;
+    std::vector<std::uint32_t> keptShadowKey;
+    bool keptShadowValid = false;
+    bool keepLookBefore = true;
 
     std::vector<DrawItem> opaque, transparent, casters;
     std::vector<LineItem> lines;
@@ -395,11 +404,34 @@ struct SceneRenderer::State {
         bool Drawn = false;
     };
     std::unordered_map<const void*, TopLight> topLights;
+    // The light each top had before its last change (the look before), kept until its top goes.
+    std::unordered_map<const void*, TopLight> topLightsBefore;
     std::vector<std::uint32_t> nextTopLightKey;
     static void Release(TopLight& light) {
         if (light.Fbo) glDeleteFramebuffers(1, &light.Fbo);
         if (light.Texture) glDeleteTextures(1, &light.Texture);
         light.Fbo = light.Texture = 0;
+    }
+    // Whether `light` (of the top `owner`) holds what `key` draws, taking it back from the light
+    // before when that one does. Otherwise what it holds becomes the light before (when kept) and
+    // `light` is left with the texture to draw into (none, or the older one).
+    bool TopLightHolds(const void* owner, TopLight& light, const std::vector<std::uint32_t>& key) {
+        if (light.Fbo && light.Key == key) return true;
+        if (!keepLookBefore || !light.Fbo) return false;
+        TopLight& before = topLightsBefore[owner];
+        std::swap(light, before);
+        light.Drawn = true;
+        return light.Fbo && light.Key == key;
+    }
+    void ReleaseTopLight(const void* owner) {
+        if (auto it = topLights.find(owner); it != topLights.end()) {
+            Release(it->second);
+            topLights.erase(it);
+        }
+        if (auto it = topLightsBefore.find(owner); it != topLightsBefore.end()) {
+            Release(it->second);
+            topLightsBefore.erase(it);
+        }
     }
 
     // The still image: the opaque objects that did not move, drawn once with the shadows of the casters
@@ -675,6 +707,37 @@ struct SceneRenderer::State {
         return true;
     }
 
+    // Made before the frame takes its output framebuffer from the binding: that binding is kept.
+    void EnsureKeptShadow() {
+        if (keptShadowFbo) return;
+        GLint drawn = 0, read = 0, texture = 0;
+        glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &drawn);
+        glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &read);
+        glGetIntegerv(GL_TEXTURE_BINDING_2D, &texture);
+        glGenTextures(1, &keptShadowTexture);
+        glBindTexture(GL_TEXTURE_2D, keptShadowTexture);
+        glTexStorage2D(GL_TEXTURE_2D, 1, shadowFormat, shadowMapSize, shadowMapSize);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+        glGenFramebuffers(1, &keptShadowFbo);
+        glBindFramebuffer(GL_FRAMEBUFFER, keptShadowFbo);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, keptShadowTexture, 0);
+        GLenum none = GL_NONE;
+        glDrawBuffers(1, &none);
+        glReadBuffer(GL_NONE);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(drawn));
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(read));
+        glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(texture));
+    }
+    // The map in use and the kept one change places (textures, framebuffers and keys).
+    void SwapKeptShadow() {
+        std::swap(shadowFbo, keptShadowFbo);
+        std::swap(shadowTexture, keptShadowTexture);
+    }
     void EnsureStillShadow() {
         if (stillShadowFbo) return;
         glGenTextures(1, &stillShadowTexture);
@@ -1073,6 +1136,9 @@ void SceneRenderer::SetToneCurveTexture(bool texture) {
 void SceneRenderer::SetDepthPrePass(bool prePass) {
     state->depthPrePass = prePass;
 }
+void SceneRenderer::SetKeepLookBefore(bool keep) {
+    state->keepLookBefore = keep;
+}
 void SceneRenderer::SetNearestBlendedFirst(bool nearestFirst) {
     state->nearestBlendedFirst = nearestFirst;
 }
@@ -1170,9 +1236,12 @@ SceneRenderer::~SceneRenderer() {
     for (auto& [key, mesh] : s.meshes) State::Release(mesh);
     for (auto& [key, texture] : s.textures) State::Release(texture);
     for (auto& [owner, light] : s.topLights) State::Release(light);
+    for (auto& [owner, light] : s.topLightsBefore) State::Release(light);
     s.DeleteTargets();
     if (s.shadowFbo) glDeleteFramebuffers(1, &s.shadowFbo);
     if (s.shadowTexture) glDeleteTextures(1, &s.shadowTexture);
+    if (s.keptShadowFbo) glDeleteFramebuffers(1, &s.keptShadowFbo);
+    if (s.keptShadowTexture) glDeleteTextures(1, &s.keptShadowTexture);
     if (s.stillShadowFbo) glDeleteFramebuffers(1, &s.stillShadowFbo);
     if (s.stillShadowTexture) glDeleteTextures(1, &s.stillShadowTexture);
     if (s.lineVao) glDeleteVertexArrays(1, &s.lineVao);
@@ -1203,14 +1272,15 @@ int SceneRenderer::LiveResourceHandles() const {
 int SceneRenderer::LiveGlHandles() const {
     const auto& s = *state;
     int count = LiveResourceHandles() + CompiledPrograms() + (s.depth.Id != 0) + (s.post.Id != 0);
-    for (GLuint id : {s.shadowFbo,        s.shadowTexture,    s.sceneFbo,       s.sceneColor,
-                      s.sceneDepth,       s.opaqueFbo,        s.opaqueColor,    s.stillFbo,
-                      s.stillColor,       s.stillDepth,       s.stillShadowFbo, s.stillShadowTexture,
-                      s.finalFbo,         s.finalColor,       s.mappedFbo,      s.mappedColor,
-                      s.lineVao,          s.lineVbo,          s.emptyVao,       s.toneCurve,
-                      s.toneCurveInverse, s.finalOverStillFbo})
+    for (GLuint id : {s.shadowFbo,        s.shadowTexture,     s.sceneFbo,       s.sceneColor,
+                      s.sceneDepth,       s.opaqueFbo,         s.opaqueColor,    s.stillFbo,
+                      s.stillColor,       s.stillDepth,        s.stillShadowFbo, s.stillShadowTexture,
+                      s.finalFbo,         s.finalColor,        s.mappedFbo,      s.mappedColor,
+                      s.lineVao,          s.lineVbo,           s.emptyVao,       s.toneCurve,
+                      s.toneCurveInverse, s.finalOverStillFbo, s.keptShadowFbo,  s.keptShadowTexture})
         count += id != 0;
-    for (const auto& [owner, light] : s.topLights) count += (light.Fbo != 0) + (light.Texture != 0);
+    for (const auto* lights : {&s.topLights, &s.topLightsBefore})
+        for (const auto& [owner, light] : *lights) count += (light.Fbo != 0) + (light.Texture != 0);
     return count;
 }
 
@@ -1233,8 +1303,13 @@ long long SceneRenderer::TargetBytes() const {
     for (GLuint id : {s.sceneDepth, s.stillDepth, s.finalColor, s.mappedColor})
         if (id) bytes += screen * 4;
     const long long map = static_cast<long long>(s.shadowMapSize) * s.shadowMapSize;
-    for (GLuint id : {s.shadowTexture, s.stillShadowTexture})
+    for (GLuint id : {s.shadowTexture, s.stillShadowTexture, s.keptShadowTexture})
         if (id) bytes += map * texel(s.shadowFormat);
+    for (const auto* lights : {&s.topLights, &s.topLightsBefore})
+        for (const auto& [owner, light] : *lights)
+            if (light.Texture)
+                bytes += static_cast<long long>(light.Width) * light.Height *
+                         texel(s.floatTargets ? GL_RGBA16F : GL_RGBA8);
     return bytes;
 }
 
@@ -1579,6 +1654,30 @@ void AddKeyWord(std::vector<std::uint32_t>& key, std::uint64_t value) {
     key.push_back(static_cast<std::uint32_t>(value >> 32));
 }
 
+// What a material shades with: its shader, keywords and values (not the material itself or its
+// version, which a look made again renews: a material with the values of one before is known again
+// by what it shows).
+void AddMaterialWords(std::vector<std::uint32_t>& key, const Material& material) {
+    AddKeyWord(key, reinterpret_cast<std::uintptr_t>(material.GetShader().get()));
+    for (const auto& keyword : material.Keywords()) AddKeyWord(key, std::hash<std::string>{}(keyword));
+    AddKeyWord(key, material.Keywords().size());
+    for (const auto& [name, value] : material.Floats()) {
+        AddKeyWord(key, std::hash<std::string>{}(name));
+        AddKeyFloats(key, &value, 1);
+    }
+    AddKeyWord(key, material.Floats().size());
+    for (const auto& [name, value] : material.Vectors()) {
+        AddKeyWord(key, std::hash<std::string>{}(name) ^ (material.IsColor(name) ? 1u : 0u));
+        AddKeyFloats(key, glm::value_ptr(value), 4);
+    }
+    AddKeyWord(key, material.Vectors().size());
+    for (const auto& [name, texture] : material.Textures()) {
+        AddKeyWord(key, std::hash<std::string>{}(name));
+        AddKeyWord(key, reinterpret_cast<std::uintptr_t>(texture.get()));
+        AddKeyWord(key, texture ? texture->Version() : 0);
+    }
+}
+
 // What a shadow map was drawn from: the light's matrix and each caster's mesh, mesh version and
 // placement (the casters that are not moving alone when `stillOnly`). Equal keys, equal maps.
 void ShadowKey(std::vector<std::uint32_t>& key, const glm::mat4& lightMatrix,
@@ -1794,6 +1893,7 @@ void SceneRenderer::Render(const Scene& scene, Camera& camera, int width, int he
     // The map is drawn again only when the light's matrix or a caster (its mesh, version or placement)
     // changed since the map was drawn; a still board reuses it.
     bool drawShadowMap = false;
+    const bool hadShadowMap = s.shadowValid;
     if (shadows) {
         auto& key = s.nextShadowKey;
         ShadowKey(key, lightMatrix, s.casters, false);
@@ -1911,6 +2011,28 @@ void SceneRenderer::Render(const Scene& scene, Camera& camera, int width, int he
         s.stats.StillImageBuilt = buildStill;
         for (const auto& [owner, key] : s.objects) s.stats.MovingObjects += s.stillMoving.contains(owner);
     }
+    // A board at rest drawn in place of another at rest with other casters (a look whose frame and
+    // ground lie elsewhere): the map of the one before is kept, and a frame whose map is the kept one
+    // takes it back instead of drawing it. Maps drawn while something moves are never kept.
+    const bool settled = !useStill || wholeFrame;
+    if (drawShadowMap && s.keepLookBefore && settled) {
+        const std::vector<std::uint32_t>& before = s.nextShadowKey;  // what the map in use holds
+        const bool keepBefore = hadShadowMap && s.shadowSettled;
+        if (s.keptShadowValid && s.keptShadowKey == s.shadowKey) {
+            s.SwapKeptShadow();
+            s.keptShadowValid = keepBefore;
+            if (keepBefore) s.keptShadowKey = before;
+            drawShadowMap = false;
+        } else if (keepBefore && before.size() >= 16 &&
+                   !std::equal(before.begin() + 16, before.end(), s.shadowKey.begin() + 16,
+                               s.shadowKey.end())) {
+            s.EnsureKeptShadow();
+            s.SwapKeptShadow();
+            s.keptShadowKey = before;
+            s.keptShadowValid = true;
+        }
+    }
+    if (drawShadowMap) s.shadowSettled = settled;
 
     // The region drawn again over the still image: each mover's box and, for a caster, the box swept
     // along the light down to the lowest object, grown by the shadow filter's reach, as a screen
@@ -2432,13 +2554,12 @@ void SceneRenderer::Render(const Scene& scene, Camera& camera, int width, int he
         AddKeyWord(key, reinterpret_cast<std::uintptr_t>(bake));
         AddKeyWord(key, reinterpret_cast<std::uintptr_t>(object.MeshOf));
         AddKeyWord(key, object.MeshVersion);
-        AddKeyWord(key, reinterpret_cast<std::uintptr_t>(object.MaterialOf));
-        AddKeyWord(key, object.MaterialVersion);
+        AddMaterialWords(key, *item.MaterialOf);
         AddKeyWord(key, object.TextureVersions);
         AddKeyFloats(key, glm::value_ptr(object.Model), 16);
         auto& light = s.topLights[item.Owner];
         light.Drawn = true;
-        if (light.Fbo && light.Key == key) continue;
+        if (s.TopLightHolds(item.Owner, light, key)) continue;
         std::swap(light.Key, key);
         // The texture over the top's box, its longer side TopLightTexels.
         const Vec3 low = item.World.Min(), high = item.World.Max();
@@ -2478,14 +2599,12 @@ void SceneRenderer::Render(const Scene& scene, Camera& camera, int width, int he
         boundMaterial = nullptr;
         ++s.stats.TopLightsDrawn;
     }
-    for (auto it = s.topLights.begin(); it != s.topLights.end();) {
-        if (it->second.Drawn) {
-            ++it;
-        } else {
-            State::Release(it->second);
-            it = s.topLights.erase(it);
-        }
-    }
+    std::vector<const void*> gone;
+    for (const auto& [owner, light] : s.topLights)
+        if (!light.Drawn) gone.push_back(owner);
+    for (const auto& [owner, light] : s.topLightsBefore)
+        if (!s.topLights.contains(owner)) gone.push_back(owner);
+    for (const void* owner : gone) s.ReleaseTopLight(owner);
 
     // The still image: the objects that did not move, lit by the casters that did not move.
     if (buildStill) {

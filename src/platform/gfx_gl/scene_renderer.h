@@ -131,6 +131,12 @@ public:
     // (the last object drawn over a pixel is all that shows) to the bit. On by default; off draws
     // them back to front (to compare the two pictures).
     void SetNearestBlendedFirst(bool nearestFirst);
+    // A board at rest drawn after another at rest keeps what the one before drew and the new one
+    // cannot use, so that going back (a look and then the one before it) draws neither again: the
+    // shadow map, when the casters are others (a second map, made the first time that happens), and
+    // each flat top's slow light. Each is kept under the key it was drawn from, and taken back only
+    // by a frame whose key is the same. On by default; off keeps the current ones alone.
+    void SetKeepLookBefore(bool keep);
     // Before Initialize: at the Economy level the materials are built with VELMO_ECONOMY defined, under
     // which a shader leaves out or writes more cheaply what the picture does not show at that level
     // (the shadow taps written out, no pow for the Fresnel term, no bump from the ceramic's grain).
@@ -213,7 +219,8 @@ public:
     int LiveResourceHandles() const;
     // Every GL object the renderer holds, its own targets and programs included.
     int LiveGlHandles() const;
-    // Bytes of the renderer's own targets as made so far (colour and depth images, shadow maps), at
+    // Bytes of the renderer's own targets as made so far (colour and depth images, shadow maps, the
+    // flat tops' light textures, those kept from the look before included), at
     // their formats' sizes: 4 a texel for 8-bit colour and for 24-bit depth, 8 for half-float colour.
     // Frames tone mapped in pass keep 8-bit colour targets; a still picture with glass drawn whole
     // needs no scene target.
