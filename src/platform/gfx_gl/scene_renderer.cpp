@@ -55,7 +55,7 @@ constexpr int ShadowUnit = 0, ReflectionUnit = 1, OpaqueUnit = 2, TopLightUnit =
 constexpr int TopLightTexels = 256;
 // The tone curve's texture at the Economy level (SetToneCurveTexture): texels along each side, over
 // sqrt(x / (1 + x)).
-constexpr int ToneCurveTexels = 256;
+constexpr int ToneCurveTexels = 128;
 // The tone curve's inverse (Economy): one texel for each level of an 8-bit channel, along each side.
 constexpr int ToneCurveLevels = 256;
 
@@ -112,8 +112,8 @@ float ToneCurveInverse(const PostProcessSettings& post, int level) {
     return hi;
 }
 
-// A curve's table of `n` values as the texture the shaders read it from (ToneCurveFunctions):
-// n x n texels of four channels, the one at (x, y) holding the values at x and x + 1
+// A curve's table of `n` values as the texture the shaders read it from (ToneCurveFunctions,
+// VelmoUntoneMap): n x n texels of four channels, the one at (x, y) holding the values at x and x + 1
 // and those at y and y + 1, so that one unfiltered read finds both ends of the stretch on which two
 // channels lie and the shader interpolates between them itself, as a filtered read would (a filtered
 // read takes four texels and weighs them, which a software rasteriser pays for at every pixel).
@@ -465,19 +465,13 @@ struct SceneRenderer::State {
         if (toneCurveInverseFilled && key == toneCurveInverseKey) return;
         toneCurveInverseKey = key;
         toneCurveInverseFilled = true;
-        // As the curve's texture: red along the width, green along the height.
+        // As the curve's texture (CurvePairTexels): ToneCurveLevels^2 texels of four half floats
+        // (512 KiB), made with the first frame that tone maps glass in its pass.
         std::vector<float> levels(ToneCurveLevels);
         for (int i = 0; i < ToneCurveLevels; ++i) levels[i] = ToneCurveInverse(post, i);
-        std::vector<float> texels(static_cast<std::size_t>(ToneCurveLevels) * ToneCurveLevels * 2);
-        for (int y = 0; y < ToneCurveLevels; ++y)
-            for (int x = 0; x < ToneCurveLevels; ++x) {
-                float* texel = &texels[(static_cast<std::size_t>(y) * ToneCurveLevels + x) * 2];
-                texel[0] = levels[x];
-                texel[1] = levels[y];
-            }
         glBindTexture(GL_TEXTURE_2D, toneCurveInverse);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RG16F, ToneCurveLevels, ToneCurveLevels, 0, GL_RG, GL_FLOAT,
-                     texels.data());
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA16F, ToneCurveLevels, ToneCurveLevels, 0, GL_RGBA, GL_FLOAT,
+                     CurvePairTexels(levels).data());
     }
     // The tone curve's functions for the programs that tone map: read from the texture or computed.
     std::string ToneMapSource() const {
@@ -487,8 +481,8 @@ struct SceneRenderer::State {
     }
     std::array<float, 3> toneCurveKey{};
     // The curve for the frame's settings (the mode, exposure and contrast), filled again when they
-    // change (CurvePairTexels): ToneCurveTexels^2 texels of four half floats, made with the first
-    // frame that reads the curve.
+    // change (CurvePairTexels): ToneCurveTexels^2 texels of four floats (256 KiB), made with the
+    // first frame that reads the curve. Half floats would round the curve by a tenth of a level.
     void EnsureToneCurve(const PostProcessSettings& post) {
         const std::array<float, 3> key{static_cast<float>(post.Mode), post.PostExposure, post.Contrast};
         if (toneCurveFilled && key == toneCurveKey) return;
@@ -501,7 +495,7 @@ struct SceneRenderer::State {
             curve[i] = ToneCurveBeforeClamp(post, x);
         }
         glBindTexture(GL_TEXTURE_2D, toneCurve);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA16F, ToneCurveTexels, ToneCurveTexels, 0, GL_RGBA, GL_FLOAT,
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA32F, ToneCurveTexels, ToneCurveTexels, 0, GL_RGBA, GL_FLOAT,
                      CurvePairTexels(curve).data());
     }
     // Whole pictures (a shadow map or a still image drawn whole) go to the GL in parts of at most
@@ -1445,8 +1439,8 @@ bool SceneRenderer::Initialize(const ShaderLibrary& library, std::string& error)
     if (economy) {
         glGenTextures(1, &s.toneCurveInverse);
         glBindTexture(GL_TEXTURE_2D, s.toneCurveInverse);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
         glBindTexture(GL_TEXTURE_2D, 0);
