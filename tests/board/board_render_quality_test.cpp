@@ -730,8 +730,10 @@ TEST_F(BoardRenderQualityTest, TheStagesBakedLightKeepsThePictureAndFollowsLookA
 // The Economy level reads its tone curve from a texture drawn for the frame's settings: in every look
 // (Prism's glass frames through the pass of their own, the rest in the materials' pass) and for other
 // settings of the curve, one after another on the same renderer, no channel is more than a level off
-// the curve computed per pixel. A curve left from the last settings, or read at the wrong place,
-// moves whole regions by several levels.
+// the curve computed per pixel, and the mean difference stays under a fiftieth of a level (measured
+// 0.001-0.007). A curve left from the last settings, or read at the wrong place (channels swapped, a
+// texel over), moves whole regions by several levels; too few texels, or texels read at a low
+// precision, move the mean past the bound.
 TEST_F(BoardRenderQualityTest, TheToneCurveTextureKeepsThePictureAndFollowsTheSettings) {
     auto computed = std::make_unique<SceneRenderer>();
     computed->SetQuality(RenderQuality::Economy);
@@ -767,7 +769,12 @@ TEST_F(BoardRenderQualityTest, TheToneCurveTextureKeepsThePictureAndFollowsTheSe
             view->ViewCamera()->AllowHdr = step.hdr;
             // Prism through the pass of its own as well: its glass tone maps in the materials' pass
             // over the opaque picture read back through the curve's inverse, where the two curves'
-            // level apart in that picture may come back as two in a few pixels of the glass.
+            // level apart in that picture may come back as two in a few pixels of the glass. Both
+            // renderers read that inverse, so the glass is held to the picture of the pass of its
+            // own as well, computed: a level beyond one on at most 0.1 % of the frame (measured
+            // 0.01 %) and a mean under 0.1 (measured 0.074); an inverse read a level over gives
+            // 4.6 % and 0.25.
+            Pixels separateComputed;
             for (const bool separate :
                  skin == BoardSkin::Prism ? std::vector{true, false} : std::vector{false}) {
                 SCOPED_TRACE(separate ? "separate pass" : "in pass");
@@ -777,8 +784,15 @@ TEST_F(BoardRenderQualityTest, TheToneCurveTextureKeepsThePictureAndFollowsTheSe
                 const Pixels reference = Draw(*computed, "tone_curve_computed_" + name);
                 const Pixels shown = Draw(*read, "tone_curve_read_" + name);
                 EXPECT_EQ(read->LastStats().ToneMappedInPass, !separate);
+                if (separate) separateComputed = reference;
                 if (skin == BoardSkin::Prism && !separate) {
-                    EXPECT_LE(ShareBeyond(reference, shown, 1), 0.001)
+                    EXPECT_LE(ShareBeyond(separateComputed, shown, 1), 1e-3)
+                        << "the glass reads the opaque picture back wrong";
+                    EXPECT_LT(Compare(separateComputed, shown).Mean, 0.1)
+                        << "the glass reads the opaque picture back wrong";
+                }
+                if (skin == BoardSkin::Prism && !separate) {
+                    EXPECT_LE(ShareBeyond(reference, shown, 1), 1e-4)
                         << "the curve's texture is more than a level off";
                     EXPECT_EQ(ShareBeyond(reference, shown, 2), 0.0)
                         << "the curve's texture is more than two levels off";
@@ -786,7 +800,7 @@ TEST_F(BoardRenderQualityTest, TheToneCurveTextureKeepsThePictureAndFollowsTheSe
                     EXPECT_EQ(ShareBeyond(reference, shown, 1), 0.0)
                         << "the curve's texture is more than a level off";
                 }
-                EXPECT_LT(Compare(reference, shown).Mean, 0.1) << "the curve's texture drifts";
+                EXPECT_LT(Compare(reference, shown).Mean, 0.02) << "the curve's texture drifts";
             }
             computed->SetToneMapInPass(true);
             read->SetToneMapInPass(true);

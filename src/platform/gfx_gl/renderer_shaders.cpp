@@ -58,14 +58,17 @@ vec3 VelmoKeyDirection() { return velmo_LightDirection; }
 
 #ifdef VELMO_TONE_MAP_IN_PASS
 // Tone mapped in their pass, the opaque objects leave the screen's 8-bit colour, not the scene's
-// light: a read of it goes back through the tone curve's inverse, a texel of the scene's light for
-// each of the 256 levels (filtered between them), red along the texture's width and green along its
-// height, so that one read gives two channels.
-uniform sampler2D velmo_ToneCurveInverse;
+// light: a read of it goes back through the tone curve's inverse, the scene's light at each of the
+// 256 levels (interpolated between them), laid out as the curve's texture is (two channels' levels and
+// the next ones in each texel, read unfiltered; highp, as the curve's).
+uniform highp sampler2D velmo_ToneCurveInverse;
 vec3 VelmoUntoneMap(vec3 c) {
-    vec3 t = clamp(c, 0.0, 1.0) * (255.0 / 256.0) + 0.5 / 256.0;
-    vec2 rg = texture(velmo_ToneCurveInverse, t.rg).rg;
-    return vec3(rg, texture(velmo_ToneCurveInverse, t.bb).r);
+    vec3 s = clamp(c, 0.0, 1.0) * 255.0;
+    vec3 i = min(floor(s), 254.0);
+    vec3 t = i * (1.0 / 256.0) + 0.5 / 256.0;
+    vec4 rg = texture(velmo_ToneCurveInverse, t.rg);
+    vec2 b = texture(velmo_ToneCurveInverse, t.bb).rg;
+    return mix(vec3(rg.xz, b.x), vec3(rg.yw, b.y), s - i);
 }
 #endif
 // The scene's light behind a transparent object, read from the opaque copy.
@@ -298,18 +301,25 @@ vec3 VelmoToneMap(vec3 color) {
 
 // The same curve read from a texture of it (the Economy level), sampled over sqrt(x / (1 + x)) (all
 // of [0, infinity) on [0, 1], along which the curve bends little): the curve before its final clamp,
-// already in sRGB, red along the width and green along the height, so that one filtered read gives
-// two channels, each as a read of the curve alone would. Two reads in place of the curve's
-// logarithms, exponentials and powers, which a software rasteriser computes in full for every pixel,
-// both sides of each branch included. A camera without high dynamic range reads no further than
-// where the scene's 1 lies (velmo_ToneCurveLimit).
-const char* const ToneCurveFunctions = R"(uniform sampler2D velmo_ToneCurve;
+// already in sRGB. Each texel holds two channels' values and the next ones along the curve (red's
+// along the width, green's along the height), so that two unfiltered reads give both ends of the
+// stretch for each of the three channels, interpolated here, each channel as a filtered read of the
+// curve alone would. Two reads in place of the curve's logarithms, exponentials and powers, which a
+// software rasteriser computes in full for every pixel, both sides of each branch included; unfiltered,
+// as a filtered read costs this rasteriser about as much again as the interpolation it does. The
+// sampler is highp: through a sampler of the default (low) precision, this rasteriser's unfiltered
+// read gives nothing outside [0, 1] and rounds what it gives. A camera without high dynamic range
+// reads no further than where the scene's 1 lies (velmo_ToneCurveLimit).
+const char* const ToneCurveFunctions = R"(uniform highp sampler2D velmo_ToneCurve;
 uniform float velmo_ToneCurveLimit;
 vec3 VelmoToneMap(vec3 color) {
     vec3 u = min(sqrt(1.0 - 1.0 / (1.0 + max(color, vec3(0.0)))), vec3(velmo_ToneCurveLimit));
-    vec3 t = u * ((VELMO_TONE_CURVE_TEXELS - 1.0) / VELMO_TONE_CURVE_TEXELS) + 0.5 / VELMO_TONE_CURVE_TEXELS;
-    vec2 rg = texture(velmo_ToneCurve, t.rg).rg;
-    return clamp(vec3(rg, texture(velmo_ToneCurve, t.bb).r), 0.0, 1.0);
+    vec3 s = u * (VELMO_TONE_CURVE_TEXELS - 1.0);
+    vec3 i = min(floor(s), VELMO_TONE_CURVE_TEXELS - 2.0);
+    vec3 t = i * (1.0 / VELMO_TONE_CURVE_TEXELS) + 0.5 / VELMO_TONE_CURVE_TEXELS;
+    vec4 rg = texture(velmo_ToneCurve, t.rg);
+    vec2 b = texture(velmo_ToneCurve, t.bb).rg;
+    return clamp(mix(vec3(rg.xz, b.x), vec3(rg.yw, b.y), s - i), 0.0, 1.0);
 }
 )";
 

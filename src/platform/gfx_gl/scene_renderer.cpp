@@ -55,7 +55,7 @@ constexpr int ShadowUnit = 0, ReflectionUnit = 1, OpaqueUnit = 2, TopLightUnit =
 constexpr int TopLightTexels = 256;
 // The tone curve's texture at the Economy level (SetToneCurveTexture): texels along each side, over
 // sqrt(x / (1 + x)).
-constexpr int ToneCurveTexels = 256;
+constexpr int ToneCurveTexels = 128;
 // The tone curve's inverse (Economy): one texel for each level of an 8-bit channel, along each side.
 constexpr int ToneCurveLevels = 256;
 
@@ -63,7 +63,9 @@ using Clock = std::chrono::steady_clock;
 
 // One channel of the tone-mapping shader's curve for `post` (exposure, contrast, the neutral curve),
 // before its final clamp to [0, 1], sRGB-encoded past 1 as below it and held under 4 (a level that
-// clamps to 1 all the same): read from a texture and clamped there, it keeps the clamp's corner.
+// clamps to 1 all the same), and below 0 where contrast takes the darkest light under black (the
+// shader's curve holds it at 0 there): read from a texture and clamped there, it keeps both of the
+// clamp's corners, which texels interpolated across them would round off.
 float ToneCurveBeforeClamp(const PostProcessSettings& post, float x) {
     auto logC = [](float v) {
         return v > 0.011361f ? 0.244161f * std::log2(5.555556f * v + 0.047996f) * 0.30103f + 0.386036f
@@ -80,7 +82,7 @@ float ToneCurveBeforeClamp(const PostProcessSettings& post, float x) {
     float c = std::max(x, 0.0f) * std::exp2(post.PostExposure);
     if (post.Contrast != 0) {
         const float k = 1 + post.Contrast / 100.0f;
-        c = std::max(linear((logC(c) - 0.4135884f) * k + 0.4135884f), 0.0f);
+        c = linear((logC(c) - 0.4135884f) * k + 0.4135884f);
     }
     if (post.Mode == ToneMapping::Neutral) {
         const float whiteScale = 1 / filmic(5.3f);
@@ -108,6 +110,26 @@ float ToneCurveInverse(const PostProcessSettings& post, int level) {
         (mapped(mid) >= target ? hi : lo) = mid;
     }
     return hi;
+}
+
+// A curve's table of `n` values as the texture the shaders read it from (ToneCurveFunctions,
+// VelmoUntoneMap): n x n texels of four channels, the one at (x, y) holding the values at x and x + 1
+// and those at y and y + 1, so that one unfiltered read finds both ends of the stretch on which two
+// channels lie and the shader interpolates between them itself, as a filtered read would (a filtered
+// read takes four texels and weighs them, which a software rasteriser pays for at every pixel).
+std::vector<float> CurvePairTexels(const std::vector<float>& table) {
+    const std::size_t n = table.size();
+    auto next = [&](std::size_t i) { return table[std::min(i + 1, n - 1)]; };
+    std::vector<float> texels(n * n * 4);
+    for (std::size_t y = 0; y < n; ++y)
+        for (std::size_t x = 0; x < n; ++x) {
+            float* texel = &texels[(y * n + x) * 4];
+            texel[0] = table[x];
+            texel[1] = next(x);
+            texel[2] = table[y];
+            texel[3] = next(y);
+        }
+    return texels;
 }
 
 float SrgbToLinear(float c) {
@@ -475,19 +497,13 @@ struct SceneRenderer::State {
         if (toneCurveInverseFilled && key == toneCurveInverseKey) return;
         toneCurveInverseKey = key;
         toneCurveInverseFilled = true;
-        // As the curve's texture: red along the width, green along the height.
+        // As the curve's texture (CurvePairTexels): ToneCurveLevels^2 texels of four half floats
+        // (512 KiB), made with the first frame that tone maps glass in its pass.
         std::vector<float> levels(ToneCurveLevels);
         for (int i = 0; i < ToneCurveLevels; ++i) levels[i] = ToneCurveInverse(post, i);
-        std::vector<float> texels(static_cast<std::size_t>(ToneCurveLevels) * ToneCurveLevels * 2);
-        for (int y = 0; y < ToneCurveLevels; ++y)
-            for (int x = 0; x < ToneCurveLevels; ++x) {
-                float* texel = &texels[(static_cast<std::size_t>(y) * ToneCurveLevels + x) * 2];
-                texel[0] = levels[x];
-                texel[1] = levels[y];
-            }
         glBindTexture(GL_TEXTURE_2D, toneCurveInverse);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RG16F, ToneCurveLevels, ToneCurveLevels, 0, GL_RG, GL_FLOAT,
-                     texels.data());
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA16F, ToneCurveLevels, ToneCurveLevels, 0, GL_RGBA, GL_FLOAT,
+                     CurvePairTexels(levels).data());
     }
     // The tone curve's functions for the programs that tone map: read from the texture or computed.
     std::string ToneMapSource() const {
@@ -497,8 +513,8 @@ struct SceneRenderer::State {
     }
     std::array<float, 3> toneCurveKey{};
     // The curve for the frame's settings (the mode, exposure and contrast), filled again when they
-    // change: red along the texture's width, green along its height, so that one filtered read gives
-    // two channels, each as a read of the curve alone would.
+    // change (CurvePairTexels): ToneCurveTexels^2 texels of four floats (256 KiB), made with the
+    // first frame that reads the curve. Half floats would round the curve by a tenth of a level.
     void EnsureToneCurve(const PostProcessSettings& post) {
         const std::array<float, 3> key{static_cast<float>(post.Mode), post.PostExposure, post.Contrast};
         if (toneCurveFilled && key == toneCurveKey) return;
@@ -510,16 +526,9 @@ struct SceneRenderer::State {
             const float x = i == ToneCurveTexels - 1 ? 1e9f : u * u / (1 - u * u);
             curve[i] = ToneCurveBeforeClamp(post, x);
         }
-        std::vector<float> texels(static_cast<std::size_t>(ToneCurveTexels) * ToneCurveTexels * 2);
-        for (int y = 0; y < ToneCurveTexels; ++y)
-            for (int x = 0; x < ToneCurveTexels; ++x) {
-                float* texel = &texels[(static_cast<std::size_t>(y) * ToneCurveTexels + x) * 2];
-                texel[0] = curve[x];
-                texel[1] = curve[y];
-            }
         glBindTexture(GL_TEXTURE_2D, toneCurve);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RG16F, ToneCurveTexels, ToneCurveTexels, 0, GL_RG, GL_FLOAT,
-                     texels.data());
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA32F, ToneCurveTexels, ToneCurveTexels, 0, GL_RGBA, GL_FLOAT,
+                     CurvePairTexels(curve).data());
     }
     // Whole pictures (a shadow map or a still image drawn whole) go to the GL in parts of at most
     // `partTriangles` triangles, with at most PartsInFlight parts queued unfinished: a rasteriser that
@@ -1505,8 +1514,8 @@ bool SceneRenderer::Initialize(const ShaderLibrary& library, std::string& error)
     if (economy) {
         glGenTextures(1, &s.toneCurveInverse);
         glBindTexture(GL_TEXTURE_2D, s.toneCurveInverse);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
         glBindTexture(GL_TEXTURE_2D, 0);
@@ -1514,8 +1523,8 @@ bool SceneRenderer::Initialize(const ShaderLibrary& library, std::string& error)
     if (s.toneCurveRead) {
         glGenTextures(1, &s.toneCurve);
         glBindTexture(GL_TEXTURE_2D, s.toneCurve);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
         glBindTexture(GL_TEXTURE_2D, 0);
