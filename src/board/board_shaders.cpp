@@ -208,16 +208,24 @@ vec2 glassAxisSpan(float o, float d, float h) {
     vec2 t = (vec2(-h, h) - o) / d;
     return vec2(min(t.x, t.y), max(t.x, t.y));
 }
+// The crossings (near, far) with the circle of the corner whose piece holds `e`, the corners' centres
+// at +-`centre`; an empty span (near above far) where the ray misses it.
+vec2 glassCornerCrossings(vec2 o, vec2 d, vec2 e, vec2 centre, float r) {
+    vec2 q = o - sign(e) * centre;
+    float a = dot(d, d), b = dot(q, d), c = dot(q, q) - r * r;
+    float disc = b * b - a * c;
+    if (disc < 0.0 || a <= 1e-12) return vec2(1e9, -1e9);
+    float root = sqrt(disc);
+    return vec2(-b - root, -b + root) / a;
+}
 // Leaving from inside: the far crossing.
 float glassRoundedRectExit(vec2 o, vec2 d, vec2 h, float r) {
     float t = min(glassAxisSpan(o.x, d.x, h.x).y, glassAxisSpan(o.y, d.y, h.y).y);
     vec2 e = o + d * t;
     vec2 centre = h - vec2(r);
     if (abs(e.x) > centre.x && abs(e.y) > centre.y) {
-        vec2 q = o - sign(e) * centre;
-        float a = dot(d, d), b = dot(q, d), c = dot(q, q) - r * r;
-        float disc = b * b - a * c;
-        if (disc >= 0.0 && a > 1e-12) t = (-b + sqrt(disc)) / a;
+        vec2 arc = glassCornerCrossings(o, d, e, centre, r);
+        if (arc.x <= arc.y) t = arc.y;
     }
     return t;
 }
@@ -229,13 +237,9 @@ float glassRoundedRectEntry(vec2 o, vec2 d, vec2 h, float r, float t0) {
     vec2 e = o + d * near;
     vec2 centre = h - vec2(r);
     if (abs(e.x) > centre.x && abs(e.y) > centre.y) {
-        vec2 q = o - sign(e) * centre;
-        float a = dot(d, d), b = dot(q, d), c = dot(q, q) - r * r;
-        float disc = b * b - a * c;
-        if (disc < 0.0 || a <= 1e-12) return 1e9;
-        float root = sqrt(disc);
-        if ((-b + root) / a < t0) return 1e9;
-        near = max((-b - root) / a, t0);
+        vec2 arc = glassCornerCrossings(o, d, e, centre, r);
+        if (arc.x > arc.y || arc.y < t0) return 1e9;
+        near = max(arc.x, t0);
     }
     return near;
 }

@@ -46,19 +46,7 @@ constexpr double CapsShareDiffering = 0.0005;
 using Pixels = BoardStandInRender::Pixels;
 using MeshPtr = std::shared_ptr<Mesh>;
 
-struct Difference {
-    int Worst = 0;
-    long long Differing = 0, Count = 0;
-    void Add(const Pixels& a, const Pixels& b) {
-        for (std::size_t i = 0; i + 3 < a.size() && i + 3 < b.size(); i += 4) {
-            int worst = 0;
-            for (int c = 0; c < 3; ++c) worst = std::max(worst, std::abs(int(a[i + c]) - int(b[i + c])));
-            Worst = std::max(Worst, worst);
-            Differing += worst > 0;
-            ++Count;
-        }
-    }
-    double ShareDiffering() const { return static_cast<double>(Differing) / static_cast<double>(Count); }
+struct Difference : PixelDifference {
     bool Holds() const { return Count > 0 && Worst <= CapsWorst && ShareDiffering() <= CapsShareDiffering; }
 };
 

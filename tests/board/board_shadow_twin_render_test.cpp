@@ -39,19 +39,7 @@ constexpr double ShadowShareOverOne = 0.0002;
 
 using Pixels = BoardStandInRender::Pixels;
 
-struct Difference {
-    int Worst = 0;
-    long long OverOne = 0, Count = 0;
-    void Add(const Pixels& a, const Pixels& b) {
-        for (std::size_t i = 0; i + 3 < a.size() && i + 3 < b.size(); i += 4) {
-            int worst = 0;
-            for (int c = 0; c < 3; ++c) worst = std::max(worst, std::abs(int(a[i + c]) - int(b[i + c])));
-            Worst = std::max(Worst, worst);
-            OverOne += worst > 1;
-            ++Count;
-        }
-    }
-    double ShareOverOne() const { return static_cast<double>(OverOne) / static_cast<double>(Count); }
+struct Difference : PixelDifference {
     bool Holds() const { return Count > 0 && Worst <= ShadowWorst && ShareOverOne() <= ShadowShareOverOne; }
 };
 

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <functional>
@@ -29,6 +30,24 @@
 #include "ui/game_preferences.h"
 
 namespace velmo {
+
+// How far two pictures of the same size are apart: over every pixel, its channel furthest off.
+struct PixelDifference {
+    int Worst = 0;
+    long long Differing = 0, OverOne = 0, Count = 0;
+    void Add(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b) {
+        for (std::size_t i = 0; i + 3 < a.size() && i + 3 < b.size(); i += 4) {
+            int worst = 0;
+            for (int c = 0; c < 3; ++c) worst = std::max(worst, std::abs(int(a[i + c]) - int(b[i + c])));
+            Worst = std::max(Worst, worst);
+            Differing += worst > 0;
+            OverOne += worst > 1;
+            ++Count;
+        }
+    }
+    double ShareDiffering() const { return static_cast<double>(Differing) / static_cast<double>(Count); }
+    double ShareOverOne() const { return static_cast<double>(OverOne) / static_cast<double>(Count); }
+};
 
 class BoardStandInRender : public ::testing::TestWithParam<BoardSkin> {
 public:

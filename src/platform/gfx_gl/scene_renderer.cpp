@@ -492,18 +492,29 @@ struct SceneRenderer::State {
     GLuint toneCurveInverse = 0;
     bool toneCurveInverseFilled = false;
     std::array<float, 3> toneCurveInverseKey{};
+    // Whether a curve's texture filled for `key`'s settings must be filled again for `post`'s; it
+    // then takes them.
+    static bool CurveStale(const PostProcessSettings& post, bool& filled, std::array<float, 3>& key) {
+        const std::array<float, 3> now{static_cast<float>(post.Mode), post.PostExposure, post.Contrast};
+        if (filled && now == key) return false;
+        key = now;
+        filled = true;
+        return true;
+    }
+    // A table's CurvePairTexels into `texture`, as many texels a side as the table has values.
+    static void UploadCurvePairs(GLuint texture, GLenum format, const std::vector<float>& table) {
+        const auto side = static_cast<GLsizei>(table.size());
+        glBindTexture(GL_TEXTURE_2D, texture);
+        glTexImage2D(GL_TEXTURE_2D, 0, format, side, side, 0, GL_RGBA, GL_FLOAT,
+                     CurvePairTexels(table).data());
+    }
     void EnsureToneCurveInverse(const PostProcessSettings& post) {
-        const std::array<float, 3> key{static_cast<float>(post.Mode), post.PostExposure, post.Contrast};
-        if (toneCurveInverseFilled && key == toneCurveInverseKey) return;
-        toneCurveInverseKey = key;
-        toneCurveInverseFilled = true;
+        if (!CurveStale(post, toneCurveInverseFilled, toneCurveInverseKey)) return;
         // As the curve's texture (CurvePairTexels): ToneCurveLevels^2 texels of four half floats
         // (512 KiB), made with the first frame that tone maps glass in its pass.
         std::vector<float> levels(ToneCurveLevels);
         for (int i = 0; i < ToneCurveLevels; ++i) levels[i] = ToneCurveInverse(post, i);
-        glBindTexture(GL_TEXTURE_2D, toneCurveInverse);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA16F, ToneCurveLevels, ToneCurveLevels, 0, GL_RGBA, GL_FLOAT,
-                     CurvePairTexels(levels).data());
+        UploadCurvePairs(toneCurveInverse, GL_RGBA16F, levels);
     }
     // The tone curve's functions for the programs that tone map: read from the texture or computed.
     std::string ToneMapSource() const {
@@ -516,19 +527,14 @@ struct SceneRenderer::State {
     // change (CurvePairTexels): ToneCurveTexels^2 texels of four floats (256 KiB), made with the
     // first frame that reads the curve. Half floats would round the curve by a tenth of a level.
     void EnsureToneCurve(const PostProcessSettings& post) {
-        const std::array<float, 3> key{static_cast<float>(post.Mode), post.PostExposure, post.Contrast};
-        if (toneCurveFilled && key == toneCurveKey) return;
-        toneCurveKey = key;
-        toneCurveFilled = true;
+        if (!CurveStale(post, toneCurveFilled, toneCurveKey)) return;
         std::vector<float> curve(ToneCurveTexels);
         for (int i = 0; i < ToneCurveTexels; ++i) {
             const float u = static_cast<float>(i) / static_cast<float>(ToneCurveTexels - 1);
             const float x = i == ToneCurveTexels - 1 ? 1e9f : u * u / (1 - u * u);
             curve[i] = ToneCurveBeforeClamp(post, x);
         }
-        glBindTexture(GL_TEXTURE_2D, toneCurve);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA32F, ToneCurveTexels, ToneCurveTexels, 0, GL_RGBA, GL_FLOAT,
-                     CurvePairTexels(curve).data());
+        UploadCurvePairs(toneCurve, GL_RGBA32F, curve);
     }
     // Whole pictures (a shadow map or a still image drawn whole) go to the GL in parts of at most
     // `partTriangles` triangles, with at most PartsInFlight parts queued unfinished: a rasteriser that
@@ -716,6 +722,25 @@ struct SceneRenderer::State {
         return true;
     }
 
+    // A depth texture the shadow lookups compare against, and a framebuffer drawing into it alone (left
+    // bound).
+    static void MakeShadowMap(GLuint& fbo, GLuint& texture, GLenum format, int size) {
+        glGenTextures(1, &texture);
+        glBindTexture(GL_TEXTURE_2D, texture);
+        glTexStorage2D(GL_TEXTURE_2D, 1, format, size, size);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+        glGenFramebuffers(1, &fbo);
+        glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, texture, 0);
+        GLenum none = GL_NONE;
+        glDrawBuffers(1, &none);
+        glReadBuffer(GL_NONE);
+    }
     // Made before the frame takes its output framebuffer from the binding: that binding is kept.
     void EnsureKeptShadow() {
         if (keptShadowFbo) return;
@@ -723,21 +748,7 @@ struct SceneRenderer::State {
         glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &drawn);
         glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &read);
         glGetIntegerv(GL_TEXTURE_BINDING_2D, &texture);
-        glGenTextures(1, &keptShadowTexture);
-        glBindTexture(GL_TEXTURE_2D, keptShadowTexture);
-        glTexStorage2D(GL_TEXTURE_2D, 1, shadowFormat, shadowMapSize, shadowMapSize);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
-        glGenFramebuffers(1, &keptShadowFbo);
-        glBindFramebuffer(GL_FRAMEBUFFER, keptShadowFbo);
-        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, keptShadowTexture, 0);
-        GLenum none = GL_NONE;
-        glDrawBuffers(1, &none);
-        glReadBuffer(GL_NONE);
+        MakeShadowMap(keptShadowFbo, keptShadowTexture, shadowFormat, shadowMapSize);
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(drawn));
         glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(read));
         glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(texture));
@@ -1480,22 +1491,8 @@ bool SceneRenderer::Initialize(const ShaderLibrary& library, std::string& error)
         return false;
     }
 
-    glGenTextures(1, &s.shadowTexture);
-    glBindTexture(GL_TEXTURE_2D, s.shadowTexture);
     s.shadowFormat = economy ? GL_DEPTH_COMPONENT16 : GL_DEPTH_COMPONENT24;
-    glTexStorage2D(GL_TEXTURE_2D, 1, s.shadowFormat, s.shadowMapSize, s.shadowMapSize);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
-    glGenFramebuffers(1, &s.shadowFbo);
-    glBindFramebuffer(GL_FRAMEBUFFER, s.shadowFbo);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, s.shadowTexture, 0);
-    GLenum none = GL_NONE;
-    glDrawBuffers(1, &none);
-    glReadBuffer(GL_NONE);
+    State::MakeShadowMap(s.shadowFbo, s.shadowTexture, s.shadowFormat, s.shadowMapSize);
     if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
         error = "The shadow map cannot be made on this GPU.";
         return false;
@@ -1689,11 +1686,13 @@ void AddMaterialWords(std::vector<std::uint32_t>& key, const Material& material)
 
 // What a shadow map was drawn from: the light's matrix and each caster's mesh, mesh version and
 // placement (the casters that are not moving alone when `stillOnly`). Equal keys, equal maps.
+// A shadow key starts with the light's matrix, a word a value; the casters follow.
+constexpr std::ptrdiff_t ShadowKeyLightWords = 16;
 void ShadowKey(std::vector<std::uint32_t>& key, const glm::mat4& lightMatrix,
                const std::vector<DrawItem>& casters, bool stillOnly) {
     key.clear();
-    key.reserve(16 + casters.size() * 20);
-    AddKeyFloats(key, glm::value_ptr(lightMatrix), 16);
+    key.reserve(ShadowKeyLightWords + casters.size() * 20);
+    AddKeyFloats(key, glm::value_ptr(lightMatrix), ShadowKeyLightWords);
     for (const auto& item : casters) {
         if (stillOnly && item.Moving) continue;
         AddKeyWord(key, reinterpret_cast<std::uintptr_t>(item.MeshOf.get()));
@@ -2032,9 +2031,9 @@ void SceneRenderer::Render(const Scene& scene, Camera& camera, int width, int he
             s.keptShadowValid = keepBefore;
             if (keepBefore) s.keptShadowKey = before;
             drawShadowMap = false;
-        } else if (keepBefore && before.size() >= 16 &&
-                   !std::equal(before.begin() + 16, before.end(), s.shadowKey.begin() + 16,
-                               s.shadowKey.end())) {
+        } else if (keepBefore && std::ssize(before) >= ShadowKeyLightWords &&
+                   !std::equal(before.begin() + ShadowKeyLightWords, before.end(),
+                               s.shadowKey.begin() + ShadowKeyLightWords, s.shadowKey.end())) {
             s.EnsureKeptShadow();
             s.SwapKeptShadow();
             s.keptShadowKey = before;
